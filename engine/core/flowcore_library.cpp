@@ -1,0 +1,2 @@
+// The engine library's translation unit for process-wide objects.
+#include "Flowcore.h"

@@ -1,0 +1,1 @@
+// The kernel library's translation unit for process-wide objects.
