@@ -3,6 +3,8 @@
 // answers from: uniformly spaced rows from the bed upwards, with the area
 // index used to turn a flow area back into a depth.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -10,6 +12,16 @@
 namespace RiverOne {
 
 inline constexpr float kGravity = 9.80665f;
+
+// Far more rows than any valid shape needs (100 m at 1 mm); a table never
+// grows beyond it, whatever elevations it is given.
+inline constexpr int kMaxTableRows = 1000000;
+
+// A row number from a float that may be out of range or not a number.
+inline int ClampToRow(double v, int lo, int hi) {
+  if (std::isnan(v)) return lo;
+  return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+}
 
 // Where a depth or an area falls in a table. mode 0: between row and row+1
 // (0 <= fraction < 1); mode 1: above the top row (fraction in depth steps);

@@ -41,7 +41,8 @@ int CRiverTraverseArbitrary::SetLeveeHeights(float h1, float h2) {
   leveeHeight1_ = h1;
   leveeHeight2_ = h2;
   lowerLeveeHeight_ = std::min(h1, h2);
-  rowsToLowerLevee_ = static_cast<int>(std::floor(lowerLeveeHeight_ * inverseDepthStep_));
+  rowsToLowerLevee_ = ClampToRow(std::floor(lowerLeveeHeight_ * inverseDepthStep_), -kMaxTableRows,
+                                 kMaxTableRows);
   return rowsToLowerLevee_;
 }
 
@@ -90,12 +91,10 @@ bool CRiverTraverseArbitrary::Tabulate() {
   leveeSpan_ = static_cast<float>(leveeOffset2_ - leveeOffset1_);
   leveeHeight1_ = z(leveeIndex1_) - bedElevation_;
   leveeHeight2_ = z(leveeIndex2_) - bedElevation_;
-  lowerLeveeHeight_ = std::min(leveeHeight1_, leveeHeight2_);
-  rowsToLowerLevee_ = static_cast<int>(std::floor(lowerLeveeHeight_ * inverseDepthStep_));
+  SetLeveeHeights(leveeHeight1_, leveeHeight2_);
 
-  float span = (zmax - bedElevation_) * inverseDepthStep_;
-  if (!std::isfinite(span)) span = 0.0f;
-  const int n = static_cast<int>(std::ceil(span)) + 2;
+  const float span = (zmax - bedElevation_) * inverseDepthStep_;
+  const int n = ClampToRow(std::ceil(span), 0, kMaxTableRows - 2) + 2;
   table_ = std::make_unique<SectionTable>(n, 0.03f);
 
   const int segs = r2 - r1;

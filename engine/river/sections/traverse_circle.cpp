@@ -139,7 +139,7 @@ float CRiverTraverseCircle::GetNormalDepth(float q, float slope) const {
   if (q >= qmax) return kMaxDischargeDepth * d;
   const float k = q * n / s;
   const float a = d * 0.01f;
-  const int start = static_cast<int>(std::floor(stateDepth_ * inverseDepthStep_));
+  const int start = ClampToRow(std::floor(stateDepth_ * inverseDepthStep_), 0, kRows - 1);
   const ColumnHit hit = SearchColumn(conveyance_.data(), k, start, 0, 94, true);
   return static_cast<float>(hit.row) * a + hit.fraction * a;
 }
@@ -148,8 +148,7 @@ float CRiverTraverseCircle::GetCriticalDepth(float q, float alpha) const {
   const float x = std::sqrt(std::clamp(alpha, 0.1f, 10.0f)) * q;
   const float a = diameter_ * 0.01f;
   const float* col = criticalQ_.data();
-  const int l =
-      std::clamp(static_cast<int>(std::floor(stateDepth_ * inverseDepthStep_)), 0, kRows - 1);
+  const int l = ClampToRow(std::floor(stateDepth_ * inverseDepthStep_), 0, kRows - 1);
   int runStart = 0, runEnd = kRows - 1;
   for (const int bp : criticalIndex_.breakpoints) {
     if (runStart <= l && l <= bp) {

@@ -183,3 +183,29 @@ TEST(SectionTable, DistributedRoughnessRows) {
 
 }  // namespace
 }  // namespace RiverOne
+
+namespace RiverOne {
+namespace {
+
+// Elevations no valid shape has must not overflow the row count or crash.
+TEST(SectionTable, AbsurdElevationsStayBounded) {
+  struct Case {
+    const char* edge;
+    std::vector<float> pts;
+  } cases[] = {
+      {"bank at 1e30 m", {0, 1e30f, 1, 0, 2, 2}},
+      {"bank not a number", {0, NAN, 1, 0, 2, 2}},
+      {"infinite bank", {0, INFINITY, 1, 0, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    auto s = test::Prepared(c.pts, 0.03f, 0.001f);
+    EXPECT_GE(s->Table()->RowCount(), 2);
+    EXPECT_LE(s->Table()->RowCount(), kMaxTableRows);
+    s->SetDepth(1.0f);
+    s->SetArea(5.0f);
+  }
+}
+
+}  // namespace
+}  // namespace RiverOne
