@@ -109,4 +109,14 @@ TEST_F(Callbacks, LogPassesFormatAndArgumentsWithPriorityFive)
     EXPECT_EQ(g_logged, std::vector<std::string>{"5:t=1.500000, depth=0.250000, n=7\n"});
 }
 
+TEST_F(Callbacks, UnsetHandlersAreSkipped)
+{
+    FcCtrl_SetDrawHandlers(nullptr);
+    Flowcore::DrawRect(0.0, 0.0, 1.0, 1.0, 1);
+    Flowcore::DrawPoint(0.0, 0.0, 1);
+    Flowcore::DrawFlush(0);
+    EXPECT_TRUE(rec.lines.empty());
+    EXPECT_TRUE(rec.events.empty());
+}
+
 }  // namespace
