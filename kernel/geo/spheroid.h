@@ -64,7 +64,20 @@ class KELOBASE_API CSpheroid {
   double calc_N(double phi) const { return m_a / calc_W(phi); }
   double calc_R(double phi) const { return m_b / calc_W2(phi); }
   // Meridian arc from the equator to phi.
-  double calc_S(double phi) const;
+  double calc_S(double phi) const { return calc_S(phi, std::sin(phi), std::cos(phi)); }
+  // The same for callers that hold sin(phi) and cos(phi) already: the series
+  // is summed by Clenshaw's recurrence on sin 2phi and cos 2phi.
+  double calc_S(double phi, double sin_phi, double cos_phi) const {
+    const double s2 = 2.0 * sin_phi * cos_phi;
+    const double two_c2 = 2.0 * (cos_phi - sin_phi) * (cos_phi + sin_phi);
+    double b1 = 0.0, b2 = 0.0;
+    for (int k = 8; k >= 1; --k) {
+      const double b0 = m_A[k] + two_c2 * b1 - b2;
+      b2 = b1;
+      b1 = b0;
+    }
+    return m_A[0] * phi + b1 * s2;
+  }
 
   void bla2xyz(const latlonalt& bla, point_3<double>& xyz) const;
   void xyz2bla(const point_3<double>& xyz, latlonalt& bla) const;
