@@ -92,7 +92,9 @@ public:
 inline void KeloStringData::Release() noexcept {
   if (IsNil())
     return;
-  if (nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+  // A sole owner cannot race with anyone (taking a reference needs one), so
+  // it frees without the locked decrement.
+  if (nRefs.load(std::memory_order_acquire) == 1 || nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
     pStringMgr->Free(this);
 }
 
@@ -311,6 +313,33 @@ public:
   void Append(PCXSTR pch, int nLength) {
     if (nLength <= 0 || !pch)
       return;
+    KeloStringData* d = GetData();
+    int nOld = d->nDataLength;
+    if (nLength <= d->nAllocLength - nOld && !d->IsShared()) {  // fits in place (never true for the empty data)
+      std::memmove(m_pszData + nOld, pch, size_t(nLength) * sizeof(T));
+      d->nDataLength = nOld + nLength;
+      m_pszData[nOld + nLength] = 0;
+      return;
+    }
+    AppendSlow(pch, nLength);
+  }
+  void AppendChar(T ch) {
+    KeloStringData* d = GetData();
+    int nOld = d->nDataLength;
+    if (nOld < d->nAllocLength && !d->IsShared()) {
+      m_pszData[nOld] = ch;
+      d->nDataLength = nOld + 1;
+      m_pszData[nOld + 1] = 0;
+      return;
+    }
+    int nNew = AddLength(nOld, 1);
+    PXSTR buf = PrepareWrite(nNew);
+    buf[nOld] = ch;
+    SetLengthUnchecked(nNew);
+  }
+
+private:
+  void AppendSlow(PCXSTR pch, int nLength) {
     int nOld = GetLength();
     size_t offset = 0;
     bool inside = IsInside(pch, offset);
@@ -320,6 +349,8 @@ public:
     std::memmove(buf + nOld, src, size_t(nLength) * sizeof(T));
     SetLengthUnchecked(nNew);
   }
+
+public:
   void Append(const CStringT& s) { Append(s.GetString(), s.GetLength()); }
   void Append(std::basic_string_view<T> sv) { Append(sv.data(), CheckedLength(sv.size())); }
   void Append(PCYSTR psz) {
@@ -327,13 +358,6 @@ public:
       AppendOther(psz, ChTraitsCRT<YCHAR>::StringLength(psz));
   }
   void Append(const Other& s) { AppendOther(s.GetString(), size_t(s.GetLength())); }
-  void AppendChar(T ch) {
-    int nOld = GetLength();
-    int nNew = AddLength(nOld, 1);
-    PXSTR buf = PrepareWrite(nNew);
-    buf[nOld] = ch;
-    SetLengthUnchecked(nNew);
-  }
 
   CStringT& operator+=(const CStringT& s) {
     Append(s);
@@ -740,18 +764,26 @@ private:
     return m_pszData;
   }
 
+  // Adopts data that already holds one reference.
+  struct AdoptTag {};
+  CStringT(KeloStringData* p, AdoptTag) noexcept { Attach(p); }
+
   static CStringT Concat(const CStringT& like, PCXSTR a, int na, PCXSTR b, int nb) {
-    CStringT r(like.GetManager());
+    IKeloStringMgr* mgr = like.GetManager();
     int n = AddLength(na, nb);
     if (n == 0)
-      return r;
-    PXSTR buf = r.GetBuffer(n);
+      return CStringT(mgr->GetNilString(), AdoptTag{});
+    KeloStringData* p = mgr->Allocate(n, int(sizeof(T)));
+    if (!p)
+      no_memory_noreturn();
+    PXSTR buf = static_cast<PXSTR>(p->data());
     if (na)
       std::memcpy(buf, a, size_t(na) * sizeof(T));
     if (nb)
       std::memcpy(buf + na, b, size_t(nb) * sizeof(T));
-    r.SetLengthUnchecked(n);
-    return r;
+    buf[n] = 0;
+    p->nDataLength = n;
+    return CStringT(p, AdoptTag{});
   }
 
   static int CompareRuns(PCXSTR a, size_t na, PCXSTR b, size_t nb, bool fold) noexcept {
