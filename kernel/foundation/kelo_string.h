@@ -413,7 +413,6 @@ public:
     return a.GetLength() == b.GetLength() && std::memcmp(a.GetString(), b.GetString(), size_t(a.GetLength()) * sizeof(T)) == 0;
   }
   friend bool operator==(const CStringT& a, PCXSTR b) noexcept { return a.Compare(b) == 0; }
-  friend bool operator==(const CStringT& a, T b) noexcept { return a.GetLength() == 1 && a.GetString()[0] == b; }
   friend std::strong_ordering operator<=>(const CStringT& a, const CStringT& b) noexcept { return a.Compare(b) <=> 0; }
   friend std::strong_ordering operator<=>(const CStringT& a, PCXSTR b) noexcept { return a.Compare(b) <=> 0; }
 

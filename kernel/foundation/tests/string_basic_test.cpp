@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "kernel/foundation/kelo_string.h"
 
 namespace {
@@ -29,6 +32,23 @@ TEST(StringSharing, EmptyStringsShareTheManagersEmptyData) {
   d.Empty();
   EXPECT_EQ(d.GetData(), a.GetData());
   EXPECT_EQ(*a.GetString(), u'\0');
+}
+
+TEST(StringSharing, CopiesLiveOnSeveralThreads) {
+  CKeloString shared(u"shared between threads");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&shared] {
+      for (int i = 0; i < 20000; ++i) {
+        CKeloString copy = shared;
+        CKeloString other = copy;
+        other.AppendChar(u'!');  // unshares this thread's copy only
+      }
+    });
+  for (auto& th : threads)
+    th.join();
+  EXPECT_EQ(shared.GetData()->nRefs.load(), 1);  // every reference taken was given back
+  EXPECT_EQ(shared, u"shared between threads");
 }
 
 }  // namespace
