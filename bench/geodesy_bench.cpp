@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,15 +79,24 @@ void BM_PROJ_Zone9_ForwardInverse(benchmark::State& state) {
 BENCHMARK(BM_PROJ_Zone9_ForwardInverse)->Unit(benchmark::kMillisecond);
 #endif
 
-// Keeps each run's time per iteration so the ratio can be printed at the end.
+// Keeps each benchmark's time per iteration (the median when repeated) so the
+// ratio can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      const std::string& name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        ms[name] = r.GetAdjustedRealTime();
+        from_median.insert(name);
+      } else if (r.run_type == Run::RT_Iteration && !from_median.count(name)) {
+        ms[name] = r.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> seconds;
+  std::map<std::string, double> ms;
+  std::set<std::string> from_median;
 };
 
 }  // namespace
@@ -96,14 +106,16 @@ int main(int argc, char** argv) {
   points();  // built before timing
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto kelo = reporter.seconds.find("BM_Kelo_Zone9_ForwardInverse");
-  const auto proj = reporter.seconds.find("BM_PROJ_Zone9_ForwardInverse");
-  if (kelo != reporter.seconds.end() && proj != reporter.seconds.end())
+  const auto kelo = reporter.ms.find("BM_Kelo_Zone9_ForwardInverse");
+  const auto proj = reporter.ms.find("BM_PROJ_Zone9_ForwardInverse");
+  if (kelo != reporter.ms.end() && proj != reporter.ms.end())
     std::printf("zone IX forward+inverse, 1e6 points: kelobase %.1f ms, PROJ proj_trans %.1f ms, ratio %.2fx %s\n",
                 kelo->second, proj->second, proj->second / kelo->second,
                 kelo->second < proj->second ? "faster than PROJ" : "slower than PROJ");
+#ifndef KELO_BENCH_WITH_PROJ
   else
     std::printf("PROJ reference not built (libproj-dev missing): no ratio\n");
+#endif
   benchmark::Shutdown();
   return 0;
 }
