@@ -4,6 +4,7 @@
 // blanks are the ASCII white-space characters only. Every function exists for
 // narrow (UTF-8) and wide (UTF-16) text with the same rules.
 #include "kernel/foundation/bitvec.h"
+#include "kernel/foundation/kelo_string.h"
 #include "kernel/kelobase_export.h"
 
 #include <cstddef>
@@ -31,6 +32,9 @@ KELOBASE_API const char16_t* rskip_white(const char16_t* text);
 // Cuts the text at its trailing blanks and returns it.
 KELOBASE_API char* erase_trailing_spaces(char* text);
 KELOBASE_API char16_t* erase_trailing_spaces(char16_t* text);
+
+KELOBASE_API CKeloString& erase_trailing_spaces(CKeloString& text);
+KELOBASE_API CKeloStringA& erase_trailing_spaces(CKeloStringA& text);
 
 // One whole-text number. Integer bases as strtol (0: by prefix, 2..36); the
 // floating forms ignore the base. The out value is written only on success.
@@ -106,6 +110,19 @@ KELOBASE_API std::size_t xparse_separated_numbers(const char16_t* text, double* 
 // min..max and its bit inside the vector, else false (bits already set stay).
 KELOBASE_API bool parse_int_list(const char* text, int min, int max, bitvec& bits, int offset = 0);
 KELOBASE_API bool parse_int_list(const char16_t* text, int min, int max, bitvec& bits, int offset = 0);
+
+// Words between runs of blanks, appended; returns the number appended.
+KELOBASE_API std::size_t parse_strings(const char* text, std::vector<CKeloStringA>& items);
+KELOBASE_API std::size_t parse_strings(const char16_t* text, std::vector<CKeloString>& items);
+// Items between separators, trimmed, empty ones included; an empty or blank
+// text gives none.
+KELOBASE_API std::size_t parse_strings(const char* text, std::vector<CKeloStringA>& items, char separator);
+KELOBASE_API std::size_t parse_strings(const char16_t* text, std::vector<CKeloString>& items, char16_t separator);
+// Comma-separated items, trimmed; empty items are skipped. Always true.
+KELOBASE_API bool parse_string_list(const char16_t* text, std::vector<CKeloString>& items);
+// Replaces items with every piece between separators, untrimmed (an empty
+// text gives one empty piece).
+KELOBASE_API void split(const char16_t* text, char16_t separator, std::vector<CKeloString>& items);
 
 // Leading blanks, sign, decimal digits. end (may be null) is set behind the
 // digits, or to text when there are none or the value does not fit 32 bits

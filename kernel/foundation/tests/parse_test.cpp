@@ -496,3 +496,65 @@ TEST(Canonicalize, ShortestCleanText) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::u16string> texts(const std::vector<CKeloString>& v) {
+    std::vector<std::u16string> out;
+    for (const auto& s : v) out.emplace_back(s.GetString(), s.GetLength());
+    return out;
+}
+
+using U16s = std::vector<std::u16string>;
+
+TEST(ParseStrings, WordsAndSeparatedItems) {
+    std::vector<CKeloString> v{CKeloString(u"kept")};
+    EXPECT_EQ(Kelo::parse_strings(u"  alpha\tbeta\n gamma ", v), 3u);
+    EXPECT_EQ(texts(v), (U16s{u"kept", u"alpha", u"beta", u"gamma"}));
+
+    struct Case {
+        const char16_t* text;
+        std::size_t result;
+        U16s items;
+    } cases[] = {
+        {u"a; b ;c", 3, {u"a", u"b", u"c"}},
+        {u"a;;b;", 4, {u"a", u"", u"b", u""}},  // empty items and a trailing one
+        {u"", 0, {}},
+        {u"  ", 0, {}},
+        {u" x ", 1, {u"x"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<CKeloString> items;
+        EXPECT_EQ(Kelo::parse_strings(c.text, items, u';'), c.result);
+        EXPECT_EQ(texts(items), c.items);
+    }
+    std::vector<CKeloStringA> narrow;
+    EXPECT_EQ(Kelo::parse_strings("\xE6\x97\xA5 b", narrow), 2u);
+    EXPECT_EQ(narrow[0].GetLength(), 3);
+    EXPECT_EQ(Kelo::parse_strings(static_cast<const char*>(nullptr), narrow), 0u);
+}
+
+TEST(ParseStrings, StringListAndSplit) {
+    std::vector<CKeloString> list;
+    EXPECT_TRUE(Kelo::parse_string_list(u" JPN , ,ENG", list));
+    EXPECT_EQ(texts(list), (U16s{u"JPN", u"ENG"}));
+
+    struct Case {
+        const char16_t* text;
+        U16s pieces;
+    } cases[] = {
+        {u"a| b |", {u"a", u" b ", u""}},  // untrimmed, trailing empty piece
+        {u"", {u""}},
+        {u"||", {u"", u"", u""}},
+    };
+    for (const auto& c : cases) {
+        std::vector<CKeloString> pieces{CKeloString(u"old")};
+        Kelo::split(c.text, u'|', pieces);
+        EXPECT_EQ(texts(pieces), c.pieces);
+    }
+
+    CKeloString s(u"text \t ");
+    EXPECT_EQ(Kelo::erase_trailing_spaces(s).GetLength(), 4);
+}
+
+}  // namespace
