@@ -558,3 +558,46 @@ TEST(ParseStrings, StringListAndSplit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParsePoints, Table) {
+    struct Case {
+        const char* text;
+        std::size_t result;  // points read with room for 2
+        bool one_point;      // parse_point accepts it
+    } cases[] = {
+        {" 1.5 -2 ", 1, true},
+        {"1 2 3 4", 2, false},
+        {"1 2 3", 0, false},    // a point without y is not converted
+        {"1", 0, false},
+        {"1,2", 0, false},      // blanks only between x and y
+        {"1 2 3 4 5 6", 0, false},
+        {"", 0, false},
+    };
+    for (const auto& c : cases) {
+        auto check = [&](const auto* text) {
+            Kelo::point_2<double> pts[2] = {{9, 9}, {9, 9}};
+            EXPECT_EQ(Kelo::parse_points(text, pts, 2), c.result);
+            Kelo::point_2<float> p{7, 7};
+            EXPECT_EQ(Kelo::parse_point(text, p), c.one_point);
+        };
+        BOTH_WIDTHS(c.text);
+    }
+    Kelo::point_2<double> p{};
+    ASSERT_TRUE(Kelo::parse_point(u"\t3.25  -4e2 ", p));
+    EXPECT_EQ(p.x, 3.25);
+    EXPECT_EQ(p.y, -400.0);
+    Kelo::point_2<float> f{};
+    EXPECT_FALSE(Kelo::parse_point("1 1e39", f));  // y out of float range
+    std::vector<Kelo::point_2<float>> v;
+    EXPECT_EQ(Kelo::parse_points("0 1  2 3", v, std::numeric_limits<std::size_t>::max()), 2u);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[1].x, 2.0f);
+    EXPECT_EQ(v[1].y, 3.0f);
+    Kelo::point_2<double> slots[2] = {{9, 9}, {9, 9}};
+    EXPECT_EQ(Kelo::parse_points("5 6", slots, 2), 1u);
+    EXPECT_EQ(slots[1].x, 0.0);  // the slot after the last point is set to zero
+}
+
+}  // namespace
