@@ -43,6 +43,7 @@ public:
     len_ += n;
   }
   size_t length() const { return len_; }
+  void clear() { len_ = 0; }
   void finish() {
     if (cap_ > 0)
       buf_[len_ < cap_ - 1 ? len_ : cap_ - 1] = 0;
@@ -117,9 +118,13 @@ public:
   }
 
 private:
+  // A failed format leaves an empty text rather than a partial one.
   int finish(bool ok) {
+    ok = ok && out_.length() <= size_t(INT_MAX);
+    if (!ok)
+      out_.clear();
     out_.finish();
-    return ok && out_.length() <= size_t(INT_MAX) ? int(out_.length()) : -1;
+    return ok ? int(out_.length()) : -1;
   }
 
   static bool digit(C c) { return c >= '0' && c <= '9'; }

@@ -267,20 +267,6 @@ std::u16string to_u16string(std::string_view s) {
 
 // --- formatting helpers --------------------------------------------------------------
 
-CKeloString FormatCString(const char16_t* format, ...) {
-  va_list args;
-  va_start(args, format);
-  CKeloString s;
-  try {
-    s.FormatV(format, args);
-  } catch (...) {
-    va_end(args);
-    throw;
-  }
-  va_end(args);
-  return s;
-}
-
 CKeloString& AppendFormatString(CKeloString& text, const char16_t* pattern, const char16_t* const* args, unsigned count) {
   if (!pattern)
     return text;
