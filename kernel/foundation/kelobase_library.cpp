@@ -13,6 +13,10 @@ namespace Kelo {
 
 namespace {
 
+// The modules searched for string resources: initially the kernel alone.
+void build_resource_modules() { add_string_resources(kelobase_module(), nullptr, 0); }
+void teardown_resource_modules() { remove_string_resources(kelobase_module()); }
+
 // The runtime library follows the user's language (narrow/wide conversions),
 // but numbers keep the "C" form whatever the user's locale.
 void build_locale() {
@@ -25,6 +29,7 @@ void build_timezone() { systime::reset_timezone(); }
 void build_out_of_memory() { set_no_memory_handler(nullptr); }
 
 constexpr startup_step steps[] = {
+    {1, "resource module list", &build_resource_modules, &teardown_resource_modules},
     {4, "runtime library locale", &build_locale, nullptr},
     {16, "time-zone bias", &build_timezone, nullptr},
     {21, "out-of-memory prototype", &build_out_of_memory, nullptr},

@@ -23,7 +23,7 @@ F symbol(void* library, const char* mangled) {
 }
 
 const std::vector<std::string> expected_order = {
-    "runtime library locale", "time-zone bias", "out-of-memory prototype", "tick fallback lock", "tick source",
+    "resource module list", "runtime library locale", "time-zone bias", "out-of-memory prototype", "tick fallback lock", "tick source",
 };
 
 TEST(KernelLoad, BuildsInOrderAndTearsDownInReverse) {
