@@ -282,6 +282,7 @@ double xstrtod_t(const C* text, const C** end) {
                                        1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
     if (power >= 0 && power <= 20) return value * exact[power];
     if (power < 0 && power >= -20) return value / exact[-power];
+    if (power < 0) return value / std::pow(10.0, static_cast<double>(-power));
     return value * std::pow(10.0, static_cast<double>(power));
 }
 

@@ -266,6 +266,25 @@ TEST(Xstrtod, Table) {
     EXPECT_TRUE(std::isinf(Kelo::xstrtod("1e999")));
 }
 
+// Up to 15 significant digits within ten to the +-22: the C library's
+// correctly rounded conversion and xstrtod must agree to the last bit.
+TEST(Xstrtod, MatchesTheCLibraryForShortDecimals) {
+    std::uint64_t state = 99;
+    auto next = [&state] { return (state = state * 6364136223846793005ULL + 1442695040888963407ULL) >> 17; };
+    for (int i = 0; i < 5000; ++i) {
+        const int digits = 1 + static_cast<int>(next() % 15);
+        std::string text;
+        for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + next() % 10);
+        const int point = static_cast<int>(next() % (digits + 1));
+        text.insert(text.begin() + point, '.');
+        // Keep the total power of ten (exponent less fraction digits) within +-22.
+        const int fraction = digits - point;
+        const int exponent = static_cast<int>(next() % 45) - 22 + fraction;
+        text += "e" + std::to_string(exponent);
+        EXPECT_EQ(Kelo::xstrtod(text.c_str()), std::strtod(text.c_str(), nullptr)) << text;
+    }
+}
+
 TEST(Xstrtod, XparseNumberIsWholeText) {
     struct Case {
         const char* text;
