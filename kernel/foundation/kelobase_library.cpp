@@ -37,6 +37,13 @@ constexpr startup_step steps[] = {
     {24, "tick source", &startup::build_tick_source, nullptr},
 };
 
+constexpr bool in_table_order() {
+    for (std::size_t i = 1; i < std::size(steps); ++i)
+        if (steps[i - 1].number >= steps[i].number) return false;
+    return true;
+}
+static_assert(in_table_order(), "start-up steps must be listed by their number");
+
 const startup_sequence g_startup(steps, std::size(steps));
 
 }  // namespace
