@@ -192,6 +192,8 @@ TEST(StringResources, LoadStringSearchesModulesInOrder) {
   EXPECT_TRUE(s.LoadString(2));  // the empty text of the first module does not count
   EXPECT_EQ(s, u"second two");
   EXPECT_EQ(Kelo::StrTraitKelo<char16_t>::FindStringResourceInstance(3), &b);
+  EXPECT_EQ(CKeloString(Kelo::string_id{3}), u"second three");
+  EXPECT_TRUE(CKeloString(Kelo::string_id{4}).IsEmpty());
   EXPECT_FALSE(s.LoadString(4));
   EXPECT_EQ(s, u"second two");
   CKeloStringA narrow;
