@@ -746,8 +746,6 @@ private:
       throw_string_exception(hr_invalid_arg);
     KeloStringData* old = GetData();
     IKeloStringMgr* mgr = old->pStringMgr;
-    if (nLength == 0 && old->IsNil())
-      return m_pszData;
     if (old->IsShared() || old->IsNil()) {
       int keep = old->nDataLength;
       int want = nLength < 1 ? 1 : nLength;

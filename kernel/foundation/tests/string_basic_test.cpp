@@ -165,6 +165,13 @@ TEST(StringBuffer, GetBufferAndRelease) {
     p[i] = u'q';
   s.ReleaseBuffer();
   EXPECT_EQ(s.GetLength(), s.GetAllocLength());
+  // Even a zero-length buffer is writable memory of its own, never the shared empty data.
+  CKeloString empty;
+  char16_t* own = empty.GetBuffer(0);
+  EXPECT_NE(empty.GetData(), CKeloString().GetData());
+  own[0] = 0;
+  empty.ReleaseBuffer();
+  EXPECT_TRUE(empty.IsEmpty());
 }
 
 TEST(StringAccess, IndexChecks) {
