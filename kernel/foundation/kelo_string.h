@@ -137,6 +137,10 @@ struct string_resource {
   unsigned id;
   const char16_t* text;
 };
+// A text resource id, for constructing a string from its resource text.
+struct string_id {
+  unsigned id;
+};
 // Adds a module with its table (the table must outlive the registration); a
 // module added again has its table replaced.
 KELOBASE_API void add_string_resources(const void* module, const string_resource* table, size_t count);
@@ -247,6 +251,8 @@ public:
   CStringT(PCYSTR pch, int nLength) : CStringT() { AssignOther(pch, nLength > 0 ? size_t(nLength) : 0); }
   explicit CStringT(std::basic_string_view<YCHAR> sv) : CStringT() { AssignOther(sv.data(), sv.size()); }
   explicit CStringT(const Other& src) : CStringT() { AssignOther(src.GetString(), size_t(src.GetLength())); }
+  // The resource text of id; empty when no registered module has it.
+  explicit CStringT(string_id id) : CStringT() { LoadString(id.id); }
   ~CStringT() { GetData()->Release(); }
 
   // --- assignment -----------------------------------------------------------
@@ -740,8 +746,6 @@ private:
       throw_string_exception(hr_invalid_arg);
     KeloStringData* old = GetData();
     IKeloStringMgr* mgr = old->pStringMgr;
-    if (nLength == 0 && old->IsNil())
-      return m_pszData;
     if (old->IsShared() || old->IsNil()) {
       int keep = old->nDataLength;
       int want = nLength < 1 ? 1 : nLength;
