@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "kernel/foundation/kelo_string.h"
 #include "kernel/geo/geo_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/geo/transverse_mercator.h"
@@ -35,6 +36,9 @@ class KELOBASE_API CoordinateSystem {
   bool operator!=(const CoordinateSystem& o) const { return !(*this == o); }
   bool is_geog() const { return type == cs_geog_grs || type == cs_geog_bsl; }
   bool is_proj() const { return type >= cs_proj_jpr_jgd && type <= cs_proj_utm_s; }
+  // Display name: the kernel text of the kind with the zone number in place
+  // of its first placeholder.
+  CKeloString name() const;
 };
 
 class KELOBASE_API CCSConverter {

@@ -4,6 +4,7 @@
 // ring does not repeat its first vertex.
 
 #include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 #include "kernel/geo/latlon.h"

@@ -32,21 +32,6 @@ latlon point_at(const latlon_line_t& line, const latlon_position& pos) {
 
 }  // namespace
 
-double CSpheroid::calc_S(double phi) const {
-  // Clenshaw summation of A1 sin 2phi + ... + A8 sin 16phi: one sine and one
-  // cosine instead of eight sines.
-  const double s2 = std::sin(2.0 * phi);
-  const double c2 = std::cos(2.0 * phi);
-  const double two_c2 = 2.0 * c2;
-  double b1 = 0.0, b2 = 0.0;
-  for (int k = 8; k >= 1; --k) {
-    const double b0 = m_A[k] + two_c2 * b1 - b2;
-    b2 = b1;
-    b1 = b0;
-  }
-  return m_A[0] * phi + b1 * s2;
-}
-
 void CSpheroid::bla2xyz(const latlonalt& bla, point_3<double>& xyz) const {
   const double sp = std::sin(bla.lat), cp = std::cos(bla.lat);
   const double n = m_a / std::sqrt(1.0 - m_e2 * sp * sp);

@@ -64,7 +64,23 @@ class KELOBASE_API CSpheroid {
   double calc_N(double phi) const { return m_a / calc_W(phi); }
   double calc_R(double phi) const { return m_b / calc_W2(phi); }
   // Meridian arc from the equator to phi.
-  double calc_S(double phi) const;
+  double calc_S(double phi) const { return calc_S(phi, std::sin(phi), std::cos(phi)); }
+  // The same for callers that hold sin(phi) and cos(phi) already. The sines
+  // of 2k phi are the imaginary parts of the powers of exp(2i phi), formed by
+  // squaring so that the chain of dependent products stays short.
+  double calc_S(double phi, double sin_phi, double cos_phi) const {
+    const double r1 = (cos_phi - sin_phi) * (cos_phi + sin_phi), i1 = 2.0 * sin_phi * cos_phi;
+    const double r2 = r1 * r1 - i1 * i1, i2 = 2.0 * r1 * i1;
+    const double r3 = r2 * r1 - i2 * i1, i3 = r2 * i1 + i2 * r1;
+    const double r4 = r2 * r2 - i2 * i2, i4 = 2.0 * r2 * i2;
+    const double i5 = r4 * i1 + i4 * r1;
+    const double i6 = r4 * i2 + i4 * r2;
+    const double i7 = r4 * i3 + i4 * r3;
+    const double i8 = 2.0 * r4 * i4;
+    const double low = m_A[1] * i1 + m_A[2] * i2 + m_A[3] * i3 + m_A[4] * i4;
+    const double high = m_A[5] * i5 + m_A[6] * i6 + m_A[7] * i7 + m_A[8] * i8;
+    return m_A[0] * phi + (low + high);
+  }
 
   void bla2xyz(const latlonalt& bla, point_3<double>& xyz) const;
   void xyz2bla(const point_3<double>& xyz, latlonalt& bla) const;

@@ -28,6 +28,18 @@ constexpr std::array<latlon, 19> kJprcsOrigins = {
     dm(44, 140, 15), dm(44, 142, 15), dm(44, 144, 15), dm(26, 142, 0),  dm(26, 127, 30),
     dm(26, 124, 0),  dm(26, 131, 0),  dm(20, 136, 0),  dm(26, 154, 0)};
 
+// The meridian arc of the origin latitude, kept per thread: a projection is
+// used for many points with one origin, and the arc costs a sine series.
+double origin_arc(const CSpheroid& sp, double phi0) {
+  struct memo {
+    double a = 0.0, rf = 0.0, phi0 = 0.0, arc = 0.0;
+  };
+  thread_local memo last;
+  if (last.phi0 != phi0 || last.a != sp.a() || last.rf != sp.inverse_flattening())
+    last = {sp.a(), sp.inverse_flattening(), phi0, sp.calc_S(phi0)};
+  return last.arc;
+}
+
 bool valid_jprcs_zone(unsigned zone) { return zone >= 1 && zone <= 19; }
 bool valid_utm_zone(unsigned zone) { return zone >= 1 && zone <= 60; }
 
@@ -58,7 +70,7 @@ void CTransverseMercator::bl2xy(const latlon& origin, const latlon& p, point_2<d
   const double l = c * dl, l2 = l * l, l3 = l2 * l, l4 = l2 * l2, l5 = l4 * l, l6 = l4 * l2, l7 = l6 * l,
                l8 = l4 * l4;
 
-  const double y = sp.calc_S(phi) - sp.calc_S(origin.lat) + n / 2.0 * t * l2 +
+  const double y = sp.calc_S(phi, s, c) - origin_arc(sp, origin.lat) + n / 2.0 * t * l2 +
                    n / 24.0 * t * (5.0 - t2 + 9.0 * eta2 + 4.0 * eta4) * l4 -
                    n / 720.0 * t * (-61.0 + 58.0 * t2 - t4 - 270.0 * eta2 + 330.0 * t2 * eta2) * l6 -
                    n / 40320.0 * t * (-1385.0 + 3111.0 * t2 - 543.0 * t4 + t6) * l8;
@@ -73,14 +85,14 @@ void CTransverseMercator::bl2xy(const latlon& origin, const latlon& p, point_2<d
 
 double CTransverseMercator::calc_phi(double phi0, double dy) const {
   const CSpheroid& sp = *m_spheroid;
-  const double target = sp.calc_S(phi0) + dy / m_k0;
+  const double target = origin_arc(sp, phi0) + dy / m_k0;
   const double two_a_1_e2 = 2.0 * sp.a() * sp.one_minus_e2();
   const double e2 = sp.e2();
   double phi = phi0;
   double next = phi0;
   for (int i = 0; i < 32; ++i) {
-    const double d = sp.calc_S(phi) - target;
     const double s = std::sin(phi), c = std::cos(phi);
+    const double d = sp.calc_S(phi, s, c) - target;
     const double w = std::sqrt(1.0 - e2 * s * s);
     next = phi - 2.0 * d * w * w * w / (two_a_1_e2 - 3.0 * e2 * d * s * c * w);
     if (std::fabs(next - phi) < kPhiTolerance) return next;

@@ -40,6 +40,22 @@ TEST(CoordinateSystem, ValidityAndEquality) {
   EXPECT_FALSE(cs(-1, 0).is_geog() || cs(-1, 0).is_proj());
 }
 
+// No resource texts are loaded here, so each text is its own id name.
+TEST(CoordinateSystem, Names) {
+  struct {
+    CoordinateSystem s;
+    const char16_t* name;
+  } cases[] = {
+      {cs(2, 9), u"coordinateSystemProjJprJgd"},
+      {cs(0, 0), u"coordinateSystemGeogGrs"},
+      {cs(5, 60), u"coordinateSystemProjUtmS"},
+      {cs(4, 61), u"coordinateSystemUndefined"},  // invalid zone
+      {CoordinateSystem(), u"coordinateSystemUndefined"},
+      {cs(9, 1), u"coordinateSystemUndefined"},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(c.s.name() == CKeloString(c.name)) << c.s.type << "/" << c.s.zone;
+}
+
 TEST(CoordinateSystem, GeographicConverters) {
   const CCSToGRSConverter identity(cs(0, 0), false);
   EXPECT_TRUE(identity.is_identity());
