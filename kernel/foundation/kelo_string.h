@@ -137,6 +137,10 @@ struct string_resource {
   unsigned id;
   const char16_t* text;
 };
+// A text resource id, for constructing a string from its resource text.
+struct string_id {
+  unsigned id;
+};
 // Adds a module with its table (the table must outlive the registration); a
 // module added again has its table replaced.
 KELOBASE_API void add_string_resources(const void* module, const string_resource* table, size_t count);
@@ -203,6 +207,11 @@ const void* StrTraitKelo<T, ChTraits>::FindStringResourceInstance(unsigned id) n
   return find_string_resource_instance(id);
 }
 
+// How one argument of a checked format call travels through the C variable
+// argument list (defined below the string class).
+template <typename A>
+struct format_arg;
+
 template <typename T, typename StringTraits = StrTraitKelo<T>>
 class CStringT {
 public:
@@ -242,6 +251,8 @@ public:
   CStringT(PCYSTR pch, int nLength) : CStringT() { AssignOther(pch, nLength > 0 ? size_t(nLength) : 0); }
   explicit CStringT(std::basic_string_view<YCHAR> sv) : CStringT() { AssignOther(sv.data(), sv.size()); }
   explicit CStringT(const Other& src) : CStringT() { AssignOther(src.GetString(), size_t(src.GetLength())); }
+  // The resource text of id; empty when no registered module has it.
+  explicit CStringT(string_id id) : CStringT() { LoadString(id.id); }
   ~CStringT() { GetData()->Release(); }
 
   // --- assignment -----------------------------------------------------------
@@ -418,18 +429,16 @@ public:
 
   // --- formatting -----------------------------------------------------------
   // Invalid formats throw string_exception(hr_invalid_arg).
-  void Format(PCXSTR fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    FormatV(fmt, args);
-    va_end(args);
+  // Arguments are checked at compile time: numbers, pointers and strings
+  // only; a string object is passed as its characters.
+  template <typename... Args>
+  void Format(PCXSTR fmt, const Args&... args) {
+    FormatArgs(false, fmt, format_arg<Args>::get(args)...);
   }
   void FormatV(PCXSTR fmt, va_list args) { FormatInto(false, fmt, args); }
-  void AppendFormat(PCXSTR fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    AppendFormatV(fmt, args);
-    va_end(args);
+  template <typename... Args>
+  void AppendFormat(PCXSTR fmt, const Args&... args) {
+    FormatArgs(true, fmt, format_arg<Args>::get(args)...);
   }
   void AppendFormatV(PCXSTR fmt, va_list args) { FormatInto(true, fmt, args); }
 
@@ -737,8 +746,6 @@ private:
       throw_string_exception(hr_invalid_arg);
     KeloStringData* old = GetData();
     IKeloStringMgr* mgr = old->pStringMgr;
-    if (nLength == 0 && old->IsNil())
-      return m_pszData;
     if (old->IsShared() || old->IsNil()) {
       int keep = old->nDataLength;
       int want = nLength < 1 ? 1 : nLength;
@@ -907,6 +914,18 @@ private:
     return *this;
   }
 
+  void FormatArgs(bool append, PCXSTR fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    try {
+      FormatInto(append, fmt, args);
+    } catch (...) {
+      va_end(args);
+      throw;
+    }
+    va_end(args);
+  }
+
   void FormatInto(bool append, PCXSTR fmt, va_list args) {
     if (!fmt)
       throw_string_exception(hr_invalid_arg);
@@ -947,6 +966,23 @@ using CKeloStringA = Kelo::CStringT<char>;
 
 namespace Kelo {
 
+template <typename A>
+struct format_arg {
+  static auto get(const A& a) noexcept {
+    if constexpr (std::is_convertible_v<const A*, const CKeloString*>) {
+      return static_cast<const CKeloString&>(a).GetString();
+    } else if constexpr (std::is_convertible_v<const A*, const CKeloStringA*>) {
+      return static_cast<const CKeloStringA&>(a).GetString();
+    } else if constexpr (std::is_array_v<A>) {
+      return static_cast<const std::remove_extent_t<A>*>(a);
+    } else {
+      static_assert(std::is_arithmetic_v<A> || std::is_enum_v<A> || std::is_pointer_v<A> || std::is_null_pointer_v<A>,
+                    "format arguments must be numbers, pointers or kernel strings");
+      return a;
+    }
+  }
+};
+
 // UTF-8 helpers for the edges (file names, libxml2, the UI toolkit).
 KELOBASE_API std::string to_utf8(const CKeloString& s);
 KELOBASE_API std::string to_utf8(std::u16string_view s);
@@ -955,7 +991,12 @@ KELOBASE_API CKeloString from_utf8(std::string_view s);
 KELOBASE_API std::u16string to_u16string(std::string_view utf8);
 
 // A new string formatted printf-style (wide format rules).
-KELOBASE_API CKeloString FormatCString(const char16_t* format, ...);
+template <typename... Args>
+CKeloString FormatCString(const char16_t* format, const Args&... args) {
+  CKeloString s;
+  s.Format(format, args...);
+  return s;
+}
 
 // Appends pattern to text with "{0}".."{9}" replaced by args[index] (nothing
 // for an index not below count or a null argument); "{{" and "}}" give single
@@ -978,16 +1019,9 @@ KELOBASE_API const char16_t* fixed_vformat(char16_t* buffer, size_t capacity, CK
 template <size_t Capacity>
 class basic_fixed_format {
 public:
-  explicit basic_fixed_format(const char16_t* format, ...) : buffer_(chars_) {
-    va_list args;
-    va_start(args, format);
-    try {
-      result_ = fixed_vformat(buffer_, capacity_, fallback_, format, args);
-    } catch (...) {
-      va_end(args);
-      throw;
-    }
-    va_end(args);
+  template <typename... Args>
+  explicit basic_fixed_format(const char16_t* format, const Args&... args) : buffer_(chars_) {
+    init(format, format_arg<Args>::get(args)...);
   }
   basic_fixed_format(const basic_fixed_format&) = delete;
   basic_fixed_format& operator=(const basic_fixed_format&) = delete;
@@ -1008,6 +1042,18 @@ private:
   unsigned long long capacity_ = Capacity;
   CKeloString fallback_;
   char16_t chars_[Capacity] = {};
+
+  void init(const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    try {
+      result_ = fixed_vformat(buffer_, capacity_, fallback_, format, args);
+    } catch (...) {
+      va_end(args);
+      throw;
+    }
+    va_end(args);
+  }
 };
 
 using fixed_format = basic_fixed_format<256>;

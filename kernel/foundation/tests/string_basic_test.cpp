@@ -165,6 +165,13 @@ TEST(StringBuffer, GetBufferAndRelease) {
     p[i] = u'q';
   s.ReleaseBuffer();
   EXPECT_EQ(s.GetLength(), s.GetAllocLength());
+  // Even a zero-length buffer is writable memory of its own, never the shared empty data.
+  CKeloString empty;
+  char16_t* own = empty.GetBuffer(0);
+  EXPECT_NE(empty.GetData(), CKeloString().GetData());
+  own[0] = 0;
+  empty.ReleaseBuffer();
+  EXPECT_TRUE(empty.IsEmpty());
 }
 
 TEST(StringAccess, IndexChecks) {
@@ -192,6 +199,8 @@ TEST(StringResources, LoadStringSearchesModulesInOrder) {
   EXPECT_TRUE(s.LoadString(2));  // the empty text of the first module does not count
   EXPECT_EQ(s, u"second two");
   EXPECT_EQ(Kelo::StrTraitKelo<char16_t>::FindStringResourceInstance(3), &b);
+  EXPECT_EQ(CKeloString(Kelo::string_id{3}), u"second three");
+  EXPECT_TRUE(CKeloString(Kelo::string_id{4}).IsEmpty());
   EXPECT_FALSE(s.LoadString(4));
   EXPECT_EQ(s, u"second two");
   CKeloStringA narrow;

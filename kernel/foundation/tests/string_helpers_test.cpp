@@ -43,6 +43,15 @@ TEST(StringPlaceholders, AppendsToTheGivenText) {
   CKeloString& r = Kelo::AppendFormatString(text, u"{0} line {1}", args, 2);
   EXPECT_EQ(&r, &text);
   EXPECT_EQ(text, u"Error: file.txt line 7");
+
+  // Pattern and arguments taken from the text being appended to.
+  CKeloString self(u"{0}");
+  const char16_t* own[] = {self.GetString()};
+  Kelo::AppendFormatString(self, self.GetString(), own, 1);
+  EXPECT_EQ(self, u"{0}{0}");
+  const char16_t* again[] = {self.GetString()};
+  Kelo::AppendFormatString(self, u"|{0}|{0}", again, 1);
+  EXPECT_EQ(self, u"{0}{0}|{0}{0}|{0}{0}");
 }
 
 TEST(StringFixedFormat, SixteenCharactersGoToTheHeapFifteenStayInline) {

@@ -3,7 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "kernel/foundation/kelo_string.h"
 
@@ -81,6 +91,56 @@ TEST(StringUtf, MixedWidthAppendAndLengthConstructors) {
   CKeloStringA a(u"abc", 2);
   EXPECT_EQ(a, "ab");
   EXPECT_EQ(Kelo::to_utf8(static_cast<const char16_t*>(nullptr)), "");
+}
+
+// Random byte strings built from the bytes that matter to a decoder, checked
+// against Python's decoder, which replaces maximal invalid subparts as we do.
+TEST(StringUtf, RandomBytesDecodeLikeAnIndependentDecoder) {
+  const unsigned char pool[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  std::mt19937 rng(7);
+  std::vector<std::string> inputs;
+  for (int t = 0; t < 3000; ++t) {
+    std::string s;
+    for (int i = 0, n = int(rng() % 8); i < n; ++i)
+      s += char(pool[rng() % sizeof pool]);
+    inputs.push_back(s);
+  }
+  auto dir = std::filesystem::temp_directory_path();
+  auto in = dir / ("kelo_utf_in_" + std::to_string(::getpid()));
+  auto out = dir / ("kelo_utf_out_" + std::to_string(::getpid()));
+  {
+    std::ofstream f(in);
+    for (const auto& s : inputs) {
+      for (unsigned char c : s)
+        f << "0123456789abcdef"[c >> 4] << "0123456789abcdef"[c & 15];
+      f << "\n";
+    }
+  }
+  std::string cmd = "python3 -c \"import sys\n"
+                    "for l in open(sys.argv[1]):\n"
+                    "  print(bytes.fromhex(l.strip()).decode('utf-8','replace').encode('utf-16-le').hex())\" '" +
+                    in.string() + "' > '" + out.string() + "'";
+  int rc = std::system(cmd.c_str());
+  if (WIFEXITED(rc) && WEXITSTATUS(rc) == 127) {
+    std::filesystem::remove(in);
+    GTEST_SKIP() << "python3 not available";
+  }
+  ASSERT_EQ(rc, 0);
+  std::ifstream f(out);
+  std::string expected;
+  for (const auto& s : inputs) {
+    ASSERT_TRUE(std::getline(f, expected));
+    std::ostringstream got;
+    for (char16_t u : Kelo::to_u16string(s)) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "%02x%02x", unsigned(u & 0xFF), unsigned(u >> 8));
+      got << hex;
+    }
+    EXPECT_EQ(got.str(), expected) << testing::PrintToString(s);
+  }
+  std::filesystem::remove(in);
+  std::filesystem::remove(out);
 }
 
 }  // namespace
