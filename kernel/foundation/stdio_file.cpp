@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kernel/foundation/last_error.h"
+#include "kernel/foundation/message_box.h"
 
 namespace Kelo {
 
@@ -18,18 +19,9 @@ namespace {
 
 constexpr size_t k_max_piece = 4194304;
 
-// Kernel texts by key. Until the kernel's resource texts are loaded a text is
-// its own key, which is what a missing text yields as well.
-CKeloString kernel_text(const char16_t* key) { return CKeloString(key); }
-
-// Until the message-box handler and the system error texts are in place: no
-// box is shown (the answer is cancel) and a code's text names the code.
-int KeloMessageBox(const char16_t*, unsigned) { return 2; }
-CKeloString KeloGetWin32ErrorMessage(uint32_t code, unsigned) {
-  CKeloString text;
-  text.Format(u"Windows error %u", code);
-  return text;
-}
+// The kernel's texts used here, by id and key.
+CKeloString text_unknown_error() { return kernel_text(5, u"unknownError"); }
+CKeloString text_not_enough_memory() { return kernel_text(3, u"notEnoughMemory"); }
 
 // The runtime library's modes as this platform's stdio takes them: 't' and
 // the other Windows-only letters and a ",ccs=" encoding are dropped; streams
@@ -420,9 +412,9 @@ void stdio_file_ex::set_error_message(const char16_t* text, uint32_t code) {
 
 void stdio_file_ex::set_win32_error(uint32_t code) {
   if (code == 0) {
-    set_error_message(kernel_text(u"unknownError"), 0);
+    set_error_message(text_unknown_error(), 0);
   } else if (code == win_error::not_enough_memory || code == win_error::outofmemory) {
-    set_error_message(kernel_text(u"notEnoughMemory"), code);
+    set_error_message(text_not_enough_memory(), code);
   } else {
     set_error_message(KeloGetWin32ErrorMessage(code, 0), code);
   }
@@ -438,16 +430,16 @@ void stdio_file_ex::set_crt_error(int err, uint32_t dos_error) {
 
 void stdio_file_ex::set_crt_error(int err) {
   uint32_t code = crt_errno_to_win32(err);
-  if (code == 0) set_error_message(kernel_text(u"unknownError"), 0);
+  if (code == 0) set_error_message(text_unknown_error(), 0);
   else set_win32_error(code);
 }
 
 void stdio_file_ex::set_crt_error() { record_stream_error(); }
 
-void stdio_file_ex::set_out_of_memory() { set_error_message(kernel_text(u"notEnoughMemory"), 14); }
-void stdio_file_ex::set_invalid_format() { set_error_message(kernel_text(u"invalidFormat"), 13); }
-void stdio_file_ex::set_read_error() { set_error_message(kernel_text(u"readError"), 1117); }
-void stdio_file_ex::set_write_error() { set_error_message(kernel_text(u"writeError"), 1117); }
+void stdio_file_ex::set_out_of_memory() { set_error_message(text_not_enough_memory(), 14); }
+void stdio_file_ex::set_invalid_format() { set_error_message(kernel_text(6, u"invalidFormat"), 13); }
+void stdio_file_ex::set_read_error() { set_error_message(kernel_text(7, u"readError"), 1117); }
+void stdio_file_ex::set_write_error() { set_error_message(kernel_text(8, u"writeError"), 1117); }
 
 // ---- gzip_file ----------------------------------------------------------------------------
 

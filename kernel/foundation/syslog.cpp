@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "kernel/foundation/dir_search.h"
@@ -272,9 +273,29 @@ bool syslog::purge(int days) const {
 
 // ---- the process log ------------------------------------------------------------------------
 
+namespace {
+// The process log lives from start-up step 2 to its teardown; the storage is
+// raw so that its lifetime is exactly that of the step.
+alignas(syslog) unsigned char g_process_log_storage[sizeof(syslog)];
+syslog* g_process_log = nullptr;
+}  // namespace
+
+void startup::build_process_log() {
+  g_process_log = new (g_process_log_storage) syslog(shell_folder::local_appdata, syslog::program_prefix, nullptr, u".log");
+}
+
+void startup::teardown_process_log() {
+  syslog* log = g_process_log;
+  g_process_log = nullptr;
+  if (log) log->~syslog();
+}
+
 syslog& KeloGetSysLog() {
-  static syslog instance(shell_folder::local_appdata, syslog::program_prefix, nullptr, u".log");
-  return instance;
+  if (g_process_log) return *g_process_log;
+  // Outside the library's lifetime (static objects of other libraries) lines
+  // still reach the console.
+  static syslog console_only;
+  return console_only;
 }
 
 void KeloSysLogV(int priority, const char16_t* fmt, va_list args) { KeloGetSysLog().formatV(priority, fmt, args); }

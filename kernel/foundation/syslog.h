@@ -153,4 +153,9 @@ KELOBASE_API void KeloSysLogV(int priority, const char* fmt, va_list args);
 KELOBASE_API void KeloSysLogV(const char16_t* fmt, va_list args);
 KELOBASE_API void KeloSysLogV(const char* fmt, va_list args);
 
+namespace startup {
+void build_process_log();
+void teardown_process_log();
+}  // namespace startup
+
 }  // namespace Kelo
