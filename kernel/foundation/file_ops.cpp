@@ -14,6 +14,7 @@
 
 #include "kernel/foundation/dir_search.h"
 #include "kernel/foundation/last_error.h"
+#include "kernel/foundation/message_box.h"
 
 namespace Kelo {
 
@@ -290,6 +291,13 @@ pathname& pathname::replace_invalid_chars(char16_t replacement) {
   return *this;
 }
 
+pathname pathname::get_alternate_pathname(bool) const {
+  // There are no short names here: both forms are the absolute path of an
+  // existing file, and empty (as on failure) for a missing one.
+  if (!exists()) return pathname();
+  return get_full_pathname();
+}
+
 // ---- creating and removing ------------------------------------------------------------
 
 bool pathname::mkdir() const {
@@ -528,6 +536,49 @@ bool pathname::move_to_temporary_file(const char16_t* prefix, const pathname& so
     set_last_error(err);
     if (err != win_error::already_exists) return false;
   }
+  return false;
+}
+
+// ---- questions to the user ----------------------------------------------------------------
+
+namespace {
+constexpr unsigned k_warning_box = 0x30;   // exclamation icon, OK
+constexpr unsigned k_yes_no_box = 0x24;    // question icon, yes and no
+constexpr int k_answer_yes = 6;
+
+int ask_with(unsigned id, const char16_t* key, const pathname& arg, unsigned style) {
+  const char16_t* args[] = {arg.c_str()};
+  CKeloString text = FormatString(kernel_text(id, key), args, 1);
+  return KeloMessageBox(text, style);
+}
+}  // namespace
+
+bool pathname::query_write_file(bool ask, const char16_t* display_name) const {
+  pathname name = (display_name && *display_name) ? pathname(display_name) : *this;
+  uint32_t code = check_writable();
+  if (code == win_error::file_not_found || code == win_error::path_not_found) return true;
+  if (code != 0) {
+    CKeloString reason;
+    if (code == win_error::access_denied && is_read_only()) reason = kernel_text(21, u"isReadOnlyFile");
+    else reason = KeloGetWin32ErrorMessage(code, 2);
+    if (reason.IsEmpty()) reason = kernel_text(20, u"createFileFailed");
+    const char16_t* args[] = {name.c_str(), reason.GetString()};
+    KeloMessageBox(FormatString(u"{0}\n{1}", args, 2), k_warning_box);
+    return false;
+  }
+  if (!ask) return true;
+  return ask_with(19, u"overwritePrompt", name, k_yes_no_box) == k_answer_yes;
+}
+
+bool pathname::ensure_directory() const {
+  if (!exists()) {
+    if (ask_with(22, u"folderNotExists", *this, k_yes_no_box) != k_answer_yes) return false;
+    if (mkdirheir()) return true;
+    ask_with(24, u"createFolderFailed_selectOther", *this, k_warning_box);
+    return false;
+  }
+  if (is_directory()) return true;
+  ask_with(23, u"folderIsNotADirectory", *this, k_warning_box);
   return false;
 }
 

@@ -672,7 +672,6 @@ pathname pathname::get_relative_pathname(const pathname& base) const {
     if (fe < 0 || te < 0 || fe != te || compare(fs + p, ts + p, fe - p) != 0) break;
     p = fe + 1;
   }
-  // A whole last component of this path equal to the base's next one.
   pathname result;
   for (int i = p; i < from.length(); ++i)
     if (is_sep(fs[i])) result.append(u"..\\");

@@ -200,6 +200,11 @@ class KELOBASE_API pathname {
   bool move_to_temporary_file(const char16_t* prefix, const pathname& source,
                               const pathname& folder);
 
+  // Questions to the user through the message-box handler: may this file be
+  // written (a missing file may), and may this missing folder be created.
+  bool query_write_file(bool ask, const char16_t* display_name) const;
+  bool ensure_directory() const;
+
   // The path as the file system takes it: UTF-8 with '/' separators.
   std::string native() const;
 

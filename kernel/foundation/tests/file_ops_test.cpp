@@ -8,9 +8,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/last_error.h"
+#include "kernel/foundation/message_box.h"
 #include "temp_tree.h"
 
 using Kelo::pathname;
@@ -199,6 +201,8 @@ TEST_F(FileOps, Queries) {
   EXPECT_FALSE(tree.path("d").is_regular_file());
   EXPECT_TRUE(tree.path("d").is_directory());
   EXPECT_FALSE(tree.path("none").exists());
+  EXPECT_EQ(utf8(tree.path("d/../f").get_long_pathname()), tree.at("f"));
+  EXPECT_TRUE(tree.path("none").get_short_pathname().empty());
   ASSERT_EQ(chmod(tree.at("f").c_str(), 0444), 0);
   EXPECT_TRUE(tree.path("f").is_read_only());
 
@@ -294,6 +298,92 @@ TEST_F(FileOps, SpecialFoldersFollowTheUsersDataFolders) {
   pathname temp;
   EXPECT_TRUE(temp.get_temp_path());
   EXPECT_TRUE(temp.has_trail_sepchar());
+}
+
+}  // namespace
+
+namespace {
+
+// Records the boxes shown and answers from a script.
+struct box_script {
+  static inline std::vector<std::string> shown;
+  static inline std::vector<unsigned> styles;
+  static inline int answer = 0;
+  static int handler(const char16_t* text, unsigned style) {
+    shown.push_back(Kelo::to_utf8(text));
+    styles.push_back(style);
+    return answer;
+  }
+};
+
+class FileQuestions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box_script::shown.clear();
+    box_script::styles.clear();
+    m_previous = Kelo::set_message_box_handler(&box_script::handler);
+  }
+  void TearDown() override { Kelo::set_message_box_handler(m_previous); }
+  temp_tree tree;
+
+ private:
+  Kelo::message_box_handler m_previous = nullptr;
+};
+
+TEST_F(FileQuestions, QueryWriteFile) {
+  tree.file("exists");
+  tree.dir("folder");
+  struct row {
+    const char* what;
+    const char* path;
+    bool ask;
+    int answer;
+    bool result;
+    const char* box_start;  // empty: no box
+    unsigned style;
+  };
+  const row rows[] = {
+      {"a new file may be created", "new.txt", true, 7, true, "", 0},
+      {"a file in a missing folder too", "no/new.txt", true, 7, true, "", 0},
+      {"overwriting asks, yes", "exists", true, 6, true, "overwritePrompt", 0x24},
+      {"overwriting asks, no", "exists", true, 7, false, "overwritePrompt", 0x24},
+      {"not asking allows it", "exists", false, 7, true, "", 0},
+      {"a folder cannot be written", "folder", false, 1, false, "shown name\n", 0x30},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    box_script::shown.clear();
+    box_script::styles.clear();
+    box_script::answer = r.answer;
+    bool named = std::string(r.box_start).rfind("shown", 0) == 0;
+    EXPECT_EQ(tree.path(r.path).query_write_file(r.ask, named ? u"shown name" : nullptr), r.result);
+    if (!*r.box_start) {
+      EXPECT_TRUE(box_script::shown.empty());
+      continue;
+    }
+    ASSERT_EQ(box_script::shown.size(), 1u);
+    EXPECT_EQ(box_script::shown[0].rfind(r.box_start, 0), 0u) << box_script::shown[0];
+    EXPECT_EQ(box_script::styles[0], r.style);
+  }
+}
+
+TEST_F(FileQuestions, EnsureDirectory) {
+  box_script::answer = 7;  // no
+  EXPECT_FALSE(tree.path("a/b").ensure_directory());
+  EXPECT_FALSE(tree.exists("a"));
+  ASSERT_EQ(box_script::shown.size(), 1u);
+  EXPECT_EQ(box_script::styles[0], 0x24u);
+  box_script::answer = 6;  // yes
+  EXPECT_TRUE(tree.path("a/b").ensure_directory());
+  EXPECT_TRUE(tree.path("a/b").is_directory());
+  EXPECT_TRUE(tree.path("a/b").ensure_directory());  // no further question
+  EXPECT_EQ(box_script::shown.size(), 2u);
+  tree.file("f");
+  EXPECT_FALSE(tree.path("f").ensure_directory());
+  EXPECT_EQ(box_script::shown.back(), "folderIsNotADirectory");
+  EXPECT_EQ(box_script::styles.back(), 0x30u);
+  EXPECT_FALSE(tree.path("f/sub").ensure_directory());  // yes, but creation fails
+  EXPECT_EQ(box_script::shown.back(), "createFolderFailed_selectOther");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/foundation/last_error.h"
+#include "kernel/foundation/message_box.h"
 #include "kernel/foundation/stdio_file.h"
 #include "temp_tree.h"
 
@@ -186,6 +187,48 @@ TEST(GzipFile, ModesAndDirectness) {
   EXPECT_EQ(g.get_offset(), int64_t(raw.size()));
   EXPECT_TRUE(g.seek64(10, SEEK_SET));
   EXPECT_EQ(g.getpos(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<unsigned> g_box_styles;
+std::vector<int> g_box_answers;
+int scripted_box(const char16_t*, unsigned style) {
+  g_box_styles.push_back(style);
+  int answer = g_box_answers.empty() ? 2 : g_box_answers.front();
+  if (!g_box_answers.empty()) g_box_answers.erase(g_box_answers.begin());
+  return answer;
+}
+
+TEST(StdioFile, SharingViolationOffersRetryAndIgnore) {
+  temp_tree tree;
+  stdio_file_ex writer;
+  ASSERT_TRUE(writer.open(tree.path("held"), u"w", false, -1));
+  auto previous = Kelo::set_message_box_handler(&scripted_box);
+  struct row {
+    const char* what;
+    int shflag;
+    std::vector<int> answers;
+    bool opened;
+    std::vector<unsigned> styles;
+  };
+  const row rows[] = {
+      {"retry, then ignore opens without sharing", -1, {4, 5}, true, {0x32, 0x32}},
+      {"cancel gives up", -1, {2}, false, {0x32}},
+      {"explicit sharing offers retry and cancel", Kelo::share::deny_wr, {4, 2}, false, {0x35, 0x35}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    g_box_styles.clear();
+    g_box_answers = r.answers;
+    stdio_file_ex reader;
+    EXPECT_EQ(reader.open(tree.path("held"), u"r", true, r.shflag), r.opened);
+    EXPECT_EQ(g_box_styles, r.styles);
+    EXPECT_FALSE(reader.has_error_message());  // a shown message is consumed
+  }
+  Kelo::set_message_box_handler(previous);
 }
 
 }  // namespace
