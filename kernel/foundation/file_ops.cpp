@@ -486,23 +486,30 @@ bool pathname::temporary_file_name(const pathname& location, const char16_t* suf
 
 namespace {
 
-bool make_unique_folder(pathname& out, pathname parent, const char16_t* prefix) {
-  parent.append_sepchar(u'\\');
+// Tries folder + prefix + sixteen hexadecimal digits of a counter that starts
+// at the current file time, until `attempt` (0 or a Windows error) succeeds
+// or fails with anything but "already exists".
+template <class Attempt>
+bool unique_hex_name(pathname& out, pathname folder, const char16_t* prefix, Attempt attempt) {
+  folder.append_sepchar(u'\\');
   uint64_t count = now_file_time();
   for (int i = 0; i < k_max_name_tries; ++i, ++count) {
     pathname name;
-    name.format(u"%s%s%016I64x", parent.c_str(), prefix, count);
-    if (::mkdir(name.native().c_str(), 0777) == 0) {
+    name.format(u"%s%s%016I64x", folder.c_str(), prefix, count);
+    uint32_t err = attempt(name);
+    if (err == 0) {
       out = name;
       return true;
     }
-    if (errno != EEXIST) {
-      set_last_error(error_for_path(errno, name));
-      return false;
-    }
+    set_last_error(err);
+    if (err != win_error::already_exists) return false;
   }
-  set_last_error(win_error::already_exists);
   return false;
+}
+
+uint32_t make_folder(const pathname& name) {
+  if (::mkdir(name.native().c_str(), 0777) == 0) return 0;
+  return errno == EEXIST ? win_error::already_exists : error_for_path(errno, name);
 }
 
 }  // namespace
@@ -510,10 +517,10 @@ bool make_unique_folder(pathname& out, pathname parent, const char16_t* prefix) 
 bool pathname::create_temporary_directory(const char16_t* prefix, const pathname& parent, bool use_temp_folder) {
   clear();
   if (!prefix) prefix = u"";
-  if (parent.is_directory() && make_unique_folder(*this, parent, prefix)) return true;
+  if (parent.is_directory() && unique_hex_name(*this, parent, prefix, make_folder)) return true;
   if (use_temp_folder) {
     pathname temp;
-    if (temp.get_temp_path() && make_unique_folder(*this, temp, prefix)) return true;
+    if (temp.get_temp_path() && unique_hex_name(*this, temp, prefix, make_folder)) return true;
   }
   clear();
   return false;
@@ -522,21 +529,8 @@ bool pathname::create_temporary_directory(const char16_t* prefix, const pathname
 bool pathname::move_to_temporary_file(const char16_t* prefix, const pathname& source, const pathname& folder) {
   clear();
   if (!prefix) prefix = u"";
-  pathname dir = folder;
-  dir.append_sepchar(u'\\');
-  uint64_t count = now_file_time();
-  for (int i = 0; i < k_max_name_tries; ++i, ++count) {
-    pathname name;
-    name.format(u"%s%s%016I64x", dir.c_str(), prefix, count);
-    uint32_t err = move_no_replace(source, name);
-    if (err == 0) {
-      *this = name;
-      return true;
-    }
-    set_last_error(err);
-    if (err != win_error::already_exists) return false;
-  }
-  return false;
+  return unique_hex_name(*this, folder, prefix,
+                         [&](const pathname& name) { return move_no_replace(source, name); });
 }
 
 // ---- questions to the user ----------------------------------------------------------------

@@ -145,17 +145,7 @@ pathname& pathname::replace(int pos, int count, const char16_t* text) {
 }
 
 pathname& pathname::replace(int pos, int count, const char16_t* text, int text_count) {
-  // Range rules: the position is clamped to the text, a count past the end is
-  // cut to the rest, a negative count removes nothing.
-  int len = length();
-  pos = std::clamp(pos, 0, len);
-  if (count < 0) count = 0;
-  if (count > len - pos) count = len - pos;
-  if (!text || text_count < 0) text_count = 0;
-  if (count == 0 && text_count == 0) return *this;
-  std::u16string s(c_str(), size_t(len));
-  s.replace(size_t(pos), size_t(count), text ? text : u"", size_t(text_count));
-  assign(s.data(), int(s.size()));
+  splice_string(m_path, pos, count, text, text_count);
   return *this;
 }
 
@@ -625,6 +615,31 @@ pathname pathname::combine(const pathname& base) const {
   return pathname(br.drive.data(), int(br.drive.size())) + *this;
 }
 
+namespace {
+
+// The way from the folder `from` (ending with a separator) to `to` when both
+// have the same valid root: "..\" for each folder of `from` below their
+// common components, then the rest of `to`. False when the roots differ.
+bool relative_way(const pathname& from, const pathname& to, pathname& out) {
+  int fr = from.skip_root(), tr = to.skip_root();
+  if (tr < 0 || fr != tr || pathname::compare(from.c_str(), to.c_str(), fr) != 0) return false;
+  const char16_t* fs = from.c_str();
+  const char16_t* ts = to.c_str();
+  int p = fr;
+  for (;;) {
+    int fe = from.find_sepchar(p), te = to.find_sepchar(p);
+    if (fe < 0 || te < 0 || fe != te || pathname::compare(fs + p, ts + p, fe - p) != 0) break;
+    p = fe + 1;
+  }
+  out.clear();
+  for (int i = p; i < from.length(); ++i)
+    if (is_sep(fs[i])) out.append(u"..\\");
+  out.append(ts + p);
+  return true;
+}
+
+}  // namespace
+
 pathname pathname::make_relative(const pathname& base) const {
   if (!is_absolute()) return *this;
   pathname f = get_full_pathname();
@@ -638,44 +653,16 @@ pathname pathname::make_relative(const pathname& base) const {
   if (f.length() < b.length() && compare(f.c_str(), b.c_str(), f.length()) == 0 &&
       is_sep(b.c_str()[f.length()]))
     f.append(u'\\');
-  int fr = f.skip_root(), brt = b.skip_root();
-  if (fr < 0 || fr != brt || compare(f.c_str(), b.c_str(), fr) != 0) return f;
-
-  const char16_t* fs = f.c_str();
-  const char16_t* bs = b.c_str();
-  int p = fr;
-  for (;;) {
-    int fe = f.find_sepchar(p), be = b.find_sepchar(p);
-    if (fe < 0 || be < 0 || fe != be || compare(fs + p, bs + p, fe - p) != 0) break;
-    p = fe + 1;
-  }
   pathname result;
-  for (int i = p; i < b.length(); ++i)
-    if (is_sep(bs[i])) result.append(u"..\\");
-  result.append(fs + p);
-  return result;
+  return relative_way(b, f, result) ? result : f;
 }
 
 pathname pathname::get_relative_pathname(const pathname& base) const {
   if (empty() || base.empty()) return *this;
-  // From the base folder to this path; both must share their root.
   pathname from = base;
   from.append_sepchar(u'\\');
-  pathname to = *this;
-  int fr = from.skip_root(), tr = to.skip_root();
-  if (fr < 0 || fr != tr || compare(from.c_str(), to.c_str(), fr) != 0) return *this;
-  const char16_t* fs = from.c_str();
-  const char16_t* ts = to.c_str();
-  int p = fr;
-  for (;;) {
-    int fe = from.find_sepchar(p), te = to.find_sepchar(p);
-    if (fe < 0 || te < 0 || fe != te || compare(fs + p, ts + p, fe - p) != 0) break;
-    p = fe + 1;
-  }
   pathname result;
-  for (int i = p; i < from.length(); ++i)
-    if (is_sep(fs[i])) result.append(u"..\\");
-  result.append(ts + p);
+  if (!relative_way(from, *this, result)) return *this;
   if (result.empty()) result = u".";
   return result;
 }
