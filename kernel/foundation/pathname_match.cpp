@@ -36,14 +36,25 @@ class matcher {
  public:
   matcher(const char16_t* pattern, const char16_t* text, date_slots* slots)
       : m_p(pattern ? pattern : u""), m_t(text ? text : u""), m_slots(slots),
-        m_plen(text_length(m_p)), m_tlen(text_length(m_t)),
-        m_failed(size_t(m_plen + 1) * size_t(m_tlen + 1), false) {}
+        m_plen(text_length(m_p)), m_tlen(text_length(m_t)) {
+    // Backtracking resumes only right after a run of stars: number those
+    // places and remember, per place and text position, what failed.
+    m_resume.assign(size_t(m_plen) + 1, -1);
+    int places = 0;
+    for (int p = 0; p < m_plen; ++p) {
+      if (m_p[p] != u'*') continue;
+      while (p + 1 < m_plen && m_p[p + 1] == u'*') ++p;
+      m_resume[size_t(p) + 1] = places++;
+    }
+    m_failed.assign(size_t(places) * size_t(m_tlen + 1), false);
+  }
 
-  bool run() { return at(0, 0); }
+  bool run() { return step(0, 0); }
 
  private:
   bool at(int p, int t) {
-    size_t key = size_t(p) * size_t(m_tlen + 1) + size_t(t);
+    if (m_resume[size_t(p)] < 0) return step(p, t);
+    size_t key = size_t(m_resume[size_t(p)]) * size_t(m_tlen + 1) + size_t(t);
     if (m_failed[key]) return false;
     bool ok = step(p, t);
     if (!ok) m_failed[key] = true;
@@ -124,7 +135,8 @@ class matcher {
         uint32_t width = m_slots->nums->width[k];
         if (width == 0 || width > 9) return -1;
         long v = digits(t, int(width));
-        if (v < 0) return -1;
+        // A value the 16-bit field cannot hold fails rather than wraps.
+        if (v < 0 || v > 32767) return -1;
         m_slots->nums->value[k] = int16_t(v);
         used = 3;
         return int(width);
@@ -143,6 +155,7 @@ class matcher {
   date_slots* m_slots;
   int m_plen;
   int m_tlen;
+  std::vector<int> m_resume;
   std::vector<bool> m_failed;
 };
 

@@ -258,6 +258,10 @@ TEST(PathnameGlob, NumberedFields) {
   EXPECT_FALSE(pathname::glob(u"tile_%n1.png", u"tile_042.png", d, &nums));  // width 0
   EXPECT_FALSE(pathname::glob(u"tile_%nx.png", u"tile_042.png", d, &nums));  // no digit
   EXPECT_TRUE(pathname::glob(u"%n", u"n", d));  // without fields "%n" is a literal n
+  nums.width[5] = 5;
+  EXPECT_TRUE(pathname::glob(u"v%n5", u"v32767", d, &nums));
+  EXPECT_EQ(nums.value[5], 32767);
+  EXPECT_FALSE(pathname::glob(u"v%n5", u"v40000", d, &nums));  // does not fit the field
 }
 
 TEST(PathnameGlob, SearchTriesEachComponentTail) {
