@@ -546,6 +546,9 @@ pathname pathname::get_full_pathname() const {
     if (last) break;
     i = end + 1;
   }
+  // A final '.' or '..' leaves the folder it names without a trailing separator.
+  bool trailing = is_sep(s.back());
+  while (!trailing && out.size() > size_t(root) && is_sep(out.back())) out.pop_back();
   return pathname(out.data(), int(out.size()));
 }
 

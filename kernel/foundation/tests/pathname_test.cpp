@@ -415,3 +415,32 @@ TEST(PathnameText, ModulePathIsAbsolute) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lexical absolute form agrees with coreutils' realpath without symlink
+// resolution.
+std::string realpath_oracle(const std::string& path) {
+  std::string cmd = "realpath -m -s -- '" + path + "' 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {};
+  char buf[4096] = {};
+  std::string out = fgets(buf, sizeof buf, p) ? buf : "";
+  pclose(p);
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+TEST(PathnameResolve, FullPathnameAgreesWithRealpath) {
+  if (realpath_oracle("/").empty()) GTEST_SKIP() << "realpath is not available";
+  const char* rows[] = {
+      "a/b/../c", "./x", "../y", "a//b", "/usr/./lib/../bin", "/../x", "x/./././y/..", "..", "/a/b/../../..",
+      "dir.with.dots/../file",
+  };
+  for (const char* r : rows) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(s8(pathname(Kelo::from_utf8(r)).get_full_pathname()), realpath_oracle(r));
+  }
+}
+
+}  // namespace
