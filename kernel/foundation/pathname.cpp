@@ -438,24 +438,23 @@ pathname& pathname::append_suffix_gracefully(const char16_t* text, bool replace_
 
 // ---- comparison and matching -------------------------------------------------------
 
-char16_t pathname::fold(char16_t ch) {
-  if (ch >= 128) {
-    // Surrogate halves stand for no character of their own.
-    if (ch >= 0xD800 && ch <= 0xDFFF) return ch;
-    locale_t loc = invariant_locale();
-    if (!loc) return ch;
-    wint_t up = towupper_l(wint_t(ch), loc);
-    return up <= 0xFFFF ? char16_t(up) : ch;
-  }
-  if (ch >= u'a' && ch <= u'z') return char16_t(ch - u'a' + u'A');
-  if (ch == u'\\') return u'/';
-  return ch;
+char16_t pathname::fold_wide(char16_t ch) {
+  // Surrogate halves stand for no character of their own.
+  if (ch < 128 || (ch >= 0xD800 && ch <= 0xDFFF)) return fold(ch);
+  locale_t loc = invariant_locale();
+  if (!loc) return ch;
+  wint_t up = towupper_l(wint_t(ch), loc);
+  return up <= 0xFFFF ? char16_t(up) : ch;
 }
 
 int pathname::compare(const char16_t* a, const char16_t* b) {
   if (!a) a = u"";
   if (!b) b = u"";
   for (;; ++a, ++b) {
+    if (*a == *b) {
+      if (*a == 0) return 0;
+      continue;
+    }
     int d = int(fold(*a)) - int(fold(*b));
     if (d != 0) return d;
     if (*a == 0) return 0;

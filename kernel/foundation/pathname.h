@@ -127,7 +127,13 @@ class KELOBASE_API pathname {
   pathname& append_suffix_gracefully(const char16_t* text, bool replace = false, bool keep = false);
 
   // Comparison and matching (folded: case and separators).
-  static char16_t fold(char16_t ch);
+  static char16_t fold(char16_t ch) {
+    if (ch >= 128) return fold_wide(ch);
+    if (ch >= u'a' && ch <= u'z') return char16_t(ch - u'a' + u'A');
+    return ch == u'\\' ? u'/' : ch;
+  }
+  // Upper case of a character beyond ASCII (the invariant mapping).
+  static char16_t fold_wide(char16_t ch);
   static int compare(const char16_t* a, const char16_t* b);
   static int compare(const char16_t* a, const char16_t* b, int count);
   static int compare(char16_t a, char16_t b) { return int(fold(a)) - int(fold(b)); }
