@@ -3,6 +3,7 @@
 
 #include "kernel/foundation/kelo_string.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -267,23 +268,22 @@ std::u16string to_u16string(std::string_view s) {
 
 // --- formatting helpers --------------------------------------------------------------
 
-CKeloString FormatCString(const char16_t* format, ...) {
-  va_list args;
-  va_start(args, format);
-  CKeloString s;
-  try {
-    s.FormatV(format, args);
-  } catch (...) {
-    va_end(args);
-    throw;
-  }
-  va_end(args);
-  return s;
-}
-
 CKeloString& AppendFormatString(CKeloString& text, const char16_t* pattern, const char16_t* const* args, unsigned count) {
   if (!pattern)
     return text;
+  // The pattern or an argument may point into text itself. Holding a second
+  // reference makes the first append copy the data and keeps the old
+  // characters alive until we are done.
+  auto inside = [&text](const char16_t* p) {
+    auto a = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(text.GetString());
+    return p && a >= b && a <= b + size_t(text.GetLength()) * sizeof(char16_t);
+  };
+  bool aliased = inside(pattern);
+  for (unsigned i = 0; args && i < count && i < 10 && !aliased; ++i)
+    aliased = inside(args[i]);
+  CKeloString keep;
+  if (aliased)
+    keep = text;
   const char16_t* pending = pattern;  // start of the literal run not yet appended
   const char16_t* p = pattern;
   auto flush = [&](const char16_t* end) {

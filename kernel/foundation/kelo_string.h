@@ -92,7 +92,9 @@ public:
 inline void KeloStringData::Release() noexcept {
   if (IsNil())
     return;
-  if (nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+  // A sole owner cannot race with anyone (taking a reference needs one), so
+  // it frees without the locked decrement.
+  if (nRefs.load(std::memory_order_acquire) == 1 || nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
     pStringMgr->Free(this);
 }
 
@@ -134,6 +136,10 @@ KELOBASE_API void set_string_manager(string_manager_fn fn);
 struct string_resource {
   unsigned id;
   const char16_t* text;
+};
+// A text resource id, for constructing a string from its resource text.
+struct string_id {
+  unsigned id;
 };
 // Adds a module with its table (the table must outlive the registration); a
 // module added again has its table replaced.
@@ -201,6 +207,11 @@ const void* StrTraitKelo<T, ChTraits>::FindStringResourceInstance(unsigned id) n
   return find_string_resource_instance(id);
 }
 
+// How one argument of a checked format call travels through the C variable
+// argument list (defined below the string class).
+template <typename A>
+struct format_arg;
+
 template <typename T, typename StringTraits = StrTraitKelo<T>>
 class CStringT {
 public:
@@ -240,6 +251,8 @@ public:
   CStringT(PCYSTR pch, int nLength) : CStringT() { AssignOther(pch, nLength > 0 ? size_t(nLength) : 0); }
   explicit CStringT(std::basic_string_view<YCHAR> sv) : CStringT() { AssignOther(sv.data(), sv.size()); }
   explicit CStringT(const Other& src) : CStringT() { AssignOther(src.GetString(), size_t(src.GetLength())); }
+  // The resource text of id; empty when no registered module has it.
+  explicit CStringT(string_id id) : CStringT() { LoadString(id.id); }
   ~CStringT() { GetData()->Release(); }
 
   // --- assignment -----------------------------------------------------------
@@ -311,6 +324,33 @@ public:
   void Append(PCXSTR pch, int nLength) {
     if (nLength <= 0 || !pch)
       return;
+    KeloStringData* d = GetData();
+    int nOld = d->nDataLength;
+    if (nLength <= d->nAllocLength - nOld && !d->IsShared()) {  // fits in place (never true for the empty data)
+      std::memmove(m_pszData + nOld, pch, size_t(nLength) * sizeof(T));
+      d->nDataLength = nOld + nLength;
+      m_pszData[nOld + nLength] = 0;
+      return;
+    }
+    AppendSlow(pch, nLength);
+  }
+  void AppendChar(T ch) {
+    KeloStringData* d = GetData();
+    int nOld = d->nDataLength;
+    if (nOld < d->nAllocLength && !d->IsShared()) {
+      m_pszData[nOld] = ch;
+      d->nDataLength = nOld + 1;
+      m_pszData[nOld + 1] = 0;
+      return;
+    }
+    int nNew = AddLength(nOld, 1);
+    PXSTR buf = PrepareWrite(nNew);
+    buf[nOld] = ch;
+    SetLengthUnchecked(nNew);
+  }
+
+private:
+  void AppendSlow(PCXSTR pch, int nLength) {
     int nOld = GetLength();
     size_t offset = 0;
     bool inside = IsInside(pch, offset);
@@ -320,6 +360,8 @@ public:
     std::memmove(buf + nOld, src, size_t(nLength) * sizeof(T));
     SetLengthUnchecked(nNew);
   }
+
+public:
   void Append(const CStringT& s) { Append(s.GetString(), s.GetLength()); }
   void Append(std::basic_string_view<T> sv) { Append(sv.data(), CheckedLength(sv.size())); }
   void Append(PCYSTR psz) {
@@ -327,13 +369,6 @@ public:
       AppendOther(psz, ChTraitsCRT<YCHAR>::StringLength(psz));
   }
   void Append(const Other& s) { AppendOther(s.GetString(), size_t(s.GetLength())); }
-  void AppendChar(T ch) {
-    int nOld = GetLength();
-    int nNew = AddLength(nOld, 1);
-    PXSTR buf = PrepareWrite(nNew);
-    buf[nOld] = ch;
-    SetLengthUnchecked(nNew);
-  }
 
   CStringT& operator+=(const CStringT& s) {
     Append(s);
@@ -389,24 +424,21 @@ public:
     return a.GetLength() == b.GetLength() && std::memcmp(a.GetString(), b.GetString(), size_t(a.GetLength()) * sizeof(T)) == 0;
   }
   friend bool operator==(const CStringT& a, PCXSTR b) noexcept { return a.Compare(b) == 0; }
-  friend bool operator==(const CStringT& a, T b) noexcept { return a.GetLength() == 1 && a.GetString()[0] == b; }
   friend std::strong_ordering operator<=>(const CStringT& a, const CStringT& b) noexcept { return a.Compare(b) <=> 0; }
   friend std::strong_ordering operator<=>(const CStringT& a, PCXSTR b) noexcept { return a.Compare(b) <=> 0; }
 
   // --- formatting -----------------------------------------------------------
   // Invalid formats throw string_exception(hr_invalid_arg).
-  void Format(PCXSTR fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    FormatV(fmt, args);
-    va_end(args);
+  // Arguments are checked at compile time: numbers, pointers and strings
+  // only; a string object is passed as its characters.
+  template <typename... Args>
+  void Format(PCXSTR fmt, const Args&... args) {
+    FormatArgs(false, fmt, format_arg<Args>::get(args)...);
   }
   void FormatV(PCXSTR fmt, va_list args) { FormatInto(false, fmt, args); }
-  void AppendFormat(PCXSTR fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    AppendFormatV(fmt, args);
-    va_end(args);
+  template <typename... Args>
+  void AppendFormat(PCXSTR fmt, const Args&... args) {
+    FormatArgs(true, fmt, format_arg<Args>::get(args)...);
   }
   void AppendFormatV(PCXSTR fmt, va_list args) { FormatInto(true, fmt, args); }
 
@@ -714,8 +746,6 @@ private:
       throw_string_exception(hr_invalid_arg);
     KeloStringData* old = GetData();
     IKeloStringMgr* mgr = old->pStringMgr;
-    if (nLength == 0 && old->IsNil())
-      return m_pszData;
     if (old->IsShared() || old->IsNil()) {
       int keep = old->nDataLength;
       int want = nLength < 1 ? 1 : nLength;
@@ -740,18 +770,26 @@ private:
     return m_pszData;
   }
 
+  // Adopts data that already holds one reference.
+  struct AdoptTag {};
+  CStringT(KeloStringData* p, AdoptTag) noexcept { Attach(p); }
+
   static CStringT Concat(const CStringT& like, PCXSTR a, int na, PCXSTR b, int nb) {
-    CStringT r(like.GetManager());
+    IKeloStringMgr* mgr = like.GetManager();
     int n = AddLength(na, nb);
     if (n == 0)
-      return r;
-    PXSTR buf = r.GetBuffer(n);
+      return CStringT(mgr->GetNilString(), AdoptTag{});
+    KeloStringData* p = mgr->Allocate(n, int(sizeof(T)));
+    if (!p)
+      no_memory_noreturn();
+    PXSTR buf = static_cast<PXSTR>(p->data());
     if (na)
       std::memcpy(buf, a, size_t(na) * sizeof(T));
     if (nb)
       std::memcpy(buf + na, b, size_t(nb) * sizeof(T));
-    r.SetLengthUnchecked(n);
-    return r;
+    buf[n] = 0;
+    p->nDataLength = n;
+    return CStringT(p, AdoptTag{});
   }
 
   static int CompareRuns(PCXSTR a, size_t na, PCXSTR b, size_t nb, bool fold) noexcept {
@@ -876,6 +914,18 @@ private:
     return *this;
   }
 
+  void FormatArgs(bool append, PCXSTR fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    try {
+      FormatInto(append, fmt, args);
+    } catch (...) {
+      va_end(args);
+      throw;
+    }
+    va_end(args);
+  }
+
   void FormatInto(bool append, PCXSTR fmt, va_list args) {
     if (!fmt)
       throw_string_exception(hr_invalid_arg);
@@ -916,6 +966,23 @@ using CKeloStringA = Kelo::CStringT<char>;
 
 namespace Kelo {
 
+template <typename A>
+struct format_arg {
+  static auto get(const A& a) noexcept {
+    if constexpr (std::is_convertible_v<const A*, const CKeloString*>) {
+      return static_cast<const CKeloString&>(a).GetString();
+    } else if constexpr (std::is_convertible_v<const A*, const CKeloStringA*>) {
+      return static_cast<const CKeloStringA&>(a).GetString();
+    } else if constexpr (std::is_array_v<A>) {
+      return static_cast<const std::remove_extent_t<A>*>(a);
+    } else {
+      static_assert(std::is_arithmetic_v<A> || std::is_enum_v<A> || std::is_pointer_v<A> || std::is_null_pointer_v<A>,
+                    "format arguments must be numbers, pointers or kernel strings");
+      return a;
+    }
+  }
+};
+
 // UTF-8 helpers for the edges (file names, libxml2, the UI toolkit).
 KELOBASE_API std::string to_utf8(const CKeloString& s);
 KELOBASE_API std::string to_utf8(std::u16string_view s);
@@ -924,7 +991,12 @@ KELOBASE_API CKeloString from_utf8(std::string_view s);
 KELOBASE_API std::u16string to_u16string(std::string_view utf8);
 
 // A new string formatted printf-style (wide format rules).
-KELOBASE_API CKeloString FormatCString(const char16_t* format, ...);
+template <typename... Args>
+CKeloString FormatCString(const char16_t* format, const Args&... args) {
+  CKeloString s;
+  s.Format(format, args...);
+  return s;
+}
 
 // Appends pattern to text with "{0}".."{9}" replaced by args[index] (nothing
 // for an index not below count or a null argument); "{{" and "}}" give single
@@ -947,16 +1019,9 @@ KELOBASE_API const char16_t* fixed_vformat(char16_t* buffer, size_t capacity, CK
 template <size_t Capacity>
 class basic_fixed_format {
 public:
-  explicit basic_fixed_format(const char16_t* format, ...) : buffer_(chars_) {
-    va_list args;
-    va_start(args, format);
-    try {
-      result_ = fixed_vformat(buffer_, capacity_, fallback_, format, args);
-    } catch (...) {
-      va_end(args);
-      throw;
-    }
-    va_end(args);
+  template <typename... Args>
+  explicit basic_fixed_format(const char16_t* format, const Args&... args) : buffer_(chars_) {
+    init(format, format_arg<Args>::get(args)...);
   }
   basic_fixed_format(const basic_fixed_format&) = delete;
   basic_fixed_format& operator=(const basic_fixed_format&) = delete;
@@ -977,6 +1042,18 @@ private:
   unsigned long long capacity_ = Capacity;
   CKeloString fallback_;
   char16_t chars_[Capacity] = {};
+
+  void init(const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    try {
+      result_ = fixed_vformat(buffer_, capacity_, fallback_, format, args);
+    } catch (...) {
+      va_end(args);
+      throw;
+    }
+    va_end(args);
+  }
 };
 
 using fixed_format = basic_fixed_format<256>;

@@ -14,6 +14,10 @@ namespace Kelo {
 
 namespace {
 
+// The modules searched for string resources: initially the kernel alone.
+void build_resource_modules() { add_string_resources(kelobase_module(), nullptr, 0); }
+void teardown_resource_modules() { remove_string_resources(kelobase_module()); }
+
 // The runtime library follows the user's language (narrow/wide conversions),
 // but numbers keep the "C" form whatever the user's locale.
 void build_locale() {
@@ -26,6 +30,7 @@ void build_timezone() { systime::reset_timezone(); }
 void build_out_of_memory() { set_no_memory_handler(nullptr); }
 
 constexpr startup_step steps[] = {
+    {1, "resource module list", &build_resource_modules, &teardown_resource_modules},
     {2, "process log", &startup::build_process_log, &startup::teardown_process_log},
     {4, "runtime library locale", &build_locale, nullptr},
     {16, "time-zone bias", &build_timezone, nullptr},
@@ -33,6 +38,13 @@ constexpr startup_step steps[] = {
     {23, "tick fallback lock", &startup::build_tick_fallback, &startup::teardown_tick_fallback},
     {24, "tick source", &startup::build_tick_source, nullptr},
 };
+
+constexpr bool in_table_order() {
+    for (std::size_t i = 1; i < std::size(steps); ++i)
+        if (steps[i - 1].number >= steps[i].number) return false;
+    return true;
+}
+static_assert(in_table_order(), "start-up steps must be listed by their number");
 
 const startup_sequence g_startup(steps, std::size(steps));
 

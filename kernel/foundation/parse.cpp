@@ -145,6 +145,22 @@ conv convert_x(const C* p, const C** end, double& out, int) {
     return conv::ok;
 }
 
+// A point is x and y separated by blanks; a missing y is no point at all.
+template <class T, class C>
+conv convert(const C* p, const C** end, point_2<T>& out, int base) {
+    *end = p;
+    point_2<T> value{};
+    const C* q;
+    conv r = convert(p, &q, value.x, base);
+    if (r != conv::ok) return r;
+    q = skip_white_t(q);
+    r = convert(q, &q, value.y, base);
+    if (r != conv::ok) return r;
+    *end = q;
+    out = value;
+    return conv::ok;
+}
+
 template <class T, class C>
 bool parse_number_t(const C* text, T& out, int base) {
     if (!text) return false;
@@ -266,6 +282,7 @@ double xstrtod_t(const C* text, const C** end) {
                                        1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
     if (power >= 0 && power <= 20) return value * exact[power];
     if (power < 0 && power >= -20) return value / exact[-power];
+    if (power < 0) return value / std::pow(10.0, static_cast<double>(-power));
     return value * std::pow(10.0, static_cast<double>(power));
 }
 
@@ -496,28 +513,39 @@ char16_t* erase_trailing_spaces(char16_t* text) {
 #define KELO_PARSE_NUMBER(T)                                                                     \
     bool parse_number(const char* text, T& out, int base) { return parse_number_t(text, out, base); } \
     bool parse_number(const char16_t* text, T& out, int base) { return parse_number_t(text, out, base); }
-#define KELO_PARSE_NUMBERS(T)                                                                     \
-    std::size_t parse_numbers(const char* text, T* values, std::size_t count) {                   \
+#define KELO_PARSE_NUMBERS(T) KELO_PARSE_LIST(parse_numbers, T)
+#define KELO_PARSE_LIST(name, T)                                                                  \
+    std::size_t name(const char* text, T* values, std::size_t count) {                   \
         return parse_numbers_t(text, values, count);                                              \
     }                                                                                             \
-    std::size_t parse_numbers(const char16_t* text, T* values, std::size_t count) {               \
+    std::size_t name(const char16_t* text, T* values, std::size_t count) {               \
         return parse_numbers_t(text, values, count);                                              \
     }                                                                                             \
-    std::size_t parse_numbers(const char* text, std::vector<T>& values, std::size_t count) {      \
+    std::size_t name(const char* text, std::vector<T>& values, std::size_t count) {      \
         return parse_numbers_vec_t(text, values, count);                                          \
     }                                                                                             \
-    std::size_t parse_numbers(const char16_t* text, std::vector<T>& values, std::size_t count) {  \
+    std::size_t name(const char16_t* text, std::vector<T>& values, std::size_t count) {  \
         return parse_numbers_vec_t(text, values, count);                                          \
     }
 #define KELO_PARSE_SEPARATED(T)                                                                           \
     std::size_t parse_separated_numbers(const char* text, T* values, std::size_t count, bool allow_trailing, \
                                         char separator) {                                                 \
-        return parse_separated_t(text, values, count, allow_trailing, separator, convert<T, char>);       \
+        return parse_separated_t(text, values, count, allow_trailing, separator,                             \
+                                 [](const char* p, const char** e, T& v, int b) { return convert(p, e, v, b); });       \
     }                                                                                                     \
     std::size_t parse_separated_numbers(const char16_t* text, T* values, std::size_t count,               \
                                         bool allow_trailing, char16_t separator) {                        \
-        return parse_separated_t(text, values, count, allow_trailing, separator, convert<T, char16_t>);   \
+        return parse_separated_t(text, values, count, allow_trailing, separator,                           \
+            [](const char16_t* p, const char16_t** e, T& v, int b) { return convert(p, e, v, b); });   \
     }
+
+#define KELO_PARSE_POINTS(T)                                                                       \
+    bool parse_point(const char* text, point_2<T>& point) { return parse_number_t(text, point, 10); } \
+    bool parse_point(const char16_t* text, point_2<T>& point) { return parse_number_t(text, point, 10); } \
+    KELO_PARSE_LIST(parse_points, point_2<T>)
+
+KELO_PARSE_POINTS(float)
+KELO_PARSE_POINTS(double)
 
 KELO_PARSE_NUMBER(char)
 KELO_PARSE_NUMBER(signed char)

@@ -5,6 +5,7 @@
 // narrow (UTF-8) and wide (UTF-16) text with the same rules.
 #include "kernel/foundation/bitvec.h"
 #include "kernel/foundation/kelo_string.h"
+#include "kernel/geo/geo_types.h"
 #include "kernel/kelobase_export.h"
 
 #include <cstddef>
@@ -81,6 +82,19 @@ KELO_DECLARE_PARSE_NUMBERS(unsigned long long)
 KELO_DECLARE_PARSE_NUMBERS(double)
 KELO_DECLARE_PARSE_NUMBERS(float)
 #undef KELO_DECLARE_PARSE_NUMBERS
+
+// Points: two numbers, x then y, separated by blanks only. parse_point takes
+// exactly one point; parse_points reads a list as parse_numbers does.
+#define KELO_DECLARE_PARSE_POINTS(T)                                                                        \
+    KELOBASE_API bool parse_point(const char* text, point_2<T>& point);                                     \
+    KELOBASE_API bool parse_point(const char16_t* text, point_2<T>& point);                                 \
+    KELOBASE_API std::size_t parse_points(const char* text, point_2<T>* points, std::size_t count);         \
+    KELOBASE_API std::size_t parse_points(const char16_t* text, point_2<T>* points, std::size_t count);     \
+    KELOBASE_API std::size_t parse_points(const char* text, std::vector<point_2<T>>& points, std::size_t count); \
+    KELOBASE_API std::size_t parse_points(const char16_t* text, std::vector<point_2<T>>& points, std::size_t count);
+KELO_DECLARE_PARSE_POINTS(float)
+KELO_DECLARE_PARSE_POINTS(double)
+#undef KELO_DECLARE_PARSE_POINTS
 
 // Numbers separated by one separator character (not blank, not null).
 #define KELO_DECLARE_PARSE_SEPARATED(T)                                                          \

@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -111,17 +114,37 @@ TEST(ParseNumber, NullTextIsRefused) {
     EXPECT_EQ(i, 5);
 }
 
+// Switches the process to a locale with a decimal comma: an installed one, or
+// one compiled into a temporary folder when the locale sources are present.
+bool use_decimal_comma_locale() {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+        if (std::setlocale(LC_ALL, name)) return true;
+    char dir[] = "/tmp/kelo_locale_XXXXXX";
+    if (!mkdtemp(dir)) return false;
+    const std::string target = std::string(dir) + "/de_DE.UTF-8";
+    const std::string command = "localedef -i de_DE -f UTF-8 " + target + " >/dev/null 2>&1";
+    const bool built = std::system(command.c_str()) == 0;
+    setenv("LOCPATH", dir, 1);
+    const bool loaded = built && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    std::filesystem::remove_all(dir);  // the loaded locale stays in memory
+    return loaded;
+}
+
 TEST(ParseNumber, IndependentOfTheProcessLocale) {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    const char* german = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
-        if ((german = std::setlocale(LC_ALL, name))) break;
-    if (!german) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    if (!use_decimal_comma_locale()) GTEST_SKIP() << "no locale with a decimal comma is available";
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+    EXPECT_STREQ(printed, "1,5") << "the locale switch took effect";
     double d = 0;
     EXPECT_TRUE(Kelo::parse_number("1.5", d));
     EXPECT_EQ(d, 1.5);
-    EXPECT_FALSE(Kelo::parse_number("1,5", d));
+    EXPECT_FALSE(Kelo::parse_number(u"1,5", d));
     EXPECT_EQ(Kelo::natof("2.25", 4), 2.25);
+    float f = 0;
+    EXPECT_TRUE(Kelo::parse_number(u" -0.75 ", f));
+    EXPECT_EQ(f, -0.75f);
     double c = 0.1 + 0.2;
     Kelo::canonicalize_number(c);
     EXPECT_EQ(c, 0.3);
@@ -241,6 +264,25 @@ TEST(Xstrtod, Table) {
     EXPECT_EQ(Kelo::xstrtod("0.3"), 0.3);
     EXPECT_EQ(Kelo::xstrtod("0.1"), 0.1);
     EXPECT_TRUE(std::isinf(Kelo::xstrtod("1e999")));
+}
+
+// Up to 15 significant digits within ten to the +-22: the C library's
+// correctly rounded conversion and xstrtod must agree to the last bit.
+TEST(Xstrtod, MatchesTheCLibraryForShortDecimals) {
+    std::uint64_t state = 99;
+    auto next = [&state] { return (state = state * 6364136223846793005ULL + 1442695040888963407ULL) >> 17; };
+    for (int i = 0; i < 5000; ++i) {
+        const int digits = 1 + static_cast<int>(next() % 15);
+        std::string text;
+        for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + next() % 10);
+        const int point = static_cast<int>(next() % (digits + 1));
+        text.insert(text.begin() + point, '.');
+        // Keep the total power of ten (exponent less fraction digits) within +-22.
+        const int fraction = digits - point;
+        const int exponent = static_cast<int>(next() % 45) - 22 + fraction;
+        text += "e" + std::to_string(exponent);
+        EXPECT_EQ(Kelo::xstrtod(text.c_str()), std::strtod(text.c_str(), nullptr)) << text;
+    }
 }
 
 TEST(Xstrtod, XparseNumberIsWholeText) {
@@ -555,6 +597,49 @@ TEST(ParseStrings, StringListAndSplit) {
 
     CKeloString s(u"text \t ");
     EXPECT_EQ(Kelo::erase_trailing_spaces(s).GetLength(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ParsePoints, Table) {
+    struct Case {
+        const char* text;
+        std::size_t result;  // points read with room for 2
+        bool one_point;      // parse_point accepts it
+    } cases[] = {
+        {" 1.5 -2 ", 1, true},
+        {"1 2 3 4", 2, false},
+        {"1 2 3", 0, false},    // a point without y is not converted
+        {"1", 0, false},
+        {"1,2", 0, false},      // blanks only between x and y
+        {"1 2 3 4 5 6", 0, false},
+        {"", 0, false},
+    };
+    for (const auto& c : cases) {
+        auto check = [&](const auto* text) {
+            Kelo::point_2<double> pts[2] = {{9, 9}, {9, 9}};
+            EXPECT_EQ(Kelo::parse_points(text, pts, 2), c.result);
+            Kelo::point_2<float> p{7, 7};
+            EXPECT_EQ(Kelo::parse_point(text, p), c.one_point);
+        };
+        BOTH_WIDTHS(c.text);
+    }
+    Kelo::point_2<double> p{};
+    ASSERT_TRUE(Kelo::parse_point(u"\t3.25  -4e2 ", p));
+    EXPECT_EQ(p.x, 3.25);
+    EXPECT_EQ(p.y, -400.0);
+    Kelo::point_2<float> f{};
+    EXPECT_FALSE(Kelo::parse_point("1 1e39", f));  // y out of float range
+    std::vector<Kelo::point_2<float>> v;
+    EXPECT_EQ(Kelo::parse_points("0 1  2 3", v, std::numeric_limits<std::size_t>::max()), 2u);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[1].x, 2.0f);
+    EXPECT_EQ(v[1].y, 3.0f);
+    Kelo::point_2<double> slots[2] = {{9, 9}, {9, 9}};
+    EXPECT_EQ(Kelo::parse_points("5 6", slots, 2), 1u);
+    EXPECT_EQ(slots[1].x, 0.0);  // the slot after the last point is set to zero
 }
 
 }  // namespace

@@ -184,6 +184,22 @@ TEST(StringFormat, LongResultsAndSelfReference) {
   EXPECT_EQ(Kelo::FormatCString(u"%d-%s", 5, u"z"), u"5-z");
 }
 
+TEST(StringFormat, StringObjectsPassAsTheirCharacters) {
+  struct Derived : CKeloString {
+    using CKeloString::CKeloString;
+  };
+  CKeloString wide(u"w");
+  CKeloStringA narrow("n");
+  Derived derived(u"d");
+  char16_t array[] = u"arr";
+  CKeloString s;
+  s.Format(u"%s|%S|%s|%s|%c|%.1f", wide, narrow, derived, array, u'c', 2.5f);
+  EXPECT_EQ(s, u"w|n|d|arr|c|2.5");
+  EXPECT_EQ(Kelo::FormatCString(u"%s=%d", wide, 3), u"w=3");
+  Kelo::fixed_format16 f(u"<%s>", CKeloString(narrow));  // a temporary lives through the formatting
+  EXPECT_EQ(std::u16string(f.c_str()), u"<n>");
+}
+
 // A locale with ',' as decimal separator: an installed German one, or one
 // generated for the test.
 class CommaLocale : public ::testing::Test {

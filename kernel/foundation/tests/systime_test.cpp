@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +60,53 @@ TEST(Systime, KnownDaysOfTheCount) {
         EXPECT_EQ(back.month, c.m);
         EXPECT_EQ(back.day, c.d);
         EXPECT_EQ(back.day_of_week, c.day_of_week);
+    }
+}
+
+// GNU date converts Unix times with the Gregorian calendar: compare the
+// broken-down fields of many values from 1583 to 9999 against it in one run.
+TEST(Systime, AgreesWithGnuDate) {
+    if (std::system("date --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU date is not installed";
+    char path[] = "/tmp/kelo_dates_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::vector<std::int64_t> unix_ms;
+    std::uint64_t state = 12345;
+    const std::int64_t first = systime(1583, 1, 1, 0, 0, 0, 0, milliseconds(0)).value() - systime::unix_epoch;
+    const std::int64_t last = systime(9999, 12, 31, 0, 0, 0, 0, milliseconds(0)).value() - systime::unix_epoch;
+    {
+        std::ofstream out(path);
+        for (int i = 0; i < 300; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const std::int64_t ms = first + static_cast<std::int64_t>((state >> 11) % std::uint64_t(last - first));
+            const std::int64_t sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);  // floor
+            unix_ms.push_back(sec * 1000);
+            out << '@' << sec << '\n';
+        }
+    }
+    const std::string command = std::string("date -u -f ") + path + " '+%Y %m %d %H %M %S %u'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    pclose(pipe);
+    std::remove(path);
+    std::istringstream lines(output);
+    for (const std::int64_t ms : unix_ms) {
+        int y, mo, d, h, mi, se, wd;
+        ASSERT_TRUE(lines >> y >> mo >> d >> h >> mi >> se >> wd);
+        const dt got = systime(systime::unix_epoch + ms).universal_time();
+        SCOPED_TRACE(::testing::Message() << y << "-" << mo << "-" << d);
+        EXPECT_EQ(got.year, y);
+        EXPECT_EQ(got.month, mo);
+        EXPECT_EQ(got.day, d);
+        EXPECT_EQ(got.hour, h);
+        EXPECT_EQ(got.minute, mi);
+        EXPECT_EQ(got.second, se);
+        EXPECT_EQ(got.day_of_week, wd - 1);
+        EXPECT_EQ(systime(got, milliseconds(0)).value(), systime::unix_epoch + ms);
     }
 }
 

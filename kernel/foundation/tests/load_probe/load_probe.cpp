@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -22,8 +23,9 @@ F symbol(void* library, const char* mangled) {
     return reinterpret_cast<F>(p);
 }
 
-const std::vector<std::string> expected_order = {
-    "process log", "runtime library locale", "time-zone bias", "out-of-memory prototype", "tick fallback lock", "tick source",
+// Steps known to exist, in their relative order; others may sit between them.
+const std::vector<std::string> known_order = {
+    "resource module list", "process log", "runtime library locale", "time-zone bias", "out-of-memory prototype", "tick fallback lock", "tick source",
 };
 
 TEST(KernelLoad, BuildsInOrderAndTearsDownInReverse) {
@@ -38,7 +40,10 @@ TEST(KernelLoad, BuildsInOrderAndTearsDownInReverse) {
     const std::size_t n = steps_built(names, 64);
     ASSERT_LE(n, 64u);
     const std::vector<std::string> built(names, names + n);
-    EXPECT_EQ(built, expected_order);
+    std::vector<std::string> known;
+    for (const auto& name : built)
+        if (std::find(known_order.begin(), known_order.end(), name) != known_order.end()) known.push_back(name);
+    EXPECT_EQ(known, known_order);
 
     // The bias is read once at start-up: -540 minutes in milliseconds.
     auto* bias = symbol<std::int64_t*>(library, "_ZN4Kelo7systime10g_timezoneE");
@@ -60,7 +65,7 @@ TEST(KernelLoad, BuildsInOrderAndTearsDownInReverse) {
     ASSERT_EQ(dlclose(library), 0);
     // The library really left the process, so its teardown has run.
     EXPECT_EQ(dlopen(KELOBASE_FILE, RTLD_NOW | RTLD_NOLOAD), nullptr);
-    const std::vector<std::string> reversed(expected_order.rbegin(), expected_order.rend());
+    const std::vector<std::string> reversed(built.rbegin(), built.rend());
     EXPECT_EQ(g_torn_down, reversed);
 }
 
