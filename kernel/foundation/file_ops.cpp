@@ -58,6 +58,10 @@ uint32_t error_for_path(int err, const pathname& path) {
   return win32_error_from_errno(err);
 }
 
+// What deletion counts as done: the entry is not there, also when its folder
+// is missing.
+bool is_missing(uint32_t err) { return err == win_error::file_not_found || err == win_error::path_not_found; }
+
 uint64_t now_file_time() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
@@ -345,7 +349,7 @@ bool pathname::delete_file() const {
         return errno == EISDIR || errno == EPERM ? win_error::access_denied : error_for_path(errno, *this);
       },
       [](uint32_t) { return false; },
-      [](uint32_t err) { return err == win_error::file_not_found; });
+      is_missing);
 }
 
 bool pathname::remove_directory() const {
@@ -357,7 +361,7 @@ bool pathname::remove_directory() const {
         return error_for_path(errno, *this);
       },
       [](uint32_t) { return false; },
-      [](uint32_t err) { return err == win_error::file_not_found; });
+      is_missing);
 }
 
 bool pathname::rename_file(const pathname& target, bool replace_existing) const {

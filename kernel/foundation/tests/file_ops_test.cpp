@@ -56,6 +56,8 @@ TEST_F(FileOps, RetriesFollowTheErrorRules) {
   const row rows[] = {
       {"delete of a missing file counts as done",
        [](const temp_tree& t) { return t.path("none").delete_file(); }, true, 0, err::file_not_found},
+      {"so does a file in a missing folder",
+       [](const temp_tree& t) { return t.path("nodir/none").delete_file(); }, true, 0, err::path_not_found},
       {"delete of a folder is retried and fails",
        [](const temp_tree& t) { return t.path("full").delete_file(); }, false, 9, err::access_denied},
       {"removing a non-empty folder is retried",
