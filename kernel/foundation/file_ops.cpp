@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "kernel/foundation/dir_search.h"
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/message_box.h"
 
