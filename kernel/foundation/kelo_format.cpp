@@ -3,7 +3,9 @@
 
 #include "kernel/foundation/kelo_format.h"
 
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -315,10 +317,18 @@ private:
   void integer(const Spec& s, unsigned long long v, unsigned base, bool upper, char sign) {
     char digits[24];
     int n = 0;
-    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    while (v) {
-      digits[n++] = set[v % base];
-      v /= base;
+    if (base == 10) {  // a constant divisor compiles to multiplications
+      while (v) {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+      }
+    } else {
+      const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+      unsigned shift = base == 16 ? 4 : 3;
+      while (v) {
+        digits[n++] = set[v & (base - 1)];
+        v >>= shift;
+      }
     }
     // digits holds the magnitude reversed; an explicit precision of 0 prints no digit for 0.
     size_t zeros = 0;
@@ -343,8 +353,10 @@ private:
     if (zero_pad)
       out_.fill(C('0'), pad);
     out_.fill(C('0'), zeros);
-    while (n > 0)
-      out_.put(C(digits[--n]));
+    C forward[24];
+    for (int i = 0; i < n; ++i)
+      forward[i] = C(digits[n - 1 - i]);
+    out_.put(forward, size_t(n));
     if (s.left)
       out_.fill(C(' '), pad);
   }
@@ -477,15 +489,17 @@ private:
       fmt[k++] = 'L';
     fmt[k++] = s.conv;
     fmt[k] = 0;
-    locale_.enter();
-    char local[128];
-    int n;
     long double lv = 0;
     double dv = 0;
     if (s.size == Size::L)
       lv = va_arg(args_, long double);
     else
       dv = va_arg(args_, double);
+    if (s.size != Size::L && !s.alt && fast_floating(s, dv))
+      return true;
+    locale_.enter();
+    char local[128];
+    int n;
     auto print = [&](char* buf, size_t cap) {
       return s.size == Size::L ? std::snprintf(buf, cap, fmt, s.width, s.precision, lv)
                                : std::snprintf(buf, cap, fmt, s.width, s.precision, dv);
@@ -506,6 +520,53 @@ private:
       for (int i = 0; i < n; ++i)
         out_.put(C(static_cast<unsigned char>(text[i])));
     }
+    return true;
+  }
+
+  // The common conversions through std::to_chars, which is exact, locale
+  // free and faster than the C library; false leaves the rest to snprintf.
+  bool fast_floating(const Spec& s, double v) {
+    std::chars_format form;
+    switch (s.conv) {
+      case 'f':
+      case 'F': form = std::chars_format::fixed; break;
+      case 'e':
+      case 'E': form = std::chars_format::scientific; break;
+      case 'g':
+      case 'G': form = std::chars_format::general; break;
+      default: return false;
+    }
+    if (!std::isfinite(v))
+      return false;
+    char digits[128];
+    auto r = std::to_chars(digits, digits + sizeof digits, v, form, s.precision < 0 ? 6 : s.precision);
+    if (r.ec != std::errc())
+      return false;
+    const char* p = digits;
+    char sign = 0;
+    if (*p == '-') {
+      sign = '-';
+      ++p;
+    } else if (s.plus) {
+      sign = '+';
+    } else if (s.space) {
+      sign = ' ';
+    }
+    size_t n = size_t(r.ptr - p);
+    size_t body = n + (sign ? 1 : 0);
+    size_t pad = size_t(s.width) > body ? size_t(s.width) - body : 0;
+    bool zero_pad = s.zero && !s.left;
+    if (!s.left && !zero_pad)
+      out_.fill(C(' '), pad);
+    if (sign)
+      out_.put(C(sign));
+    if (zero_pad)
+      out_.fill(C('0'), pad);
+    bool upper = s.conv == 'E' || s.conv == 'G';
+    for (size_t i = 0; i < n; ++i)
+      out_.put(C(upper && p[i] == 'e' ? 'E' : p[i]));
+    if (s.left)
+      out_.fill(C(' '), pad);
     return true;
   }
 

@@ -182,7 +182,7 @@ struct ChTraitsCRT {
     else
       return utf16_to_utf8(src, n, dst, cap);
   }
-  static int FormatV(T* buf, size_t cap, const T* fmt, va_list args) noexcept { return vformat_to(buf, cap, fmt, args); }
+  static int FormatV(T* buf, size_t cap, const T* fmt, va_list args) { return vformat_to(buf, cap, fmt, args); }
 };
 
 // The kernel's character trait: every string allocates through the
