@@ -59,7 +59,7 @@ private:
 
 enum class Size { none, hh, h, l, ll, L, w, i32, i64, iptr, z, j, t };
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   int width = 0;
   int precision = -1;  // -1: none
@@ -110,8 +110,8 @@ public:
         continue;
       }
       ++f;
-      Spec spec;
-      if (!parse(f, spec) || !convert(spec))
+      Conversion conv;
+      if (!parse(f, conv) || !convert(conv))
         return finish(false);
       if (out_.length() > size_t(INT_MAX))
         return finish(false);
@@ -151,7 +151,7 @@ private:
     return true;
   }
 
-  bool parse(const C*& f, Spec& s) {
+  bool parse(const C*& f, Conversion& s) {
     for (;; ++f) {
       if (*f == '-')
         s.left = true;
@@ -222,7 +222,7 @@ private:
     return true;
   }
 
-  bool convert(const Spec& s) {
+  bool convert(const Conversion& s) {
     switch (s.conv) {
       case '%': out_.put(C('%')); return true;
       case 'd':
@@ -249,7 +249,7 @@ private:
   }
 
   // The argument of a wide (true) or narrow text conversion.
-  static bool wide_arg(const Spec& s) {
+  static bool wide_arg(const Conversion& s) {
     if (s.size == Size::h || s.size == Size::hh)
       return false;
     if (s.size == Size::l || s.size == Size::w)
@@ -259,7 +259,7 @@ private:
     return lower ? format_wide : !format_wide;
   }
 
-  bool signed_int(const Spec& s) {
+  bool signed_int(const Conversion& s) {
     long long v;
     switch (s.size) {
       case Size::none: v = va_arg(args_, int); break;
@@ -281,7 +281,7 @@ private:
     return true;
   }
 
-  bool unsigned_int(const Spec& s) {
+  bool unsigned_int(const Conversion& s) {
     unsigned long long v;
     switch (s.size) {
       case Size::none: v = va_arg(args_, unsigned); break;
@@ -302,11 +302,11 @@ private:
     return true;
   }
 
-  bool pointer(const Spec& s) {
+  bool pointer(const Conversion& s) {
     if (s.size != Size::none)
       return false;
     auto v = reinterpret_cast<uintptr_t>(va_arg(args_, void*));
-    Spec p;
+    Conversion p;
     p.left = s.left;
     p.width = s.width;
     p.precision = int(2 * sizeof(void*));
@@ -314,7 +314,7 @@ private:
     return true;
   }
 
-  void integer(const Spec& s, unsigned long long v, unsigned base, bool upper, char sign) {
+  void integer(const Conversion& s, unsigned long long v, unsigned base, bool upper, char sign) {
     char digits[24];
     int n = 0;
     if (base == 10) {  // a constant divisor compiles to multiplications
@@ -361,16 +361,16 @@ private:
       out_.fill(C(' '), pad);
   }
 
-  void pad_before(const Spec& s, size_t len) {
+  void pad_before(const Conversion& s, size_t len) {
     if (!s.left && size_t(s.width) > len)
       out_.fill(C(' '), size_t(s.width) - len);
   }
-  void pad_after(const Spec& s, size_t len) {
+  void pad_after(const Conversion& s, size_t len) {
     if (s.left && size_t(s.width) > len)
       out_.fill(C(' '), size_t(s.width) - len);
   }
 
-  bool character(const Spec& s) {
+  bool character(const Conversion& s) {
     if (s.size != Size::none && s.size != Size::h && s.size != Size::l && s.size != Size::w)
       return false;
     int arg = va_arg(args_, int);
@@ -402,7 +402,7 @@ private:
     return true;
   }
 
-  bool string(const Spec& s) {
+  bool string(const Conversion& s) {
     if (s.size != Size::none && s.size != Size::h && s.size != Size::l && s.size != Size::w)
       return false;
     size_t limit = s.precision < 0 ? SIZE_MAX : size_t(s.precision);
@@ -414,7 +414,7 @@ private:
   }
 
   // Text of the format's own width: the precision limits the units read.
-  void text(const Spec& s, const C* p, size_t limit) {
+  void text(const Conversion& s, const C* p, size_t limit) {
     static const C null_text[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
     if (!p)
       p = null_text;
@@ -428,7 +428,7 @@ private:
 
   // Text of the other width: converted, the precision limits the units
   // written, and no character is split.
-  void text(const Spec& s, const Y* p, size_t limit) {
+  void text(const Conversion& s, const Y* p, size_t limit) {
     if (!p) {
       static const Y null_text[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
       p = null_text;
@@ -471,7 +471,7 @@ private:
     }
   }
 
-  bool floating(const Spec& s) {
+  bool floating(const Conversion& s) {
     if (s.size != Size::none && s.size != Size::l && s.size != Size::L)
       return false;
     char fmt[16];
@@ -525,7 +525,7 @@ private:
 
   // The common conversions through std::to_chars, which is exact, locale
   // free and faster than the C library; false leaves the rest to snprintf.
-  bool fast_floating(const Spec& s, double v) {
+  bool fast_floating(const Conversion& s, double v) {
     std::chars_format form;
     switch (s.conv) {
       case 'f':
