@@ -541,7 +541,6 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
     }
 
     // Activity.
-    bool wentIdle = false;
     for (CPlaneTwoSimUnit *u : list) {
         if (u->activity == kActivityComputed && !(u->flags & kUnitNoValidCell) && AnyInteriorWet(u->nextDep))
             continue;
@@ -549,20 +548,7 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
             continue;
         u->countdown = std::max(u->countdown - 1, 0);
         u->activity = (u->countdown == 0 && (u->flags & kUnitUntouched)) ? kActivityRemovable : kActivityIdle;
-        if (u->computedThisStep) {
-            // The unit dried in this step: it still commits the step (its
-            // water went to its neighbours), and its faces carry nothing
-            // while it rests, on both time levels, so no neighbour keeps
-            // using a flow the resting unit no longer balances.
-            wentIdle = true;
-            std::memcpy(u->curDep, u->nextDep, sizeof(float) * kUnitSize);
-            for (float *a : {u->curQx, u->curQy, u->curU, u->curV, u->nextQx, u->nextQy, u->nextU, u->nextV})
-                std::fill_n(a, kUnitSize, 0.0f);
-        }
     }
-    if (wentIdle && !stoppedEqMot)
-        for (CPlaneTwoSimUnit *u : list)
-            k.exchangeFlux(*u);
 
     // Growth.
     unitsCreated = false;
@@ -588,6 +574,23 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
         if (n)
             GetOrCreateUnit(MakeUnitUid(iu, ju + 1));
     }
+
+    // A unit that computed this step and now rests still commits the step
+    // (its water went to its neighbours), and its faces carry nothing while
+    // it rests, on both time levels, so no neighbour keeps using a flow the
+    // resting unit no longer balances.
+    bool rested = false;
+    for (CPlaneTwoSimUnit *u : list) {
+        if (!u->computedThisStep || u->activity == kActivityComputed)
+            continue;
+        rested = true;
+        std::memcpy(u->curDep, u->nextDep, sizeof(float) * kUnitSize);
+        for (float *a : {u->curQx, u->curQy, u->curU, u->curV, u->nextQx, u->nextQy, u->nextU, u->nextV})
+            std::fill_n(a, kUnitSize, 0.0f);
+    }
+    if (rested && !stoppedEqMot)
+        for (CPlaneTwoSimUnit *u : list)
+            k.exchangeFlux(*u);
 
     // Removal.
     for (CPlaneTwoSimUnit *u : list)
