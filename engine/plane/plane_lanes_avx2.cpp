@@ -9,6 +9,7 @@
 #pragma GCC target("avx2")
 
 namespace PlaneTwo {
+namespace lanes_avx2 {
 namespace {
 
 constexpr int W = 8;
@@ -65,8 +66,9 @@ inline bool All(VM a) { return _mm256_movemask_ps(a.v) == 0xFF; }
 #include "plane/plane_lane_kernels.inc"
 
 } // namespace
+} // namespace lanes_avx2
 
-const LaneKernels &LaneKernelsAvx2() { return MakeLaneKernels("avx2"); }
+const LaneKernels &LaneKernelsAvx2() { return lanes_avx2::MakeLaneKernels("avx2"); }
 
 } // namespace PlaneTwo
 

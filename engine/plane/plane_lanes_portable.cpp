@@ -7,6 +7,7 @@
 #include "plane/plane_kernels.h"
 
 namespace PlaneTwo {
+namespace lanes_portable {
 namespace {
 
 constexpr int W = 4;
@@ -56,7 +57,8 @@ inline bool All(VM a) { bool r = true; LANES r = r && a.v[l]; return r; }
 #include "plane/plane_lane_kernels.inc"
 
 } // namespace
+} // namespace lanes_portable
 
-const LaneKernels &LaneKernelsPortable() { return MakeLaneKernels("portable"); }
+const LaneKernels &LaneKernelsPortable() { return lanes_portable::MakeLaneKernels("portable"); }
 
 } // namespace PlaneTwo

@@ -9,6 +9,7 @@
 #pragma GCC target("sse4.1")
 
 namespace PlaneTwo {
+namespace lanes_sse41 {
 namespace {
 
 constexpr int W = 4;
@@ -67,8 +68,9 @@ inline bool All(VM a) { return _mm_movemask_ps(a.v) == 0xF; }
 #include "plane/plane_lane_kernels.inc"
 
 } // namespace
+} // namespace lanes_sse41
 
-const LaneKernels &LaneKernelsSse41() { return MakeLaneKernels("sse4.1"); }
+const LaneKernels &LaneKernelsSse41() { return lanes_sse41::MakeLaneKernels("sse4.1"); }
 
 } // namespace PlaneTwo
 
