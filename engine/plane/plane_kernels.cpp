@@ -155,46 +155,48 @@ inline bool TakesPart(const CPlaneTwoSimUnit &u, const CPlaneTwoSimUnit *n)
 }
 
 template <class T, class Get>
-void Halo(CPlaneTwoSimUnit &u, Get get, bool corners)
+void Halo(CPlaneTwoSimUnit &u, Get get, int phase, bool corners)
 {
     T *me = get(u);
-    if (CPlaneTwoSimUnit *n = u.neighbours[kNbN]; TakesPart(u, n)) {
-        T *o = get(*n);
-        std::memcpy(o, me + 960, 32 * sizeof(T));
-        std::memcpy(me + 992, o + 32, 32 * sizeof(T));
-    }
-    if (CPlaneTwoSimUnit *e = u.neighbours[kNbE]; TakesPart(u, e)) {
-        T *o = get(*e);
-        for (int row = 1; row <= 30; ++row) {
-            o[row * 32] = me[row * 32 + 30];
-            me[row * 32 + 31] = o[row * 32 + 1];
-        }
-    }
-    if (!corners)
-        return;
-    if (CPlaneTwoSimUnit *ne = u.neighbours[kNbNE]; TakesPart(u, ne)) {
-        T *o = get(*ne);
-        o[0] = me[990];
-        me[1023] = o[33];
-    }
-    if (CPlaneTwoSimUnit *nw = u.neighbours[kNbNW]; TakesPart(u, nw)) {
-        T *o = get(*nw);
-        o[31] = me[961];
-        me[992] = o[62];
+    const CPlaneTwoSimUnit *const *nb = u.neighbours;
+    auto from = [&](int k) -> const T * {
+        return TakesPart(u, nb[k]) ? get(*const_cast<CPlaneTwoSimUnit *>(nb[k])) : nullptr;
+    };
+    if (phase == 0) {
+        if (const T *w = from(kNbW))
+            for (int row = 1; row <= 30; ++row)
+                me[row * 32] = w[row * 32 + 30];
+        if (const T *e = from(kNbE))
+            for (int row = 1; row <= 30; ++row)
+                me[row * 32 + 31] = e[row * 32 + 1];
+    } else if (phase == 1) {
+        if (const T *s = from(kNbS))
+            std::memcpy(me, s + 960, 32 * sizeof(T));
+        if (const T *n = from(kNbN))
+            std::memcpy(me + 992, n + 32, 32 * sizeof(T));
+    } else if (corners) {
+        if (const T *sw = from(kNbSW))
+            me[0] = sw[990];
+        if (const T *se = from(kNbSE))
+            me[31] = se[961];
+        if (const T *nw = from(kNbNW))
+            me[992] = nw[62];
+        if (const T *ne = from(kNbNE))
+            me[1023] = ne[33];
     }
 }
 
-#define HALO_F(expr) Halo<float>(u, [](CPlaneTwoSimUnit &x) { return (float *)(expr); }, corners)
-#define HALO_B(expr) Halo<uint8_t>(u, [](CPlaneTwoSimUnit &x) { return (uint8_t *)(expr); }, corners)
+#define HALO_F(expr) Halo<float>(u, [](CPlaneTwoSimUnit &x) { return (float *)(expr); }, phase, corners)
+#define HALO_B(expr) Halo<uint8_t>(u, [](CPlaneTwoSimUnit &x) { return (uint8_t *)(expr); }, phase, corners)
 
-void StateHalo(CPlaneTwoSimUnit &u, bool corners)
+void StateHalo(CPlaneTwoSimUnit &u, int phase, bool corners)
 {
     HALO_F(x.nextDep);
     HALO_F(x.wlev);
     HALO_B(x.wetFlag);
 }
 
-void FaceMaskHalo(CPlaneTwoSimUnit &u, bool corners, bool fluxes)
+void FaceMaskHalo(CPlaneTwoSimUnit &u, int phase, bool corners, bool fluxes)
 {
     HALO_B(x.faceActiveU);
     HALO_B(x.faceActiveV);
@@ -206,7 +208,7 @@ void FaceMaskHalo(CPlaneTwoSimUnit &u, bool corners, bool fluxes)
     HALO_F(x.momFluxVV);
 }
 
-void FluxHalo(CPlaneTwoSimUnit &u, bool corners)
+void FluxHalo(CPlaneTwoSimUnit &u, int phase, bool corners)
 {
     HALO_F(x.nextQx);
     HALO_F(x.nextQy);
@@ -216,14 +218,14 @@ void FluxHalo(CPlaneTwoSimUnit &u, bool corners)
 
 } // namespace
 
-void ExchangeState(CPlaneTwoSimUnit &u) { StateHalo(u, false); }
-void ExchangeStateWithCorners(CPlaneTwoSimUnit &u) { StateHalo(u, true); }
-void ExchangeFaceMask(CPlaneTwoSimUnit &u) { FaceMaskHalo(u, false, false); }
-void ExchangeFaceMaskAndMomFlux(CPlaneTwoSimUnit &u) { FaceMaskHalo(u, true, true); }
-void ExchangeFlux(CPlaneTwoSimUnit &u) { FluxHalo(u, false); }
-void ExchangeFluxWithCorners(CPlaneTwoSimUnit &u) { FluxHalo(u, true); }
+void ExchangeState(CPlaneTwoSimUnit &u, int phase) { StateHalo(u, phase, false); }
+void ExchangeStateWithCorners(CPlaneTwoSimUnit &u, int phase) { StateHalo(u, phase, true); }
+void ExchangeFaceMask(CPlaneTwoSimUnit &u, int phase) { FaceMaskHalo(u, phase, false, false); }
+void ExchangeFaceMaskAndMomFlux(CPlaneTwoSimUnit &u, int phase) { FaceMaskHalo(u, phase, true, true); }
+void ExchangeFlux(CPlaneTwoSimUnit &u, int phase) { FluxHalo(u, phase, false); }
+void ExchangeFluxWithCorners(CPlaneTwoSimUnit &u, int phase) { FluxHalo(u, phase, true); }
 
-void ExchangeCurState(CPlaneTwoSimUnit &u, bool corners)
+void ExchangeCurState(CPlaneTwoSimUnit &u, int phase, bool corners)
 {
     HALO_F(x.curDep);
     HALO_F(x.wlev);
@@ -234,7 +236,7 @@ void ExchangeCurState(CPlaneTwoSimUnit &u, bool corners)
     HALO_F(x.curV);
 }
 
-void ExchangeStaticData(CPlaneTwoSimUnit &u, bool corners)
+void ExchangeStaticData(CPlaneTwoSimUnit &u, int phase, bool corners)
 {
     HALO_F(x.glev);
     HALO_F(x.roughness);

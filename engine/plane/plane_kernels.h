@@ -10,6 +10,14 @@ namespace PlaneTwo {
 
 using UnitKernel = void (*)(CPlaneTwoSimUnit &);
 using UnitCheck = int32_t (*)(CPlaneTwoSimUnit &);
+// A halo exchange fills the unit's own halo from its neighbours in three
+// phases, each run on every unit before the next begins: columns 0 and 31,
+// then rows 0 and 31 (whole rows, so the corners come through the column
+// phase of the unit below or above), then, in the modes with diagonal
+// neighbours, the four corner cells directly. A unit writes only its own
+// halo, so every phase runs on all units in parallel.
+using UnitExchange = void (*)(CPlaneTwoSimUnit &, int phase);
+inline constexpr int kHaloPhases = 3;
 
 // Step-check answers.
 inline constexpr int32_t kCheckNeither = 0;
@@ -27,11 +35,11 @@ inline int32_t CombineCheck(int32_t a, int32_t b)
 
 struct PlaneKernelTable {
     UnitKernel depthUpdate = nullptr;
-    UnitKernel exchangeState = nullptr;
+    UnitExchange exchangeState = nullptr;
     UnitKernel faceMask = nullptr;
-    UnitKernel exchangeFaceMask = nullptr;
+    UnitExchange exchangeFaceMask = nullptr;
     UnitKernel momentum = nullptr;
-    UnitKernel exchangeFlux = nullptr;
+    UnitExchange exchangeFlux = nullptr;
     UnitCheck stepCheck = nullptr;
 };
 
@@ -68,14 +76,14 @@ void MomentumFast(CPlaneTwoSimUnit &u);
 bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosses);
 
 // Exchange entries and the operations around the kernels.
-void ExchangeState(CPlaneTwoSimUnit &u);
-void ExchangeStateWithCorners(CPlaneTwoSimUnit &u);
-void ExchangeFaceMask(CPlaneTwoSimUnit &u);
-void ExchangeFaceMaskAndMomFlux(CPlaneTwoSimUnit &u);
-void ExchangeFlux(CPlaneTwoSimUnit &u);
-void ExchangeFluxWithCorners(CPlaneTwoSimUnit &u);
-void ExchangeCurState(CPlaneTwoSimUnit &u, bool corners);
-void ExchangeStaticData(CPlaneTwoSimUnit &u, bool corners);
+void ExchangeState(CPlaneTwoSimUnit &u, int phase);
+void ExchangeStateWithCorners(CPlaneTwoSimUnit &u, int phase);
+void ExchangeFaceMask(CPlaneTwoSimUnit &u, int phase);
+void ExchangeFaceMaskAndMomFlux(CPlaneTwoSimUnit &u, int phase);
+void ExchangeFlux(CPlaneTwoSimUnit &u, int phase);
+void ExchangeFluxWithCorners(CPlaneTwoSimUnit &u, int phase);
+void ExchangeCurState(CPlaneTwoSimUnit &u, int phase, bool corners);
+void ExchangeStaticData(CPlaneTwoSimUnit &u, int phase, bool corners);
 void CommitStep(CPlaneTwoSimUnit &u);
 void StopMomentum(CPlaneTwoSimUnit &u);
 

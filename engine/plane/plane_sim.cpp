@@ -217,16 +217,20 @@ CPlaneTwoSimUnit *CPlaneTwoSim::GetOrCreateUnit(uint64_t uid)
         u.neighbours[k] = near[k];
         near[k]->neighbours[kOpposite[k]] = &u;
     }
-    // Each unit exchanges with its +x, +y (and upper corner) side, so the new
-    // unit's lower sides are filled by the calls of the units below it.
+    // The new unit fills its halo from its neighbours, and they fill the
+    // sides that face it.
     const bool corners = Corners();
-    CPlaneTwoSimUnit *fillers[] = {&u, near[kNbW], near[kNbS], near[kNbSW], near[kNbSE]};
-    for (CPlaneTwoSimUnit *f : fillers)
-        if (f)
-            ExchangeCurState(*f, corners);
-    for (CPlaneTwoSimUnit *f : fillers)
-        if (f)
-            ExchangeStaticData(*f, corners);
+    CPlaneTwoSimUnit *group[1 + kNeighbourCount] = {&u};
+    int members = 1;
+    for (int k = 0; k < links; ++k)
+        if (near[k])
+            group[members++] = near[k];
+    for (int phase = 0; phase < kHaloPhases; ++phase)
+        for (int m = 0; m < members; ++m)
+            ExchangeCurState(*group[m], phase, corners);
+    for (int phase = 0; phase < kHaloPhases; ++phase)
+        for (int m = 0; m < members; ++m)
+            ExchangeStaticData(*group[m], phase, corners);
     unitsCreated = true;
     return &u;
 }
@@ -414,6 +418,13 @@ void ForEachParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
     });
 }
 
+template <class F>
+void ExchangeAll(const std::vector<CPlaneTwoSimUnit *> &list, F exchange)
+{
+    for (int phase = 0; phase < kHaloPhases; ++phase)
+        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { exchange(u, phase); });
+}
+
 bool DepthsFinite(const CPlaneTwoSimUnit &u)
 {
     if (!u.computedThisStep)
@@ -490,16 +501,13 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
             u->nonFinite = false;
         }
         ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.depthUpdate(u); });
-        for (CPlaneTwoSimUnit *u : list)
-            k.exchangeState(*u);
+        ExchangeAll(list, k.exchangeState);
         bool nonFinite = false;
         if (!stoppedEqMot) {
             ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
-            for (CPlaneTwoSimUnit *u : list)
-                k.exchangeFaceMask(*u);
+            ExchangeAll(list, k.exchangeFaceMask);
             ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
-            for (CPlaneTwoSimUnit *u : list)
-                k.exchangeFlux(*u);
+            ExchangeAll(list, k.exchangeFlux);
             check = tbb::parallel_reduce(
                 tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow,
                 [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
@@ -540,38 +548,55 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
         sweptAwayLog.clear();
     }
 
-    // Activity.
-    for (CPlaneTwoSimUnit *u : list) {
-        if (u->activity == kActivityComputed && !(u->flags & kUnitNoValidCell) && AnyInteriorWet(u->nextDep))
+    // Activity and growth look at every unit's depths in parallel; units
+    // change state and are created serially after that.
+    struct Scan {
+        bool wet;
+        uint8_t edges; // wet interior edge: 1 west, 2 east, 4 south, 8 north
+    };
+    std::vector<Scan> scan(list.size());
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t> &r) {
+        for (size_t n = r.begin(); n != r.end(); ++n) {
+            const CPlaneTwoSimUnit &u = *list[n];
+            if (u.activity != kActivityComputed || (u.flags & kUnitNoValidCell)) {
+                scan[n] = {false, 0};
+                continue;
+            }
+            const float *dep = u.nextDep;
+            const float lim = u.depthValidMin;
+            uint8_t edges = 0;
+            for (int t = 1; t <= 30; ++t) {
+                edges |= dep[t * 32 + 1] > lim ? 1 : 0;
+                edges |= dep[t * 32 + 30] > lim ? 2 : 0;
+                edges |= dep[32 + t] > lim ? 4 : 0;
+                edges |= dep[960 + t] > lim ? 8 : 0;
+            }
+            scan[n] = {AnyInteriorWet(dep), edges};
+        }
+    });
+    for (size_t n = 0; n < list.size(); ++n) {
+        CPlaneTwoSimUnit *u = list[n];
+        if (scan[n].wet)
             continue;
         if (u->flags & kUnitKeepActive)
             continue;
         u->countdown = std::max(u->countdown - 1, 0);
         u->activity = (u->countdown == 0 && (u->flags & kUnitUntouched)) ? kActivityRemovable : kActivityIdle;
     }
-
-    // Growth.
     unitsCreated = false;
-    for (CPlaneTwoSimUnit *u : list) {
-        if (u->activity != kActivityComputed || (u->flags & kUnitNoValidCell))
+    for (size_t n = 0; n < list.size(); ++n) {
+        const CPlaneTwoSimUnit *u = list[n];
+        const uint8_t edges = scan[n].edges;
+        if (!edges || u->activity != kActivityComputed)
             continue;
-        const float *dep = u->nextDep;
-        const float lim = u->depthValidMin;
-        bool w = false, e = false, s = false, n = false;
-        for (int t = 1; t <= 30; ++t) {
-            w = w || dep[t * 32 + 1] > lim;
-            e = e || dep[t * 32 + 30] > lim;
-            s = s || dep[32 + t] > lim;
-            n = n || dep[960 + t] > lim;
-        }
         const int32_t iu = u->Iu(), ju = u->Ju();
-        if (w)
+        if (edges & 1)
             GetOrCreateUnit(MakeUnitUid(iu - 1, ju));
-        if (e)
+        if (edges & 2)
             GetOrCreateUnit(MakeUnitUid(iu + 1, ju));
-        if (s)
+        if (edges & 4)
             GetOrCreateUnit(MakeUnitUid(iu, ju - 1));
-        if (n)
+        if (edges & 8)
             GetOrCreateUnit(MakeUnitUid(iu, ju + 1));
     }
 
@@ -589,8 +614,7 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
             std::fill_n(a, kUnitSize, 0.0f);
     }
     if (rested && !stoppedEqMot)
-        for (CPlaneTwoSimUnit *u : list)
-            k.exchangeFlux(*u);
+        ExchangeAll(list, k.exchangeFlux);
 
     // Removal.
     for (CPlaneTwoSimUnit *u : list)
@@ -602,8 +626,8 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
     if (unitsCreated) {
         // New units copied their halos from time level n; bring them to the
         // level just committed.
-        for (CPlaneTwoSimUnit *u : live)
-            ExchangeCurState(*u, Corners());
+        const bool corners = Corners();
+        ExchangeAll(live, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); });
     }
     int32_t active = 0;
     for (CPlaneTwoSimUnit *u : live)
@@ -627,10 +651,9 @@ void CPlaneTwoSim::Advance()
     if (cellsChanged) {
         cellsChanged = false;
         std::vector<CPlaneTwoSimUnit *> list = UnitList();
-        for (CPlaneTwoSimUnit *u : list)
-            ExchangeStaticData(*u, Corners());
-        for (CPlaneTwoSimUnit *u : list)
-            ExchangeCurState(*u, Corners());
+        const bool corners = Corners();
+        ExchangeAll(list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeStaticData(u, phase, corners); });
+        ExchangeAll(list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); });
     }
     while (time < targetTime)
         StepOnce(UnitList());
