@@ -8,6 +8,18 @@
 
 using PlaneTwo::CPlaneTwoSim;
 
+namespace {
+
+// An array of the output cursor's unit; null without a current unit.
+template <class T>
+const T* UnitArray(CPlaneTwoSim* plane, T (PlaneTwo::CPlaneTwoSimUnit::*array)[PlaneTwo::kUnitSize])
+{
+    const PlaneTwo::CPlaneTwoSimUnit* u = plane->OutputUnit();
+    return u ? u->*array : nullptr;
+}
+
+}  // namespace
+
 FLOWCORE_API CPlaneTwoSim* FcPlane_Create(Flowcore::CCtrl* ctrl)
 {
     auto sim = std::make_unique<CPlaneTwoSim>();
@@ -107,19 +119,25 @@ FLOWCORE_API bool FcPlane_SetNextUnit(CPlaneTwoSim* plane) { return plane->SetNe
 FLOWCORE_API void FcPlane_GetIj0(CPlaneTwoSim* plane, int32_t* i0, int32_t* j0)
 {
     const PlaneTwo::CPlaneTwoSimUnit* u = plane->OutputUnit();
+    if (!u)
+        return;
     *i0 = u->Iu() * 30 - 1;
     *j0 = u->Ju() * 30 - 1;
 }
 
 FLOWCORE_API int32_t FcPlane_GetIm(CPlaneTwoSim*) { return PlaneTwo::kUnitSide; }
 FLOWCORE_API int32_t FcPlane_GetJm(CPlaneTwoSim*) { return PlaneTwo::kUnitSide; }
-FLOWCORE_API bool FcPlane_IsActive(CPlaneTwoSim* plane) { return plane->OutputUnit()->IsActiveForExchange(); }
-FLOWCORE_API const float* FcPlane_GetWlev(CPlaneTwoSim* plane) { return plane->OutputUnit()->wlev; }
-FLOWCORE_API const float* FcPlane_GetGlev(CPlaneTwoSim* plane) { return plane->OutputUnit()->glev; }
+FLOWCORE_API bool FcPlane_IsActive(CPlaneTwoSim* plane)
+{
+    const PlaneTwo::CPlaneTwoSimUnit* u = plane->OutputUnit();
+    return u && u->IsActiveForExchange();
+}
+FLOWCORE_API const float* FcPlane_GetWlev(CPlaneTwoSim* plane) { return UnitArray(plane, &PlaneTwo::CPlaneTwoSimUnit::wlev); }
+FLOWCORE_API const float* FcPlane_GetGlev(CPlaneTwoSim* plane) { return UnitArray(plane, &PlaneTwo::CPlaneTwoSimUnit::glev); }
 FLOWCORE_API const float* FcPlane_GetDep(CPlaneTwoSim* plane) { return plane->OutputDep(); }
 FLOWCORE_API const float* FcPlane_GetU(CPlaneTwoSim* plane) { return plane->OutputU(); }
 FLOWCORE_API const float* FcPlane_GetV(CPlaneTwoSim* plane) { return plane->OutputV(); }
-FLOWCORE_API const uint8_t* FcPlane_GetIsSlopeUV(CPlaneTwoSim* plane) { return plane->OutputUnit()->isSlopeUV; }
-FLOWCORE_API const uint8_t* FcPlane_GetValidS(CPlaneTwoSim* plane) { return plane->OutputUnit()->validS; }
-FLOWCORE_API const uint8_t* FcPlane_GetValidU(CPlaneTwoSim* plane) { return plane->OutputUnit()->validU; }
-FLOWCORE_API const uint8_t* FcPlane_GetValidV(CPlaneTwoSim* plane) { return plane->OutputUnit()->validV; }
+FLOWCORE_API const uint8_t* FcPlane_GetIsSlopeUV(CPlaneTwoSim* plane) { return UnitArray(plane, &PlaneTwo::CPlaneTwoSimUnit::isSlopeUV); }
+FLOWCORE_API const uint8_t* FcPlane_GetValidS(CPlaneTwoSim* plane) { return UnitArray(plane, &PlaneTwo::CPlaneTwoSimUnit::validS); }
+FLOWCORE_API const uint8_t* FcPlane_GetValidU(CPlaneTwoSim* plane) { return UnitArray(plane, &PlaneTwo::CPlaneTwoSimUnit::validU); }
+FLOWCORE_API const uint8_t* FcPlane_GetValidV(CPlaneTwoSim* plane) { return UnitArray(plane, &PlaneTwo::CPlaneTwoSimUnit::validV); }

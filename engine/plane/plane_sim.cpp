@@ -160,6 +160,7 @@ CPlaneTwoSimUnit *CPlaneTwoSim::GetOrCreateUnit(uint64_t uid)
     u.invDy = 1.0f / dy;
     u.SetDt(dt);
     units.emplace(uid, std::move(owned));
+    ++unitGeneration;
 
     alignas(32) float inflowRate[kUnitSize] = {};
     if (groundDataCallback) {
@@ -245,6 +246,7 @@ void CPlaneTwoSim::RemoveUnit(uint64_t uid)
         if (CPlaneTwoSimUnit *n = u.neighbours[k])
             n->neighbours[kOpposite[k]] = nullptr;
     units.erase(it);
+    ++unitGeneration;
 }
 
 int32_t CPlaneTwoSim::FindCell(int32_t i, int32_t j, CPlaneTwoSimUnit **unit) const
@@ -667,6 +669,7 @@ bool CPlaneTwoSim::SetFirstUnit()
     if (units.empty())
         return false;
     outputCursor = units.begin();
+    outputGeneration = unitGeneration;
     outputIndex = 0;
     while (outputBlocks.size() < units.size())
         outputBlocks.emplace_back(new float[3 * kUnitSize]);
@@ -675,7 +678,7 @@ bool CPlaneTwoSim::SetFirstUnit()
 
 bool CPlaneTwoSim::SetNextUnit()
 {
-    if (units.empty() || outputCursor == units.end())
+    if (!OutputUnit())
         return false;
     ++outputCursor;
     ++outputIndex;
@@ -687,6 +690,8 @@ float *CPlaneTwoSim::OutputBuffer(int which) { return outputBlocks[outputIndex].
 const float *CPlaneTwoSim::OutputDep()
 {
     CPlaneTwoSimUnit *u = OutputUnit();
+    if (!u)
+        return nullptr;
     if (!clipDepthOutput)
         return u->curDep;
     float *out = OutputBuffer(0);
@@ -698,6 +703,8 @@ const float *CPlaneTwoSim::OutputDep()
 const float *CPlaneTwoSim::OutputU()
 {
     CPlaneTwoSimUnit *u = OutputUnit();
+    if (!u)
+        return nullptr;
     if (!clipDepthOutput)
         return u->curU;
     float *out = OutputBuffer(1);
@@ -709,6 +716,8 @@ const float *CPlaneTwoSim::OutputU()
 const float *CPlaneTwoSim::OutputV()
 {
     CPlaneTwoSimUnit *u = OutputUnit();
+    if (!u)
+        return nullptr;
     if (!clipDepthOutput)
         return u->curV;
     float *out = OutputBuffer(2);

@@ -94,7 +94,14 @@ public:
     int32_t GetUnitNum() const { return (int32_t)units.size(); }
     bool SetFirstUnit();
     bool SetNextUnit();
-    CPlaneTwoSimUnit *OutputUnit() const { return outputCursor == units.end() ? nullptr : outputCursor->second.get(); }
+    // The current unit of the output cursor; null when there is none or a
+    // unit was created or removed since the cursor was set.
+    CPlaneTwoSimUnit *OutputUnit() const
+    {
+        if (outputGeneration != unitGeneration || outputCursor == units.end())
+            return nullptr;
+        return outputCursor->second.get();
+    }
     const float *OutputDep();
     const float *OutputU();
     const float *OutputV();
@@ -107,6 +114,8 @@ public:
     std::unordered_map<uint64_t, UnitPtr, UnitKeyHash> units;
     std::unordered_map<uint64_t, UnitPtr, UnitKeyHash>::iterator outputCursor = units.end();
     int32_t outputIndex = 0;
+    // Counts unit creations and removals, so a stale cursor is never followed.
+    uint64_t unitGeneration = 0, outputGeneration = 0;
     double dxD = 0, dyD = 0, invDxD = 0, invDyD = 0;
     GroundDataCallback groundDataCallback = nullptr;
     void *callbackUserData = nullptr;

@@ -64,8 +64,14 @@ TEST(PlaneApi, UnitOutputCursor)
     EXPECT_FALSE(FcPlane_SetNextUnit(p.plane));
     EXPECT_FALSE(FcPlane_SetNextUnit(p.plane)) << "past the last unit it stays false";
 
-    // More units later: the cursor visits each once.
+    // A unit created after the cursor was set ends the walk instead of
+    // leaving the cursor on a moved entry.
+    ASSERT_TRUE(FcPlane_SetFirstUnit(p.plane));
     FcPlane_SetGroundLevel(p.plane, 100, 100, 0.0f);
+    EXPECT_FALSE(FcPlane_SetNextUnit(p.plane));
+    EXPECT_EQ(FcPlane_GetDep(p.plane), nullptr);
+
+    // Started again, the cursor visits each unit once.
     FcPlane_SetGroundLevel(p.plane, 200, 100, 0.0f);
     std::set<std::pair<int32_t, int32_t>> seen;
     for (bool more = FcPlane_SetFirstUnit(p.plane); more; more = FcPlane_SetNextUnit(p.plane)) {
