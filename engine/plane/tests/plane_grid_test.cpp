@@ -61,11 +61,21 @@ TEST(PlaneUnits, CreationReadsGroundDataAndLinksNeighbours)
     EXPECT_EQ(e->glev[5 + 32 * 31], ne->glev[5 + 32 * 1]) << "row 31 holds the north unit's row 1";
     EXPECT_EQ(ne->glev[5], 2934.0f) << "halo cell (34, 29) of the north-east unit";
 
-    TestPlane q(1.0, 1.0, 1.0f, 0.125f, 6);
+    // With diagonal neighbours the corner cells come from the diagonal unit
+    // even when the units between are missing.
+    TestPlane q(1.0, 1.0, 1.0f, 0.125f, 6, [](int32_t i, int32_t j, CellData &d) { d.glev = (float)(i + 100 * j); });
     CPlaneTwoSimUnit *a = q->GetOrCreateUnit(MakeUnitUid(0, 0));
     CPlaneTwoSimUnit *b = q->GetOrCreateUnit(MakeUnitUid(1, 1));
     EXPECT_EQ(a->neighbours[kNbNE], b);
     EXPECT_EQ(b->neighbours[kNbSW], a);
+    a->glev[990] = -7.0f; // cell (29, 29), seen by (1, 1) as its cell 0
+    b->glev[33] = -9.0f;  // cell (30, 30), seen by (0, 0) as its cell 1023
+    for (int phase = 0; phase < kHaloPhases; ++phase) {
+        ExchangeStaticData(*a, phase, true);
+        ExchangeStaticData(*b, phase, true);
+    }
+    EXPECT_EQ(b->glev[0], -7.0f);
+    EXPECT_EQ(a->glev[1023], -9.0f);
 }
 
 TEST(PlaneUnits, GroundDataSinksAndInvalidUnits)
