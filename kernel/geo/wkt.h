@@ -164,11 +164,11 @@ class KELOBASE_API PROJCS {
   // Latitude_Of_Origin in that order.
   void init_parameters(const Parameters& p);
   // The plane zone or UTM zone described, or cs_undefined.
-  CoordinateSystem is_UTM() const;
-  CoordinateSystem is_Japan() const;
+  Kelo::CoordinateSystem is_UTM() const;
+  Kelo::CoordinateSystem is_Japan() const;
   // Presets; false with the element untouched when the zone is invalid.
-  bool init_Japan(const CoordinateSystem& cs);
-  bool init_UTM(const CoordinateSystem& cs);
+  bool init_Japan(const Kelo::CoordinateSystem& cs);
+  bool init_UTM(const Kelo::CoordinateSystem& cs);
   void save(FILE* fp) const;
 
  private:

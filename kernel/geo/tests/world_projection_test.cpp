@@ -60,6 +60,9 @@ std::vector<oracle_case> oracle_cases() {
        -175, 175, 25},
       // lon 170 lat -80 is avoided: there the tool's inverse takes a zero
       // denominator for a zero longitude difference
+      // the central meridian is kept halved inside
+      {"aitoff off centre", [] { return std::make_unique<proj_aitoff>(W, H, rad(100)); }, W / M_PI,
+       "+proj=aitoff +lon_0=100", -85, 85, 17, -175, 175, 25},
       {"lambert azea", [] { return std::make_unique<proj_lambert_azea>(W, W, rad(45), rad(-100)); }, W / 2,
        "+proj=laea +lat_0=45 +lon_0=-100", -80, 80, 20, -175, 175, 25},
       {"lambert conic", [] {
@@ -71,6 +74,8 @@ std::vector<oracle_case> oracle_cases() {
        }, 0.35 * W, "+proj=lcc +lat_1=-45 +lat_2=-29 +lat_0=-20", -85, 60, 15, -175, 175, 25},
       {"hammer", [] { return std::make_unique<proj_hammer>(W, H, rad(0)); }, W / (2 * s2), "+proj=hammer", -85, 85,
        17, -175, 175, 25},
+      {"hammer off centre", [] { return std::make_unique<proj_hammer>(W, H, rad(-120)); }, W / (2 * s2),
+       "+proj=hammer +lon_0=-120", -85, 85, 17, -175, 175, 25},
       // the tool's pole is approximate; the exact pole is checked below
       {"mollweide", [] { return std::make_unique<proj_mollweide>(W, H, rad(50)); }, W / (2 * s2),
        "+proj=moll +lon_0=50", -88, 88, 16, -179, 179, 22},
