@@ -65,6 +65,16 @@ void put_head(FILE* fp, bool comma, const char* keyword, const CKeloStringA& nam
   put_string(fp, name);
 }
 
+// KEYWORD["name",number{,AUTHORITY}]
+void put_named_number(FILE* fp, bool comma, const char* keyword, const CKeloStringA& name, double value,
+                      const AUTHORITY& authority) {
+  put_head(fp, comma, keyword, name);
+  std::fputc(',', fp);
+  put_number(fp, value);
+  authority.save(fp, true);
+  std::fputc(']', fp);
+}
+
 bool equals_no_case(const CKeloStringA& s, const char* text) { return s.CompareNoCase(text) == 0; }
 
 // ---- reading -----------------------------------------------------------------
@@ -256,15 +266,14 @@ bool read_datum(reader& r, DATUM& d) {
   return read_authority(r, d.authority) && r.accept(tok::close);
 }
 
-bool read_primem(reader& r, PRIMEM& p) {
-  return r.keyword(kw::PRIMEM) && r.accept(tok::open) && r.string(p.name) && r.accept(tok::comma) &&
-         r.number(p.longitude) && read_optional_authority_and_close(r, p.authority);
+// KEYWORD["name",number{,AUTHORITY}]
+bool read_named_number(reader& r, kw keyword, CKeloStringA& name, double& value, AUTHORITY& authority) {
+  return r.keyword(keyword) && r.accept(tok::open) && r.string(name) && r.accept(tok::comma) && r.number(value) &&
+         read_optional_authority_and_close(r, authority);
 }
 
-bool read_unit(reader& r, UNIT& u) {
-  return r.keyword(kw::UNIT) && r.accept(tok::open) && r.string(u.name) && r.accept(tok::comma) &&
-         r.number(u.factor) && read_optional_authority_and_close(r, u.authority);
-}
+bool read_primem(reader& r, PRIMEM& p) { return read_named_number(r, kw::PRIMEM, p.name, p.longitude, p.authority); }
+bool read_unit(reader& r, UNIT& u) { return read_named_number(r, kw::UNIT, u.name, u.factor, u.authority); }
 
 bool read_axis(reader& r, AXIS& a) {
   return r.keyword(kw::AXIS) && r.accept(tok::open) && r.string(a.name) && r.accept(tok::comma) &&
@@ -399,13 +408,7 @@ void PRIMEM::init_greenwich() {
   longitude = 0;
 }
 
-void PRIMEM::save(FILE* fp, bool comma) const {
-  put_head(fp, comma, "PRIMEM", name);
-  std::fputc(',', fp);
-  put_number(fp, longitude);
-  authority.save(fp, true);
-  std::fputc(']', fp);
-}
+void PRIMEM::save(FILE* fp, bool comma) const { put_named_number(fp, comma, "PRIMEM", name, longitude, authority); }
 
 bool UNIT::is_degree() const { return std::fabs(factor - 0.01745329) < 1e-5; }
 bool UNIT::is_meter() const { return factor == 1.0; }
@@ -420,13 +423,7 @@ void UNIT::init_meter() {
   factor = 1.0;
 }
 
-void UNIT::save(FILE* fp, bool comma) const {
-  put_head(fp, comma, "UNIT", name);
-  std::fputc(',', fp);
-  put_number(fp, factor);
-  authority.save(fp, true);
-  std::fputc(']', fp);
-}
+void UNIT::save(FILE* fp, bool comma) const { put_named_number(fp, comma, "UNIT", name, factor, authority); }
 
 namespace {
 bool axis_is(const AXIS& a, const char* name, const char* direction) {
@@ -473,10 +470,10 @@ void GEOGCS::init_BESSEL(const char* gcs_name, const char* datum_name, const cha
   unit.init_degree();
 }
 
-void GEOGCS::save(FILE* fp, bool comma) const {
-  put_head(fp, comma, "GEOGCS", name);
-  datum.save(fp, true);
-  primem.save(fp, true);
+namespace {
+// The end of a GEOGCS or PROJCS: its unit, the axes when both are set, the
+// authority and the closing bracket.
+void put_system_tail(FILE* fp, const UNIT& unit, const AXIS& axis1, const AXIS& axis2, const AUTHORITY& authority) {
   unit.save(fp, true);
   if (!axis1.empty() && !axis2.empty()) {
     axis1.save(fp, true);
@@ -484,6 +481,14 @@ void GEOGCS::save(FILE* fp, bool comma) const {
   }
   authority.save(fp, true);
   std::fputc(']', fp);
+}
+}  // namespace
+
+void GEOGCS::save(FILE* fp, bool comma) const {
+  put_head(fp, comma, "GEOGCS", name);
+  datum.save(fp, true);
+  primem.save(fp, true);
+  put_system_tail(fp, unit, axis1, axis2, authority);
 }
 
 bool PROJECTION::is_transverse_mercator() const { return equals_no_case(name, "Transverse_Mercator"); }
@@ -639,13 +644,7 @@ void PROJCS::save(FILE* fp) const {
   geogcs.save(fp, true);
   projection.save(fp, true);
   for (const PARAMETER& p : parameters) p.save(fp, true);
-  unit.save(fp, true);
-  if (!axis1.empty() && !axis2.empty()) {
-    axis1.save(fp, true);
-    axis2.save(fp, true);
-  }
-  authority.save(fp, true);
-  std::fputc(']', fp);
+  put_system_tail(fp, unit, axis1, axis2, authority);
 }
 
 // ---- CoordinateSystem ---------------------------------------------------------------
