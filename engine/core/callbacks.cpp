@@ -20,19 +20,24 @@ PrintLogCallback GetPrintLogCallback()
     return g_log;
 }
 
+// A slot left unset is skipped: drawing is only a view of the model, and a
+// missing handler must not bring the calculation down.
 void DrawPoint(double x, double y, int32_t colour)
 {
-    g_draw.drawPoint(g_draw.userData, x, y, colour);
+    if (g_draw.drawPoint)
+        g_draw.drawPoint(g_draw.userData, x, y, colour);
 }
 
 void DrawLine(double x0, double y0, double x1, double y1, int32_t colour)
 {
-    g_draw.drawLine(g_draw.userData, x0, y0, x1, y1, colour);
+    if (g_draw.drawLine)
+        g_draw.drawLine(g_draw.userData, x0, y0, x1, y1, colour);
 }
 
 void DrawFlush(int force)
 {
-    g_draw.flushBlock(g_draw.userData, force);
+    if (g_draw.flushBlock)
+        g_draw.flushBlock(g_draw.userData, force);
 }
 
 void DrawRect(double x0, double y0, double x1, double y1, int32_t colour)
@@ -53,7 +58,7 @@ void DrawCross(double x0, double y0, double x1, double y1)
 
 FLOWCORE_API void FcCtrl_SetDrawHandlers(const DrawHandlers* handlers)
 {
-    Flowcore::g_draw = *handlers;
+    Flowcore::g_draw = handlers ? *handlers : DrawHandlers{};
 }
 
 FLOWCORE_API void FcCtrl_SetPrintLogCallback(PrintLogCallback log)

@@ -14,8 +14,7 @@ namespace Flowcore {
 const DrawHandlers& GetDrawHandlers();
 PrintLogCallback GetPrintLogCallback();
 
-// Slots 1, 2 and 5 are called without a null test: they must be set before
-// anything that draws is created or stepped.
+// Slots 1, 2 and 5; an unset slot is skipped.
 void DrawPoint(double x, double y, int32_t colour);
 void DrawLine(double x0, double y0, double x1, double y1, int32_t colour);
 void DrawFlush(int force);

@@ -52,7 +52,8 @@ FLOWCORE_API int FcAssimCtrl_Update(Flowcore::CAssimCtrl* assim, double t);
 //////////////////////////////////////////////////////////////////////////////
 
 // Drawing handlers: 11 pointer-size slots, user data first. The engine calls
-// drawPoint, drawLine and flushBlock only; the other slots are copied along.
+// drawPoint, drawLine and flushBlock only (skipping unset ones); the other
+// slots are copied along.
 typedef struct DrawHandlers {
     void* userData;
     void (*drawPoint)(void* user, double x, double y, int32_t colour);
@@ -70,7 +71,7 @@ typedef struct DrawHandlers {
 // printf-style log function; the engine always passes priority 5.
 typedef void (*PrintLogCallback)(unsigned int priority, const char* format, ...);
 
-// Copies all 11 slots into the engine-wide copy.
+// Copies all 11 slots into the engine-wide copy; null clears them.
 FLOWCORE_API void FcCtrl_SetDrawHandlers(const DrawHandlers* handlers);
 // Replaces the engine-wide log function (null drops messages).
 FLOWCORE_API void FcCtrl_SetPrintLogCallback(PrintLogCallback log);
