@@ -246,12 +246,13 @@ FLOWCORE_API int FcBldgZeroDrainagePump_GetStatus(BldgZero::CDrainagePump* pump)
 // (engine/river)
 //////////////////////////////////////////////////////////////////////////////
 
+#ifdef __cplusplus
+namespace RiverOne {
 // A river cross section, returned by the river's section constructors and
 // FcRiver_GetTr; owned by its river.
-#ifndef __cplusplus
-#include <stdbool.h>
+class CRiverTraverse;
+}  // namespace RiverOne
 #endif
-typedef struct FcRiverTraverse FcRiverTraverse;
 
 // Checks a point list (offset, elevation pairs) before it becomes a section.
 // errorBits receives the reasons, badStep the first level step (1..101) at
@@ -259,21 +260,21 @@ typedef struct FcRiverTraverse FcRiverTraverse;
 FLOWCORE_API bool FcRiverTraverse_IsValidShape(const float* points, int numFloats, int leveeIndex1,
                                                int leveeIndex2, int* errorBits, int* badStep);
 // Mode bit 2 ignores levee 1, bit 1 levee 2 in the depth code.
-FLOWCORE_API void FcRiverTraverse_SetMode(FcRiverTraverse* section, int mode);
+FLOWCORE_API void FcRiverTraverse_SetMode(RiverOne::CRiverTraverse* section, int mode);
 // angleDegrees < 0 switches the overflow angle off.
-FLOWCORE_API void FcRiverTraverse_SetSideOverFlowCoef(FcRiverTraverse* section, float coefficient,
-                                                      float angleDegrees);
+FLOWCORE_API void FcRiverTraverse_SetSideOverFlowCoef(RiverOne::CRiverTraverse* section,
+                                                      float coefficient, float angleDegrees);
 // Rating Q = a (H + b)^2 within [dischargeFrom, dischargeTo]; replaces any earlier one.
-FLOWCORE_API void FcRiverTraverse_SetHqTableCoef(FcRiverTraverse* section, float a, float b,
-                                                 float dischargeFrom, float dischargeTo);
+FLOWCORE_API void FcRiverTraverse_SetHqTableCoef(RiverOne::CRiverTraverse* section, float a,
+                                                 float b, float dischargeFrom, float dischargeTo);
 // Measured (discharge, level) rows, discharges ascending; needs
 // FcRiverTraverse_SetHqTableCoef first and is ignored otherwise.
-FLOWCORE_API void FcRiverTraverse_RegisterHqTable(FcRiverTraverse* section, float* levels,
+FLOWCORE_API void FcRiverTraverse_RegisterHqTable(RiverOne::CRiverTraverse* section, float* levels,
                                                   float* discharges, int count);
 // Tabulates all points instead of those between the levees (arbitrary sections
 // only); returns the section type, 1 arbitrary or 2 circle.
-FLOWCORE_API int FcRiverTraverse_EnableBackwardCompatibleLeveeIndexes(FcRiverTraverse* section,
-                                                                      uint8_t flag);
+FLOWCORE_API int FcRiverTraverse_EnableBackwardCompatibleLeveeIndexes(
+    RiverOne::CRiverTraverse* section, uint8_t flag);
 
 
 

@@ -6,14 +6,6 @@
 using RiverOne::CRiverTraverse;
 using RiverOne::CRiverTraverseArbitrary;
 
-namespace {
-
-CRiverTraverse* AsSection(FcRiverTraverse* handle) {
-  return reinterpret_cast<CRiverTraverse*>(handle);
-}
-
-}  // namespace
-
 FLOWCORE_API bool FcRiverTraverse_IsValidShape(const float* points, int numFloats, int leveeIndex1,
                                                int leveeIndex2, int* errorBits, int* badStep) {
   const RiverOne::ShapeCheck r =
@@ -23,29 +15,29 @@ FLOWCORE_API bool FcRiverTraverse_IsValidShape(const float* points, int numFloat
   return r.valid;
 }
 
-FLOWCORE_API void FcRiverTraverse_SetMode(FcRiverTraverse* section, int mode) {
-  AsSection(section)->SetMode(mode);
+FLOWCORE_API void FcRiverTraverse_SetMode(CRiverTraverse* section, int mode) {
+  section->SetMode(mode);
 }
 
-FLOWCORE_API void FcRiverTraverse_SetSideOverFlowCoef(FcRiverTraverse* section, float coefficient,
+FLOWCORE_API void FcRiverTraverse_SetSideOverFlowCoef(CRiverTraverse* section, float coefficient,
                                                       float angleDegrees) {
-  AsSection(section)->SetSideOverFlowCoef(coefficient, angleDegrees * 0.017453292f);
+  section->SetSideOverFlowCoef(coefficient, angleDegrees * 0.017453292f);
 }
 
-FLOWCORE_API void FcRiverTraverse_SetHqTableCoef(FcRiverTraverse* section, float a, float b,
+FLOWCORE_API void FcRiverTraverse_SetHqTableCoef(CRiverTraverse* section, float a, float b,
                                                  float dischargeFrom, float dischargeTo) {
-  AsSection(section)->SetHqTableCoef(a, b, dischargeFrom, dischargeTo);
+  section->SetHqTableCoef(a, b, dischargeFrom, dischargeTo);
 }
 
-FLOWCORE_API void FcRiverTraverse_RegisterHqTable(FcRiverTraverse* section, float* levels,
+FLOWCORE_API void FcRiverTraverse_RegisterHqTable(CRiverTraverse* section, float* levels,
                                                   float* discharges, int count) {
-  AsSection(section)->RegisterHqTable(levels, discharges, count);
+  section->RegisterHqTable(levels, discharges, count);
 }
 
-FLOWCORE_API int FcRiverTraverse_EnableBackwardCompatibleLeveeIndexes(FcRiverTraverse* section,
+FLOWCORE_API int FcRiverTraverse_EnableBackwardCompatibleLeveeIndexes(CRiverTraverse* section,
                                                                       uint8_t flag) {
-  CRiverTraverse* s = AsSection(section);
-  const int type = s->GetType();
-  if (type == 1) static_cast<CRiverTraverseArbitrary*>(s)->SetBackwardCompatibleLeveeIndexes(flag);
+  const int type = section->GetType();
+  if (type == 1)
+    static_cast<CRiverTraverseArbitrary*>(section)->SetBackwardCompatibleLeveeIndexes(flag);
   return type;
 }

@@ -75,7 +75,7 @@ TEST(CircleSection, DiameterSetsLeveeDataAndTableLimits) {
               std::sqrt(kG * c->GetAreaAtDepth(0.8f) / c->GetWidthAtDepth(0.8f)), 1e-5);
   // The backward-compatible option means nothing to a circle.
   EXPECT_EQ(FcRiverTraverse_EnableBackwardCompatibleLeveeIndexes(
-                reinterpret_cast<FcRiverTraverse*>(c.get()), 1),
+                c.get(), 1),
             2);
   EXPECT_EQ(c->GetBackwardCompatibleLeveeIndexes(), 0);
 }

@@ -14,8 +14,6 @@ namespace {
 using test::Prepared;
 using test::Trapezoid;
 
-FcRiverTraverse* Handle(CRiverTraverse* s) { return reinterpret_cast<FcRiverTraverse*>(s); }
-
 TEST(Traverse, ConstructionClampsRoughnessAndDepthStep) {
   const std::vector<float> pts = Trapezoid(10, 0, 2);
   struct Case {
@@ -125,7 +123,7 @@ TEST(Traverse, LeveeDataFromTheLeveePoints) {
   // The backward-compatible option tabulates all points, levee data unchanged.
   auto all = CRiverTraverseArbitrary::Create(0, 0.03f, pts.data(), 10, 0.01f);
   all->SetLeveeIndexes(1, 3);
-  EXPECT_EQ(FcRiverTraverse_EnableBackwardCompatibleLeveeIndexes(Handle(all.get()), 1), 1);
+  EXPECT_EQ(FcRiverTraverse_EnableBackwardCompatibleLeveeIndexes(all.get(), 1), 1);
   all->Prepare();
   EXPECT_EQ(all->Table()->RowCount(), 902);
   EXPECT_EQ(all->GetLeveeOffset2(), 10.0);
@@ -233,10 +231,10 @@ TEST(Traverse, SideOverflowData) {
     s->SetSideOverFlowCoef(0.5f, c.theta);
     EXPECT_EQ(s->IsSideOverFlowThetaMode(), c.mode) << c.theta;
   }
-  FcRiverTraverse_SetSideOverFlowCoef(Handle(s.get()), 0.8f, 45.0f);
+  FcRiverTraverse_SetSideOverFlowCoef(s.get(), 0.8f, 45.0f);
   EXPECT_EQ(s->GetSideOverFlowCoef(), 0.8f);
   EXPECT_NEAR(s->GetSideOverFlowTheta(), 0.7853982f, 1e-7);
-  FcRiverTraverse_SetMode(Handle(s.get()), 3);
+  FcRiverTraverse_SetMode(s.get(), 3);
   EXPECT_EQ(s->GetMode(), 3);
 }
 
@@ -263,7 +261,7 @@ TEST(Traverse, HqRelations) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
     auto s = Prepared(pts);
-    FcRiverTraverse* h = Handle(s.get());
+    CRiverTraverse* h = s.get();
     EXPECT_EQ(s->HasHqTable(), 0);
     EXPECT_EQ(s->ApplyHqTable(c.q), 0);
     if (c.table) {
@@ -283,7 +281,7 @@ TEST(Traverse, HqTableWithoutRecordOrRowsIsRefused) {
   float levels[] = {1, 2};
   float discharges[] = {0, 10};
   EXPECT_FALSE(s->RegisterHqTable(levels, discharges, 2));
-  FcRiverTraverse_RegisterHqTable(Handle(s.get()), levels, discharges, 2);
+  FcRiverTraverse_RegisterHqTable(s.get(), levels, discharges, 2);
   EXPECT_EQ(s->HasHqTable(), 0);
   EXPECT_EQ(s->ApplyHqTable(5.0f), 0);
 
