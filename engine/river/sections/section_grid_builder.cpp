@@ -46,8 +46,9 @@ CRiverTraverseCircle* SectionGridBuilder::AddTrCircle(double distance, float rou
 }
 
 void SectionGridBuilder::SortByDistance() {
-  std::stable_sort(sections.begin(), sections.end(),
-                   [](const auto& a, const auto& b) { return a->GetDistance() < b->GetDistance(); });
+  std::stable_sort(sections.begin(), sections.end(), [](const auto& a, const auto& b) {
+    return a->GetDistance() < b->GetDistance();
+  });
 }
 
 // Centre on the main line at the section's distance, banks along the unit

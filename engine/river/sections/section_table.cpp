@@ -62,8 +62,8 @@ TablePos AreaIndex::FindArea(float a, int start, int firstRow, int lastRow) cons
 SectionTable::SectionTable(int rowCount, float roughness)
     : rowCount_(std::max(rowCount, 0)), roughness_(roughness), cols_(std::make_shared<Columns>()) {}
 
-void SectionTable::SetRow(int j, float depth, float area, float width, float perimeter, float radius,
-                          float friction) {
+void SectionTable::SetRow(int j, float depth, float area, float width, float perimeter,
+                          float radius, float friction) {
   Columns& c = *cols_;
   if (c.depth.empty()) {
     const auto n = static_cast<std::size_t>(rowCount_);
@@ -172,8 +172,16 @@ std::unique_ptr<SectionTable> SectionTable::ShallowCopy() const {
 
 std::unique_ptr<SectionTable> SectionTable::Interpolate(const SectionTable& t0,
                                                         const SectionTable& t1, float x) {
-  const int n = std::max(t0.rowCount_, t1.rowCount_);
   const float dh = std::min(t0.depthStep_, t1.depthStep_);
+  // At the finer step, as many rows as reach the top of the deeper table, so
+  // neither section's shape is cut off and replaced by walls.
+  auto reach = [dh](const SectionTable& t) {
+    if (t.rowCount_ < 1 || !(dh > 0.0f)) return t.rowCount_;
+    const double reachDepth = (t.rowCount_ - 1) * static_cast<double>(t.depthStep_);
+    const double rows = std::ceil(reachDepth / dh - 1e-3);  // float steps are not exact
+    return ClampToRow(rows, 0, kMaxTableRows - 1) + 1;
+  };
+  const int n = std::max({t0.rowCount_, t1.rowCount_, reach(t0), reach(t1)});
   auto out = std::make_unique<SectionTable>(n, 0.03f);
   TablePos p0, p1;
   auto blend = [x](float a, float b) { return a + x * (b - a); };

@@ -90,7 +90,7 @@ class SectionTable {
   // A view sharing this table's rows and index; it has no row roughness.
   std::unique_ptr<SectionTable> ShallowCopy() const;
   // Row by row blend a + x (b - a) of two tables at the depths of a new table
-  // with the larger row count and the smaller depth step.
+  // with the smaller depth step, reaching as deep as the deeper of the two.
   static std::unique_ptr<SectionTable> Interpolate(const SectionTable& t0, const SectionTable& t1,
                                                    float x);
 

@@ -21,8 +21,8 @@ WettedGeometry Measure(const std::vector<float>& pts, float level,
     dx[k] = pts[2 * k + 2] - pts[2 * k];
     dz[k] = pts[2 * k + 3] - pts[2 * k + 1];
   }
-  return CalcWettedGeometry(level, pts.data(), dx.data(), dz.data(), rough ? rough->data() : nullptr,
-                            n);
+  const float* s = rough ? rough->data() : nullptr;
+  return CalcWettedGeometry(level, pts.data(), dx.data(), dz.data(), s, n);
 }
 
 // Rectangles, trapezoids and V sections measured at levels between and on
@@ -86,7 +86,8 @@ TEST(SectionTable, TabulatedShapesAgreeWithClosedForms) {
     const TrapezoidForm f{c.b, c.m};
     EXPECT_NEAR(s->GetAreaAtDepth(c.depth), f.Area(c.depth), c.tol * (1 + f.Area(c.depth)));
     EXPECT_NEAR(s->GetWidthAtDepth(c.depth), f.Width(c.depth), c.tol * f.Width(c.depth));
-    EXPECT_NEAR(s->GetPerimeterAtDepth(c.depth), f.Perimeter(c.depth), c.tol * f.Perimeter(c.depth));
+    EXPECT_NEAR(s->GetPerimeterAtDepth(c.depth), f.Perimeter(c.depth),
+                c.tol * f.Perimeter(c.depth));
   }
 }
 
@@ -157,6 +158,14 @@ TEST(SectionTable, InterpolatedTableTakesLargerCountAndSmallerStep) {
   EXPECT_NEAR(t->AreaAt(t->FindDepth(0.5f, 0)), 7.5f, 1e-3);
   EXPECT_NEAR(t->AreaAt(t->FindDepth(1.5f, 0)), 22.5f, 1e-2);
   EXPECT_NEAR(t->WidthAt(t->FindDepth(0.5f, 0)), 15.0f, 1e-4);
+
+  // A coarse deep V with a fine shallow rectangle: the blend keeps the V's
+  // depth range at the finer step instead of walls above the rectangle's top.
+  auto deep = Prepared({0, 10, 10, 0, 20, 10}, 0.03f, 0.05f);   // 202 rows to 10.05 m
+  auto shallow = Prepared(Trapezoid(20, 0, 2), 0.03f, 0.01f);  // 202 rows to 2.01 m
+  auto both = SectionTable::Interpolate(*deep->Table(), *shallow->Table(), 0.5f);
+  EXPECT_EQ(both->RowCount(), 1006);
+  EXPECT_NEAR(both->AreaAt(both->FindDepth(5.0f, 0)), 0.5f * (25.0f + 100.0f), 1e-2);
 
   auto view = a->Table()->ShallowCopy();
   EXPECT_FALSE(view->IsOwner());

@@ -24,7 +24,8 @@ TEST(Traverse, ConstructionClampsRoughnessAndDepthStep) {
       {0.035f, 0.05f, 0.035f, 0.05f},
   };
   for (const Case& c : cases) {
-    auto s = CRiverTraverseArbitrary::Create(12.5, c.n, pts.data(), 9, c.step);  // 9 floats: 4 points
+    // 9 floats are 4 points.
+    auto s = CRiverTraverseArbitrary::Create(12.5, c.n, pts.data(), 9, c.step);
     EXPECT_EQ(s->GetRoughness(), c.wantN);
     EXPECT_EQ(s->GetDepthStep(), c.wantStep);
     EXPECT_EQ(s->Points().size(), 8u);
