@@ -376,6 +376,10 @@ FLOWCORE_API void FcRiverAssim_RegisterHQTable(RiverOne::CAssim* assim, int poin
 FLOWCORE_API void FcRiverAssim_UpdateObservation(RiverOne::CAssim* assim, int point, float depth);
 FLOWCORE_API void FcRiverAssim_FinishRegister(RiverOne::CAssim* assim);
 
+// Steady state at time 0 for every river of the controller, in flow order.
+// An int thrown by a river's solve (2: a depth not finite) reaches the caller.
+FLOWCORE_API void FcCtrl_InitByRiverSteadyFlow(Flowcore::CCtrl* ctrl);
+
 
 
 

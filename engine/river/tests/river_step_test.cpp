@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/assim.h"
 #include "river/river_assim.h"
 #include "river/river_bcond.h"
+#include "river/river_steady_start.h"
 #include "river/river_structures.h"
 #include "river_test_util.h"
 
@@ -317,6 +320,61 @@ TEST(RiverAssimilation, CorrectionsFromAreaTimesVelocityAndFromHqTables) {
     FcAssimCtrl_Update(actrl, 0.0);
     EXPECT_NEAR(exchange(c12), k.qObs, 1e-4f) << k.depth;
   }
+}
+
+}  // namespace
+}  // namespace RiverOne::test
+
+namespace RiverOne::test {
+namespace {
+
+TEST(RiverSteadyOrder, WeightsCountTheRiversDrainingIn) {
+  CRiverOneSim a, b, c, d, e;
+  struct Case {
+    const char* name;
+    std::vector<CRiverOneSim*> rivers;
+    std::vector<std::pair<CRiverOneSim*, CRiverOneSim*>> links;  // tributary -> main
+    std::vector<int> weights;
+  } cases[] = {
+      {"no confluences", {&a, &b}, {}, {1, 1}},
+      {"chain a->b->c", {&c, &b, &a}, {{&a, &b}, {&b, &c}}, {3, 2, 1}},
+      {"two tributaries of weights 1 and 2", {&a, &b, &c, &d}, {{&a, &d}, {&b, &c}, {&c, &d}}, {1, 1, 2, 4}},
+      {"a cycle is broken", {&a, &b, &e}, {{&a, &b}, {&b, &a}}, {1, 1, 1}},
+  };
+  for (const Case& k : cases) {
+    std::vector<SteadyConfluence> confluences;
+    for (auto [trib, main] : k.links) confluences.push_back({main, 0, trib, {}});
+    std::vector<int> w;
+    const std::vector<CRiverOneSim*> order = OrderRiversForSteadyFlow(k.rivers, confluences, &w);
+    EXPECT_EQ(w, k.weights) << k.name;
+    // A tributary precedes the river it joins.
+    for (auto [trib, main] : k.links) {
+      if (std::string(k.name) == "a cycle is broken") continue;
+      const auto pt = std::find(order.begin(), order.end(), trib);
+      const auto pm = std::find(order.begin(), order.end(), main);
+      EXPECT_LT(pt, pm) << k.name;
+    }
+  }
+}
+
+TEST(RiverSteadyOrder, TributaryOutflowFeedsTheMainRiver) {
+  CtrlHolder h;
+  Channel ch;
+  CRiverOneSim* trib = MakeRiver(h.ctrl, ch, 1.0f);
+  CRiverOneSim* main = MakeRiver(h.ctrl, ch, 1.0f);
+  const float qt[] = {0.0f, 7.0f}, qm[] = {0.0f, 11.0f};
+  FcRiver_AddBCondInletQTs(trib, 0, qt, 1);
+  FcRiver_AddBCondInletQTs(main, 0, qm, 1);
+  ASSERT_EQ(FcRiver_Configurate(trib), 1);
+  ASSERT_EQ(FcRiver_Configurate(main), 1);
+  int applied = 0;
+  InitByRiverSteadyFlow({main, trib}, {{main, 8, trib, [&] { ++applied; }}});
+  const float* q = FcRiver_GetQ(main);
+  EXPECT_FLOAT_EQ(q[7], 11.0f);
+  EXPECT_FLOAT_EQ(q[8], 18.0f);
+  EXPECT_FLOAT_EQ(q[ch.cells - 1], 18.0f);
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(main->bconds.back()->GetKind(), kBcLateral);  // stays after the start
 }
 
 }  // namespace
