@@ -193,8 +193,11 @@ void CConfluence::Apply(int phase) {
       else if (bound < qMin)
         bound = qMin;
       if (bound != deliveredQ) {
+        // The velocity follows the clamped discharge, so the next step's
+        // momentum flux matches what was delivered.
         deliveredQ = bound;
-        SetNewFace(at, bound, n.U[at.j]);
+        const float a = n.A[at.j];
+        SetNewFace(at, bound, a > 0.0f ? bound / a : bound);
       }
       break;
     }

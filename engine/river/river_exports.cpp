@@ -178,7 +178,7 @@ FLOWCORE_API uint8_t* FcRiver_GetIsOver(CRiverOneSim* river) { return river->Gat
 FLOWCORE_API uint8_t* FcRiver_GetDepthCode(CRiverOneSim* river) { return river->GetDepthCode(); }
 
 FLOWCORE_API const double* FcRiver_GetOg(CRiverOneSim* river) {
-  return &river->centres.data()->x;
+  return reinterpret_cast<const double*>(river->centres.data());
 }
 
 FLOWCORE_API const double* FcRiver_GetOgs(CRiverOneSim* river) { return river->distances.data(); }

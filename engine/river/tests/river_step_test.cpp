@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -191,10 +191,13 @@ TEST(RiverBoundaryConditions, ConfluenceModesAndDischargeBounds) {
   conf.receivingWet = 1;
   conf.qMin = 2.5f;
   conf.Apply(0);
+  own.unit->SetCellByDepth(own.j, 1.0f, false);
   own.unit->nxt->Q[own.j] = 1.0f;
+  own.unit->nxt->U[own.j] = 0.1f;
   conf.Apply(2);
   EXPECT_EQ(conf.deliveredQ, 2.5f);
   EXPECT_EQ(own.unit->nxt->Q[own.j], 2.5f);
+  EXPECT_FLOAT_EQ(own.unit->nxt->U[own.j], 2.5f / own.unit->nxt->A[own.j]);
 }
 
 TEST(RiverBoundaryConditions, ClosedEndStopsTheLastFace) {
@@ -211,6 +214,55 @@ TEST(RiverBoundaryConditions, ClosedEndStopsTheLastFace) {
   // Water runs down the slope and piles up against the wall.
   const float* d = FcRiver_GetDep(river);
   EXPECT_GT(d[ch.cells - 1], 1.0f);
+}
+
+TEST(RiverStructures, IntakeTakesItsFixedQuantity) {
+  CtrlHolder h;
+  Channel ch;
+  CRiverOneSim* river = MakeRiver(h.ctrl, ch, 1.0f);
+  CBCond* handle = nullptr;
+  FcRiver_AddBcondIntake(river, 6, &handle);
+  auto& intake = static_cast<CIntake&>(*handle);
+  intake.Intake().rule = BldgZero::CIntake::kRuleFixedQuantity;
+  intake.Intake().fixedQuantity = 3.0f;
+  ASSERT_EQ(FcRiver_Configurate(river), 1);
+  Flood(river, 1.0f);
+  river->SetDt(0.5f);
+  const CellRef own = river->Cell(6);
+  intake.Apply(0);
+  EXPECT_EQ(own.unit->cur->Q[own.j], 3.0f);  // min(q / dt, q)
+  own.unit->SetCellByDepth(own.j, 1.0f, false);
+  intake.Apply(2);
+  EXPECT_EQ(own.unit->nxt->Q[own.j], 3.0f);
+}
+
+// HQ-rated sections give their unit alternate depth and level outputs.
+TEST(RiverSubStep, AlternateOutputsFollowTheRatingOfTheFaceDischarges) {
+  for (uint8_t backward : {0, 1}) {
+    CtrlHolder h;
+    Channel ch;
+    ch.slope = 0.0f;
+    CRiverOneSim* river = MakeRiver(h.ctrl, ch, 0.5f, 0.01f);
+    CRiverTraverse* rated = FcRiver_GetTr(river, 7);
+    FcRiverTraverse_SetHqTableCoef(rated, 5.0f, -rated->GetBedElevation(), 0.0f, 1000.0f);
+    FcRiver_EnableBackwardCompatiblemUseHq(river, backward);
+    ASSERT_EQ(FcRiver_Configurate(river), 1);
+    ASSERT_TRUE(river->units[0]->alt);
+    Flood(river, 1.0f);
+    for (int c = 0; c <= ch.cells; ++c) {
+      const CellRef r = river->Cell(c);
+      r.unit->cur->Q[r.j] = 4.0f + 0.5f * static_cast<float>(c);
+      r.unit->cur->U[r.j] = r.unit->cur->Q[r.j] / 10.0f;
+    }
+    ASSERT_TRUE(river->SubStep());
+    const CellRef r7 = river->Cell(7), r8 = river->Cell(8);
+    const float q7 = r7.unit->cur->Q[r7.j], q8 = r8.unit->cur->Q[r8.j];
+    const float q = backward ? q7 : (std::fabs(q7) + std::fabs(q8)) * 0.5f;
+    const float* dep = FcRiver_GetDep(river);
+    EXPECT_NEAR(dep[7], std::sqrt(q / 5.0f), 0.01f) << int(backward);
+    const CellRef r6 = river->Cell(6);
+    EXPECT_EQ(dep[6], r6.unit->cur->h[r6.j]);  // no rating: the plain depth
+  }
 }
 
 // ---- steady start
