@@ -1,18 +1,15 @@
 // River cross-section lookups: the depth of a flow area and the conveyance
 // A R^(2/3) of a depth, read from the section table, beside the same answers
 // computed directly from the section's points.
-//
-// The engine library hides its internal classes, so the section sources are
-// compiled into this program.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
-#include "engine/river/sections/section_hydraulics.cpp"
-#include "engine/river/sections/section_table.cpp"
-#include "engine/river/sections/traverse_arbitrary.cpp"
+#include "river/sections/root_solvers.h"
+#include "river/sections/section_table.h"
+#include "river/sections/traverse.h"
 
 namespace {
 
