@@ -136,6 +136,7 @@ CellRef CRiverOneSim::GetOrCreateUnit(int c) {
   const size_t k = static_cast<size_t>((c + 1) / kUnitCells);
   if (k == units.size()) {
     units.push_back(std::make_unique<CRiverOneSimUnit>(depthValidMin, areaValidMin));
+    units.back()->index = k;
     if (k > 0) units[k]->Link(units[k - 1].get());
   }
   return {units[k].get(), (c + 1) % kUnitCells + 1};

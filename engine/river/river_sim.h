@@ -89,6 +89,7 @@ class CRiverOneSimUnit {
   uint8_t faceFlag[kUnitSlots] = {};
   CRiverOneSimUnit* prev = nullptr;
   CRiverOneSimUnit* next = nullptr;
+  size_t index = 0;  // position in the river's unit list
 
  private:
   void StoreSectionState(RiverStateSet& s, int j, unsigned char code);
@@ -173,7 +174,6 @@ class CRiverOneSim : public Flowcore::CBaseSim {
 
   // Time step phases, public for the tests.
   bool SubStep();  // true when accepted
-  int StabilityCode();
 
   int riverId = -1;
   uint8_t anyOverflow = 0;
@@ -231,6 +231,7 @@ class CRiverOneSim : public Flowcore::CBaseSim {
   int n_ = 0;
   bool configured_ = false;
   tbb::affinity_partitioner partition_;
+  std::vector<int> unitCodes_;  // stability code of each unit in the last sub-step
 };
 
 // The alternate-output phase for one unit (shared with the steady start).

@@ -3,7 +3,6 @@
 // with the halo exchanges and the boundary conditions in between.
 
 #include <tbb/blocked_range.h>
-#include <tbb/combinable.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -144,11 +143,21 @@ void CRiverOneSim::PhaseContinuity(CRiverOneSimUnit& u) const {
   }
 }
 
-void CRiverOneSim::PhaseFlux(CRiverOneSimUnit& u) {
+namespace {
+
+// X = U^2 times the upwind new area of the face at local i of unit u.
+float MomentumFlux(const CRiverOneSimUnit& u, int i) {
   const RiverStateSet& c = *u.cur;
   const RiverStateSet& n = *u.nxt;
-  for (int i = 1; i <= kUnitCells; ++i)
-    u.momentumFlux[i] = c.U[i] * c.U[i] * (c.Q[i] < 0.0f ? n.A[i] : n.A[i - 1]);
+  return c.U[i] * c.U[i] * (c.Q[i] < 0.0f ? n.A[i] : n.A[i - 1]);
+}
+
+}  // namespace
+
+void CRiverOneSim::PhaseFlux(CRiverOneSimUnit& u) {
+  for (int i = 1; i <= kUnitCells; ++i) u.momentumFlux[i] = MomentumFlux(u, i);
+  if (u.prev) u.momentumFlux[0] = MomentumFlux(*u.prev, kUnitCells);
+  if (u.next) u.momentumFlux[kUnitSlots - 1] = MomentumFlux(*u.next, 1);
 }
 
 void CRiverOneSim::PhaseMomentum(CRiverOneSimUnit& u) {
@@ -257,17 +266,6 @@ int CRiverOneSim::PhaseStability(const CRiverOneSimUnit& u) const {
   return blocks ? 0 : kCodeMayDouble;
 }
 
-int CRiverOneSim::StabilityCode() {
-  tbb::combinable<int> code([] { return kCodeMayDouble; });
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, units.size(), 1),
-                    [&](const tbb::blocked_range<size_t>& r) {
-                      int& mine = code.local();
-                      for (size_t k = r.begin(); k != r.end(); ++k)
-                        mine = CombineCodes(mine, PhaseStability(*units[k]));
-                    });
-  return code.combine(CombineCodes);
-}
-
 bool CRiverOneSim::SubStep() {
   for (auto& u : units) std::fill(std::begin(u->lateral), std::end(u->lateral), 0.0f);
   if (haloResync) {
@@ -285,18 +283,25 @@ bool CRiverOneSim::SubStep() {
   ForUnits([this](CRiverOneSimUnit& u) { PhaseContinuity(u); });
   for (auto& b : bconds) b->Apply(1);
   HaloSync1();
-  ForUnits([](CRiverOneSimUnit& u) { PhaseFlux(u); });
-  for (size_t k = 1; k < units.size(); ++k) {
-    CRiverOneSimUnit& u = *units[k];
-    u.momentumFlux[0] = u.prev->momentumFlux[kUnitCells];
-    u.prev->momentumFlux[kUnitSlots - 1] = u.momentumFlux[1];
-  }
-  ForUnits([](CRiverOneSimUnit& u) { PhaseMomentum(u); });
+  // Momentum flux, then momentum, in one task per unit: the flux halos are
+  // computed from the neighbours' arrays, which neither phase writes, so
+  // they equal what the neighbours compute for themselves.
+  ForUnits([](CRiverOneSimUnit& u) {
+    PhaseFlux(u);
+    PhaseMomentum(u);
+  });
   for (auto& b : bconds) b->Apply(2);
   HaloSync2();
+  // The alternate outputs and the stability check of a unit read and write
+  // only that unit, so one task runs both.
   const bool backward = backwardHq != 0;
-  ForUnits([this, backward](CRiverOneSimUnit& u) { PhaseAltOutputs(u, backward); });
-  const int code = StabilityCode();
+  unitCodes_.resize(units.size());
+  ForUnits([this, backward](CRiverOneSimUnit& u) {
+    PhaseAltOutputs(u, backward);
+    unitCodes_[u.index] = PhaseStability(u);
+  });
+  int code = kCodeMayDouble;
+  for (int c : unitCodes_) code = CombineCodes(code, c);
 
   if (code == kCodeReject) {
     SetDt(dt * 0.5f);
