@@ -186,6 +186,49 @@ TEST(RiverStructures, MovableWeirLowersAtMostItsSpeedAndNeverBelowTheBed) {
   EXPECT_FLOAT_EQ(crest, bed);
 }
 
+TEST(RiverStructures, MovableWeirStates) {
+  CtrlHolder h;
+  Channel ch;
+  ch.cells = 12;
+  ch.slope = 0.0f;
+  CRiverOneSim* river = MakeRiver(h.ctrl, ch, 1.0f);
+  CBCond* handle = nullptr;
+  FcRiver_AddBcondMovableWeir(river, 5, &handle);
+  FcRiverBCondMovableWeir_SetActionWaterDepth(handle, 0.5f, 1.5f);
+  ASSERT_EQ(FcRiver_Configurate(river), 1);
+  auto& weir = static_cast<CMovableWeir&>(*handle);
+  const float bed = weir.bedElevation;
+  // Preparing again reset the action levels to the bed.
+  EXPECT_EQ(weir.lowerActionLevel, bed);
+  EXPECT_EQ(weir.upperActionLevel, bed);
+  FcRiverBCondMovableWeir_SetUsualHeight(handle, 2.0f);
+  FcRiverBCondMovableWeir_SetActionWaterDepth(handle, 0.5f, 1.5f);
+  FcRiverBCondMovableWeir_SetSpeed(handle, 0.01f, 0.05f);
+  const float dt = river->dt;
+  const CellRef up = river->Cell(4);
+  struct Case {
+    const char* edge;
+    float upDepth, crestBefore;
+    int stateBefore, state;
+    float crestAfter;
+  } cases[] = {
+      {"above the upper level: lowering", 1.8f, 2.0f, 3, 1, 2.0f - 0.05f * dt},
+      {"below the lower level: raising", 0.2f, 1.0f, 0, 2, 1.0f + 0.01f * dt},
+      {"between, crest between: keeps lowering", 1.0f, 1.0f, 1, 1, 1.0f - 0.05f * dt},
+      {"between, crest between: keeps raising", 1.0f, 1.0f, 2, 2, 1.0f + 0.01f * dt},
+      {"between, crest at the top: raised", 1.0f, 2.0f, 2, 3, 2.0f},
+      {"between, crest at the bed: lowered", 1.0f, 0.0f, 1, 0, 0.0f},
+  };
+  for (const Case& k : cases) {
+    up.unit->SetCellByDepth(up.j, k.upDepth, true);
+    weir.SetHeight(bed + k.crestBefore);
+    weir.state = k.stateBefore;
+    weir.Apply(0);
+    EXPECT_EQ(weir.state, k.state) << k.edge;
+    EXPECT_NEAR(FcRiverBCondMovableWeir_GetElevation(handle), bed + k.crestAfter, 1e-5f) << k.edge;
+  }
+}
+
 // A river of several units with a varying inflow, a lateral inflow and an
 // estuary, run for a while: its state record.
 std::vector<uint8_t> RunBusyRiver(int threads, double until, CRiverOneSim** out = nullptr,

@@ -122,6 +122,26 @@ TEST(RiverSubStep, DryCellsWithExchangeInflowAndDryUpwindFaces) {
   EXPECT_EQ(c9.unit->cur->U[c9.j], 0.0f);
 }
 
+TEST(RiverSubStep, AboveTheTableOverflowsOnlyInTheOutflowVariant) {
+  for (uint8_t outflow : {0, 1}) {
+    CtrlHolder h;
+    Channel ch;
+    ch.slope = 0.0f;
+    ch.wall = 1.0f;
+    CRiverOneSim* river = MakeRiver(h.ctrl, ch, 0.5f, 0.01f);
+    // Levees ignored in the depth code: over the wall is "above the table" only.
+    FcRiverTraverse_SetMode(FcRiver_GetTr(river, 4), 3);
+    ASSERT_EQ(FcRiver_Configurate(river), 1);
+    river->lateralOutflow = outflow;
+    Flood(river, 0.5f);
+    const CellRef r = river->Cell(4);
+    r.unit->cur->A[r.j] = 30.0f;  // 3 m in a 1 m deep channel of 10 m
+    ASSERT_TRUE(river->SubStep());
+    EXPECT_EQ(r.unit->depthCode[r.j], 2);
+    EXPECT_EQ(FcRiver_GetIsOver(river)[4], outflow) << int(outflow);
+  }
+}
+
 TEST(RiverSubStep, FinishStepClearsTheExchange) {
   CtrlHolder h;
   CRiverOneSim* river = MakeRiver(h.ctrl, Channel{}, 1.0f);
