@@ -143,6 +143,8 @@ CellRef CRiverOneSim::GetOrCreateUnit(int c) {
 }
 
 bool CRiverOneSim::FinishLgTr() {
+  // The cells exist already: a second build would append them again.
+  if (n_ > 0) return true;
   builder.BuildSections();
   builder.RefineToDxMax(dxMax);
   const int count = static_cast<int>(builder.sections.size());

@@ -23,6 +23,8 @@ TEST(RiverLayout, CellsMapToUnitsWithHaloCopies) {
   Channel ch;
   ch.cells = 126;
   CRiverOneSim* river = MakeRiver(h.ctrl, ch, 5.0f);
+  EXPECT_EQ(FcRiver_FinishLgTr(river), 1);  // a second call builds nothing more
+  ASSERT_EQ(FcRiver_GetCellNum(river), 126);
   ASSERT_EQ(FcRiver_Configurate(river), 1);
   // 126 cells: unit 0 holds cells -1 .. 124, unit 1 cells 125 .. 127.
   ASSERT_EQ(river->units.size(), 2u);
