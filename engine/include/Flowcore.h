@@ -228,6 +228,80 @@ FLOWCORE_API int FcBldgZeroDrainagePump_GetStatus(BldgZero::CDrainagePump* pump)
 // (engine/plane)
 //////////////////////////////////////////////////////////////////////////////
 
+#include <stdbool.h>
+
+#ifdef __cplusplus
+namespace PlaneTwo {
+class CPlaneTwoSim;
+}  // namespace PlaneTwo
+typedef PlaneTwo::CPlaneTwoSim FcPlaneHandle;
+#else
+typedef struct FcPlaneHandle FcPlaneHandle;
+#endif
+
+// Ground data of a new unit: nine pointers to 1024 elements each in the
+// unit's cell order (c = col + 32 * row, halo included): ground level,
+// Manning roughness (floats), cell valid, cell code (bytes), building ratio,
+// x and y face opening ratios, environmental inflow rate per area (m/s) and
+// loss depth (floats). (x0, y0) is the lower-left corner of the unit's cell 0.
+// Arrays left untouched keep their defaults.
+typedef void (*PlaneGroundDataCallback)(void* user, double x0, double y0, void** record);
+
+// Set-up.
+FLOWCORE_API FcPlaneHandle* FcPlane_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API void FcPlane_SetDxy(FcPlaneHandle* plane, double dx, double dy);
+FLOWCORE_API bool FcPlane_SetCallbackUserData(FcPlaneHandle* plane, void* user);
+FLOWCORE_API bool FcPlane_SetCallbackGetGroundData(FcPlaneHandle* plane, PlaneGroundDataCallback callback);
+FLOWCORE_API void FcPlane_SetDtRange(FcPlaneHandle* plane, float dtMax, float dtMin);
+// dt = dtMax, time = 0, kernels from the stored equation mode.
+FLOWCORE_API void FcPlane_Configurate(FcPlaneHandle* plane);
+// 2, 6 and 14 are stored as 34, 38 and 46; 66, 70 and 78 are their eight-lane
+// forms; 0 and 1 the cell-by-cell modes.
+FLOWCORE_API void FcPlane_SetEquationMode(FcPlaneHandle* plane, int32_t mode);
+FLOWCORE_API void FcPlane_SetCflMinStepsToZero(FcPlaneHandle* plane, float steps);
+FLOWCORE_API void FcPlane_SetTimeOfStopCallingCalcEqMotAnyMore(FcPlaneHandle* plane, double time);
+FLOWCORE_API void FcPlane_SetDtAfterStopCallingCalcEqMotAnyMore(FcPlaneHandle* plane, float value);
+FLOWCORE_API void FcPlane_SetEnableBuildingSweptAwayIndex(FcPlaneHandle* plane, uint8_t flag);
+FLOWCORE_API void FcPlane_SetLogBuildingSweptAwayIndex(FcPlaneHandle* plane, uint8_t flag);
+FLOWCORE_API void FcPlane_SetDepthValidMin(FcPlaneHandle* plane, float depth, uint8_t clip);
+FLOWCORE_API void FcPlane_SetSpeedMax(FcPlaneHandle* plane, float speed);
+FLOWCORE_API void FcPlane_SetGammaValidMin(FcPlaneHandle* plane, float gamma);
+FLOWCORE_API void FcPlane_SetCoefDragBuilding(FcPlaneHandle* plane, float coefficient);
+FLOWCORE_API void FcPlane_SetEnableIndependentGammaXY(FcPlaneHandle* plane, uint8_t flag);
+
+// Sources (m3/s per cell; rates in m/s over the cell; precipitation in mm/h)
+// and cell edits. Every call creates the cell's unit when it is missing.
+FLOWCORE_API void FcPlane_SetQaVar(FcPlaneHandle* plane, int32_t i, int32_t j, float q);
+FLOWCORE_API void FcPlane_AddQaVar(FcPlaneHandle* plane, int32_t i, int32_t j, float q);
+FLOWCORE_API void FcPlane_SetQmEnv(FcPlaneHandle* plane, int32_t i, int32_t j, float rate);
+FLOWCORE_API void FcPlane_AddQmEnv(FcPlaneHandle* plane, int32_t i, int32_t j, float rate);
+FLOWCORE_API void FcPlane_EnableQaEnvMinus(FcPlaneHandle* plane, uint8_t flag);
+FLOWCORE_API void FcPlane_SetPrecip(FcPlaneHandle* plane, int32_t i, int32_t j, float mmPerHour);
+FLOWCORE_API int32_t FcPlane_SetGroundLevel(FcPlaneHandle* plane, int32_t i, int32_t j, float z);
+FLOWCORE_API void FcPlane_SetDepth(FcPlaneHandle* plane, int32_t i, int32_t j, float h);
+FLOWCORE_API bool FcPlane_ActivateCell(FcPlaneHandle* plane, int32_t i, int32_t j, uint8_t flag);
+FLOWCORE_API bool FcPlane_ActivateCellU(FcPlaneHandle* plane, int32_t i, int32_t j, uint8_t flag);
+FLOWCORE_API bool FcPlane_ActivateCellV(FcPlaneHandle* plane, int32_t i, int32_t j, uint8_t flag);
+
+// Unit output: a cursor over the units; the array getters return 1024
+// elements of the current unit, valid until the next step.
+FLOWCORE_API int32_t FcPlane_GetUnitNum(FcPlaneHandle* plane);
+FLOWCORE_API bool FcPlane_SetFirstUnit(FcPlaneHandle* plane);
+FLOWCORE_API bool FcPlane_SetNextUnit(FcPlaneHandle* plane);
+FLOWCORE_API void FcPlane_GetIj0(FcPlaneHandle* plane, int32_t* i0, int32_t* j0);
+FLOWCORE_API int32_t FcPlane_GetIm(FcPlaneHandle* plane);
+FLOWCORE_API int32_t FcPlane_GetJm(FcPlaneHandle* plane);
+FLOWCORE_API bool FcPlane_IsActive(FcPlaneHandle* plane);
+FLOWCORE_API const float* FcPlane_GetWlev(FcPlaneHandle* plane);
+FLOWCORE_API const float* FcPlane_GetGlev(FcPlaneHandle* plane);
+FLOWCORE_API const float* FcPlane_GetDep(FcPlaneHandle* plane);
+FLOWCORE_API const float* FcPlane_GetU(FcPlaneHandle* plane);
+FLOWCORE_API const float* FcPlane_GetV(FcPlaneHandle* plane);
+FLOWCORE_API const uint8_t* FcPlane_GetIsSlopeUV(FcPlaneHandle* plane);
+FLOWCORE_API const uint8_t* FcPlane_GetValidS(FcPlaneHandle* plane);
+FLOWCORE_API const uint8_t* FcPlane_GetValidU(FcPlaneHandle* plane);
+FLOWCORE_API const uint8_t* FcPlane_GetValidV(FcPlaneHandle* plane);
+
 
 
 
