@@ -350,6 +350,110 @@ FLOWCORE_API void FcRiverTraverse_RegisterHqTable(RiverOne::CRiverTraverse* sect
 FLOWCORE_API int FcRiverTraverse_EnableBackwardCompatibleLeveeIndexes(
     RiverOne::CRiverTraverse* section, uint8_t flag);
 
+#ifdef __cplusplus
+namespace RiverOne {
+class CRiverOneSim;
+class CBCond;
+class CAssim;
+}  // namespace RiverOne
+#endif
+
+// Creation and set-up, in this order: create, line rows and sections,
+// FcRiver_FinishLgTr, boundary conditions and structures, FcRiver_Configurate.
+// Parameters (dt range, dx maximum, valid minima) before FcRiver_FinishLgTr.
+FLOWCORE_API RiverOne::CRiverOneSim* FcRiver_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API void FcRiver_SetRiverId(RiverOne::CRiverOneSim* river, int id);
+// The first value is the largest (and first) sub-step, the second the
+// smallest before a step fails.
+FLOWCORE_API void FcRiver_SetDtRange(RiverOne::CRiverOneSim* river, float dtMax, float dtMin);
+FLOWCORE_API void FcRiver_SetDxMax(RiverOne::CRiverOneSim* river, float dxMax);
+FLOWCORE_API void FcRiver_SetDepthValidMin(RiverOne::CRiverOneSim* river, float depth);
+FLOWCORE_API void FcRiver_SetAreaValidMin(RiverOne::CRiverOneSim* river, float area);
+FLOWCORE_API void FcRiver_SetSteadyFlowAlpha(RiverOne::CRiverOneSim* river, float alpha);
+FLOWCORE_API void FcRiver_SetSteadyFlowBeta(RiverOne::CRiverOneSim* river, float beta);
+// Process-wide for every river (the handle is not used): the minimum number
+// of sub-steps in which an outflowing exchange may empty a cell.
+FLOWCORE_API void FcRiver_SetCflMinStepsToZero(RiverOne::CRiverOneSim* river, float steps);
+FLOWCORE_API void FcRiver_EnableBackwardCompatiblemUseHq(RiverOne::CRiverOneSim* river, uint8_t flag);
+FLOWCORE_API void FcRiver_SetEnableOverflowSection(RiverOne::CRiverOneSim* river, double from, double to,
+                                                   uint8_t flagA, uint8_t flagB);
+// Sets the flag when the value is 1; any other value leaves it.
+FLOWCORE_API void FcRiver_SetEnableReverseOverflow(RiverOne::CRiverOneSim* river, uint8_t flag);
+FLOWCORE_API void FcRiver_AddLg(RiverOne::CRiverOneSim* river, double distance, double x, double y);
+FLOWCORE_API void FcRiver_AddSideLg(RiverOne::CRiverOneSim* river, uint8_t side, double distance, double x,
+                                    double y);
+FLOWCORE_API RiverOne::CRiverTraverse* FcRiver_AddTr(RiverOne::CRiverOneSim* river, double distance,
+                                                     float roughness, const float* points, int numFloats,
+                                                     float depthStep);
+FLOWCORE_API RiverOne::CRiverTraverse* FcRiver_AddTrDistributedRoughness(
+    RiverOne::CRiverOneSim* river, double distance, const float* points, const float* roughness, int numFloats,
+    int leveeIndex1, int leveeIndex2, float depthStep);
+FLOWCORE_API RiverOne::CRiverTraverse* FcRiver_AddTrCircle(RiverOne::CRiverOneSim* river, double distance,
+                                                           float roughness, float bedElevation, float diameter);
+FLOWCORE_API uint8_t FcRiver_FinishLgTr(RiverOne::CRiverOneSim* river);
+// 1 when configured; 0 when refused (largest time step unset or not
+// positive, fewer than two cells, an inlet without a discharge series): a
+// refused river fails every step instead of running.
+FLOWCORE_API int FcRiver_Configurate(RiverOne::CRiverOneSim* river);
+// Null for an index outside 0 .. N-1.
+FLOWCORE_API RiverOne::CRiverTraverse* FcRiver_GetTr(RiverOne::CRiverOneSim* river, int i);
+FLOWCORE_API int FcRiver_GetTrN(RiverOne::CRiverOneSim* river);
+
+// Boundary conditions and structures; each returns its id (its index in the
+// river's list), or -1 when refused: a cell outside 0 .. N-1, or an inlet
+// without a series added after configuration. Series are (time s, value) pairs.
+FLOWCORE_API int FcRiver_AddBCondInletQTs(RiverOne::CRiverOneSim* river, int cell, const float* pairs, int count);
+FLOWCORE_API int FcRiver_AddBCondQaTs(RiverOne::CRiverOneSim* river, int cell, const float* pairs, int count);
+FLOWCORE_API int FcRiver_AddBCondClose(RiverOne::CRiverOneSim* river, int cell);
+FLOWCORE_API int FcRiver_AddBCondSemiperU(RiverOne::CRiverOneSim* river, int cell);
+FLOWCORE_API int FcRiver_AddBCondEstuary(RiverOne::CRiverOneSim* river, int cell, const float* pairs, int count);
+FLOWCORE_API int FcRiver_AddBcondWeir(RiverOne::CRiverOneSim* river, int cell, RiverOne::CBCond** out);
+FLOWCORE_API int FcRiver_AddBcondSluice(RiverOne::CRiverOneSim* river, int cell, RiverOne::CBCond** out);
+FLOWCORE_API int FcRiver_AddBcondIntake(RiverOne::CRiverOneSim* river, int cell, RiverOne::CBCond** out);
+FLOWCORE_API int FcRiver_AddBcondMovableWeir(RiverOne::CRiverOneSim* river, int cell, RiverOne::CBCond** out);
+// Action levels = bed + depths; re-applies the current crest.
+FLOWCORE_API void FcRiverBCondMovableWeir_SetActionWaterDepth(RiverOne::CBCond* weir, float lower, float upper);
+FLOWCORE_API void FcRiverBCondMovableWeir_SetSpeed(RiverOne::CBCond* weir, float raising, float lowering);
+// Crest = bed + height.
+FLOWCORE_API void FcRiverBCondMovableWeir_SetUsualHeight(RiverOne::CBCond* weir, float height);
+FLOWCORE_API void FcRiverBCondMovableWeir_SetWidth(RiverOne::CBCond* weir, float width);
+FLOWCORE_API float FcRiverBCondMovableWeir_GetElevation(RiverOne::CBCond* weir);
+
+// Results: N entries, cell 0 first, in buffers owned by the river. The float
+// getters share one buffer, valid until the next float getter.
+FLOWCORE_API int FcRiver_GetCellNum(RiverOne::CRiverOneSim* river);
+FLOWCORE_API float* FcRiver_GetA(RiverOne::CRiverOneSim* river);
+FLOWCORE_API float* FcRiver_GetQ(RiverOne::CRiverOneSim* river);
+FLOWCORE_API float* FcRiver_GetU(RiverOne::CRiverOneSim* river);
+FLOWCORE_API float* FcRiver_GetWlev(RiverOne::CRiverOneSim* river);
+FLOWCORE_API float* FcRiver_GetDep(RiverOne::CRiverOneSim* river);
+FLOWCORE_API float* FcRiver_GetBedz(RiverOne::CRiverOneSim* river);
+FLOWCORE_API uint8_t* FcRiver_GetIsOver(RiverOne::CRiverOneSim* river);
+FLOWCORE_API uint8_t* FcRiver_GetDepthCode(RiverOne::CRiverOneSim* river);
+// N (x, y) pairs: the cell centres.
+FLOWCORE_API const double* FcRiver_GetOg(RiverOne::CRiverOneSim* river);
+FLOWCORE_API const double* FcRiver_GetOgs(RiverOne::CRiverOneSim* river);
+FLOWCORE_API double FcRiver_IToS(RiverOne::CRiverOneSim* river, int i);
+FLOWCORE_API int FcRiver_SToI(RiverOne::CRiverOneSim* river, double distance);
+
+// State record: tag 7, time and dt, then per unit tag 8 and its arrays, then
+// the boundary conditions' records. Loading sets the current time to 0.
+FLOWCORE_API void FcRiver_SaveVar(RiverOne::CRiverOneSim* river, FlowcoreStream* stream);
+FLOWCORE_API void FcRiver_LoadVar(RiverOne::CRiverOneSim* river, FlowcoreStream* stream);
+
+// Data assimilation: observed depths at gauge cells.
+FLOWCORE_API RiverOne::CAssim* FcRiver_CreateAssim(Flowcore::CAssimCtrl* assim, RiverOne::CRiverOneSim* river);
+// The point's index, or -1 for a cell outside the river.
+FLOWCORE_API int FcRiverAssim_Register(RiverOne::CAssim* assim, int cell, int tag);
+FLOWCORE_API void FcRiverAssim_RegisterHQTable(RiverOne::CAssim* assim, int point, float* levels,
+                                               float* discharges, int count);
+FLOWCORE_API void FcRiverAssim_UpdateObservation(RiverOne::CAssim* assim, int point, float depth);
+FLOWCORE_API void FcRiverAssim_FinishRegister(RiverOne::CAssim* assim);
+
+// Steady state at time 0 for every river of the controller, in flow order.
+// An int thrown by a river's solve (2: a depth not finite) reaches the caller.
+FLOWCORE_API void FcCtrl_InitByRiverSteadyFlow(Flowcore::CCtrl* ctrl);
+
 
 
 
