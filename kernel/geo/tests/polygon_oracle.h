@@ -10,6 +10,10 @@
 
 #if __has_include(<boost/geometry.hpp>)
 #define KELO_HAVE_BOOST_GEOMETRY 1
+// Overlay without rounding to an integer grid, so areas compare to 1e-12.
+#ifndef BOOST_GEOMETRY_NO_ROBUSTNESS
+#define BOOST_GEOMETRY_NO_ROBUSTNESS
+#endif
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/multi_polygon.hpp>
