@@ -415,10 +415,7 @@ bool latlon_line_t::clip_polyline(const latlon_line_t& polyline, std::list<latlo
     for (int cur = from; cur != kNone; cur = nr[cur].next) {
       node& v = nr[cur];
       if (v.flags & kVisited) break;
-      if (cur != from && (v.flags & kLabels) == kLabelB) {
-        if (piece.size() >= 2) out.push_back(std::move(piece));
-        return false;
-      }
+      if (cur != from && (v.flags & kLabels) == kLabelB) return false;  // a malformed label sequence
       v.flags |= kVisited;
       if (piece.empty() || piece.back() != v.point) piece.push_back(v.point);
       if ((v.flags & kLabels) == kLabelA) break;

@@ -77,6 +77,29 @@ TEST(PolygonBoolean, NoCrossingDecidedByContainment) {
   EXPECT_TRUE(out.empty());
 }
 
+TEST(PolygonBoolean, TouchingBoundaries) {
+  struct {
+    latlon_line_t subject, other;
+    std::size_t clipped_rings;
+    double clipped_area, merged_area;
+    const char* edge;
+  } cases[] = {
+      {square(0, 0, 4, 4), square(0, 1, 1, 2), 1, 1.0, 16.0, "inner square on the outer's southern edge"},
+      {square(0, 1, 1, 2), square(0, 0, 4, 4), 1, 1.0, 16.0, "the same with the roles exchanged"},
+      {square(0, 0, 4, 4), {{0, 2}, {1, 3}, {1, 1}}, 1, 1.0, 16.0, "inner triangle touching with a vertex"},
+      {square(0, 0, 1, 1), square(0, 1, 1, 2), 0, 0.0, 2.0, "neighbours sharing an edge"},
+      {square(0, 0, 2, 2), square(0, 0, 1, 1), 1, 1.0, 4.0, "inner square in a shared corner"},
+      {square(0, 0, 2, 2), {{1, -1}, {2, 1}, {3, -1}}, 1, 0.25, 5.75, "a vertex exactly on an edge"},
+  };
+  for (const auto& c : cases) {
+    std::list<latlon_line_t> clipped, merged;
+    ASSERT_TRUE(c.subject.clip_merge_polygon(c.other, clipped, merged, sign_negative)) << c.edge;
+    EXPECT_EQ(clipped.size(), c.clipped_rings) << c.edge;
+    EXPECT_NEAR(total_area(clipped), c.clipped_area, 1e-12) << c.edge;
+    EXPECT_NEAR(total_area(merged), c.merged_area, 1e-12) << c.edge;
+  }
+}
+
 #ifdef KELO_HAVE_BOOST_GEOMETRY
 TEST(PolygonBoolean, AreasAgreeWithBoostGeometry) {
   namespace bg = geo_test::bg;
