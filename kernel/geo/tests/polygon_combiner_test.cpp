@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <list>
+#include <random>
+
+#include "kernel/geo/tests/polygon_oracle.h"
 
 namespace {
 
@@ -86,6 +89,24 @@ TEST(PolygonCombiner, ToleranceJoinsNearPoints) {
   ASSERT_TRUE(combiner.get_result(out));
   EXPECT_EQ(out.size(), 1u);
   EXPECT_EQ(out.front().size(), 6u);
+}
+
+TEST(PolygonCombiner, TrianglesOfARingUniteIntoTheRing) {
+  // The triangles of a ring meet exactly along shared edges: their union is
+  // the ring again, with the same vertices and area.
+  std::mt19937_64 rng(23);
+  for (int r = 0; r < 10; ++r) {
+    const latlon_line_t ring = geo_test::star_ring(rng, 6 + r * 9, {0.6, 2.3}, 1e-3, 5e-3);
+    std::vector<triangle_index> tris;
+    ASSERT_TRUE(ring.triangulation(sign_negative, tris));
+    latlon_polygon_combiner combiner;
+    for (const triangle_index& t : tris) combiner.add({ring[t.first], ring[t.second], ring[t.third]});
+    std::list<latlon_line_t> out;
+    ASSERT_TRUE(combiner.get_result(out)) << r;
+    ASSERT_EQ(out.size(), 1u) << r;
+    EXPECT_EQ(out.front().size(), ring.size()) << r;
+    EXPECT_TRUE(geo_test::rel_near(out.front().latlon_area(), ring.latlon_area(), 1e-12)) << r;
+  }
 }
 
 }  // namespace
