@@ -2,6 +2,7 @@
 // Boost.Geometry as an independent oracle for the polygon tests, with the
 // (latitude, longitude) plane taken as (x, y). Header-only; tests only.
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
