@@ -84,7 +84,13 @@ bool segment_intersection(const latlon& p0, const latlon& p1, const latlon& q0, 
   if (!segment_side_test(p0, p1, lq) || !segment_side_test(q0, q1, lp)) return false;
   const double d = lp.a * lq.b - lp.b * lq.a;
   if (!(std::fabs(d) > plane_epsilon)) return false;
-  out = {(lp.b * lq.c - lp.c * lq.b) / d, (lp.c * lq.a - lq.c * lp.a) / d};
+  // The crossing itself is solved with P0 as the origin: the constant terms
+  // are then small and do not carry the rounding of coordinates far from
+  // zero into the point.
+  const line_coefficients lpl = line_equation({0.0, 0.0}, p1 - p0);
+  const line_coefficients lql = line_equation(q0 - p0, q1 - p0);
+  const double dl = lpl.a * lql.b - lpl.b * lql.a;
+  out = p0 + latlon((lpl.b * lql.c - lpl.c * lql.b) / dl, (lpl.c * lql.a - lql.c * lpl.a) / dl);
   return true;
 }
 

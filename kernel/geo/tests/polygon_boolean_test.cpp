@@ -159,6 +159,32 @@ TEST(PolygonBoolean, ClipPolyline) {
   EXPECT_FALSE(sq.clip_polyline(latlon_line_t{{1, 1}}, out, sign_negative)) << "one point";
 }
 
+#ifdef KELO_HAVE_BOOST_GEOMETRY
+TEST(PolygonBoolean, ClippedPolylineLengthAgreesWithBoostGeometry) {
+  namespace bg = geo_test::bg;
+  using bg_line = bg::model::linestring<geo_test::bg_point>;
+  std::mt19937_64 rng(29);
+  std::uniform_real_distribution<double> u(-6e-3, 6e-3);
+  const latlon c(0.6, 2.3);
+  for (int r = 0; r < 30; ++r) {
+    const latlon_line_t ring = geo_test::star_ring(rng, 7 + r * 3, c, 2e-3, 5e-3);
+    latlon_line_t line;
+    bg_line bl;
+    for (int k = 0; k < 6; ++k) {
+      line.emplace_back(c.lat + u(rng), c.lon + u(rng));
+      bl.emplace_back(line.back().lat, line.back().lon);
+    }
+    std::list<latlon_line_t> out;
+    ASSERT_TRUE(ring.clip_polyline(line, out, sign_negative)) << r;
+    double got = 0.0;
+    for (const latlon_line_t& piece : out) got += piece.length();
+    bg::model::multi_linestring<bg_line> want;
+    bg::intersection(bl, geo_test::to_boost(ring), want);
+    EXPECT_TRUE(geo_test::rel_near(got, bg::length(want), 1e-12)) << r << ": " << got << " vs " << bg::length(want);
+  }
+}
+#endif
+
 TEST(PolygonBoolean, SplitPolygon) {
   const latlon_line_t sq = square(0, 0, 2, 2);
   struct {
