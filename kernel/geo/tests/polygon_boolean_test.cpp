@@ -197,12 +197,14 @@ TEST(PolygonBoolean, SplitPolygon) {
       {{{1, -1}, {1, 1}}, false, 0, "enters and stops inside"},
       {{{0.5, -1}, {0.5, 3}, {1.5, 3}, {1.5, -1}}, true, 3, "in, out, in, out"},
       {{{5, 5}, {6, 6}}, false, 0, "apart"},
+      {{{-1, 1}, {1, 1}, {1, 3}}, true, 2, "a bent cut: a square and an L"},
   };
   for (const auto& c : cases) {
     std::list<latlon_line_t> out;
     EXPECT_EQ(sq.split_polygon(c.line, out), c.ok) << c.edge;
     EXPECT_EQ(out.size(), c.parts) << c.edge;
     if (c.ok) EXPECT_NEAR(total_area(out), 4.0, 1e-12) << c.edge;
+    for (const latlon_line_t& part : out) EXPECT_EQ(part.orientation(), sq.orientation()) << c.edge;
   }
 }
 
