@@ -14,6 +14,8 @@ packages=(
   libtbb-dev
   # oracles used by tests only
   proj-bin geographiclib-tools
+  # Boost.Geometry (header-only) as the oracle of the polygon tests and benchmark
+  libboost-dev
   # benchmark reference only (never linked into a deliverable)
   libproj-dev
 )
