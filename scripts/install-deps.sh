@@ -13,7 +13,7 @@ packages=(
   # engine
   libtbb-dev
   # oracles used by tests only
-  proj-bin geographiclib-tools
+  proj-bin geographiclib-tools qhull-bin
   # benchmark reference only (never linked into a deliverable)
   libproj-dev
 )
