@@ -138,6 +138,19 @@ TEST(Voronoi, ThreeSitesGiveOneTriangleAndThreeCells) {
     EXPECT_EQ(boundary_points.size(), 3u);  // neighbouring cells share their boundary points
 }
 
+// Every site of a random set gets exactly one cell.
+TEST(Voronoi, EverySiteGetsOneCell) {
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> coord(0, 100000);
+    std::vector<pt> sites;
+    for (int i = 0; i < 300; ++i) sites.push_back({double(coord(rng)), double(coord(rng))});
+    const fortune f = run(sites);
+    std::vector<Kelo::polygon_2<pt>> cells;
+    ASSERT_TRUE(f.get_polygons(cells));
+    EXPECT_EQ(cells.size(), sites.size());
+    for (const auto& cell : cells) EXPECT_GE(cell.size(), 3u);
+}
+
 TEST(Voronoi, OutputsBeforeAnyEdgeAreEmpty) {
     fortune f;
     std::vector<triangle> ts{{{1, 2, 3}}};
@@ -264,6 +277,18 @@ TEST(VoronoiCanvas, PaintsWhatTheFlagsAsk) {
     EXPECT_EQ(std::count(s.calls.begin(), s.calls.end(), "line 16711935"), long(f.segments().size()));
     EXPECT_EQ(std::count(s.calls.begin(), s.calls.end(), "line 65535"), long(f.segments().size()));
     EXPECT_GT(std::count(s.calls.begin(), s.calls.end(), "marker 255 6"), 0);
+    s.calls.clear();
+    f.paint(c, 0);
+    EXPECT_TRUE(s.calls.empty());
+
+    // Half-way: the beach line with its parabolas (black) and started edges.
+    fortune half;
+    half.load(std::span<const pt>(sites));
+    while (half.sline() < 5) half.single_step();
+    f.paint(c, 0);
+    half.paint(c, paint_arcs | paint_parabolas | paint_delaunay);
+    EXPECT_GT(std::count(s.calls.begin(), s.calls.end(), "line 0"), 5);
+    EXPECT_GT(std::count(s.calls.begin(), s.calls.end(), "line 8388608"), 0);
     s.calls.clear();
     f.paint(c, 0);
     EXPECT_TRUE(s.calls.empty());
