@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
+#include <type_traits>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KELO_FIBER_ASAN 1
@@ -48,7 +50,7 @@ std::size_t page_size() {
 
 }  // namespace
 
-struct fiber::state {
+struct fiber::state {  // trivially destructible: a thread's own lives in thread storage
     ucontext_t context{};
     void* mapping = nullptr;  // guard page and stack; null for a thread's own fiber
     std::size_t mapping_size = 0;
@@ -64,10 +66,15 @@ struct fiber::state {
 #endif
 };
 
+static_assert(std::is_trivially_destructible_v<fiber::state>);
+
 namespace {
 
 thread_local fiber* t_current = nullptr;
-thread_local std::unique_ptr<fiber> t_thread_fiber;
+// A thread's own fiber: plain storage that needs no destructor at thread
+// exit (one would keep the library from unloading while the thread lives).
+thread_local fiber::state t_thread_state;
+alignas(fiber) thread_local unsigned char t_thread_fiber[sizeof(fiber)];
 #ifdef KELO_FIBER_ASAN
 thread_local fiber::state* t_switch_from = nullptr;
 #endif
@@ -87,10 +94,12 @@ void after_switch([[maybe_unused]] fiber::state& arrived) {
 
 }  // namespace
 
-fiber::fiber(std::unique_ptr<state> s) : m_state(std::move(s)) { m_state->self = this; }
+fiber::fiber(state* s, bool owned) : m_state(s), m_owned(owned) { m_state->self = this; }
 
 fiber::~fiber() {
+    if (!m_owned) return;
     if (m_state->mapping) munmap(m_state->mapping, m_state->mapping_size);
+    delete m_state;
 }
 
 std::size_t fiber::stack_size() const { return m_state->stack_size; }
@@ -99,8 +108,7 @@ fiber* fiber::current() { return t_current; }
 
 fiber* fiber::convert_thread() {
     if (t_current) return t_current;
-    t_thread_fiber.reset(new fiber(std::make_unique<state>()));
-    t_current = t_thread_fiber.get();
+    t_current = new (t_thread_fiber) fiber(&t_thread_state, false);
     return t_current;
 }
 
@@ -149,7 +157,7 @@ std::unique_ptr<fiber> fiber::create(std::size_t stack_size, start_routine start
     const auto bits = reinterpret_cast<std::uintptr_t>(s.get());
     makecontext(&s->context, reinterpret_cast<void (*)()>(&fiber_entry), 2, unsigned(bits >> 32),
                 unsigned(bits & 0xFFFFFFFFu));
-    return std::unique_ptr<fiber>(new fiber(std::move(s)));
+    return std::unique_ptr<fiber>(new fiber(s.release(), true));
 }
 
 void fiber::switch_to(fiber& target) {
@@ -176,7 +184,7 @@ void fiber::finish_and_switch_to(fiber& target) {
     *eh = t.exceptions;
     t_current = &target;
 #ifdef KELO_FIBER_ASAN
-    t_switch_from = from ? from->m_state.get() : nullptr;
+    t_switch_from = from ? from->m_state : nullptr;
     // Null: this stack is left for good and its fake frames may go.
     __sanitizer_start_switch_fiber(nullptr, t.stack_bottom, t.asan_stack_size);
 #endif

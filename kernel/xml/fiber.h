@@ -41,8 +41,9 @@ public:
     struct state;
 
 private:
-    explicit fiber(std::unique_ptr<state> s);
-    std::unique_ptr<state> m_state;
+    fiber(state* s, bool owned);
+    state* m_state;
+    bool m_owned;  // false for a thread's own fiber, which lives in the thread's storage
 };
 
 }  // namespace Kelo

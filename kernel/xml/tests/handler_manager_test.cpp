@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace kelo_test {
 namespace {
@@ -268,6 +269,29 @@ TEST(FrameworkTeardown, ManagerEndsAndFreesTheWaitingHandler) {
     }
     EXPECT_EQ(t, (trace{"c: terminate canceled interrupted", "h: start -> throw", "h: start -> throw", "after: gone",
                         "c: gone", "h: end", "h: deleted"}));
+}
+
+// Every UI thread gets its own main fiber; handlers of one never run on
+// another.
+TEST(FrameworkThreads, EachThreadHasItsOwnMainFiber) {
+    auto session = [](trace& t) {
+        fake_view view(t);
+        recording_manager manager(t);
+        view.manager = &manager;
+        manager.initialize(&view);
+        manager.start(new script_handler(t, "h", [&t](script_handler& h) {
+            recording_controller c(t, "c");
+            h.run(c);
+        }));
+        view.deliver(LBUTTONDOWN);
+    };
+    trace a, b;
+    std::thread first(session, std::ref(a)), second(session, std::ref(b));
+    first.join();
+    second.join();
+    const trace expected{"h: main", "c: start", "c: terminate", "h: start -> true", "c: gone", "h: end", "h: deleted"};
+    EXPECT_EQ(a, expected);
+    EXPECT_EQ(b, expected);
 }
 
 }  // namespace
