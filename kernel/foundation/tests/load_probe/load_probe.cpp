@@ -69,6 +69,11 @@ TEST(KernelLoad, BuildsInOrderAndTearsDownInReverse) {
     EXPECT_EQ(register_msg(u"Kelo::TerminateController"), *terminate_msg);
     EXPECT_EQ(register_msg(u"Kelo::PostStartController"), *post_start_msg);
 
+    // A thread that ran fibers must not keep the library loaded.
+    auto convert_thread = symbol<void* (*)()>(library, "_ZN4Kelo5fiber14convert_threadEv");
+    ASSERT_NE(convert_thread, nullptr);
+    EXPECT_NE(convert_thread(), nullptr);
+
     using observer_fn = void (*)(const char*);
     auto set_observer = symbol<observer_fn (*)(observer_fn)>(library, "_ZN4Kelo21set_teardown_observerEPFvPKcE");
     ASSERT_NE(set_observer, nullptr);
