@@ -13,7 +13,7 @@ packages=(
   # engine
   libtbb-dev
   # oracles used by tests only
-  proj-bin geographiclib-tools
+  proj-bin geographiclib-tools qhull-bin
   # Boost.Geometry (header-only) as the oracle of the polygon tests and benchmark
   libboost-dev
   # benchmark reference only (never linked into a deliverable)
