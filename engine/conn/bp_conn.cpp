@@ -103,7 +103,6 @@ void CBPConn::Transfer(uint8_t noCellStatus)
     }
     const float q = st.pump->GetUpperState()->discharge;
     planeGauge->SetCellsValue(q / (float)st.wetCellCount);
-    storage->pendingVolume -= st.volumeSum;
 }
 
 void CBPConn::Apply()
@@ -133,6 +132,10 @@ void CBPConn::Apply()
         }
         st.volumeSum = sum;
         st.wetCellCount = wetCells;
+        // What the plane realised since the last Apply goes to the storage
+        // whatever the station does now: a volume read and then dropped
+        // (no wet cell left, pump stopped) would be lost to both models.
+        storage->pendingVolume -= sum;
     }
 
     st.lowerInput.waterLevel = planeGauge->waterLevel;
@@ -150,7 +153,6 @@ void CBPConn::Apply()
             ClearPlaneSide();
         } else {
             planeGauge->SetCellsValue(-pump.PumpingDischarge() / (float)st.wetCellCount);
-            storage->pendingVolume -= st.volumeSum;
         }
         break;
     case CDrainagePump::kSluiceOpen:
