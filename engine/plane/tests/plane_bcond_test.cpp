@@ -138,7 +138,8 @@ TEST(PlaneTunnel, SiphonAndParameterChecks)
 
     SetState(p, 0, 0, 10.5f, 0.5f, true);
     SetState(p, 5, 0, 10.2f, 0.2f, true);
-    Prepare: {
+    {
+        // Ground set after registration: bind the crest again.
         auto &t = Bc<CTunnel>(p, id);
         t.Prepare();
         t.equationMode = CTunnel::kBoxSiphon;
@@ -373,8 +374,9 @@ TEST(PlaneWall, NodeAndTracedPaths)
                 auto &w = static_cast<CWall &>(*bc);
                 if (w.i == i && w.j == j && w.isVertical == vertical) {
                     found = true;
-                    if (crest != 0)
+                    if (crest != 0) {
                         EXPECT_EQ(w.crest, crest);
+                    }
                     EXPECT_EQ(w.otherCell, vertical ? cell - 1 : cell - 32);
                 }
             }
