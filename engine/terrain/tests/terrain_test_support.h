@@ -19,6 +19,7 @@ namespace terrain_test {
 // no-data value the ground is invalid.
 struct Raster {
     int ni = 0, nj = 0;
+    int i0 = 0, j0 = 0; // global cell of the raster's cell (0, 0)
     double dx = 1.0;
     std::vector<float> z;
     std::vector<uint8_t> ok;
@@ -38,7 +39,7 @@ inline void ServeGroundData(uint64_t user, double x0, double y0, TerrainGroundDa
     const int i0 = int(std::lround(x0 / r.dx)), j0 = int(std::lround(y0 / r.dx));
     for (int row = 0; row < 32; ++row)
         for (int col = 0; col < 32; ++col) {
-            const int p = row * 32 + col, i = i0 + col, j = j0 + row;
+            const int p = row * 32 + col, i = i0 + col - r.i0, j = j0 + row - r.j0;
             const bool v = r.Valid(i, j);
             out->valid[p] = v ? 1 : 0;
             out->glev[p] = v ? r.At(i, j) : 0.0f;
@@ -165,18 +166,26 @@ public:
 
     ChannelNet::CTerrain& T() { return *static_cast<ChannelNet::CTerrain*>(handle); }
 
+    // Raster cell (i, j) in global cells.
+    int Gi(int i) const { return i + r.i0; }
+    int Gj(int j) const { return j + r.j0; }
+
     int Drain(int i, int j, bool build = true)
     {
-        return FcChannelNetSim_SetDrain(handle, (i + 0.5) * r.dx, (j + 0.5) * r.dx, build);
+        return FcChannelNetSim_SetDrain(handle, (Gi(i) + 0.5) * r.dx, (Gj(j) + 0.5) * r.dx, build);
     }
 
     // The unit holding global cell (i, j) as an owned cell, and its index.
+    // Raster cell (i, j): its unit and local index.
     ChannelNet::CTerrainUnit* Unit(int i, int j)
     {
         using namespace ChannelNet;
-        return T().FindUnit(UnitKey(UnitIndexOfCell(i), UnitIndexOfCell(j)));
+        return T().FindUnit(UnitKey(UnitIndexOfCell(Gi(i)), UnitIndexOfCell(Gj(j))));
     }
-    static int Local(int i, int j) { return ChannelNet::LocalColOfCell(j) * 32 + ChannelNet::LocalColOfCell(i); }
+    int Local(int i, int j) const
+    {
+        return ChannelNet::LocalColOfCell(Gj(j)) * 32 + ChannelNet::LocalColOfCell(Gi(i));
+    }
     uint16_t Flags(int i, int j)
     {
         auto* u = Unit(i, j);
