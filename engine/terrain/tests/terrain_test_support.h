@@ -4,6 +4,7 @@
 
 #include "terrain/terrain.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -58,7 +59,8 @@ inline Raster ReadAsciiGrid(const std::string& path)
     Raster r;
     std::string key;
     double value, nodata = -9999.0;
-    for (int k = 0; k < 6 && in >> key >> value; ++k) {
+    // Header lines are "key value" until the first number; NODATA_value is optional.
+    while (in >> std::ws && std::isalpha(in.peek()) && in >> key >> value) {
         if (key == "ncols") r.ni = int(value);
         else if (key == "nrows") r.nj = int(value);
         else if (key == "cellsize") r.dx = 1.0; // analysed on unit cells
