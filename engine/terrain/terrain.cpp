@@ -1,5 +1,6 @@
 #include "terrain/terrain.h"
 
+#include "core/callbacks.h"
 #include "terrain/terrain_halo.h"
 
 #include <algorithm>
@@ -109,16 +110,15 @@ CTerrainUnit* CTerrain::GetOrCreateUnit(uint64_t key)
     LoadUnit(key, unit);
     if (StopRequested())
         return nullptr;
-    if ((animationMode == 1 || animationMode == 2) && draw.line) {
+    if (animationMode == 1 || animationMode == 2) {
         std::this_thread::yield();
         const double x0 = kUnitOwned * ui * resolution->dx, x1 = x0 + kUnitOwned * resolution->dx;
         const double y0 = kUnitOwned * uj * resolution->dy, y1 = y0 + kUnitOwned * resolution->dy;
-        draw.line(draw.userData, x0, y0, x1, y0, 0);
-        draw.line(draw.userData, x1, y0, x1, y1, 0);
-        draw.line(draw.userData, x1, y1, x0, y1, 0);
-        draw.line(draw.userData, x0, y1, x0, y0, 0);
-        if (draw.flush)
-            draw.flush(draw.userData, 0);
+        Flowcore::DrawLine(x0, y0, x1, y0, 0);
+        Flowcore::DrawLine(x1, y0, x1, y1, 0);
+        Flowcore::DrawLine(x1, y1, x0, y1, 0);
+        Flowcore::DrawLine(x0, y1, x0, y0, 0);
+        Flowcore::DrawFlush(0);
     }
     unit.ResolveLocalDepressions();
     SyncUnitHalo(unit);

@@ -24,14 +24,6 @@ using TerrainCallback = FcTerrainCallback;
 
 using TerrainGroundDataCallback = FcTerrainGroundDataCallback;
 
-// The drawing the terrain does: unit outlines, front cells and flushes.
-struct TerrainDraw {
-    void* userData = nullptr;
-    void (*point)(void* userData, double x, double y, int32_t colour) = nullptr;
-    void (*line)(void* userData, double x0, double y0, double x1, double y1, int32_t colour) = nullptr;
-    void (*flush)(void* userData, int force) = nullptr;
-};
-
 class CTerrainUnit {
 public:
     CTerrainUnit();
@@ -192,7 +184,6 @@ public:
     uint8_t defaultIsSoil = 1;
     float defaultEffPrecipRate = 1.0f;
     int animationMode = 1;
-    TerrainDraw draw;
     TerrainWorkerPool workers;
 
 private:

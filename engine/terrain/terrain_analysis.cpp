@@ -2,6 +2,7 @@
 // flow network, and channels with their catchments. Work advances in waves
 // over the fronts of the active units; halo exchanges share each wave's
 // results across unit borders.
+#include "core/callbacks.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_halo.h"
 
@@ -17,10 +18,8 @@ constexpr int32_t kReseedColour = 0xFF0000;
 
 void DrawCell(CTerrainUnit& u, int p, int32_t colour)
 {
-    const TerrainDraw& d = u.terrain->draw;
-    if (d.point)
-        d.point(d.userData, GlobalI(u.key, p) * static_cast<double>(u.dx), GlobalJ(u.key, p) * static_cast<double>(u.dy),
-                colour);
+    Flowcore::DrawPoint(GlobalI(u.key, p) * static_cast<double>(u.dx), GlobalJ(u.key, p) * static_cast<double>(u.dy),
+                        colour);
 }
 
 inline bool InWatershedNotDrain(uint16_t f) { return (f & kFlagWatershed) && !(f & kFlagDrain); }
@@ -100,11 +99,7 @@ private:
         return false;
     }
 
-    void Flush()
-    {
-        if (t_.draw.flush)
-            t_.draw.flush(t_.draw.userData, 1);
-    }
+    static void Flush() { Flowcore::DrawFlush(1); }
 
     template <class Get>
     void ExchangeActive(Get get)

@@ -44,13 +44,23 @@ void OnLine(void* u, double x0, double y0, double x1, double y1, int32_t colour)
 }
 void OnFlush(void* u, int force) { static_cast<DrawLog*>(u)->flushes.push_back(force); }
 
-void Attach(CTerrain& t, DrawLog& log)
-{
-    t.draw.userData = &log;
-    t.draw.point = &OnPoint;
-    t.draw.line = &OnLine;
-    t.draw.flush = &OnFlush;
-}
+// Registers the log as the engine's drawing handlers for the test's duration.
+struct Attach {
+    Attach(CTerrain&, DrawLog& log)
+    {
+        DrawHandlers h{};
+        h.userData = &log;
+        h.drawPoint = &OnPoint;
+        h.drawLine = &OnLine;
+        h.flushBlock = &OnFlush;
+        FcCtrl_SetDrawHandlers(&h);
+    }
+    ~Attach()
+    {
+        DrawHandlers none{};
+        FcCtrl_SetDrawHandlers(&none);
+    }
+};
 
 TEST(TerrainControl, ClearedKeepRunningByteStopsTheAnalysis)
 {
@@ -62,7 +72,7 @@ TEST(TerrainControl, ClearedKeepRunningByteStopsTheAnalysis)
     uint8_t keepRunning = 1;
     log.keepRunning = &keepRunning;
     log.unitsBeforeStop = 7; // the drains' five units, then two reached by the fronts
-    Attach(f.T(), log);
+    Attach attach(f.T(), log);
     EXPECT_FALSE(FcChannelNetTerrain_Configurate(f.handle, &keepRunning));
     EXPECT_EQ(f.T().keepRunning, nullptr);
     // The byte is cleared while the seventh unit is outlined; the next load is
@@ -104,7 +114,7 @@ TEST(TerrainControl, DrawsUnitOutlinesAndFlushesEveryWave)
     f.Drain(1, 0);
     FcChannelNetTerrain_SetAnimationMode(f.handle, 2);
     DrawLog log;
-    Attach(f.T(), log);
+    Attach attach(f.T(), log);
     FcChannelNetTerrain_SetResol(f.handle, 1.0);
     ASSERT_TRUE(FcChannelNetTerrain_Configurate(f.handle, nullptr));
     // The drain's unit (0, 0) is outlined first, over its owned cells.
