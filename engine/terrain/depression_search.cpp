@@ -4,24 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 
 namespace ChannelNet {
-
-bool StepToOwnedNeighbour(CTerrainUnit& u, int p, int k, CTerrainUnit*& nu, int& np, int& di, int& dj)
-{
-    const int c = LocalCol(p) + kDirDi[k], r = LocalRow(p) + kDirDj[k];
-    di = c < 2 ? -1 : (c > 29 ? 1 : 0);
-    dj = r < 2 ? -1 : (r > 29 ? 1 : 0);
-    if (di == 0 && dj == 0) {
-        nu = &u;
-        np = r * 32 + c;
-        return true;
-    }
-    nu = u.nb[NeighbourSlot(di, dj)];
-    np = (r - 28 * dj) * 32 + (c - 28 * di);
-    return nu != nullptr;
-}
 
 namespace {
 
@@ -160,7 +144,6 @@ void DepressionSearch::Fill(CTerrain& terrain)
     // Layers from the outlets: each filled cell points to a neighbour one step
     // nearer to an outlet, the direction chosen by priority.
     size_t prevBegin = 0, prevEnd = dirList.size();
-    std::unordered_map<uintptr_t, size_t> slotOf;
     for (;;) {
         const size_t layerBegin = dirList.size();
         for (size_t q = prevBegin; q < prevEnd; ++q) {
@@ -173,17 +156,19 @@ void DepressionSearch::Fill(CTerrain& terrain)
                 if (nu->depressionId[n] != id || (nu->cellFlags[n] & kFlagDirAssigned))
                     continue;
                 const uint8_t back = OppositeDirs(static_cast<uint8_t>(1u << k));
-                auto [it, added] = slotOf.try_emplace(reinterpret_cast<uintptr_t>(nu) + static_cast<uintptr_t>(n), dirList.size());
-                if (added)
+                int32_t& slot = nu->layerSlot[n];
+                if (slot < 0) {
+                    slot = static_cast<int32_t>(dirList.size());
                     dirList.push_back({nu, n, 0});
-                dirList[it->second].dirs |= back;
+                }
+                dirList[static_cast<size_t>(slot)].dirs |= back;
             }
         }
-        slotOf.clear();
         if (dirList.size() == layerBegin)
             break;
         for (size_t q = layerBegin; q < dirList.size(); ++q) {
             const DirEntry& e = dirList[q];
+            e.unit->layerSlot[e.cell] = -1;
             e.unit->steepestDirs[e.cell] = PickDirection(e.dirs);
             e.unit->cellFlags[e.cell] |= kFlagDirAssigned;
             e.unit->slope[e.cell] = 0.0f;

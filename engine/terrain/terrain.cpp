@@ -35,6 +35,7 @@ CTerrainUnit::CTerrainUnit()
     flowLength.fill(0);
     buffers[0].fill(0);
     buffers[1].fill(0);
+    layerSlot.fill(-1);
     curBuf = buffers[0].data();
     nextBuf = buffers[1].data();
     currentBuf = curBuf;

@@ -70,6 +70,9 @@ public:
     std::array<int32_t, kUnitSize> flowLength;
 
     std::array<uint8_t, kUnitSize> buffers[2];
+    // Scratch of the depression search: the cell's entry in the layer being
+    // built, -1 when none.
+    std::array<int32_t, kUnitSize> layerSlot;
     uint8_t* curBuf;
     uint8_t* nextBuf;
     std::vector<int> curList, nextList, reseedList, pitList;
@@ -197,7 +200,20 @@ void AcceptReachedCell(CTerrainUnit& u, int n, float x);
 // Finds the owned cell one step from owned cell p of unit u along direction
 // k, crossing into a neighbouring unit when needed. Returns false when that
 // unit is not loaded; di, dj then give the missing unit's offset.
-bool StepToOwnedNeighbour(CTerrainUnit& u, int p, int k, CTerrainUnit*& nu, int& np, int& di, int& dj);
+inline bool StepToOwnedNeighbour(CTerrainUnit& u, int p, int k, CTerrainUnit*& nu, int& np, int& di, int& dj)
+{
+    const int c = LocalCol(p) + kDirDi[k], r = LocalRow(p) + kDirDj[k];
+    di = c < 2 ? -1 : (c > 29 ? 1 : 0);
+    dj = r < 2 ? -1 : (r > 29 ? 1 : 0);
+    if (di == 0 && dj == 0) {
+        nu = &u;
+        np = r * 32 + c;
+        return true;
+    }
+    nu = u.nb[NeighbourSlot(di, dj)];
+    np = (r - 28 * dj) * 32 + (c - 28 * di);
+    return nu != nullptr;
+}
 
 // What the runoff model takes over from an analysed terrain.
 struct TerrainHandOver {

@@ -65,47 +65,41 @@ public:
     }
 
 private:
-    std::vector<CTerrainUnit*> AllUnits() const
+    // Units in ascending key order; rebuilt when units were loaded.
+    const std::vector<CTerrainUnit*>& AllUnits()
     {
-        std::vector<CTerrainUnit*> out;
-        out.reserve(t_.units.size());
-        for (auto& [key, u] : t_.units)
-            out.push_back(u.get());
-        return out;
+        if (ordered_.size() != t_.units.size()) {
+            ordered_.clear();
+            for (auto& [key, u] : t_.units)
+                ordered_.push_back(u.get());
+        }
+        return ordered_;
     }
 
-    std::vector<CTerrainUnit*> ActiveUnits() const
+    std::vector<CTerrainUnit*> ActiveUnits()
     {
         std::vector<CTerrainUnit*> out;
-        for (auto& [key, u] : t_.units)
+        for (CTerrainUnit* u : AllUnits())
             if (u->IsActive())
-                out.push_back(u.get());
+                out.push_back(u);
         return out;
     }
 
-    bool AnyCurrent() const
+    bool AnyCurrent()
     {
-        for (auto& [key, u] : t_.units)
+        for (CTerrainUnit* u : AllUnits())
             if (!u->curList.empty())
-                return true;
-        return false;
-    }
-
-    bool AnyNext() const
-    {
-        for (auto& [key, u] : t_.units)
-            if (!u->nextList.empty())
                 return true;
         return false;
     }
 
     static void Flush() { Flowcore::DrawFlush(1); }
 
-    template <class Get>
-    void ExchangeActive(Get get)
+    template <class... Get>
+    void ExchangeActive(Get... get)
     {
         for (CTerrainUnit* u : ActiveUnits())
-            ExchangeUnit(*u, get);
+            (ExchangeUnit(*u, get), ...);
     }
 
     // Appends the neighbours' front cells on the inner halo ring.
@@ -134,9 +128,23 @@ private:
         return false;
     }
 
+    // Only units that worked in this or the last wave, and their neighbours,
+    // can hold front marks: the others are clean and need no swap.
+    static bool MayHoldFronts(const CTerrainUnit& u)
+    {
+        if (u.countdown > 0)
+            return true;
+        for (const CTerrainUnit* n : u.nb)
+            if (n && n->countdown > 0)
+                return true;
+        return false;
+    }
+
     void SwapFronts()
     {
-        for (auto& [key, u] : t_.units) {
+        for (CTerrainUnit* u : AllUnits()) {
+            if (!MayHoldFronts(*u))
+                continue;
             std::swap(u->curBuf, u->nextBuf);
             std::swap(u->curList, u->nextList);
             std::fill(u->nextBuf, u->nextBuf + kUnitSize, uint8_t{0});
@@ -147,7 +155,7 @@ private:
 
     void UpdateActivity()
     {
-        for (auto& [key, u] : t_.units) {
+        for (CTerrainUnit* u : AllUnits()) {
             if (u->countdown == 2) {
                 if (!AnyOwnedMarked(*u))
                     u->countdown = 1;
@@ -306,10 +314,15 @@ private:
 
     void ReachExchanges()
     {
-        ExchangeActive([](CTerrainUnit& x) { return x.steepestDirs.data(); });
-        ExchangeActive([](CTerrainUnit& x) { return x.cellFlags.data(); });
-        ExchangeActive([](CTerrainUnit& x) { return x.reachLevel.data(); });
-        ExchangeActive([](CTerrainUnit& x) { return x.nextBuf; });
+        const std::vector<CTerrainUnit*> active = ActiveUnits();
+        for (CTerrainUnit* u : active)
+            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.steepestDirs.data(); });
+        for (CTerrainUnit* u : active)
+            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.cellFlags.data(); });
+        for (CTerrainUnit* u : active)
+            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.reachLevel.data(); });
+        for (CTerrainUnit* u : active)
+            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.nextBuf; });
     }
 
     bool ExpansionStep()
@@ -387,7 +400,7 @@ private:
 
     bool Reseed()
     {
-        for (auto& [key, u] : t_.units) {
+        for (CTerrainUnit* u : AllUnits()) {
             if (u->reseedList.empty())
                 continue;
             u->countdown = 2;
@@ -644,6 +657,7 @@ private:
     }
 
     CTerrain& t_;
+    std::vector<CTerrainUnit*> ordered_;
 };
 
 bool CTerrain::Configurate(const uint8_t* keepRunningByte)

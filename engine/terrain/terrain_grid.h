@@ -88,10 +88,9 @@ constexpr int kNbDi[8] = {-1, 1, 0, 0, -1, 1, -1, 1};
 constexpr int kNbDj[8] = {0, 0, -1, 1, -1, -1, 1, 1};
 inline int NeighbourSlot(int di, int dj)
 {
-    for (int s = 0; s < 8; ++s)
-        if (kNbDi[s] == di && kNbDj[s] == dj)
-            return s;
-    return -1;
+    // Rows dj = -1, 0, +1; columns di = -1, 0, +1.
+    static constexpr int kSlot[9] = {4, 2, 5, 0, -1, 1, 6, 3, 7};
+    return kSlot[(dj + 1) * 3 + (di + 1)];
 }
 inline int OppositeSlot(int s) { return NeighbourSlot(-kNbDi[s], -kNbDj[s]); }
 
