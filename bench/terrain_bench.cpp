@@ -56,29 +56,41 @@ void Serve(uint64_t user, double x0, double y0, TerrainGroundData* out)
         }
 }
 
+void AnalyseOnce(const Ground& g)
+{
+    void* t = FcChannelNetTerrain_Create();
+    FcChannelNetTerrain_SetResol(t, 1.0);
+    FcChannelNetTerrain_SetAnimationMode(t, 0);
+    FcChannelNetTerrain_SetMaxCatchmentCellNum(t, 400);
+    FcChannelNetTerrain_SetCallbackUserData(t, reinterpret_cast<uint64_t>(&g));
+    FcChannelNetTerrain_SetCallbackGetGroundData(t, &Serve);
+    for (int k = 0; k < kSize; ++k) {
+        FcChannelNetSim_SetDrain(t, k + 0.5, 0.5, true);
+        FcChannelNetSim_SetDrain(t, k + 0.5, kSize - 0.5, true);
+        if (k > 0 && k < kSize - 1) {
+            FcChannelNetSim_SetDrain(t, 0.5, k + 0.5, true);
+            FcChannelNetSim_SetDrain(t, kSize - 0.5, k + 0.5, true);
+        }
+    }
+    const bool ok = FcChannelNetTerrain_Configurate(t, nullptr);
+    benchmark::DoNotOptimize(ok);
+    FcChannelNetTerrain_Destroy(t);
+}
+
+// state.range(0) threads each analyse their own terrain of the same grid;
+// the time is the wall time of the whole batch.
 void BM_TerrainAnalysis(benchmark::State& state)
 {
     const Ground& g = TheGround();
+    const int threads = int(state.range(0));
     for (auto _ : state) {
-        void* t = FcChannelNetTerrain_Create();
-        FcChannelNetTerrain_SetResol(t, 1.0);
-        FcChannelNetTerrain_SetAnimationMode(t, 0);
-        FcChannelNetTerrain_SetMaxCatchmentCellNum(t, 400);
-        FcChannelNetTerrain_SetCallbackUserData(t, reinterpret_cast<uint64_t>(&g));
-        FcChannelNetTerrain_SetCallbackGetGroundData(t, &Serve);
-        for (int k = 0; k < kSize; ++k) {
-            FcChannelNetSim_SetDrain(t, k + 0.5, 0.5, true);
-            FcChannelNetSim_SetDrain(t, k + 0.5, kSize - 0.5, true);
-            if (k > 0 && k < kSize - 1) {
-                FcChannelNetSim_SetDrain(t, 0.5, k + 0.5, true);
-                FcChannelNetSim_SetDrain(t, kSize - 0.5, k + 0.5, true);
-            }
-        }
-        const bool ok = FcChannelNetTerrain_Configurate(t, nullptr);
-        benchmark::DoNotOptimize(ok);
-        FcChannelNetTerrain_Destroy(t);
+        std::vector<std::thread> pool;
+        for (int k = 0; k < threads; ++k)
+            pool.emplace_back([&g] { AnalyseOnce(g); });
+        for (auto& th : pool)
+            th.join();
     }
-    state.counters["cells/s"] = benchmark::Counter(double(kSize) * kSize * double(state.iterations()),
+    state.counters["cells/s"] = benchmark::Counter(double(kSize) * kSize * threads * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
 }
 
@@ -123,7 +135,7 @@ const int kThreads = int(std::clamp(std::thread::hardware_concurrency() / 2u, 2u
 } // namespace
 
 BENCHMARK(BM_PriorityFloodReference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_TerrainAnalysis)->Unit(benchmark::kMillisecond)->Iterations(1)->Threads(1)->UseRealTime();
-BENCHMARK(BM_TerrainAnalysis)->Unit(benchmark::kMillisecond)->Iterations(1)->Threads(kThreads)->UseRealTime();
+BENCHMARK(BM_TerrainAnalysis)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->UseRealTime();
+BENCHMARK(BM_TerrainAnalysis)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(kThreads)->UseRealTime();
 
 BENCHMARK_MAIN();

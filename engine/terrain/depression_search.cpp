@@ -41,6 +41,7 @@ void DepressionSearch::Reset(CTerrainUnit* unit, int cell, int depressionCounter
     reachLevel = unit->reachLevel[cell];
     needUnit = false;
     done = false;
+    resumeAt = 0;
     id = depressionCounter;
 }
 
@@ -90,7 +91,11 @@ void DepressionSearch::ExpandCell(const Entry& entry)
 bool DepressionSearch::Expand()
 {
     needUnit = false;
-    size_t k = 0;
+    // Entries before the one a missing unit interrupted were expanded whole:
+    // a unit loaded since cannot add neighbours to them, so they are not
+    // expanded again.
+    size_t k = resumeAt;
+    resumeAt = 0;
     for (;;) {
         if (!outlets.empty() && done)
             return true;
@@ -99,8 +104,10 @@ bool DepressionSearch::Expand()
             const Entry e = store[static_cast<size_t>(levelList[k])];
             ExpandCell(e);
             ++k;
-            if (needUnit)
+            if (needUnit) {
+                resumeAt = k - 1;
                 return false;
+            }
         }
         if (!outlets.empty()) {
             done = (k == levelList.size());

@@ -120,6 +120,7 @@ struct DepressionSearch {
     int32_t previousId = -1;
     std::vector<Entry> remembered;
     bool hasRemembered = false;
+    size_t resumeAt = 0; // level-list entry to expand first in the next Expand
 };
 
 class CTerrain {

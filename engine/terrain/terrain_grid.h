@@ -3,6 +3,7 @@
 // are owned and a 2-cell halo repeats the neighbours' cells. Unit keys,
 // local indices, neighbour directions and the halo exchange live here.
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 
@@ -101,9 +102,9 @@ void CopyHaloFrom(T* dst, const T* src, int di, int dj)
 {
     const int c0 = di < 0 ? 0 : (di > 0 ? 30 : 2), c1 = di < 0 ? 1 : (di > 0 ? 31 : 29);
     const int r0 = dj < 0 ? 0 : (dj > 0 ? 30 : 2), r1 = dj < 0 ? 1 : (dj > 0 ? 31 : 29);
+    const int shift = 28 * dj * 32 + 28 * di;
     for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c)
-            dst[r * 32 + c] = src[(r - 28 * dj) * 32 + (c - 28 * di)];
+        std::copy_n(src + r * 32 + c0 - shift, c1 - c0 + 1, dst + r * 32 + c0);
 }
 
 // Copies a rectangle of cells between two units' arrays.
