@@ -96,19 +96,8 @@ CTerrainUnit* CTerrain::GetOrCreateUnit(uint64_t key)
         found->countdown = 2;
         return found;
     }
-    auto owned = std::make_unique<CTerrainUnit>();
-    CTerrainUnit& unit = *owned;
-    units.emplace(key, std::move(owned));
-    ConfigureUnit(key, unit);
+    CTerrainUnit& unit = CreateUnit(key);
     const int ui = KeyUi(key), uj = KeyUj(key);
-    for (int s = 0; s < 8; ++s) {
-        CTerrainUnit* n = FindUnit(UnitKey(ui + kNbDi[s], uj + kNbDj[s]));
-        if (!n)
-            continue;
-        unit.nb[s] = n;
-        n->nb[OppositeSlot(s)] = &unit;
-    }
-    LoadUnit(key, unit);
     if (StopRequested())
         return nullptr;
     if (animationMode == 1 || animationMode == 2) {

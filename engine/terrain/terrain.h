@@ -5,6 +5,7 @@
 
 #include "Flowcore.h"
 #include "terrain/channel_records.h"
+#include "terrain/dyn_ddm_plane.h"
 #include "terrain/terrain_grid.h"
 #include "terrain/terrain_worker_pool.h"
 
@@ -18,16 +19,17 @@
 namespace ChannelNet {
 
 class CTerrain;
+class CTerrainUnit;
+using TerrainUid = TDynDdmPlaneUid<32, 2>;
 
 // Callback types: (user data, unit origin x0, y0, out) writing 1024 values.
 using TerrainCallback = FcTerrainCallback;
 
 using TerrainGroundDataCallback = FcTerrainGroundDataCallback;
 
-class CTerrainUnit {
+class CTerrainUnit : public TDynDdmPlaneUnit<CTerrainUnit, TerrainUid, 2> {
 public:
     CTerrainUnit();
-    virtual ~CTerrainUnit() = default;
 
     // Marks pits and fills every depression that stays inside the owned cells.
     virtual void ResolveLocalDepressions();
@@ -39,7 +41,6 @@ public:
 
     uint8_t* currentBuf;
     int countdown = 2;
-    CTerrainUnit* nb[8] = {};
     bool anisotropic = false;
     float nsWeight = 1.0f;
     float diagWeight = 0.70710677f;
@@ -123,17 +124,17 @@ struct DepressionSearch {
     size_t resumeAt = 0; // level-list entry to expand first in the next Expand
 };
 
-class CTerrain {
+class CTerrain : public TDynDdmPlane<CTerrainUnit, TerrainUid> {
 public:
     CTerrain();
-    virtual ~CTerrain();
+    ~CTerrain() override;
     CTerrain(const CTerrain&) = delete;
     CTerrain& operator=(const CTerrain&) = delete;
 
-    virtual CTerrainUnit* GetOrCreateUnit(uint64_t key);
-    virtual void ConfigureUnit(uint64_t key, CTerrainUnit& unit);
-    virtual void LoadUnit(uint64_t key, CTerrainUnit& unit);
-    virtual void SyncUnitHalo(CTerrainUnit& unit);
+    CTerrainUnit* GetOrCreateUnit(uint64_t key) override;
+    void ConfigureUnit(uint64_t key, CTerrainUnit& unit) override;
+    void LoadUnit(uint64_t key, CTerrainUnit& unit) override;
+    void SyncUnitHalo(CTerrainUnit& unit) override;
 
     void SetResol(double resol);
     bool EnableAnisotropicCell(bool enable, double ratio);
@@ -143,11 +144,6 @@ public:
     bool Configurate(const uint8_t* keepRunning);
 
     bool StopRequested() const { return keepRunning && *keepRunning == 0; }
-    CTerrainUnit* FindUnit(uint64_t key) const
-    {
-        auto it = units.find(key);
-        return it == units.end() ? nullptr : it->second.get();
-    }
 
     // Network operations used while the channels and catchments are built.
     int ReserveCatchments(int n);
@@ -159,7 +155,6 @@ public:
     void LinkCatchment(int catchmentId, int target, int targetCell, int value);
     void FinishChannel(int channelId);
 
-    std::map<uint64_t, std::unique_ptr<CTerrainUnit>> units;
     const uint8_t* keepRunning = nullptr;
     uint64_t callbackUserData = 0;
     TerrainCallback getValid = nullptr;
