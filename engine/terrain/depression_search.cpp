@@ -129,9 +129,8 @@ bool DepressionSearch::Expand()
     }
 }
 
-void DepressionSearch::Fill(CTerrain& terrain)
+void DepressionSearch::Fill()
 {
-    (void)terrain;
     const float lf = level;
     for (int idx : levelList) {
         const Entry& e = store[static_cast<size_t>(idx)];

@@ -104,7 +104,7 @@ struct DepressionSearch {
     int Queue(CTerrainUnit* unit, int cell, float level);
     bool Expand();
     void ExpandCell(const Entry& entry);
-    void Fill(CTerrain& terrain);
+    void Fill();
     void Reset(CTerrainUnit* unit, int cell, int depressionCounter);
 
     int32_t id = 0;
@@ -184,9 +184,6 @@ public:
     float defaultEffPrecipRate = 1.0f;
     int animationMode = 1;
     TerrainWorkerPool workers;
-
-private:
-    friend class TerrainAnalysis;
 };
 
 // Lets the watershed grow to owned cell n of unit u, reached at level x

@@ -391,7 +391,7 @@ private:
                     if (!t_.GetOrCreateUnit(s.missingKey))
                         return false;
                 }
-                s.Fill(t_);
+                s.Fill();
             }
         }
         ExchangeActive([](CTerrainUnit& x) { return x.glev.data(); });

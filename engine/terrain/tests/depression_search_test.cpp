@@ -38,9 +38,12 @@ protected:
         t.callbackUserData = reinterpret_cast<uint64_t>(&r);
         t.getGroundData = &terrain_test::ServeGroundData;
         a = t.GetOrCreateUnit(UnitKey(0, 0));
-        b = t.GetOrCreateUnit(UnitKey(1, 0));
-        // Undo what loading resolved so that both searches start from the raw ground.
+        if (!loadEastUnitOnDemand_)
+            b = t.GetOrCreateUnit(UnitKey(1, 0));
+        // Undo what loading resolved so that the searches start from the raw ground.
         for (CTerrainUnit* u : {a, b}) {
+            if (!u)
+                continue;
             for (int p = 0; p < kUnitSize; ++p) {
                 const int i = GlobalI(u->key, p), j = GlobalJ(u->key, p);
                 u->glev[p] = r.Valid(i, j) ? r.At(i, j) : 0.0f;
@@ -51,7 +54,12 @@ protected:
         }
     }
 
-    CTerrainUnit* UnitOf(int i) { return i < 28 ? a : b; }
+    CTerrainUnit* UnitOf(int i)
+    {
+        if (!b)
+            b = t.FindUnit(UnitKey(1, 0));
+        return i < 28 ? a : b;
+    }
     static int Local(int i, int j) { return LocalColOfCell(j) * 32 + LocalColOfCell(i); }
 
     void Search(int i, int j)
@@ -60,9 +68,10 @@ protected:
         s.Reset(UnitOf(i), Local(i, j), t.depressionCounter++);
         while (!s.Expand())
             ASSERT_NE(t.GetOrCreateUnit(s.missingKey), nullptr);
-        s.Fill(t);
+        s.Fill();
     }
 
+    bool loadEastUnitOnDemand_ = false;
     Raster r;
     CTerrain t;
     CTerrainUnit* a = nullptr;
@@ -85,6 +94,30 @@ TEST_F(DepressionSearchTest, BasinAcrossTwoUnitsFillsInOneSearch)
     EXPECT_EQ(a->steepestDirs[Local(23, 5)], 0x10);
     EXPECT_EQ(t.units.size(), 2u); // the flood never left the two units
     EXPECT_TRUE(t.depressionSearch->hasRemembered);
+    EXPECT_EQ(t.depressionSearch->remembered.size(), 55u);
+}
+
+class DepressionSearchOnDemandTest : public DepressionSearchTest {
+protected:
+    void SetUp() override
+    {
+        loadEastUnitOnDemand_ = true;
+        DepressionSearchTest::SetUp();
+    }
+};
+
+TEST_F(DepressionSearchOnDemandTest, FloodLoadsTheMissingUnitAndResumes)
+{
+    ASSERT_EQ(t.FindUnit(UnitKey(1, 0)), nullptr);
+    Search(26, 5);
+    ASSERT_NE(UnitOf(30), nullptr);
+    // The same result as with the unit loaded beforehand.
+    for (int j = 3; j <= 8; ++j)
+        for (int i = 24; i <= 32; ++i) {
+            EXPECT_EQ(UnitOf(i)->depressionId[Local(i, j)], 0) << i << "," << j;
+            EXPECT_EQ(UnitOf(i)->glev[Local(i, j)], 7.0f) << i << "," << j;
+        }
+    EXPECT_EQ(b->steepestDirs[Local(28, 5)], 0x10);
     EXPECT_EQ(t.depressionSearch->remembered.size(), 55u);
 }
 
