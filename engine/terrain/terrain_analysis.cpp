@@ -213,7 +213,7 @@ private:
         for (auto& dp : t_.drains) {
             CDrain& d = *dp;
             const uint64_t key = UnitKey(UnitIndexOfCell(d.i), UnitIndexOfCell(d.j));
-            const int p = LocalRowCell(d.i, d.j);
+            const int p = LocalCellOf(d.i, d.j);
             CTerrainUnit* u = t_.FindUnit(key);
             if (u && u->drainIndex[p] != -1) {
                 CDrain& other = *t_.drains[static_cast<size_t>(u->drainIndex[p])];
@@ -249,7 +249,7 @@ private:
         ExchangeAll(t_, [](CTerrainUnit& u) { return u.cellFlags.data(); });
     }
 
-    static int LocalRowCell(int i, int j) { return LocalColOfCell(j) * 32 + LocalColOfCell(i); }
+    static int LocalCellOf(int i, int j) { return LocalColOfCell(j) * 32 + LocalColOfCell(i); }
 
     // ---- phase 2 ----
 
