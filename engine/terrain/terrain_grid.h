@@ -103,6 +103,14 @@ void CopyHaloFrom(T* dst, const T* src, int di, int dj)
     const int c0 = di < 0 ? 0 : (di > 0 ? 30 : 2), c1 = di < 0 ? 1 : (di > 0 ? 31 : 29);
     const int r0 = dj < 0 ? 0 : (dj > 0 ? 30 : 2), r1 = dj < 0 ? 1 : (dj > 0 ? 31 : 29);
     const int shift = 28 * dj * 32 + 28 * di;
+    if (di != 0) {
+        // Two cells a row: a library call per row would cost more than the copy.
+        for (int r = r0; r <= r1; ++r) {
+            dst[r * 32 + c0] = src[r * 32 + c0 - shift];
+            dst[r * 32 + c0 + 1] = src[r * 32 + c0 + 1 - shift];
+        }
+        return;
+    }
     for (int r = r0; r <= r1; ++r)
         std::copy_n(src + r * 32 + c0 - shift, c1 - c0 + 1, dst + r * 32 + c0);
 }
