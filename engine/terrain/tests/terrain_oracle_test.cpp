@@ -159,15 +159,18 @@ TEST(TerrainOracle, SyntheticGround)
     struct Case {
         int ni, nj, i0, j0;
         uint32_t seed;
+        double ratio;
     } cases[] = {
-        {90, 70, 0, 0, 7},       // several units from the origin
-        {61, 83, -40, -30, 12},  // negative cells, odd sizes
+        {90, 70, 0, 0, 7, 1.0},       // several units from the origin
+        {61, 83, -40, -30, 12, 1.0},  // negative cells, odd sizes
+        {70, 64, 3, -5, 21, 2.0},     // cells twice as tall as wide
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed);
         Raster r = Synthetic(c.ni, c.nj, c.seed);
         r.i0 = c.i0;
         r.j0 = c.j0;
+        r.ratio = c.ratio;
         CompareWithOracle(std::move(r), 20);
     }
 }

@@ -22,6 +22,7 @@ struct Raster {
     int ni = 0, nj = 0;
     int i0 = 0, j0 = 0; // global cell of the raster's cell (0, 0)
     double dx = 1.0;
+    double ratio = 1.0; // cell height / width; anisotropic cells when not 1
     std::vector<float> z;
     std::vector<uint8_t> ok;
 
@@ -37,7 +38,7 @@ struct Raster {
 inline void ServeGroundData(uint64_t user, double x0, double y0, TerrainGroundData* out)
 {
     const Raster& r = *reinterpret_cast<const Raster*>(user);
-    const int i0 = int(std::lround(x0 / r.dx)), j0 = int(std::lround(y0 / r.dx));
+    const int i0 = int(std::lround(x0 / r.dx)), j0 = int(std::lround(y0 / (r.dx * r.ratio)));
     for (int row = 0; row < 32; ++row)
         for (int col = 0; col < 32; ++col) {
             const int p = row * 32 + col, i = i0 + col - r.i0, j = j0 + row - r.j0;
@@ -122,10 +123,12 @@ inline std::vector<float> PriorityFloodFill(const Raster& r)
 
 // D8 steepest-descent directions on a surface (bit 1 << k for E, NE, N, NW,
 // W, SW, S, SE); an invalid neighbour is the steepest way out; 0 on flats.
+// Drops are divided by the distance to the neighbour in cell widths.
 inline std::vector<uint8_t> SteepestDirections(const Raster& r, const std::vector<float>& f)
 {
     static const int di[8] = {1, 1, 0, -1, -1, -1, 0, 1}, dj[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    static const float w[8] = {1.0f, 0.70710677f, 1.0f, 0.70710677f, 1.0f, 0.70710677f, 1.0f, 0.70710677f};
+    const float ns = float(1.0 / r.ratio), dg = float(1.0 / std::sqrt(r.ratio * r.ratio + 1.0));
+    const float w[8] = {1.0f, dg, ns, dg, 1.0f, dg, ns, dg};
     std::vector<uint8_t> dirs(f.size(), 0);
     for (int j = 0; j < r.nj; ++j)
         for (int i = 0; i < r.ni; ++i) {
@@ -156,6 +159,8 @@ public:
     explicit TerrainFixture(Raster raster, int maxCatchmentCells = 400) : r(std::move(raster))
     {
         handle = FcChannelNetTerrain_Create();
+        if (r.ratio != 1.0)
+            FcChannelNetTerrain_EnableAnisotropicCell(handle, true, r.ratio);
         FcChannelNetTerrain_SetResol(handle, r.dx);
         FcChannelNetTerrain_SetMaxCatchmentCellNum(handle, maxCatchmentCells);
         FcChannelNetTerrain_SetCallbackUserData(handle, reinterpret_cast<uint64_t>(&r));
@@ -174,7 +179,7 @@ public:
 
     int Drain(int i, int j, bool build = true)
     {
-        return FcChannelNetSim_SetDrain(handle, (Gi(i) + 0.5) * r.dx, (Gj(j) + 0.5) * r.dx, build);
+        return FcChannelNetSim_SetDrain(handle, (Gi(i) + 0.5) * r.dx, (Gj(j) + 0.5) * r.dx * r.ratio, build);
     }
 
     // The unit holding global cell (i, j) as an owned cell, and its index.
