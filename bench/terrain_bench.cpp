@@ -58,7 +58,7 @@ void Serve(uint64_t user, double x0, double y0, TerrainGroundData* out)
 
 void AnalyseOnce(const Ground& g)
 {
-    void* t = FcChannelNetTerrain_Create();
+    ChannelNet::CTerrain* t = FcChannelNetTerrain_Create();
     FcChannelNetTerrain_SetResol(t, 1.0);
     FcChannelNetTerrain_SetAnimationMode(t, 0);
     FcChannelNetTerrain_SetMaxCatchmentCellNum(t, 400);

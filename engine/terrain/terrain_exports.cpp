@@ -4,71 +4,67 @@
 
 using ChannelNet::CTerrain;
 
-namespace {
-CTerrain* T(void* h) { return static_cast<CTerrain*>(h); }
-} // namespace
+FLOWCORE_API CTerrain* FcChannelNetTerrain_Create(void) { return new CTerrain(); }
 
-FLOWCORE_API void* FcChannelNetTerrain_Create(void) { return new CTerrain(); }
+FLOWCORE_API void FcChannelNetTerrain_Destroy(CTerrain* terrain) { delete terrain; }
 
-FLOWCORE_API void FcChannelNetTerrain_Destroy(void* terrain) { delete T(terrain); }
+FLOWCORE_API void FcChannelNetTerrain_SetResol(CTerrain* terrain, double resol) { terrain->SetResol(resol); }
 
-FLOWCORE_API void FcChannelNetTerrain_SetResol(void* terrain, double resol) { T(terrain)->SetResol(resol); }
-
-FLOWCORE_API bool FcChannelNetTerrain_EnableAnisotropicCell(void* terrain, bool enable, double ratio)
+FLOWCORE_API bool FcChannelNetTerrain_EnableAnisotropicCell(CTerrain* terrain, bool enable, double ratio)
 {
-    return T(terrain)->EnableAnisotropicCell(enable, ratio);
+    return terrain->EnableAnisotropicCell(enable, ratio);
 }
 
-FLOWCORE_API void FcChannelNetTerrain_SetAnimationMode(void* terrain, int mode) { T(terrain)->animationMode = mode; }
+FLOWCORE_API void FcChannelNetTerrain_SetAnimationMode(CTerrain* terrain, int mode) { terrain->animationMode = mode; }
 
-FLOWCORE_API void FcChannelNetTerrain_SetMaxCatchmentCellNum(void* terrain, int n) { T(terrain)->maxCatchmentCellNum = n; }
+FLOWCORE_API void FcChannelNetTerrain_SetMaxCatchmentCellNum(CTerrain* terrain, int n) { terrain->maxCatchmentCellNum = n; }
 
-FLOWCORE_API void FcChannelNetTerrain_SetMinSlopeGrad(void* terrain, float g) { T(terrain)->minSlopeGrad = g; }
+FLOWCORE_API void FcChannelNetTerrain_SetMinSlopeGrad(CTerrain* terrain, float g) { terrain->minSlopeGrad = g; }
 
-FLOWCORE_API void FcChannelNetTerrain_SetTruncateByDrainGlev(void* terrain, bool on) { T(terrain)->truncateByDrainGlev = on; }
+FLOWCORE_API void FcChannelNetTerrain_SetTruncateByDrainGlev(CTerrain* terrain, bool on) { terrain->truncateByDrainGlev = on; }
 
-FLOWCORE_API void FcChannelNetTerrain_SetWatershedGlevError(void* terrain, float e) { T(terrain)->watershedGlevError = e; }
+FLOWCORE_API void FcChannelNetTerrain_SetWatershedGlevError(CTerrain* terrain, float e) { terrain->watershedGlevError = e; }
 
-FLOWCORE_API void FcChannelNetTerrain_SetDefaultEbot(void* terrain, float v) { T(terrain)->defaultEbot = v; }
+FLOWCORE_API void FcChannelNetTerrain_SetDefaultEbot(CTerrain* terrain, float v) { terrain->defaultEbot = v; }
 
-FLOWCORE_API void FcChannelNetTerrain_SetDefaultEffPrecipRate(void* terrain, float v) { T(terrain)->defaultEffPrecipRate = v; }
+FLOWCORE_API void FcChannelNetTerrain_SetDefaultEffPrecipRate(CTerrain* terrain, float v) { terrain->defaultEffPrecipRate = v; }
 
-FLOWCORE_API void FcChannelNetTerrain_SetCallbackUserData(void* terrain, uint64_t userData)
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackUserData(CTerrain* terrain, uint64_t userData)
 {
-    T(terrain)->callbackUserData = userData;
+    terrain->callbackUserData = userData;
 }
 
-FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetGlev(void* terrain, FcTerrainCallback cb) { T(terrain)->getGlev = cb; }
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetGlev(CTerrain* terrain, FcTerrainCallback cb) { terrain->getGlev = cb; }
 
-FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetEbot(void* terrain, FcTerrainCallback cb) { T(terrain)->getEbot = cb; }
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetEbot(CTerrain* terrain, FcTerrainCallback cb) { terrain->getEbot = cb; }
 
-FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetIsSoil(void* terrain, FcTerrainCallback cb) { T(terrain)->getIsSoil = cb; }
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetIsSoil(CTerrain* terrain, FcTerrainCallback cb) { terrain->getIsSoil = cb; }
 
-FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetEffPrecipRate(void* terrain, FcTerrainCallback cb)
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetEffPrecipRate(CTerrain* terrain, FcTerrainCallback cb)
 {
-    T(terrain)->getEffPrecipRate = cb;
+    terrain->getEffPrecipRate = cb;
 }
 
-FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetValid(void* terrain, FcTerrainCallback cb) { T(terrain)->getValid = cb; }
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetValid(CTerrain* terrain, FcTerrainCallback cb) { terrain->getValid = cb; }
 
-FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetPrecipId(void* terrain, FcTerrainCallback cb)
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetPrecipId(CTerrain* terrain, FcTerrainCallback cb)
 {
-    T(terrain)->getPrecipId = cb;
+    terrain->getPrecipId = cb;
 }
 
-FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetGroundData(void* terrain, FcTerrainGroundDataCallback cb)
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetGroundData(CTerrain* terrain, FcTerrainGroundDataCallback cb)
 {
-    T(terrain)->getGroundData = cb;
+    terrain->getGroundData = cb;
 }
 
-FLOWCORE_API int32_t FcChannelNetSim_SetDrain(void* terrain, double x, double y, bool buildNetwork)
+FLOWCORE_API int32_t FcChannelNetSim_SetDrain(CTerrain* terrain, double x, double y, bool buildNetwork)
 {
-    return T(terrain)->SetDrain(x, y, buildNetwork);
+    return terrain->SetDrain(x, y, buildNetwork);
 }
 
-FLOWCORE_API bool FcChannelNetTerrain_Configurate(void* terrain, const uint8_t* keepRunning)
+FLOWCORE_API bool FcChannelNetTerrain_Configurate(CTerrain* terrain, const uint8_t* keepRunning)
 {
-    return T(terrain)->Configurate(keepRunning);
+    return terrain->Configurate(keepRunning);
 }
 
 FLOWCORE_API int FcChannelNetTerrain_GetIm(void) { return ChannelNet::kUnitCells; }

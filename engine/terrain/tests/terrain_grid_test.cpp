@@ -70,8 +70,8 @@ TEST(TerrainGrid, HaloCopyTakesTheOwnersCells)
 
 TEST(TerrainSettings, AnisotropicCellsAndResolution)
 {
-    void* t = FcChannelNetTerrain_Create();
-    auto& terrain = *static_cast<CTerrain*>(t);
+    CTerrain* t = FcChannelNetTerrain_Create();
+    auto& terrain = *t;
     FcChannelNetTerrain_SetResol(t, 5.0);
     EXPECT_TRUE(FcChannelNetTerrain_EnableAnisotropicCell(t, true, 2.0));
     EXPECT_DOUBLE_EQ(terrain.resolution->dy, 10.0);
@@ -94,12 +94,12 @@ TEST(TerrainSettings, AnisotropicCellsAndResolution)
 
 TEST(TerrainSettings, DrainsTakeTheCellOfTheirPosition)
 {
-    void* t = FcChannelNetTerrain_Create();
+    CTerrain* t = FcChannelNetTerrain_Create();
     FcChannelNetTerrain_SetResol(t, 2.0);
     EXPECT_EQ(FcChannelNetSim_SetDrain(t, -1.0, 5.0, true), 0); // (-0.5 dx, 2.5 dy)
     EXPECT_EQ(FcChannelNetSim_SetDrain(t, 0.0, 0.0, false), 1);
     EXPECT_EQ(FcChannelNetSim_SetDrain(t, 3.99, -0.01, true), 2);
-    auto& drains = static_cast<CTerrain*>(t)->drains;
+    auto& drains = t->drains;
     EXPECT_EQ(drains[0]->i, -1);
     EXPECT_EQ(drains[0]->j, 2);
     EXPECT_EQ(drains[2]->i, 1);
@@ -135,7 +135,7 @@ void LogEbot(uint64_t u, double, double, void* out)
 
 TEST(TerrainSettings, SingleCallbacksAndDefaults)
 {
-    void* t = FcChannelNetTerrain_Create();
+    CTerrain* t = FcChannelNetTerrain_Create();
     CallLog log;
     FcChannelNetTerrain_SetResol(t, 1.0);
     FcChannelNetTerrain_SetAnimationMode(t, 0);
@@ -144,7 +144,7 @@ TEST(TerrainSettings, SingleCallbacksAndDefaults)
     FcChannelNetTerrain_SetCallbackGetGlev(t, &LogGlev);
     FcChannelNetTerrain_SetCallbackGetValid(t, &LogValid);
     FcChannelNetTerrain_SetDefaultEffPrecipRate(t, 0.5f);
-    auto& terrain = *static_cast<CTerrain*>(t);
+    auto& terrain = *t;
     // One unit is loaded for the drain; stopping at once keeps the analysis to it.
     FcChannelNetSim_SetDrain(t, 3.5, 3.5, true);
     uint8_t keepRunning = 0;

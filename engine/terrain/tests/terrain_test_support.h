@@ -171,7 +171,7 @@ public:
     TerrainFixture(const TerrainFixture&) = delete;
     TerrainFixture& operator=(const TerrainFixture&) = delete;
 
-    ChannelNet::CTerrain& T() { return *static_cast<ChannelNet::CTerrain*>(handle); }
+    ChannelNet::CTerrain& T() { return *handle; }
 
     // Raster cell (i, j) in global cells.
     int Gi(int i) const { return i + r.i0; }
@@ -201,7 +201,7 @@ public:
     bool InWatershed(int i, int j) { return (Flags(i, j) & ChannelNet::kFlagWatershed) != 0; }
 
     Raster r;
-    void* handle;
+    ChannelNet::CTerrain* handle;
 };
 
 } // namespace terrain_test
