@@ -14,6 +14,8 @@ packages=(
   libtbb-dev
   # oracles used by tests only
   proj-bin geographiclib-tools
+  # benchmark reference only (never linked into a deliverable)
+  libproj-dev
 )
 
 missing=()

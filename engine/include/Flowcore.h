@@ -228,6 +228,80 @@ FLOWCORE_API int FcBldgZeroDrainagePump_GetStatus(BldgZero::CDrainagePump* pump)
 // (engine/plane)
 //////////////////////////////////////////////////////////////////////////////
 
+#include <stdbool.h>
+
+#ifdef __cplusplus
+namespace PlaneTwo {
+class CPlaneTwoSim;
+}  // namespace PlaneTwo
+typedef PlaneTwo::CPlaneTwoSim FcPlaneHandle;
+#else
+typedef struct FcPlaneHandle FcPlaneHandle;
+#endif
+
+// Ground data of a new unit: nine pointers to 1024 elements each in the
+// unit's cell order (c = col + 32 * row, halo included): ground level,
+// Manning roughness (floats), cell valid, cell code (bytes), building ratio,
+// x and y face opening ratios, environmental inflow rate per area (m/s) and
+// loss depth (floats). (x0, y0) is the lower-left corner of the unit's cell 0.
+// Arrays left untouched keep their defaults.
+typedef void (*PlaneGroundDataCallback)(void* user, double x0, double y0, void** record);
+
+// Set-up.
+FLOWCORE_API FcPlaneHandle* FcPlane_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API void FcPlane_SetDxy(FcPlaneHandle* plane, double dx, double dy);
+FLOWCORE_API bool FcPlane_SetCallbackUserData(FcPlaneHandle* plane, void* user);
+FLOWCORE_API bool FcPlane_SetCallbackGetGroundData(FcPlaneHandle* plane, PlaneGroundDataCallback callback);
+FLOWCORE_API void FcPlane_SetDtRange(FcPlaneHandle* plane, float dtMax, float dtMin);
+// dt = dtMax, time = 0, kernels from the stored equation mode.
+FLOWCORE_API void FcPlane_Configurate(FcPlaneHandle* plane);
+// 2, 6 and 14 are stored as 34, 38 and 46; 66, 70 and 78 are their eight-lane
+// forms; 0 and 1 the cell-by-cell modes.
+FLOWCORE_API void FcPlane_SetEquationMode(FcPlaneHandle* plane, int32_t mode);
+FLOWCORE_API void FcPlane_SetCflMinStepsToZero(FcPlaneHandle* plane, float steps);
+FLOWCORE_API void FcPlane_SetTimeOfStopCallingCalcEqMotAnyMore(FcPlaneHandle* plane, double time);
+FLOWCORE_API void FcPlane_SetDtAfterStopCallingCalcEqMotAnyMore(FcPlaneHandle* plane, float value);
+FLOWCORE_API void FcPlane_SetEnableBuildingSweptAwayIndex(FcPlaneHandle* plane, uint8_t flag);
+FLOWCORE_API void FcPlane_SetLogBuildingSweptAwayIndex(FcPlaneHandle* plane, uint8_t flag);
+FLOWCORE_API void FcPlane_SetDepthValidMin(FcPlaneHandle* plane, float depth, uint8_t clip);
+FLOWCORE_API void FcPlane_SetSpeedMax(FcPlaneHandle* plane, float speed);
+FLOWCORE_API void FcPlane_SetGammaValidMin(FcPlaneHandle* plane, float gamma);
+FLOWCORE_API void FcPlane_SetCoefDragBuilding(FcPlaneHandle* plane, float coefficient);
+FLOWCORE_API void FcPlane_SetEnableIndependentGammaXY(FcPlaneHandle* plane, uint8_t flag);
+
+// Sources (m3/s per cell; rates in m/s over the cell; precipitation in mm/h)
+// and cell edits. Every call creates the cell's unit when it is missing.
+FLOWCORE_API void FcPlane_SetQaVar(FcPlaneHandle* plane, int32_t i, int32_t j, float q);
+FLOWCORE_API void FcPlane_AddQaVar(FcPlaneHandle* plane, int32_t i, int32_t j, float q);
+FLOWCORE_API void FcPlane_SetQmEnv(FcPlaneHandle* plane, int32_t i, int32_t j, float rate);
+FLOWCORE_API void FcPlane_AddQmEnv(FcPlaneHandle* plane, int32_t i, int32_t j, float rate);
+FLOWCORE_API void FcPlane_EnableQaEnvMinus(FcPlaneHandle* plane, uint8_t flag);
+FLOWCORE_API void FcPlane_SetPrecip(FcPlaneHandle* plane, int32_t i, int32_t j, float mmPerHour);
+FLOWCORE_API int32_t FcPlane_SetGroundLevel(FcPlaneHandle* plane, int32_t i, int32_t j, float z);
+FLOWCORE_API void FcPlane_SetDepth(FcPlaneHandle* plane, int32_t i, int32_t j, float h);
+FLOWCORE_API bool FcPlane_ActivateCell(FcPlaneHandle* plane, int32_t i, int32_t j, uint8_t flag);
+FLOWCORE_API bool FcPlane_ActivateCellU(FcPlaneHandle* plane, int32_t i, int32_t j, uint8_t flag);
+FLOWCORE_API bool FcPlane_ActivateCellV(FcPlaneHandle* plane, int32_t i, int32_t j, uint8_t flag);
+
+// Unit output: a cursor over the units; the array getters return 1024
+// elements of the current unit, valid until the next step.
+FLOWCORE_API int32_t FcPlane_GetUnitNum(FcPlaneHandle* plane);
+FLOWCORE_API bool FcPlane_SetFirstUnit(FcPlaneHandle* plane);
+FLOWCORE_API bool FcPlane_SetNextUnit(FcPlaneHandle* plane);
+FLOWCORE_API void FcPlane_GetIj0(FcPlaneHandle* plane, int32_t* i0, int32_t* j0);
+FLOWCORE_API int32_t FcPlane_GetIm(FcPlaneHandle* plane);
+FLOWCORE_API int32_t FcPlane_GetJm(FcPlaneHandle* plane);
+FLOWCORE_API bool FcPlane_IsActive(FcPlaneHandle* plane);
+FLOWCORE_API const float* FcPlane_GetWlev(FcPlaneHandle* plane);
+FLOWCORE_API const float* FcPlane_GetGlev(FcPlaneHandle* plane);
+FLOWCORE_API const float* FcPlane_GetDep(FcPlaneHandle* plane);
+FLOWCORE_API const float* FcPlane_GetU(FcPlaneHandle* plane);
+FLOWCORE_API const float* FcPlane_GetV(FcPlaneHandle* plane);
+FLOWCORE_API const uint8_t* FcPlane_GetIsSlopeUV(FcPlaneHandle* plane);
+FLOWCORE_API const uint8_t* FcPlane_GetValidS(FcPlaneHandle* plane);
+FLOWCORE_API const uint8_t* FcPlane_GetValidU(FcPlaneHandle* plane);
+FLOWCORE_API const uint8_t* FcPlane_GetValidV(FcPlaneHandle* plane);
+
 
 
 
@@ -245,6 +319,140 @@ FLOWCORE_API int FcBldgZeroDrainagePump_GetStatus(BldgZero::CDrainagePump* pump)
 // river model (FcRiver_*, FcRiverTraverse_*, FcRiverBCondMovableWeir_*, FcRiverAssim_*)
 // (engine/river)
 //////////////////////////////////////////////////////////////////////////////
+
+#ifdef __cplusplus
+namespace RiverOne {
+// A river cross section, returned by the river's section constructors and
+// FcRiver_GetTr; owned by its river.
+class CRiverTraverse;
+}  // namespace RiverOne
+#endif
+
+// Checks a point list (offset, elevation pairs) before it becomes a section.
+// errorBits receives the reasons, badStep the first level step (1..101) at
+// which the shape holds water without a top width, else -1.
+FLOWCORE_API bool FcRiverTraverse_IsValidShape(const float* points, int numFloats, int leveeIndex1,
+                                               int leveeIndex2, int* errorBits, int* badStep);
+// Mode bit 2 ignores levee 1, bit 1 levee 2 in the depth code.
+FLOWCORE_API void FcRiverTraverse_SetMode(RiverOne::CRiverTraverse* section, int mode);
+// angleDegrees < 0 switches the overflow angle off.
+FLOWCORE_API void FcRiverTraverse_SetSideOverFlowCoef(RiverOne::CRiverTraverse* section,
+                                                      float coefficient, float angleDegrees);
+// Rating Q = a (H + b)^2 within [dischargeFrom, dischargeTo]; replaces any earlier one.
+FLOWCORE_API void FcRiverTraverse_SetHqTableCoef(RiverOne::CRiverTraverse* section, float a,
+                                                 float b, float dischargeFrom, float dischargeTo);
+// Measured (discharge, level) rows, discharges ascending; needs
+// FcRiverTraverse_SetHqTableCoef first and is ignored otherwise.
+FLOWCORE_API void FcRiverTraverse_RegisterHqTable(RiverOne::CRiverTraverse* section, float* levels,
+                                                  float* discharges, int count);
+// Tabulates all points instead of those between the levees (arbitrary sections
+// only); returns the section type, 1 arbitrary or 2 circle.
+FLOWCORE_API int FcRiverTraverse_EnableBackwardCompatibleLeveeIndexes(
+    RiverOne::CRiverTraverse* section, uint8_t flag);
+
+#ifdef __cplusplus
+namespace RiverOne {
+class CRiverOneSim;
+class CBCond;
+class CAssim;
+}  // namespace RiverOne
+#endif
+
+// Creation and set-up, in this order: create, line rows and sections,
+// FcRiver_FinishLgTr, boundary conditions and structures, FcRiver_Configurate.
+// Parameters (dt range, dx maximum, valid minima) before FcRiver_FinishLgTr.
+FLOWCORE_API RiverOne::CRiverOneSim* FcRiver_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API void FcRiver_SetRiverId(RiverOne::CRiverOneSim* river, int id);
+// The first value is the largest (and first) sub-step, the second the
+// smallest before a step fails.
+FLOWCORE_API void FcRiver_SetDtRange(RiverOne::CRiverOneSim* river, float dtMax, float dtMin);
+FLOWCORE_API void FcRiver_SetDxMax(RiverOne::CRiverOneSim* river, float dxMax);
+FLOWCORE_API void FcRiver_SetDepthValidMin(RiverOne::CRiverOneSim* river, float depth);
+FLOWCORE_API void FcRiver_SetAreaValidMin(RiverOne::CRiverOneSim* river, float area);
+FLOWCORE_API void FcRiver_SetSteadyFlowAlpha(RiverOne::CRiverOneSim* river, float alpha);
+FLOWCORE_API void FcRiver_SetSteadyFlowBeta(RiverOne::CRiverOneSim* river, float beta);
+// Process-wide for every river (the handle is not used): the minimum number
+// of sub-steps in which an outflowing exchange may empty a cell.
+FLOWCORE_API void FcRiver_SetCflMinStepsToZero(RiverOne::CRiverOneSim* river, float steps);
+FLOWCORE_API void FcRiver_EnableBackwardCompatiblemUseHq(RiverOne::CRiverOneSim* river, uint8_t flag);
+FLOWCORE_API void FcRiver_SetEnableOverflowSection(RiverOne::CRiverOneSim* river, double from, double to,
+                                                   uint8_t flagA, uint8_t flagB);
+// Sets the flag when the value is 1; any other value leaves it.
+FLOWCORE_API void FcRiver_SetEnableReverseOverflow(RiverOne::CRiverOneSim* river, uint8_t flag);
+FLOWCORE_API void FcRiver_AddLg(RiverOne::CRiverOneSim* river, double distance, double x, double y);
+FLOWCORE_API void FcRiver_AddSideLg(RiverOne::CRiverOneSim* river, uint8_t side, double distance, double x,
+                                    double y);
+FLOWCORE_API RiverOne::CRiverTraverse* FcRiver_AddTr(RiverOne::CRiverOneSim* river, double distance,
+                                                     float roughness, const float* points, int numFloats,
+                                                     float depthStep);
+FLOWCORE_API RiverOne::CRiverTraverse* FcRiver_AddTrDistributedRoughness(
+    RiverOne::CRiverOneSim* river, double distance, const float* points, const float* roughness, int numFloats,
+    int leveeIndex1, int leveeIndex2, float depthStep);
+FLOWCORE_API RiverOne::CRiverTraverse* FcRiver_AddTrCircle(RiverOne::CRiverOneSim* river, double distance,
+                                                           float roughness, float bedElevation, float diameter);
+FLOWCORE_API uint8_t FcRiver_FinishLgTr(RiverOne::CRiverOneSim* river);
+// 1 when configured; 0 when refused (largest time step unset or not
+// positive, fewer than two cells, an inlet without a discharge series): a
+// refused river fails every step instead of running.
+FLOWCORE_API int FcRiver_Configurate(RiverOne::CRiverOneSim* river);
+// Null for an index outside 0 .. N-1.
+FLOWCORE_API RiverOne::CRiverTraverse* FcRiver_GetTr(RiverOne::CRiverOneSim* river, int i);
+FLOWCORE_API int FcRiver_GetTrN(RiverOne::CRiverOneSim* river);
+
+// Boundary conditions and structures; each returns its id (its index in the
+// river's list), or -1 when refused: a cell outside 0 .. N-1, or an inlet
+// without a series added after configuration. Series are (time s, value) pairs.
+FLOWCORE_API int FcRiver_AddBCondInletQTs(RiverOne::CRiverOneSim* river, int cell, const float* pairs, int count);
+FLOWCORE_API int FcRiver_AddBCondQaTs(RiverOne::CRiverOneSim* river, int cell, const float* pairs, int count);
+FLOWCORE_API int FcRiver_AddBCondClose(RiverOne::CRiverOneSim* river, int cell);
+FLOWCORE_API int FcRiver_AddBCondSemiperU(RiverOne::CRiverOneSim* river, int cell);
+FLOWCORE_API int FcRiver_AddBCondEstuary(RiverOne::CRiverOneSim* river, int cell, const float* pairs, int count);
+FLOWCORE_API int FcRiver_AddBcondWeir(RiverOne::CRiverOneSim* river, int cell, RiverOne::CBCond** out);
+FLOWCORE_API int FcRiver_AddBcondSluice(RiverOne::CRiverOneSim* river, int cell, RiverOne::CBCond** out);
+FLOWCORE_API int FcRiver_AddBcondIntake(RiverOne::CRiverOneSim* river, int cell, RiverOne::CBCond** out);
+FLOWCORE_API int FcRiver_AddBcondMovableWeir(RiverOne::CRiverOneSim* river, int cell, RiverOne::CBCond** out);
+// Action levels = bed + depths; re-applies the current crest.
+FLOWCORE_API void FcRiverBCondMovableWeir_SetActionWaterDepth(RiverOne::CBCond* weir, float lower, float upper);
+FLOWCORE_API void FcRiverBCondMovableWeir_SetSpeed(RiverOne::CBCond* weir, float raising, float lowering);
+// Crest = bed + height.
+FLOWCORE_API void FcRiverBCondMovableWeir_SetUsualHeight(RiverOne::CBCond* weir, float height);
+FLOWCORE_API void FcRiverBCondMovableWeir_SetWidth(RiverOne::CBCond* weir, float width);
+FLOWCORE_API float FcRiverBCondMovableWeir_GetElevation(RiverOne::CBCond* weir);
+
+// Results: N entries, cell 0 first, in buffers owned by the river. The float
+// getters share one buffer, valid until the next float getter.
+FLOWCORE_API int FcRiver_GetCellNum(RiverOne::CRiverOneSim* river);
+FLOWCORE_API float* FcRiver_GetA(RiverOne::CRiverOneSim* river);
+FLOWCORE_API float* FcRiver_GetQ(RiverOne::CRiverOneSim* river);
+FLOWCORE_API float* FcRiver_GetU(RiverOne::CRiverOneSim* river);
+FLOWCORE_API float* FcRiver_GetWlev(RiverOne::CRiverOneSim* river);
+FLOWCORE_API float* FcRiver_GetDep(RiverOne::CRiverOneSim* river);
+FLOWCORE_API float* FcRiver_GetBedz(RiverOne::CRiverOneSim* river);
+FLOWCORE_API uint8_t* FcRiver_GetIsOver(RiverOne::CRiverOneSim* river);
+FLOWCORE_API uint8_t* FcRiver_GetDepthCode(RiverOne::CRiverOneSim* river);
+// N (x, y) pairs: the cell centres.
+FLOWCORE_API const double* FcRiver_GetOg(RiverOne::CRiverOneSim* river);
+FLOWCORE_API const double* FcRiver_GetOgs(RiverOne::CRiverOneSim* river);
+FLOWCORE_API double FcRiver_IToS(RiverOne::CRiverOneSim* river, int i);
+FLOWCORE_API int FcRiver_SToI(RiverOne::CRiverOneSim* river, double distance);
+
+// State record: tag 7, time and dt, then per unit tag 8 and its arrays, then
+// the boundary conditions' records. Loading sets the current time to 0.
+FLOWCORE_API void FcRiver_SaveVar(RiverOne::CRiverOneSim* river, FlowcoreStream* stream);
+FLOWCORE_API void FcRiver_LoadVar(RiverOne::CRiverOneSim* river, FlowcoreStream* stream);
+
+// Data assimilation: observed depths at gauge cells.
+FLOWCORE_API RiverOne::CAssim* FcRiver_CreateAssim(Flowcore::CAssimCtrl* assim, RiverOne::CRiverOneSim* river);
+// The point's index, or -1 for a cell outside the river.
+FLOWCORE_API int FcRiverAssim_Register(RiverOne::CAssim* assim, int cell, int tag);
+FLOWCORE_API void FcRiverAssim_RegisterHQTable(RiverOne::CAssim* assim, int point, float* levels,
+                                               float* discharges, int count);
+FLOWCORE_API void FcRiverAssim_UpdateObservation(RiverOne::CAssim* assim, int point, float depth);
+FLOWCORE_API void FcRiverAssim_FinishRegister(RiverOne::CAssim* assim);
+
+// Steady state at time 0 for every river of the controller, in flow order.
+// An int thrown by a river's solve (2: a depth not finite) reaches the caller.
+FLOWCORE_API void FcCtrl_InitByRiverSteadyFlow(Flowcore::CCtrl* ctrl);
 
 
 

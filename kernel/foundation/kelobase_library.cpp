@@ -1,1 +1,53 @@
-// The kernel library's translation unit for process-wide objects.
+// The kernel library's translation unit for process-wide objects: the table
+// of start-up steps, built in this order when the library is loaded and torn
+// down in reverse order when it is unloaded. Each object is added here, at its
+// place in the order, by the code that provides it.
+#include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/startup.h"
+#include "kernel/foundation/syslog.h"
+#include "kernel/foundation/systime.h"
+#include "kernel/foundation/tick_count.h"
+
+#include <clocale>
+
+namespace Kelo {
+
+namespace {
+
+// The modules searched for string resources: initially the kernel alone.
+void build_resource_modules() { add_string_resources(kelobase_module(), nullptr, 0); }
+void teardown_resource_modules() { remove_string_resources(kelobase_module()); }
+
+// The runtime library follows the user's language (narrow/wide conversions),
+// but numbers keep the "C" form whatever the user's locale.
+void build_locale() {
+    if (std::setlocale(LC_ALL, "")) std::setlocale(LC_NUMERIC, "C");
+}
+
+void build_timezone() { systime::reset_timezone(); }
+
+// The default out-of-memory handler throws its prototype allocation failure.
+void build_out_of_memory() { set_no_memory_handler(nullptr); }
+
+constexpr startup_step steps[] = {
+    {1, "resource module list", &build_resource_modules, &teardown_resource_modules},
+    {2, "process log", &startup::build_process_log, &startup::teardown_process_log},
+    {4, "runtime library locale", &build_locale, nullptr},
+    {16, "time-zone bias", &build_timezone, nullptr},
+    {21, "out-of-memory prototype", &build_out_of_memory, nullptr},
+    {23, "tick fallback lock", &startup::build_tick_fallback, &startup::teardown_tick_fallback},
+    {24, "tick source", &startup::build_tick_source, nullptr},
+};
+
+constexpr bool in_table_order() {
+    for (std::size_t i = 1; i < std::size(steps); ++i)
+        if (steps[i - 1].number >= steps[i].number) return false;
+    return true;
+}
+static_assert(in_table_order(), "start-up steps must be listed by their number");
+
+const startup_sequence g_startup(steps, std::size(steps));
+
+}  // namespace
+
+}  // namespace Kelo

@@ -1,0 +1,329 @@
+// Kernel selection, the cell-by-cell momentum kernels, the exchanges between
+// neighbouring units and the per-unit operations around the kernels.
+#include "plane/plane_kernels.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "plane/plane_approx.h"
+
+namespace PlaneTwo {
+
+// ---------------------------------------------------------------------------
+// Form selection
+
+namespace {
+std::atomic<int> g_simdChoice{-1};
+}
+
+void SetSimdChoice(SimdChoice choice) { g_simdChoice.store((int)choice); }
+
+SimdChoice GetSimdChoice()
+{
+    int c = g_simdChoice.load();
+    if (c < 0) {
+        const char *env = std::getenv("FLOWCORE_PLANE_SIMD");
+        c = (env && std::strcmp(env, "portable") == 0) ? (int)SimdChoice::Portable : (int)SimdChoice::Auto;
+        g_simdChoice.store(c);
+    }
+    return (SimdChoice)c;
+}
+
+const LaneKernels &SelectLaneKernels(int lanes)
+{
+    if (GetSimdChoice() == SimdChoice::Auto) {
+        __builtin_cpu_init();
+        if (lanes == 8 && __builtin_cpu_supports("avx2"))
+            return LaneKernelsAvx2();
+        if (lanes == 4 && __builtin_cpu_supports("sse4.1"))
+            return LaneKernelsSse41();
+    }
+    return LaneKernelsPortable();
+}
+
+bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosses)
+{
+    const int l = withLosses ? 1 : 0;
+    const LaneKernels &k4 = SelectLaneKernels(4);
+    const LaneKernels &k8 = SelectLaneKernels(8);
+    PlaneKernelTable t;
+    switch (storedMode) {
+    case 0:
+    case 1:
+    case 34:
+        t = {k4.depthUpdate[0][l], &ExchangeState, k4.faceMask[0], &ExchangeFaceMask,
+             storedMode == 0 ? &MomentumExact : storedMode == 1 ? &MomentumFast : k4.momentum[0], &ExchangeFlux,
+             k4.stepCheck};
+        break;
+    case 38:
+        t = {k4.depthUpdate[0][l], &ExchangeStateWithCorners, k4.faceMask[1], &ExchangeFaceMaskAndMomFlux,
+             k4.momentum[1], &ExchangeFluxWithCorners, k4.stepCheck};
+        break;
+    case 46:
+        t = {k4.depthUpdate[1][l], &ExchangeStateWithCorners, k4.faceMask[2], &ExchangeFaceMaskAndMomFlux,
+             k4.momentum[2], &ExchangeFluxWithCorners, k4.stepCheck};
+        break;
+    case 66:
+        t = {withLosses ? k8.depthUpdate[0][1] : k4.depthUpdate[0][0], &ExchangeState, k8.faceMask[0],
+             &ExchangeFaceMask, k8.momentum[0], &ExchangeFlux, k8.stepCheck};
+        break;
+    case 70:
+        t = {withLosses ? k8.depthUpdate[0][1] : k4.depthUpdate[0][0], &ExchangeStateWithCorners, k8.faceMask[1],
+             &ExchangeFaceMaskAndMomFlux, k8.momentum[1], &ExchangeFluxWithCorners, k8.stepCheck};
+        break;
+    case 78:
+        t = {k8.depthUpdate[1][l], &ExchangeStateWithCorners, k8.faceMask[2], &ExchangeFaceMaskAndMomFlux,
+             k8.momentum[2], &ExchangeFluxWithCorners, k8.stepCheck};
+        break;
+    default:
+        return false;
+    }
+    table = t;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Cell-by-cell momentum (modes 0 and 1)
+
+namespace {
+
+inline float Pos(float x) { return x > 0.0f ? x : 0.0f; }
+
+template <bool Exact>
+inline void ScalarFace(CPlaneTwoSimUnit &u, int c, int a, const uint8_t *faceActive, float invD, const float *gn2,
+                       const float *drag, const float *q, float *nextQ, float *nextVel, float speed2)
+{
+    const float dvm = u.depthValidMin, dt = u.dt;
+    const float *wlev = u.wlev, *glev = u.glev;
+    const uint8_t *wet = u.wetFlag;
+    float hf = (Pos(u.nextDep[a]) + Pos(u.nextDep[c])) * 0.5f;
+    bool open = faceActive[c] != 0 && (wet[a] != 0 || wlev[c] >= glev[a]) && (wet[c] != 0 || wlev[a] >= glev[c]) &&
+                hf > dvm;
+    if (!open) {
+        nextQ[c] = 0.0f;
+        nextVel[c] = 0.0f;
+        return;
+    }
+    float diff = wlev[c] - wlev[a];
+    bool drive = (wet[c] != 0 && diff >= dvm) || (wet[a] != 0 && !(diff >= dvm));
+    float p = drive ? (diff * invD) * (hf * kGravity) : 0.0f;
+    float g;
+    if constexpr (Exact) {
+        g = (std::sqrt(speed2) * gn2[c]) * ((std::pow(hf, -1.3333334f) * 0.5f) * dt);
+    } else {
+        float m = PowMinusFourThirds(hf);
+        g = (FastSqrt(speed2) * ((((drag[c] / m + gn2[c]) * dt)) * 0.5f)) * m;
+    }
+    float nq = ((1.0f - g) * q[c] - dt * p) / (1.0f + g);
+    nextQ[c] = nq;
+    nextVel[c] = nq / hf;
+}
+
+template <bool Exact>
+void MomentumScalar(CPlaneTwoSimUnit &u)
+{
+    if (!u.IsComputed())
+        return;
+    const float *uu = u.curU, *vv = u.curV;
+    for (int c = kFirstRowCell; c < kLastRowCell; ++c) {
+        u.isSlopeUV[c] &= 4;
+        float sv = (vv[c + 31] + vv[c - 1]) + (vv[c + 32] + vv[c]);
+        float sx = sv * sv * 0.0625f + uu[c] * uu[c];
+        ScalarFace<Exact>(u, c, c - 1, u.faceActiveU, u.invDx, u.gn2U, u.dragU, u.curQx, u.nextQx, u.nextU, sx);
+        float su = (uu[c + 1] + uu[c]) + (uu[c - 31] + uu[c - 32]);
+        float sy = su * su * 0.0625f + vv[c] * vv[c];
+        ScalarFace<Exact>(u, c, c - 32, u.faceActiveV, u.invDy, u.gn2V, u.dragV, u.curQy, u.nextQy, u.nextV, sy);
+    }
+}
+
+} // namespace
+
+void MomentumExact(CPlaneTwoSimUnit &u) { MomentumScalar<true>(u); }
+void MomentumFast(CPlaneTwoSimUnit &u) { MomentumScalar<false>(u); }
+
+// ---------------------------------------------------------------------------
+// Halo exchange
+
+namespace {
+
+// A neighbour takes part when it exists and either side is active.
+inline bool TakesPart(const CPlaneTwoSimUnit &u, const CPlaneTwoSimUnit *n)
+{
+    return n && (u.IsActiveForExchange() || n->IsActiveForExchange());
+}
+
+template <class T, class Get>
+void Halo(CPlaneTwoSimUnit &u, Get get, int phase, bool corners)
+{
+    T *me = get(u);
+    const CPlaneTwoSimUnit *const *nb = u.neighbours;
+    auto from = [&](int k) -> const T * {
+        return TakesPart(u, nb[k]) ? get(*const_cast<CPlaneTwoSimUnit *>(nb[k])) : nullptr;
+    };
+    if (phase == 0) {
+        if (const T *w = from(kNbW))
+            for (int row = 1; row <= 30; ++row)
+                me[row * 32] = w[row * 32 + 30];
+        if (const T *e = from(kNbE))
+            for (int row = 1; row <= 30; ++row)
+                me[row * 32 + 31] = e[row * 32 + 1];
+    } else if (phase == 1) {
+        if (const T *s = from(kNbS))
+            std::memcpy(me, s + 960, 32 * sizeof(T));
+        if (const T *n = from(kNbN))
+            std::memcpy(me + 992, n + 32, 32 * sizeof(T));
+    } else if (corners) {
+        if (const T *sw = from(kNbSW))
+            me[0] = sw[990];
+        if (const T *se = from(kNbSE))
+            me[31] = se[961];
+        if (const T *nw = from(kNbNW))
+            me[992] = nw[62];
+        if (const T *ne = from(kNbNE))
+            me[1023] = ne[33];
+    }
+}
+
+#define HALO_F(expr) Halo<float>(u, [](CPlaneTwoSimUnit &x) { return (float *)(expr); }, phase, corners)
+#define HALO_B(expr) Halo<uint8_t>(u, [](CPlaneTwoSimUnit &x) { return (uint8_t *)(expr); }, phase, corners)
+
+void StateHalo(CPlaneTwoSimUnit &u, int phase, bool corners)
+{
+    HALO_F(x.nextDep);
+    HALO_F(x.wlev);
+    HALO_B(x.wetFlag);
+}
+
+void FaceMaskHalo(CPlaneTwoSimUnit &u, int phase, bool corners, bool fluxes)
+{
+    HALO_B(x.faceActiveU);
+    HALO_B(x.faceActiveV);
+    if (!fluxes)
+        return;
+    HALO_F(x.momFluxUU);
+    HALO_F(x.momFluxUV);
+    HALO_F(x.momFluxVU);
+    HALO_F(x.momFluxVV);
+}
+
+void FluxHalo(CPlaneTwoSimUnit &u, int phase, bool corners)
+{
+    HALO_F(x.nextQx);
+    HALO_F(x.nextQy);
+    HALO_F(x.nextU);
+    HALO_F(x.nextV);
+}
+
+} // namespace
+
+void ExchangeState(CPlaneTwoSimUnit &u, int phase) { StateHalo(u, phase, false); }
+void ExchangeStateWithCorners(CPlaneTwoSimUnit &u, int phase) { StateHalo(u, phase, true); }
+void ExchangeFaceMask(CPlaneTwoSimUnit &u, int phase) { FaceMaskHalo(u, phase, false, false); }
+void ExchangeFaceMaskAndMomFlux(CPlaneTwoSimUnit &u, int phase) { FaceMaskHalo(u, phase, true, true); }
+void ExchangeFlux(CPlaneTwoSimUnit &u, int phase) { FluxHalo(u, phase, false); }
+void ExchangeFluxWithCorners(CPlaneTwoSimUnit &u, int phase) { FluxHalo(u, phase, true); }
+
+void ExchangeCurState(CPlaneTwoSimUnit &u, int phase, bool corners)
+{
+    HALO_F(x.curDep);
+    HALO_F(x.wlev);
+    HALO_B(x.wetFlag);
+    HALO_F(x.curQx);
+    HALO_F(x.curQy);
+    HALO_F(x.curU);
+    HALO_F(x.curV);
+}
+
+void ExchangeStaticData(CPlaneTwoSimUnit &u, int phase, bool corners)
+{
+    HALO_F(x.glev);
+    HALO_F(x.roughness);
+    HALO_F(x.qaVarPlus);
+    HALO_F(x.qaVarMinus);
+    HALO_F(x.qmEnvPlus);
+    HALO_F(x.qmEnvMinus);
+    HALO_B(x.validS);
+    HALO_B(x.validU);
+    HALO_B(x.validV);
+    HALO_B(x.cellCode);
+}
+
+#undef HALO_F
+#undef HALO_B
+
+// ---------------------------------------------------------------------------
+// Commit and stop
+
+void CommitStep(CPlaneTwoSimUnit &u)
+{
+    if (!u.computedThisStep)
+        return;
+    std::swap(u.curDep, u.nextDep);
+    std::swap(u.curQx, u.nextQx);
+    std::swap(u.curQy, u.nextQy);
+    std::swap(u.curU, u.nextU);
+    std::swap(u.curV, u.nextV);
+    // Only the depth update with losses realises exchange volumes and
+    // consumes loss depth; after a step without it there is nothing to add.
+    if (u.lossPending) {
+        for (int c = kFirstRowCell; c < kLastRowCell; ++c) {
+            u.exchangeVolumeSum[c] = u.exchangeVolumeSum[c] + u.exchangeVolume[c];
+            u.lossDepth[c] = u.lossDepthNext[c];
+        }
+        u.lossPending = false;
+    }
+}
+
+void StopMomentum(CPlaneTwoSimUnit &u)
+{
+    for (float *a : {u.curQx, u.curQy, u.curU, u.curV, u.nextQx, u.nextQy, u.nextU, u.nextV})
+        std::memset(a, 0, sizeof(float) * kUnitSize);
+}
+
+// ---------------------------------------------------------------------------
+// Face coefficients of a new unit
+
+namespace {
+
+void PrepareFaces(CPlaneTwoSimUnit &u, int a, float *gamma, uint8_t *valid, float *invGamma, float *drag,
+                  float gammaValidMin, float coefDragBuilding)
+{
+    for (int c = kFirstRowCell; c < kLastRowCell; ++c) {
+        bool keep = u.validS[c] != 0 && u.validS[c - a] != 0 && !(gammaValidMin > gamma[c]);
+        valid[c] = keep ? (uint8_t)(valid[c] & 1) : 0;
+        if (valid[c] != 0) {
+            invGamma[c] = 1.0f / gamma[c];
+            drag[c] = ((1.0f - gamma[c]) * (coefDragBuilding * 0.5f)) * invGamma[c];
+        } else {
+            gamma[c] = 1.0f;
+            invGamma[c] = 1.0f;
+            drag[c] = 0.0f;
+        }
+    }
+}
+
+} // namespace
+
+void PrepareFaceCoefficients(CPlaneTwoSimUnit &u, bool enableIndependentGammaXY, float gammaValidMin,
+                             float coefDragBuilding)
+{
+    const float *b = u.buildingRatio;
+    if (!enableIndependentGammaXY) {
+        // The opening of a face is what the buildings of its two cells leave
+        // free, never more than the whole face.
+        for (int c = kFirstRowCell; c < kLastRowCell; ++c) {
+            float gu = 1.0f - (b[c - 1] * 0.5f + b[c] * 0.5f);
+            float gv = 1.0f - (b[c - 32] * 0.5f + b[c] * 0.5f);
+            u.gammaU[c] = gu < 1.0f ? gu : 1.0f;
+            u.gammaV[c] = gv < 1.0f ? gv : 1.0f;
+        }
+    }
+    for (int c = kFirstRowCell; c < kLastRowCell; ++c)
+        u.validS[c] = (uint8_t)(u.validS[c] & ((1.0f - gammaValidMin >= b[c]) ? 1 : 0));
+    PrepareFaces(u, 1, u.gammaU, u.validU, u.invGammaU, u.dragU, gammaValidMin, coefDragBuilding);
+    PrepareFaces(u, 32, u.gammaV, u.validV, u.invGammaV, u.dragV, gammaValidMin, coefDragBuilding);
+}
+
+} // namespace PlaneTwo

@@ -1,0 +1,94 @@
+#pragma once
+// The kernel family of the plane model: seven per-unit phases of a step,
+// chosen by the equation mode, and the lane kernels in their three forms.
+
+#include <cstdint>
+
+#include "plane/plane_unit.h"
+
+namespace PlaneTwo {
+
+using UnitKernel = void (*)(CPlaneTwoSimUnit &);
+using UnitCheck = int32_t (*)(CPlaneTwoSimUnit &);
+// A halo exchange fills the unit's own halo from its neighbours in three
+// phases, each run on every unit before the next begins: columns 0 and 31,
+// then rows 0 and 31 (whole rows, so the corners come through the column
+// phase of the unit below or above), then, in the modes with diagonal
+// neighbours, the four corner cells directly. A unit writes only its own
+// halo, so every phase runs on all units in parallel.
+using UnitExchange = void (*)(CPlaneTwoSimUnit &, int phase);
+inline constexpr int kHaloPhases = 3;
+
+// Step-check answers.
+inline constexpr int32_t kCheckNeither = 0;
+inline constexpr int32_t kCheckReject = 3;
+inline constexpr int32_t kCheckGrow = 4;
+
+// Combination of two step-check answers; associative and commutative, so the
+// result does not depend on how units are spread over threads.
+inline int32_t CombineCheck(int32_t a, int32_t b)
+{
+    if (((a & 3) | (b & 3)) == 3)
+        return kCheckReject;
+    return ((a & 4) && (b & 4)) ? kCheckGrow : kCheckNeither;
+}
+
+struct PlaneKernelTable {
+    UnitKernel depthUpdate = nullptr;
+    UnitExchange exchangeState = nullptr;
+    UnitKernel faceMask = nullptr;
+    UnitExchange exchangeFaceMask = nullptr;
+    UnitKernel momentum = nullptr;
+    UnitExchange exchangeFlux = nullptr;
+    UnitCheck stepCheck = nullptr;
+};
+
+// One form of the lane kernels (portable, 4-lane or 8-lane).
+struct LaneKernels {
+    const char *name;
+    int lanes;
+    UnitKernel depthUpdate[2][2]; // [porous][with losses]
+    UnitKernel faceMask[3];       // plain, advective, porous
+    UnitKernel momentum[3];       // inertial, advective, porous
+    UnitCheck stepCheck;
+};
+
+const LaneKernels &LaneKernelsPortable();
+const LaneKernels &LaneKernelsSse41();
+const LaneKernels &LaneKernelsAvx2();
+
+// Which forms may run. Auto takes the vector form of the mode's width when
+// the processor has it; Portable always takes the portable form (results are
+// the same bits). The environment variable FLOWCORE_PLANE_SIMD=portable sets
+// Portable at load time.
+enum class SimdChoice { Auto, Portable };
+void SetSimdChoice(SimdChoice choice);
+SimdChoice GetSimdChoice();
+// The form that runs kernels of the given width (4 or 8) under the choice.
+const LaneKernels &SelectLaneKernels(int lanes);
+
+// Cell-by-cell momentum of the scalar modes.
+void MomentumExact(CPlaneTwoSimUnit &u);
+void MomentumFast(CPlaneTwoSimUnit &u);
+
+// Fills the table for a stored mode; false when the mode is not one of the
+// table's (the table is then left as it was).
+bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosses);
+
+// Exchange entries and the operations around the kernels.
+void ExchangeState(CPlaneTwoSimUnit &u, int phase);
+void ExchangeStateWithCorners(CPlaneTwoSimUnit &u, int phase);
+void ExchangeFaceMask(CPlaneTwoSimUnit &u, int phase);
+void ExchangeFaceMaskAndMomFlux(CPlaneTwoSimUnit &u, int phase);
+void ExchangeFlux(CPlaneTwoSimUnit &u, int phase);
+void ExchangeFluxWithCorners(CPlaneTwoSimUnit &u, int phase);
+void ExchangeCurState(CPlaneTwoSimUnit &u, int phase, bool corners);
+void ExchangeStaticData(CPlaneTwoSimUnit &u, int phase, bool corners);
+void CommitStep(CPlaneTwoSimUnit &u);
+void StopMomentum(CPlaneTwoSimUnit &u);
+
+void PrepareFaceCoefficients(CPlaneTwoSimUnit &u, bool enableIndependentGammaXY, float gammaValidMin,
+                             float coefDragBuilding);
+
+
+} // namespace PlaneTwo

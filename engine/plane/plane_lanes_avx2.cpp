@@ -1,0 +1,75 @@
+// Eight-lane form of the lane kernels (256-bit registers, AVX2).
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+
+#include "plane/plane_kernels.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace PlaneTwo {
+namespace lanes_avx2 {
+namespace {
+
+constexpr int W = 8;
+struct VF { __m256 v; };
+struct VI { __m256i v; };
+struct VM { __m256 v; };
+
+inline VF Load(const float *p) { return {_mm256_loadu_ps(p)}; }
+inline void Store(float *p, VF a) { _mm256_storeu_ps(p, a.v); }
+inline VM LoadMask(const uint8_t *p)
+{
+    __m256i x = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
+    __m256i zero = _mm256_cmpeq_epi32(x, _mm256_setzero_si256());
+    return {_mm256_castsi256_ps(_mm256_xor_si256(zero, _mm256_set1_epi32(-1)))};
+}
+inline void StoreMask(uint8_t *p, VM m)
+{
+    int bits = _mm256_movemask_ps(m.v);
+    for (int l = 0; l < W; ++l)
+        p[l] = (uint8_t)((bits >> l) & 1);
+}
+inline VF Splat(float x) { return {_mm256_set1_ps(x)}; }
+inline VI SplatI(int32_t x) { return {_mm256_set1_epi32(x)}; }
+inline VF Select(VM m, VF a, VF b) { return {_mm256_blendv_ps(b.v, a.v, m.v)}; }
+inline VF Max(VF a, VF b) { return {_mm256_max_ps(a.v, b.v)}; }
+inline VF Min(VF a, VF b) { return {_mm256_min_ps(a.v, b.v)}; }
+inline VF Sqrt(VF a) { return {_mm256_sqrt_ps(a.v)}; }
+inline VI Bits(VF a) { return {_mm256_castps_si256(a.v)}; }
+inline VF FromBits(VI a) { return {_mm256_castsi256_ps(a.v)}; }
+inline VF ToFloat(VI a) { return {_mm256_cvtepi32_ps(a.v)}; }
+inline VI Trunc(VF a) { return {_mm256_cvttps_epi32(a.v)}; }
+inline VI SubI(VI a, VI b) { return {_mm256_sub_epi32(a.v, b.v)}; }
+inline VI SraI1(VI a) { return {_mm256_srai_epi32(a.v, 1)}; }
+inline VF Abs(VF a) { return {_mm256_and_ps(a.v, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)))}; }
+inline VF CopySign(VF mag, VF s)
+{
+    __m256 sign = _mm256_castsi256_ps(_mm256_set1_epi32(INT32_MIN));
+    return {_mm256_or_ps(_mm256_andnot_ps(sign, mag.v), _mm256_and_ps(sign, s.v))};
+}
+inline VF operator+(VF a, VF b) { return {_mm256_add_ps(a.v, b.v)}; }
+inline VF operator-(VF a, VF b) { return {_mm256_sub_ps(a.v, b.v)}; }
+inline VF operator*(VF a, VF b) { return {_mm256_mul_ps(a.v, b.v)}; }
+inline VF operator/(VF a, VF b) { return {_mm256_div_ps(a.v, b.v)}; }
+inline VM Gt(VF a, VF b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)}; }
+inline VM Ge(VF a, VF b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_GE_OQ)}; }
+inline VM Lt(VF a, VF b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)}; }
+inline VM Eq(VF a, VF b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_EQ_OQ)}; }
+inline VM operator&(VM a, VM b) { return {_mm256_and_ps(a.v, b.v)}; }
+inline VM operator|(VM a, VM b) { return {_mm256_or_ps(a.v, b.v)}; }
+inline VM Not(VM a) { return {_mm256_xor_ps(a.v, _mm256_castsi256_ps(_mm256_set1_epi32(-1)))}; }
+inline bool Any(VM a) { return _mm256_movemask_ps(a.v) != 0; }
+inline bool All(VM a) { return _mm256_movemask_ps(a.v) == 0xFF; }
+
+#include "plane/plane_lane_kernels.inc"
+
+} // namespace
+} // namespace lanes_avx2
+
+const LaneKernels &LaneKernelsAvx2() { return lanes_avx2::MakeLaneKernels("avx2"); }
+
+} // namespace PlaneTwo
+
+#pragma GCC pop_options

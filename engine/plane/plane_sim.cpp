@@ -1,0 +1,729 @@
+// The plane model: units, cells, sources, the time step and unit output.
+#include "plane/plane_sim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
+
+#include "plane/plane_approx.h"
+
+namespace PlaneTwo {
+
+// ---------------------------------------------------------------------------
+// Unit record
+
+CPlaneTwoSimUnit::CPlaneTwoSimUnit()
+{
+    curDep = flow[0], curQx = flow[1], curQy = flow[2], curU = flow[3], curV = flow[4];
+    nextDep = flow[5], nextQx = flow[6], nextQy = flow[7], nextU = flow[8], nextV = flow[9];
+    std::memset(flow, 0, sizeof flow);
+    for (float *a : {wlev, glev, buildingRatio, qaVarPlus, qaVarMinus, qmEnvPlus, qmEnvMinus, cellsValue,
+                     exchangeVolume, exchangeVolumeSum, cellDischarge, lossDepth, lossDepthNext, dragU, dragV,
+                     momFluxUU, momFluxUV, momFluxVU, momFluxVV})
+        std::fill_n(a, kUnitSize, 0.0f);
+    std::fill_n(roughness, kUnitSize, 0.03f);
+    for (float *a : {gammaU, gammaV, invGammaU, invGammaV})
+        std::fill_n(a, kUnitSize, 1.0f);
+    std::fill_n(gn2U, kUnitSize, 0.008825985f);
+    std::fill_n(gn2V, kUnitSize, 0.008825985f);
+    for (uint8_t *a : {isSlopeUV, wetFlag, faceActiveU, faceActiveV})
+        std::memset(a, 0, kUnitSize);
+    for (uint8_t *a : {validS, validU, validV})
+        std::memset(a, 1, kUnitSize);
+    std::memset(cellCode, 7, kUnitSize);
+    for (int c = 0; c < kUnitSize; ++c) {
+        int col = c % 32, row = c / 32;
+        interior[c] = (col >= 1 && col <= 30 && row >= 1 && row <= 30) ? 1 : 0;
+    }
+}
+
+void CPlaneTwoSimUnit::SetDt(float x)
+{
+    dt = x;
+    invDt = 1.0f / x;
+    float cmax = ((0.9f * dx) * dy) / FastSqrt(dx * dx + dy * dy) / x;
+    cflLimit = cmax * cmax;
+    cflLimitGrow = cflLimit * 0.0625f;
+}
+
+void UnitDeleter::operator()(CPlaneTwoSimUnit *u) const { delete u; }
+
+// ---------------------------------------------------------------------------
+// Model set-up
+
+CPlaneTwoSim::CPlaneTwoSim() = default;
+
+CPlaneTwoSim::~CPlaneTwoSim()
+{
+    for (auto &[key, unit] : units)
+        for (CPlaneTwoSimUnit *&n : unit->neighbours)
+            n = nullptr;
+    units.clear();
+}
+
+void CPlaneTwoSim::SetDxy(double dxNew, double dyNew)
+{
+    dxD = dxNew;
+    dyD = dyNew;
+    invDxD = 1.0 / dxNew;
+    invDyD = 1.0 / dyNew;
+    dx = (float)dxNew;
+    dy = (float)dyNew;
+}
+
+void CPlaneTwoSim::SetDt(float x)
+{
+    dt = x;
+    for (auto &[key, unit] : units)
+        unit->SetDt(x);
+}
+
+void CPlaneTwoSim::SetEquationMode(int32_t mode)
+{
+    equationMode = (mode == 2 || mode == 6 || mode == 14) ? mode + 32 : mode;
+    if (FillKernelTable(kernels, equationMode, qaEnvMinus))
+        kernelsFilled = true;
+}
+
+void CPlaneTwoSim::Configurate()
+{
+    SetDt(dtMax);
+    time = 0;
+    SetEquationMode(equationMode);
+}
+
+void CPlaneTwoSim::SetCflMinStepsToZero(float steps)
+{
+    for (auto &[key, unit] : units) {
+        unit->cflMinStepsToZero = steps;
+        unit->cflMinStepsToZeroGrow = 2.0f * steps;
+    }
+}
+
+void CPlaneTwoSim::SetQaEnvMinus(bool flag)
+{
+    if (qaEnvMinus == flag)
+        return;
+    qaEnvMinus = flag;
+    SetEquationMode(equationMode);
+}
+
+std::vector<CPlaneTwoSimUnit *> CPlaneTwoSim::UnitList() const
+{
+    std::vector<CPlaneTwoSimUnit *> list;
+    list.reserve(units.size());
+    for (auto &[key, unit] : units)
+        list.push_back(unit.get());
+    return list;
+}
+
+// ---------------------------------------------------------------------------
+// Units
+
+namespace {
+
+constexpr int kNeighbourOffset[kNeighbourCount][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1},
+                                                      {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+constexpr int kOpposite[kNeighbourCount] = {kNbE, kNbW, kNbN, kNbS, kNbNE, kNbNW, kNbSE, kNbSW};
+
+} // namespace
+
+CPlaneTwoSimUnit *CPlaneTwoSim::FindUnit(uint64_t uid) const
+{
+    auto it = units.find(uid);
+    return it == units.end() ? nullptr : it->second.get();
+}
+
+CPlaneTwoSimUnit *CPlaneTwoSim::GetOrCreateUnit(uint64_t uid)
+{
+    if (CPlaneTwoSimUnit *found = FindUnit(uid)) {
+        found->Rearm();
+        return found;
+    }
+    const int32_t iu = UnitUidI(uid), ju = UnitUidJ(uid);
+    const int links = Corners() ? kNeighbourCount : 4;
+    CPlaneTwoSimUnit *near[kNeighbourCount] = {};
+    for (int k = 0; k < links; ++k)
+        near[k] = FindUnit(MakeUnitUid(iu + kNeighbourOffset[k][0], ju + kNeighbourOffset[k][1]));
+
+    UnitPtr owned(new CPlaneTwoSimUnit);
+    CPlaneTwoSimUnit &u = *owned;
+    u.sim = this;
+    u.uid = uid;
+    u.dx = dx;
+    u.dy = dy;
+    u.invDx = 1.0f / dx;
+    u.invDy = 1.0f / dy;
+    u.SetDt(dt);
+    units.emplace(uid, std::move(owned));
+    ++unitGeneration;
+
+    alignas(32) float inflowRate[kUnitSize] = {};
+    if (groundDataCallback) {
+        void *record[9] = {u.glev, u.roughness, u.validS, u.cellCode, u.buildingRatio,
+                           u.gammaU, u.gammaV, inflowRate, u.lossDepth};
+        groundDataCallback(callbackUserData, (iu * 30.0 - 1.0) * dxD, (ju * 30.0 - 1.0) * dyD, record);
+    }
+    u.speedMax = speedMax;
+    u.depthValidMin = depthValidMin;
+    std::memcpy(u.wlev, u.glev, sizeof u.wlev);
+
+    bool anyValid = false;
+    for (int c = kFirstRowCell; c < kLastRowCell; ++c) {
+        u.validU[c] = (u.validU[c] && u.validS[c] && u.validS[c - 1]) ? 1 : 0;
+        u.validV[c] = (u.validV[c] && u.validS[c] && u.validS[c - 32]) ? 1 : 0;
+        float nu = u.roughness[c] + u.roughness[c - 1], nv = u.roughness[c] + u.roughness[c - 32];
+        u.gn2U[c] = 2.4516625f * (nu * nu);
+        u.gn2V[c] = 2.4516625f * (nv * nv);
+        anyValid = anyValid || u.validS[c] != 0;
+    }
+    if (!anyValid)
+        u.flags |= kUnitNoValidCell;
+
+    PrepareFaceCoefficients(u, enableIndependentGammaXY, gammaValidMin, coefDragBuilding);
+
+    bool sink = false;
+    const float area = dx * dy;
+    const bool frozenFlags = (u.flags & kUnitNoValidCell) != 0;
+    for (int c = 0; c < kUnitSize; ++c) {
+        float r = inflowRate[c];
+        if (r != 0.0f) {
+            float q = r * area;
+            u.qmEnvPlus[c] = q > 0.0f ? q : 0.0f;
+            u.qmEnvMinus[c] = q < 0.0f ? q : 0.0f;
+            if (r > 0.0f && !frozenFlags)
+                u.flags = (uint8_t)((u.flags | kUnitKeepActive) & ~kUnitUntouched);
+            if (r < 0.0f) {
+                if (!frozenFlags)
+                    u.flags &= (uint8_t)~kUnitUntouched;
+                sink = true;
+            }
+        }
+        if (u.lossDepth[c] > 0.0f) {
+            if (!frozenFlags)
+                u.flags &= (uint8_t)~kUnitUntouched;
+            sink = true;
+        }
+    }
+    if (sink && !qaEnvMinus)
+        SetQaEnvMinus(true);
+
+    for (int k = 0; k < links; ++k) {
+        if (!near[k])
+            continue;
+        u.neighbours[k] = near[k];
+        near[k]->neighbours[kOpposite[k]] = &u;
+    }
+    // The new unit fills its halo from its neighbours, and they fill the
+    // sides that face it.
+    const bool corners = Corners();
+    CPlaneTwoSimUnit *group[1 + kNeighbourCount] = {&u};
+    int members = 1;
+    for (int k = 0; k < links; ++k)
+        if (near[k])
+            group[members++] = near[k];
+    for (int phase = 0; phase < kHaloPhases; ++phase)
+        for (int m = 0; m < members; ++m)
+            ExchangeCurState(*group[m], phase, corners);
+    for (int phase = 0; phase < kHaloPhases; ++phase)
+        for (int m = 0; m < members; ++m)
+            ExchangeStaticData(*group[m], phase, corners);
+    unitsCreated = true;
+    return &u;
+}
+
+void CPlaneTwoSim::RemoveUnit(uint64_t uid)
+{
+    auto it = units.find(uid);
+    if (it == units.end())
+        return;
+    CPlaneTwoSimUnit &u = *it->second;
+    for (int k = 0; k < kNeighbourCount; ++k)
+        if (CPlaneTwoSimUnit *n = u.neighbours[k])
+            n->neighbours[kOpposite[k]] = nullptr;
+    units.erase(it);
+    ++unitGeneration;
+}
+
+int32_t CPlaneTwoSim::FindCell(int32_t i, int32_t j, CPlaneTwoSimUnit **unit) const
+{
+    *unit = FindUnit(PlaneTwoUnitUid(i, j));
+    return PlaneTwoCellIndexInUnit(i, j);
+}
+
+float CPlaneTwoSim::GetCellDepth(int32_t i, int32_t j) const
+{
+    CPlaneTwoSimUnit *u;
+    int32_t c = FindCell(i, j, &u);
+    return u ? u->curDep[c] : 0.0f;
+}
+
+float CPlaneTwoSim::GetCellU(int32_t i, int32_t j) const
+{
+    CPlaneTwoSimUnit *u;
+    int32_t c = FindCell(i, j, &u);
+    return u ? u->curU[c] : 0.0f;
+}
+
+float CPlaneTwoSim::GetCellV(int32_t i, int32_t j) const
+{
+    CPlaneTwoSimUnit *u;
+    int32_t c = FindCell(i, j, &u);
+    return u ? u->curV[c] : 0.0f;
+}
+
+uint8_t CPlaneTwoSim::GetCellFlag(int32_t i, int32_t j) const
+{
+    CPlaneTwoSimUnit *u;
+    int32_t c = FindCell(i, j, &u);
+    return u ? u->wetFlag[c] : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Sources and cell edits
+
+CPlaneTwoSimUnit *CPlaneTwoSim::UnitForEdit(int32_t i, int32_t j, int32_t *cell)
+{
+    *cell = PlaneTwoCellIndexInUnit(i, j);
+    return GetOrCreateUnit(PlaneTwoUnitUid(i, j));
+}
+
+int32_t CPlaneTwoSim::AddCellDischarge(int32_t i, int32_t j, float q)
+{
+    int32_t c;
+    CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
+    u->Touch();
+    u->Rearm();
+    u->cellDischarge[c] += q;
+    return c;
+}
+
+void CPlaneTwoSim::SetQaVar(int32_t i, int32_t j, float q)
+{
+    int32_t c;
+    CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
+    u->qaVarPlus[c] = q >= 0.0f ? q : 0.0f;
+    if (q < 0.0f) {
+        u->qaVarMinus[c] = q;
+        SetQaEnvMinus(true);
+    } else if (q == 0.0f) {
+        // A reset clears the withdrawal too; otherwise a cell once given a
+        // negative Qa could never be set back to no source.
+        u->qaVarMinus[c] = 0.0f;
+    }
+    u->Touch();
+    if (q > 0.0f)
+        u->KeepActive();
+}
+
+void CPlaneTwoSim::AddQaVar(int32_t i, int32_t j, float q)
+{
+    int32_t c;
+    CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
+    u->qaVarPlus[c] += q > 0.0f ? q : 0.0f;
+    u->qaVarMinus[c] += q < 0.0f ? q : 0.0f;
+    if (u->qaVarMinus[c] != 0.0f)
+        SetQaEnvMinus(true);
+    u->Touch();
+    if (u->qaVarPlus[c] > 0.0f)
+        u->KeepActive();
+}
+
+void CPlaneTwoSim::SetPrecip(int32_t i, int32_t j, float mmPerHour)
+{
+    SetQaVar(i, j, (dx * mmPerHour) * (dy * 2.7777778e-7f));
+}
+
+void CPlaneTwoSim::SetQmEnv(int32_t i, int32_t j, float rate)
+{
+    int32_t c;
+    CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
+    float q = dx * rate * dy;
+    u->qmEnvPlus[c] = q >= 0.0f ? q : 0.0f;
+    u->qmEnvMinus[c] = q <= 0.0f ? q : 0.0f;
+    u->Touch();
+    if (q > 0.0f)
+        u->KeepActive();
+    if (q < 0.0f)
+        SetQaEnvMinus(true);
+}
+
+void CPlaneTwoSim::AddQmEnv(int32_t i, int32_t j, float rate)
+{
+    int32_t c;
+    CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
+    float q = dx * rate * dy;
+    u->qmEnvPlus[c] += q > 0.0f ? q : 0.0f;
+    u->qmEnvMinus[c] += q < 0.0f ? q : 0.0f;
+    u->Touch();
+    if (u->qmEnvPlus[c] > 0.0f)
+        u->KeepActive();
+    SetQaEnvMinus(u->qmEnvMinus[c] < 0.0f);
+}
+
+void CPlaneTwoSim::EnableQaEnvMinus(bool flag) { SetQaEnvMinus(flag); }
+
+int32_t CPlaneTwoSim::SetGroundLevel(int32_t i, int32_t j, float z)
+{
+    int32_t c;
+    CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
+    u->glev[c] = z;
+    u->Touch();
+    return c;
+}
+
+void CPlaneTwoSim::SetDepth(int32_t i, int32_t j, float h)
+{
+    int32_t c;
+    CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
+    cellsChanged = true;
+    u->curDep[c] = h;
+}
+
+void CPlaneTwoSim::ActivateCell(int32_t i, int32_t j, uint8_t flag, CellFlag which)
+{
+    int32_t c;
+    CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
+    cellsChanged = true;
+    if (flag != 0)
+        u->flags &= (uint8_t)~kUnitNoValidCell;
+    uint8_t *target = which == CellFlag::S ? u->validS : which == CellFlag::U ? u->validU : u->validV;
+    target[c] = flag;
+    if (flag == 0)
+        u->Touch();
+}
+
+// ---------------------------------------------------------------------------
+// Time step
+
+void CPlaneTwoSim::SetTargetTime(double t) { targetTime = t; }
+
+void CPlaneTwoSim::FinishStep()
+{
+    for (auto &[key, unit] : units)
+        if (unit->activity == kActivityComputed || unit->computedThisStep)
+            std::fill_n(unit->cellDischarge, kUnitSize, 0.0f);
+}
+
+namespace {
+
+template <class F>
+void ForEachParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
+{
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t> &r) {
+        for (size_t k = r.begin(); k != r.end(); ++k)
+            f(*list[k]);
+    });
+}
+
+template <class F>
+void ExchangeAll(const std::vector<CPlaneTwoSimUnit *> &list, F exchange)
+{
+    for (int phase = 0; phase < kHaloPhases; ++phase)
+        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { exchange(u, phase); });
+}
+
+bool DepthsFinite(const CPlaneTwoSimUnit &u)
+{
+    if (!u.computedThisStep)
+        return true;
+    for (int c = kFirstRowCell; c < kLastRowCell; ++c)
+        if (u.interior[c] && !std::isfinite(u.nextDep[c]))
+            return false;
+    return true;
+}
+
+bool AnyInteriorWet(const float *dep)
+{
+    for (int row = 1; row <= 30; ++row)
+        for (int col = 1; col <= 30; ++col)
+            if (dep[row * 32 + col] > 0.0f)
+                return true;
+    return false;
+}
+
+} // namespace
+
+void DetectBuildingSweptAway(CPlaneTwoSimUnit &u, bool log, std::vector<SweptAwayEntry> &entries)
+{
+    if (!u.IsComputed())
+        return;
+    const float *dep = u.curDep, *uu = u.curU, *vv = u.curV;
+    for (int c = kFirstRowCell; c < kLastRowCell; ++c) {
+        float h = dep[c];
+        float uMean = (uu[c + 1] + uu[c]) * 0.5f;
+        float vMean = (vv[c + 32] + vv[c]) * 0.5f;
+        float v2 = uMean * uMean + vMean * vMean;
+        bool meets = u.interior[c] != 0 && u.wetFlag[c] != 0 && (5.83f <= (h - 1.65f) * v2 || 35.76f <= h * v2);
+        if (!meets || (u.isSlopeUV[c] & 4))
+            continue;
+        u.isSlopeUV[c] |= 4;
+        if (log)
+            entries.push_back({u.uid, c, h, uMean, vMean});
+    }
+}
+
+void CPlaneTwoSim::PrintSweptAwayLog()
+{
+    // Units finish in any order; print in a fixed one.
+    std::sort(sweptAwayLog.begin(), sweptAwayLog.end(), [](const SweptAwayEntry &a, const SweptAwayEntry &b) {
+        return a.uid != b.uid ? a.uid < b.uid : a.cell < b.cell;
+    });
+    auto log = printLogSource ? printLogSource() : nullptr;
+    if (log) {
+        for (const SweptAwayEntry &e : sweptAwayLog) {
+            int col = e.cell % 32, row = e.cell / 32;
+            double x = ((double)UnitUidI(e.uid) * 30 + col - 1) * dxD;
+            double y = ((double)UnitUidJ(e.uid) * 30 + row - 1) * dyD;
+            log(5u, "Set dzoneFlag, t=%lf, x=%lf, y=%lf, depth=%f, uMean=%f, vMean=%f\n", time, x, y,
+                (double)e.depth, (double)e.uMean, (double)e.vMean);
+        }
+    }
+    sweptAwayLog.clear();
+}
+
+// One accepted step; throws an int code when dt would go below dtMin.
+bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
+{
+    if (!stoppedEqMot && time >= timeOfStopCallingCalcEqMotAnyMore) {
+        stoppedEqMot = true;
+        for (CPlaneTwoSimUnit *u : list)
+            StopMomentum(*u);
+    }
+    const PlaneKernelTable &k = kernels;
+    int32_t check;
+    for (;;) {
+        for (CPlaneTwoSimUnit *u : list) {
+            u->computedThisStep = u->IsComputed();
+            u->lossPending = false;
+            u->nonFinite = false;
+        }
+        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.depthUpdate(u); });
+        ExchangeAll(list, k.exchangeState);
+        bool nonFinite = false;
+        if (!stoppedEqMot) {
+            ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
+            ExchangeAll(list, k.exchangeFaceMask);
+            ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
+            ExchangeAll(list, k.exchangeFlux);
+            check = tbb::parallel_reduce(
+                tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow,
+                [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+                    for (size_t n = r.begin(); n != r.end(); ++n)
+                        acc = CombineCheck(acc, k.stepCheck(*list[n]));
+                    return acc;
+                },
+                CombineCheck);
+            for (CPlaneTwoSimUnit *u : list)
+                nonFinite = nonFinite || u->nonFinite;
+        } else {
+            check = kCheckGrow;
+            for (CPlaneTwoSimUnit *u : list)
+                nonFinite = nonFinite || !DepthsFinite(*u);
+            if (nonFinite)
+                check = kCheckReject;
+        }
+        if (check != kCheckReject)
+            break;
+        SetDt(dt * 0.5f);
+        if (dtMin > dt)
+            throw nonFinite ? 2 : 1;
+        sweptAwayLog.clear();
+    }
+
+    if (enableBuildingSweptAwayIndex) {
+        const bool log = logBuildingSweptAwayIndex;
+        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
+            std::vector<SweptAwayEntry> found;
+            DetectBuildingSweptAway(u, log, found);
+            if (found.empty())
+                return;
+            std::lock_guard<std::mutex> hold(logLock);
+            sweptAwayLog.insert(sweptAwayLog.end(), found.begin(), found.end());
+        });
+        if (log)
+            PrintSweptAwayLog();
+        sweptAwayLog.clear();
+    }
+
+    // Activity and growth look at every unit's depths in parallel; units
+    // change state and are created serially after that.
+    struct Scan {
+        bool wet;
+        uint8_t edges; // wet interior edge: 1 west, 2 east, 4 south, 8 north
+    };
+    std::vector<Scan> scan(list.size());
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t> &r) {
+        for (size_t n = r.begin(); n != r.end(); ++n) {
+            const CPlaneTwoSimUnit &u = *list[n];
+            if (u.activity != kActivityComputed || (u.flags & kUnitNoValidCell)) {
+                scan[n] = {false, 0};
+                continue;
+            }
+            const float *dep = u.nextDep;
+            const float lim = u.depthValidMin;
+            uint8_t edges = 0;
+            for (int t = 1; t <= 30; ++t) {
+                edges |= dep[t * 32 + 1] > lim ? 1 : 0;
+                edges |= dep[t * 32 + 30] > lim ? 2 : 0;
+                edges |= dep[32 + t] > lim ? 4 : 0;
+                edges |= dep[960 + t] > lim ? 8 : 0;
+            }
+            scan[n] = {AnyInteriorWet(dep), edges};
+        }
+    });
+    for (size_t n = 0; n < list.size(); ++n) {
+        CPlaneTwoSimUnit *u = list[n];
+        if (scan[n].wet)
+            continue;
+        if (u->flags & kUnitKeepActive)
+            continue;
+        u->countdown = std::max(u->countdown - 1, 0);
+        u->activity = (u->countdown == 0 && (u->flags & kUnitUntouched)) ? kActivityRemovable : kActivityIdle;
+    }
+    unitsCreated = false;
+    for (size_t n = 0; n < list.size(); ++n) {
+        const CPlaneTwoSimUnit *u = list[n];
+        const uint8_t edges = scan[n].edges;
+        if (!edges || u->activity != kActivityComputed)
+            continue;
+        const int32_t iu = u->Iu(), ju = u->Ju();
+        if (edges & 1)
+            GetOrCreateUnit(MakeUnitUid(iu - 1, ju));
+        if (edges & 2)
+            GetOrCreateUnit(MakeUnitUid(iu + 1, ju));
+        if (edges & 4)
+            GetOrCreateUnit(MakeUnitUid(iu, ju - 1));
+        if (edges & 8)
+            GetOrCreateUnit(MakeUnitUid(iu, ju + 1));
+    }
+
+    // A unit that computed this step and now rests still commits the step
+    // (its water went to its neighbours), and its faces carry nothing while
+    // it rests, on both time levels, so no neighbour keeps using a flow the
+    // resting unit no longer balances.
+    bool rested = false;
+    for (CPlaneTwoSimUnit *u : list) {
+        if (!u->computedThisStep || u->activity == kActivityComputed)
+            continue;
+        rested = true;
+        std::memcpy(u->curDep, u->nextDep, sizeof(float) * kUnitSize);
+        for (float *a : {u->curQx, u->curQy, u->curU, u->curV, u->nextQx, u->nextQy, u->nextU, u->nextV})
+            std::fill_n(a, kUnitSize, 0.0f);
+    }
+    if (rested && !stoppedEqMot)
+        ExchangeAll(list, k.exchangeFlux);
+
+    // Removal.
+    for (CPlaneTwoSimUnit *u : list)
+        if (!(u->flags & kUnitKeepActive) && u->countdown == 0 && (u->flags & kUnitUntouched))
+            RemoveUnit(u->uid);
+
+    std::vector<CPlaneTwoSimUnit *> live = UnitList();
+    ForEachParallel(live, [](CPlaneTwoSimUnit &u) { CommitStep(u); });
+    if (unitsCreated) {
+        // New units copied their halos from time level n; bring them to the
+        // level just committed.
+        const bool corners = Corners();
+        ExchangeAll(live, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); });
+    }
+    int32_t active = 0;
+    for (CPlaneTwoSimUnit *u : live)
+        active += u->IsActiveForExchange() ? 1 : 0;
+    activeUnitCount = active;
+
+    time += (double)dt;
+    if (check == kCheckGrow && 2.0f * dt <= dtMax)
+        SetDt(2.0f * dt);
+    return true;
+}
+
+void CPlaneTwoSim::Advance()
+{
+    if (!kernelsFilled)
+        SetEquationMode(equationMode);
+    if (!kernelsFilled)
+        return;
+    if (dtRequest < dt && dtRequest >= dtMin)
+        SetDt(dtRequest);
+    if (cellsChanged) {
+        cellsChanged = false;
+        std::vector<CPlaneTwoSimUnit *> list = UnitList();
+        const bool corners = Corners();
+        ExchangeAll(list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeStaticData(u, phase, corners); });
+        ExchangeAll(list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); });
+    }
+    while (time < targetTime)
+        StepOnce(UnitList());
+}
+
+// ---------------------------------------------------------------------------
+// Unit output
+
+bool CPlaneTwoSim::SetFirstUnit()
+{
+    if (units.empty())
+        return false;
+    outputCursor = units.begin();
+    outputGeneration = unitGeneration;
+    outputIndex = 0;
+    while (outputBlocks.size() < units.size())
+        outputBlocks.emplace_back(new float[3 * kUnitSize]);
+    return true;
+}
+
+bool CPlaneTwoSim::SetNextUnit()
+{
+    if (!OutputUnit())
+        return false;
+    ++outputCursor;
+    ++outputIndex;
+    return outputCursor != units.end();
+}
+
+float *CPlaneTwoSim::OutputBuffer(int which) { return outputBlocks[outputIndex].get() + which * kUnitSize; }
+
+const float *CPlaneTwoSim::OutputDep()
+{
+    CPlaneTwoSimUnit *u = OutputUnit();
+    if (!u)
+        return nullptr;
+    if (!clipDepthOutput)
+        return u->curDep;
+    float *out = OutputBuffer(0);
+    for (int c = 0; c < kUnitSize; ++c)
+        out[c] = u->curDep[c] >= depthValidMin ? u->curDep[c] : 0.0f;
+    return out;
+}
+
+const float *CPlaneTwoSim::OutputU()
+{
+    CPlaneTwoSimUnit *u = OutputUnit();
+    if (!u)
+        return nullptr;
+    if (!clipDepthOutput)
+        return u->curU;
+    float *out = OutputBuffer(1);
+    for (int c = 0; c < kUnitSize; ++c)
+        out[c] = u->curDep[c] >= depthValidMin ? u->curU[c] : 0.0f;
+    return out;
+}
+
+const float *CPlaneTwoSim::OutputV()
+{
+    CPlaneTwoSimUnit *u = OutputUnit();
+    if (!u)
+        return nullptr;
+    if (!clipDepthOutput)
+        return u->curV;
+    float *out = OutputBuffer(2);
+    for (int c = 0; c < kUnitSize; ++c)
+        out[c] = u->curDep[c] >= depthValidMin ? u->curV[c] : 0.0f;
+    return out;
+}
+
+} // namespace PlaneTwo

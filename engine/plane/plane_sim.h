@@ -1,0 +1,169 @@
+#pragma once
+// The 2-D plane model: shallow-water flow on an unbounded grid of cells,
+// computed on units of 32 x 32 cells that are created where water goes and
+// removed where it has gone.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "Flowcore.h"
+#include "core/base_sim.h"
+#include "plane/plane_kernels.h"
+#include "plane/plane_unit.h"
+
+namespace PlaneTwo {
+
+// Nine pointers into a new unit, in this order: glev (float), roughness
+// (float), validS (byte), cellCode (byte), buildingRatio, gammaU, gammaV,
+// environmental inflow rate per area (float, m/s, scratch), lossDepth.
+using GroundDataCallback = ::PlaneGroundDataCallback;
+using PrintLogSource = PrintLogCallback (*)();
+
+struct UnitKeyHash {
+    // FNV-1a over the key's eight little-endian bytes.
+    size_t operator()(uint64_t key) const
+    {
+        uint64_t h = 14695981039346656037ull;
+        for (int i = 0; i < 8; ++i) {
+            h ^= (key >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+        return (size_t)h;
+    }
+};
+
+struct UnitDeleter {
+    void operator()(CPlaneTwoSimUnit *u) const;
+};
+using UnitPtr = std::unique_ptr<CPlaneTwoSimUnit, UnitDeleter>;
+
+struct SweptAwayEntry {
+    uint64_t uid;
+    int32_t cell;
+    float depth, uMean, vMean;
+};
+
+class CPlaneTwoSim : public Flowcore::CBaseSim {
+public:
+    CPlaneTwoSim();
+    ~CPlaneTwoSim() override;
+
+    // CBaseSim
+    int GetId() const override { return id; }
+    void SetId(int newId) override { id = newId; }
+    void SetTargetTime(double t) override;
+    void Advance() override;
+    double GetCurrentTime() const override { return time; }
+    double GetStableDt() const override { return (double)dt; }
+    void FinishStep() override;
+    uint8_t GetKind() const override { return 22; }
+    void SetDt(float x) override;
+
+    void SetEquationMode(int32_t mode);
+    void SetDxy(double dxNew, double dyNew);
+    void SetDtRange(float max, float min) { dtMax = max; dtMin = min; }
+    void Configurate();
+    void SetCflMinStepsToZero(float steps);
+
+    CPlaneTwoSimUnit *GetOrCreateUnit(uint64_t uid);
+    CPlaneTwoSimUnit *FindUnit(uint64_t uid) const;
+    // The cell's unit (null when missing; nothing is created) and index.
+    int32_t FindCell(int32_t i, int32_t j, CPlaneTwoSimUnit **unit) const;
+    float GetCellDepth(int32_t i, int32_t j) const;
+    float GetCellU(int32_t i, int32_t j) const;
+    float GetCellV(int32_t i, int32_t j) const;
+    uint8_t GetCellFlag(int32_t i, int32_t j) const;
+    int32_t AddCellDischarge(int32_t i, int32_t j, float q);
+
+    // Sources and cell edits.
+    void SetQaVar(int32_t i, int32_t j, float q);
+    void AddQaVar(int32_t i, int32_t j, float q);
+    void SetPrecip(int32_t i, int32_t j, float mmPerHour);
+    void SetQmEnv(int32_t i, int32_t j, float rate);
+    void AddQmEnv(int32_t i, int32_t j, float rate);
+    void EnableQaEnvMinus(bool flag);
+    int32_t SetGroundLevel(int32_t i, int32_t j, float z);
+    void SetDepth(int32_t i, int32_t j, float h);
+    enum class CellFlag { S, U, V };
+    void ActivateCell(int32_t i, int32_t j, uint8_t flag, CellFlag which);
+
+    // Unit output.
+    int32_t GetUnitNum() const { return (int32_t)units.size(); }
+    bool SetFirstUnit();
+    bool SetNextUnit();
+    // The current unit of the output cursor; null when there is none or a
+    // unit was created or removed since the cursor was set.
+    CPlaneTwoSimUnit *OutputUnit() const
+    {
+        if (outputGeneration != unitGeneration || outputCursor == units.end())
+            return nullptr;
+        return outputCursor->second.get();
+    }
+    const float *OutputDep();
+    const float *OutputU();
+    const float *OutputV();
+
+    const PlaneKernelTable &KernelTable() const { return kernels; }
+    // Units in map order (the order of every pass).
+    std::vector<CPlaneTwoSimUnit *> UnitList() const;
+
+    // Fields (named as the model record names them).
+    std::unordered_map<uint64_t, UnitPtr, UnitKeyHash> units;
+    std::unordered_map<uint64_t, UnitPtr, UnitKeyHash>::iterator outputCursor = units.end();
+    int32_t outputIndex = 0;
+    // Counts unit creations and removals, so a stale cursor is never followed.
+    uint64_t unitGeneration = 0, outputGeneration = 0;
+    double dxD = 0, dyD = 0, invDxD = 0, invDyD = 0;
+    GroundDataCallback groundDataCallback = nullptr;
+    void *callbackUserData = nullptr;
+    int id = 0;
+    int32_t activeUnitCount = 0;
+    double time = 0;
+    double targetTime = 0;
+    double timeOfStopCallingCalcEqMotAnyMore = (double)kFloatMax;
+    float dt = 1.0f;
+    float dtMax = 1.0f;
+    float dtMin = 0.125f;
+    float dtRequest = kFloatMax;
+    float dx = 0, dy = 0;
+    float speedMax = 10.0f;
+    float depthValidMin = 0.001f;
+    bool clipDepthOutput = true;
+    float gammaValidMin = 0.1f;
+    float coefDragBuilding = 0.383f;
+    int32_t equationMode = 2;
+    bool enableIndependentGammaXY = false;
+    bool cellsChanged = false;
+    bool stoppedEqMot = false;
+    bool qaEnvMinus = false;
+    bool enableBuildingSweptAwayIndex = false;
+    bool logBuildingSweptAwayIndex = false;
+    std::vector<SweptAwayEntry> sweptAwayLog;
+    std::mutex logLock;
+    PlaneKernelTable kernels;
+    bool kernelsFilled = false;
+    std::vector<std::unique_ptr<float[]>> outputBlocks; // blocks of 3 * 1024 floats
+    // Where the swept-away messages go; the engine's print-log callback
+    // when the model was made through the exported interface.
+    PrintLogSource printLogSource = nullptr;
+    // Set when the growth pass or a caller created a unit.
+    bool unitsCreated = false;
+
+private:
+    bool Corners() const { return (equationMode & 6) == 6; }
+    CPlaneTwoSimUnit *UnitForEdit(int32_t i, int32_t j, int32_t *cell);
+    void SetQaEnvMinus(bool flag);
+    void RemoveUnit(uint64_t uid);
+    bool StepOnce(const std::vector<CPlaneTwoSimUnit *> &list);
+    void PrintSweptAwayLog();
+    float *OutputBuffer(int which);
+};
+
+// The building swept-away mark of one unit; returns the newly marked cells
+// (in ascending order) when asked to.
+void DetectBuildingSweptAway(CPlaneTwoSimUnit &u, bool log, std::vector<SweptAwayEntry> &entries);
+
+} // namespace PlaneTwo
