@@ -499,6 +499,52 @@ FLOWCORE_API void FcCtrl_InitByRiverSteadyFlow(Flowcore::CCtrl* ctrl);
 // (engine/terrain/channel)
 //////////////////////////////////////////////////////////////////////////////
 
+namespace ChannelNet {
+class CTerrain;
+}  // namespace ChannelNet
+
+// Ground data of one terrain unit: six arrays of 32 x 32 cells (row * 32 + col,
+// halo included) that the ground-data callback fills.
+typedef struct TerrainGroundData {
+    float* glev;
+    float* ebot;
+    uint8_t* isSoil;
+    float* effPrecipRate;
+    uint8_t* valid;
+    int32_t* precipId;
+} TerrainGroundData;
+
+// Terrain callbacks: (user data, unit origin x0, y0, out) write 1024 values.
+typedef void (*FcTerrainCallback)(uint64_t userData, double x0, double y0, void* out);
+typedef void (*FcTerrainGroundDataCallback)(uint64_t userData, double x0, double y0, TerrainGroundData* out);
+
+FLOWCORE_API ChannelNet::CTerrain* FcChannelNetTerrain_Create(void);
+FLOWCORE_API void FcChannelNetTerrain_Destroy(ChannelNet::CTerrain* terrain);
+FLOWCORE_API void FcChannelNetTerrain_SetResol(ChannelNet::CTerrain* terrain, double resol);
+FLOWCORE_API bool FcChannelNetTerrain_EnableAnisotropicCell(ChannelNet::CTerrain* terrain, bool enable, double ratio);
+FLOWCORE_API void FcChannelNetTerrain_SetAnimationMode(ChannelNet::CTerrain* terrain, int mode);
+FLOWCORE_API void FcChannelNetTerrain_SetMaxCatchmentCellNum(ChannelNet::CTerrain* terrain, int n);
+FLOWCORE_API void FcChannelNetTerrain_SetMinSlopeGrad(ChannelNet::CTerrain* terrain, float g);
+FLOWCORE_API void FcChannelNetTerrain_SetTruncateByDrainGlev(ChannelNet::CTerrain* terrain, bool on);
+FLOWCORE_API void FcChannelNetTerrain_SetWatershedGlevError(ChannelNet::CTerrain* terrain, float e);
+FLOWCORE_API void FcChannelNetTerrain_SetDefaultEbot(ChannelNet::CTerrain* terrain, float v);
+FLOWCORE_API void FcChannelNetTerrain_SetDefaultEffPrecipRate(ChannelNet::CTerrain* terrain, float v);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackUserData(ChannelNet::CTerrain* terrain, uint64_t userData);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetGlev(ChannelNet::CTerrain* terrain, FcTerrainCallback cb);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetEbot(ChannelNet::CTerrain* terrain, FcTerrainCallback cb);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetIsSoil(ChannelNet::CTerrain* terrain, FcTerrainCallback cb);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetEffPrecipRate(ChannelNet::CTerrain* terrain, FcTerrainCallback cb);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetValid(ChannelNet::CTerrain* terrain, FcTerrainCallback cb);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetPrecipId(ChannelNet::CTerrain* terrain, FcTerrainCallback cb);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetGroundData(ChannelNet::CTerrain* terrain, FcTerrainGroundDataCallback cb);
+// Places a drain at (x, y); returns its index.
+FLOWCORE_API int32_t FcChannelNetSim_SetDrain(ChannelNet::CTerrain* terrain, double x, double y, bool buildNetwork);
+// Analyses the terrain around the drains. keepRunning may be null (run to the
+// end); a zero byte asks the analysis to stop, and the result is then false.
+FLOWCORE_API bool FcChannelNetTerrain_Configurate(ChannelNet::CTerrain* terrain, const uint8_t* keepRunning);
+FLOWCORE_API int FcChannelNetTerrain_GetIm(void);
+FLOWCORE_API int FcChannelNetTerrain_GetJm(void);
+
 
 
 
