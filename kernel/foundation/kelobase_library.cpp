@@ -4,6 +4,7 @@
 // place in the order, by the code that provides it.
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/startup.h"
+#include "kernel/foundation/syslog.h"
 #include "kernel/foundation/systime.h"
 #include "kernel/foundation/tick_count.h"
 
@@ -30,6 +31,7 @@ void build_out_of_memory() { set_no_memory_handler(nullptr); }
 
 constexpr startup_step steps[] = {
     {1, "resource module list", &build_resource_modules, &teardown_resource_modules},
+    {2, "process log", &startup::build_process_log, &startup::teardown_process_log},
     {4, "runtime library locale", &build_locale, nullptr},
     {16, "time-zone bias", &build_timezone, nullptr},
     {21, "out-of-memory prototype", &build_out_of_memory, nullptr},

@@ -25,7 +25,7 @@ F symbol(void* library, const char* mangled) {
 
 // Steps known to exist, in their relative order; others may sit between them.
 const std::vector<std::string> known_order = {
-    "resource module list", "runtime library locale", "time-zone bias", "out-of-memory prototype", "tick fallback lock", "tick source",
+    "resource module list", "process log", "runtime library locale", "time-zone bias", "out-of-memory prototype", "tick fallback lock", "tick source",
 };
 
 TEST(KernelLoad, BuildsInOrderAndTearsDownInReverse) {
