@@ -1,5 +1,6 @@
 #include "kernel/foundation/file_ops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "kernel/foundation/dir_search.h"
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/message_box.h"
 
@@ -380,28 +380,50 @@ bool pathname::copy_file(const pathname& target, bool overwrite) const {
 
 namespace {
 
-// Deletes a folder's contents and the folder. Entries are judged by their own
-// attributes (a symbolic link is never a folder here), so the walk never
-// leaves the tree through a link.
-bool delete_tree(const pathname& folder, int depth) {
+// Deletes the folder `name` (relative to the open folder `parent`) with its
+// contents. Every step goes through descriptors of folders already opened
+// without following links, and entries are judged by their own type, so the
+// walk never leaves the tree through a symbolic link, not even one put in
+// place while it runs.
+bool delete_tree_at(int parent, const char* name, int depth) {
   if (depth == 0) return false;
   int inner = depth > 0 ? depth - 1 : depth;
-  bool ok = true;
-  {
-    find_dir f;
-    if (!f.find_first(folder, u"*")) return false;
-    do {
-      if (f.is_dots()) continue;
-      pathname entry = f.get_pathname();
-      if (f.is_directory() && !(f->attributes & file_attribute::reparse_point)) {
-        if (!delete_tree(entry, inner)) ok = false;
-      } else if (!entry.delete_file()) {
-        ok = false;
-      }
-    } while (f.find_next());
+  int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    set_last_error(errno == ELOOP ? win_error::directory : win32_error_from_errno(errno));
+    return false;
   }
-  if (!folder.remove_directory()) ok = false;
-  return ok;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    set_last_error_from_errno(errno);
+    ::close(fd);
+    return false;
+  }
+  bool ok = true;
+  while (dirent* entry = readdir(dir)) {
+    const char* child = entry->d_name;
+    if (child[0] == '.' && (child[1] == 0 || (child[1] == '.' && child[2] == 0))) continue;
+    struct stat st;
+    if (fstatat(fd, child, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;  // gone meanwhile
+      set_last_error_from_errno(errno);
+      ok = false;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      if (!delete_tree_at(fd, child, inner)) ok = false;
+      continue;
+    }
+    bool deleted = with_retries(
+        [&]() -> uint32_t { return ::unlinkat(fd, child, 0) == 0 ? 0 : win32_error_from_errno(errno); },
+        [](uint32_t) { return false; }, is_missing);
+    if (!deleted) ok = false;
+  }
+  closedir(dir);
+  bool removed = with_retries(
+      [&]() -> uint32_t { return ::unlinkat(parent, name, AT_REMOVEDIR) == 0 ? 0 : win32_error_from_errno(errno); },
+      [](uint32_t) { return false; }, is_missing);
+  return removed && ok;
 }
 
 }  // namespace
@@ -412,7 +434,8 @@ bool pathname::delete_files(int depth) const {
     return false;
   }
   struct stat st;
-  if (lstat(native().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return delete_tree(*this, depth);
+  std::string path = native();
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return delete_tree_at(AT_FDCWD, path.c_str(), depth);
   return delete_file();
 }
 

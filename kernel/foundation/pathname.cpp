@@ -440,7 +440,8 @@ pathname& pathname::append_suffix_gracefully(const char16_t* text, bool replace_
 
 char16_t pathname::fold_wide(char16_t ch) {
   // Surrogate halves stand for no character of their own.
-  if (ch < 128 || (ch >= 0xD800 && ch <= 0xDFFF)) return fold(ch);
+  if (ch < 128) return fold(ch);
+  if (ch >= 0xD800 && ch <= 0xDFFF) return ch;
   locale_t loc = invariant_locale();
   if (!loc) return ch;
   wint_t up = towupper_l(wint_t(ch), loc);

@@ -444,3 +444,46 @@ TEST(PathnameResolve, FullPathnameAgreesWithRealpath) {
 }
 
 }  // namespace
+
+namespace {
+
+// Malformed and extreme texts go through every text rule without harm; the
+// parts of a path always lie within it.
+TEST(PathnameText, OddInputsStayInBounds) {
+  const std::u16string long_name(5000, u'x');
+  const std::u16string inputs[] = {
+      u"", u"\\", u"\\\\", u"\\\\\\", u"//\\/", u":", u"C:", u"C:\\", u"..", u"...", u"a\\..\\..\\..",
+      u"%", u"%%%n", u"%n9%y", u"*?*?", u"**", u".\\.", u"\u00e9\\\U0001F600.x", long_name, u"/" + long_name + u".y",
+  };
+  Kelo::glob_nums nums{};
+  nums.width[9] = 2;
+  for (const std::u16string& in : inputs) {
+    SCOPED_TRACE(Kelo::to_utf8(in));
+    pathname p(in.c_str());
+    EXPECT_LE(p.filename_pos(), p.length());
+    EXPECT_LE(p.find_suffix_dot(), p.length());
+    EXPECT_LE(p.skip_root(), p.length());
+    EXPECT_EQ(p.filename().length() + p.filename_pos(), p.length());
+    (void)p.dirname();
+    (void)p.basename();
+    (void)p.unqualified_filename();
+    (void)p.get_full_pathname();
+    for (const std::u16string& other : inputs) {
+      pathname q(other.c_str());
+      (void)p.combine(q);
+      (void)p.make_relative(q);
+      (void)p.get_relative_pathname(q);
+      Kelo::dt d{};
+      (void)pathname::match(in.c_str(), other.c_str());
+      (void)pathname::glob(in.c_str(), other.c_str(), d, &nums);
+    }
+    CKeloString out;
+    pathname::format_date(out, in.c_str(), Kelo::dt{}, &nums);
+    pathname e = p;
+    e.append_sepchar(u'\\').remove_trail_sepchars().append_suffix(u".z", true);
+    e.replace(-5, 1 << 20, u"r");
+    EXPECT_EQ(e.length(), 1);
+  }
+}
+
+}  // namespace

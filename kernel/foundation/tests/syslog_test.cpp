@@ -231,3 +231,18 @@ TEST(ProcessLog, ExistsFromStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SysLog, PercentInTheFolderStaysLiteral) {
+  syslog log;
+  log.set_clock(&test_clock);
+  ASSERT_TRUE(log.init_path(tree.path("a%y"), syslog::quiet | syslog::daily_files, u"run", u".log"));
+  tree.file("a%y/run20240101.log");
+  log.set_purge_days(3);
+  log.info("x\n");
+  EXPECT_TRUE(tree.exists("a%y/run20240305.log"));
+  EXPECT_FALSE(tree.exists("a%y/run20240101.log"));  // the folder was listed by its real name
+}
+
+}  // namespace
