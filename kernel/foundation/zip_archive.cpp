@@ -395,6 +395,9 @@ bool CZip::create(const char16_t* name) { return name && create(pathname(name));
 
 bool CZip::create(xbuffer& buffer) {
   if (m_zip) return false;
+  // Old bytes past the new archive's end would leave a second, stale
+  // directory behind it.
+  buffer.resize(0);
   auto* state = new memory_writer{&buffer, 0};
   zlib_filefunc64_def f = writer_functions();
   m_zip = zipOpen2_64(state, APPEND_STATUS_CREATE, nullptr, &f);

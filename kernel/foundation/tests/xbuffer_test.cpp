@@ -57,6 +57,12 @@ TEST(XBuffer, GrowthRules) {
   b.resize(0);
   EXPECT_FALSE(b);
   EXPECT_EQ(b, xbuffer());  // resize to 0 shares the empty block
+
+  // Beyond the largest size the out-of-memory handler throws; nothing changes.
+  xbuffer big;
+  EXPECT_THROW(big.resize(xbuffer::max_size + 1), std::bad_alloc);
+  EXPECT_THROW(big.reserve(xbuffer::max_size + 1), std::bad_alloc);
+  EXPECT_FALSE(big);
 }
 
 TEST(XBuffer, CopiesShareUntilWritten) {

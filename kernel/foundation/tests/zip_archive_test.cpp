@@ -188,12 +188,16 @@ TEST_F(ZipArchive, ReadsWhatZipWrote) {
 
 TEST_F(ZipArchive, InMemory) {
   xbuffer archive;
+  archive.append(std::string(100000, 'j').data(), 100000);  // old contents are replaced, not overwritten
+  xbuffer old_holder = archive;
   {
     CZip zip;
     ASSERT_TRUE(zip.create(archive));
     write_sample(zip);
     ASSERT_TRUE(zip.close());
   }
+  EXPECT_EQ(old_holder.size(), 100000u);  // a sharing copy keeps its bytes
+  EXPECT_LT(archive.size(), 20000u);
   ASSERT_TRUE(archive.save(t.path("m.zip")));
   if (kelo_test::tool_present("unzip")) {
     auto test = kelo_test::run_tool("unzip -t -P pa55word " + kelo_test::quoted(t.at("m.zip")));
