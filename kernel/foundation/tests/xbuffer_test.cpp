@@ -213,6 +213,25 @@ TEST(Gzip, InflatesWhatGzipWrote) {
   EXPECT_EQ(text_of(plain), first);  // the first member only
 }
 
+// Optional header fields (extra field, name, comment) are stepped over.
+TEST(Gzip, ReadsOptionalHeaderFields) {
+  std::string plain = noisy_text(3000, 6);
+  xbuffer gz;
+  ASSERT_TRUE(gz.deflate(plain.data(), plain.size(), 6));
+  std::string g = text_of(gz);
+  std::string fields = std::string("\x04\x00xyzw", 6) + "name.txt" + '\0' + "a comment" + '\0';
+  std::string full = g.substr(0, 3) + '\x1c' + g.substr(4, 6) + fields + g.substr(10);
+  xbuffer member = bytes_of(full), out;
+  ASSERT_TRUE(member.is_gzipped());
+  ASSERT_TRUE(member.inflate(out));
+  EXPECT_EQ(text_of(out), plain);
+  // An extra field longer than the member leaves no data: a header, but nothing to inflate.
+  std::string overlong = g.substr(0, 3) + '\x04' + g.substr(4, 6) + "\xff\xff" + std::string(20, 'x');
+  xbuffer bad = bytes_of(overlong);
+  EXPECT_TRUE(bad.is_gzipped());
+  EXPECT_FALSE(bad.inflate(out));
+}
+
 TEST(Gzip, RejectsBadMembers) {
   std::string plain = noisy_text(5000, 5);
   xbuffer good;
