@@ -392,6 +392,8 @@ bool GetModuleVersion(const char16_t* file_name, uint32_t& high, uint32_t& low) 
   // Find the loaded module of that file; its registered version resource
   // holds the fixed information block (signature 0xFEEF04BD).
   std::string wanted = pathname(file_name).get_full_pathname().native();
+  char resolved_name[PATH_MAX];
+  if (realpath(wanted.c_str(), resolved_name)) wanted = resolved_name;
   struct search {
     const std::string* wanted;
     const void* base = nullptr;
@@ -399,9 +401,10 @@ bool GetModuleVersion(const char16_t* file_name, uint32_t& high, uint32_t& low) 
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
         auto* s = static_cast<search*>(data);
-        if (!info->dlpi_name || !*info->dlpi_name) return 0;
+        // The running program is listed without a name.
+        const char* name = info->dlpi_name && *info->dlpi_name ? info->dlpi_name : "/proc/self/exe";
         char resolved[PATH_MAX];
-        if (!realpath(info->dlpi_name, resolved) || *s->wanted != resolved) return 0;
+        if (!realpath(name, resolved) || *s->wanted != resolved) return 0;
         Dl_info dl;
         for (int i = 0; i < info->dlpi_phnum; ++i) {
           if (info->dlpi_phdr[i].p_type != PT_LOAD) continue;
