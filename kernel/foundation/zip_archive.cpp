@@ -604,6 +604,11 @@ bool CUnzip::extract(const UnzipEntry&, const pathname& target, const char* pass
 
 bool CUnzip::extract(const UnzipEntry& entry, xbuffer& target, const char* password) const {
   if (!m_unzip) return false;
+  // A size no buffer can hold comes from a damaged or hostile archive.
+  if (entry.uncompressed_size > xbuffer::max_size) {
+    set_last_error(win_error::not_enough_memory);
+    return false;
+  }
   target.resize(entry.uncompressed_size, 0);
   entry_reader reader(static_cast<unzFile>(m_unzip));
   if (!reader.open(password)) return false;

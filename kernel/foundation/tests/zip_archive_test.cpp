@@ -100,6 +100,9 @@ TEST_F(ZipArchive, NamesDatesAndAttributesReadBack) {
   UnzipEntry shorter = e;
   shorter.uncompressed_size -= 1;  // the data are longer than announced
   EXPECT_FALSE(unzip.extract(shorter, b, nullptr));
+  UnzipEntry huge = e;
+  huge.uncompressed_size = 5ull << 30;  // more than any buffer holds: refused, not thrown
+  EXPECT_FALSE(unzip.extract(huge, b, nullptr));
 
   ASSERT_TRUE(unzip.find_item("secret.txt", e, false));
   ASSERT_TRUE(unzip.extract(e, b, "pa55word"));
