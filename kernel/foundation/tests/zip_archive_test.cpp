@@ -217,6 +217,20 @@ TEST_F(ZipArchive, InMemory) {
   ASSERT_TRUE(unzip.extract(e, b, nullptr));
   EXPECT_EQ(text_of(b), std::string(5000, 'p'));
 
+  // A stored name longer than the entry's name field is cut and terminated.
+  xbuffer long_names;
+  const std::string long_name(1500, 'n');
+  {
+    CZip zip;
+    ASSERT_TRUE(zip.create(long_names));
+    ASSERT_TRUE(zip.add(long_name.c_str(), "x", 1, nullptr, nullptr));
+    ASSERT_TRUE(zip.close());
+  }
+  CUnzip names;
+  ASSERT_TRUE(names.open(long_names));
+  ASSERT_TRUE(names.get_first_item(e));
+  EXPECT_EQ(std::string(e.name), long_name.substr(0, 1023));
+
   // Damaged bytes are refused rather than read past.
   CUnzip broken;
   EXPECT_FALSE(broken.open(archive.cdata(), archive.size() / 2));
