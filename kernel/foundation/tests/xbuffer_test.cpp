@@ -301,6 +301,26 @@ TEST(XBufferText, ConvertsCodePages) {
   ASSERT_TRUE(wide.tombs(sjis, 932));
   EXPECT_NE(text_of(sjis).find("\\~ \x81\x60"), std::string::npos);
 
+  // Bytes that are no text of the code page become U+FFFD, as the platform's
+  // conversion without flags does; characters the code page lacks become '?'.
+  struct lossy_row {
+    const char* bytes;
+    std::u16string text;
+  } const lossy[] = {
+      {"a\xff" "b", u"a\uFFFD" "b"},  // not a CP932 byte
+      {"ab\x82", u"ab\uFFFD"},         // lead byte cut off at the end
+  };
+  for (const auto& r : lossy) {
+    xbuffer in = bytes_of(r.bytes), out;
+    ASSERT_TRUE(in.towcs(out, 932)) << r.bytes;
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.cdata()), out.size() / 2), r.text) << r.bytes;
+  }
+  const std::u16string emoji = u"x\U0001F30A";
+  xbuffer wide_emoji, narrow_emoji;
+  wide_emoji.append(emoji.data(), emoji.size() * 2);
+  ASSERT_TRUE(wide_emoji.tombs(narrow_emoji, 932));
+  EXPECT_EQ(text_of(narrow_emoji), "x?");
+
   // An unknown code page is a failure, with an empty target.
   xbuffer out = bytes_of("old");
   EXPECT_FALSE(wide.tombs(out, 987654));
