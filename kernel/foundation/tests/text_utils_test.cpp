@@ -88,6 +88,20 @@ TEST(TextUtils, Encodings) {
   EXPECT_EQ(u16(LCMapStringW(lcmap_katakana, u"かわ", -1)), u"カワ");
   EXPECT_EQ(u16(LCMapStringW(lcmap_fullwidth, u"A1 ", -1)), u"Ａ１\u3000");
   EXPECT_EQ(u16(LCMapStringW(lcmap_halfwidth | lcmap_lowercase, u"ＡＢ", -1)), u"ab");
+  struct width_row {
+    const char16_t* half;
+    const char16_t* full;
+  } const widths[] = {
+      {u"ｶﾞｷﾞﾊﾟﾎﾟｳﾞｱｰ", u"ガギパポヴアー"},  // voiced marks join their kana
+      {u"ｯﾃｨ｡ﾝ", u"ッティ。ン"},
+      {u"ｱﾞ", u"ア゛"},                      // a mark no kana takes stays a mark
+  };
+  for (const auto& w : widths) {
+    EXPECT_EQ(u16(LCMapStringW(lcmap_fullwidth, w.half, -1)), w.full);
+    EXPECT_EQ(u16(LCMapStringW(lcmap_halfwidth, w.full, -1)), w.half);
+  }
+  EXPECT_EQ(u16(LCMapStringW(lcmap_katakana | lcmap_halfwidth, u"がっこう", -1)), u"ｶﾞｯｺｳ");
+  EXPECT_EQ(u16(LCMapStringW(lcmap_hiragana | lcmap_fullwidth, u"ｶﾞｯｺｳ", -1)), u"がっこう");
 
   const char sjis[] = "\x82\xa0\x5c\x5c";  // a double-byte character whose trail byte is '\'
   EXPECT_FALSE(IsDBCSTrailPtr(932, sjis, sjis));
