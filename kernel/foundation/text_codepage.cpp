@@ -83,6 +83,23 @@ class converter {
 
 }  // namespace
 
+bool is_dbcs_lead_byte(int code_page, unsigned char byte) {
+  if (code_page == 0 || code_page == 1 || code_page == 3) {
+    std::string set = iconv_name(code_page);
+    if (set == "CP932" || set == "SHIFT_JIS" || set == "SJIS") code_page = 932;
+    else if (set == "GBK" || set == "CP936") code_page = 936;
+    else if (set == "EUC-KR" || set == "CP949") code_page = 949;
+    else if (set == "BIG5" || set == "CP950") code_page = 950;
+  }
+  switch (code_page) {
+    case 932: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:
+    case 949:
+    case 950: return byte >= 0x81 && byte <= 0xFE;
+    default: return false;
+  }
+}
+
 bool codepage_to_utf16(int code_page, const char* src, size_t length, std::u16string& out) {
   out.clear();
   if (code_page == 65001) {

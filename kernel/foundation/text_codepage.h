@@ -12,6 +12,11 @@
 
 namespace Kelo {
 
+// Whether the byte leads a double-byte character in that code page (932,
+// 936, 949, 950; never in UTF-8 or a single-byte page). Code page 0 is the
+// process's code set.
+KELOBASE_API bool is_dbcs_lead_byte(int code_page, unsigned char byte);
+
 KELOBASE_API bool codepage_to_utf16(int code_page, const char* src, size_t length, std::u16string& out);
 KELOBASE_API bool utf16_to_codepage(int code_page, const char16_t* src, size_t length, std::string& out);
 
