@@ -27,12 +27,26 @@ namespace {
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS |
                               XML_PARSE_NOCDATA * 0 | XML_PARSE_COMPACT;
 
+void quiet_thread();
+
 void init_library() {
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
+  quiet_thread();
 }
 
 void quiet_structured(void*, xmlErrorPtr) {}
+void quiet_generic(void*, const char*, ...) {}
+
+// libxml2 keeps its error handlers per thread; ours report through results
+// and exceptions, never on stderr.
+void quiet_thread() {
+  thread_local bool done = false;
+  if (done) return;
+  xmlSetGenericErrorFunc(nullptr, quiet_generic);
+  xmlSetStructuredErrorFunc(nullptr, quiet_structured);
+  done = true;
+}
 
 [[noreturn]] void fail(int32_t c, const std::string& what) { throw dom_error(c, what); }
 
@@ -223,6 +237,10 @@ node document::create_fragment() const {
 }
 
 static std::string save_with(xmlDocPtr doc, const char* encoding, int options) {
+  init_library();
+  xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding);
+  if (!handler) fail(code::fail, std::string("cannot write the encoding ") + encoding);
+  xmlCharEncCloseFunc(handler);
   xmlBufferPtr buf = xmlBufferCreate();
   if (!buf) fail(code::out_of_memory, "cannot create a buffer");
   xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, encoding, options);
@@ -392,6 +410,8 @@ void link_before(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
 
 void check_insert(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
   if (!can_hold_children(parent)) fail(code::fail, "this node cannot have children");
+  // Names may live in the dictionary of the content they were parsed into,
+  // so a node cannot move into another document or into reloaded content.
   if (child->doc != parent->doc && child->type != XML_DOCUMENT_NODE) fail(code::invalid_arg, "node of another document");
   switch (child->type) {
     case XML_ATTRIBUTE_NODE:
@@ -576,6 +596,7 @@ void walk_steps(xmlNodePtr from, const std::vector<std::string_view>& steps, siz
 
 static std::vector<xmlNodePtr> select_raw(const std::shared_ptr<doc_state>& st, xmlNodePtr n, const CKeloString& path,
                                           bool first_only) {
+  quiet_thread();
   std::string p = to_utf8(path);
   std::vector<xmlNodePtr> out;
   std::vector<std::string_view> steps;
