@@ -36,6 +36,19 @@ void init_library() {
 }
 
 void quiet_structured(void*, xmlErrorPtr) {}
+
+// The parser goes on reporting after its first error; the first one says
+// where the file went wrong.
+thread_local parse_error* t_first_error = nullptr;
+void first_error(void*, xmlErrorPtr e) {
+  parse_error* out = t_first_error;
+  if (!out || !e || out->code != 0 || e->level < XML_ERR_ERROR) return;
+  out->code = e->code ? e->code : XML_ERR_INTERNAL_ERROR;
+  out->line = e->line;
+  out->column = e->int2;
+  out->reason = e->message ? from_utf8(e->message) : CKeloString(u"parse failed");
+  out->reason.Trim();
+}
 void quiet_generic(void*, const char*, ...) {}
 
 // libxml2 keeps its error handlers per thread; ours report through results
@@ -125,21 +138,25 @@ bool document::load_memory(const void* data, size_t size) {
   s.error = parse_error{};
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) fail(code::out_of_memory, "cannot create a parser");
-  ctxt->sax->serror = quiet_structured;
+  ctxt->sax->serror = first_error;
   if (size > size_t(INT32_MAX)) {
     xmlFreeParserCtxt(ctxt);
     s.error = {XML_ERR_DOCUMENT_END, 0, 0, u"document too large"};
     return false;
   }
+  t_first_error = &s.error;
   xmlDocPtr parsed = xmlCtxtReadMemory(ctxt, static_cast<const char*>(data), int(size), nullptr, nullptr,
                                        kParseOptions);
+  t_first_error = nullptr;
   if (!parsed || !ctxt->wellFormed) {
-    const xmlError* e = xmlCtxtGetLastError(ctxt);
-    s.error.code = e && e->code ? e->code : XML_ERR_INTERNAL_ERROR;
-    s.error.line = e ? e->line : 0;
-    s.error.column = e ? e->int2 : 0;
-    s.error.reason = e && e->message ? from_utf8(e->message) : CKeloString(u"parse failed");
-    s.error.reason.Trim();
+    if (s.error.code == 0) {
+      const xmlError* e = xmlCtxtGetLastError(ctxt);
+      s.error.code = e && e->code ? e->code : XML_ERR_INTERNAL_ERROR;
+      s.error.line = e ? e->line : 0;
+      s.error.column = e ? e->int2 : 0;
+      s.error.reason = e && e->message ? from_utf8(e->message) : CKeloString(u"parse failed");
+      s.error.reason.Trim();
+    }
     if (parsed) xmlFreeDoc(parsed);
     xmlFreeParserCtxt(ctxt);
     // Nothing is half-loaded: the document is left empty.
