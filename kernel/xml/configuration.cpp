@@ -390,7 +390,7 @@ KELO_CONFIG_BOTH(CoordinateSystem, CoordinateSystem, formatCoordinateSystem(valu
 KELO_CONFIG_BOTH(Point, point2i, formatPoint(value))
 KELO_CONFIG_BOTH(Size, size2i, formatSize(value))
 KELO_CONFIG_BOTH(Point2d, point_2<double>, formatPoint2d(value))
-KELO_CONFIG_BOTH(Guid, GUID, FormatGuid(value))
+KELO_CONFIG_BOTH(Guid, GUID, formatGuid(value))
 KELO_CONFIG_GET(Url, pathname, getUrl)
 KELO_CONFIG_PUT(Url, pathname, value.string())
 KELO_CONFIG_PUT(PathName, pathname, value.string())
@@ -413,6 +413,36 @@ pathname CConfiguration::getPathName(const char16_t* section, const char16_t* ke
   out = def;
   out.slash_to_backsl();
   return out;
+}
+
+systime CConfiguration::getSysTime(const char16_t* section, const char16_t* key, int mask, int expected,
+                                   const systime& def) const {
+  return getSysTime(section, key, nullptr, mask, expected, def);
+}
+
+systime CConfiguration::getSysTime(const char16_t* section, const char16_t* key, milliseconds bias, int mask,
+                                   int expected, const systime& def) const {
+  textNodeValue v;
+  systime out = def;
+  return getNode(section, key, v) && v.getSysTime(out, bias, mask, expected) ? out : def;
+}
+
+systime CConfiguration::getSysTime(const char16_t* section, const char16_t* key, bool* found, int mask, int expected,
+                                   const systime& def) const {
+  textNodeValue v;
+  systime out = def;
+  bool ok = getNode(section, key, v) && v.getSysTime(out, mask, expected);
+  if (found) *found = ok;
+  return ok ? out : def;
+}
+
+bool CConfiguration::putSysTime(const char16_t* section, const char16_t* key, const systime& time, dtfmt format) {
+  return putString(section, key, formatSysTime(time, format).GetString());
+}
+
+bool CConfiguration::putSysTime(const char16_t* section, const char16_t* key, const systime& time, milliseconds bias,
+                                dtfmt format) {
+  return putString(section, key, formatSysTime(time, format, bias).GetString());
 }
 
 CKeloString CConfiguration::getFontFace(const char16_t* section, const char16_t* key, const char16_t* def) const {

@@ -116,6 +116,16 @@ class KELOBASE_API CConfiguration {
   KELO_CONFIG_KIND(PathName, pathname)
   KELO_CONFIG_KIND(Url, pathname)
 #undef KELO_CONFIG_KIND
+  // Times: the stored text must hold the components that mask selects as
+  // expected; written in a fixed format of the time minus the bias.
+  systime getSysTime(const char16_t* section, const char16_t* key, int mask, int expected, const systime& def) const;
+  systime getSysTime(const char16_t* section, const char16_t* key, milliseconds bias, int mask, int expected,
+                     const systime& def) const;
+  systime getSysTime(const char16_t* section, const char16_t* key, bool* found, int mask, int expected,
+                     const systime& def) const;
+  bool putSysTime(const char16_t* section, const char16_t* key, const systime& time, dtfmt format);
+  bool putSysTime(const char16_t* section, const char16_t* key, const systime& time, milliseconds bias,
+                  dtfmt format);
   CKeloString getFontFace(const char16_t* section, const char16_t* key, const char16_t* def) const;
   CKeloString getFontFace(const char16_t* section, const char16_t* key, bool* found, const char16_t* def) const;
 

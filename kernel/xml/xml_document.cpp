@@ -65,7 +65,7 @@ void saveDocument(const document& doc, const pathname& path) {
 
 bool saveDocument(const document& doc, const pathname& path, const ioXmlParam& param) {
   if (!doc) invalid_pointer("saveDocument: no document");
-  std::string name = FormatGuidA(param.entryId);
+  std::string name = guidText(param.entryId);
   char password[18];
   buildEntryPassword(param.passwordSource, password);
 
@@ -90,7 +90,7 @@ bool saveDocument(const document& doc, const pathname& path, const ioXmlParam& p
 
 bool loadDocument(document& doc, const pathname& path, const ioXmlParam& param) {
   if (!doc) invalid_pointer("loadDocument: no document");
-  std::string name = FormatGuidA(param.entryId);
+  std::string name = guidText(param.entryId);
   char password[18];
   buildEntryPassword(param.passwordSource, password);
 

@@ -1,8 +1,6 @@
 // Text forms of XML values (see xml_value_forms.h).
 #include "kernel/xml/xml_value_forms.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,76 +8,22 @@
 #include <limits>
 #include <numbers>
 
+#include "kernel/foundation/fonts.h"
 #include "kernel/foundation/parse.h"
 
 namespace Kelo {
-
-namespace {
-
-int hex_digit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
-std::string FormatGuidA(const GUID& g) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", unsigned(g.Data1),
-                unsigned(g.Data2), unsigned(g.Data3), g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
-                g.Data4[5], g.Data4[6], g.Data4[7]);
-  return buf;
-}
-
-CKeloString FormatGuid(const GUID& g) { return from_utf8(FormatGuidA(g)); }
-
-bool ParseGuid(const char16_t* text, GUID& guid) {
-  if (!text) return false;
-  uint8_t bytes[16];
-  int n = 0;
-  for (int i = 0; i < 36; ++i) {
-    char16_t c = text[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != u'-') return false;
-      continue;
-    }
-    int hi = hex_digit(c);
-    if (hi < 0) return false;
-    int lo = hex_digit(text[++i]);
-    if (lo < 0 || i == 8 || i == 13 || i == 18 || i == 23) return false;
-    bytes[n++] = uint8_t(hi * 16 + lo);
-  }
-  if (text[36] != 0) return false;
-  GUID g;
-  g.Data1 = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
-  g.Data2 = uint16_t(bytes[4] << 8 | bytes[5]);
-  g.Data3 = uint16_t(bytes[6] << 8 | bytes[7]);
-  std::memcpy(g.Data4, bytes + 8, 8);
-  guid = g;
-  return true;
-}
 
 namespace xml {
 
 namespace {
 
-bool fontconfig_has(const char16_t* face) {
-  std::string name = to_utf8(face);
-  FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return false;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* fonts = objects ? FcFontList(nullptr, pattern, objects) : nullptr;
-  bool found = fonts && fonts->nfont > 0;
-  if (fonts) FcFontSetDestroy(fonts);
-  if (objects) FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
-  return found;
+// A name of 32 characters or more is never an installed face.
+bool installed_face(const char16_t* face) {
+  if (!face || !*face || std::char_traits<char16_t>::length(face) >= 32) return false;
+  return CheckFontInstalled(face).installed();
 }
 
-font_check_fn g_font_check = fontconfig_has;
+font_check_fn g_font_check = installed_face;
 
 // The formatted wide scan of the multi-component forms: a blank in the
 // pattern matches any white space, ',' must be present, and white space is
@@ -187,14 +131,14 @@ bool single_number(const char16_t* text, double& out) {
 
 font_check_fn set_font_checker(font_check_fn fn) {
   font_check_fn old = g_font_check;
-  g_font_check = fn ? fn : fontconfig_has;
+  g_font_check = fn ? fn : installed_face;
   return old;
 }
 
-bool CheckFontInstalled(const char16_t* face) {
-  if (!face || !*face) return false;
-  if (std::char_traits<char16_t>::length(face) >= 32) return false;
-  return g_font_check(face);
+std::string guidText(const GUID& guid) {
+  char buf[40];
+  FormatGuid(buf, sizeof buf, guid);
+  return buf;
 }
 
 // ---- holder ----
@@ -499,7 +443,7 @@ bool textNodeValue::getFontFace(CKeloString& face) const {
     while (last > first && is_xml_white(last[-1])) --last;
     if (last > first) {
       CKeloString item(first, int(last - first));
-      if (CheckFontInstalled(item.GetString())) {
+      if (g_font_check(item.GetString())) {
         face = item;
         return true;
       }
@@ -509,7 +453,21 @@ bool textNodeValue::getFontFace(CKeloString& face) const {
   }
 }
 
-bool textNodeValue::getGuid(GUID& v) const { return ParseGuid(m_text, v); }
+bool textNodeValue::getGuid(GUID& v) const { return m_text && ParseGuid(m_text, v); }
+
+bool textNodeValue::getSysTime(systime& v, int mask, int expected) const {
+  return getSysTime(v, systime::g_timezone, mask, expected);
+}
+
+bool textNodeValue::getSysTime(systime& v, milliseconds bias, int mask, int expected) const {
+  if (!m_text) return false;
+  systime parsed(milliseconds(0));
+  const dtfmt format = parsed.parse(m_text, bias);
+  const int flags = format < 0 ? 0 : int(systime::get_dtfmt_spec(format));
+  if ((flags & mask) != expected) return false;
+  v = parsed;
+  return true;
+}
 
 // ---- written forms ----
 
@@ -558,6 +516,16 @@ CKeloString formatDegree2d(const degree_2<double>& v) { return FormatCString(u"%
 CKeloString formatPoint2d(const point_2<double>& v) { return FormatCString(u"%.*g,%.*g", 15, v.x, 15, v.y); }
 CKeloString formatPoint(const point2i& v) { return FormatCString(u"%d,%d", v.x, v.y); }
 CKeloString formatSize(const size2i& v) { return FormatCString(u"%d,%d", v.cx, v.cy); }
+CKeloString formatGuid(const GUID& v) { return from_utf8(guidText(v)); }
+
+CKeloString formatSysTime(const systime& v, dtfmt format) { return formatSysTime(v, format, systime::g_timezone); }
+
+CKeloString formatSysTime(const systime& v, dtfmt format, milliseconds bias) {
+  char16_t buffer[256] = {};
+  if (!v.format(format, buffer, 256, bias)) buffer[0] = 0;  // an undefined format writes nothing
+  return CKeloString(buffer);
+}
+
 CKeloString formatCoordinateSystem(const CoordinateSystem& v) {
   uint32_t zone = v.is_proj() ? v.zone : 0u;
   return FormatCString(u"%d,%u", int32_t(v.type), zone);

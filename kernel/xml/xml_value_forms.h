@@ -9,6 +9,8 @@
 
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/pathname.h"
+#include "kernel/foundation/systime.h"
+#include "kernel/foundation/text_utils.h"
 #include "kernel/geo/coordinate_system.h"
 #include "kernel/geo/geo_types.h"
 #include "kernel/geo/latlon.h"
@@ -16,20 +18,6 @@
 #include "platform/xml/dom.h"
 
 namespace Kelo {
-
-// A 128-bit identifier in the usual field layout.
-struct GUID {
-  uint32_t Data1;
-  uint16_t Data2;
-  uint16_t Data3;
-  uint8_t Data4[8];
-  friend bool operator==(const GUID& a, const GUID& b) {
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-    for (int i = 0; i < 8; ++i)
-      if (a.Data4[i] != b.Data4[i]) return false;
-    return true;
-  }
-};
 
 // Window extents, the companion of point2i.
 struct size2i {
@@ -49,20 +37,15 @@ struct shape_fill_style {
   color_4<unsigned char> color;
 };
 
-// "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", lower case, no braces.
-KELOBASE_API CKeloString FormatGuid(const GUID& guid);
-KELOBASE_API std::string FormatGuidA(const GUID& guid);
-// Exactly 36 characters of that form, digits of either case; the target is
-// written only on success.
-KELOBASE_API bool ParseGuid(const char16_t* text, GUID& guid);
-
 namespace xml {
 
 // Decides whether a font face is installed; tests replace it. Returns the
 // previous checker; nullptr restores the system's font list.
 using font_check_fn = bool (*)(const char16_t* face);
 KELOBASE_API font_check_fn set_font_checker(font_check_fn fn);
-KELOBASE_API bool CheckFontInstalled(const char16_t* face);
+
+// The 36-character text of a GUID, in 8-bit characters.
+KELOBASE_API std::string guidText(const GUID& guid);
 
 class KELOBASE_API textNodeValue {
  public:
@@ -126,6 +109,10 @@ class KELOBASE_API textNodeValue {
   bool getPoint2d(point_2<double>& v) const;
   bool getFontFace(CKeloString& face) const;
   bool getGuid(GUID& v) const;
+  // The parse must have recognised the components that mask selects as
+  // expected; the time is read against the process-wide bias or the given one.
+  bool getSysTime(systime& v, int mask, int expected) const;
+  bool getSysTime(systime& v, milliseconds bias, int mask, int expected) const;
 
  private:
   CKeloString m_value;
@@ -153,6 +140,10 @@ KELOBASE_API CKeloString formatDegree2d(const degree_2<double>& v);
 KELOBASE_API CKeloString formatPoint2d(const point_2<double>& v);
 KELOBASE_API CKeloString formatPoint(const point2i& v);
 KELOBASE_API CKeloString formatSize(const size2i& v);
+KELOBASE_API CKeloString formatGuid(const GUID& v);
+// The time minus the bias in the named format; empty for an undefined format.
+KELOBASE_API CKeloString formatSysTime(const systime& v, dtfmt format);
+KELOBASE_API CKeloString formatSysTime(const systime& v, dtfmt format, milliseconds bias);
 // The zone is written for the plane kinds only, 0 for the geographic ones.
 KELOBASE_API CKeloString formatCoordinateSystem(const CoordinateSystem& v);
 

@@ -429,3 +429,44 @@ TEST(Configuration, PackedSaveAndLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Configuration, TimesInFixedFormats) {
+  const systime utc(dt{2024, 3, 0, 5, 14, 30, 15, 0}, milliseconds(0));
+  const milliseconds jst = minutes(-540);  // the bias of UTC+9
+  const int date_time = int(systime::get_dtfmt_spec(2));  // YYYY/MM/DD hh:mm:ss
+  const int date_only = int(systime::get_dtfmt_spec(6));  // YYYY/MM/DD
+  CConfiguration conf;
+  ASSERT_TRUE(conf.createDocument(pathname(), nullptr, u"conf"));
+  ASSERT_TRUE(conf.putSysTime(u"t", u"utc", utc, milliseconds(0), 2));
+  ASSERT_TRUE(conf.putSysTime(u"t", u"local", utc, jst, 2));
+  ASSERT_TRUE(conf.putSysTime(u"t", u"undefined", utc, milliseconds(0), 99));
+  conf.putString(u"t", u"clock", u"12:34");
+  EXPECT_EQ(s8(conf.getString(u"t", u"utc", u"")), "2024/03/05 14:30:15");
+  EXPECT_EQ(s8(conf.getString(u"t", u"local", u"")), "2024/03/05 23:30:15");
+  EXPECT_TRUE(conf.selectNode(u"t", u"undefined"));  // written all the same, empty
+  EXPECT_EQ(s8(conf.getString(u"t", u"undefined", u"none")), "none");
+
+  const systime fallback(int64_t(1));
+  struct {
+    const char16_t* key;
+    milliseconds bias;
+    int mask, expected;
+    bool found;
+  } cases[] = {
+      {u"utc", milliseconds(0), date_time, date_time, true},
+      {u"local", jst, date_time, date_time, true},   // read back against the same bias
+      {u"utc", milliseconds(0), date_only, date_only, true},  // a date and more
+      {u"clock", milliseconds(0), date_only, date_only, false},  // only a time
+      {u"clock", milliseconds(0), 0, 0, true},        // nothing required
+      {u"missing", milliseconds(0), 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    systime got = conf.getSysTime(u"t", c.key, c.bias, c.mask, c.expected, fallback);
+    EXPECT_EQ(got != fallback, c.found) << s8(c.key);
+    if (c.found && c.mask == date_time) EXPECT_EQ(got, utc) << s8(c.key);
+  }
+}
+
+}  // namespace

@@ -90,7 +90,7 @@ std::map<std::string, reader> readers() {
       {"point", kind<point2i>(&textNodeValue::getPoint, xml::formatPoint)},
       {"size", kind<size2i>(&textNodeValue::getSize, xml::formatSize)},
       {"point2d", kind<point_2<double>>(&textNodeValue::getPoint2d, xml::formatPoint2d)},
-      {"guid", kind<GUID>(&textNodeValue::getGuid, FormatGuid)},
+      {"guid", kind<GUID>(&textNodeValue::getGuid, xml::formatGuid)},
       {"path", kind<pathname>(&textNodeValue::getPathName, [](const pathname& p) { return p.string(); })},
       {"url", kind<pathname>(&textNodeValue::getUrl, [](const pathname& p) { return p.string(); })},
   };
