@@ -298,6 +298,18 @@ TEST(Configuration, PutsCreateElementsAndTrackChanges) {
   EXPECT_EQ(conf.document().to_own_text(), "<conf><s><k>vtail</k></s></conf>\n");
 }
 
+TEST(Configuration, RejectedPathsAreLoggedAndSelectNothing) {
+  log_capture log;
+  CConfiguration conf;
+  ASSERT_TRUE(conf.createDocument(pathname(), nullptr, u"conf"));
+  EXPECT_FALSE(conf.queryNodes(u"/conf/[["));
+  EXPECT_FALSE(conf.queryNode(u"/conf/[["));
+  EXPECT_NE(log.text().find("queryNodes: /conf/[[: "), std::string::npos) << log.text();
+  EXPECT_NE(log.text().find("queryNode: /conf/[[: "), std::string::npos) << log.text();
+  EXPECT_EQ(conf.getInt(u"[[", u"k", 3), 3);
+  EXPECT_NE(log.text().find("getNode: [[: k: "), std::string::npos) << log.text();
+}
+
 TEST(Configuration, CopiesShareTheDocumentNotTheFlag) {
   CConfiguration a;
   ASSERT_TRUE(a.createDocument(pathname(), nullptr, u"conf"));

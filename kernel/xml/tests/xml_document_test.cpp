@@ -195,6 +195,36 @@ TEST(XmlPacked, DamagedArchivesFailWithoutHarm) {
   }
 }
 
+TEST(XmlPacked, EntryTextKeepsItsDeclaredEncoding) {
+  temp_tree t;
+  const std::string sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x93\xfa</r>";
+  ASSERT_TRUE(saveDocument(parse(sjis), t.path("p.bin"), test_param()));
+  document back = createDocument(nullptr);
+  ASSERT_TRUE(loadDocument(back, t.path("p.bin"), test_param()));
+  EXPECT_EQ(back.root_element().text(), CKeloString(u"\u65e5"));
+  if (!kelo_test::tool_present("unzip")) GTEST_SKIP() << "unzip not installed";
+  char password[18];
+  buildEntryPassword(test_param().passwordSource, password);
+  auto content = kelo_test::run_tool("unzip -P " + kelo_test::quoted(password) + " -p " +
+                                     kelo_test::quoted(unmarked_copy(t, "p.bin")));
+  EXPECT_NE(content.output.find("<r>\x93\xfa</r>"), std::string::npos) << content.output;
+}
+
+TEST(XmlPacked, PasswordLeadIsASetting) {
+  temp_tree t;
+  const ioXmlParam param = test_param();
+  const char lead = entryPasswordLead();
+  char password[18];
+  buildEntryPassword(param.passwordSource, password);
+  EXPECT_EQ(password[0], lead);
+  ASSERT_TRUE(saveDocument(parse("<r/>"), t.path("p.bin"), param));
+  setEntryPasswordLead(char(lead + 1));
+  document back = createDocument(nullptr);
+  EXPECT_FALSE(loadDocument(back, t.path("p.bin"), param));  // another password
+  setEntryPasswordLead(lead);
+  EXPECT_TRUE(loadDocument(back, t.path("p.bin"), param));
+}
+
 TEST(XmlPacked, PlainFilesLoadThroughThePackedLoader) {
   temp_tree t;
   t.file("plain.xml", "<r><a>1</a></r>");
