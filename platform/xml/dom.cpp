@@ -24,8 +24,10 @@ namespace Kelo::dom {
 
 namespace {
 
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS |
-                              XML_PARSE_NOCDATA * 0 | XML_PARSE_COMPACT;
+// No network, no DTD loading and no entity substitution (neither DTDLOAD nor
+// NOENT); CDATA sections stay nodes of their own.
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT;
 
 void quiet_thread();
 
@@ -142,6 +144,8 @@ bool document::load_memory(const void* data, size_t size) {
   if (size > size_t(INT32_MAX)) {
     xmlFreeParserCtxt(ctxt);
     s.error = {XML_ERR_DOCUMENT_END, 0, 0, u"document too large"};
+    s.retired.push_back(s.doc);
+    s.doc = xmlNewDoc(BAD_CAST "1.0");
     return false;
   }
   t_first_error = &s.error;
@@ -378,6 +382,7 @@ CKeloString node::text() const {
 
 node node::parent() const {
   xmlNodePtr n = need(m_node);
+  if (n->type == XML_ATTRIBUTE_NODE) return node();  // attributes have an owner, not a parent
   return m_state->wrap(m_state, n->parent);
 }
 
