@@ -120,8 +120,19 @@ struct malformed_case {
   int line;  // 0: any line above 0
 };
 
+std::string entity_bomb() {
+  std::string s = "<!DOCTYPE conf [<!ENTITY e0 \"lol\">";
+  for (int i = 1; i < 10; ++i) {
+    s += "<!ENTITY e" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) s += "&e" + std::to_string(i - 1) + ";";
+    s += "\">";
+  }
+  return s + "]><conf>&e9;</conf>";
+}
+
 TEST(Configuration, MalformedFilesReportWhereAndWhy) {
   const malformed_case cases[] = {
+      {"entity expansion bomb", entity_bomb(), 1},
       {"empty file", "", 0},
       {"mismatched end tag", "<conf>\n<s>\n<k>v</s>\n</conf>", 3},
       {"unclosed root", "<conf><s>", 0},
