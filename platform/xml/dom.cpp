@@ -33,7 +33,13 @@ void quiet_thread();
 
 void init_library() {
   static std::once_flag once;
-  std::call_once(once, [] { xmlInitParser(); });
+  std::call_once(once, [] {
+    xmlInitParser();
+    // Files declared Shift_JIS come from Windows and use its code page 932
+    // (NEC and IBM extensions, its own wave dash and backslash).
+    for (const char* alias : {"Shift_JIS", "SHIFT-JIS", "SJIS", "MS_Kanji", "x-sjis", "Windows-31J"})
+      xmlAddEncodingAlias("CP932", alias);
+  });
   quiet_thread();
 }
 

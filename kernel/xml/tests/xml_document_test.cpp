@@ -45,6 +45,11 @@ TEST(XmlParse, HonoursShiftJisDeclaration) {
   document doc = parse(sjis);
   EXPECT_EQ(doc.root_element().text(), CKeloString(u"\u65e5\u672c"));
   EXPECT_EQ(s8(doc.declaration_encoding()), "Shift_JIS");
+  // Windows' code page: circled digit one (NEC row 13) and the full-width tilde
+  // for 0x8160, which plain Shift_JIS maps to the wave dash.
+  document win = parse("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x87\x40\x81\x60</r>");
+  EXPECT_EQ(win.root_element().text(), CKeloString(u"\u2460\uff5e"));
+  EXPECT_NE(win.to_own_text().find("<r>\x87\x40\x81\x60</r>"), std::string::npos);  // written back the same
 }
 
 TEST(XmlParse, LoadsNoDtdAndExpandsNoEntity) {
