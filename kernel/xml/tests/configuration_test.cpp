@@ -2,6 +2,7 @@
 // through a temporary file, deleting, and malformed files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -147,9 +148,14 @@ TEST(Configuration, MalformedFilesReportWhereAndWhy) {
   for (const auto& c : cases) {
     temp_tree t;
     t.file("bad.xml", c.text);
+    log_capture log;
     CConfiguration conf;
     LoadErrorInfo error;
     EXPECT_FALSE(conf.loadDocument(t.path("bad.xml"), &error, false, false, u"conf")) << c.edge;
+    char line[512];
+    std::snprintf(line, sizeof line, "loadXml: %s: %d: %d: %08x: %s\n", t.at("bad.xml").c_str(), error.line,
+                  error.position, unsigned(error.code), s8(error.reason).c_str());
+    EXPECT_NE(log.text().find(line), std::string::npos) << log.text();
     EXPECT_FALSE(conf) << c.edge;  // nothing half-loaded
     EXPECT_EQ(error.source, t.path("bad.xml").string()) << c.edge;
     EXPECT_NE(error.code, 0) << c.edge;
