@@ -8,6 +8,7 @@
 #include "kernel/foundation/tests/oracle_tool.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/foundation/xbuffer.h"
+#include "kernel/foundation/zip_archive.h"
 #include "kernel/xml/xml_document.h"
 
 using namespace Kelo;
@@ -228,6 +229,32 @@ TEST(XmlPacked, PasswordLeadIsASetting) {
   EXPECT_FALSE(loadDocument(back, t.path("p.bin"), param));  // another password
   setEntryPasswordLead(lead);
   EXPECT_TRUE(loadDocument(back, t.path("p.bin"), param));
+}
+
+// A marked archive whose one entry has the right name and password but is
+// marked as a folder.
+TEST(XmlPacked, FolderEntryFailsTheLoad) {
+  temp_tree t;
+  const ioXmlParam param = test_param();
+  char password[18];
+  buildEntryPassword(param.passwordSource, password);
+  ZipFileAttribute folder;
+  folder.attributes = 0x10;
+  const std::string text = "<r/>";
+  xbuffer archive;
+  {
+    CZip zip;
+    ASSERT_TRUE(zip.create(archive));
+    ASSERT_TRUE(zip.add(guidText(param.entryId).c_str(), text.data(), text.size(), &folder, password));
+    ASSERT_TRUE(zip.close());
+  }
+  const uint64_t n = archive.size();
+  unsigned char* p = archive.data();
+  std::memcpy(p, &param.headMark, 4);  // little-endian host
+  std::memcpy(p + n - 22, &param.tailMark, 4);
+  ASSERT_TRUE(archive.save(t.path("folder.bin")));
+  document doc = createDocument(nullptr);
+  EXPECT_FALSE(loadDocument(doc, t.path("folder.bin"), param));
 }
 
 TEST(XmlPacked, PlainFilesLoadThroughThePackedLoader) {
