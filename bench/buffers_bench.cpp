@@ -16,6 +16,7 @@
 
 #include "kernel/foundation/md5.h"
 #include "kernel/foundation/xbuffer.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -140,24 +141,6 @@ void BM_md5sum_process(benchmark::State& state) {
 }
 BENCHMARK(BM_md5sum_process)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const std::string& name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        ms[name] = r.GetAdjustedRealTime();
-        from_median.insert(name);
-      } else if (r.run_type == Run::RT_Iteration && !from_median.count(name)) {
-        ms[name] = r.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ms;
-  std::set<std::string> from_median;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,7 +148,7 @@ int main(int argc, char** argv) {
   plain_10mb();
   gzip_10mb();
   file_100mb();
-  RatioReporter reporter;
+  kelo_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   struct pair {
     const char* what;

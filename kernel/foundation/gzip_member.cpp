@@ -90,7 +90,15 @@ bool xbuffer::inflate(const void* source, uint64_t length) {
   uint64_t in_pos = start, produced = 0;
   int rc = Z_OK;
   while (rc == Z_OK) {
-    if (produced == size()) resize(size() + std::max<uint64_t>(std::min<uint64_t>(size(), k_window), 256), 0);
+    if (produced == size()) {
+      // Output past the largest buffer is damaged or hostile input, not a
+      // reason to give up the process.
+      if (size() >= max_size) {
+        rc = Z_MEM_ERROR;
+        break;
+      }
+      resize(std::min(size() + std::max<uint64_t>(std::min<uint64_t>(size(), k_window), 256), max_size), 0);
+    }
     unsigned char* out = data();
     zs.next_in = const_cast<unsigned char*>(src + in_pos);
     zs.avail_in = static_cast<uInt>(std::min(length - in_pos, k_window));

@@ -66,6 +66,9 @@ class converter {
       if (errno == E2BIG) continue;
       if (errno == EILSEQ || errno == EINVAL) {
         size_t skip = std::min(unit, in_left);
+        // A character outside the basic plane is one replacement, not two.
+        auto hi = [&](size_t i) { return static_cast<unsigned char>(in[i]); };
+        if (unit == 2 && in_left >= 4 && (hi(1) & 0xFC) == 0xD8 && (hi(3) & 0xFC) == 0xDC) skip = 4;
         in += skip;
         in_left -= skip;
         out += replacement;

@@ -165,16 +165,75 @@ constexpr uint32_t k_palette[34] = {
     0xFFCC00, 0x00CCFF, 0x993366, 0xFF99CC, 0xFFFF99, 0xCCFFCC, 0xCCFFFF, 0xFFCC99, 0x99CCFF,
     0xCC99FF, 0x333300, 0x003300, 0x003366, 0x993300, 0x000080, 0x333399};
 
-// Half-width and full-width forms of printable ASCII and the blank.
-char16_t to_fullwidth(char16_t c) {
-  if (c == u' ') return u'\u3000';
-  if (c >= 0x21 && c <= 0x7E) return static_cast<char16_t>(c - 0x21 + 0xFF01);
-  return c;
+// Full-width forms of the half-width katakana block U+FF61 to U+FF9F.
+constexpr char16_t k_half_kana[63] = {
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
+    0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
+    0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
+    0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
+    0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
+constexpr char16_t k_half_voiced = 0xFF9E, k_half_semi_voiced = 0xFF9F;
+constexpr char16_t k_vu = 0x30F4, k_u = 0x30A6;
+
+bool takes_voiced_mark(char16_t c) {
+  return c == k_u || (c >= 0x30AB && c <= 0x30C8 && c != 0x30C3) || (c >= 0x30CF && c <= 0x30DB && (c - 0x30CF) % 3 == 0);
 }
-char16_t to_halfwidth(char16_t c) {
-  if (c == u'\u3000') return u' ';
-  if (c >= 0xFF01 && c <= 0xFF5E) return static_cast<char16_t>(c - 0xFF01 + 0x21);
-  return c;
+bool takes_semi_voiced_mark(char16_t c) { return c >= 0x30CF && c <= 0x30DB && (c - 0x30CF) % 3 == 0; }
+
+// The half-width katakana of a full-width one, 0 when there is none.
+char16_t half_kana(char16_t c) {
+  for (int i = 0; i < 63; ++i)
+    if (k_half_kana[i] == c) return static_cast<char16_t>(0xFF61 + i);
+  return 0;
+}
+
+std::u16string to_fullwidth(const std::u16string& in) {
+  std::u16string out;
+  for (size_t i = 0; i < in.size(); ++i) {
+    char16_t c = in[i];
+    if (c == u' ') {
+      out += u'\u3000';
+    } else if (c >= 0x21 && c <= 0x7E) {
+      out += static_cast<char16_t>(c - 0x21 + 0xFF01);
+    } else if (c >= 0xFF61 && c <= 0xFF9F) {
+      char16_t base = k_half_kana[c - 0xFF61];
+      char16_t next = i + 1 < in.size() ? in[i + 1] : 0;
+      if (next == k_half_voiced && takes_voiced_mark(base)) {
+        out += base == k_u ? k_vu : static_cast<char16_t>(base + 1);
+        ++i;
+      } else if (next == k_half_semi_voiced && takes_semi_voiced_mark(base)) {
+        out += static_cast<char16_t>(base + 2);
+        ++i;
+      } else {
+        out += base;
+      }
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::u16string to_halfwidth(const std::u16string& in) {
+  std::u16string out;
+  for (char16_t c : in) {
+    if (c == u'\u3000') {
+      out += u' ';
+    } else if (c >= 0xFF01 && c <= 0xFF5E) {
+      out += static_cast<char16_t>(c - 0xFF01 + 0x21);
+    } else if (char16_t h = half_kana(c)) {
+      out += h;
+    } else if (c == k_vu) {
+      out += {half_kana(k_u), k_half_voiced};
+    } else if (takes_voiced_mark(static_cast<char16_t>(c - 1)) && half_kana(static_cast<char16_t>(c - 1))) {
+      out += {half_kana(static_cast<char16_t>(c - 1)), k_half_voiced};
+    } else if (takes_semi_voiced_mark(static_cast<char16_t>(c - 2))) {
+      out += {half_kana(static_cast<char16_t>(c - 2)), k_half_semi_voiced};
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -244,21 +303,22 @@ CKeloString UrlDecode(const CKeloStringA& text) {
 }
 
 CKeloString LCMapStringW(unsigned flags, const char16_t* text, int length) {
-  CKeloString out;
-  if (!text) return out;
+  if (!text) return CKeloString();
   size_t n = length < 0 ? length_of(text) : static_cast<size_t>(length);
-  for (size_t i = 0; i < n; ++i) {
-    char16_t c = text[i];
-    if (c == 0) break;  // the mapped text ends at its first null
+  std::u16string s(text, bounded_length(text, n));  // the mapped text ends at its first null
+  for (char16_t& c : s) {
     if (flags & lcmap_lowercase) c = static_cast<char16_t>(std::towlower(c));
     if (flags & lcmap_uppercase) c = static_cast<char16_t>(std::towupper(c));
+  }
+  // Half-width katakana join their voiced marks first, so that the kana
+  // mappings see whole characters; full-width ones split them last.
+  if (flags & lcmap_fullwidth) s = to_fullwidth(s);
+  for (char16_t& c : s) {
     if ((flags & lcmap_katakana) && c >= 0x3041 && c <= 0x3096) c = static_cast<char16_t>(c + 0x60);
     if ((flags & lcmap_hiragana) && c >= 0x30A1 && c <= 0x30F6) c = static_cast<char16_t>(c - 0x60);
-    if (flags & lcmap_fullwidth) c = to_fullwidth(c);
-    if (flags & lcmap_halfwidth) c = to_halfwidth(c);
-    out.AppendChar(c);
   }
-  return out;
+  if (flags & lcmap_halfwidth) s = to_halfwidth(s);
+  return CKeloString(s.data(), static_cast<int>(s.size()));
 }
 
 bool IsDBCSTrailPtr(int code_page, const char* start, const char* position) {
@@ -392,6 +452,8 @@ bool GetModuleVersion(const char16_t* file_name, uint32_t& high, uint32_t& low) 
   // Find the loaded module of that file; its registered version resource
   // holds the fixed information block (signature 0xFEEF04BD).
   std::string wanted = pathname(file_name).get_full_pathname().native();
+  char resolved_name[PATH_MAX];
+  if (realpath(wanted.c_str(), resolved_name)) wanted = resolved_name;
   struct search {
     const std::string* wanted;
     const void* base = nullptr;
@@ -399,9 +461,10 @@ bool GetModuleVersion(const char16_t* file_name, uint32_t& high, uint32_t& low) 
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
         auto* s = static_cast<search*>(data);
-        if (!info->dlpi_name || !*info->dlpi_name) return 0;
+        // The running program is listed without a name.
+        const char* name = info->dlpi_name && *info->dlpi_name ? info->dlpi_name : "/proc/self/exe";
         char resolved[PATH_MAX];
-        if (!realpath(info->dlpi_name, resolved) || *s->wanted != resolved) return 0;
+        if (!realpath(name, resolved) || *s->wanted != resolved) return 0;
         Dl_info dl;
         for (int i = 0; i < info->dlpi_phnum; ++i) {
           if (info->dlpi_phdr[i].p_type != PT_LOAD) continue;

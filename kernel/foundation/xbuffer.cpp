@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kernel/foundation/binary_resource.h"
+#include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/text_codepage.h"
@@ -277,15 +278,16 @@ bool xbuffer::save_direct(const pathname& path) const { return write_file(path.n
 bool xbuffer::save_direct(const char16_t* name) const { return name && save_direct(pathname(name)); }
 
 bool xbuffer::save(const pathname& path) const {
-  pathname temp;
-  if (!temp.temporary_file_name(path, u".tmp")) return false;
-  if (!write_file(temp.native(), cdata(), size(), true) || !temp.rename_file(path, true)) {
-    // The target is untouched; do not leave the half-written copy behind.
+  // The temporary file goes with this object unless it became the target.
+  CTemporaryPathName temp;
+  if (!temp->temporary_file_name(path, u".tmp")) return false;
+  if (!write_file(temp->native(), cdata(), size(), true) || !temp->rename_file(path, true)) {
     uint32_t err = get_last_error();
-    ::unlink(temp.native().c_str());
+    temp.DeleteFileW();
     set_last_error(err);
     return false;
   }
+  temp.Detach();
   return true;
 }
 bool xbuffer::save(const char16_t* name) const { return name && save(pathname(name)); }

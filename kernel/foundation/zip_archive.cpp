@@ -395,6 +395,9 @@ bool CZip::create(const char16_t* name) { return name && create(pathname(name));
 
 bool CZip::create(xbuffer& buffer) {
   if (m_zip) return false;
+  // Old bytes past the new archive's end would leave a second, stale
+  // directory behind it.
+  buffer.resize(0);
   auto* state = new memory_writer{&buffer, 0};
   zlib_filefunc64_def f = writer_functions();
   m_zip = zipOpen2_64(state, APPEND_STATUS_CREATE, nullptr, &f);
@@ -601,6 +604,11 @@ bool CUnzip::extract(const UnzipEntry&, const pathname& target, const char* pass
 
 bool CUnzip::extract(const UnzipEntry& entry, xbuffer& target, const char* password) const {
   if (!m_unzip) return false;
+  // A size no buffer can hold comes from a damaged or hostile archive.
+  if (entry.uncompressed_size > xbuffer::max_size) {
+    set_last_error(win_error::not_enough_memory);
+    return false;
+  }
   target.resize(entry.uncompressed_size, 0);
   entry_reader reader(static_cast<unzFile>(m_unzip));
   if (!reader.open(password)) return false;

@@ -1,5 +1,8 @@
 #include "kernel/foundation/text_utils.h"
 
+#include "kernel/foundation/binary_resource.h"
+
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +15,9 @@
 namespace {
 
 using namespace Kelo;
+
+// An address inside this program, to find its module.
+void anchor_in_this_program() {}
 
 std::u16string u16(const CKeloString& s) { return std::u16string(s.GetString(), s.GetLength()); }
 std::string str(const CKeloStringA& s) { return std::string(s.GetString(), s.GetLength()); }
@@ -82,6 +88,20 @@ TEST(TextUtils, Encodings) {
   EXPECT_EQ(u16(LCMapStringW(lcmap_katakana, u"かわ", -1)), u"カワ");
   EXPECT_EQ(u16(LCMapStringW(lcmap_fullwidth, u"A1 ", -1)), u"Ａ１\u3000");
   EXPECT_EQ(u16(LCMapStringW(lcmap_halfwidth | lcmap_lowercase, u"ＡＢ", -1)), u"ab");
+  struct width_row {
+    const char16_t* half;
+    const char16_t* full;
+  } const widths[] = {
+      {u"ｶﾞｷﾞﾊﾟﾎﾟｳﾞｱｰ", u"ガギパポヴアー"},  // voiced marks join their kana
+      {u"ｯﾃｨ｡ﾝ", u"ッティ。ン"},
+      {u"ｱﾞ", u"ア゛"},                      // a mark no kana takes stays a mark
+  };
+  for (const auto& w : widths) {
+    EXPECT_EQ(u16(LCMapStringW(lcmap_fullwidth, w.half, -1)), w.full);
+    EXPECT_EQ(u16(LCMapStringW(lcmap_halfwidth, w.full, -1)), w.half);
+  }
+  EXPECT_EQ(u16(LCMapStringW(lcmap_katakana | lcmap_halfwidth, u"がっこう", -1)), u"ｶﾞｯｺｳ");
+  EXPECT_EQ(u16(LCMapStringW(lcmap_hiragana | lcmap_fullwidth, u"ｶﾞｯｺｳ", -1)), u"がっこう");
 
   const char sjis[] = "\x82\xa0\x5c\x5c";  // a double-byte character whose trail byte is '\'
   EXPECT_FALSE(IsDBCSTrailPtr(932, sjis, sjis));
@@ -186,6 +206,25 @@ TEST(TextUtils, VersionsKeysColoursBits) {
   EXPECT_FALSE(GetModuleVersion(u"/bin/sh", high, low));  // no version resource
   EXPECT_EQ(high, 0u);
   EXPECT_EQ(low, 0u);
+  EXPECT_FALSE(GetModuleVersion(u"/proc/self/exe", high, low));
+
+  // A version resource registered by this program: header, key, then the
+  // fixed block (signature, structure version, file and product versions).
+  std::string block(6, '\0');
+  for (char16_t c : std::u16string(u"VS_VERSION_INFO")) block += {static_cast<char>(c), '\0'};
+  block += std::string(4, '\0');
+  auto le32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) block += static_cast<char>(v >> (8 * i));
+  };
+  for (uint32_t v : {0xFEEF04BDu, 0x10000u, 0x20003u, 0x40005u, 0x60007u, 0x80009u}) le32(v);
+  block += std::string(32, '\0');
+  Dl_info self;
+  ASSERT_TRUE(dladdr(reinterpret_cast<void*>(&anchor_in_this_program), &self));
+  register_binary_resource(self.dli_fbase, 1u, "#16", block.data(), block.size());
+  EXPECT_TRUE(GetModuleVersion(u"/proc/self/exe", high, low));
+  EXPECT_EQ(high, 0x60007u);  // the product version
+  EXPECT_EQ(low, 0x80009u);
+  remove_binary_resources(self.dli_fbase);
 
   struct key_row {
     const char16_t* text;

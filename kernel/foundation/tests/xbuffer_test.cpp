@@ -57,6 +57,12 @@ TEST(XBuffer, GrowthRules) {
   b.resize(0);
   EXPECT_FALSE(b);
   EXPECT_EQ(b, xbuffer());  // resize to 0 shares the empty block
+
+  // Beyond the largest size the out-of-memory handler throws; nothing changes.
+  xbuffer big;
+  EXPECT_THROW(big.resize(xbuffer::max_size + 1), std::bad_alloc);
+  EXPECT_THROW(big.reserve(xbuffer::max_size + 1), std::bad_alloc);
+  EXPECT_FALSE(big);
 }
 
 TEST(XBuffer, CopiesShareUntilWritten) {
@@ -207,6 +213,25 @@ TEST(Gzip, InflatesWhatGzipWrote) {
   EXPECT_EQ(text_of(plain), first);  // the first member only
 }
 
+// Optional header fields (extra field, name, comment) are stepped over.
+TEST(Gzip, ReadsOptionalHeaderFields) {
+  std::string plain = noisy_text(3000, 6);
+  xbuffer gz;
+  ASSERT_TRUE(gz.deflate(plain.data(), plain.size(), 6));
+  std::string g = text_of(gz);
+  std::string fields = std::string("\x04\x00xyzw", 6) + "name.txt" + '\0' + "a comment" + '\0';
+  std::string full = g.substr(0, 3) + '\x1c' + g.substr(4, 6) + fields + g.substr(10);
+  xbuffer member = bytes_of(full), out;
+  ASSERT_TRUE(member.is_gzipped());
+  ASSERT_TRUE(member.inflate(out));
+  EXPECT_EQ(text_of(out), plain);
+  // An extra field longer than the member leaves no data: a header, but nothing to inflate.
+  std::string overlong = g.substr(0, 3) + '\x04' + g.substr(4, 6) + "\xff\xff" + std::string(20, 'x');
+  xbuffer bad = bytes_of(overlong);
+  EXPECT_TRUE(bad.is_gzipped());
+  EXPECT_FALSE(bad.inflate(out));
+}
+
 TEST(Gzip, RejectsBadMembers) {
   std::string plain = noisy_text(5000, 5);
   xbuffer good;
@@ -275,6 +300,26 @@ TEST(XBufferText, ConvertsCodePages) {
   xbuffer sjis;
   ASSERT_TRUE(wide.tombs(sjis, 932));
   EXPECT_NE(text_of(sjis).find("\\~ \x81\x60"), std::string::npos);
+
+  // Bytes that are no text of the code page become U+FFFD, as the platform's
+  // conversion without flags does; characters the code page lacks become '?'.
+  struct lossy_row {
+    const char* bytes;
+    std::u16string text;
+  } const lossy[] = {
+      {"a\xff" "b", u"a\uFFFD" "b"},  // not a CP932 byte
+      {"ab\x82", u"ab\uFFFD"},         // lead byte cut off at the end
+  };
+  for (const auto& r : lossy) {
+    xbuffer in = bytes_of(r.bytes), out;
+    ASSERT_TRUE(in.towcs(out, 932)) << r.bytes;
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.cdata()), out.size() / 2), r.text) << r.bytes;
+  }
+  const std::u16string emoji = u"x\U0001F30A";
+  xbuffer wide_emoji, narrow_emoji;
+  wide_emoji.append(emoji.data(), emoji.size() * 2);
+  ASSERT_TRUE(wide_emoji.tombs(narrow_emoji, 932));
+  EXPECT_EQ(text_of(narrow_emoji), "x?");
 
   // An unknown code page is a failure, with an empty target.
   xbuffer out = bytes_of("old");

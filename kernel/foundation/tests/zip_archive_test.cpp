@@ -100,6 +100,9 @@ TEST_F(ZipArchive, NamesDatesAndAttributesReadBack) {
   UnzipEntry shorter = e;
   shorter.uncompressed_size -= 1;  // the data are longer than announced
   EXPECT_FALSE(unzip.extract(shorter, b, nullptr));
+  UnzipEntry huge = e;
+  huge.uncompressed_size = 5ull << 30;  // more than any buffer holds: refused, not thrown
+  EXPECT_FALSE(unzip.extract(huge, b, nullptr));
 
   ASSERT_TRUE(unzip.find_item("secret.txt", e, false));
   ASSERT_TRUE(unzip.extract(e, b, "pa55word"));
@@ -188,12 +191,16 @@ TEST_F(ZipArchive, ReadsWhatZipWrote) {
 
 TEST_F(ZipArchive, InMemory) {
   xbuffer archive;
+  archive.append(std::string(100000, 'j').data(), 100000);  // old contents are replaced, not overwritten
+  xbuffer old_holder = archive;
   {
     CZip zip;
     ASSERT_TRUE(zip.create(archive));
     write_sample(zip);
     ASSERT_TRUE(zip.close());
   }
+  EXPECT_EQ(old_holder.size(), 100000u);  // a sharing copy keeps its bytes
+  EXPECT_LT(archive.size(), 20000u);
   ASSERT_TRUE(archive.save(t.path("m.zip")));
   if (kelo_test::tool_present("unzip")) {
     auto test = kelo_test::run_tool("unzip -t -P pa55word " + kelo_test::quoted(t.at("m.zip")));
@@ -209,6 +216,20 @@ TEST_F(ZipArchive, InMemory) {
   xbuffer b;
   ASSERT_TRUE(unzip.extract(e, b, nullptr));
   EXPECT_EQ(text_of(b), std::string(5000, 'p'));
+
+  // A stored name longer than the entry's name field is cut and terminated.
+  xbuffer long_names;
+  const std::string long_name(1500, 'n');
+  {
+    CZip zip;
+    ASSERT_TRUE(zip.create(long_names));
+    ASSERT_TRUE(zip.add(long_name.c_str(), "x", 1, nullptr, nullptr));
+    ASSERT_TRUE(zip.close());
+  }
+  CUnzip names;
+  ASSERT_TRUE(names.open(long_names));
+  ASSERT_TRUE(names.get_first_item(e));
+  EXPECT_EQ(std::string(e.name), long_name.substr(0, 1023));
 
   // Damaged bytes are refused rather than read past.
   CUnzip broken;
