@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kernel/xml/configuration.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -201,4 +202,32 @@ BENCHMARK(BM_config_indented_save)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  config_text();
+  keys();
+  kelo_bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  struct pair {
+    const char* what;
+    const char* kelo;
+    const char* reference;
+    double limit;  // kernel time over reference time that is still on target; 0 for none
+  } pairs[] = {
+      {"load 1 MB", "BM_config_load", "BM_raw_xmlReadMemory_same_options", 1.5},
+      {"load 1 MB (default)", "BM_config_load", "BM_raw_xmlReadMemory", 1.5},
+      {"10,000 gets", "BM_config_get_int", "BM_raw_xpath_get_int", 0},
+      {"10,000 puts", "BM_config_put_int", "BM_raw_xpath_put_int", 0},
+      {"indented save", "BM_config_indented_save", "BM_raw_indented_save", 0},
+  };
+  for (const pair& p : pairs) {
+    auto k = reporter.ms.find(p.kelo);
+    auto r = reporter.ms.find(p.reference);
+    if (k == reporter.ms.end() || r == reporter.ms.end()) continue;
+    const double ratio = k->second / r->second;  // time relative to raw libxml2
+    std::printf("%-20s kelobase %9.2f ms, libxml2 %9.2f ms, time ratio %.2f%s\n", p.what, k->second, r->second,
+                ratio, p.limit > 0 && ratio > p.limit ? "  (above target)" : "");
+  }
+  benchmark::Shutdown();
+  return 0;
+}
