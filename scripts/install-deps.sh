@@ -9,7 +9,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # kernel
-  zlib1g-dev libminizip-dev libfontconfig-dev
+  zlib1g-dev libminizip-dev libfontconfig-dev libxml2-dev
   # engine
   libtbb-dev
   # oracles used by tests only
