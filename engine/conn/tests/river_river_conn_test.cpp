@@ -183,6 +183,22 @@ TEST(RiverRiverConfluence, DeliveredDischargeReachesTheMainRiverAndIsReported) {
   EXPECT_FLOAT_EQ(FcRRConn_GetRiver0CurrentWaterLevel(c), 101.7f);
   c->AdvanceTo(6.0);  // 4 s at 3.5 m3/s
   EXPECT_DOUBLE_EQ(c->unit->volume, 14.0);
+
+  // With alternate (HQ) outputs in the main river's unit, the level and depth
+  // come from them unless the switch is off.
+  const CellRef m = main->Cell(6);
+  m.unit->alt = std::make_unique<RiverOne::RiverAltOutputs>();
+  m.unit->alt->level[m.j] = 102.3f;
+  m.unit->alt->depth[m.j] = 2.6f;
+  c->Apply();
+  EXPECT_FLOAT_EQ(FcRRConn_GetRiver0CurrentWaterLevel(c), 102.3f);
+  EXPECT_FLOAT_EQ(FcRRConn_GetRiver0CurrentDepth(c), 2.6f);
+  EXPECT_FLOAT_EQ(b->targetLevel, 102.3f);
+  EXPECT_EQ(b->receivingWet, 1) << "wetness always from the current flags";
+  FcRRConn_SetUseMainRiverWaterLevelWithHq(c, false);
+  c->Apply();
+  EXPECT_FLOAT_EQ(FcRRConn_GetRiver0CurrentWaterLevel(c), 101.7f);
+  EXPECT_FLOAT_EQ(b->targetLevel, 101.7f);
 }
 
 TEST(RiverRiverDiversion, RangeIsShiftedIntoTheRiverAndTheMainCellRounded) {
