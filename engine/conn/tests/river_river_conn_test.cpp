@@ -143,12 +143,16 @@ TEST(RiverRiverSteady, CycleOfConfluencesIsRefusedAtConfiguration) {
     for (auto [trib, main] : t.links) conns.push_back(k.Confluence(r[main], r[trib], 5));
     for (size_t i = 0; i < conns.size(); ++i) {
       EXPECT_EQ(conns[i]->unit->state == CRRConnUnit::kConfigured, t.accepted[i]) << t.name << " link " << i;
-      if (!t.accepted[i]) EXPECT_EQ(conns[i]->unit->boundaryIndex, -1) << t.name;
+      if (!t.accepted[i]) {
+        EXPECT_EQ(conns[i]->unit->boundaryIndex, -1) << t.name;
+      }
     }
     const size_t refused = std::count(t.accepted.begin(), t.accepted.end(), false);
     EXPECT_EQ(CollectSteadyConfluences(k.ctrl).size(), t.links.size() - refused) << t.name;
     EXPECT_EQ(log.lines.size(), refused) << t.name;
-    if (refused) EXPECT_NE(log.lines[0].find("cycle"), std::string::npos) << t.name;
+    if (refused) {
+      EXPECT_NE(log.lines[0].find("cycle"), std::string::npos) << t.name;
+    }
     // The start finishes and refused links exchange nothing.
     FcCtrl_InitByRiverSteadyFlow(k.ctrl);
     for (size_t i = 0; i < conns.size(); ++i)
