@@ -205,6 +205,35 @@ TEST(RiverRiverConfluence, DeliveredDischargeReachesTheMainRiverAndIsReported) {
   EXPECT_FLOAT_EQ(b->targetLevel, 101.7f);
 }
 
+double RiverVolume(CRiverOneSim* r) {
+  double v = 0.0;
+  for (int c = 0; c < r->CellCount(); ++c) {
+    const CellRef x = r->Cell(c);
+    v += static_cast<double>(x.unit->cur->A[x.j]) * x.unit->cellLength[x.j];
+  }
+  return v;
+}
+
+TEST(RiverRiverConfluence, MainRiverReceivesTheVolumeTheUnitReports) {
+  Ctrl k;
+  CRiverOneSim* main = k.River(0.0f);
+  CRiverOneSim* trib = k.River(0.0f);
+  FcRiver_AddBCondClose(main, 19);
+  for (int c = 0; c < 20; ++c) {
+    const CellRef m = main->Cell(c), t = trib->Cell(c);
+    m.unit->SetCellByDepth(m.j, 0.5f, true);
+    t.unit->SetCellByDepth(t.j, 1.5f, true);
+  }
+  CRRConn* c = k.Confluence(main, trib, 10);
+  const double before = RiverVolume(main);
+  ASSERT_GT(FcCtrl_AdvanceTime(k.ctrl, 60.0), 0.0);
+  // The unit's volume sums what it handed over up to the previous step; the
+  // main river has taken all of that in (the last hand-over is pending).
+  EXPECT_GT(c->unit->volume, 100.0) << "water must have crossed";
+  EXPECT_NEAR(RiverVolume(main) - before, c->unit->volume, 1e-4 * c->unit->volume);
+  EXPECT_FLOAT_EQ(Exchange(main, 10), FcRRConn_GetCurrentConnQa(c));
+}
+
 TEST(RiverRiverDiversion, RangeIsShiftedIntoTheRiverAndTheMainCellRounded) {
   struct Case {
     const char* name;
