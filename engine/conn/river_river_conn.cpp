@@ -461,13 +461,25 @@ FLOWCORE_API bool FcRRConn_ConnectAsConfluenceWithDrainagePump(CRRConn* conn, in
   return conn->ConnectAsConfluenceWithDrainagePump(mainCell, std::move(p));
 }
 
-FLOWCORE_API void FcRRConn_SetUseMainRiverWaterLevelWithHq(CRRConn* conn, bool use) { conn->unit->useHq = use; }
+// A connection whose Connect was refused has no unit: these then do nothing
+// and read 0.
+FLOWCORE_API void FcRRConn_SetUseMainRiverWaterLevelWithHq(CRRConn* conn, bool use) {
+  if (conn->unit) conn->unit->useHq = use;
+}
 
 FLOWCORE_API void FcRRConn_Configurate(CRRConn* conn) { conn->Configurate(); }
 
-FLOWCORE_API float FcRRConn_GetCurrentConnQa(CRRConn* conn) { return conn->unit->discharge; }
+FLOWCORE_API float FcRRConn_GetCurrentConnQa(CRRConn* conn) { return conn->unit ? conn->unit->discharge : 0.0f; }
 
-FLOWCORE_API float FcRRConn_GetRiver0CurrentWaterLevel(CRRConn* conn) { return conn->unit->GetRiver0WaterLevel(); }
-FLOWCORE_API float FcRRConn_GetRiver0CurrentDepth(CRRConn* conn) { return conn->unit->GetRiver0Depth(); }
-FLOWCORE_API float FcRRConn_GetRiver1CurrentWaterLevel(CRRConn* conn) { return conn->unit->GetRiver1WaterLevel(); }
-FLOWCORE_API float FcRRConn_GetRiver1CurrentDepth(CRRConn* conn) { return conn->unit->GetRiver1Depth(); }
+FLOWCORE_API float FcRRConn_GetRiver0CurrentWaterLevel(CRRConn* conn) {
+  return conn->unit ? conn->unit->GetRiver0WaterLevel() : 0.0f;
+}
+FLOWCORE_API float FcRRConn_GetRiver0CurrentDepth(CRRConn* conn) {
+  return conn->unit ? conn->unit->GetRiver0Depth() : 0.0f;
+}
+FLOWCORE_API float FcRRConn_GetRiver1CurrentWaterLevel(CRRConn* conn) {
+  return conn->unit ? conn->unit->GetRiver1WaterLevel() : 0.0f;
+}
+FLOWCORE_API float FcRRConn_GetRiver1CurrentDepth(CRRConn* conn) {
+  return conn->unit ? conn->unit->GetRiver1Depth() : 0.0f;
+}

@@ -294,6 +294,13 @@ TEST(RiverRiverDiversion, RefusedConnectFreesItsStructureAndKeepsThePreviousUnit
   EXPECT_FALSE(FcRRConn_ConnectAsDiversionWithWeir(d, 0, 0, 10, false, &w));
   EXPECT_EQ(w, nullptr);
   EXPECT_EQ(d->unit, nullptr);
+  // The rest of the set-up and the steps pass over the missing unit.
+  FcRRConn_SetUseMainRiverWaterLevelWithHq(d, true);
+  FcRRConn_Configurate(d);
+  d->AdvanceTo(1.0);
+  d->Apply();
+  EXPECT_EQ(FcRRConn_GetCurrentConnQa(d), 0.0f);
+  EXPECT_EQ(FcRRConn_GetRiver1CurrentWaterLevel(d), 0.0f);
 }
 
 TEST(RiverRiverDiversion, PassesNoMoreThanTheReachHoldsAndReportsIt) {
