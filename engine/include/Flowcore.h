@@ -557,6 +557,9 @@ FLOWCORE_API int FcChannelNetTerrain_GetJm(void);
 #ifdef __cplusplus
 namespace Flowcore {
 class CBPConn;
+class CBRConn;
+class CBRConnUnit;
+class CRRConn;
 }  // namespace Flowcore
 #endif
 
@@ -572,6 +575,63 @@ FLOWCORE_API bool FcBPConn_AddPlaneCell(Flowcore::CBPConn* conn, int i, int j);
 FLOWCORE_API bool FcBPConn_Configurate(Flowcore::CBPConn* conn);
 FLOWCORE_API FcPlaneGaugeHandle* FcBPConn_GetPlaneTwoWaterLevelGauge(Flowcore::CBPConn* conn);
 FLOWCORE_API BldgZero::CBldgZeroWaterLevelGauge* FcBPConn_GetBldgZeroWaterLevelGauge(Flowcore::CBPConn* conn);
+
+// Storage-river connection: units of weirs, sluices or intakes (or one plain
+// link) between a storage gauge and a stretch of a river. A unit's exchange
+// is positive from the river into the storage.
+FLOWCORE_API Flowcore::CBRConn* FcBRConn_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API bool FcBRConn_SetSims(Flowcore::CBRConn* conn, BldgZero::CBldgZeroSim* storage,
+                                   RiverOne::CRiverOneSim* river);
+// A structure at `position` drawing on [from, to] (distances along the river)
+// and the storage gauge `gaugeIndex` (the first gauge when out of range). The
+// unit's index goes to `unitIndex` when given. A unit whose range is empty
+// or does not hold the position exchanges nothing.
+FLOWCORE_API BldgZero::CWeir* FcBRConn_CreateWeir(Flowcore::CBRConn* conn, double position, double from,
+                                                  double to, uint8_t flag, int gaugeIndex, int* unitIndex);
+FLOWCORE_API BldgZero::CSluice* FcBRConn_CreateSluice(Flowcore::CBRConn* conn, double position, double from,
+                                                      double to, uint8_t flag, int gaugeIndex, int* unitIndex);
+FLOWCORE_API BldgZero::CIntake* FcBRConn_CreateIntake(Flowcore::CBRConn* conn, double position, double from,
+                                                      double to, uint8_t flag, int gaugeIndex, int* unitIndex);
+// Everything the storage receives passes on to the river at `position`; the
+// gauge takes the river bed there as its ground level and shows the river's level.
+FLOWCORE_API void FcBRConn_DirectConnect(Flowcore::CBRConn* conn, double position, uint8_t flag, int gaugeIndex);
+FLOWCORE_API void FcBRConn_Configurate(Flowcore::CBRConn* conn);
+FLOWCORE_API void FcBRConn_SetUseMainRiverWaterLevelWithHq(Flowcore::CBRConn* conn, int use);
+// Null for an index outside 0 .. count - 1.
+FLOWCORE_API Flowcore::CBRConnUnit* FcBRConn_GetUnit(Flowcore::CBRConn* conn, int index);
+FLOWCORE_API int FcBRConn_GetUnitNum(Flowcore::CBRConn* conn);
+FLOWCORE_API void FcBRConnUnit_SetRiverIsLower(Flowcore::CBRConnUnit* unit, int lower);
+
+// River-river connection: one unit between a main river (may be null for a
+// pump station into an estuary) and a second river. Discharges are positive
+// from the second river into the main river.
+FLOWCORE_API Flowcore::CRRConn* FcRRConn_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API bool FcRRConn_SetSims(Flowcore::CRRConn* conn, RiverOne::CRiverOneSim* mainRiver,
+                                   RiverOne::CRiverOneSim* secondRiver);
+// Confluence: the second river's last cell flows into main-river cell `mainCell`.
+FLOWCORE_API bool FcRRConn_Connect(Flowcore::CRRConn* conn, int mainCell);
+// Diversion from the main river's reach [from, to] (shifted into the river
+// keeping its length) into the second river's first cell. False for an empty
+// range or a main river with fewer than two cells: the structure is then
+// freed, null is handed out and the previous unit stays.
+FLOWCORE_API bool FcRRConn_ConnectAsDiversionWithWeir(Flowcore::CRRConn* conn, double refPosition, double from,
+                                                      double to, bool unused, BldgZero::CWeir** weir);
+FLOWCORE_API bool FcRRConn_ConnectAsDiversionWithSluice(Flowcore::CRRConn* conn, double refPosition, double from,
+                                                        double to, bool unused, BldgZero::CSluice** sluice);
+FLOWCORE_API bool FcRRConn_ConnectAsDiversionWithIntake(Flowcore::CRRConn* conn, double refPosition, double from,
+                                                        double to, bool unused, BldgZero::CIntake** intake);
+// Confluence through a drainage pump station owned by the unit.
+FLOWCORE_API bool FcRRConn_ConnectAsConfluenceWithDrainagePump(Flowcore::CRRConn* conn, int mainCell,
+                                                               BldgZero::CDrainagePump** pump);
+FLOWCORE_API void FcRRConn_SetUseMainRiverWaterLevelWithHq(Flowcore::CRRConn* conn, bool use);
+// A confluence that would make a river its own tributary, or names a cell
+// that does not exist, is refused (logged) and exchanges nothing.
+FLOWCORE_API void FcRRConn_Configurate(Flowcore::CRRConn* conn);
+FLOWCORE_API float FcRRConn_GetCurrentConnQa(Flowcore::CRRConn* conn);
+FLOWCORE_API float FcRRConn_GetRiver0CurrentWaterLevel(Flowcore::CRRConn* conn);
+FLOWCORE_API float FcRRConn_GetRiver0CurrentDepth(Flowcore::CRRConn* conn);
+FLOWCORE_API float FcRRConn_GetRiver1CurrentWaterLevel(Flowcore::CRRConn* conn);
+FLOWCORE_API float FcRRConn_GetRiver1CurrentDepth(Flowcore::CRRConn* conn);
 
 
 
