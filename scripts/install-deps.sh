@@ -9,11 +9,11 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # kernel
-  zlib1g-dev
+  zlib1g-dev libsqlite3-dev
   # engine
   libtbb-dev
   # oracles used by tests only
-  proj-bin geographiclib-tools
+  proj-bin geographiclib-tools sqlite3
   # benchmark reference only (never linked into a deliverable)
   libproj-dev
 )
