@@ -35,8 +35,13 @@ bool csv_file_reader::reset() {
 }
 
 bool csv_file_reader::get_fields(std::vector<CKeloString>& fields) {
-  fields.clear();
-  if (!m_reader || m_too_long) return false;
+  if (!m_reader || m_too_long) {
+    fields.clear();
+    return false;
+  }
+  // Fields are assigned in place so their buffers are reused from record to
+  // record; the vector is cut to this record's count at the end.
+  size_t count = 0;
   constexpr size_t no_blank = size_t(-1);
   m_field.clear();
   size_t blank_at = no_blank;  // start of the trailing run of stored blanks
@@ -44,26 +49,52 @@ bool csv_file_reader::get_fields(std::vector<CKeloString>& fields) {
   char16_t prev = 0;
   int64_t units = 0;
   bool ended = false;
+  const char16_t sep = m_separator;
   auto finish_field = [&] {
     if (blank_at != no_blank) m_field.resize(blank_at);
-    fields.emplace_back(m_field.data(), int(m_field.size()));
+    if (count < fields.size()) fields[count].SetString(m_field.data(), int(m_field.size()));
+    else fields.emplace_back(m_field.data(), int(m_field.size()));
+    ++count;
     m_field.clear();
     blank_at = no_blank;
   };
+  auto too_long = [&] {
+    m_too_long = true;
+    CKeloString text;
+    text.Format(u"line %d: a CSV record longer than %d characters", m_line + 1, m_max_record);
+    m_reader.file().set_error_message(text.GetString(), win_error::invalid_data);
+    fields.clear();
+    return false;
+  };
   for (;;) {
-    char16_t c = m_reader.get();
-    if (c == text_file_reader::end_of_text) {
+    // A run of units without meaning is stored in one step.
+    const char16_t* run;
+    size_t avail = m_reader.buffered(run);
+    if (avail == 0) {
       ended = true;
       break;
     }
-    if (++units > m_max_record) {
-      m_too_long = true;
-      CKeloString text;
-      text.Format(u"line %d: a CSV record longer than %d characters", m_line + 1, m_max_record);
-      m_reader.file().set_error_message(text.GetString(), win_error::invalid_data);
-      fields.clear();
-      return false;
+    size_t i = 0;
+    if (quotes & 1) {
+      while (i < avail && run[i] != u'"' && run[i] != u'\n') ++i;
+    } else {
+      while (i < avail) {
+        char16_t c = run[i];
+        if (c == u'"' || c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == sep) break;
+        ++i;
+      }
     }
+    if (i > 0) {
+      units += int64_t(i);
+      if (units > m_max_record) return too_long();
+      m_field.append(run, i);
+      prev = run[i - 1];
+      blank_at = no_blank;
+      m_reader.consume(i);
+      if (i == avail) continue;
+    }
+    char16_t c = m_reader.get();
+    if (++units > m_max_record) return too_long();
     if (c == u'"') {
       ++quotes;
       if (prev == u'"' && (quotes & 1)) m_field.push_back(c);
@@ -71,7 +102,7 @@ bool csv_file_reader::get_fields(std::vector<CKeloString>& fields) {
     } else if (quotes & 1) {
       m_field.push_back(c);
       if (c == u'\n') ++m_line;
-    } else if (c == u' ' || (c == u'\t' && m_separator != u'\t')) {
+    } else if (c == u' ' || (c == u'\t' && sep != u'\t')) {
       if (!m_field.empty()) {
         if (blank_at == no_blank) blank_at = m_field.size();
         m_field.push_back(c);
@@ -81,7 +112,7 @@ bool csv_file_reader::get_fields(std::vector<CKeloString>& fields) {
     } else if (c == u'\n') {
       ++m_line;
       break;
-    } else if (c == m_separator) {
+    } else if (c == sep) {
       finish_field();
       quotes = 0;
     } else {
@@ -91,8 +122,9 @@ bool csv_file_reader::get_fields(std::vector<CKeloString>& fields) {
     prev = c;
   }
   if (ended && units > 0) ++m_line;
-  if (!fields.empty() || !m_field.empty()) finish_field();
-  return !(ended && fields.empty());
+  if (count > 0 || !m_field.empty()) finish_field();
+  fields.resize(count);
+  return !(ended && count == 0);
 }
 
 // ---- csv_file_writer --------------------------------------------------------------------

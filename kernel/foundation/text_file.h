@@ -55,6 +55,14 @@ class KELOBASE_API text_file_reader {
     return m_buf[m_pos++];
   }
   bool unget(char16_t unit);
+  // The buffered units not yet read, refilling when there are none (0 at the
+  // end); consume(n) takes n of them as read. For callers that scan runs.
+  size_t buffered(const char16_t*& units) {
+    if (m_pos == m_end && !fill()) return 0;
+    units = m_buf + m_pos;
+    return m_end - m_pos;
+  }
+  void consume(size_t n) { m_pos += n; }
   bool read_line(CKeloString& line);
   bool read_token(CKeloString& token, bool keep_delimiter);
 
