@@ -36,6 +36,7 @@ SQLiteDatabase::~SQLiteDatabase() { Close(true); }
 int SQLiteDatabase::checkError(int code) const { return check(m_db, code); }
 
 void SQLiteDatabase::Open(const char16_t* file, int flags) {
+  Close();  // a connection still open would otherwise be lost
   std::string name = to_utf8(file);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);

@@ -118,6 +118,10 @@ TEST_F(SQLiteLayer, FailuresThrowWithCodeAndMessage) {
   SQLiteStmt s(m_db, u"SELECT ?");
   EXPECT_THROW(s.BindInt(u":missing", 1), SQLiteException);  // index 0 is refused
   EXPECT_THROW(s.BindInt(2, 1), SQLiteException);
+  SQLiteDatabase second;  // opening again closes the first connection
+  second.Open(m_tree.path("a.db"));
+  second.Open(m_tree.path("b.db"));
+  EXPECT_TRUE(second.Close());
   SQLiteDatabase none;
   EXPECT_THROW(none.Open(m_tree.path("no/such/dir.db"), 0x2), SQLiteException);
   EXPECT_FALSE(bool(none));

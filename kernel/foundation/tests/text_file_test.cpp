@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -253,6 +255,17 @@ TEST(TextFileWriter, LongTextRoundTripsThroughEveryCodePage) {
     ASSERT_TRUE(r.open(page, t.path("r.txt"), false, 0));
     EXPECT_EQ(read_all(r), text) << page;
   }
+}
+
+TEST(TextFileWriter, WriteFailureIsReported) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  text_file_writer w;
+  ASSERT_TRUE(w.open(cp::utf8_nomark, u"/dev/full", false, 0));
+  std::u16string text(3 * text_file_writer::buffer_units, u'x');
+  bool ok = w.put(text.c_str(), text.size()) && w.flush();
+  EXPECT_FALSE(ok && w.close());
+  EXPECT_TRUE(w.file().is_failed());
+  EXPECT_NE(w.file().get_error_message().Find(u"/dev/full"), -1);
 }
 
 }  // namespace
