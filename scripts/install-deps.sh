@@ -9,11 +9,12 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # kernel
-  zlib1g-dev libsqlite3-dev
+  zlib1g-dev libminizip-dev libfontconfig-dev libsqlite3-dev
   # engine
   libtbb-dev
   # oracles used by tests only
   proj-bin geographiclib-tools sqlite3
+  gzip zip unzip
   # benchmark reference only (never linked into a deliverable)
   libproj-dev
 )

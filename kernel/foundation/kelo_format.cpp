@@ -3,7 +3,9 @@
 
 #include "kernel/foundation/kelo_format.h"
 
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -57,7 +59,7 @@ private:
 
 enum class Size { none, hh, h, l, ll, L, w, i32, i64, iptr, z, j, t };
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   int width = 0;
   int precision = -1;  // -1: none
@@ -108,8 +110,8 @@ public:
         continue;
       }
       ++f;
-      Spec spec;
-      if (!parse(f, spec) || !convert(spec))
+      Conversion conv;
+      if (!parse(f, conv) || !convert(conv))
         return finish(false);
       if (out_.length() > size_t(INT_MAX))
         return finish(false);
@@ -149,7 +151,7 @@ private:
     return true;
   }
 
-  bool parse(const C*& f, Spec& s) {
+  bool parse(const C*& f, Conversion& s) {
     for (;; ++f) {
       if (*f == '-')
         s.left = true;
@@ -220,7 +222,7 @@ private:
     return true;
   }
 
-  bool convert(const Spec& s) {
+  bool convert(const Conversion& s) {
     switch (s.conv) {
       case '%': out_.put(C('%')); return true;
       case 'd':
@@ -247,7 +249,7 @@ private:
   }
 
   // The argument of a wide (true) or narrow text conversion.
-  static bool wide_arg(const Spec& s) {
+  static bool wide_arg(const Conversion& s) {
     if (s.size == Size::h || s.size == Size::hh)
       return false;
     if (s.size == Size::l || s.size == Size::w)
@@ -257,7 +259,7 @@ private:
     return lower ? format_wide : !format_wide;
   }
 
-  bool signed_int(const Spec& s) {
+  bool signed_int(const Conversion& s) {
     long long v;
     switch (s.size) {
       case Size::none: v = va_arg(args_, int); break;
@@ -279,7 +281,7 @@ private:
     return true;
   }
 
-  bool unsigned_int(const Spec& s) {
+  bool unsigned_int(const Conversion& s) {
     unsigned long long v;
     switch (s.size) {
       case Size::none: v = va_arg(args_, unsigned); break;
@@ -300,11 +302,11 @@ private:
     return true;
   }
 
-  bool pointer(const Spec& s) {
+  bool pointer(const Conversion& s) {
     if (s.size != Size::none)
       return false;
     auto v = reinterpret_cast<uintptr_t>(va_arg(args_, void*));
-    Spec p;
+    Conversion p;
     p.left = s.left;
     p.width = s.width;
     p.precision = int(2 * sizeof(void*));
@@ -312,13 +314,21 @@ private:
     return true;
   }
 
-  void integer(const Spec& s, unsigned long long v, unsigned base, bool upper, char sign) {
+  void integer(const Conversion& s, unsigned long long v, unsigned base, bool upper, char sign) {
     char digits[24];
     int n = 0;
-    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    while (v) {
-      digits[n++] = set[v % base];
-      v /= base;
+    if (base == 10) {  // a constant divisor compiles to multiplications
+      while (v) {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+      }
+    } else {
+      const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+      unsigned shift = base == 16 ? 4 : 3;
+      while (v) {
+        digits[n++] = set[v & (base - 1)];
+        v >>= shift;
+      }
     }
     // digits holds the magnitude reversed; an explicit precision of 0 prints no digit for 0.
     size_t zeros = 0;
@@ -343,22 +353,24 @@ private:
     if (zero_pad)
       out_.fill(C('0'), pad);
     out_.fill(C('0'), zeros);
-    while (n > 0)
-      out_.put(C(digits[--n]));
+    C forward[24];
+    for (int i = 0; i < n; ++i)
+      forward[i] = C(digits[n - 1 - i]);
+    out_.put(forward, size_t(n));
     if (s.left)
       out_.fill(C(' '), pad);
   }
 
-  void pad_before(const Spec& s, size_t len) {
+  void pad_before(const Conversion& s, size_t len) {
     if (!s.left && size_t(s.width) > len)
       out_.fill(C(' '), size_t(s.width) - len);
   }
-  void pad_after(const Spec& s, size_t len) {
+  void pad_after(const Conversion& s, size_t len) {
     if (s.left && size_t(s.width) > len)
       out_.fill(C(' '), size_t(s.width) - len);
   }
 
-  bool character(const Spec& s) {
+  bool character(const Conversion& s) {
     if (s.size != Size::none && s.size != Size::h && s.size != Size::l && s.size != Size::w)
       return false;
     int arg = va_arg(args_, int);
@@ -390,7 +402,7 @@ private:
     return true;
   }
 
-  bool string(const Spec& s) {
+  bool string(const Conversion& s) {
     if (s.size != Size::none && s.size != Size::h && s.size != Size::l && s.size != Size::w)
       return false;
     size_t limit = s.precision < 0 ? SIZE_MAX : size_t(s.precision);
@@ -402,7 +414,7 @@ private:
   }
 
   // Text of the format's own width: the precision limits the units read.
-  void text(const Spec& s, const C* p, size_t limit) {
+  void text(const Conversion& s, const C* p, size_t limit) {
     static const C null_text[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
     if (!p)
       p = null_text;
@@ -416,7 +428,7 @@ private:
 
   // Text of the other width: converted, the precision limits the units
   // written, and no character is split.
-  void text(const Spec& s, const Y* p, size_t limit) {
+  void text(const Conversion& s, const Y* p, size_t limit) {
     if (!p) {
       static const Y null_text[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
       p = null_text;
@@ -459,7 +471,7 @@ private:
     }
   }
 
-  bool floating(const Spec& s) {
+  bool floating(const Conversion& s) {
     if (s.size != Size::none && s.size != Size::l && s.size != Size::L)
       return false;
     char fmt[16];
@@ -477,15 +489,17 @@ private:
       fmt[k++] = 'L';
     fmt[k++] = s.conv;
     fmt[k] = 0;
-    locale_.enter();
-    char local[128];
-    int n;
     long double lv = 0;
     double dv = 0;
     if (s.size == Size::L)
       lv = va_arg(args_, long double);
     else
       dv = va_arg(args_, double);
+    if (s.size != Size::L && !s.alt && fast_floating(s, dv))
+      return true;
+    locale_.enter();
+    char local[128];
+    int n;
     auto print = [&](char* buf, size_t cap) {
       return s.size == Size::L ? std::snprintf(buf, cap, fmt, s.width, s.precision, lv)
                                : std::snprintf(buf, cap, fmt, s.width, s.precision, dv);
@@ -506,6 +520,53 @@ private:
       for (int i = 0; i < n; ++i)
         out_.put(C(static_cast<unsigned char>(text[i])));
     }
+    return true;
+  }
+
+  // The common conversions through std::to_chars, which is exact, locale
+  // free and faster than the C library; false leaves the rest to snprintf.
+  bool fast_floating(const Conversion& s, double v) {
+    std::chars_format form;
+    switch (s.conv) {
+      case 'f':
+      case 'F': form = std::chars_format::fixed; break;
+      case 'e':
+      case 'E': form = std::chars_format::scientific; break;
+      case 'g':
+      case 'G': form = std::chars_format::general; break;
+      default: return false;
+    }
+    if (!std::isfinite(v))
+      return false;
+    char digits[128];
+    auto r = std::to_chars(digits, digits + sizeof digits, v, form, s.precision < 0 ? 6 : s.precision);
+    if (r.ec != std::errc())
+      return false;
+    const char* p = digits;
+    char sign = 0;
+    if (*p == '-') {
+      sign = '-';
+      ++p;
+    } else if (s.plus) {
+      sign = '+';
+    } else if (s.space) {
+      sign = ' ';
+    }
+    size_t n = size_t(r.ptr - p);
+    size_t body = n + (sign ? 1 : 0);
+    size_t pad = size_t(s.width) > body ? size_t(s.width) - body : 0;
+    bool zero_pad = s.zero && !s.left;
+    if (!s.left && !zero_pad)
+      out_.fill(C(' '), pad);
+    if (sign)
+      out_.put(C(sign));
+    if (zero_pad)
+      out_.fill(C('0'), pad);
+    bool upper = s.conv == 'E' || s.conv == 'G';
+    for (size_t i = 0; i < n; ++i)
+      out_.put(C(upper && p[i] == 'e' ? 'E' : p[i]));
+    if (s.left)
+      out_.fill(C(' '), pad);
     return true;
   }
 

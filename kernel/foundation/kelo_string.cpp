@@ -26,10 +26,15 @@ const char* hr_text(long code) {
   }
 }
 
-// Built at load time, so throwing it later needs no allocation.
-const std::bad_alloc g_bad_alloc_prototype;
+// The allocation failure the default handler throws copies of. Built on
+// first use, which start-up makes early by installing the default handler,
+// so it exists whichever library object happens to run out of memory first.
+const std::bad_alloc& bad_alloc_prototype() {
+  static const std::bad_alloc prototype;
+  return prototype;
+}
 
-void default_no_memory() { throw g_bad_alloc_prototype; }
+void default_no_memory() { throw bad_alloc_prototype(); }
 
 no_memory_handler g_no_memory = &default_no_memory;
 
@@ -40,6 +45,7 @@ string_exception::string_exception(long code) : std::runtime_error(hr_text(code)
 void throw_string_exception(long code) { throw string_exception(code); }
 
 no_memory_handler set_no_memory_handler(no_memory_handler handler) {
+  bad_alloc_prototype();
   no_memory_handler old = g_no_memory;
   g_no_memory = handler ? handler : &default_no_memory;
   return old;
@@ -50,7 +56,7 @@ void no_memory() { g_no_memory(); }
 void no_memory_noreturn() {
   no_memory();
   // A handler that returns leaves the caller without memory all the same.
-  throw g_bad_alloc_prototype;
+  throw bad_alloc_prototype();
 }
 
 // --- managers -----------------------------------------------------------------

@@ -50,8 +50,8 @@ private:
 using no_memory_handler = void (*)();
 KELOBASE_API no_memory_handler set_no_memory_handler(no_memory_handler handler);
 KELOBASE_API void no_memory();
-// no_memory() for callers that cannot go on: terminates if a replaced handler
-// returns after all.
+// no_memory() for callers that cannot go on: throws std::bad_alloc if a
+// replaced handler returns after all.
 [[noreturn]] KELOBASE_API void no_memory_noreturn();
 
 class IKeloStringMgr;
@@ -74,10 +74,12 @@ struct KeloStringData {
   inline void Release() noexcept;
 };
 
-// Allocator of string data. Allocate and Reallocate return null when memory
-// runs out (the string then calls no_memory()); nChars excludes the terminator
-// and is at least 1. The shared empty data must have nAllocLength 0,
-// nDataLength 0 and a null character behind it.
+// Allocator of string data. Allocate returns data owned by this manager with
+// nRefs 1 and nAllocLength >= nChars; Reallocate keeps the characters and the
+// header. Both return null when memory runs out (the string then calls
+// no_memory()); nChars excludes the terminator and is at least 1. The shared
+// empty data must have nAllocLength 0, nDataLength 0 and a null character
+// behind it.
 class KELOBASE_API IKeloStringMgr {
 public:
   virtual ~IKeloStringMgr();
@@ -182,7 +184,7 @@ struct ChTraitsCRT {
     else
       return utf16_to_utf8(src, n, dst, cap);
   }
-  static int FormatV(T* buf, size_t cap, const T* fmt, va_list args) noexcept { return vformat_to(buf, cap, fmt, args); }
+  static int FormatV(T* buf, size_t cap, const T* fmt, va_list args) { return vformat_to(buf, cap, fmt, args); }
 };
 
 // The kernel's character trait: every string allocates through the

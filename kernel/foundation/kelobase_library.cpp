@@ -7,6 +7,7 @@
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/systime.h"
 #include "kernel/foundation/tick_count.h"
+#include "kernel/foundation/xbuffer.h"
 
 #include <clocale>
 
@@ -37,6 +38,7 @@ constexpr startup_step steps[] = {
     {21, "out-of-memory prototype", &build_out_of_memory, nullptr},
     {23, "tick fallback lock", &startup::build_tick_fallback, &startup::teardown_tick_fallback},
     {24, "tick source", &startup::build_tick_source, nullptr},
+    {25, "aligned-buffer pool", &aligned_pool::build, &aligned_pool::teardown},
 };
 
 constexpr bool in_table_order() {

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include <unistd.h>
@@ -85,6 +87,29 @@ TEST(StringFormat, FloatingPointMatchesTheCLibrary) {
   for (const auto& c : cases)
     expect_like_snprintf(c.fmt, c.value);
   expect_like_snprintf("%Lf", 1.5L);
+}
+
+// Random doubles of every magnitude against the C library, in the forms the
+// kernel writes numbers with.
+TEST(StringFormat, RandomDoublesMatchTheCLibrary) {
+  const char* formats[] = {"%f", "%.0f", "%.3e", "%g", "%.15g", "%.17g", "%E", "%G", "%+12.4f", "%-12.4e|", "%012.3g", "% .5g", "%.20f"};
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> exponent(-30, 30);
+  char expected[512], got[512];
+  for (int i = 0; i < 4000; ++i) {
+    double v;
+    if (i % 2) {
+      v = std::pow(10.0, exponent(rng)) * (rng() % 2 ? 1 : -1);  // ordinary magnitudes
+    } else {
+      uint64_t bits = rng();
+      std::memcpy(&v, &bits, sizeof v);  // any bit pattern, sub-normals and NaNs included
+    }
+    for (const char* fmt : formats) {
+      std::snprintf(expected, sizeof expected, fmt, v);
+      Kelo::format_to(got, sizeof got, fmt, v);
+      ASSERT_STREQ(got, expected) << fmt << " of " << std::hexfloat << v;
+    }
+  }
 }
 
 struct WideCase {
