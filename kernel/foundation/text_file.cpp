@@ -1,11 +1,12 @@
 #include "kernel/foundation/text_file.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <utility>
 
-#include "kernel/foundation/codepage.h"
 #include "kernel/foundation/last_error.h"
+#include "kernel/foundation/text_codepage.h"
 
 namespace Kelo {
 namespace {
@@ -14,7 +15,24 @@ constexpr size_t raw_size = 4096;
 
 bool is_ascii_space(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
+std::atomic<int> g_content_code_page{932};
+
+int resolve(int code_page) {
+  return (code_page == 0 || code_page == 1 || code_page == 3) ? get_content_code_page() : code_page;
+}
+
+// Whether the conversion layer knows the code page.
+bool convertible(int code_page) {
+  std::u16string probe;
+  return codepage_to_utf16(code_page, "", 0, probe);
+}
+
 }  // namespace
+
+int get_content_code_page() noexcept { return g_content_code_page.load(std::memory_order_relaxed); }
+void set_content_code_page(int code_page) noexcept {
+  g_content_code_page.store(code_page, std::memory_order_relaxed);
+}
 
 // ---- text_file_reader -------------------------------------------------------------------
 
@@ -34,6 +52,8 @@ text_file_reader::text_file_reader(text_file_reader&& other) noexcept
       m_raw(std::move(other.m_raw)),
       m_raw_pos(other.m_raw_pos),
       m_raw_len(other.m_raw_len),
+      m_held_byte(other.m_held_byte),
+      m_mb_cp(other.m_mb_cp),
       m_decoder(std::move(other.m_decoder)),
       m_text_begin(other.m_text_begin),
       m_text_end(other.m_text_end),
@@ -54,7 +74,6 @@ text_file_reader& text_file_reader::operator=(text_file_reader&& other) noexcept
 }
 
 bool text_file_reader::choose_source() {
-  m_decoder.reset();
   switch (m_cp) {
     case code_page::utf16le:
     case code_page::utf16le_nomark:
@@ -71,8 +90,9 @@ bool text_file_reader::choose_source() {
       m_source = source::utf8;
       return true;
     default:
-      m_decoder = std::make_unique<codepage_decoder>(m_cp);
+      m_mb_cp = resolve(m_cp);
       m_source = source::multibyte;
+      m_decoder = std::make_unique<codepage_decoder>(m_mb_cp);
       return m_decoder->valid();
   }
 }
@@ -85,7 +105,7 @@ void text_file_reader::reset_state() {
   m_bytes = 0;
   m_ended = false;
   m_raw_pos = m_raw_len = 0;
-  if (m_decoder) m_decoder->reset();
+  m_held_byte = 0;
   m_text_next = m_text_begin;
 }
 
@@ -130,7 +150,6 @@ void text_file_reader::from_string(const char16_t* text, int length) {
   close();
   m_cp = code_page::utf16le_nomark;
   m_source = source::text;
-  m_decoder.reset();
   m_flags = from_text;
   m_text_begin = text ? text : u"";
   m_text_end = m_text_begin + (text && length > 0 ? length : 0);
@@ -257,22 +276,28 @@ size_t text_file_reader::fill_utf8() {
 size_t text_file_reader::fill_multibyte() {
   char16_t* out = m_buf + 1;
   for (;;) {
-    // Undecoded bytes of the last read (a cut character) go in front.
-    size_t kept = m_raw_len - m_raw_pos;
-    if (kept && m_raw_pos) std::memmove(m_raw.get(), m_raw.get() + m_raw_pos, kept);
-    m_raw_pos = 0;
-    size_t got = m_file.read_bytes(m_raw.get() + kept, raw_size - kept);
+    // A lead byte held back from the last chunk goes in front.
+    unsigned char* chunk = m_raw.get();
+    size_t kept = (m_flags & held_lead) ? 1 : 0;
+    if (kept) chunk[0] = m_held_byte;
+    m_flags &= uint8_t(~held_lead);
+    size_t got = m_file.read_bytes(chunk + kept, raw_size - kept);
     m_bytes += int64_t(got);
-    m_raw_len = kept + got;
-    if (m_raw_len == 0) return 0;
-    size_t consumed = 0;
-    size_t n = m_decoder->decode(reinterpret_cast<const char*>(m_raw.get()), m_raw_len, out, buffer_units, consumed,
-                                 got == 0);
-    m_raw_pos = consumed;
-    if (n > 0 || got == 0) {
-      if (got == 0) m_raw_pos = m_raw_len;
-      return n;
+    size_t n = kept + got;
+    if (n == 0) return 0;
+    // A chunk ending in an odd run of lead bytes ends in half a character.
+    if (n > 1 && got > 0) {
+      size_t run = 0;
+      while (run < n && is_dbcs_lead_byte(m_mb_cp, chunk[n - 1 - run])) ++run;
+      if (run % 2 == 1) {
+        m_held_byte = chunk[--n];
+        m_flags |= held_lead;
+      }
     }
+    size_t units = m_decoder->decode(reinterpret_cast<const char*>(chunk), n, out);
+    for (size_t i = 0; i < units; ++i)
+      if (out[i] == 0xFFFD) out[i] = u'?';  // unusable bytes
+    if (units > 0 || got == 0) return units;
     // Only shift sequences so far: read on.
   }
 }
@@ -379,7 +404,6 @@ bool text_file_writer::open(int cp, const pathname& path, bool ask, int shflag) 
   if (m_file.is_open()) close();
   m_cp = cp;
   m_pos = 0;
-  m_encoder.reset();
   switch (cp) {
     case code_page::utf16le:
     case code_page::utf16le_nomark:
@@ -396,9 +420,9 @@ bool text_file_writer::open(int cp, const pathname& path, bool ask, int shflag) 
       m_target = target::utf8;
       break;
     default:
-      m_encoder = std::make_unique<codepage_encoder>(cp);
+      m_mb_cp = resolve(cp);
       m_target = target::multibyte;
-      if (!m_encoder->valid() || cp == code_page::detect) {
+      if (cp == code_page::detect || !convertible(m_mb_cp)) {
         m_file.set_filename(path);
         m_file.set_win32_error(win_error::invalid_parameter);
         m_target = target::none;
@@ -500,7 +524,8 @@ bool text_file_writer::flush_buffer(bool final) {
       }
       break;
     case target::multibyte:
-      m_encoder->encode(m_buf, count, bytes);
+      if (!utf16_to_codepage(m_mb_cp, m_buf, count, m_bytes)) m_bytes.assign(count, '?');
+      bytes += m_bytes;
       break;
     case target::none:
       return false;

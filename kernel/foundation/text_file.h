@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/pathname.h"
@@ -29,8 +30,12 @@ inline constexpr int utf16be_nomark = 100003;
 inline constexpr int detect = -2;
 }  // namespace code_page
 
+// What code page 0 (and 1, 3) means for file content: a process-wide
+// setting, 932 by default, the code page of the data this system serves.
 class codepage_decoder;
-class codepage_encoder;
+
+KELOBASE_API int get_content_code_page() noexcept;
+KELOBASE_API void set_content_code_page(int code_page) noexcept;
 
 class KELOBASE_API text_file_reader {
  public:
@@ -96,9 +101,12 @@ class KELOBASE_API text_file_reader {
   int64_t m_bytes = 0;
   uint8_t m_flags = 0;
   bool m_ended = false;
-  // Bytes read but not yet decoded (UTF-8 and multi-byte code pages).
+  // Bytes read but not yet decoded (UTF-8); the held-back lead byte of a
+  // multi-byte code page.
   std::unique_ptr<unsigned char[]> m_raw;
   size_t m_raw_pos = 0, m_raw_len = 0;
+  unsigned char m_held_byte = 0;
+  int m_mb_cp = 0;  // the multi-byte code page resolved
   std::unique_ptr<codepage_decoder> m_decoder;
   const char16_t* m_text_begin = nullptr;
   const char16_t* m_text_end = nullptr;
@@ -145,7 +153,8 @@ class KELOBASE_API text_file_writer {
   char16_t m_buf[buffer_units + 2];  // room for a CR LF at the limit
   size_t m_pos = 0;
   bool m_mark_pending = false;
-  std::unique_ptr<codepage_encoder> m_encoder;
+  int m_mb_cp = 0;
+  std::string m_bytes;
 };
 
 }  // namespace Kelo

@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "kernel/foundation/codepage.h"
+#include "kernel/foundation/text_codepage.h"
+#include "kernel/foundation/text_file.h"
 #include "kernel/foundation/last_error.h"
 
 namespace Kelo {
@@ -86,10 +87,7 @@ struct settings_file {
       CKeloString t = from_utf8(std::string_view(bytes).substr(3));
       text.assign(t.GetString(), size_t(t.GetLength()));
     } else {
-      codepage_decoder dec(0);
-      text.resize(bytes.size());
-      size_t used = 0;
-      text.resize(dec.decode(bytes.data(), bytes.size(), text.data(), text.size(), used, true));
+      codepage_to_utf16(get_content_code_page(), bytes.data(), bytes.size(), text);
     }
     size_t start = 0;
     while (start <= text.size()) {
@@ -117,8 +115,7 @@ struct settings_file {
         bytes = "\xEF\xBB\xBF" + to_utf8(text);
         break;
       case file_encoding::content: {
-        codepage_encoder enc(0);
-        enc.encode(text.data(), text.size(), bytes);
+        utf16_to_codepage(get_content_code_page(), text.data(), text.size(), bytes);
         break;
       }
     }

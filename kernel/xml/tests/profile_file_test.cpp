@@ -10,7 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/foundation/codepage.h"
 
 namespace {
 
