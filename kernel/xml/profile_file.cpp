@@ -496,6 +496,13 @@ void profile::rebuild_map() {
 
 void profile::load(const char16_t* text, size_t length) { load(std::u16string(text ? text : u"", text ? length : 0)); }
 
+void profile::load(const xbuffer& text) {
+  std::u16string units(size_t(text.size() / 2), u'\0');
+  const unsigned char* b = text.data();
+  for (size_t i = 0; i < units.size(); ++i) units[i] = char16_t(b[2 * i] | (b[2 * i + 1] << 8));
+  load(std::move(units));
+}
+
 void profile::load(std::u16string text) {
   m_sections.clear();
   m_map.clear();

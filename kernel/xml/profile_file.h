@@ -21,6 +21,7 @@
 
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/pathname.h"
+#include "kernel/foundation/xbuffer.h"
 #include "kernel/geo/geo_types.h"
 #include "kernel/kelobase_export.h"
 
@@ -113,6 +114,7 @@ class KELOBASE_API profile {
   // Parses UTF-16 text without a byte-order mark; what was loaded before goes.
   void load(const char16_t* text, size_t length);
   void load(std::u16string text);
+  void load(const xbuffer& text);  // UTF-16 units, little-endian
 
   const_iterator section_begin() const { return m_sections.begin(); }
   const_iterator section_end() const { return m_sections.end(); }

@@ -161,8 +161,14 @@ TEST(Profile, ParsesWithItsOwnRules) {
     copy = tmp;
   }
   EXPECT_EQ(copy.get_int(u"S", u"a", 0), 2);
-  p.load(u"", 0);
+  Kelo::xbuffer bytes;
+  for (char16_t c : std::u16string_view(u"[N]\nv=7")) {
+    unsigned char le[2] = {uint8_t(c & 0xFF), uint8_t(c >> 8)};
+    bytes.append(le, 2);
+  }
+  p.load(bytes);
   EXPECT_EQ(p.find_section(u"S"), nullptr);
+  EXPECT_EQ(p.get_int(u"N", u"v", 0), 7);
   EXPECT_EQ(copy.get_int(u"S", u"a", 0), 2);
 }
 
