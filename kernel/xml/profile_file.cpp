@@ -1,8 +1,5 @@
 #include "kernel/xml/profile_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -71,12 +68,9 @@ struct settings_file {
   std::vector<std::u16string> lines;
 
   bool load(const pathname& path) {
-    FILE* fp = std::fopen(path.native().c_str(), "rb");
-    if (!fp) return false;
-    std::string bytes;
-    char buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, fp)) > 0;) bytes.append(buf, n);
-    std::fclose(fp);
+    xbuffer raw;
+    if (!raw.load(path)) return false;
+    std::string bytes(reinterpret_cast<const char*>(raw.cdata()), size_t(raw.size()));
     std::u16string text;
     if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
       encoding = file_encoding::utf16le;
@@ -119,33 +113,10 @@ struct settings_file {
         break;
       }
     }
-    // Replace the file through a temporary one beside it, so a failure never
-    // leaves it half written.
-    std::string target = path.native();
-    std::string tmp = target + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-      set_last_error_from_errno(errno);
-      return false;
-    }
-    struct stat st;
-    fchmod(fd, ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) done += size_t(n);
-    }
-    int err = errno;
-    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
-    if (::close(fd) != 0 && ok) ok = false, err = errno;
-    if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false, err = errno;
-    if (!ok) {
-      ::unlink(tmp.c_str());
-      set_last_error_from_errno(err);
-    }
-    return ok;
+    // Replaced whole through a temporary file beside it, or left as it was.
+    xbuffer out;
+    out.append(bytes.data(), bytes.size());
+    return out.save(path);
   }
 };
 
