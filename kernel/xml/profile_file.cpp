@@ -1,15 +1,10 @@
 #include "kernel/xml/profile_file.h"
 
-
-#include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "kernel/foundation/text_codepage.h"
 #include "kernel/foundation/text_file.h"
-#include "kernel/foundation/last_error.h"
 
 namespace Kelo {
 namespace {
