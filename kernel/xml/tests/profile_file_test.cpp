@@ -112,6 +112,14 @@ TEST_F(ProfileFiles, KeepsTheFileEncoding) {
   }
 }
 
+TEST_F(ProfileFiles, FailedReplacementLeavesNothingBehind) {
+  // A folder where the file should be: the rename at the end fails.
+  std::filesystem::create_directories(m_dir + "/d.ini/inner");
+  EXPECT_FALSE(WriteLocalProfileInt(file("d.ini"), u"S", u"k", 2));
+  EXPECT_TRUE(std::filesystem::is_directory(m_dir + "/d.ini/inner"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 1);
+}
+
 TEST_F(ProfileFiles, FailedWriteKeepsTheOriginal) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   write("[S]\r\nk=1\r\n");
