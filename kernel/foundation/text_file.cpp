@@ -12,6 +12,7 @@ namespace Kelo {
 namespace {
 
 constexpr size_t raw_size = 4096;
+constexpr size_t multibyte_block = 65536;
 
 bool is_ascii_space(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
@@ -55,6 +56,9 @@ text_file_reader::text_file_reader(text_file_reader&& other) noexcept
       m_held_byte(other.m_held_byte),
       m_mb_cp(other.m_mb_cp),
       m_decoder(std::move(other.m_decoder)),
+      m_wide(std::move(other.m_wide)),
+      m_wide_pos(other.m_wide_pos),
+      m_wide_len(other.m_wide_len),
       m_text_begin(other.m_text_begin),
       m_text_end(other.m_text_end),
       m_text_next(other.m_text_next) {
@@ -93,6 +97,7 @@ bool text_file_reader::choose_source() {
       m_mb_cp = resolve(m_cp);
       m_source = source::multibyte;
       m_decoder = std::make_unique<codepage_decoder>(m_mb_cp);
+      if (!m_wide) m_wide = std::make_unique<char16_t[]>(multibyte_block);
       return m_decoder->valid();
   }
 }
@@ -106,6 +111,7 @@ void text_file_reader::reset_state() {
   m_ended = false;
   m_raw_pos = m_raw_len = 0;
   m_held_byte = 0;
+  m_wide_pos = m_wide_len = 0;
   m_text_next = m_text_begin;
 }
 
@@ -137,7 +143,7 @@ bool text_file_reader::open(int cp, const pathname& path, bool ask, int shflag) 
       return false;
     }
   }
-  if (!m_raw) m_raw = std::make_unique<unsigned char[]>(raw_size);
+  if (!m_raw) m_raw = std::make_unique<unsigned char[]>(multibyte_block);
   reset_state();
   return true;
 }
@@ -274,18 +280,19 @@ size_t text_file_reader::fill_utf8() {
 }
 
 size_t text_file_reader::fill_multibyte() {
-  char16_t* out = m_buf + 1;
-  for (;;) {
-    // A lead byte held back from the last chunk goes in front.
+  // Bytes are read and converted a large block at a time (each conversion
+  // call has a fixed cost) and handed out a buffer at a time.
+  while (m_wide_pos == m_wide_len) {
+    m_wide_pos = m_wide_len = 0;
     unsigned char* chunk = m_raw.get();
-    size_t kept = (m_flags & held_lead) ? 1 : 0;
+    size_t kept = (m_flags & held_lead) ? 1 : 0;  // a lead byte held back goes in front
     if (kept) chunk[0] = m_held_byte;
     m_flags &= uint8_t(~held_lead);
-    size_t got = m_file.read_bytes(chunk + kept, raw_size - kept);
+    size_t got = m_file.read_bytes(chunk + kept, multibyte_block - kept);
     m_bytes += int64_t(got);
     size_t n = kept + got;
     if (n == 0) return 0;
-    // A chunk ending in an odd run of lead bytes ends in half a character.
+    // A block ending in an odd run of lead bytes ends in half a character.
     if (n > 1 && got > 0) {
       size_t run = 0;
       while (run < n && is_dbcs_lead_byte(m_mb_cp, chunk[n - 1 - run])) ++run;
@@ -294,12 +301,15 @@ size_t text_file_reader::fill_multibyte() {
         m_flags |= held_lead;
       }
     }
-    size_t units = m_decoder->decode(reinterpret_cast<const char*>(chunk), n, out);
-    for (size_t i = 0; i < units; ++i)
-      if (out[i] == 0xFFFD) out[i] = u'?';  // unusable bytes
-    if (units > 0 || got == 0) return units;
-    // Only shift sequences so far: read on.
+    m_wide_len = m_decoder->decode(reinterpret_cast<const char*>(chunk), n, m_wide.get());
+    if (m_wide_len == 0 && got == 0) return 0;
   }
+  size_t units = std::min(m_wide_len - m_wide_pos, buffer_units);
+  char16_t* out = m_buf + 1;
+  const char16_t* from = m_wide.get() + m_wide_pos;
+  for (size_t i = 0; i < units; ++i) out[i] = from[i] == 0xFFFD ? u'?' : from[i];  // unusable bytes
+  m_wide_pos += units;
+  return units;
 }
 
 size_t text_file_reader::fill_text() {

@@ -108,6 +108,8 @@ class KELOBASE_API text_file_reader {
   unsigned char m_held_byte = 0;
   int m_mb_cp = 0;  // the multi-byte code page resolved
   std::unique_ptr<codepage_decoder> m_decoder;
+  std::unique_ptr<char16_t[]> m_wide;  // converted units not yet handed out
+  size_t m_wide_pos = 0, m_wide_len = 0;
   const char16_t* m_text_begin = nullptr;
   const char16_t* m_text_end = nullptr;
   const char16_t* m_text_next = nullptr;

@@ -165,6 +165,34 @@ TEST(TextFileReader, MatchesIconvOnCp932AndUtf8) {
   }
 }
 
+// Double-byte characters cut at the end of a block of bytes: trail bytes of
+// CP932 may look like lead bytes, so only an odd run of them is cut.
+TEST(TextFileReader, Cp932CharactersAcrossByteBlocks) {
+  if (!have_iconv()) GTEST_SKIP() << "iconv not installed";
+  kelo_test::temp_tree t;
+  struct Case {
+    size_t pad;
+    const char* tail;
+  } cases[] = {
+      {65535, "\x82\xA0"},              // the lead byte ends the block
+      {65534, "\x88\x9F"},              // both bytes in the lead range, whole
+      {65533, "\x88\x9F\x88\x9F"},      // a run of three: the last one is cut
+      {4095, "\x82\xA0\x82"},           // a lead byte at the very end of the file
+  };
+  for (const auto& c : cases) {
+    bool cut_at_end = std::string(c.tail).size() == 3;
+    t.file("c.txt", std::string(c.pad, 'a') + c.tail + (cut_at_end ? "" : "z"));
+    std::string want;
+    run_tool("iconv -c -f CP932 -t UTF-16LE " + t.at("c.txt") + " 2>/dev/null", want);
+    text_file_reader r;
+    ASSERT_TRUE(r.open(932, t.path("c.txt"), false, 0));
+    std::u16string got = read_all(r);
+    std::u16string expect = utf16le_bytes_to_u16(want);
+    if (cut_at_end) expect += u"?";  // iconv -c drops the lone lead byte
+    EXPECT_EQ(got, expect) << c.pad;
+  }
+}
+
 TEST(TextFileReader, DetectsOnlyTheUtf8Mark) {
   kelo_test::temp_tree t;
   struct Case {
