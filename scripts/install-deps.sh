@@ -9,11 +9,11 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # kernel
-  zlib1g-dev libminizip-dev libfontconfig-dev libxml2-dev
+  zlib1g-dev libminizip-dev libfontconfig-dev libxml2-dev libsqlite3-dev
   # engine
   libtbb-dev
   # oracles used by tests only
-  proj-bin geographiclib-tools qhull-bin
+  proj-bin geographiclib-tools qhull-bin sqlite3
   # Boost.Geometry (header-only) as the oracle of the polygon tests and benchmark
   libboost-dev
   gzip zip unzip

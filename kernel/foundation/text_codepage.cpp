@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "kernel/foundation/kelo_string.h"
@@ -136,6 +137,38 @@ bool utf16_to_codepage(int code_page, const char16_t* src, size_t length, std::s
     bytes[2 * i + 1] = static_cast<char>(src[i] >> 8);
   }
   return cv.run(bytes.data(), bytes.size(), 2, "?", out);
+}
+
+codepage_decoder::codepage_decoder(int code_page) {
+  std::string from = iconv_name(code_page);
+  if (from.empty()) return;
+  iconv_t cd = iconv_open("UTF-16LE", from.c_str());
+  if (cd != reinterpret_cast<iconv_t>(-1)) m_cd = cd;
+}
+
+codepage_decoder::~codepage_decoder() {
+  if (m_cd) iconv_close(static_cast<iconv_t>(m_cd));
+}
+
+size_t codepage_decoder::decode(const char* src, size_t length, char16_t* dst) {
+  if (!m_cd) return 0;
+  iconv_t cd = static_cast<iconv_t>(m_cd);
+  char* in = const_cast<char*>(src);
+  size_t in_left = length;
+  char* out = reinterpret_cast<char*>(dst);
+  size_t out_left = length * sizeof(char16_t);
+  while (in_left > 0 && out_left >= sizeof(char16_t)) {
+    if (iconv(cd, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) break;
+    const char16_t replacement = 0xFFFD;  // one unusable byte
+    std::memcpy(out, &replacement, sizeof replacement);
+    out += sizeof replacement;
+    out_left -= sizeof replacement;
+    ++in;
+    --in_left;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  return (length * sizeof(char16_t) - out_left) / sizeof(char16_t);
 }
 
 }  // namespace Kelo
