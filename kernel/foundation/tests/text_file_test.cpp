@@ -256,7 +256,7 @@ TEST(TextFileWriter, BytesPerCodePage) {
       {cp::utf16be_nomark, u"A", std::string("\0A", 2)},
       {cp::utf16be, u"", "\xFE\xFF"},
       {932, u"\u3042\\~\uFF5E", "\x82\xA0\\~\x81\x60"},
-      {cp::ansi, u"\U0001F600", "??"},  // no CP932 form: one '?' per unit
+      {cp::ansi, u"\U0001F600", "?"},  // no CP932 form: one '?' for the whole pair
   };
   kelo_test::temp_tree t;
   for (const auto& c : cases) {
