@@ -27,6 +27,14 @@ std::string iconv_name(int code_page) {
     case 1201: return "UTF-16BE";
     case 20127: return "ASCII";
     case 28591: return "ISO-8859-1";
+    // Windows numbers that iconv knows only by name.
+    case 54936: return "GB18030";
+    case 20932:
+    case 51932: return "EUC-JP";
+    case 50220: return "ISO-2022-JP";
+    case 51949: return "EUC-KR";
+    case 10000: return "MACINTOSH";
+    case 20866: return "KOI8-R";
     default: return code_page > 0 ? "CP" + std::to_string(code_page) : std::string();
   }
 }

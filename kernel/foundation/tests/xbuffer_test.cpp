@@ -289,7 +289,7 @@ TEST(XBufferText, ConvertsCodePages) {
   wide.append(jp.data(), jp.size() * 2);
   struct row {
     int code_page;
-  } const rows[] = {{932}, {65001}, {1200}};
+  } const rows[] = {{932}, {65001}, {1200}, {54936}};  // 54936: iconv knows it only by name
   for (const auto& r : rows) {
     xbuffer narrow, back;
     ASSERT_TRUE(wide.tombs(narrow, r.code_page)) << r.code_page;
