@@ -32,10 +32,13 @@ dom::node CConfigHelper::selectNode(const char16_t* section, const char16_t* key
   return n;
 }
 
-#define KELO_CONFIG_IO_WITH(NAME, T, PUT)                                                          \
+// Writing stores the variable and reports success whatever the put did (a
+// failed put is logged by the configuration): false keeps meaning "the
+// variable holds the default". Paths are put as their text.
+#define KELO_CONFIG_IO(NAME, T)                                                                   \
   bool CConfigHelper::io##NAME(const char16_t* section, const char16_t* key, T& v, const T& def) { \
     if (write) {                                                                                  \
-      PUT;                                                                                        \
+      config->put##NAME(section, key, v);                                                         \
       return true;                                                                                \
     }                                                                                             \
     bool found = false;                                                                           \
@@ -43,43 +46,8 @@ dom::node CConfigHelper::selectNode(const char16_t* section, const char16_t* key
     if (!found && fallback) v = fallback->get##NAME(section, key, &found, def);                   \
     return found;                                                                                 \
   }
-#define KELO_CONFIG_IO(NAME, T) KELO_CONFIG_IO_WITH(NAME, T, config->put##NAME(section, key, v))
-
-KELO_CONFIG_IO_WITH(PathName, pathname, config->putString(section, key, v.c_str()))
-KELO_CONFIG_IO_WITH(Url, pathname, config->putString(section, key, v.c_str()))
-KELO_CONFIG_IO(Bool, bool)
-KELO_CONFIG_IO(Char, char)
-KELO_CONFIG_IO(SChar, signed char)
-KELO_CONFIG_IO(UChar, unsigned char)
-KELO_CONFIG_IO(Short, short)
-KELO_CONFIG_IO(UShort, unsigned short)
-KELO_CONFIG_IO(Int, int)
-KELO_CONFIG_IO(UInt, unsigned)
-KELO_CONFIG_IO(Long, int32_t)
-KELO_CONFIG_IO(ULong, uint32_t)
-KELO_CONFIG_IO(Int64, int64_t)
-KELO_CONFIG_IO(UInt64, uint64_t)
-KELO_CONFIG_IO(Float, float)
-KELO_CONFIG_IO(Double, double)
-KELO_CONFIG_IO(Color, uint32_t)
-KELO_CONFIG_IO(Color3ub, color_3<unsigned char>)
-KELO_CONFIG_IO(Color4ub, color_4<unsigned char>)
-KELO_CONFIG_IO(Color4RGB, color_4<unsigned char>)
-KELO_CONFIG_IO(Color3f, color_3<float>)
-KELO_CONFIG_IO(Color4f, color_4<float>)
-KELO_CONFIG_IO(LineStyle, shape_line_style)
-KELO_CONFIG_IO(FillStyle, shape_fill_style)
-KELO_CONFIG_IO(LatLon, latlon)
-KELO_CONFIG_IO(LatLonAlt, latlonalt)
-KELO_CONFIG_IO(Angle2d, angle_2<double>)
-KELO_CONFIG_IO(Degree2d, degree_2<double>)
-KELO_CONFIG_IO(CoordinateSystem, CoordinateSystem)
-KELO_CONFIG_IO(Point, point2i)
-KELO_CONFIG_IO(Size, size2i)
-KELO_CONFIG_IO(Point2d, point_2<double>)
-KELO_CONFIG_IO(Guid, GUID)
+KELO_CONFIG_HELPER_KINDS(KELO_CONFIG_IO)
 #undef KELO_CONFIG_IO
-#undef KELO_CONFIG_IO_WITH
 
 bool CConfigHelper::ioSysTime(const char16_t* section, const char16_t* key, systime& v, dtfmt format,
                               const systime& def) {

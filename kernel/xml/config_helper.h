@@ -12,6 +12,42 @@
 #include "kernel/kelobase_export.h"
 #include "kernel/xml/configuration.h"
 
+// The kinds with an io member, each as X(name, variable type).
+#define KELO_CONFIG_HELPER_KINDS(X) \
+  X(PathName, pathname) \
+  X(Url, pathname) \
+  X(Bool, bool) \
+  X(Char, char) \
+  X(SChar, signed char) \
+  X(UChar, unsigned char) \
+  X(Short, short) \
+  X(UShort, unsigned short) \
+  X(Int, int) \
+  X(UInt, unsigned) \
+  X(Long, int32_t) \
+  X(ULong, uint32_t) \
+  X(Int64, int64_t) \
+  X(UInt64, uint64_t) \
+  X(Float, float) \
+  X(Double, double) \
+  X(Color, uint32_t) \
+  X(Color3ub, color_3<unsigned char>) \
+  X(Color4ub, color_4<unsigned char>) \
+  X(Color4RGB, color_4<unsigned char>) \
+  X(Color3f, color_3<float>) \
+  X(Color4f, color_4<float>) \
+  X(LineStyle, shape_line_style) \
+  X(FillStyle, shape_fill_style) \
+  X(LatLon, latlon) \
+  X(LatLonAlt, latlonalt) \
+  X(Angle2d, angle_2<double>) \
+  X(Degree2d, degree_2<double>) \
+  X(CoordinateSystem, CoordinateSystem) \
+  X(Point, point2i) \
+  X(Size, size2i) \
+  X(Point2d, point_2<double>) \
+  X(Guid, GUID)
+
 namespace Kelo::xml {
 
 class KELOBASE_API CConfigHelper {
@@ -33,39 +69,7 @@ class KELOBASE_API CConfigHelper {
     const T def = v;                                                                       \
     return io##NAME(section, key, v, def);                                                 \
   }
-  KELO_CONFIG_IO(PathName, pathname)
-  KELO_CONFIG_IO(Url, pathname)
-  KELO_CONFIG_IO(Bool, bool)
-  KELO_CONFIG_IO(Char, char)
-  KELO_CONFIG_IO(SChar, signed char)
-  KELO_CONFIG_IO(UChar, unsigned char)
-  KELO_CONFIG_IO(Short, short)
-  KELO_CONFIG_IO(UShort, unsigned short)
-  KELO_CONFIG_IO(Int, int)
-  KELO_CONFIG_IO(UInt, unsigned)
-  KELO_CONFIG_IO(Long, int32_t)
-  KELO_CONFIG_IO(ULong, uint32_t)
-  KELO_CONFIG_IO(Int64, int64_t)
-  KELO_CONFIG_IO(UInt64, uint64_t)
-  KELO_CONFIG_IO(Float, float)
-  KELO_CONFIG_IO(Double, double)
-  KELO_CONFIG_IO(Color, uint32_t)
-  KELO_CONFIG_IO(Color3ub, color_3<unsigned char>)
-  KELO_CONFIG_IO(Color4ub, color_4<unsigned char>)
-  KELO_CONFIG_IO(Color4RGB, color_4<unsigned char>)
-  KELO_CONFIG_IO(Color3f, color_3<float>)
-  KELO_CONFIG_IO(Color4f, color_4<float>)
-  KELO_CONFIG_IO(LineStyle, shape_line_style)
-  KELO_CONFIG_IO(FillStyle, shape_fill_style)
-  KELO_CONFIG_IO(LatLon, latlon)
-  KELO_CONFIG_IO(LatLonAlt, latlonalt)
-  KELO_CONFIG_IO(Angle2d, angle_2<double>)
-  KELO_CONFIG_IO(Degree2d, degree_2<double>)
-  KELO_CONFIG_IO(CoordinateSystem, CoordinateSystem)
-  KELO_CONFIG_IO(Point, point2i)
-  KELO_CONFIG_IO(Size, size2i)
-  KELO_CONFIG_IO(Point2d, point_2<double>)
-  KELO_CONFIG_IO(Guid, GUID)
+  KELO_CONFIG_HELPER_KINDS(KELO_CONFIG_IO)
 #undef KELO_CONFIG_IO
 
   // Written in format with the process-wide bias, or the given one. Read

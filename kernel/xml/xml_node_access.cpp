@@ -78,7 +78,7 @@ xml::textNodeValue& CXmlAttributeReader::_Init(xml::textNodeValue& value, const 
 CXmlNodeWriter::CXmlNodeWriter(const dom::document& doc, const dom::node& parent, const char16_t* name)
     : m_node(xml::createChildElement(doc, parent, name)), m_doc(&doc) {}
 
-CXmlNodeWriter::CXmlNodeWriter(CXmlNodeWriter& parent, const char16_t* name)
+CXmlNodeWriter::CXmlNodeWriter(const CXmlNodeWriter& parent, const char16_t* name)
     : m_node(parent.appendNode(name)), m_doc(parent.m_doc) {}
 
 CXmlNodeWriter& CXmlNodeWriter::operator=(CXmlNodeWriter&& o) noexcept {
@@ -95,7 +95,7 @@ const dom::document& CXmlNodeWriter::doc() const {
   return *m_doc;
 }
 
-dom::node CXmlNodeWriter::appendNode(const char16_t* name) {
+dom::node CXmlNodeWriter::appendNode(const char16_t* name) const {
   if (!m_node) invalid_pointer("appendNode: no element");
   const dom::document& d = doc();
   if (!d) invalid_pointer("appendNode: no document");

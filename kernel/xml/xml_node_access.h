@@ -73,7 +73,7 @@ class KELOBASE_API CXmlNodeWriter : public CXmlCommonWriter<CXmlNodeWriter> {
   // Writes into a new element name appended as the last child of parent.
   CXmlNodeWriter(const dom::document& doc, const dom::node& parent, const char16_t* name);
   // Writes into a new element name appended to the parent writer's element.
-  CXmlNodeWriter(CXmlNodeWriter& parent, const char16_t* name);
+  CXmlNodeWriter(const CXmlNodeWriter& parent, const char16_t* name);
   CXmlNodeWriter(const CXmlNodeWriter&) = default;
   CXmlNodeWriter(CXmlNodeWriter&& o) noexcept : m_node(std::move(o.m_node)), m_doc(o.m_doc) { o.m_node = dom::node(); }
   CXmlNodeWriter& operator=(const CXmlNodeWriter&) = default;
@@ -84,7 +84,7 @@ class KELOBASE_API CXmlNodeWriter : public CXmlCommonWriter<CXmlNodeWriter> {
   const dom::document& doc() const;
 
   // A new element name, appended as the last child of the writer's element.
-  dom::node appendNode(const char16_t* name);
+  dom::node appendNode(const char16_t* name) const;
   // Appends a new element name holding text and returns it; a null name
   // appends the text to the writer's own element and returns that.
   dom::node _PutValue(const char16_t* name, const char16_t* text);

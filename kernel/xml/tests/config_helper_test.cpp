@@ -10,6 +10,7 @@
 
 #include "kernel/foundation/xbuffer.h"
 #include "kernel/xml/config_helper.h"
+#include "kernel/xml/tests/value_equality.h"
 
 using namespace Kelo;
 using namespace Kelo::xml;
@@ -26,29 +27,7 @@ void load(CConfiguration& conf, const std::string& text) {
   ASSERT_TRUE(conf.loadDocument(b, nullptr, u"conf"));
 }
 
-template <class T>
-bool eq(const T& a, const T& b) {
-  return a == b;
-}
-template <class T>
-bool eq(const color_3<T>& a, const color_3<T>& b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-template <class T>
-bool eq(const color_4<T>& a, const color_4<T>& b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
-template <class S>
-bool eq_style(const S& a, const S& b) {
-  return a.code1 == b.code1 && a.code2 == b.code2 && eq(a.color, b.color);
-}
-bool eq(const shape_line_style& a, const shape_line_style& b) { return eq_style(a, b); }
-bool eq(const shape_fill_style& a, const shape_fill_style& b) { return eq_style(a, b); }
-bool eq(const point2i& a, const point2i& b) { return a.x == b.x && a.y == b.y; }
-bool eq(const size2i& a, const size2i& b) { return a.cx == b.cx && a.cy == b.cy; }
-bool eq(const point_2<double>& a, const point_2<double>& b) { return a.x == b.x && a.y == b.y; }
-bool eq(const angle_2<double>& a, const angle_2<double>& b) { return std::abs(a.value - b.value) < 1e-15; }
-bool eq(const degree_2<double>& a, const degree_2<double>& b) { return a.value == b.value; }
+using kelo_test::eq;
 
 // Every io kind: the value written, the variable's value before the read
 // (the default of the form without one), and the text stored.

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <string>
 
+#include "kernel/xml/tests/value_equality.h"
 #include "kernel/xml/xml_document.h"
 #include "kernel/xml/xml_node_access.h"
 
@@ -46,33 +47,7 @@ std::string element_text(const dom::node& element, const char16_t* name) {
   return s8(v.text());
 }
 
-// Field-wise equality of the test's own, so the round trip does not lean on
-// the equality the conditional puts use.
-template <class T>
-bool eq(const T& a, const T& b) {
-  return a == b;
-}
-bool eq(const latlon& a, const latlon& b) { return a.lat == b.lat && a.lon == b.lon; }
-bool eq(const latlonalt& a, const latlonalt& b) { return a.lat == b.lat && a.lon == b.lon && a.alt == b.alt; }
-template <class T>
-bool eq(const color_3<T>& a, const color_3<T>& b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-template <class T>
-bool eq(const color_4<T>& a, const color_4<T>& b) {
-  return eq(color_3<T>{a.red, a.green, a.blue}, color_3<T>{b.red, b.green, b.blue}) && a.alpha == b.alpha;
-}
-template <class S>
-bool eq_style(const S& a, const S& b) {
-  return a.code1 == b.code1 && a.code2 == b.code2 && eq(a.color, b.color);
-}
-bool eq(const shape_line_style& a, const shape_line_style& b) { return eq_style(a, b); }
-bool eq(const shape_fill_style& a, const shape_fill_style& b) { return eq_style(a, b); }
-bool eq(const point2i& a, const point2i& b) { return a.x == b.x && a.y == b.y; }
-bool eq(const size2i& a, const size2i& b) { return a.cx == b.cx && a.cy == b.cy; }
-bool eq(const point_2<double>& a, const point_2<double>& b) { return a.x == b.x && a.y == b.y; }
-bool eq(const angle_2<double>& a, const angle_2<double>& b) { return std::abs(a.value - b.value) < 1e-15; }
-bool eq(const degree_2<double>& a, const degree_2<double>& b) { return a.value == b.value; }
+using kelo_test::eq;
 
 // Every kind: its name, the value written, the reader's target before the
 // read, and the exact text written.
