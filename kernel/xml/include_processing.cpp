@@ -2,7 +2,6 @@
 #include "kernel/xml/include_processing.h"
 
 #include "kernel/foundation/message_box.h"
-#include "kernel/foundation/parse.h"
 #include "kernel/xml/resource_mgr.h"
 #include "kernel/xml/xml_document.h"
 
@@ -25,13 +24,6 @@ CKeloString attribute_text(const dom::node& element, const char16_t* name) {
   CKeloString value;
   if (a) a.value(value);
   return value;
-}
-
-// Leading white space below 128 and trailing blanks removed.
-CKeloString trimmed(const CKeloString& text) {
-  const char16_t* p = text.GetString();
-  while (*p && *p < 128 && is_blank(*p)) ++p;
-  return CKeloString(p, static_cast<int>(rskip_white(p) - p));
 }
 
 // A copy of source made by target's document, so that it can be inserted there.
@@ -178,8 +170,8 @@ bool CInclusion::ProcessIncludeNode(dom::node& node, const dom::node& include) {
     dom::node parent = include.parent();
     if (!parent) return true;
     m_current = include;
-    pathname href(trimmed(attribute_text(include, u"href")));
-    CKeloString pointer = trimmed(attribute_text(include, u"pointer"));
+    pathname href(trimmed_text_value(attribute_text(include, u"href")));
+    CKeloString pointer = trimmed_text_value(attribute_text(include, u"pointer"));
 
     dom::node selected;
     if (!href.empty()) {

@@ -29,15 +29,13 @@ resource_chain& chain() {
   return *c;
 }
 
-// Trimmed text value: leading ASCII white space, trailing blanks.
-CKeloString trimmed(const CKeloString& text) {
+}  // namespace
+
+CKeloString trimmed_text_value(const CKeloString& text) {
   const char16_t* p = text.GetString();
   while (*p && *p < 128 && is_blank(*p)) ++p;
-  const char16_t* end = rskip_white(p);
-  return CKeloString(p, static_cast<int>(end - p));
+  return CKeloString(p, static_cast<int>(rskip_white(p) - p));
 }
-
-}  // namespace
 
 resource_mgr::resource_mgr(const char16_t* file_name, const resource_initialize_data& data)
     : m_fileName(file_name), m_data(&data) {
@@ -110,7 +108,7 @@ void resource_mgr::init_strings() {
       const CKeloString path =
           FormatCString(u"/resources/strings/string[@id=%s]", xml::escapeXPathString(pair.name).GetString());
       dom::node element = m_conf.document().root_element().select_single(path);
-      if (element) text = trimmed(element.text());
+      if (element) text = trimmed_text_value(element.text());
     } catch (const dom::dom_error& e) {
       KeloSysLog(syslog_error, u"resource_mgr: load string: %s: %s: %s\n", m_fileName.GetString(), pair.name,
                  e.text().GetString());

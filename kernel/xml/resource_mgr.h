@@ -120,6 +120,10 @@ KELOBASE_API resource_mgr* kernel_resources();
 // not loaded or when it is blank.
 KELOBASE_API CKeloString kernel_format(unsigned id, const char16_t* const* args, unsigned count);
 
+// A text value without leading ASCII white space and trailing blanks, the
+// form in which texts and include attributes are read.
+CKeloString trimmed_text_value(const CKeloString& text);
+
 namespace startup {
 void build_kernel_resources();
 void teardown_kernel_resources();

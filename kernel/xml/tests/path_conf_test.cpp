@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kernel/foundation/message_box.h"
+#include "kernel/foundation/startup.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/resource_mgr.h"
 #include "kernel/xml/tests/kernel_texts_scope.h"
@@ -94,6 +95,7 @@ TEST(PathConf, BuildIdentification) {
 TEST(PathConf, InstalledChild) {
   if (std::string(env("KELO_PATHCONF_CHILD")) != "1") GTEST_SKIP() << "runs inside the install tree only";
   EXPECT_EQ(s8(CPathConf::GetLangSpecificConfigFileName(u"x.xml")), "x.xml");  // nothing set yet
+  ASSERT_EQ(kelobase_module_path(), env("KELO_EXPECT_LIB"));
 
   const std::string root = env("KELO_APP_ROOT");
   CPathConf conf;
@@ -101,7 +103,12 @@ TEST(PathConf, InstalledChild) {
   EXPECT_TRUE(conf.Init(error, u"Tarvel.xml")) << s8(error.getMessage());
   EXPECT_EQ(s8(conf.ModulePath()), root + "/bin/");
   EXPECT_EQ(s8(conf.ConfPath()), root + "/conf/");
-  EXPECT_EQ(s8(conf.ApplicationPath()), std::string(env("XDG_DATA_HOME")) + "/Tarvel/");
+  const bool compat = std::string(env("KELO_EXPECT_COMPAT")) == "1";
+  EXPECT_EQ(CPathConf::GetAppPathCSIDL(), compat ? 26 : 28);
+  EXPECT_EQ(s8(conf.ApplicationPath()), std::string(env(compat ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME")) + "/Tarvel/");
+  // The choice was made once; removing the marker now changes nothing.
+  std::filesystem::remove(root + "/bin/appcompat.path");
+  EXPECT_EQ(CPathConf::IsCompatPath(), compat);
   EXPECT_EQ(s8(conf.DocumentPath()), std::string(env("XDG_DOCUMENTS_DIR")) + "/Tarvel/");
   EXPECT_EQ(to_utf8(CPathConf::GetUILanguageCode()), env("KELO_EXPECT_LANG"));
   EXPECT_EQ(s8(CPathConf::g_langPath), root + "/lang/" + env("KELO_EXPECT_LANG") + "/");
@@ -124,6 +131,8 @@ TEST(PathConf, InitInInstallTree) {
   std::filesystem::create_directories(app + "/bin");
   std::filesystem::copy_file("/proc/self/exe", app + "/bin/xml_tests");
   std::filesystem::permissions(app + "/bin/xml_tests", std::filesystem::perms::owner_all);
+  // The kernel library beside the program, found there first.
+  std::filesystem::copy_file(kelobase_module_path(), app + "/bin/libkelobase.so");
   for (const char* rel : {"/conf/kelobase.res.xml", "/lang/ENG/kelobase.res.xml", "/lang/JPN/kelobase.res.xml"}) {
     std::filesystem::create_directories(std::filesystem::path(app + rel).parent_path());
     std::filesystem::copy_file(kelo_test::source_root() + rel, app + rel);
@@ -143,26 +152,31 @@ TEST(PathConf, InitInInstallTree) {
     const char* expect;
     std::string text;
     bool change_user;
+    bool compat;  // "appcompat.path" beside the kernel library
   };
   const Case cases[] = {
-      {"default setting", "JPN, ENG", "ENG", "", "C", "ENG", eng, false},
-      {"user setting wins", "JPN, ENG", "ENG", "JPN", "C", "JPN", jpn, true},
-      {"Japanese system, both offered", "JPN, ENG", "", "", "ja_JP.UTF-8", "JPN", jpn, false},
-      {"other system, both offered", "JPN , ENG", "", "", "en_US.UTF-8", "ENG", eng, false},
-      {"Japanese system, only ENG offered", "ENG", "", "", "ja_JP.UTF-8", "JPN", jpn, false},
-      {"malformed user setting", "JPN, ENG", "ENG", "eng", "en_US.UTF-8", "JPN", jpn, false},
+      {"default setting", "JPN, ENG", "ENG", "", "C", "ENG", eng, false, false},
+      {"user setting wins", "JPN, ENG", "ENG", "JPN", "C", "JPN", jpn, true, false},
+      {"Japanese system, both offered", "JPN, ENG", "", "", "ja_JP.UTF-8", "JPN", jpn, false, false},
+      {"other system, both offered", "JPN , ENG", "", "", "en_US.UTF-8", "ENG", eng, false, false},
+      {"Japanese system, only ENG offered", "ENG", "", "", "ja_JP.UTF-8", "JPN", jpn, false, false},
+      {"malformed user setting", "JPN, ENG", "ENG", "eng", "en_US.UTF-8", "JPN", jpn, false, false},
+      {"roaming folder with the marker", "JPN, ENG", "ENG", "", "C", "ENG", eng, true, true},
   };
   for (const Case& c : cases) {
     const std::string home = tree.at("home");
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
     std::ofstream(app + "/conf/Tarvel.xml") << settings(c.offered, c.default_lang);
+    if (c.compat) std::ofstream(app + "/bin/appcompat.path") << "";
     if (!c.user_lang.empty()) {
       std::filesystem::create_directories(home + "/data/Tarvel");
       std::ofstream(home + "/data/Tarvel/Tarvel.xml") << settings("", c.user_lang);
     }
     std::ostringstream cmd;
     cmd << "env -u LC_ALL -u LC_MESSAGES KELO_PATHCONF_CHILD=1 KELO_APP_ROOT='" << app << "'"
+        << " LD_LIBRARY_PATH='" << app << "/bin' KELO_EXPECT_COMPAT=" << (c.compat ? 1 : 0)
+        << " KELO_EXPECT_LIB='" << app << "/bin/libkelobase.so'"
         << " HOME='" << home << "' XDG_DATA_HOME='" << home << "/data' XDG_CONFIG_HOME='" << home << "/config'"
         << " XDG_DOCUMENTS_DIR='" << home << "/docs' LANG='" << c.system << "' KELO_EXPECT_LANG=" << c.expect
         << " KELO_EXPECT_TEXT='" << c.text << "' KELO_CHANGE_USER=" << (c.change_user ? 1 : 0) << " '" << app
