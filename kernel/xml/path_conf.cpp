@@ -86,8 +86,9 @@ bool CPathConf::Init(xml::LoadErrorInfo& error, const char16_t* config_name) {
   m_applicationPath = GetSpecialFolder(GetAppPathCSIDL(), false, false);
   m_documentPath = GetSpecialFolder(shell_folder::personal, false, true);
   m_programDataPath = GetSpecialFolder(shell_folder::common_appdata, true, false);
-  m_defaultConfigFile = m_confPath + config_name;
-  m_userConfigFile = m_applicationPath + config_name;
+  const char16_t* name = config_name ? config_name : u"";
+  m_defaultConfigFile = m_confPath + name;
+  m_userConfigFile = m_applicationPath + name;
 
   if (m_defaultConfigFile.is_regular_file())
     m_defaultConfig.loadDocument(m_defaultConfigFile, nullptr, false, true, u"configuration");
