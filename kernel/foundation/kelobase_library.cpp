@@ -3,12 +3,15 @@
 // down in reverse order when it is unloaded. Each object is added here, at its
 // place in the order, by the code that provides it.
 #include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/process_utils.h"
 #include "kernel/foundation/startup.h"
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/systime.h"
 #include "kernel/foundation/tick_count.h"
 #include "kernel/foundation/xbuffer.h"
 #include "kernel/xml/controller.h"
+#include "kernel/xml/path_conf.h"
+#include "kernel/xml/resource_mgr.h"
 
 #include <clocale>
 
@@ -34,13 +37,17 @@ void build_out_of_memory() { set_no_memory_handler(nullptr); }
 constexpr startup_step steps[] = {
     {1, "resource module list", &build_resource_modules, &teardown_resource_modules},
     {2, "process log", &startup::build_process_log, &startup::teardown_process_log},
+    {3, "kernel resource texts", &startup::build_kernel_resources, &startup::teardown_kernel_resources},
     {4, "runtime library locale", &build_locale, nullptr},
     {7, "terminate-controller message", &startup::build_terminate_controller_message, nullptr},
     {8, "post-start-controller message", &startup::build_post_start_controller_message, nullptr},
     // The spheroids' derived constants are computed at compile time.
+    {13, "configuration and language folders", &startup::build_conf_paths, &startup::teardown_conf_paths},
+    {14, "offered languages", &startup::build_ui_languages, &startup::teardown_ui_languages},
     {15, "spheroid constants", nullptr, nullptr},
     {16, "time-zone bias", &build_timezone, nullptr},
     {21, "out-of-memory prototype", &build_out_of_memory, nullptr},
+    {22, "component-notice list", &startup::build_license_list, &startup::teardown_license_list},
     {23, "tick fallback lock", &startup::build_tick_fallback, &startup::teardown_tick_fallback},
     {24, "tick source", &startup::build_tick_source, nullptr},
     {25, "aligned-buffer pool", &aligned_pool::build, &aligned_pool::teardown},

@@ -11,6 +11,7 @@
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/systime.h"
+#include "kernel/xml/path_conf.h"
 
 namespace Kelo {
 
@@ -120,7 +121,8 @@ bool syslog::init_path(const pathname& folder, unsigned flags, const char16_t* p
 bool syslog::init_path(int shell_folder_id, unsigned flags, const char16_t* prefix, const char16_t* suffix) {
   pathname folder = pathname::get_special_folder(shell_folder_id);
   if (folder.empty()) return false;
-  folder.append(u"Quindar/Tarvel/log");
+  folder.append(CPathConf::GetAppPathFragment());
+  folder.append(u"log");
   return init_path(folder, flags, prefix, suffix);
 }
 
@@ -281,7 +283,9 @@ syslog* g_process_log = nullptr;
 }  // namespace
 
 void startup::build_process_log() {
-  g_process_log = new (g_process_log_storage) syslog(shell_folder::local_appdata, syslog::program_prefix, nullptr, u".log");
+  // The per-user folder's choice (roaming or local) is made here, once.
+  g_process_log =
+      new (g_process_log_storage) syslog(CPathConf::GetAppPathCSIDL(), syslog::program_prefix, nullptr, u".log");
 }
 
 void startup::teardown_process_log() {

@@ -1,6 +1,7 @@
 #include "kernel/geo/coordinate_system.h"
 
 #include "kernel/geo/spheroid.h"
+#include "kernel/foundation/message_box.h"
 
 namespace Kelo {
 
@@ -25,15 +26,14 @@ bool valid_zone(CoordinateSystemType type, std::uint32_t zone) {
   }
 }
 
-// Kernel texts 12 to 18. Until the resource texts are loaded a text is its
-// own id name, which is what the kernel shows for a missing text.
-const char16_t* kernel_text(unsigned id) {
+// Kernel texts 12 to 18; a text not loaded yet shows its own id name.
+CKeloString cs_text(unsigned id) {
   static const char16_t* const names[] = {
       u"coordinateSystemUndefined",  u"coordinateSystemGeogGrs",   u"coordinateSystemGeogBsl",
       u"coordinateSystemProjJprJgd", u"coordinateSystemProjJprTky", u"coordinateSystemProjUtmN",
       u"coordinateSystemProjUtmS",
   };
-  return names[id - 12];
+  return kernel_text(id, names[id - 12]);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ CKeloString CoordinateSystem::name() const {
   const unsigned id = *this ? 13u + static_cast<unsigned>(type) : 12u;
   const CKeloString zone_text = FormatCString(u"%u", zone);
   const char16_t* args[] = {zone_text.GetString()};
-  return FormatString(kernel_text(id), args, 1);
+  return FormatString(cs_text(id).GetString(), args, 1);
 }
 
 CoordinateSystem::operator bool() const { return valid_zone(type, zone); }

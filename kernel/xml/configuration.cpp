@@ -3,6 +3,7 @@
 
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/syslog.h"
+#include "kernel/xml/resource_mgr.h"
 
 namespace Kelo::xml {
 
@@ -41,6 +42,14 @@ void LoadErrorInfo::setInfo(const char16_t* path, const char16_t* text) {
 
 CKeloString LoadErrorInfo::getMessage() const {
   if (source.IsEmpty()) return CKeloString();
+  const resource_mgr* texts = kernel_resources();
+  if (texts && *texts) {
+    const bool parsed = line > 0 && position >= 0;
+    const CKeloString l = FormatCString(u"%ld", line);
+    const CKeloString p = FormatCString(u"%ld", position);
+    const char16_t* args[] = {source.GetString(), reason.GetString(), l.GetString(), p.GetString()};
+    return FormatString(texts->getString(parsed ? 2u : 1u).GetString(), args, 4);
+  }
   if (line > 0 && position >= 0)
     return FormatCString(u"%s\nline:%ld  linepos:%ld\n%s", source.GetString(), line, position, reason.GetString());
   return FormatCString(u"%s:\n%s", source.GetString(), reason.GetString());
@@ -90,7 +99,11 @@ bool CConfiguration::checkRoot(const pathname& path, LoadErrorInfo* error, const
     if (element.name() == root) return true;
   }
   KeloSysLog(syslog_error, u"loadXml: Unexpected root element: %s\n", path.c_str());
-  if (error) error->setInfo(path.c_str(), u"Unexpected root element");
+  if (error) {
+    const resource_mgr* texts = kernel_resources();
+    error->setInfo(path.c_str(),
+                   texts && *texts ? texts->getString(0u).GetString() : u"Unexpected root element");
+  }
   m_document = dom::document();
   return false;
 }

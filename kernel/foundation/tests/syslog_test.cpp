@@ -204,7 +204,7 @@ TEST_F(SysLog, InitPathRules) {
   std::string old = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
   setenv("XDG_DATA_HOME", tree.at("xdg").c_str(), 1);
   syslog user(28, syslog::quiet, u"u", u".log");
-  EXPECT_EQ(Kelo::to_utf8(user.get_pattern()), tree.at("xdg") + "/Quindar/Tarvel/log/u.log");
+  EXPECT_EQ(Kelo::to_utf8(user.get_pattern()), tree.at("xdg") + "/Tarvel/log/u.log");
   if (old.empty()) unsetenv("XDG_DATA_HOME");
   else setenv("XDG_DATA_HOME", old.c_str(), 1);
 }

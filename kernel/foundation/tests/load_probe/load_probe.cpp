@@ -25,8 +25,10 @@ F symbol(void* library, const char* mangled) {
 
 // Steps known to exist, in their relative order; others may sit between them.
 const std::vector<std::string> known_order = {
-    "resource module list", "process log", "runtime library locale", "terminate-controller message",
-    "post-start-controller message", "spheroid constants", "time-zone bias", "out-of-memory prototype", "tick fallback lock", "tick source",
+    "resource module list", "process log", "kernel resource texts", "runtime library locale",
+    "terminate-controller message", "post-start-controller message", "configuration and language folders",
+    "offered languages", "spheroid constants", "time-zone bias", "out-of-memory prototype",
+    "component-notice list", "tick fallback lock", "tick source",
 };
 
 TEST(KernelLoad, BuildsInOrderAndTearsDownInReverse) {

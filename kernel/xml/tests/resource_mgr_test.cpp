@@ -1,0 +1,216 @@
+// Resource texts: loading a module's texts, lookups by id and name,
+// formatting, the chain of managers, and the kernel's shipped files.
+#include "kernel/xml/resource_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kernel/foundation/message_box.h"
+#include "kernel/foundation/tests/temp_tree.h"
+#include "kernel/xml/path_conf.h"
+#include "kernel/xml/tests/kernel_texts_scope.h"
+
+using namespace Kelo;
+using kelo_test::temp_tree;
+
+namespace {
+
+std::string s8(const CKeloString& s) { return to_utf8(s); }
+
+const resource_id_name_pair rows[] = {
+    {0, u"alpha"},   {1, u"blank"},  {2, u"spaced"}, {3, u"missing"}, {4, u"pattern"},
+    {0, nullptr},     // skipped row in the middle
+    {9, u"outside"},  // beyond the table: logged and skipped
+    {5, u"absent"},
+    {5, u"alpha"},    // a later row of an id overwrites the earlier one
+    {0, nullptr},
+};
+const resource_id_name_pair dialogs[] = {{120, u"IDD_ONE"}, {7, u"IDD_TWO"}, {0, nullptr}};
+const resource_id_name_pair controls[] = {{1001, u"IDC_EDIT"}, {0, nullptr}};
+const resource_initialize_data test_data = {rows, std::size(rows), 6, dialogs, 3, controls, 2};
+
+const char* test_file =
+    "<resources><strings>"
+    "<string id='alpha'>Alpha</string>"
+    "<string id='blank'> \n  </string>"
+    "<string id='spaced'>\n  two words \t</string>"
+    "<string id='pattern'>{{{0}}} and {1}</string>"
+    "<string id='outside'>never</string>"
+    "</strings></resources>";
+
+// A scratch install: conf/ and lang/ENG/ set as the lookup folders.
+class ResourceTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree.dir("conf");
+    tree.dir("lang/ENG");
+    ASSERT_TRUE(CPathConf::InitLangSpecificConfigPath(tree.path("conf"), tree.path("lang/ENG")));
+  }
+  void TearDown() override {
+    CPathConf::g_confPath.clear();
+    CPathConf::g_langPath.clear();
+  }
+  temp_tree tree;
+};
+
+TEST_F(ResourceTexts, LookupsAfterLoading) {
+  tree.file("conf/mod.res.xml", test_file);
+  resource_mgr texts(u"mod.res.xml", test_data);
+  EXPECT_FALSE(texts);
+  EXPECT_EQ(s8(texts.getString(0u)), "");  // nothing before initialize
+  EXPECT_EQ(texts.getDialogName(120), nullptr);
+
+  xml::LoadErrorInfo error;
+  ASSERT_TRUE(texts.initialize(&error)) << s8(error.getMessage());
+  EXPECT_TRUE(texts);
+
+  struct {
+    unsigned id;
+    const char* text;
+  } by_id[] = {
+      {0, "Alpha"},
+      {1, "blank"},      // only white space: its name
+      {2, "two words"},  // trimmed
+      {3, "missing"},    // no element: its name
+      {5, "Alpha"},
+      {6, ""},           // not below the table size
+      {77, ""},
+  };
+  for (const auto& c : by_id) EXPECT_EQ(s8(texts.getString(c.id)), c.text) << c.id;
+
+  EXPECT_EQ(s8(texts.getString(CKeloString(u"spaced"))), "two words");
+  EXPECT_EQ(s8(texts.getString(CKeloString(u"absent"))), "Alpha");  // its id's text, whoever wrote it
+  EXPECT_EQ(s8(texts.getString(CKeloString(u"Alpha"))), "");  // names compare with case
+  EXPECT_EQ(s8(texts.getString(CKeloString(u"nobody"))), "");
+
+  EXPECT_EQ(s8(texts.formatString(4)), "{} and ");
+  EXPECT_EQ(s8(texts.formatString(4, u"x", u"y")), "{x} and y");
+  EXPECT_EQ(s8(texts.formatString(4, u"x", nullptr)), "{x} and ");
+  CKeloString target(u">");
+  EXPECT_EQ(s8(texts.appendFormatString(target, 0, u"unused")), ">Alpha");
+  EXPECT_EQ(s8(target), ">Alpha");
+
+  EXPECT_EQ(std::u16string(texts.getDialogName(7)), u"IDD_TWO");
+  EXPECT_EQ(std::u16string(texts.getControlName(1001)), u"IDC_EDIT");
+  EXPECT_EQ(texts.getDialogName(1001), nullptr);
+  EXPECT_EQ(texts.getControlName(120), nullptr);
+}
+
+TEST_F(ResourceTexts, LanguageCopyWinsAndReloadFollowsCleanup) {
+  tree.file("conf/mod.res.xml", "<resources><strings><string id='alpha'>conf</string></strings></resources>");
+  tree.file("lang/ENG/mod.res.xml", "<resources><strings><string id='alpha'>lang</string></strings></resources>");
+  resource_mgr texts(u"mod.res.xml", test_data);
+  ASSERT_TRUE(texts.initialize(nullptr));
+  EXPECT_EQ(s8(texts.getString(0u)), "lang");
+
+  // Initialized: a second initialize reads nothing.
+  tree.file("lang/ENG/mod.res.xml", "<resources><strings><string id='alpha'>new</string></strings></resources>");
+  EXPECT_TRUE(texts.initialize(nullptr));
+  EXPECT_EQ(s8(texts.getString(0u)), "lang");
+
+  EXPECT_TRUE(texts.cleanup());
+  EXPECT_FALSE(texts);
+  EXPECT_EQ(s8(texts.getString(0u)), "lang");  // texts stay readable
+  EXPECT_TRUE(texts.initialize(nullptr));
+  EXPECT_EQ(s8(texts.getString(0u)), "new");
+}
+
+TEST_F(ResourceTexts, BadFilesFailWithTheReason) {
+  struct {
+    const char* edge;
+    const char* content;  // null: no file
+  } cases[] = {
+      {"missing file", nullptr},
+      {"not XML", "<resources><strings>"},
+      {"another root", "<configuration/>"},
+  };
+  for (const auto& c : cases) {
+    if (c.content) tree.file("conf/bad.res.xml", c.content);
+    resource_mgr texts(u"bad.res.xml", test_data);
+    xml::LoadErrorInfo error;
+    EXPECT_FALSE(texts.initialize(&error)) << c.edge;
+    EXPECT_FALSE(texts) << c.edge;
+    EXPECT_NE(s8(error.getMessage()).find("bad.res.xml"), std::string::npos) << c.edge;
+  }
+}
+
+TEST_F(ResourceTexts, ChainInitializesInOrderAndStopsAtTheFirstFailure) {
+  // The kernel's own manager heads the chain: give it its shipped file.
+  tree.file("conf/first.res.xml", test_file);
+  tree.file("conf/third.res.xml", test_file);
+  const kernel_text_lookup previous = set_kernel_text_lookup(nullptr);
+  set_kernel_text_lookup(previous);
+  std::filesystem::copy_file(kelo_test::source_root() + "/lang/ENG/kelobase.res.xml", tree.at("conf/kelobase.res.xml"));
+  kernel_resources()->cleanup();
+  {
+    resource_mgr first(u"first.res.xml", test_data);
+    resource_mgr second(u"second.res.xml", test_data);
+    resource_mgr third(u"third.res.xml", test_data);
+    EXPECT_EQ(first.node().next(), &second);
+    EXPECT_EQ(third.node().prev(), &second);
+    EXPECT_EQ(first.node().cookie(), third.node().cookie());
+
+    xml::LoadErrorInfo error;
+    EXPECT_FALSE(resource_mgr::initialize_instances(&error));
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(third);  // not tried after the failure
+    EXPECT_NE(s8(error.getMessage()).find("second.res.xml"), std::string::npos);
+
+    tree.file("conf/second.res.xml", test_file);
+    EXPECT_TRUE(resource_mgr::initialize_instances(&error));
+    EXPECT_TRUE(second && third);
+
+    resource_mgr::cleanup_instances();
+    EXPECT_FALSE(first || second || third);
+    EXPECT_EQ(s8(third.getString(0u)), "Alpha");
+  }
+  // Destroyed managers left the chain: only the kernel's is loaded now.
+  EXPECT_TRUE(resource_mgr::initialize_instances(nullptr));
+  EXPECT_EQ(kernel_resources()->node().next(), nullptr);
+  kernel_resources()->cleanup();
+  set_kernel_text_lookup(previous);
+}
+
+TEST(KernelTexts, ShippedFilesHoldEveryIdInBothLanguages) {
+  // Unloaded, a kernel text is its id name.
+  std::vector<std::string> names;
+  for (unsigned id = 0; id < 77; ++id) names.push_back(s8(kernel_format(id, nullptr, 0)));
+  for (const char* lang : {"ENG", "JPN"}) {
+    kelo_test::kernel_texts_scope scope(lang);
+    ASSERT_TRUE(scope.loaded()) << lang;
+    const resource_mgr& texts = *kernel_resources();
+    for (unsigned id = 0; id < 77; ++id) {
+      const CKeloString text = texts.getString(id);
+      EXPECT_FALSE(text.IsEmpty()) << lang << " " << id;
+      // A text equal to its id name would mean the file lacks it.
+      EXPECT_NE(s8(text), names[id]) << lang << " " << id;
+    }
+    EXPECT_EQ(s8(texts.getString(77u)), "");
+  }
+}
+
+TEST(KernelTexts, KernelUsersSeeTheLoadedTexts) {
+  const char16_t* zone[] = {u"9"};
+  {
+    kelo_test::kernel_texts_scope scope("ENG");
+    ASSERT_TRUE(scope.loaded());
+    EXPECT_EQ(s8(kernel_text(5, u"unknownError")), "An unknown error occurred.");
+    EXPECT_EQ(s8(kernel_format(15, zone, 1)), "Plane rectangular zone 9 (JGD2000)");
+    xml::LoadErrorInfo e;
+    e.setInfo(u"/f.xml", u"why");
+    EXPECT_EQ(s8(e.getMessage()), "/f.xml:\nwhy");
+  }
+  {
+    kelo_test::kernel_texts_scope scope("JPN");
+    ASSERT_TRUE(scope.loaded());
+    EXPECT_EQ(s8(kernel_text(5, u"unknownError")), "不明なエラーが発生しました。");
+  }
+  // Unloaded again: the id names.
+  EXPECT_EQ(s8(kernel_format(15, zone, 1)), "coordinateSystemProjJprJgd");
+}
+
+}  // namespace
