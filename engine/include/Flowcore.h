@@ -311,6 +311,42 @@ FLOWCORE_API const uint8_t* FcPlane_GetValidV(FcPlaneHandle* plane);
 // (engine/plane)
 //////////////////////////////////////////////////////////////////////////////
 
+#ifdef __cplusplus
+namespace PlaneTwo {
+class CPlaneTwoWaterLevelGauge;
+}  // namespace PlaneTwo
+typedef PlaneTwo::CPlaneTwoWaterLevelGauge FcPlaneGaugeHandle;
+#else
+typedef struct FcPlaneGaugeHandle FcPlaneGaugeHandle;
+#endif
+
+// Tunnel between the cells holding (x0, y0) and (x1, y1); returns the index
+// of the first end, or -1 when both points lie in one cell.
+FLOWCORE_API int32_t FcPlane_AddBCondTunnel(FcPlaneHandle* plane, double x0, double y0, double x1, double y1,
+                                            float width, float height);
+// Mode 1 weir, 2 sluice, 3 orifice, 4 circular siphon, 5 box siphon; false
+// for a bad mode or an index that is not a tunnel.
+FLOWCORE_API bool FcPlane_SetBCondTunnelEquationMode(FcPlaneHandle* plane, int32_t index, int32_t mode);
+FLOWCORE_API bool FcPlane_SetBCondTunnelParameterForSiphon(FcPlaneHandle* plane, int32_t index, float length,
+                                                           uint8_t circular, float diameter, float roughness,
+                                                           float loss);
+// Pump from the cell of (x0, y0) to that of (x1, y1) by (time, discharge)
+// float pairs; returns the index of the source end.
+FLOWCORE_API int32_t FcPlane_AddBCondPumpTs(FcPlaneHandle* plane, double x0, double y0, double x1, double y1,
+                                            const float* series, int32_t count);
+// modeBits: 1 fix the level, 2 impose the U face flow, 4 the V face flow.
+FLOWCORE_API int32_t FcPlane_AddBCondFixedWaterLevel(FcPlaneHandle* plane, int32_t i, int32_t j, float restLevel,
+                                                     uint8_t modeBits, uint8_t keepValues);
+// Appends one record to the condition's window of the two latest records.
+FLOWCORE_API void FcPlane_UpdateBCondFixedWaterLevel(FcPlaneHandle* plane, int32_t index, double t, float level,
+                                                     float depth, float u, float v);
+// Walls along a polyline of {x, y, crest} triples; returns the number of
+// boundary conditions after the call.
+FLOWCORE_API int32_t FcPlane_AddBCondWall(FcPlaneHandle* plane, const double* points, int32_t count);
+
+FLOWCORE_API float FcPlaneTwoWaterLevelGauge_GetWaterLevel(FcPlaneGaugeHandle* gauge);
+FLOWCORE_API float FcPlaneTwoWaterLevelGauge_GetWaterDepth(FcPlaneGaugeHandle* gauge);
+
 
 
 
@@ -471,6 +507,25 @@ FLOWCORE_API void FcCtrl_InitByRiverSteadyFlow(Flowcore::CCtrl* ctrl);
 // connections (FcBPConn_*, FcBRConn_*, FcPRConn_*, FcDRConn_*, FcCaRConn_*, FcDPConn_*, FcRRConn_*)
 // (engine/conn)
 //////////////////////////////////////////////////////////////////////////////
+
+#ifdef __cplusplus
+namespace Flowcore {
+class CBPConn;
+}  // namespace Flowcore
+#endif
+
+// Storage-plane connection: a drainage pump station between a storage gauge
+// and a group of plane cells. Set-up order: create, SetSims,
+// CreateDrainagePump, the pump's parameters, AddPlaneCell per cell, Configurate.
+FLOWCORE_API Flowcore::CBPConn* FcBPConn_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API bool FcBPConn_SetSims(Flowcore::CBPConn* conn, BldgZero::CBldgZeroSim* storage, FcPlaneHandle* plane);
+// Null for a bad storage gauge index; calling it again replaces the station.
+FLOWCORE_API BldgZero::CDrainagePump* FcBPConn_CreateDrainagePump(Flowcore::CBPConn* conn, int storageGaugeIndex,
+                                                                  int i, int j);
+FLOWCORE_API bool FcBPConn_AddPlaneCell(Flowcore::CBPConn* conn, int i, int j);
+FLOWCORE_API bool FcBPConn_Configurate(Flowcore::CBPConn* conn);
+FLOWCORE_API FcPlaneGaugeHandle* FcBPConn_GetPlaneTwoWaterLevelGauge(Flowcore::CBPConn* conn);
+FLOWCORE_API BldgZero::CBldgZeroWaterLevelGauge* FcBPConn_GetBldgZeroWaterLevelGauge(Flowcore::CBPConn* conn);
 
 
 

@@ -9,7 +9,10 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_reduce.h>
 
+#include "plane/mesh_crossing.h"
 #include "plane/plane_approx.h"
+#include "plane/plane_bcond.h"
+#include "plane/plane_gauge.h"
 
 namespace PlaneTwo {
 
@@ -59,6 +62,8 @@ CPlaneTwoSim::CPlaneTwoSim() = default;
 
 CPlaneTwoSim::~CPlaneTwoSim()
 {
+    bconds.clear();
+    gauges.clear();
     for (auto &[key, unit] : units)
         for (CPlaneTwoSimUnit *&n : unit->neighbours)
             n = nullptr;
@@ -400,13 +405,48 @@ void CPlaneTwoSim::ActivateCell(int32_t i, int32_t j, uint8_t flag, CellFlag whi
 // ---------------------------------------------------------------------------
 // Time step
 
-void CPlaneTwoSim::SetTargetTime(double t) { targetTime = t; }
+CCoordMesh2 &CPlaneTwoSim::Mesh()
+{
+    if (!mesh)
+        mesh = std::make_unique<CCoordMesh2>();
+    mesh->SetDxy(dxD, dyD);
+    return *mesh;
+}
+
+void CPlaneTwoSim::SetTargetTime(double t)
+{
+    targetTime = t;
+    if (time == 0.0)
+        for (auto &bc : bconds)
+            bc->CheckCells();
+}
 
 void CPlaneTwoSim::FinishStep()
 {
     for (auto &[key, unit] : units)
         if (unit->activity == kActivityComputed || unit->computedThisStep)
             std::fill_n(unit->cellDischarge, kUnitSize, 0.0f);
+    for (auto &bc : bconds)
+        bc->FinishStep();
+}
+
+void CPlaneTwoSim::ApplyFixedLevels()
+{
+    for (auto &bc : bconds)
+        if (bc->enabled && bc->GetKind() == PlaneTwoBCond::kFixedWaterLevel)
+            static_cast<PlaneTwoBCond::CFixedWaterLevel &>(*bc).ApplyToNewState();
+}
+
+void CPlaneTwoSim::BCondsBeforeStep()
+{
+    for (auto &bc : bconds) {
+        if (bc->HasTimeSeries())
+            bc->UpdateTime((float)time);
+        if (bc->GetKind() == PlaneTwoBCond::kFixedWaterLevel)
+            static_cast<PlaneTwoBCond::CFixedWaterLevel &>(*bc).Interpolate(time);
+        if (bc->enabled)
+            bc->BeforeStep();
+    }
 }
 
 namespace {
@@ -497,6 +537,7 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
     const PlaneKernelTable &k = kernels;
     int32_t check;
     for (;;) {
+        BCondsBeforeStep();
         for (CPlaneTwoSimUnit *u : list) {
             u->computedThisStep = u->IsComputed();
             u->lossPending = false;
@@ -504,12 +545,17 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
         }
         ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.depthUpdate(u); });
         ExchangeAll(list, k.exchangeState);
+        if (!stoppedEqMot)
+            for (auto &bc : bconds)
+                if (bc->enabled)
+                    bc->MidStep();
         bool nonFinite = false;
         if (!stoppedEqMot) {
             ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
             ExchangeAll(list, k.exchangeFaceMask);
             ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
             ExchangeAll(list, k.exchangeFlux);
+            ApplyFixedLevels();
             check = tbb::parallel_reduce(
                 tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow,
                 [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
@@ -521,6 +567,7 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
             for (CPlaneTwoSimUnit *u : list)
                 nonFinite = nonFinite || u->nonFinite;
         } else {
+            ApplyFixedLevels();
             check = kCheckGrow;
             for (CPlaneTwoSimUnit *u : list)
                 nonFinite = nonFinite || !DepthsFinite(*u);
@@ -620,7 +667,7 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
 
     // Removal.
     for (CPlaneTwoSimUnit *u : list)
-        if (!(u->flags & kUnitKeepActive) && u->countdown == 0 && (u->flags & kUnitUntouched))
+        if (!(u->flags & kUnitKeepActive) && u->countdown == 0 && (u->flags & kUnitUntouched) && u->pins == 0)
             RemoveUnit(u->uid);
 
     std::vector<CPlaneTwoSimUnit *> live = UnitList();
@@ -646,8 +693,11 @@ void CPlaneTwoSim::Advance()
 {
     if (!kernelsFilled)
         SetEquationMode(equationMode);
-    if (!kernelsFilled)
+    if (!kernelsFilled) {
+        for (auto &g : gauges)
+            g->AdvanceTo(time);
         return;
+    }
     if (dtRequest < dt && dtRequest >= dtMin)
         SetDt(dtRequest);
     if (cellsChanged) {
@@ -659,6 +709,8 @@ void CPlaneTwoSim::Advance()
     }
     while (time < targetTime)
         StepOnce(UnitList());
+    for (auto &g : gauges)
+        g->AdvanceTo(time);
 }
 
 // ---------------------------------------------------------------------------

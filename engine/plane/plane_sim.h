@@ -4,6 +4,7 @@
 // removed where it has gone.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -14,7 +15,15 @@
 #include "plane/plane_kernels.h"
 #include "plane/plane_unit.h"
 
+class CCoordMesh2;
+namespace PlaneTwoBCond {
+class CBCond;
+class CAngledBorder;
+} // namespace PlaneTwoBCond
+
 namespace PlaneTwo {
+
+class CPlaneTwoWaterLevelGauge;
 
 // Nine pointers into a new unit, in this order: glev (float), roughness
 // (float), validS (byte), cellCode (byte), buildingRatio, gammaU, gammaV,
@@ -106,6 +115,17 @@ public:
     const float *OutputU();
     const float *OutputV();
 
+    // Boundary conditions and gauges.
+    int32_t RegisterBCond(std::unique_ptr<PlaneTwoBCond::CBCond> bc);
+    // Creates and touches the units that hold a cell next to a unit edge
+    // as a halo copy (edge flags of the cell).
+    void TouchEdgeNeighbours(uint64_t uid, uint8_t edgeFlags);
+    int32_t AddAngledBorder(int32_t i, int32_t j, uint8_t faces);
+    PlaneTwoBCond::CAngledBorder *FindAngledBorder(int32_t i, int32_t j, uint8_t faces) const;
+    bool LinksDiagonals() const { return Corners(); }
+    // The crossing of polylines with this plane's grid.
+    CCoordMesh2 &Mesh();
+
     const PlaneKernelTable &KernelTable() const { return kernels; }
     // Units in map order (the order of every pass).
     std::vector<CPlaneTwoSimUnit *> UnitList() const;
@@ -151,6 +171,11 @@ public:
     PrintLogSource printLogSource = nullptr;
     // Set when the growth pass or a caller created a unit.
     bool unitsCreated = false;
+    // In registration order; ids are indices.
+    std::vector<std::unique_ptr<PlaneTwoBCond::CBCond>> bconds;
+    std::vector<std::unique_ptr<CPlaneTwoWaterLevelGauge>> gauges;
+    std::map<uint64_t, PlaneTwoBCond::CAngledBorder *> angledBorders;
+    std::unique_ptr<CCoordMesh2> mesh;
 
 private:
     bool Corners() const { return (equationMode & 6) == 6; }
@@ -158,6 +183,8 @@ private:
     void SetQaEnvMinus(bool flag);
     void RemoveUnit(uint64_t uid);
     bool StepOnce(const std::vector<CPlaneTwoSimUnit *> &list);
+    void BCondsBeforeStep();
+    void ApplyFixedLevels();
     void PrintSweptAwayLog();
     float *OutputBuffer(int which);
 };

@@ -78,6 +78,8 @@ struct alignas(32) CPlaneTwoSimUnit {
     bool lossPending = false;
     // The last step check met a value that is not a finite number.
     bool nonFinite = false;
+    // Boundary conditions that hold a pointer to the unit: it is never removed.
+    int32_t pins = 0;
 
     // Time level n (cur) and n+1 (next); the commit swaps the pointers.
     float *curDep, *curQx, *curQy, *curU, *curV;
