@@ -33,6 +33,11 @@ namespace Flowcore {
 
 class CPRConn;
 
+// The weir between a river level hr and a plane level hp over crest: c is
+// the signed coefficient (positive from the river) and h the head it
+// multiplies; both 0 without flow. 1.5 h2 >= h1 is submerged flow.
+void PRWeir(float hr, float hp, bool riverWet, bool planeWet, float crest, float &c, float &h);
+
 class CPRConnUnit {
 public:
     void Construct(CPRConn &conn, int32_t key, int32_t riverCell, uint8_t isRight, double startDistance,

@@ -334,16 +334,35 @@ void CPRConn::FillRiverArea()
     };
     if (bankCells.empty())
         return;
-    // The fill never leaves the box of the river's own cells: a gap in the
-    // closed bank cells must not let it run over the whole plane.
-    int32_t bi0 = bankCells[0].i, bi1 = bi0, bj0 = bankCells[0].j, bj1 = bj0;
-    for (const PRBankCell &c : bankCells) {
-        bi0 = std::min(bi0, c.i);
-        bi1 = std::max(bi1, c.i);
-        bj0 = std::min(bj0, c.j);
-        bj1 = std::max(bj1, c.j);
+    // The fill never leaves the river's own outline (its banks from the
+    // first to the last section, widened by one cell): a gap in the closed
+    // bank cells must not let it run over the plane.
+    std::vector<CPoint2<double>> outline;
+    {
+        const int32_t n = river->CellCount();
+        const RiverOne::MapPoint *b2 = river->GetCellPoints(1);
+        for (int32_t c = 0; c < n; ++c)
+            outline.push_back({b2[c].x, b2[c].y});
+        const RiverOne::MapPoint *b1 = river->GetCellPoints(2);
+        for (int32_t c = n - 1; c >= 0; --c)
+            outline.push_back({b1[c].x, b1[c].y});
     }
-    auto inBox = [&](int32_t i, int32_t j) { return i >= bi0 && i <= bi1 && j >= bj0 && j <= bj1; };
+    const double margin2 = plane->dxD * plane->dxD + plane->dyD * plane->dyD;
+    auto inBox = [&](int32_t i, int32_t j) {
+        const double px = (i + 0.5) * plane->dxD, py = (j + 0.5) * plane->dyD;
+        bool inside = false;
+        double best = margin2 + 1;
+        for (size_t a = 0, b = outline.size() - 1; !outline.empty() && a < outline.size(); b = a++) {
+            const CPoint2<double> &p = outline[a], &q = outline[b];
+            if ((p.y > py) != (q.y > py) && px < (q.x - p.x) * (py - p.y) / (q.y - p.y) + p.x)
+                inside = !inside;
+            const double ex = q.x - p.x, ey = q.y - p.y, l2 = ex * ex + ey * ey;
+            const double t = l2 > 0 ? std::clamp(((px - p.x) * ex + (py - p.y) * ey) / l2, 0.0, 1.0) : 0.0;
+            const double dx = p.x + t * ex - px, dy = p.y + t * ey - py;
+            best = std::min(best, dx * dx + dy * dy);
+        }
+        return !outline.empty() && (inside || best <= margin2);
+    };
 
     auto sortMerge = [&]() {
         std::sort(bankCells.begin(), bankCells.end(), [](const PRBankCell &a, const PRBankCell &b) {
@@ -377,7 +396,7 @@ void CPRConn::FillRiverArea()
                 continue;
             for (int32_t x = a.i; x <= b.i; ++x) {
                 const int32_t ci = pass == 0 ? x : a.j, cj = pass == 0 ? a.j : x;
-                if (valid(ci, cj)) {
+                if (inBox(ci, cj) && valid(ci, cj)) {
                     CloseCell(ci, cj);
                     fill.emplace_back(ci, cj);
                 }

@@ -44,8 +44,9 @@ RiverCellState ReadRiver(const RiverOne::CRiverOneSim &river, int32_t c)
     return s;
 }
 
-// Weir between the two sides; c and q of the free or submerged law.
-void Weir(float hr, float hp, bool riverWet, bool planeWet, float crest, float &c, float &h)
+} // namespace
+
+void PRWeir(float hr, float hp, bool riverWet, bool planeWet, float crest, float &c, float &h)
 {
     c = 0;
     h = 0;
@@ -75,8 +76,6 @@ void Weir(float hr, float hp, bool riverWet, bool planeWet, float crest, float &
         h = h2;
     }
 }
-
-} // namespace
 
 void CPRConnUnit::Exchange()
 {
@@ -125,7 +124,7 @@ void CPRConnUnit::Exchange()
     if (!over && !wet)
         return;
     float c, h;
-    Weir(hr, hp, true, wet, crestLevel, c, h);
+    PRWeir(hr, hp, true, wet, crestLevel, c, h);
     if (c == 0)
         return;
     float q = c * h;
@@ -204,7 +203,7 @@ void CPRConnUnitTerminalCell::Exchange()
         discharge = -q;
     } else if ((rw && hp < hr) || (pw && hr < hp)) {
         float c, h;
-        Weir(hr, hp, rw != 0, pw != 0, crestLevel, c, h);
+        PRWeir(hr, hp, rw != 0, pw != 0, crestLevel, c, h);
         const float q = c * h;
         if (q > 0) {
             const float qb = sec->GetArea() * c;
