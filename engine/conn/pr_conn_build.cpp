@@ -279,8 +279,122 @@ int CPRConn::BuildUnitsByBankLine(const std::vector<Rec> &line, uint8_t side)
 
 int CPRConn::BuildUnitsByFaces(const std::vector<Rec> &line)
 {
-    // Face units are not built by this connection; the bank-line form is.
-    (void)line;
+    using Face = CCoordMesh2::tagCrossFace;
+    CCoordMesh2 &mesh = plane->Mesh();
+    auto pts = mesh.ResampleLine(line, 2);
+    if (!pts || pts->size() < 2)
+        return (int)units.size();
+    std::vector<LinePoint> &P = *pts;
+    mesh.ClearCrossings();
+    std::vector<CCoordMesh2::tagCellPass> passes;
+    MeshPolylineCrossing(
+        mesh, [&](size_t k) { return P[k].point; }, [&](size_t k) -> CCoordMesh2::tagCrossFlg & { return P[k].flag; },
+        P.size(), passes);
+
+    const int32_t n = river->CellCount();
+    const double d0 = n < 1 ? 0.0 : river->distances[0];
+    const double dn = n < 1 ? 0.0 : river->distances[(size_t)n - 1];
+    size_t firstPass = passes.size(), lastPass = 0;
+    for (size_t k = 0; k < passes.size(); ++k)
+        if (P[passes[k].entry].value >= d0) {
+            firstPass = k;
+            break;
+        }
+    for (size_t k = passes.size(); k-- > 0;)
+        if (P[passes[k].entry].value <= dn) {
+            lastPass = k;
+            break;
+        }
+
+    struct Share {
+        int32_t id;
+        double d, x, y;
+        Face *face;
+    };
+    std::vector<Share> shares;
+    for (size_t k = firstPass; k < passes.size() && k <= lastPass; ++k) {
+        const CCoordMesh2::tagCellPass &pass = passes[k];
+        size_t a = pass.entry, b = pass.exit;
+        while (a < b && P[a].id == -1)
+            ++a;
+        while (b > a && P[b].id == n)
+            --b;
+        if (a == b)
+            continue;
+        const int nf = pass.face3 ? 3 : pass.face2 ? 2 : 1;
+        const double len1 = pass.len1, len2 = pass.face2 ? pass.len2 : 0.0, len3 = pass.face3 ? pass.len3 : 0.0;
+        const double total = len1 + len2 + len3;
+        const double da = P[a].value, db = P[b].value;
+        for (size_t m = a + 1; m <= pass.exit; ++m) {
+            const double frac = db != da ? (P[m].value - da) / (db - da) : 0.0;
+            Face *face = pass.face1;
+            if (nf == 2)
+                face = frac <= len1 / total ? pass.face1 : pass.face2;
+            else if (nf == 3)
+                face = frac <= len1 / total ? pass.face1 : frac <= (len1 + len2) / total ? pass.face2 : pass.face3;
+            shares.push_back({P[m].id, P[m].value, P[m].point.x, P[m].point.y, face});
+        }
+        auto at = [&](double f, Face *face) {
+            shares.push_back({-1, da + f * (db - da), P[a].point.x + f * (P[b].point.x - P[a].point.x),
+                              P[a].point.y + f * (P[b].point.y - P[a].point.y), face});
+        };
+        if (total > 0)
+            at(len1 / total, pass.face1);
+        if (pass.face2 && total > 0)
+            at((len1 + len2) / total, pass.face2);
+        if (pass.face3)
+            at(1.0, pass.face3);
+    }
+    std::stable_sort(shares.begin(), shares.end(), [](const Share &l, const Share &r) { return l.d < r.d; });
+    for (Share &r : shares)
+        if (r.id < 0)
+            r.id = river->SToI(r.d);
+    std::vector<Share> kept;
+    for (const Share &r : shares)
+        if (kept.empty() || r.face != kept.back().face || r.id != kept.back().id)
+            kept.push_back(r);
+
+    std::vector<std::unique_ptr<CPRConnUnit>> made;
+    int32_t rightKey = std::numeric_limits<int32_t>::min(), leftKey = std::numeric_limits<int32_t>::max();
+    if (!kept.empty()) {
+        double prevEnd = kept[0].d;
+        for (size_t k = 0; k + 1 < kept.size(); ++k) {
+            Face *face = kept[k].face;
+            if (!face || !face->isFull)
+                continue;
+            plane->cellsChanged = true;
+            int32_t c;
+            PlaneTwo::CPlaneTwoSimUnit *pu = plane->GetOrCreateUnit(PlaneTwo::PlaneTwoUnitUid(face->i, face->j));
+            c = PlaneTwo::PlaneTwoCellIndexInUnit(face->i, face->j);
+            (face->isVertical ? pu->validU : pu->validV)[c] = 0;
+            if (!(pu->flags & PlaneTwo::kUnitNoValidCell))
+                pu->flags &= (uint8_t)~PlaneTwo::kUnitUntouched;
+            const double fx = face->i * plane->dxD, fy = face->j * plane->dyD;
+            DrawLine(fx, fy, face->isVertical ? fx : fx + plane->dxD, face->isVertical ? fy + plane->dyD : fy, 0);
+            const int32_t cellNo = std::clamp(kept[k].id, 0, std::max(n - 1, 0));
+            const RiverOne::MapPoint cp = river->Section(cellNo)->GetCenterPoint();
+            for (int u = 1; u >= 0; --u) {
+                const int index = 4 * (face->side ? 1 : 0) + 2 * (face->isVertical ? 1 : 0) + u;
+                int di = 0, dj = 0;
+                if (index == 0 || index == 5)
+                    dj = -1;
+                else if (index == 3 || index == 6)
+                    di = -1;
+                const int32_t pi = face->i + di, pj = face->j + dj;
+                auto unit = std::make_unique<CPRConnUnit>();
+                unit->Construct(*this, u == 1 ? rightKey++ : leftKey--, cellNo, (uint8_t)u, prevEnd, pi, pj,
+                                (float)(kept[k + 1].d - prevEnd), 0, 0, {cp.x, cp.y},
+                                {pi * plane->dxD, pj * plane->dyD});
+                made.push_back(std::move(unit));
+            }
+            prevEnd = kept[k + 1].d;
+        }
+    }
+    for (auto &u : made)
+        units.push_back(std::move(u));
+    std::stable_sort(units.begin(), units.end(), [](const auto &l, const auto &r) { return l->key < r->key; });
+    for (size_t k = 0; k < units.size(); ++k)
+        units[k]->key = (int32_t)k;
     return (int)units.size();
 }
 

@@ -56,6 +56,7 @@ struct Options {
     bool terminalFirst = false;
     uint8_t lateralLeft = 1;
     float riverDepth = 0.0f;
+    int32_t expression = 0; // 0: bank lines, 1: faces along the centre line
 };
 
 // A 20 m wide river, 600 m long with cells every 50 m, at 30 degrees to a
@@ -101,10 +102,11 @@ struct Model {
         FcPRConn_SetEnableRiverWidth(conn, 1);
         FcPRConn_SetLinkUpdateInterval(conn, 0.0);
         FcPRConn_SetRiverConnectionMode(conn, 0);
-        FcPRConn_SetExpressionOfRiverLine(conn, 0);
+        FcPRConn_SetExpressionOfRiverLine(conn, o.expression);
         if (o.terminalFirst)
             FcPRConn_SetEnableTerminalUnit(conn, 1, -5, -5, 1);
-        FcPRConn_SetEnableLateralUnits(conn, 0, o.lateralLeft);
+        if (o.expression == 0)
+            FcPRConn_SetEnableLateralUnits(conn, 0, o.lateralLeft);
         FcPRConn_Configurate(conn);
         FcPRConn_SetEnable(conn, 1);
     }
@@ -278,6 +280,49 @@ TEST(PRConnGeometry, OpenRiverEndDoesNotFloodThePlane)
     EXPECT_EQ(FcPRConn_GetTerminalUnitAtBack(m.conn), nullptr);
     ASSERT_NE(FcPRConn_GetTerminalUnitAtFront(m.conn), nullptr);
     EXPECT_EQ(FcPRConnUnitTerminalCell_GetRiverI(FcPRConn_GetTerminalUnitAtFront(m.conn)), 0);
+}
+
+TEST(PRConnGeometry, CentreLineClosesTheFacesItCoversWithAUnitOnEachSide)
+{
+    Options o;
+    o.expression = 1;
+    Model m(o);
+    const int32_t count = FcPRConn_GetUnitNum(m.conn);
+    ASSERT_GT(count, 0);
+    ASSERT_EQ(count % 2, 0) << "face units come in pairs";
+    double length[2] = {0, 0};
+    int right = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const CPRConnUnit &u = *m.conn->units[(size_t)k];
+        EXPECT_EQ(u.key, k);
+        // Right units first, down the river; then the left ones back up.
+        EXPECT_EQ((int)u.isRight, k < count / 2 ? 1 : 0) << "unit " << k;
+        right += u.isRight;
+        length[u.isRight] += u.length;
+        double s, n;
+        ToRiver((u.planeI + 0.5) * kDx, (u.planeJ + 0.5) * kDx, s, n);
+        EXPECT_GT(u.isRight ? n : -n, 0.0) << "unit " << k << " on the wrong side of the line";
+        EXPECT_LT(std::fabs(n), kDx * 1.5) << "unit " << k << " away from the line";
+        EXPECT_LE(std::fabs(s / kCellDx - u.riverCell), 1.5) << "unit " << k;
+        EXPECT_FALSE(m.Closed(u.planeI, u.planeJ)) << "a line has no width";
+    }
+    // The two units of one face mirror each other in the list.
+    for (int32_t k = 0; k < count / 2; ++k) {
+        const CPRConnUnit &r = *m.conn->units[(size_t)k], &l = *m.conn->units[(size_t)(count - 1 - k)];
+        EXPECT_EQ(r.riverCell, l.riverCell) << "pair " << k;
+        EXPECT_FLOAT_EQ(r.length, l.length) << "pair " << k;
+        EXPECT_EQ(std::abs(r.planeI - l.planeI) + std::abs(r.planeJ - l.planeJ), 1) << "pair " << k;
+        // The face between them is closed to plane flow.
+        const int32_t fi = std::max(r.planeI, l.planeI), fj = std::max(r.planeJ, l.planeJ);
+        const auto *pu = m.plane->FindUnit(PlaneTwoUnitUid(fi, fj));
+        ASSERT_NE(pu, nullptr);
+        const int32_t c = PlaneTwoCellIndexInUnit(fi, fj);
+        EXPECT_EQ(r.planeI != l.planeI ? pu->validU[c] : pu->validV[c], 0) << "pair " << k;
+    }
+    EXPECT_EQ(right, count / 2);
+    EXPECT_DOUBLE_EQ(length[0], length[1]);
+    EXPECT_LE(length[1], kLength + 1e-3);
+    EXPECT_GE(length[1], 0.5 * kLength);
 }
 
 TEST(PRConnExchange, WeirLaw)
