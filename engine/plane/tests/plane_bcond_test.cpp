@@ -138,7 +138,8 @@ TEST(PlaneTunnel, SiphonAndParameterChecks)
 
     SetState(p, 0, 0, 10.5f, 0.5f, true);
     SetState(p, 5, 0, 10.2f, 0.2f, true);
-    Prepare: {
+    {
+        // Ground set after registration: bind the crest again.
         auto &t = Bc<CTunnel>(p, id);
         t.Prepare();
         t.equationMode = CTunnel::kBoxSiphon;
@@ -373,8 +374,9 @@ TEST(PlaneWall, NodeAndTracedPaths)
                 auto &w = static_cast<CWall &>(*bc);
                 if (w.i == i && w.j == j && w.isVertical == vertical) {
                     found = true;
-                    if (crest != 0)
+                    if (crest != 0) {
                         EXPECT_EQ(w.crest, crest);
+                    }
                     EXPECT_EQ(w.otherCell, vertical ? cell - 1 : cell - 32);
                 }
             }
@@ -439,21 +441,30 @@ TEST(PlaneWall, WeirOverTheWall)
     }
 }
 
-TEST(PlaneWall, HoldsWaterBelowItsCrest)
+TEST(PlaneWall, HoldsWaterBelowItsCrestAndSpillsAbove)
 {
-    // A wall across the basin at x = 50 m with a crest 2 m up, given node
-    // by node: 1 m of water on the left stays there.
-    TestPlane p(5, 5, 1.0f, 0.001f, 2, Box(20, 0));
-    std::vector<double> pts;
-    for (int32_t j = 0; j <= 20; ++j)
-        pts.insert(pts.end(), {50.0, 5.0 * j, 2.0});
-    EXPECT_EQ(AddWall(*p, pts.data(), 21), 20);
-    for (int32_t j = 0; j < 20; ++j)
-        for (int32_t i = 0; i < 10; ++i)
-            p->SetDepth(i, j, 1.0f);
-    p.Steps(30);
-    for (int32_t j = 0; j < 20; ++j)
-        EXPECT_EQ(p.Dep(10, j), 0.0f) << j;
+    // A wall across the basin at x = 50 m, given node by node, with 1 m of
+    // water on its left: a crest 2 m up holds it, one 0.5 m up is overtopped.
+    for (float crest : {2.0f, 0.5f}) {
+        SCOPED_TRACE(crest);
+        TestPlane p(5, 5, 1.0f, 0.001f, 2, Box(20, 0));
+        std::vector<double> pts;
+        for (int32_t j = 0; j <= 20; ++j)
+            pts.insert(pts.end(), {50.0, 5.0 * j, (double)crest});
+        EXPECT_EQ(AddWall(*p, pts.data(), 21), 20);
+        for (int32_t j = 0; j < 20; ++j)
+            for (int32_t i = 0; i < 10; ++i)
+                p->SetDepth(i, j, 1.0f);
+        const double before = p.Volume();
+        p.Steps(30);
+        for (int32_t j = 0; j < 20; ++j) {
+            if (crest > 1.0f)
+                EXPECT_EQ(p.Dep(10, j), 0.0f) << j;
+            else
+                EXPECT_GT(p.Dep(10, j), 0.01f) << j;
+        }
+        EXPECT_NEAR(p.Volume(), before, before * 1e-5);
+    }
 }
 
 TEST(PlaneAngledBorder, OneBorderPerCell)
