@@ -57,6 +57,8 @@ struct Options {
     uint8_t lateralLeft = 1;
     float riverDepth = 0.0f;
     int32_t expression = 0; // 0: bank lines, 1: faces along the centre line
+    uint8_t lateralRight = 1;
+    bool terminalLast = false;
 };
 
 // A 20 m wide river, 600 m long with cells every 50 m, at 30 degrees to a
@@ -105,8 +107,12 @@ struct Model {
         FcPRConn_SetExpressionOfRiverLine(conn, o.expression);
         if (o.terminalFirst)
             FcPRConn_SetEnableTerminalUnit(conn, 1, -5, -5, 1);
-        if (o.expression == 0)
+        if (o.terminalLast) // a plane cell 15 m beyond the river's last cell
+            FcPRConn_SetEnableTerminalUnit(conn, 0, 73, 41, 1);
+        if (o.expression == 0) {
             FcPRConn_SetEnableLateralUnits(conn, 0, o.lateralLeft);
+            FcPRConn_SetEnableLateralUnits(conn, 1, o.lateralRight);
+        }
         FcPRConn_Configurate(conn);
         FcPRConn_SetEnable(conn, 1);
     }
@@ -396,6 +402,47 @@ TEST(PRConnExchange, SettingsAndLeveeAttachment)
     // The weir over the plane ground (1 m) with the river 0.5 m above it.
     EXPECT_GT(b.qPerMetre, 0.5);
     EXPECT_NEAR(q, (float)b.qPerMetre * 100.0, 1e-3);
+}
+
+TEST(PRConnExchange, TerminalCellSumsItsVolume)
+{
+    Options o;
+    o.lateralLeft = o.lateralRight = 0;
+    o.terminalLast = true;
+    o.riverDepth = 1.5f; // 0.5 m above the plane ground beyond the end
+    Model m(o);
+    ASSERT_EQ(FcPRConn_GetUnitNum(m.conn), 0);
+    CPRConnUnitTerminalCell *t = FcPRConn_GetTerminalUnitAtBack(m.conn);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t, FcPRConn_GetTerminalUnitAtFront(m.conn));
+    EXPECT_EQ(FcPRConnUnitTerminalCell_GetRiverI(t), m.river->CellCount() - 1);
+    FcCtrl_AdvanceTime(m.ctrl, 10.0);
+    const double plane = m.PlaneVolume();
+    EXPECT_GT(plane, 1.0);
+    EXPECT_NEAR(FcPRConnUnitTerminalCell_GetSumQa(t), plane, 1e-4 * plane);
+    FcPRConnUnitTerminalCell_ClearSumQa(t);
+    EXPECT_EQ(FcPRConnUnitTerminalCell_GetSumQa(t), 0.0f);
+}
+
+TEST(PRConnExchange, UnitFollowsAPlaneUnitRemovedAndMadeAgain)
+{
+    Options o;
+    o.riverDepth = 1.0f; // below the 2 m levee crest
+    Model m(o);
+    ASSERT_GT(FcPRConn_GetUnitNum(m.conn), 0);
+    CPRConnUnit &u = *m.conn->units[0];
+    ASSERT_EQ(u.oneway, 0);
+    ASSERT_EQ(u.enabled, 1);
+    const uint64_t uid = PlaneTwoUnitUid(u.planeI, u.planeJ);
+    const int32_t c = PlaneTwoCellIndexInUnit(u.planeI, u.planeJ);
+    // The plane drops the unit, another takes its memory, then it returns.
+    m.plane->units.erase(uid);
+    m.plane->GetOrCreateUnit(PlaneTwoUnitUid(-3000, -3000));
+    PlaneTwo::CPlaneTwoSimUnit *again = m.plane->GetOrCreateUnit(uid);
+    again->wlev[c] = 3.0f; // 1 m above the crest, the river 1 m below it
+    again->wetFlag[c] = 1;
+    u.Exchange();
+    EXPECT_NEAR(u.discharge, -1.55f * u.length, 1e-4f * u.length);
 }
 
 struct RunResult {
