@@ -161,12 +161,13 @@ void CPRConnUnitTerminalCell::Exchange()
     const float hr = rs.level;
     const float bed = riverBed;
     const RiverOne::CellRef end = river->Cell(riverCell);
-    // Faces: cell 0's upstream face is its own slot, the last cell's
-    // downstream face is the next slot.
+    // The ghost cells beyond the ends live in the river's units too; when the
+    // last unit has no room for it, the slot next to the end cell serves.
     auto cellRef = [&](int32_t c) {
-        if (c >= 0 && c < n)
-            return river->Cell(c);
-        RiverOne::CellRef r = end;
+        RiverOne::CellRef r = river->Cell(c);
+        if (r.unit || (c >= 0 && c < n))
+            return r;
+        r = end;
         r.j += c < 0 ? -1 : 1;
         return r;
     };

@@ -59,6 +59,7 @@ struct Options {
     int32_t expression = 0; // 0: bank lines, 1: faces along the centre line
     uint8_t lateralRight = 1;
     bool terminalLast = false;
+    double overflowFrom = 0, overflowTo = 0; // an overflow section on the right bank
 };
 
 // A 20 m wide river, 600 m long with cells every 50 m, at 30 degrees to a
@@ -87,6 +88,8 @@ struct Model {
         const float noInflow[] = {0.0f, 0.0f};
         FcRiver_AddBCondInletQTs(river, 0, noInflow, 1);
         FcRiver_AddBCondClose(river, river->CellCount() - 1);
+        if (o.overflowTo > o.overflowFrom)
+            FcRiver_SetEnableOverflowSection(river, o.overflowFrom, o.overflowTo, 1, 0);
         FcRiver_Configurate(river);
         for (int c = 0; c < river->CellCount() && o.riverDepth > 0; ++c) {
             const RiverOne::CellRef r = river->Cell(c);
@@ -329,6 +332,41 @@ TEST(PRConnGeometry, CentreLineClosesTheFacesItCoversWithAUnitOnEachSide)
     EXPECT_DOUBLE_EQ(length[0], length[1]);
     EXPECT_LE(length[1], kLength + 1e-3);
     EXPECT_GE(length[1], 0.5 * kLength);
+}
+
+TEST(PRConnGeometry, OverflowSectionTakesTheBankOutOfTheExchange)
+{
+    Options o;
+    o.overflowFrom = 205.0;
+    o.overflowTo = 295.0;
+    Model m(o);
+    const auto list = m.conn->GetSideUnits(1);
+    ASSERT_TRUE(list && list->size() > 2);
+    int covered = 0, cut = 0;
+    for (size_t k = 0; k + 1 < list->size(); ++k) {
+        const CPRConnUnit &u = *(*list)[k].unit;
+        const double s0 = (*list)[k].start, s1 = (*list)[k + 1].start;
+        ASSERT_EQ(u.isRight, 1);
+        if (s0 >= o.overflowFrom && s1 <= o.overflowTo) {
+            ++covered; // wholly inside, reverse overflow off: out of the exchange
+            EXPECT_EQ(u.openLength, 0.0f) << "unit at " << s0;
+            EXPECT_EQ(u.enabled, 0) << "unit at " << s0;
+            EXPECT_EQ(u.overflowSectionMode, 3) << "unit at " << s0;
+        } else if (s1 <= o.overflowFrom || s0 >= o.overflowTo) {
+            EXPECT_EQ(u.overflowSectionMode, 0) << "unit at " << s0;
+            EXPECT_EQ(u.openLength, u.length) << "unit at " << s0;
+        } else {
+            ++cut;
+            EXPECT_EQ(u.overflowSectionMode, 3) << "unit at " << s0;
+            EXPECT_LT(u.openLength, u.length) << "unit at " << s0;
+        }
+    }
+    EXPECT_GT(covered, 3);
+    EXPECT_GE(cut, 1);
+    // The left bank is untouched.
+    for (auto &u : m.conn->units)
+        if (!u->isRight)
+            EXPECT_EQ(u->overflowSectionMode, 0);
 }
 
 TEST(PRConnExchange, WeirLaw)
