@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "conn/pr_conn.h"
 #include "core/callbacks.h"
@@ -450,32 +451,52 @@ void CPRConn::FillRiverArea()
         return;
     // The fill never leaves the river's own outline (its banks from the
     // first to the last section, widened by one cell): a gap in the closed
-    // bank cells must not let it run over the plane.
-    std::vector<CPoint2<double>> outline;
+    // bank cells must not let it run over the plane. The outline is marked
+    // piece by piece, each quad between two sections on the cells of its box.
+    std::unordered_set<uint64_t> allowed;
     {
         const int32_t n = river->CellCount();
         const RiverOne::MapPoint *b2 = river->GetCellPoints(1);
-        for (int32_t c = 0; c < n; ++c)
-            outline.push_back({b2[c].x, b2[c].y});
         const RiverOne::MapPoint *b1 = river->GetCellPoints(2);
-        for (int32_t c = n - 1; c >= 0; --c)
-            outline.push_back({b1[c].x, b1[c].y});
-    }
-    const double margin2 = plane->dxD * plane->dxD + plane->dyD * plane->dyD;
-    auto inBox = [&](int32_t i, int32_t j) {
-        const double px = (i + 0.5) * plane->dxD, py = (j + 0.5) * plane->dyD;
-        bool inside = false;
-        double best = margin2 + 1;
-        for (size_t a = 0, b = outline.size() - 1; !outline.empty() && a < outline.size(); b = a++) {
-            const CPoint2<double> &p = outline[a], &q = outline[b];
-            if ((p.y > py) != (q.y > py) && px < (q.x - p.x) * (py - p.y) / (q.y - p.y) + p.x)
-                inside = !inside;
-            const double ex = q.x - p.x, ey = q.y - p.y, l2 = ex * ex + ey * ey;
-            const double t = l2 > 0 ? std::clamp(((px - p.x) * ex + (py - p.y) * ey) / l2, 0.0, 1.0) : 0.0;
-            const double dx = p.x + t * ex - px, dy = p.y + t * ey - py;
-            best = std::min(best, dx * dx + dy * dy);
+        const double margin2 = plane->dxD * plane->dxD + plane->dyD * plane->dyD;
+        const double margin = std::sqrt(margin2);
+        for (int32_t c = 0; c + 1 < n || (n == 1 && c == 0); ++c) {
+            const int32_t c1 = std::min(c + 1, n - 1);
+            const CPoint2<double> q[4] = {{b2[c].x, b2[c].y}, {b2[c1].x, b2[c1].y}, {b1[c1].x, b1[c1].y},
+                                          {b1[c].x, b1[c].y}};
+            double x0 = q[0].x, x1 = x0, y0 = q[0].y, y1 = y0;
+            for (const auto &p : q) {
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+            }
+            const int32_t i0 = (int32_t)std::floor((x0 - margin) * plane->invDxD);
+            const int32_t i1 = (int32_t)std::floor((x1 + margin) * plane->invDxD);
+            const int32_t j0 = (int32_t)std::floor((y0 - margin) * plane->invDyD);
+            const int32_t j1 = (int32_t)std::floor((y1 + margin) * plane->invDyD);
+            for (int32_t j = j0; j <= j1; ++j)
+                for (int32_t i = i0; i <= i1; ++i) {
+                    const double px = (i + 0.5) * plane->dxD, py = (j + 0.5) * plane->dyD;
+                    bool inside = false;
+                    double best = margin2 + 1;
+                    for (size_t e = 0, f = 3; e < 4; f = e++) {
+                        const CPoint2<double> &p = q[e], &r = q[f];
+                        if ((p.y > py) != (r.y > py) && px < (r.x - p.x) * (py - p.y) / (r.y - p.y) + p.x)
+                            inside = !inside;
+                        const double ex = r.x - p.x, ey = r.y - p.y, l2 = ex * ex + ey * ey;
+                        const double t =
+                            l2 > 0 ? std::clamp(((px - p.x) * ex + (py - p.y) * ey) / l2, 0.0, 1.0) : 0.0;
+                        const double dx = p.x + t * ex - px, dy = p.y + t * ey - py;
+                        best = std::min(best, dx * dx + dy * dy);
+                    }
+                    if (inside || best <= margin2)
+                        allowed.insert(((uint64_t)(uint32_t)j << 32) | (uint32_t)i);
+                }
         }
-        return !outline.empty() && (inside || best <= margin2);
+    }
+    auto inBox = [&](int32_t i, int32_t j) {
+        return allowed.count(((uint64_t)(uint32_t)j << 32) | (uint32_t)i) != 0;
     };
 
     auto sortMerge = [&]() {
