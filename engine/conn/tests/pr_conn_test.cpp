@@ -442,6 +442,82 @@ TEST(PRConnExchange, SettingsAndLeveeAttachment)
     EXPECT_NEAR(q, (float)b.qPerMetre * 100.0, 1e-3);
 }
 
+TEST(PRConnExchange, BreachLinksFollowTheBreachExtent)
+{
+    Model m(Options{false, 1, 1.5f});
+    LeveeOne::CLeveeOneSim *levee = FcRiver_CreateLeveeOneSim(m.ctrl, m.conn, 1);
+    // Opens at once 100 m long, then narrows to 40 m by 20 s.
+    const float len[] = {0.0f, 100.0f, 4.0f, 100.0f, 20.0f, 40.0f};
+    const float glev[] = {0.0f, 0.5f};
+    struct Where {
+        const char *edge;
+        double distance;
+        size_t entry; // expected side-unit entry of the breach unit
+    };
+    LeveeOne::CBreach *main = FcLeveeOneSim_AddBreach(levee, 300.0);
+    FcLeveeOneBreach_SetBreachLengthTs(main, len, 3);
+    FcLeveeOneBreach_SetBreachedLeveeGlevTs(main, glev, 1);
+    FcLeveeOneBreach_SetBreachingRiverWlev(main, -1.0f);
+    // Two closed breaches at the ends of the bank.
+    LeveeOne::CBreach *before = FcLeveeOneSim_AddBreach(levee, -50.0);
+    LeveeOne::CBreach *beyond = FcLeveeOneSim_AddBreach(levee, 5000.0);
+    for (LeveeOne::CBreach *b : {before, beyond})
+        FcLeveeOneBreach_SetBreachingRiverWlev(b, 50.0f);
+    FcLeveeOneSim_Configurate(levee);
+    ASSERT_TRUE(FcPRConn_AddLeveeOneSim(m.conn, levee));
+    ASSERT_TRUE(FcPRConn_ConfigurateWithLeveeOneSim(m.conn, levee));
+    const PRSideUnitList &side = *m.conn->leveeRight.sideUnits;
+    const std::vector<PRBreachLink> &links = *m.conn->leveeRight.links;
+    ASSERT_EQ(links.size(), 3u);
+    const Where where[] = {
+        {"before the first unit: the first", -50.0, 0},
+        {"beyond the sentinel: the last", 5000.0, side.size() - 2},
+    };
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(links[k + 1].breachUnit, side[where[k].entry].unit) << where[k].edge;
+        EXPECT_EQ((size_t)links[k + 1].breachUnitIndex, where[k].entry) << where[k].edge;
+    }
+
+    auto forced = [&](double &open, double &q, int &count) {
+        open = q = 0;
+        count = 0;
+        for (size_t k = 0; k + 1 < side.size(); ++k) {
+            const CPRConnUnit &u = *side[k].unit;
+            if (u.breachForced && u.openLength > 0) {
+                open += u.openLength;
+                q += u.discharge;
+                ++count;
+            }
+        }
+    };
+    double open, q;
+    int count;
+    FcCtrl_AdvanceTime(m.ctrl, 3.0);
+    forced(open, q, count);
+    EXPECT_NEAR(open, main->currentLength, 1e-3);
+    EXPECT_NEAR(q, (float)main->qPerMetre * open, 1e-3 * std::fabs(q) + 1e-6);
+    EXPECT_GT(q, 0.0);
+    const int wide = count;
+    FcCtrl_AdvanceTime(m.ctrl, 30.0);
+    forced(open, q, count);
+    EXPECT_NEAR(main->currentLength, 40.0, 1e-3);
+    EXPECT_NEAR(open, 40.0, 1e-3);
+    EXPECT_LT(count, wide);
+    // The units the breach left stay forced, with no discharge.
+    int released = 0;
+    for (size_t k = 0; k + 1 < side.size(); ++k) {
+        const CPRConnUnit &u = *side[k].unit;
+        if (u.breachForced && u.openLength == 0) {
+            ++released;
+            EXPECT_EQ(u.discharge, 0.0f);
+            EXPECT_EQ(u.breachRate, 0.0f);
+        }
+    }
+    EXPECT_GT(released, 0);
+    EXPECT_EQ(before->breached, 0);
+    EXPECT_EQ(beyond->breached, 0);
+}
+
 TEST(PRConnExchange, TerminalCellSumsItsVolume)
 {
     Options o;
