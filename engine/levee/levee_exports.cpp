@@ -7,6 +7,11 @@
 #include "levee/levee_sim.h"
 #include "river/river_sim.h"
 
+#if __has_include("conn/river_river_conn.h")
+#include "conn/river_river_conn.h"
+#define LEVEE_HAS_RIVER_RIVER 1
+#endif
+
 using LeveeOne::CBreach;
 using LeveeOne::CLeveeOneSim;
 
@@ -19,6 +24,48 @@ std::unique_ptr<Flowcore::CTsRecord> LoadSeries(const float *pairs, int count)
     return ts;
 }
 
+// Distance and levee span of a river cell, the cell clamped to the river.
+void CellPlace(const RiverOne::CRiverOneSim &river, int cell, double &distance, double &span)
+{
+    distance = span = 0;
+    const int n = river.CellCount();
+    if (n < 1 || river.distances.empty())
+        return;
+    cell = std::clamp(cell, 0, n - 1);
+    distance = river.distances[(size_t)cell];
+    if (const RiverOne::CRiverTraverse *s = river.Section(cell))
+        span = s->GetLeveeSpan();
+}
+
+// Confluences of this river with others, from the controller's river-river
+// connections.
+void ScanConfluences(Flowcore::CCtrl &ctrl, CLeveeOneSim &sim)
+{
+#ifdef LEVEE_HAS_RIVER_RIVER
+    const RiverOne::CRiverOneSim *river = sim.River();
+    for (Flowcore::CBaseConn *c : ctrl.conns) {
+        if (!c || c->GetKind() != Flowcore::kKindRRConn)
+            continue;
+        const Flowcore::CRRConnUnit *u = static_cast<Flowcore::CRRConn *>(c)->unit.get();
+        if (!u || !u->mainRiver || !u->secondRiver)
+            continue;
+        if (u->mainRiver == river) {
+            LeveeOne::ConfluenceZone z{};
+            CellPlace(*u->mainRiver, u->mainCell, z.mainPosition, z.mainSpan);
+            CellPlace(*u->secondRiver, u->secondCell, z.tributaryPosition, z.tributarySpan);
+            sim.confluenceZones.push_back(z);
+        } else if (u->secondRiver == river) {
+            LeveeOne::OwnConfluence &o = sim.ownConfluence;
+            CellPlace(*u->secondRiver, u->secondCell, o.tributaryPosition, o.tributarySpan);
+            CellPlace(*u->mainRiver, u->mainCell, o.mainPosition, o.mainSpan);
+        }
+    }
+#else
+    (void)ctrl;
+    (void)sim;
+#endif
+}
+
 } // namespace
 
 FLOWCORE_API CLeveeOneSim *FcRiver_CreateLeveeOneSim(Flowcore::CCtrl *ctrl, Flowcore::CPRConn *conn, int side)
@@ -26,6 +73,7 @@ FLOWCORE_API CLeveeOneSim *FcRiver_CreateLeveeOneSim(Flowcore::CCtrl *ctrl, Flow
     if (!conn || !conn->river)
         return nullptr;
     auto sim = std::make_unique<CLeveeOneSim>(conn, (uint8_t)side);
+    ScanConfluences(*ctrl, *sim);
     return ctrl->RegisterSim(std::move(sim));
 }
 

@@ -274,5 +274,39 @@ TEST(LeveeOneSim, ModelInterface)
     EXPECT_EQ(b->breached, 0);
 }
 
+#if __has_include("conn/river_river_conn.h")
+TEST(LeveeOneSim, ConfluencesFromRiverRiverConnections)
+{
+    // A tributary (10 m span) ends in cell 10 (500 m) of a main river of the
+    // same span: breaches within two spans of either end of the link count.
+    Fixture main;
+    RiverOne::test::Channel ch;
+    RiverOne::CRiverOneSim *tributary = RiverOne::test::MakeRiver(main.ctrl, ch, 1.0f);
+    Flowcore::CRRConn *rr = FcRRConn_Create(main.ctrl);
+    FcRRConn_SetSims(rr, main.river, tributary);
+    ASSERT_TRUE(FcRRConn_Connect(rr, 10));
+    Flowcore::CPRConn *tribConn = FcPRConn_Create(main.ctrl);
+    tribConn->river = tributary;
+    CLeveeOneSim *onMain = FcRiver_CreateLeveeOneSim(main.ctrl, main.conn, 1);
+    CLeveeOneSim *onTributary = FcRiver_CreateLeveeOneSim(main.ctrl, tribConn, 1);
+    ASSERT_EQ(onMain->confluenceZones.size(), 1u);
+    struct Case {
+        const char *edge;
+        CLeveeOneSim *levee;
+        double x;
+        bool zone;
+    };
+    const Case cases[] = {
+        {"main river near the junction", onMain, 510.0, true},
+        {"main river two spans away", onMain, 520.0, false},
+        {"tributary near its end", onTributary, 945.0, true},
+        {"tributary upstream", onTributary, 900.0, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FcLeveeOneBreach_CalcPwriEqIsConfluenceZone(FcLeveeOneSim_AddBreach(c.levee, c.x)), c.zone)
+            << c.edge;
+}
+#endif
+
 } // namespace
 } // namespace LeveeOne
