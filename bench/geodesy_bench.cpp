@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/geo/transverse_mercator.h"
+#include "ratio_reporter.h"
 
 #ifdef KELO_BENCH_WITH_PROJ
 #include <proj.h>
@@ -79,32 +80,12 @@ void BM_PROJ_Zone9_ForwardInverse(benchmark::State& state) {
 BENCHMARK(BM_PROJ_Zone9_ForwardInverse)->Unit(benchmark::kMillisecond);
 #endif
 
-// Keeps each benchmark's time per iteration (the median when repeated) so the
-// ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const std::string& name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        ms[name] = r.GetAdjustedRealTime();
-        from_median.insert(name);
-      } else if (r.run_type == Run::RT_Iteration && !from_median.count(name)) {
-        ms[name] = r.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ms;
-  std::set<std::string> from_median;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   points();  // built before timing
-  RatioReporter reporter;
+  kelo_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto kelo = reporter.ms.find("BM_Kelo_Zone9_ForwardInverse");
   const auto proj = reporter.ms.find("BM_PROJ_Zone9_ForwardInverse");

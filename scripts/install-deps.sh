@@ -9,13 +9,14 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # kernel
-  zlib1g-dev
+  zlib1g-dev libminizip-dev libfontconfig-dev libxml2-dev libsqlite3-dev
   # engine
   libtbb-dev
   # oracles used by tests only
-  proj-bin geographiclib-tools
+  proj-bin geographiclib-tools qhull-bin sqlite3
   # Boost.Geometry (header-only) as the oracle of the polygon tests and benchmark
   libboost-dev
+  gzip zip unzip
   # benchmark reference only (never linked into a deliverable)
   libproj-dev
 )

@@ -16,6 +16,7 @@ CCtrl::~CCtrl()
     for (CBaseConn* conn : conns)
         delete conn;
     assim.reset();
+    retiredAssim.clear();
 }
 
 double CCtrl::GetDt() const
@@ -132,6 +133,10 @@ FLOWCORE_API double FcCtrl_GetDt(CCtrl* ctrl)
 
 FLOWCORE_API Flowcore::CAssimCtrl* FcAssimCtrl_Create(CCtrl* ctrl)
 {
+    // The caller may still hold handles of the earlier controller's objects:
+    // it is retired, not freed, until the controller is destroyed.
+    if (ctrl->assim)
+        ctrl->retiredAssim.push_back(std::move(ctrl->assim));
     ctrl->assim = std::make_unique<Flowcore::CAssimCtrl>();
     return ctrl->assim.get();
 }

@@ -53,6 +53,9 @@ public:
     std::vector<CBaseSim*> sims;    // owned; index = model id
     std::vector<CBaseConn*> conns;  // owned; index = connection id
     std::unique_ptr<CAssimCtrl> assim;
+    // Assimilation controllers replaced by a later FcAssimCtrl_Create; no
+    // longer updated, freed with the controller.
+    std::vector<std::unique_ptr<CAssimCtrl>> retiredAssim;
 };
 
 }  // namespace Flowcore

@@ -539,6 +539,52 @@ FLOWCORE_API void FcCtrl_InitByRiverSteadyFlow(Flowcore::CCtrl* ctrl);
 // (engine/terrain/channel)
 //////////////////////////////////////////////////////////////////////////////
 
+namespace ChannelNet {
+class CTerrain;
+}  // namespace ChannelNet
+
+// Ground data of one terrain unit: six arrays of 32 x 32 cells (row * 32 + col,
+// halo included) that the ground-data callback fills.
+typedef struct TerrainGroundData {
+    float* glev;
+    float* ebot;
+    uint8_t* isSoil;
+    float* effPrecipRate;
+    uint8_t* valid;
+    int32_t* precipId;
+} TerrainGroundData;
+
+// Terrain callbacks: (user data, unit origin x0, y0, out) write 1024 values.
+typedef void (*FcTerrainCallback)(uint64_t userData, double x0, double y0, void* out);
+typedef void (*FcTerrainGroundDataCallback)(uint64_t userData, double x0, double y0, TerrainGroundData* out);
+
+FLOWCORE_API ChannelNet::CTerrain* FcChannelNetTerrain_Create(void);
+FLOWCORE_API void FcChannelNetTerrain_Destroy(ChannelNet::CTerrain* terrain);
+FLOWCORE_API void FcChannelNetTerrain_SetResol(ChannelNet::CTerrain* terrain, double resol);
+FLOWCORE_API bool FcChannelNetTerrain_EnableAnisotropicCell(ChannelNet::CTerrain* terrain, bool enable, double ratio);
+FLOWCORE_API void FcChannelNetTerrain_SetAnimationMode(ChannelNet::CTerrain* terrain, int mode);
+FLOWCORE_API void FcChannelNetTerrain_SetMaxCatchmentCellNum(ChannelNet::CTerrain* terrain, int n);
+FLOWCORE_API void FcChannelNetTerrain_SetMinSlopeGrad(ChannelNet::CTerrain* terrain, float g);
+FLOWCORE_API void FcChannelNetTerrain_SetTruncateByDrainGlev(ChannelNet::CTerrain* terrain, bool on);
+FLOWCORE_API void FcChannelNetTerrain_SetWatershedGlevError(ChannelNet::CTerrain* terrain, float e);
+FLOWCORE_API void FcChannelNetTerrain_SetDefaultEbot(ChannelNet::CTerrain* terrain, float v);
+FLOWCORE_API void FcChannelNetTerrain_SetDefaultEffPrecipRate(ChannelNet::CTerrain* terrain, float v);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackUserData(ChannelNet::CTerrain* terrain, uint64_t userData);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetGlev(ChannelNet::CTerrain* terrain, FcTerrainCallback cb);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetEbot(ChannelNet::CTerrain* terrain, FcTerrainCallback cb);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetIsSoil(ChannelNet::CTerrain* terrain, FcTerrainCallback cb);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetEffPrecipRate(ChannelNet::CTerrain* terrain, FcTerrainCallback cb);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetValid(ChannelNet::CTerrain* terrain, FcTerrainCallback cb);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetPrecipId(ChannelNet::CTerrain* terrain, FcTerrainCallback cb);
+FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetGroundData(ChannelNet::CTerrain* terrain, FcTerrainGroundDataCallback cb);
+// Places a drain at (x, y); returns its index.
+FLOWCORE_API int32_t FcChannelNetSim_SetDrain(ChannelNet::CTerrain* terrain, double x, double y, bool buildNetwork);
+// Analyses the terrain around the drains. keepRunning may be null (run to the
+// end); a zero byte asks the analysis to stop, and the result is then false.
+FLOWCORE_API bool FcChannelNetTerrain_Configurate(ChannelNet::CTerrain* terrain, const uint8_t* keepRunning);
+FLOWCORE_API int FcChannelNetTerrain_GetIm(void);
+FLOWCORE_API int FcChannelNetTerrain_GetJm(void);
+
 
 
 
@@ -551,6 +597,9 @@ FLOWCORE_API void FcCtrl_InitByRiverSteadyFlow(Flowcore::CCtrl* ctrl);
 #ifdef __cplusplus
 namespace Flowcore {
 class CBPConn;
+class CBRConn;
+class CBRConnUnit;
+class CRRConn;
 }  // namespace Flowcore
 #endif
 
@@ -620,6 +669,62 @@ FLOWCORE_API void FcPRConnUnit_ClearSumQa(Flowcore::CPRConnUnit* unit);
 FLOWCORE_API float FcPRConnUnitTerminalCell_GetSumQa(Flowcore::CPRConnUnitTerminalCell* cell);
 FLOWCORE_API void FcPRConnUnitTerminalCell_ClearSumQa(Flowcore::CPRConnUnitTerminalCell* cell);
 FLOWCORE_API int32_t FcPRConnUnitTerminalCell_GetRiverI(Flowcore::CPRConnUnitTerminalCell* cell);
+// Storage-river connection: units of weirs, sluices or intakes (or one plain
+// link) between a storage gauge and a stretch of a river. A unit's exchange
+// is positive from the river into the storage.
+FLOWCORE_API Flowcore::CBRConn* FcBRConn_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API bool FcBRConn_SetSims(Flowcore::CBRConn* conn, BldgZero::CBldgZeroSim* storage,
+                                   RiverOne::CRiverOneSim* river);
+// A structure at `position` drawing on [from, to] (distances along the river)
+// and the storage gauge `gaugeIndex` (the first gauge when out of range). The
+// unit's index goes to `unitIndex` when given. A unit whose range is empty
+// or does not hold the position exchanges nothing.
+FLOWCORE_API BldgZero::CWeir* FcBRConn_CreateWeir(Flowcore::CBRConn* conn, double position, double from,
+                                                  double to, uint8_t flag, int gaugeIndex, int* unitIndex);
+FLOWCORE_API BldgZero::CSluice* FcBRConn_CreateSluice(Flowcore::CBRConn* conn, double position, double from,
+                                                      double to, uint8_t flag, int gaugeIndex, int* unitIndex);
+FLOWCORE_API BldgZero::CIntake* FcBRConn_CreateIntake(Flowcore::CBRConn* conn, double position, double from,
+                                                      double to, uint8_t flag, int gaugeIndex, int* unitIndex);
+// Everything the storage receives passes on to the river at `position`; the
+// gauge takes the river bed there as its ground level and shows the river's level.
+FLOWCORE_API void FcBRConn_DirectConnect(Flowcore::CBRConn* conn, double position, uint8_t flag, int gaugeIndex);
+FLOWCORE_API void FcBRConn_Configurate(Flowcore::CBRConn* conn);
+FLOWCORE_API void FcBRConn_SetUseMainRiverWaterLevelWithHq(Flowcore::CBRConn* conn, int use);
+// Null for an index outside 0 .. count - 1.
+FLOWCORE_API Flowcore::CBRConnUnit* FcBRConn_GetUnit(Flowcore::CBRConn* conn, int index);
+FLOWCORE_API int FcBRConn_GetUnitNum(Flowcore::CBRConn* conn);
+FLOWCORE_API void FcBRConnUnit_SetRiverIsLower(Flowcore::CBRConnUnit* unit, int lower);
+
+// River-river connection: one unit between a main river (may be null for a
+// pump station into an estuary) and a second river. Discharges are positive
+// from the second river into the main river.
+FLOWCORE_API Flowcore::CRRConn* FcRRConn_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API bool FcRRConn_SetSims(Flowcore::CRRConn* conn, RiverOne::CRiverOneSim* mainRiver,
+                                   RiverOne::CRiverOneSim* secondRiver);
+// Confluence: the second river's last cell flows into main-river cell `mainCell`.
+FLOWCORE_API bool FcRRConn_Connect(Flowcore::CRRConn* conn, int mainCell);
+// Diversion from the main river's reach [from, to] (shifted into the river
+// keeping its length) into the second river's first cell. False for an empty
+// range or a main river with fewer than two cells: the structure is then
+// freed, null is handed out and the previous unit stays.
+FLOWCORE_API bool FcRRConn_ConnectAsDiversionWithWeir(Flowcore::CRRConn* conn, double refPosition, double from,
+                                                      double to, bool unused, BldgZero::CWeir** weir);
+FLOWCORE_API bool FcRRConn_ConnectAsDiversionWithSluice(Flowcore::CRRConn* conn, double refPosition, double from,
+                                                        double to, bool unused, BldgZero::CSluice** sluice);
+FLOWCORE_API bool FcRRConn_ConnectAsDiversionWithIntake(Flowcore::CRRConn* conn, double refPosition, double from,
+                                                        double to, bool unused, BldgZero::CIntake** intake);
+// Confluence through a drainage pump station owned by the unit.
+FLOWCORE_API bool FcRRConn_ConnectAsConfluenceWithDrainagePump(Flowcore::CRRConn* conn, int mainCell,
+                                                               BldgZero::CDrainagePump** pump);
+FLOWCORE_API void FcRRConn_SetUseMainRiverWaterLevelWithHq(Flowcore::CRRConn* conn, bool use);
+// A confluence that would make a river its own tributary, or names a cell
+// that does not exist, is refused (logged) and exchanges nothing.
+FLOWCORE_API void FcRRConn_Configurate(Flowcore::CRRConn* conn);
+FLOWCORE_API float FcRRConn_GetCurrentConnQa(Flowcore::CRRConn* conn);
+FLOWCORE_API float FcRRConn_GetRiver0CurrentWaterLevel(Flowcore::CRRConn* conn);
+FLOWCORE_API float FcRRConn_GetRiver0CurrentDepth(Flowcore::CRRConn* conn);
+FLOWCORE_API float FcRRConn_GetRiver1CurrentWaterLevel(Flowcore::CRRConn* conn);
+FLOWCORE_API float FcRRConn_GetRiver1CurrentDepth(Flowcore::CRRConn* conn);
 
 
 

@@ -10,6 +10,7 @@
 #include "core/callbacks.h"
 #include "core/stream.h"
 #include "river_bcond.h"
+#include "river_reach_span.h"
 #include "river_structures.h"
 
 namespace RiverOne {

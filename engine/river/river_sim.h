@@ -20,6 +20,7 @@ struct FlowcoreStream;
 namespace RiverOne {
 
 class CBCond;
+class RiverReachSpan;
 
 inline constexpr int kUnitSlots = 128;
 inline constexpr int kUnitCells = 126;
@@ -158,6 +159,11 @@ class CRiverOneSim : public Flowcore::CBaseSim {
   int AddBCondInlet(int cell, int kind, const float* pairs, int count);
   int FindEstuary(int cell) const;
 
+  // Reach spans used by connection structures: a new empty span bound to
+  // this river, its index in the list; null for an index outside it.
+  int CreateReachSpan();
+  RiverReachSpan* GetReachSpan(int index) const;
+
   // Output gathering: entry c is cell c.
   float* GatherFloat(int which);
   uint8_t* GatherOverflow();
@@ -207,6 +213,7 @@ class CRiverOneSim : public Flowcore::CBaseSim {
   uint8_t backwardHq = 0;
   std::vector<std::unique_ptr<CRiverOneSimUnit>> units;
   std::vector<std::unique_ptr<CBCond>> bconds;
+  std::vector<std::unique_ptr<RiverReachSpan>> reachSpans;
 
   // Process-wide for every river: minimum number of steps in which an
   // outflowing exchange may empty a cell, and twice that.

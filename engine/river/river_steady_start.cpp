@@ -5,6 +5,7 @@
 
 #include "Flowcore.h"
 #include "core/callbacks.h"
+#include "conn/river_river_conn.h"
 #include "core/ctrl.h"
 #include "river_bcond.h"
 #include "river_sim.h"
@@ -78,7 +79,5 @@ FLOWCORE_API void FcCtrl_InitByRiverSteadyFlow(Flowcore::CCtrl* ctrl) {
   std::vector<RiverOne::CRiverOneSim*> rivers;
   for (Flowcore::CBaseSim* s : ctrl->sims)
     if (s && s->GetKind() == Flowcore::kKindRiverSim) rivers.push_back(static_cast<RiverOne::CRiverOneSim*>(s));
-  // Confluence units of river-river connections are not collected: that
-  // connection family is not part of this engine build yet.
-  RiverOne::InitByRiverSteadyFlow(rivers, {});
+  RiverOne::InitByRiverSteadyFlow(rivers, Flowcore::CollectSteadyConfluences(ctrl));
 }

@@ -7,6 +7,8 @@
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/systime.h"
 #include "kernel/foundation/tick_count.h"
+#include "kernel/foundation/xbuffer.h"
+#include "kernel/xml/controller.h"
 
 #include <clocale>
 
@@ -33,10 +35,15 @@ constexpr startup_step steps[] = {
     {1, "resource module list", &build_resource_modules, &teardown_resource_modules},
     {2, "process log", &startup::build_process_log, &startup::teardown_process_log},
     {4, "runtime library locale", &build_locale, nullptr},
+    {7, "terminate-controller message", &startup::build_terminate_controller_message, nullptr},
+    {8, "post-start-controller message", &startup::build_post_start_controller_message, nullptr},
+    // The spheroids' derived constants are computed at compile time.
+    {15, "spheroid constants", nullptr, nullptr},
     {16, "time-zone bias", &build_timezone, nullptr},
     {21, "out-of-memory prototype", &build_out_of_memory, nullptr},
     {23, "tick fallback lock", &startup::build_tick_fallback, &startup::teardown_tick_fallback},
     {24, "tick source", &startup::build_tick_source, nullptr},
+    {25, "aligned-buffer pool", &aligned_pool::build, &aligned_pool::teardown},
 };
 
 constexpr bool in_table_order() {

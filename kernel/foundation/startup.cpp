@@ -18,7 +18,7 @@ teardown_observer g_observer = nullptr;
 
 startup_sequence::startup_sequence(const startup_step* steps, std::size_t count) : m_steps(steps) {
     for (std::size_t i = 0; i < count; ++i) {
-        steps[i].build();
+        if (steps[i].build) steps[i].build();  // null: an object that needs no code (constant-initialised)
         m_built = i + 1;
         if (g_built_count < max_steps) g_built[g_built_count++] = steps[i].name;
     }

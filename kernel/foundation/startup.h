@@ -9,7 +9,7 @@
 
 namespace Kelo {
 
-// One process-wide object of the kernel. build runs at load, teardown (may be
+// One process-wide object of the kernel. build (may be null) runs at load, teardown (may be
 // null) at unload; number is the object's place in the start-up order.
 struct startup_step {
     int number;

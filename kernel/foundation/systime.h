@@ -3,7 +3,10 @@
 // Julian day 0, in UTC, and the broken-down calendar forms.
 #include "kernel/kelobase_export.h"
 
+#include <cstddef>
 #include <cstdint>
+
+#include "kernel/foundation/kelo_string.h"
 
 namespace Kelo {
 
@@ -57,6 +60,9 @@ struct dtEx : dt {
 struct file_time {
     std::uint64_t ticks = 0;
 };
+
+// Number of a fixed date-time text format, 0 to 47; -1 for none.
+using dtfmt = int;
 
 class KELOBASE_API systime {
 public:
@@ -136,6 +142,48 @@ public:
     static bool validate_time(const dt& d);
     static bool validate_datetime(const dt& d);
     static bool validate_interval(const dt& d);
+
+    // ---- Text formats (dtfmt.cpp) ----
+    // Spec bits of a format: separators '/' 0x001 and '-' 0x002 (both in the
+    // time-only formats), no leading zeros 0x004, year 0x008, month 0x010,
+    // day 0x020, hour 0x040, minute 0x080, second 0x100, millisecond 0x200,
+    // zone designator 0x400.
+    static unsigned get_dtfmt_spec(dtfmt format);
+    static dtfmt dtspec2dtfmt(unsigned spec);
+    static const char16_t* represent_string(dtfmt format);  // its name, "" when none
+    static int represent_string_length(dtfmt format);
+    static dtfmt from_represent_string(const char16_t* text);
+
+    // Writes one format; false (with the text cut to fit) when the buffer is short.
+    static bool format(dtfmt format, const dt& d, char* buffer, std::size_t size);
+    static bool format(dtfmt format, const dt& d, char16_t* buffer, std::size_t size);
+    bool format(dtfmt format, char* buffer, std::size_t size) const;
+    bool format(dtfmt format, char16_t* buffer, std::size_t size) const;
+    bool format(dtfmt format, char* buffer, std::size_t size, milliseconds offset) const;
+    bool format(dtfmt format, char16_t* buffer, std::size_t size, milliseconds offset) const;
+    // Pattern codes: %y %m %d %H %M %S with an optional width digit, %f and %F fractions.
+    static CKeloString format(const char16_t* pattern, const dt& d);
+    static CKeloString format(const char16_t* pattern, const dtEx& d);
+
+    // Reading: the recognised format or -1. The members set the value only on
+    // success; the offset (the bias by default) completes missing years.
+    dtfmt parse(const char* text);
+    dtfmt parse(const char16_t* text);
+    dtfmt parse(const char* text, milliseconds offset);
+    dtfmt parse(const char16_t* text, milliseconds offset);
+    static dtfmt parse(const char* text, dt& d);
+    static dtfmt parse(const char16_t* text, dt& d);
+    static dtfmt parse(const char* text, dt& d, milliseconds offset);
+    static dtfmt parse(const char16_t* text, dt& d, milliseconds offset);
+    static dtfmt parse(const char* text, dtEx& d);
+    static dtfmt parse(const char16_t* text, dtEx& d);
+    static dtfmt parse(const char* text, dtEx& d, milliseconds offset);
+    static dtfmt parse(const char16_t* text, dtEx& d, milliseconds offset);
+    // A duration of hours and minutes [and seconds [and fraction]]: formats 20 to 25.
+    static dtfmt parse_interval(const char* text, dt& d);
+    static dtfmt parse_interval(const char16_t* text, dt& d);
+    static dtfmt parse_interval(const char* text, dtEx& d);
+    static dtfmt parse_interval(const char16_t* text, dtEx& d);
 
     // Calendar arithmetic, exposed for the text formats.
     static std::int64_t from_fields(int year, int month, int day, int hour, int minute, int second,

@@ -342,6 +342,12 @@ TEST_F(CtrlFixture, AssimilationUpdateStopsAtTheFirstFailure)
     Flowcore::CAssimCtrl* fresh = FcAssimCtrl_Create(ctrl);
     fresh->Register(std::make_unique<FakeAssim>(false, &seen));
     EXPECT_EQ(FcAssimCtrl_Update(fresh, 0.0), 0);
+    // The replaced controller and its objects stay valid for handles the
+    // caller still holds.
+    seen.clear();
+    EXPECT_EQ(FcAssimCtrl_Update(assim, 0.0), -1);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1}));
+    EXPECT_EQ(ctrl->assim.get(), fresh);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ F symbol(void* library, const char* mangled) {
 
 // Steps known to exist, in their relative order; others may sit between them.
 const std::vector<std::string> known_order = {
-    "resource module list", "process log", "runtime library locale", "time-zone bias", "out-of-memory prototype", "tick fallback lock", "tick source",
+    "resource module list", "process log", "runtime library locale", "terminate-controller message",
+    "post-start-controller message", "spheroid constants", "time-zone bias", "out-of-memory prototype", "tick fallback lock", "tick source",
 };
 
 TEST(KernelLoad, BuildsInOrderAndTearsDownInReverse) {
@@ -56,6 +57,22 @@ TEST(KernelLoad, BuildsInOrderAndTearsDownInReverse) {
     EXPECT_FALSE(is_fallback());
     const std::uint64_t t0 = ticks();
     EXPECT_GE(ticks(), t0);
+
+    // The controller messages are registered at start-up; any library that
+    // registers the same name later gets the same number.
+    auto* terminate_msg = symbol<std::uint32_t*>(library, "_ZN4Kelo24g_msgTerminateControllerE");
+    auto* post_start_msg = symbol<std::uint32_t*>(library, "_ZN4Kelo24g_msgPostStartControllerE");
+    auto register_msg = symbol<std::uint32_t (*)(const char16_t*)>(library, "_ZN4Kelo23register_window_messageEPKDs");
+    ASSERT_TRUE(terminate_msg && post_start_msg && register_msg);
+    EXPECT_NE(*terminate_msg, 0u);
+    EXPECT_NE(*terminate_msg, *post_start_msg);
+    EXPECT_EQ(register_msg(u"Kelo::TerminateController"), *terminate_msg);
+    EXPECT_EQ(register_msg(u"Kelo::PostStartController"), *post_start_msg);
+
+    // A thread that ran fibers must not keep the library loaded.
+    auto convert_thread = symbol<void* (*)()>(library, "_ZN4Kelo5fiber14convert_threadEv");
+    ASSERT_NE(convert_thread, nullptr);
+    EXPECT_NE(convert_thread(), nullptr);
 
     using observer_fn = void (*)(const char*);
     auto set_observer = symbol<observer_fn (*)(observer_fn)>(library, "_ZN4Kelo21set_teardown_observerEPFvPKcE");

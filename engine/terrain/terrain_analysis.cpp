@@ -1,0 +1,674 @@
+// The terrain analysis around the drains: seeding, watershed delineation,
+// flow network, and channels with their catchments. Work advances in waves
+// over the fronts of the active units; halo exchanges share each wave's
+// results across unit borders.
+#include "core/callbacks.h"
+#include "terrain/terrain.h"
+#include "terrain/terrain_halo.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace ChannelNet {
+
+namespace {
+
+constexpr int32_t kFrontColour = 0x00FF00;
+constexpr int32_t kReseedColour = 0xFF0000;
+
+void DrawCell(CTerrainUnit& u, int p, int32_t colour)
+{
+    Flowcore::DrawPoint(GlobalI(u.key, p) * static_cast<double>(u.dx), GlobalJ(u.key, p) * static_cast<double>(u.dy),
+                        colour);
+}
+
+inline bool InWatershedNotDrain(uint16_t f) { return (f & kFlagWatershed) && !(f & kFlagDrain); }
+
+} // namespace
+
+void AcceptReachedCell(CTerrainUnit& u, int n, float x)
+{
+    if (u.nextBuf[n] || (u.cellFlags[n] & kFlagReached) || u.valid[n] == 0)
+        return;
+    if (x - u.glev[n] >= u.watershedGlevError || u.glev[n] < u.truncationLevel)
+        return;
+    bool allWatershed = true;
+    for (int k = 0; k < 8 && allWatershed; ++k)
+        allWatershed = (u.cellFlags[n + kDirOffset[k]] & kFlagWatershed) != 0;
+    if (!(u.cellFlags[n] & kFlagWatershed) || allWatershed) {
+        u.countdown = 2;
+        u.reachLevel[n] = x;
+        u.cellFlags[n] |= kFlagReached;
+        u.nextBuf[n] = 1;
+        u.nextList.push_back(n);
+        if (u.cellFlags[n] & kFlagPit)
+            u.pitList.push_back(n);
+        return;
+    }
+    u.reseedList.push_back(n);
+    if (u.animationMode == 2)
+        DrawCell(u, n, kReseedColour);
+}
+
+class TerrainAnalysis {
+public:
+    explicit TerrainAnalysis(CTerrain& t) : t_(t) {}
+
+    bool Run()
+    {
+        SeedDrains();
+        if (!t_.drains.empty() && !DelineateWatershed())
+            return false;
+        if (!BuildFlowNetwork())
+            return false;
+        return BuildChannels();
+    }
+
+private:
+    // Units in ascending key order; rebuilt when units were loaded.
+    const std::vector<CTerrainUnit*>& AllUnits()
+    {
+        if (ordered_.size() != t_.units.size()) {
+            ordered_.clear();
+            for (auto& [key, u] : t_.units)
+                ordered_.push_back(u.get());
+        }
+        return ordered_;
+    }
+
+    std::vector<CTerrainUnit*> ActiveUnits()
+    {
+        std::vector<CTerrainUnit*> out;
+        for (CTerrainUnit* u : AllUnits())
+            if (u->IsActive())
+                out.push_back(u);
+        return out;
+    }
+
+    bool AnyCurrent()
+    {
+        for (CTerrainUnit* u : AllUnits())
+            if (!u->curList.empty())
+                return true;
+        return false;
+    }
+
+    static void Flush() { Flowcore::DrawFlush(1); }
+
+    template <class... Get>
+    void ExchangeActive(Get... get)
+    {
+        for (CTerrainUnit* u : ActiveUnits())
+            (ExchangeUnit(*u, get), ...);
+    }
+
+    // Appends the neighbours' front cells on the inner halo ring.
+    static void GatherFront(CTerrainUnit& u)
+    {
+        auto take = [&u](int p) {
+            if (u.curBuf[p])
+                u.curList.push_back(p);
+        };
+        if (u.nb[0]) for (int r = 2; r <= 29; ++r) take(r * 32 + 1);
+        if (u.nb[1]) for (int r = 2; r <= 29; ++r) take(r * 32 + 30);
+        if (u.nb[2]) for (int c = 2; c <= 29; ++c) take(32 + c);
+        if (u.nb[3]) for (int c = 2; c <= 29; ++c) take(30 * 32 + c);
+        if (u.nb[4]) take(32 + 1);
+        if (u.nb[5]) take(32 + 30);
+        if (u.nb[6]) take(30 * 32 + 1);
+        if (u.nb[7]) take(30 * 32 + 30);
+    }
+
+    static bool AnyOwnedMarked(const CTerrainUnit& u)
+    {
+        for (int r = 2; r <= 29; ++r)
+            for (int c = 2; c <= 29; ++c)
+                if (u.curBuf[r * 32 + c])
+                    return true;
+        return false;
+    }
+
+    // Only units that worked in this or the last wave, and their neighbours,
+    // can hold front marks: the others are clean and need no swap.
+    static bool MayHoldFronts(const CTerrainUnit& u)
+    {
+        if (u.countdown > 0)
+            return true;
+        for (const CTerrainUnit* n : u.nb)
+            if (n && n->countdown > 0)
+                return true;
+        return false;
+    }
+
+    void SwapFronts()
+    {
+        for (CTerrainUnit* u : AllUnits()) {
+            if (!MayHoldFronts(*u))
+                continue;
+            std::swap(u->curBuf, u->nextBuf);
+            std::swap(u->curList, u->nextList);
+            std::fill(u->nextBuf, u->nextBuf + kUnitSize, uint8_t{0});
+            u->nextList.clear();
+            u->currentBuf = u->curBuf;
+        }
+    }
+
+    void UpdateActivity()
+    {
+        for (CTerrainUnit* u : AllUnits()) {
+            if (u->countdown == 2) {
+                if (!AnyOwnedMarked(*u))
+                    u->countdown = 1;
+            } else if (u->countdown > 0) {
+                --u->countdown;
+            }
+        }
+    }
+
+    // Loads or reactivates the neighbours that the fronts reach; false when
+    // a load was refused because the caller asked to stop.
+    bool LoadReachedNeighbours()
+    {
+        for (CTerrainUnit* u : ActiveUnits()) {
+            const uint8_t* b = u->curBuf;
+            auto marked = [b](int r, int c) { return b[r * 32 + c] != 0; };
+            auto anyCol = [&](int c) {
+                for (int r = 2; r <= 29; ++r)
+                    if (marked(r, c)) return true;
+                return false;
+            };
+            auto anyRow = [&](int r) {
+                for (int c = 2; c <= 29; ++c)
+                    if (marked(r, c)) return true;
+                return false;
+            };
+            auto corner = [&](int r, int c, int dr, int dc) {
+                return marked(r, c) || marked(r + dr, c) || marked(r, c + dc);
+            };
+            const bool need[8] = {anyCol(2), anyCol(29), anyRow(2), anyRow(29),
+                                  corner(2, 2, 1, 1), corner(2, 29, 1, -1), corner(29, 2, -1, 1), corner(29, 29, -1, -1)};
+            const int ui = KeyUi(u->key), uj = KeyUj(u->key);
+            for (int s = 0; s < 8; ++s) {
+                if (!need[s])
+                    continue;
+                if (!t_.GetOrCreateUnit(UnitKey(ui + kNbDi[s], uj + kNbDj[s])))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    bool EndOfWave()
+    {
+        SwapFronts();
+        UpdateActivity();
+        return LoadReachedNeighbours();
+    }
+
+    // ---- phase 1 ----
+
+    void SeedDrains()
+    {
+        t_.truncationLevel = FLT_MAX;
+        for (auto& dp : t_.drains) {
+            CDrain& d = *dp;
+            const uint64_t key = UnitKey(UnitIndexOfCell(d.i), UnitIndexOfCell(d.j));
+            const int p = LocalCellOf(d.i, d.j);
+            CTerrainUnit* u = t_.FindUnit(key);
+            if (u && u->drainIndex[p] != -1) {
+                CDrain& other = *t_.drains[static_cast<size_t>(u->drainIndex[p])];
+                d.mergedInto = other.index;
+                d.mergedCount = 0;
+                ++other.mergedCount;
+            } else {
+                d.mergedInto = d.index;
+                d.mergedCount = 0;
+                u = t_.GetOrCreateUnit(key);
+                if (u && u->valid[p]) {
+                    u->drainIndex[p] = d.index;
+                    uint16_t f = u->cellFlags[p] | kFlagDrain | kFlagWatershed | kFlagTributaryEnd;
+                    f = d.buildNetwork ? (f | kFlagNetworkDrain) : (f & ~kFlagNetworkDrain);
+                    u->cellFlags[p] = f;
+                    if (!u->curBuf[p]) {
+                        u->curBuf[p] = 1;
+                        u->curList.push_back(p);
+                    }
+                }
+            }
+            if (t_.truncateByDrainGlev) {
+                CTerrainUnit* du = t_.FindUnit(key);
+                t_.truncationLevel = std::min(t_.truncationLevel, du ? du->glev[p] : 0.0f);
+            }
+        }
+        if (!t_.truncateByDrainGlev)
+            t_.truncationLevel = -FLT_MAX;
+        for (auto& [key, u] : t_.units)
+            u->truncationLevel = t_.truncationLevel;
+        ExchangeAll(t_, [](CTerrainUnit& u) { return u.drainIndex.data(); });
+        ExchangeAll(t_, [](CTerrainUnit& u) { return u.curBuf; });
+        ExchangeAll(t_, [](CTerrainUnit& u) { return u.cellFlags.data(); });
+    }
+
+    static int LocalCellOf(int i, int j) { return LocalColOfCell(j) * 32 + LocalColOfCell(i); }
+
+    // ---- phase 2 ----
+
+    bool DelineateWatershed()
+    {
+        while (AnyCurrent()) {
+            do {
+                if (!UpstreamWave())
+                    return false;
+            } while (AnyCurrent());
+            if (!ExpansionStep())
+                return false;
+            while (AnyCurrent())
+                if (!DescentWave())
+                    return false;
+            if (!Reseed())
+                return false;
+        }
+        return true;
+    }
+
+    bool UpstreamWave()
+    {
+        if (t_.StopRequested())
+            return false;
+        const std::vector<CTerrainUnit*> active = ActiveUnits();
+        for (CTerrainUnit* u : active) {
+            GatherFront(*u);
+            for (int c : u->curList) {
+                u->cellFlags[c] = static_cast<uint16_t>((u->cellFlags[c] | kFlagWatershed) & ~kFlagReached);
+                if (u->animationMode == 2)
+                    DrawCell(*u, c, kFrontColour);
+            }
+        }
+        for (CTerrainUnit* u : active)
+            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.cellFlags.data(); });
+        for (CTerrainUnit* u : active)
+            for (int c : u->curList)
+                for (int k = 0; k < 8; ++k) {
+                    const int n = c + kDirOffset[k];
+                    if (u->valid[n] != 1 || !IsOwned(n) || (u->cellFlags[n] & (kFlagWatershed | kFlagPit)))
+                        continue;
+                    if (u->steepestDirs[n] == 0)
+                        u->ComputeSteepestDirs(n);
+                    const uint8_t toC = OppositeDirs(static_cast<uint8_t>(1u << k));
+                    if (!(u->steepestDirs[n] & toC))
+                        continue;
+                    u->tracedDirs[n] |= toC;
+                    if (!u->nextBuf[n]) {
+                        u->nextBuf[n] = 1;
+                        u->nextList.push_back(n);
+                    }
+                }
+        for (CTerrainUnit* u : active) {
+            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.steepestDirs.data(); });
+            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.nextBuf; });
+        }
+        const bool ok = EndOfWave();
+        Flush();
+        return ok;
+    }
+
+    void ReachExchanges()
+    {
+        const std::vector<CTerrainUnit*> active = ActiveUnits();
+        for (CTerrainUnit* u : active)
+            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.steepestDirs.data(); });
+        for (CTerrainUnit* u : active)
+            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.cellFlags.data(); });
+        for (CTerrainUnit* u : active)
+            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.reachLevel.data(); });
+        for (CTerrainUnit* u : active)
+            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.nextBuf; });
+    }
+
+    bool ExpansionStep()
+    {
+        // (di, dj) order of the expansion: row below, own row, row above.
+        static constexpr int kExpandDir[8] = {5, 6, 7, 4, 0, 3, 2, 1};
+        for (CTerrainUnit* u : AllUnits())
+            for (int r = 1; r <= 30; ++r)
+                for (int c = 1; c <= 30; ++c) {
+                    const int p = r * 32 + c;
+                    if (!InWatershedNotDrain(u->cellFlags[p]))
+                        continue;
+                    for (int k : kExpandDir) {
+                        const int n = p + kDirOffset[k];
+                        if ((u->cellFlags[n] & kFlagWatershed) || !IsOwned(n) || u->valid[n] == 0)
+                            continue;
+                        AcceptReachedCell(*u, n, u->glev[p]);
+                    }
+                }
+        if (!PitPass())
+            return false;
+        ReachExchanges();
+        return EndOfWave();
+    }
+
+    bool DescentWave()
+    {
+        if (t_.StopRequested())
+            return false;
+        for (CTerrainUnit* u : ActiveUnits()) {
+            GatherFront(*u);
+            for (size_t q = 0; q < u->curList.size(); ++q) {
+                const int c = u->curList[q];
+                if (u->steepestDirs[c] == 0)
+                    u->ComputeSteepestDirs(c);
+                if (u->animationMode == 2)
+                    DrawCell(*u, c, 0);
+                const uint8_t dirs = u->steepestDirs[c];
+                for (int k = 0; k < 8; ++k) {
+                    if (!(dirs & (1u << k)))
+                        continue;
+                    const int n = c + kDirOffset[k];
+                    if (IsOwned(n) && u->valid[n] != 0)
+                        AcceptReachedCell(*u, n, u->reachLevel[c]);
+                }
+            }
+        }
+        if (!PitPass())
+            return false;
+        ReachExchanges();
+        const bool ok = EndOfWave();
+        Flush();
+        return ok;
+    }
+
+    bool PitPass()
+    {
+        DepressionSearch& s = *t_.depressionSearch;
+        for (CTerrainUnit* u : ActiveUnits()) {
+            for (size_t q = 0; q < u->pitList.size(); ++q) {
+                const int p = u->pitList[q];
+                if (!(u->cellFlags[p] & kFlagPit))
+                    continue;
+                s.Reset(u, p, t_.depressionCounter++);
+                while (!s.Expand()) {
+                    if (!t_.GetOrCreateUnit(s.missingKey))
+                        return false;
+                }
+                s.Fill();
+            }
+        }
+        ExchangeActive([](CTerrainUnit& x) { return x.glev.data(); });
+        return true;
+    }
+
+    bool Reseed()
+    {
+        for (CTerrainUnit* u : AllUnits()) {
+            if (u->reseedList.empty())
+                continue;
+            u->countdown = 2;
+            for (int p : u->reseedList) {
+                if (!u->curBuf[p]) {
+                    u->curBuf[p] = 1;
+                    u->curList.push_back(p);
+                }
+            }
+            u->reseedList.clear();
+        }
+        ExchangeActive([](CTerrainUnit& x) { return x.curBuf; });
+        UpdateActivity();
+        return LoadReachedNeighbours();
+    }
+
+    // ---- phase 3 ----
+
+    static int Downstream(const CTerrainUnit& u, int p) { return p + kDirOffset[DirIndex(u.flowDir[p])]; }
+
+    bool BuildFlowNetwork()
+    {
+        ExchangeAll(t_, [](CTerrainUnit& u) { return u.slope.data(); });
+        ExchangeAll(t_, [](CTerrainUnit& u) { return u.tracedDirs.data(); });
+        for (CTerrainUnit* u : AllUnits())
+            ForOwned([u](int p) {
+                u->flowDir[p] = InWatershedNotDrain(u->cellFlags[p]) ? PickDirection(u->tracedDirs[p]) : 0;
+            });
+        ExchangeAll(t_, [](CTerrainUnit& u) { return u.flowDir.data(); });
+        for (CTerrainUnit* u : AllUnits())
+            for (int r = 1; r <= 30; ++r)
+                for (int c = 1; c <= 30; ++c) {
+                    const int p = r * 32 + c;
+                    if (!InWatershedNotDrain(u->cellFlags[p]) || u->flowDir[p] == 0)
+                        continue;
+                    u->inflowDirs[Downstream(*u, p)] |= OppositeDirs(u->flowDir[p]);
+                }
+        ExchangeAll(t_, [](CTerrainUnit& u) { return u.inflowDirs.data(); });
+        for (CTerrainUnit* u : AllUnits())
+            ForOwned([u](int p) {
+                if (!(u->cellFlags[p] & kFlagWatershed))
+                    return;
+                u->pendingInflows[p] = std::popcount(u->inflowDirs[p]);
+                if (u->pendingInflows[p] == 0)
+                    u->cellFlags[p] |= kFlagSource;
+                else
+                    u->cellFlags[p] &= static_cast<uint16_t>(~kFlagSource);
+            });
+        ExchangeAll(t_, [](CTerrainUnit& u) { return u.pendingInflows.data(); });
+        ExchangeAll(t_, [](CTerrainUnit& u) { return u.cellFlags.data(); });
+        for (CTerrainUnit* u : AllUnits())
+            ForOwned([u](int p) {
+                const uint16_t f = u->cellFlags[p];
+                if (!(f & kFlagWatershed) || !(f & kFlagSource))
+                    return;
+                u->countdown = 2;
+                u->upstreamCellNum[p] = 1;
+                u->flowLength[p] = 1;
+                if (!(f & kFlagDrain) && !u->curBuf[p]) {
+                    u->curBuf[p] = 1;
+                    u->curList.push_back(p);
+                }
+            });
+        ExchangeActive([](CTerrainUnit& x) { return x.curBuf; });
+        ExchangeActive([](CTerrainUnit& x) { return x.flowLength.data(); });
+        ExchangeActive([](CTerrainUnit& x) { return x.upstreamCellNum.data(); });
+        UpdateActivity();
+        if (!LoadReachedNeighbours())
+            return false;
+        while (AnyCurrent()) {
+            if (t_.StopRequested())
+                return false;
+            const std::vector<CTerrainUnit*> active = ActiveUnits();
+            for (CTerrainUnit* u : active) {
+                GatherFront(*u);
+                for (int c : u->curList) {
+                    if (u->flowDir[c] == 0)
+                        continue;
+                    const int n = Downstream(*u, c);
+                    u->upstreamCellNum[n] += u->upstreamCellNum[c];
+                    u->flowLength[n] = std::max(u->flowLength[n], u->flowLength[c] + 1);
+                    if (--u->pendingInflows[n] == 0 && !u->nextBuf[n] && InWatershedNotDrain(u->cellFlags[n])) {
+                        u->nextBuf[n] = 1;
+                        if (IsOwned(n))
+                            u->nextList.push_back(n);
+                    }
+                }
+            }
+            for (CTerrainUnit* u : active) {
+                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.nextBuf; });
+                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.upstreamCellNum.data(); });
+                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.flowLength.data(); });
+                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.pendingInflows.data(); });
+            }
+            if (!EndOfWave())
+                return false;
+        }
+        return true;
+    }
+
+    template <class F>
+    static void ForOwned(F f)
+    {
+        for (int r = 2; r <= 29; ++r)
+            for (int c = 2; c <= 29; ++c)
+                f(r * 32 + c);
+    }
+
+    // ---- phase 4 ----
+
+    static bool IsMainStem(const CTerrainUnit& u, int c, int n)
+    {
+        if (u.flowLength[n] != u.flowLength[c] + 1)
+            return false;
+        if (std::popcount(u.inflowDirs[n]) == 1)
+            return true;
+        for (int k = 0; k < 8; ++k) {
+            const int m = n + kDirOffset[k];
+            if (m == c)
+                return true;
+            if ((u.inflowDirs[n] & (1u << k)) && u.flowLength[m] == u.flowLength[c])
+                return false;
+        }
+        return true;
+    }
+
+    bool BuildChannels()
+    {
+        for (CTerrainUnit* u : AllUnits())
+            ForOwned([u](int c) {
+                if (!InWatershedNotDrain(u->cellFlags[c]) || u->flowDir[c] == 0)
+                    return;
+                if (IsMainStem(*u, c, Downstream(*u, c)))
+                    u->cellFlags[c] &= static_cast<uint16_t>(~kFlagTributaryEnd);
+                else
+                    u->cellFlags[c] |= kFlagTributaryEnd;
+            });
+        ExchangeAll(t_, [](CTerrainUnit& u) { return u.cellFlags.data(); });
+        for (CTerrainUnit* u : AllUnits())
+            ForOwned([u](int p) {
+                if (!(u->cellFlags[p] & kFlagWatershed))
+                    return;
+                if (u->upstreamCellNum[p] > u->maxCatchmentCellNum)
+                    u->cellFlags[p] |= kFlagChannel;
+                else
+                    u->cellFlags[p] &= static_cast<uint16_t>(~kFlagChannel);
+                int count = 1;
+                if (!(u->cellFlags[p] & kFlagSource))
+                    for (int k = 0; k < 8; ++k) {
+                        const int m = p + kDirOffset[k];
+                        if (u->flowDir[m] == OppositeDirs(static_cast<uint8_t>(1u << k)) &&
+                            u->upstreamCellNum[m] <= u->maxCatchmentCellNum)
+                            count += u->upstreamCellNum[m];
+                    }
+                u->catchmentCellNum[p] = count;
+            });
+        ExchangeAll(t_, [](CTerrainUnit& u) { return u.catchmentCellNum.data(); });
+        ExchangeAll(t_, [](CTerrainUnit& u) { return u.cellFlags.data(); });
+
+        for (CTerrainUnit* u : AllUnits())
+            ForOwned([this, u](int d) {
+                const uint16_t f = u->cellFlags[d];
+                if (!(f & kFlagDrain) || !(f & kFlagNetworkDrain))
+                    return;
+                const int drain = u->drainIndex[d];
+                if (f & kFlagChannel) {
+                    const int ch = t_.NewChannel(u->flowLength[d], drain);
+                    const int c0 = t_.ReserveCatchments(u->flowLength[d]);
+                    u->channelId[d] = ch;
+                    u->channelCell[d] = u->flowLength[d] - 1;
+                    u->catchmentId[d] = c0;
+                    t_.LinkChannel(ch, drain, -1, u->upstreamCellNum[d]);
+                    t_.AddChannelCell(ch, *u, d);
+                } else {
+                    u->catchmentId[d] = t_.ReserveCatchments(1);
+                }
+                t_.NewCatchment(u->catchmentId[d], u->catchmentCellNum[d]);
+                t_.LinkCatchment(u->catchmentId[d], drain, -1, u->upstreamCellNum[d]);
+                t_.AddCatchmentCell(u->catchmentId[d], *u, d);
+                u->countdown = 2;
+                if (!(f & kFlagSource) && !u->curBuf[d]) {
+                    u->curBuf[d] = 1;
+                    u->curList.push_back(d);
+                }
+            });
+        ExchangeActive([](CTerrainUnit& x) { return x.curBuf; });
+        ExchangeActive([](CTerrainUnit& x) { return x.channelId.data(); });
+        ExchangeActive([](CTerrainUnit& x) { return x.channelCell.data(); });
+        ExchangeActive([](CTerrainUnit& x) { return x.catchmentId.data(); });
+
+        std::vector<int> inflows;
+        while (AnyCurrent()) {
+            if (t_.StopRequested())
+                return false;
+            const std::vector<CTerrainUnit*> active = ActiveUnits();
+            for (CTerrainUnit* u : active) {
+                GatherFront(*u);
+                for (int a : u->curList) {
+                    inflows.clear();
+                    for (int k = 0; k < 8; ++k) {
+                        const int n = a + kDirOffset[k];
+                        if (!IsOwned(n) || u->flowDir[n] != OppositeDirs(static_cast<uint8_t>(1u << k)))
+                            continue;
+                        inflows.push_back(n);
+                        if (!(u->cellFlags[n] & kFlagSource) && !u->nextBuf[n]) {
+                            u->nextBuf[n] = 1;
+                            u->nextList.push_back(n);
+                        }
+                    }
+                    for (int n : inflows)
+                        TakeInflow(*u, a, n);
+                }
+            }
+            for (CTerrainUnit* u : active) {
+                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.nextBuf; });
+                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.channelId.data(); });
+                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.channelCell.data(); });
+                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.catchmentId.data(); });
+                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.drainIndex.data(); });
+            }
+            if (!EndOfWave())
+                return false;
+        }
+        return true;
+    }
+
+    // Cell n flows into cell a: it continues a's channel, starts a new one,
+    // or joins a's catchment as a hillslope cell.
+    void TakeInflow(CTerrainUnit& u, int a, int n)
+    {
+        u.drainIndex[n] = u.drainIndex[a];
+        if (u.cellFlags[n] & kFlagChannel) {
+            if (u.cellFlags[n] & kFlagTributaryEnd) {
+                const int ch = t_.NewChannel(u.flowLength[n], u.drainIndex[a]);
+                const int c0 = t_.ReserveCatchments(u.flowLength[n]);
+                u.channelCell[n] = u.flowLength[n] - 1;
+                u.catchmentId[n] = c0;
+                u.channelId[n] = ch;
+                t_.LinkChannel(ch, u.channelId[a], u.channelCell[a], u.upstreamCellNum[n]);
+            } else {
+                u.channelId[n] = u.channelId[a];
+                u.channelCell[n] = u.channelCell[a] - 1;
+                u.catchmentId[n] = u.catchmentId[a] + 1;
+            }
+            t_.AddChannelCell(u.channelId[n], u, n);
+            t_.NewCatchment(u.catchmentId[n], u.catchmentCellNum[n]);
+            t_.LinkCatchment(u.catchmentId[n], u.channelId[n], u.channelCell[n], u.upstreamCellNum[n]);
+        } else {
+            if ((u.cellFlags[a] & kFlagChannel) && !(u.cellFlags[n] & kFlagTributaryEnd))
+                t_.FinishChannel(u.channelId[a]);
+            u.catchmentId[n] = u.catchmentId[a];
+        }
+        t_.AddCatchmentCell(u.catchmentId[n], u, n);
+    }
+
+    CTerrain& t_;
+    std::vector<CTerrainUnit*> ordered_;
+};
+
+bool CTerrain::Configurate(const uint8_t* keepRunningByte)
+{
+    const uint8_t* previous = keepRunning;
+    keepRunning = keepRunningByte;
+    // A stop request that only made a unit load refuse (no wave checked the
+    // byte afterwards) still skipped work: the result is not complete.
+    const bool ok = TerrainAnalysis(*this).Run() && !StopRequested();
+    keepRunning = previous;
+    return ok;
+}
+
+} // namespace ChannelNet
