@@ -7,10 +7,7 @@
 #include "levee/levee_sim.h"
 #include "river/river_sim.h"
 
-#if __has_include("conn/river_river_conn.h")
 #include "conn/river_river_conn.h"
-#define LEVEE_HAS_RIVER_RIVER 1
-#endif
 
 using LeveeOne::CBreach;
 using LeveeOne::CLeveeOneSim;
@@ -41,7 +38,6 @@ void CellPlace(const RiverOne::CRiverOneSim &river, int cell, double &distance, 
 // connections.
 void ScanConfluences(Flowcore::CCtrl &ctrl, CLeveeOneSim &sim)
 {
-#ifdef LEVEE_HAS_RIVER_RIVER
     const RiverOne::CRiverOneSim *river = sim.River();
     for (Flowcore::CBaseConn *c : ctrl.conns) {
         if (!c || c->GetKind() != Flowcore::kKindRRConn)
@@ -60,10 +56,6 @@ void ScanConfluences(Flowcore::CCtrl &ctrl, CLeveeOneSim &sim)
             CellPlace(*u->mainRiver, u->mainCell, o.mainPosition, o.mainSpan);
         }
     }
-#else
-    (void)ctrl;
-    (void)sim;
-#endif
 }
 
 } // namespace

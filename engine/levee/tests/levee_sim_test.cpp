@@ -8,6 +8,7 @@
 
 #include "Flowcore.h"
 #include "conn/pr_conn.h"
+#include "conn/river_river_conn.h"
 #include "core/ctrl.h"
 #include "levee/levee_sim.h"
 #include "river/river_sim.h"
@@ -274,7 +275,6 @@ TEST(LeveeOneSim, ModelInterface)
     EXPECT_EQ(b->breached, 0);
 }
 
-#if __has_include("conn/river_river_conn.h")
 TEST(LeveeOneSim, ConfluencesFromRiverRiverConnections)
 {
     // A tributary (10 m span) ends in cell 10 (500 m) of a main river of the
@@ -306,7 +306,6 @@ TEST(LeveeOneSim, ConfluencesFromRiverRiverConnections)
         EXPECT_EQ(FcLeveeOneBreach_CalcPwriEqIsConfluenceZone(FcLeveeOneSim_AddBreach(c.levee, c.x)), c.zone)
             << c.edge;
 }
-#endif
 
 } // namespace
 } // namespace LeveeOne
