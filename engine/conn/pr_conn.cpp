@@ -305,10 +305,11 @@ void CPRConn::Configurate()
     }
 }
 
-bool CPRConn::AddLeveeOneSim(LeveeOne::CLeveeOneSim *levee)
+bool CPRConn::AddLeveeOneSim(CBaseSim *model)
 {
-    if (!levee || levee->GetKind() != kKindLeveeSim)
+    if (!model || model->GetKind() != kKindLeveeSim)
         return false;
+    auto *levee = static_cast<LeveeOne::CLeveeOneSim *>(model);
     (levee->IsRight() ? leveeRight : leveeLeft).levee = levee;
     return true;
 }

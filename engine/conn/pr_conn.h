@@ -170,7 +170,8 @@ public:
     int GetSim1Id() const override;
 
     void SetExpressionOfRiverLine(int32_t e);
-    bool AddLeveeOneSim(LeveeOne::CLeveeOneSim *levee);
+    // False unless the model is a levee model.
+    bool AddLeveeOneSim(CBaseSim *model);
     bool ConfigurateWithLeveeOneSim(LeveeOne::CLeveeOneSim *levee);
 
     // Set-up pieces.

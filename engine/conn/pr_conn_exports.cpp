@@ -81,7 +81,8 @@ FLOWCORE_API CPRConnUnit *FcPRConn_GetNextConnUnit(CPRConn *conn)
 
 FLOWCORE_API bool FcPRConn_AddLeveeOneSim(CPRConn *conn, LeveeOne::CLeveeOneSim *levee)
 {
-    return conn->AddLeveeOneSim(levee);
+    // The handle may be any model: its kind is checked before it is used as a levee.
+    return conn->AddLeveeOneSim(reinterpret_cast<Flowcore::CBaseSim *>(levee));
 }
 
 FLOWCORE_API bool FcPRConn_ConfigurateWithLeveeOneSim(CPRConn *conn, LeveeOne::CLeveeOneSim *levee)
