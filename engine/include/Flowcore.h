@@ -219,6 +219,42 @@ FLOWCORE_API int FcBldgZeroDrainagePump_GetStatus(BldgZero::CDrainagePump* pump)
 // (engine/levee)
 //////////////////////////////////////////////////////////////////////////////
 
+#ifdef __cplusplus
+namespace LeveeOne {
+class CLeveeOneSim;
+class CBreach;
+}  // namespace LeveeOne
+namespace Flowcore {
+class CPRConn;
+}  // namespace Flowcore
+#endif
+
+// Breaches of one bank of one river (made by FcRiver_CreateLeveeOneSim).
+// Set-up: AddBreach per breach, the breach's series and flags, Configurate,
+// then hand the model to the plane-river connection.
+FLOWCORE_API LeveeOne::CBreach* FcLeveeOneSim_AddBreach(LeveeOne::CLeveeOneSim* sim, double distance);
+FLOWCORE_API void FcLeveeOneSim_Configurate(LeveeOne::CLeveeOneSim* sim);
+// Series of (time, value) float pairs counted from the moment the breach opens.
+FLOWCORE_API void FcLeveeOneBreach_SetBreachLengthTs(LeveeOne::CBreach* b, const float* pairs, int count);
+FLOWCORE_API void FcLeveeOneBreach_SetBreachedLeveeGlevTs(LeveeOne::CBreach* b, const float* pairs, int count);
+FLOWCORE_API void FcLeveeOneBreach_SetBreachQaTs(LeveeOne::CBreach* b, const float* pairs, int count);
+FLOWCORE_API void FcLeveeOneBreach_SetBreachingRiverWlev(LeveeOne::CBreach* b, float z);
+// angle in degrees
+FLOWCORE_API void FcLeveeOneBreach_SetSideOverFlowCoef(LeveeOne::CBreach* b, float coefficient, float angle);
+FLOWCORE_API void FcLeveeOneBreach_SetOnewayRToP(LeveeOne::CBreach* b, int flag);
+FLOWCORE_API void FcLeveeOneBreach_SetBreachingOnewayRToP(LeveeOne::CBreach* b, int flag);
+FLOWCORE_API void FcLeveeOneBreach_SetPlaneGlev(LeveeOne::CBreach* b, float z);
+FLOWCORE_API bool FcLeveeOneBreach_CalcPwriEqIsConfluenceZone(LeveeOne::CBreach* b);
+FLOWCORE_API void FcLeveeOneBreach_SetPwriEqIsConfluenceZone(LeveeOne::CBreach* b, int flag);
+FLOWCORE_API bool FcLeveeOneBreach_GetIsBreachedAndActive(LeveeOne::CBreach* b);
+FLOWCORE_API double FcLeveeOneBreach_GetCurrentBreachLength(LeveeOne::CBreach* b);
+FLOWCORE_API double FcLeveeOneBreach_GetBreachQa(LeveeOne::CBreach* b);
+FLOWCORE_API float FcLeveeOneBreach_GetCurrentBreachedLeveeGlev(LeveeOne::CBreach* b);
+FLOWCORE_API float FcLeveeOneBreach_GetCurrentRiverWlev(LeveeOne::CBreach* b);
+FLOWCORE_API float FcLeveeOneBreach_GetRiverBedGlev(LeveeOne::CBreach* b);
+FLOWCORE_API float FcLeveeOneBreach_GetCurrentPlaneWlev(LeveeOne::CBreach* b);
+FLOWCORE_API float FcLeveeOneBreach_GetPlaneGlev(LeveeOne::CBreach* b);
+
 
 
 
@@ -479,6 +515,10 @@ FLOWCORE_API void FcRiver_LoadVar(RiverOne::CRiverOneSim* river, FlowcoreStream*
 
 // Data assimilation: observed depths at gauge cells.
 FLOWCORE_API RiverOne::CAssim* FcRiver_CreateAssim(Flowcore::CAssimCtrl* assim, RiverOne::CRiverOneSim* river);
+// The levee model of one bank (side non-zero: right bank) of the river of a
+// plane-river connection; null when the connection has no river yet.
+FLOWCORE_API LeveeOne::CLeveeOneSim* FcRiver_CreateLeveeOneSim(Flowcore::CCtrl* ctrl, Flowcore::CPRConn* conn,
+                                                               int side);
 // The point's index, or -1 for a cell outside the river.
 FLOWCORE_API int FcRiverAssim_Register(RiverOne::CAssim* assim, int cell, int tag);
 FLOWCORE_API void FcRiverAssim_RegisterHQTable(RiverOne::CAssim* assim, int point, float* levels,
@@ -576,6 +616,59 @@ FLOWCORE_API bool FcBPConn_Configurate(Flowcore::CBPConn* conn);
 FLOWCORE_API FcPlaneGaugeHandle* FcBPConn_GetPlaneTwoWaterLevelGauge(Flowcore::CBPConn* conn);
 FLOWCORE_API BldgZero::CBldgZeroWaterLevelGauge* FcBPConn_GetBldgZeroWaterLevelGauge(Flowcore::CBPConn* conn);
 
+#ifdef __cplusplus
+namespace Flowcore {
+class CPRConnUnit;
+class CPRConnUnitTerminalCell;
+}  // namespace Flowcore
+#endif
+
+// Plane-river connection. Set-up: Create, SetSims, the settings,
+// Configurate, SetEnable; then AddLeveeOneSim and ConfigurateWithLeveeOneSim
+// per levee model. Units and terminal cells live as long as the connection.
+FLOWCORE_API Flowcore::CPRConn* FcPRConn_Create(Flowcore::CCtrl* ctrl);
+// True when both models were stored.
+FLOWCORE_API bool FcPRConn_SetSims(Flowcore::CPRConn* conn, RiverOne::CRiverOneSim* river, FcPlaneHandle* plane);
+FLOWCORE_API bool FcPRConn_Configurate(Flowcore::CPRConn* conn);
+FLOWCORE_API void FcPRConn_SetLinkUpdateInterval(Flowcore::CPRConn* conn, double interval);
+// side 1: right bank, other: left bank
+FLOWCORE_API void FcPRConn_SetEnableLateralUnits(Flowcore::CPRConn* conn, uint8_t side, uint8_t value);
+// end 1: river cell 0, other: the last cell; axis non-zero: face width dx
+FLOWCORE_API void FcPRConn_SetEnableTerminalUnit(Flowcore::CPRConn* conn, uint8_t end, int32_t i, int32_t j,
+                                                 uint8_t axis);
+FLOWCORE_API void FcPRConn_SetRiverConnectionMode(Flowcore::CPRConn* conn, int32_t mode);
+FLOWCORE_API void FcPRConn_SetSideOverFlowCoefThetaMode(Flowcore::CPRConn* conn, int32_t mode);
+FLOWCORE_API void FcPRConn_SetExpressionOfRiverLine(Flowcore::CPRConn* conn, int32_t expression);
+FLOWCORE_API void FcPRConn_SetEnable(Flowcore::CPRConn* conn, uint8_t flag);
+FLOWCORE_API void FcPRConn_SetOnewayRToP(Flowcore::CPRConn* conn, uint8_t flag);
+FLOWCORE_API void FcPRConn_SetEnableRiverWidth(Flowcore::CPRConn* conn, uint8_t flag);
+FLOWCORE_API int32_t FcPRConn_GetUnitNum(Flowcore::CPRConn* conn);
+// 16 bytes, little-endian: river cell, isRight, planeI, planeJ (int32 each).
+// False, record untouched, for an index outside the units.
+FLOWCORE_API bool FcPRConn_GetState(Flowcore::CPRConn* conn, int32_t index, void* record);
+// Null when there is no unit (first) or no further unit (next).
+FLOWCORE_API Flowcore::CPRConnUnit* FcPRConn_GetFirstConnUnit(Flowcore::CPRConn* conn);
+FLOWCORE_API Flowcore::CPRConnUnit* FcPRConn_GetNextConnUnit(Flowcore::CPRConn* conn);
+FLOWCORE_API bool FcPRConn_AddLeveeOneSim(Flowcore::CPRConn* conn, LeveeOne::CLeveeOneSim* levee);
+// False (nothing attached) without breaches or without units on the levee's bank.
+FLOWCORE_API bool FcPRConn_ConfigurateWithLeveeOneSim(Flowcore::CPRConn* conn, LeveeOne::CLeveeOneSim* levee);
+FLOWCORE_API Flowcore::CPRConnUnitTerminalCell* FcPRConn_GetTerminalUnitAtFront(Flowcore::CPRConn* conn);
+FLOWCORE_API Flowcore::CPRConnUnitTerminalCell* FcPRConn_GetTerminalUnitAtBack(Flowcore::CPRConn* conn);
+FLOWCORE_API void FcPRConnUnit_SetEnable(Flowcore::CPRConnUnit* unit, uint8_t flag);
+FLOWCORE_API float FcPRConnUnit_GetLength(Flowcore::CPRConnUnit* unit);
+FLOWCORE_API float FcPRConnUnit_GetRiverGlev(Flowcore::CPRConnUnit* unit);
+FLOWCORE_API float FcPRConnUnit_GetLeveelev(Flowcore::CPRConnUnit* unit);
+FLOWCORE_API float FcPRConnUnit_GetPlaneGlev(Flowcore::CPRConnUnit* unit);
+FLOWCORE_API uint8_t FcPRConnUnit_GetIsRight(Flowcore::CPRConnUnit* unit);
+FLOWCORE_API int32_t FcPRConnUnit_GetPlaneI(Flowcore::CPRConnUnit* unit);
+FLOWCORE_API int32_t FcPRConnUnit_GetPlaneJ(Flowcore::CPRConnUnit* unit);
+FLOWCORE_API int32_t FcPRConnUnit_GetRiverI(Flowcore::CPRConnUnit* unit);
+// Volume (m3) moved from the river to the plane since the last clear.
+FLOWCORE_API float FcPRConnUnit_GetSumQa(Flowcore::CPRConnUnit* unit);
+FLOWCORE_API void FcPRConnUnit_ClearSumQa(Flowcore::CPRConnUnit* unit);
+FLOWCORE_API float FcPRConnUnitTerminalCell_GetSumQa(Flowcore::CPRConnUnitTerminalCell* cell);
+FLOWCORE_API void FcPRConnUnitTerminalCell_ClearSumQa(Flowcore::CPRConnUnitTerminalCell* cell);
+FLOWCORE_API int32_t FcPRConnUnitTerminalCell_GetRiverI(Flowcore::CPRConnUnitTerminalCell* cell);
 // Storage-river connection: units of weirs, sluices or intakes (or one plain
 // link) between a storage gauge and a stretch of a river. A unit's exchange
 // is positive from the river into the storage.
