@@ -545,6 +545,89 @@ FLOWCORE_API bool FcChannelNetTerrain_Configurate(ChannelNet::CTerrain* terrain,
 FLOWCORE_API int FcChannelNetTerrain_GetIm(void);
 FLOWCORE_API int FcChannelNetTerrain_GetJm(void);
 
+// The runoff model of the network the terrain analysis built.
+#ifdef __cplusplus
+namespace ChannelNet {
+class CChannelNetSim;
+class CChannel;
+class CCatchment;
+struct CDrain;
+}  // namespace ChannelNet
+#endif
+
+// Precipitation rate (m/s) of a precipitation id; may be called from several
+// threads at once.
+typedef double (*PrecipCallback)(uint64_t userData, int32_t precipId);
+// True when the precipitation rates changed since the last call.
+typedef bool (*IsUpdatedPrecipCallback)(uint64_t userData);
+// Precipitation id of raster cell (i, j), asked when a loaded network is set up.
+typedef int32_t (*ReconfigurateCallback)(uint64_t userData, int32_t i, int32_t j);
+
+// Moves the analysed network out of the terrain into a new runoff model
+// (not registered, not configured).
+FLOWCORE_API ChannelNet::CChannelNetSim* FcChannelNetTerrain_CreateSim(ChannelNet::CTerrain* terrain);
+
+FLOWCORE_API void FcChannelNetSim_Register(Flowcore::CCtrl* ctrl, ChannelNet::CChannelNetSim* sim);
+FLOWCORE_API void FcChannelNetSim_SetCallbackGetPrecip(ChannelNet::CChannelNetSim* sim, PrecipCallback cb);
+FLOWCORE_API void FcChannelNetSim_SetCallbackIsUpdatedPrecip(ChannelNet::CChannelNetSim* sim, IsUpdatedPrecipCallback cb);
+FLOWCORE_API void FcChannelNetSim_SetCallbackUserData(ChannelNet::CChannelNetSim* sim, uint64_t userData);
+FLOWCORE_API void FcChannelNetSim_SetDtRange(ChannelNet::CChannelNetSim* sim, float dtMax, float dtMin);
+// Both throw the int 1 when dtMax < dtMin.
+FLOWCORE_API void FcChannelNetSim_Configurate(ChannelNet::CChannelNetSim* sim);
+FLOWCORE_API void FcChannelNetSim_Reconfigurate(ChannelNet::CChannelNetSim* sim, uint64_t userData,
+                                                ReconfigurateCallback cb);
+// Rates in micrometres per second.
+FLOWCORE_API void FcChannelNetSim_Initialize(ChannelNet::CChannelNetSim* sim, float rate);
+FLOWCORE_API void FcChannelNetSim_SetSumpWater(ChannelNet::CChannelNetSim* sim, int firstDrain, int lastDrain, float rate);
+FLOWCORE_API void FcChannelNetSim_SetEffPrecipRate(ChannelNet::CChannelNetSim* sim, int firstDrain, int lastDrain,
+                                                   float rate);
+// 1: Manning flow everywhere; 2: the three-layer relation on soil cells.
+FLOWCORE_API void FcChannelNetSim_SetEquationMode(ChannelNet::CChannelNetSim* sim, int mode);
+FLOWCORE_API void FcChannelNetSim_SetEntireChannelParametersTachikawa2004(ChannelNet::CChannelNetSim* sim, float n,
+                                                                         float dm, float da, float ka, float beta);
+FLOWCORE_API void FcChannelNetSim_SetParametersTachikawa2004ToChannelsFromDrain(ChannelNet::CChannelNetSim* sim,
+                                                                               int firstDrain, int lastDrain, float n,
+                                                                               float dm, float da, float ka,
+                                                                               float beta);
+FLOWCORE_API void FcChannelNetSim_SaveEnv(ChannelNet::CChannelNetSim* sim, FlowcoreStream* stream);
+FLOWCORE_API ChannelNet::CChannelNetSim* FcChannelNetSim_LoadEnv(FlowcoreStream* stream);
+// The same record through the stream's formatter entry points.
+FLOWCORE_API void FlowcoreFormmatter_Save(FlowcoreStream* stream, ChannelNet::CChannelNetSim* sim);
+FLOWCORE_API ChannelNet::CChannelNetSim* FlowcoreFormmatter_Load(FlowcoreStream* stream,
+                                                                 ChannelNet::CChannelNetSim** out);
+
+FLOWCORE_API int FcChannelNetSim_GetChannelNum(ChannelNet::CChannelNetSim* sim);
+// Null for an index outside the list (or an empty catchment slot).
+FLOWCORE_API ChannelNet::CChannel* FcChannelNetSim_FetchChannel(ChannelNet::CChannelNetSim* sim, int index);
+FLOWCORE_API int FcCatchmentNetSim_GetCatchmentNum(ChannelNet::CChannelNetSim* sim);
+FLOWCORE_API ChannelNet::CCatchment* FcChannelNetSim_FetchCatchment(ChannelNet::CChannelNetSim* sim, int index);
+FLOWCORE_API int FcChannelNetSim_GetDrainNum(ChannelNet::CChannelNetSim* sim);
+
+// Channel arrays start at the first cell in use and hold GetChannelCellNum
+// values; depth, celerity and discharge must be fetched again after a step.
+FLOWCORE_API int FcChannelNetChannel_GetChannelCellNum(ChannelNet::CChannel* ch);
+FLOWCORE_API int32_t* FcChannelNetChannel_GetI(ChannelNet::CChannel* ch);
+FLOWCORE_API int32_t* FcChannelNetChannel_GetJ(ChannelNet::CChannel* ch);
+FLOWCORE_API float* FcChannelNetChannel_GetDep(ChannelNet::CChannel* ch);
+FLOWCORE_API float* FcChannelNetChannel_GetUa(ChannelNet::CChannel* ch);
+FLOWCORE_API float* FcChannelNetChannel_GetMa(ChannelNet::CChannel* ch);
+FLOWCORE_API int FcChannelNetChannel_GetDownChannelI(ChannelNet::CChannel* ch);
+FLOWCORE_API int FcChannelNetChannel_GetDownChannelJ(ChannelNet::CChannel* ch);
+FLOWCORE_API int FcChannelNetChannel_GetDownChannelId(ChannelNet::CChannel* ch);
+FLOWCORE_API int FcChannelNetChannel_GetDownChannelSeq(ChannelNet::CChannel* ch);
+
+FLOWCORE_API int FcChannelNetCatchment_GetCellNum(ChannelNet::CCatchment* c);
+FLOWCORE_API int32_t* FcChannelNetCatchment_GetI(ChannelNet::CCatchment* c);
+FLOWCORE_API int32_t* FcChannelNetCatchment_GetJ(ChannelNet::CCatchment* c);
+FLOWCORE_API int32_t* FcChannelNetCatchment_GetDownI(ChannelNet::CCatchment* c);
+FLOWCORE_API int32_t* FcChannelNetCatchment_GetDownJ(ChannelNet::CCatchment* c);
+FLOWCORE_API int FcChannelNetCatchment_GetDownChannelId(ChannelNet::CCatchment* c);
+FLOWCORE_API int FcChannelNetCatchment_GetDownChannelSeq(ChannelNet::CCatchment* c);
+
+FLOWCORE_API int FcChannelNetDrain_GetI(ChannelNet::CDrain* d);
+FLOWCORE_API int FcChannelNetDrain_GetJ(ChannelNet::CDrain* d);
+FLOWCORE_API float FcChannelNetDrain_GetOutletQa(ChannelNet::CDrain* d);
+
 
 
 
