@@ -656,6 +656,61 @@ FLOWCORE_API bool FcBPConn_Configurate(Flowcore::CBPConn* conn);
 FLOWCORE_API FcPlaneGaugeHandle* FcBPConn_GetPlaneTwoWaterLevelGauge(Flowcore::CBPConn* conn);
 FLOWCORE_API BldgZero::CBldgZeroWaterLevelGauge* FcBPConn_GetBldgZeroWaterLevelGauge(Flowcore::CBPConn* conn);
 
+#ifdef __cplusplus
+namespace Flowcore {
+class CDRConn;
+struct CDRConnUnit;
+class CCaRConn;
+struct CCaRConnUnit;
+class CDPConn;
+struct CDPConnUnit;
+}  // namespace Flowcore
+#endif
+
+// Drain-river connection: drains hand their outlet discharge to river cells;
+// drains merged into one group share the group drain's discharge. Set-up
+// order: create, SetSims, Connect per drain, Configurate. GetSumQa is the
+// volume (m3) passed since the last ClearSumQa.
+FLOWCORE_API Flowcore::CDRConn* FcDRConn_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API void FcDRConn_SetSims(Flowcore::CDRConn* conn, RiverOne::CRiverOneSim* river,
+                                   ChannelNet::CChannelNetSim* net);
+FLOWCORE_API void FcDRConn_Connect(Flowcore::CDRConn* conn, int drainIndex, int riverCell);
+FLOWCORE_API void FcDRConn_Configurate(Flowcore::CDRConn* conn);
+FLOWCORE_API int FcDRConn_GetUnitNum(Flowcore::CDRConn* conn);
+// Null on an empty connection and past the last unit.
+FLOWCORE_API Flowcore::CDRConnUnit* FcDRConn_GetFirstConnUnit(Flowcore::CDRConn* conn);
+FLOWCORE_API Flowcore::CDRConnUnit* FcDRConn_GetNextConnUnit(Flowcore::CDRConn* conn);
+FLOWCORE_API float FcDRConnUnit_GetSumQa(Flowcore::CDRConnUnit* unit);
+FLOWCORE_API void FcDRConnUnit_ClearSumQa(Flowcore::CDRConnUnit* unit);
+
+// Catchment-river connection: runoff above lossRate (m/s) at a catchment or
+// channel cell, times the area upstream of it and ratio, leaves the network
+// and enters a river cell. Connect returns the unit id or -1.
+FLOWCORE_API Flowcore::CCaRConn* FcCaRConn_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API void FcCaRConn_SetSims(Flowcore::CCaRConn* conn, RiverOne::CRiverOneSim* river,
+                                    ChannelNet::CChannelNetSim* net);
+FLOWCORE_API int FcCaRConn_Connect(Flowcore::CCaRConn* conn, double x, double y, int riverCell, float lossRate,
+                                   float ratio, bool searchCatchments, bool searchChannels);
+// Keeps one unit per catchment and per channel cell.
+FLOWCORE_API void FcCaRConn_Configurate(Flowcore::CCaRConn* conn);
+FLOWCORE_API int FcCaRConn_GetUnitNum(Flowcore::CCaRConn* conn);
+// Null for an id never made or removed as a duplicate.
+FLOWCORE_API Flowcore::CCaRConnUnit* FcCaRConn_GetUnit(Flowcore::CCaRConn* conn, int id);
+FLOWCORE_API float FcCaRConnUnit_GetSumQa(Flowcore::CCaRConnUnit* unit);
+FLOWCORE_API void FcCaRConnUnit_ClearSumQa(Flowcore::CCaRConnUnit* unit);
+
+// Drain-plane connection: each drain hands its own outlet discharge to a
+// plane cell, whose unit Connect creates when missing.
+FLOWCORE_API Flowcore::CDPConn* FcDPConn_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API void FcDPConn_SetSims(Flowcore::CDPConn* conn, FcPlaneHandle* plane, ChannelNet::CChannelNetSim* net);
+FLOWCORE_API void FcDPConn_Connect(Flowcore::CDPConn* conn, int drainIndex, int i, int j);
+FLOWCORE_API void FcDPConn_Configurate(Flowcore::CDPConn* conn);
+FLOWCORE_API int FcDPConn_GetUnitNum(Flowcore::CDPConn* conn);
+FLOWCORE_API Flowcore::CDPConnUnit* FcDPConn_GetFirstConnUnit(Flowcore::CDPConn* conn);
+FLOWCORE_API Flowcore::CDPConnUnit* FcDPConn_GetNextConnUnit(Flowcore::CDPConn* conn);
+FLOWCORE_API float FcDPConnUnit_GetSumQa(Flowcore::CDPConnUnit* unit);
+FLOWCORE_API void FcDPConnUnit_ClearSumQa(Flowcore::CDPConnUnit* unit);
+
 
 
 
