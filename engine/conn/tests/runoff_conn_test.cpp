@@ -206,6 +206,31 @@ TEST(CatchmentRiver, WithdrawalFromTheNetworkIsWhatTheRiverGains)
     }
 }
 
+TEST(CatchmentRiver, AtEquilibriumDrainAndRiverTogetherCarryAllTheRain)
+{
+    // Whatever the connection diverts must be missing at the drain: the
+    // network's balance closes with the river's share included.
+    for (bool channel : {false, true}) {
+        Rig rig;
+        rig.rain = 1e-5;
+        CCaRConn* c = FcCaRConn_Create(rig.ctrl);
+        FcCaRConn_SetSims(c, rig.river, rig.net);
+        const CChannel& trib = *rig.net->channels[1];
+        const CCatchment& ca = *rig.net->catchments[0];
+        const int k = trib.firstCell + 3;
+        ASSERT_GE(channel ? c->Connect(trib.i[k], trib.j[k], 6, 0.0f, 0.5f, false, true)
+                          : c->Connect(ca.i[19], ca.j[19], 6, 0.0f, 0.5f, true, false),
+                  0);
+        FcCaRConn_Configurate(c);
+        ASSERT_GT(FcCtrl_AdvanceTime(rig.ctrl, 4 * 3600.0), 0.0);
+        const double total = rig.rain * CatchmentArea(*rig.net);
+        const double toRiver = rig.Exchange(6);
+        EXPECT_GT(toRiver, 0.01 * total) << (channel ? "channel" : "catchment");
+        EXPECT_NEAR(rig.net->drains[0]->outletQa + toRiver, total, 2e-3 * total)
+            << (channel ? "channel" : "catchment");
+    }
+}
+
 TEST(CatchmentRiver, CatchmentUnitTakesTheRunoffAboveTheLossTimesUpstreamArea)
 {
     Rig rig;
