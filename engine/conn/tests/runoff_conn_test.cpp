@@ -139,8 +139,9 @@ TEST(CatchmentRiver, ConnectFindsChannelsBeforeCatchments)
         const auto [x, y] = at(k.i, k.j);
         const int id = FcCaRConn_Connect(c, x, y, 3, 0.0f, 1.0f, k.catchments, k.channels);
         EXPECT_EQ(id, k.want) << k.i << "," << k.j;
-        if (id >= 0)
+        if (id >= 0) {
             EXPECT_EQ(FcCaRConn_GetUnit(c, id)->channel != nullptr, k.channel);
+        }
     }
     EXPECT_EQ(c->GetKind(), 34);
 }
@@ -199,10 +200,11 @@ TEST(CatchmentRiver, WithdrawalFromTheNetworkIsWhatTheRiverGains)
             received += rig.Exchange(6) * dt;
         }
         EXPECT_NEAR(received, withdrawn, 1e-6 * (withdrawn + 1e-12)) << k.name;
-        if (k.lossRate > 0.0f)
+        if (k.lossRate > 0.0f) {
             EXPECT_EQ(withdrawn, 0.0) << k.name;
-        else
+        } else {
             EXPECT_GT(withdrawn, 0.0) << k.name;
+        }
     }
 }
 
