@@ -458,7 +458,8 @@ bool CChannelNetSim::SubStep()
         if (chp->target)
             *chp->target += chp->outflow;
 
-    std::vector<uint8_t> status(channels.size(), kSlow);
+    std::vector<uint8_t>& status = status_;
+    status.assign(channels.size(), kSlow);
     const bool tachikawa = equationMode != 1;
     ForEach(channels.size(), channelAffinity_, [&](size_t k) { status[k] = UpdateChannel(*channels[k], tachikawa); });
 

@@ -87,6 +87,7 @@ private:
     bool Selected(const CCatchment& c, const std::vector<uint8_t>& marks, int firstDrain,
                   int lastDrain) const;
 
+    std::vector<uint8_t> status_;  // per channel, outcome of the current attempt
     tbb::affinity_partitioner drainAffinity_;
     tbb::affinity_partitioner catchmentAffinity_;
     tbb::affinity_partitioner channelAffinity_;
