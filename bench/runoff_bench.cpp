@@ -21,7 +21,7 @@ double g_oneThreadRate = 0.0;
 ChannelNet::CChannelNetSim* Network()
 {
     static std::unique_ptr<ChannelNet::CChannelNetSim> sim = [] {
-        runoff_test::NetSpec s;
+        runoff_test::NetShape s;
         s.tributaries = kChannels - 1;
         s.cells = kCells;
         s.catchCells = 20;

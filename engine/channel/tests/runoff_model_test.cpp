@@ -81,7 +81,7 @@ TEST(RunoffRelations, SteadyDepthCarriesTheSteadyDischarge)
 TEST(RunoffSetUp, ConfigurationAppliesTheTimeStepRangeAndGroupsPrecipitation)
 {
     const double rate = 0;
-    auto sim = MakeSim(NetSpec{}, &rate, 1.0f, 0.1f);
+    auto sim = MakeSim(NetShape{}, &rate, 1.0f, 0.1f);
     EXPECT_EQ(sim->GetStableDt(), 1.0);
     EXPECT_FLOAT_EQ(sim->channels[0]->celerityLimit, 0.85f * 10.0f);
 
@@ -95,7 +95,7 @@ TEST(RunoffSetUp, ConfigurationAppliesTheTimeStepRangeAndGroupsPrecipitation)
     ASSERT_EQ(c.groups.size(), 3u);
     EXPECT_EQ(c.groupCounts, (std::vector<int32_t>{2, 1, 1}));
 
-    auto bad = std::make_unique<CChannelNetSim>(BuildNet(NetSpec{}));
+    auto bad = std::make_unique<CChannelNetSim>(BuildNet(NetShape{}));
     FcChannelNetSim_SetDtRange(bad.get(), 0.05f, 0.1f);
     try {
         FcChannelNetSim_Configurate(bad.get());
@@ -108,7 +108,7 @@ TEST(RunoffSetUp, ConfigurationAppliesTheTimeStepRangeAndGroupsPrecipitation)
 TEST(RunoffSetUp, FetchFunctionsRefuseIndicesOutsideTheLists)
 {
     const double rate = 0;
-    NetSpec s;
+    NetShape s;
     s.emptySlot = true;
     auto sim = MakeSim(s, &rate);
     const int n = FcChannelNetSim_GetChannelNum(sim.get());
@@ -125,7 +125,7 @@ TEST(RunoffStep, ConstantRainReachesTheEquilibriumOutletDischarge)
     // Q = i * A at the drain once the whole network drains at steady state.
     const double rate = 1e-5;  // 36 mm/h
     for (int mode : {1, 2}) {
-        auto sim = MakeSim(NetSpec{}, &rate, 1.0f, 0.01f, mode);
+        auto sim = MakeSim(NetShape{}, &rate, 1.0f, 0.01f, mode);
         sim->SetTargetTime(4 * 3600.0);
         sim->Advance();
         const double expected = rate * CatchmentArea(*sim);
@@ -136,7 +136,7 @@ TEST(RunoffStep, ConstantRainReachesTheEquilibriumOutletDischarge)
 TEST(RunoffStep, SubStepsStopAtTheFirstTimeAtOrAfterTheTarget)
 {
     const double rate = 0;
-    auto sim = MakeSim(NetSpec{}, &rate);
+    auto sim = MakeSim(NetShape{}, &rate);
     sim->currentTime = 9.5;
     sim->SetTargetTime(10.0);
     sim->Advance();
@@ -149,7 +149,7 @@ TEST(RunoffStep, RejectedSubStepHandsOnTheAcceptedOutflow)
     // halvings; while the attempt repeats, the drain must receive the
     // outflow of the last accepted sub-step, not that of a rejected one.
     const double rate = 0;
-    NetSpec s;
+    NetShape s;
     s.tributaries = 0;
     s.cells = 1;
     auto sim = MakeSim(s, &rate, 1.0f, 0.01f);
@@ -173,7 +173,7 @@ TEST(RunoffStep, RejectedSubStepHandsOnTheAcceptedOutflow)
 TEST(RunoffStep, TimeStepHalvesAndDoublesInPowersOfTwoAndFailsBelowTheMinimum)
 {
     const double rate = 0;
-    NetSpec s;
+    NetShape s;
     s.tributaries = 0;
     s.cells = 1;
     auto sim = MakeSim(s, &rate, 1.0f, 0.1f);
@@ -205,7 +205,7 @@ TEST(RunoffStep, StateThatIsNotANumberFailsTheStep)
 {
     double rate = 0;
     Flowcore::CCtrl ctrl;
-    auto owned = MakeSim(NetSpec{}, &rate);
+    auto owned = MakeSim(NetShape{}, &rate);
     CChannelNetSim* sim = owned.get();
     FcChannelNetSim_Register(&ctrl, owned.release());
     ASSERT_GT(FcCtrl_AdvanceTime(&ctrl, 5.0), 0.0);
@@ -228,7 +228,7 @@ std::vector<float> RunWithThreads(int threads)
 {
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
     const double rate = 2e-5;
-    NetSpec s;
+    NetShape s;
     s.tributaries = 400;
     s.cells = 40;
     auto sim = MakeSim(s, &rate, 1.0f, 0.01f);
@@ -253,7 +253,7 @@ TEST(RunoffState, SaveLoadSaveIsByteIdenticalAndRebasesCells)
 {
     const double rate = 0;
     for (int mode : {1, 2}) {
-        NetSpec s;
+        NetShape s;
         s.offset = 3;
         s.emptySlot = true;
         auto sim = MakeSim(s, &rate, 1.0f, 0.1f, mode);
@@ -290,7 +290,7 @@ TEST(RunoffState, SaveLoadSaveIsByteIdenticalAndRebasesCells)
 TEST(RunoffState, OneCellChannelWritesNoDirectionByte)
 {
     const double rate = 0;
-    NetSpec one, two;
+    NetShape one, two;
     one.tributaries = two.tributaries = 0;
     one.cells = 1;
     two.cells = 2;

@@ -21,7 +21,7 @@ using namespace ChannelNet;
 // catchment of `catchCells` cells, and one more catchment runs straight into
 // drain 0. Channels are filled from cell `offset` so that the cells in use
 // do not start at 0. All cells: slope 0.01, Manning n 0.05.
-struct NetSpec {
+struct NetShape {
     int tributaries = 2;
     int cells = 6;
     int catchCells = 20;
@@ -60,7 +60,7 @@ inline std::unique_ptr<CCatchment> MakeCatchment(int id, int cells, int i0, int 
     return c;
 }
 
-inline TerrainHandOver BuildNet(const NetSpec& s)
+inline TerrainHandOver BuildNet(const NetShape& s)
 {
     TerrainHandOver net;
     net.resolution = TerrainResolution{s.dx, 1.0 / s.dx, s.dx, 1.0 / s.dx, 0.0, 0.0};
@@ -121,7 +121,7 @@ inline double RateOf(uint64_t user, int32_t) { return *reinterpret_cast<const do
 inline bool Always(uint64_t) { return true; }
 
 // A configured model over BuildNet, raining `rate` m/s.
-inline std::unique_ptr<CChannelNetSim> MakeSim(const NetSpec& s, const double* rate, float dtMax = 1.0f,
+inline std::unique_ptr<CChannelNetSim> MakeSim(const NetShape& s, const double* rate, float dtMax = 1.0f,
                                                float dtMin = 0.1f, int mode = 1)
 {
     auto sim = std::make_unique<CChannelNetSim>(BuildNet(s));

@@ -31,7 +31,7 @@ struct Rig {
     CChannelNetSim* net = nullptr;
     double rain = 0.0;
 
-    explicit Rig(NetSpec s = NetSpec{})
+    explicit Rig(NetShape s = NetShape{})
     {
         river = RiverOne::test::MakeRiver(ctrl, RiverOne::test::Channel{}, 1.0f);
         FcRiver_Configurate(river);
@@ -254,7 +254,7 @@ TEST(DrainPlane, DrainsFeedTheirPlaneCells)
     FcPlaneHandle* plane = FcPlane_Create(ctrl);
     FcPlane_SetDxy(plane, 10.0, 10.0);
     double rain = 0;
-    CChannelNetSim* net = MakeSim(NetSpec{}, &rain).release();
+    CChannelNetSim* net = MakeSim(NetShape{}, &rain).release();
     FcChannelNetSim_Register(ctrl, net);
     auto extra = std::make_unique<CDrain>();
     extra->index = 1;
