@@ -585,6 +585,89 @@ FLOWCORE_API bool FcChannelNetTerrain_Configurate(ChannelNet::CTerrain* terrain,
 FLOWCORE_API int FcChannelNetTerrain_GetIm(void);
 FLOWCORE_API int FcChannelNetTerrain_GetJm(void);
 
+// The runoff model of the network the terrain analysis built.
+#ifdef __cplusplus
+namespace ChannelNet {
+class CChannelNetSim;
+class CChannel;
+class CCatchment;
+struct CDrain;
+}  // namespace ChannelNet
+#endif
+
+// Precipitation rate (m/s) of a precipitation id; may be called from several
+// threads at once.
+typedef double (*PrecipCallback)(uint64_t userData, int32_t precipId);
+// True when the precipitation rates changed since the last call.
+typedef bool (*IsUpdatedPrecipCallback)(uint64_t userData);
+// Precipitation id of raster cell (i, j), asked when a loaded network is set up.
+typedef int32_t (*ReconfigurateCallback)(uint64_t userData, int32_t i, int32_t j);
+
+// Moves the analysed network out of the terrain into a new runoff model
+// (not registered, not configured).
+FLOWCORE_API ChannelNet::CChannelNetSim* FcChannelNetTerrain_CreateSim(ChannelNet::CTerrain* terrain);
+
+FLOWCORE_API void FcChannelNetSim_Register(Flowcore::CCtrl* ctrl, ChannelNet::CChannelNetSim* sim);
+FLOWCORE_API void FcChannelNetSim_SetCallbackGetPrecip(ChannelNet::CChannelNetSim* sim, PrecipCallback cb);
+FLOWCORE_API void FcChannelNetSim_SetCallbackIsUpdatedPrecip(ChannelNet::CChannelNetSim* sim, IsUpdatedPrecipCallback cb);
+FLOWCORE_API void FcChannelNetSim_SetCallbackUserData(ChannelNet::CChannelNetSim* sim, uint64_t userData);
+FLOWCORE_API void FcChannelNetSim_SetDtRange(ChannelNet::CChannelNetSim* sim, float dtMax, float dtMin);
+// Both throw the int 1 when dtMax < dtMin.
+FLOWCORE_API void FcChannelNetSim_Configurate(ChannelNet::CChannelNetSim* sim);
+FLOWCORE_API void FcChannelNetSim_Reconfigurate(ChannelNet::CChannelNetSim* sim, uint64_t userData,
+                                                ReconfigurateCallback cb);
+// Rates in micrometres per second.
+FLOWCORE_API void FcChannelNetSim_Initialize(ChannelNet::CChannelNetSim* sim, float rate);
+FLOWCORE_API void FcChannelNetSim_SetSumpWater(ChannelNet::CChannelNetSim* sim, int firstDrain, int lastDrain, float rate);
+FLOWCORE_API void FcChannelNetSim_SetEffPrecipRate(ChannelNet::CChannelNetSim* sim, int firstDrain, int lastDrain,
+                                                   float rate);
+// 1: Manning flow everywhere; 2: the three-layer relation on soil cells.
+FLOWCORE_API void FcChannelNetSim_SetEquationMode(ChannelNet::CChannelNetSim* sim, int mode);
+FLOWCORE_API void FcChannelNetSim_SetEntireChannelParametersTachikawa2004(ChannelNet::CChannelNetSim* sim, float n,
+                                                                         float dm, float da, float ka, float beta);
+FLOWCORE_API void FcChannelNetSim_SetParametersTachikawa2004ToChannelsFromDrain(ChannelNet::CChannelNetSim* sim,
+                                                                               int firstDrain, int lastDrain, float n,
+                                                                               float dm, float da, float ka,
+                                                                               float beta);
+FLOWCORE_API void FcChannelNetSim_SaveEnv(ChannelNet::CChannelNetSim* sim, FlowcoreStream* stream);
+FLOWCORE_API ChannelNet::CChannelNetSim* FcChannelNetSim_LoadEnv(FlowcoreStream* stream);
+// The same record through the stream's formatter entry points.
+FLOWCORE_API void FlowcoreFormmatter_Save(FlowcoreStream* stream, ChannelNet::CChannelNetSim* sim);
+FLOWCORE_API ChannelNet::CChannelNetSim* FlowcoreFormmatter_Load(FlowcoreStream* stream,
+                                                                 ChannelNet::CChannelNetSim** out);
+
+FLOWCORE_API int FcChannelNetSim_GetChannelNum(ChannelNet::CChannelNetSim* sim);
+// Null for an index outside the list (or an empty catchment slot).
+FLOWCORE_API ChannelNet::CChannel* FcChannelNetSim_FetchChannel(ChannelNet::CChannelNetSim* sim, int index);
+FLOWCORE_API int FcCatchmentNetSim_GetCatchmentNum(ChannelNet::CChannelNetSim* sim);
+FLOWCORE_API ChannelNet::CCatchment* FcChannelNetSim_FetchCatchment(ChannelNet::CChannelNetSim* sim, int index);
+FLOWCORE_API int FcChannelNetSim_GetDrainNum(ChannelNet::CChannelNetSim* sim);
+
+// Channel arrays start at the first cell in use and hold GetChannelCellNum
+// values; depth, celerity and discharge must be fetched again after a step.
+FLOWCORE_API int FcChannelNetChannel_GetChannelCellNum(ChannelNet::CChannel* ch);
+FLOWCORE_API int32_t* FcChannelNetChannel_GetI(ChannelNet::CChannel* ch);
+FLOWCORE_API int32_t* FcChannelNetChannel_GetJ(ChannelNet::CChannel* ch);
+FLOWCORE_API float* FcChannelNetChannel_GetDep(ChannelNet::CChannel* ch);
+FLOWCORE_API float* FcChannelNetChannel_GetUa(ChannelNet::CChannel* ch);
+FLOWCORE_API float* FcChannelNetChannel_GetMa(ChannelNet::CChannel* ch);
+FLOWCORE_API int FcChannelNetChannel_GetDownChannelI(ChannelNet::CChannel* ch);
+FLOWCORE_API int FcChannelNetChannel_GetDownChannelJ(ChannelNet::CChannel* ch);
+FLOWCORE_API int FcChannelNetChannel_GetDownChannelId(ChannelNet::CChannel* ch);
+FLOWCORE_API int FcChannelNetChannel_GetDownChannelSeq(ChannelNet::CChannel* ch);
+
+FLOWCORE_API int FcChannelNetCatchment_GetCellNum(ChannelNet::CCatchment* c);
+FLOWCORE_API int32_t* FcChannelNetCatchment_GetI(ChannelNet::CCatchment* c);
+FLOWCORE_API int32_t* FcChannelNetCatchment_GetJ(ChannelNet::CCatchment* c);
+FLOWCORE_API int32_t* FcChannelNetCatchment_GetDownI(ChannelNet::CCatchment* c);
+FLOWCORE_API int32_t* FcChannelNetCatchment_GetDownJ(ChannelNet::CCatchment* c);
+FLOWCORE_API int FcChannelNetCatchment_GetDownChannelId(ChannelNet::CCatchment* c);
+FLOWCORE_API int FcChannelNetCatchment_GetDownChannelSeq(ChannelNet::CCatchment* c);
+
+FLOWCORE_API int FcChannelNetDrain_GetI(ChannelNet::CDrain* d);
+FLOWCORE_API int FcChannelNetDrain_GetJ(ChannelNet::CDrain* d);
+FLOWCORE_API float FcChannelNetDrain_GetOutletQa(ChannelNet::CDrain* d);
+
 
 
 
@@ -620,6 +703,12 @@ FLOWCORE_API BldgZero::CBldgZeroWaterLevelGauge* FcBPConn_GetBldgZeroWaterLevelG
 namespace Flowcore {
 class CPRConnUnit;
 class CPRConnUnitTerminalCell;
+class CDRConn;
+struct CDRConnUnit;
+class CCaRConn;
+struct CCaRConnUnit;
+class CDPConn;
+struct CDPConnUnit;
 }  // namespace Flowcore
 #endif
 
@@ -725,6 +814,50 @@ FLOWCORE_API float FcRRConn_GetRiver0CurrentWaterLevel(Flowcore::CRRConn* conn);
 FLOWCORE_API float FcRRConn_GetRiver0CurrentDepth(Flowcore::CRRConn* conn);
 FLOWCORE_API float FcRRConn_GetRiver1CurrentWaterLevel(Flowcore::CRRConn* conn);
 FLOWCORE_API float FcRRConn_GetRiver1CurrentDepth(Flowcore::CRRConn* conn);
+
+// Drain-river connection: drains hand their outlet discharge to river cells;
+// drains merged into one group share the group drain's discharge. Set-up
+// order: create, SetSims, Connect per drain, Configurate. GetSumQa is the
+// volume (m3) passed since the last ClearSumQa.
+FLOWCORE_API Flowcore::CDRConn* FcDRConn_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API void FcDRConn_SetSims(Flowcore::CDRConn* conn, RiverOne::CRiverOneSim* river,
+                                   ChannelNet::CChannelNetSim* net);
+FLOWCORE_API void FcDRConn_Connect(Flowcore::CDRConn* conn, int drainIndex, int riverCell);
+FLOWCORE_API void FcDRConn_Configurate(Flowcore::CDRConn* conn);
+FLOWCORE_API int FcDRConn_GetUnitNum(Flowcore::CDRConn* conn);
+// Null on an empty connection and past the last unit.
+FLOWCORE_API Flowcore::CDRConnUnit* FcDRConn_GetFirstConnUnit(Flowcore::CDRConn* conn);
+FLOWCORE_API Flowcore::CDRConnUnit* FcDRConn_GetNextConnUnit(Flowcore::CDRConn* conn);
+FLOWCORE_API float FcDRConnUnit_GetSumQa(Flowcore::CDRConnUnit* unit);
+FLOWCORE_API void FcDRConnUnit_ClearSumQa(Flowcore::CDRConnUnit* unit);
+
+// Catchment-river connection: runoff above lossRate (m/s) at a catchment or
+// channel cell, times the area upstream of it and ratio, leaves the network
+// and enters a river cell. Connect returns the unit id or -1.
+FLOWCORE_API Flowcore::CCaRConn* FcCaRConn_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API void FcCaRConn_SetSims(Flowcore::CCaRConn* conn, RiverOne::CRiverOneSim* river,
+                                    ChannelNet::CChannelNetSim* net);
+FLOWCORE_API int FcCaRConn_Connect(Flowcore::CCaRConn* conn, double x, double y, int riverCell, float lossRate,
+                                   float ratio, bool searchCatchments, bool searchChannels);
+// Keeps one unit per catchment and per channel cell.
+FLOWCORE_API void FcCaRConn_Configurate(Flowcore::CCaRConn* conn);
+FLOWCORE_API int FcCaRConn_GetUnitNum(Flowcore::CCaRConn* conn);
+// Null for an id never made or removed as a duplicate.
+FLOWCORE_API Flowcore::CCaRConnUnit* FcCaRConn_GetUnit(Flowcore::CCaRConn* conn, int id);
+FLOWCORE_API float FcCaRConnUnit_GetSumQa(Flowcore::CCaRConnUnit* unit);
+FLOWCORE_API void FcCaRConnUnit_ClearSumQa(Flowcore::CCaRConnUnit* unit);
+
+// Drain-plane connection: each drain hands its own outlet discharge to a
+// plane cell, whose unit Connect creates when missing.
+FLOWCORE_API Flowcore::CDPConn* FcDPConn_Create(Flowcore::CCtrl* ctrl);
+FLOWCORE_API void FcDPConn_SetSims(Flowcore::CDPConn* conn, FcPlaneHandle* plane, ChannelNet::CChannelNetSim* net);
+FLOWCORE_API void FcDPConn_Connect(Flowcore::CDPConn* conn, int drainIndex, int i, int j);
+FLOWCORE_API void FcDPConn_Configurate(Flowcore::CDPConn* conn);
+FLOWCORE_API int FcDPConn_GetUnitNum(Flowcore::CDPConn* conn);
+FLOWCORE_API Flowcore::CDPConnUnit* FcDPConn_GetFirstConnUnit(Flowcore::CDPConn* conn);
+FLOWCORE_API Flowcore::CDPConnUnit* FcDPConn_GetNextConnUnit(Flowcore::CDPConn* conn);
+FLOWCORE_API float FcDPConnUnit_GetSumQa(Flowcore::CDPConnUnit* unit);
+FLOWCORE_API void FcDPConnUnit_ClearSumQa(Flowcore::CDPConnUnit* unit);
 
 
 

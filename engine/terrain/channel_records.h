@@ -49,6 +49,9 @@ public:
     std::vector<float> exchange;
     std::vector<float> inflow;
     float outflow = 0.0f;
+    // Outflow of the attempt being computed; it becomes outflow only when the
+    // runoff model accepts the sub-step, so a rejected attempt hands on nothing.
+    float nextOutflow = 0.0f;
     int downChannelId = -1;
     int saveOffset = -1;
     int downChannelSeq = -1;
@@ -56,6 +59,12 @@ public:
     float* target = nullptr;
     int equationMode = 1;
     float dm = 0.037f, da = 0.081f, ka = 0.065f, beta = 6.0f, n = 0.1f;
+    // Derived three-layer terms, allocated the first time that mode is used.
+    std::vector<float> vm, vmDm, va;
+    float invDm = 0.0f;
+    std::vector<float> alpha;
+    float invBeta = 0.0f, kaOverBeta = 0.0f;
+    uint8_t tracer = 0;
     std::vector<float> depth, discharge, celerity;
     std::vector<float> nextDepth, nextDischarge, nextCelerity;
     int usedCellNum = 0;
@@ -89,12 +98,18 @@ public:
     int downChannelSeq = -1;
     int downI = 0, downJ = 0;
     float* target = nullptr;
+    uint64_t callbackUserData = 0;
+    double (*precipCallback)(uint64_t userData, int32_t precipId) = nullptr;
     float cellArea = 0.0f;
     float invTotalArea = 0.0f;
     std::vector<CatchmentCell> cells;
     int capacity;
     int lastIndex = -1;
     int cellNum = 0;
+    // Distinct (precipId, effPrecipRate) pairs of the cells in use, in the
+    // order they first occur, with the number of cells of each.
+    std::vector<CatchmentCell> groups;
+    std::vector<int32_t> groupCounts;
     float runoff = 0.0f;
     std::vector<int32_t> i, j, cellDownI, cellDownJ;
     std::vector<int32_t> precipId;
