@@ -1,7 +1,8 @@
-// Time-step control of a plane without units, and which units the
-// empty-cell step limit reaches.
+// Time-step control of a plane: without units, at the wave-speed bounds of a
+// lake at rest, and which units the empty-cell step limit reaches.
 
 #include <cfloat>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,41 @@ TEST(PlaneStepControl, WithoutUnitsStepsAdvanceAndDoubleUpToTheMaximum)
         p.RunTo(s.target);
         EXPECT_EQ(p->time, s.time) << s.target;
         EXPECT_EQ(p->dt, s.dtAfter) << s.target;
+    }
+}
+
+// A lake at rest of depth 1 inside one unit, its shore two cells from the
+// unit's edges so that no neighbour unit is made. A step is rejected when
+// 2 sqrt(g h) dt / L exceeds 0.9, with L = dx dy / sqrt(dx^2 + dy^2), and dt
+// doubles only while that ratio stays below a quarter of 0.9.
+TEST(PlaneStepControl, LakeAtRestAtTheWaveSpeedBounds)
+{
+    const double dx = 10.0;
+    const double L = dx * dx / std::sqrt(2.0 * dx * dx);
+    const double speed = 2.0 * std::sqrt(9.80665 * 1.0);
+    struct Case {
+        double ratio;
+        double timeFactor, dtFactor;  // over the dt tried
+        const char* edge;
+    } cases[] = {
+        {0.87, 1.0, 1.0, "within the bound: accepted, kept"},
+        {0.93, 0.5, 0.5, "beyond the bound: halved, then accepted"},
+        {0.24, 1.0, 1.0, "above a quarter of the bound: kept"},
+        {0.21, 1.0, 2.0, "below a quarter of the bound: doubled"},
+    };
+    for (const Case& c : cases) {
+        TestPlane p(dx, dx, 100.0f, 0.001f, 2, [](int32_t i, int32_t j, CellData &d) {
+            d.valid = i >= 2 && i < 28 && j >= 2 && j < 28;
+        });
+        for (int32_t j = 2; j < 28; ++j)
+            for (int32_t i = 2; i < 28; ++i)
+                p->SetDepth(i, j, 1.0f);
+        const float dt = static_cast<float>(c.ratio * L / speed);
+        p->SetDt(dt);
+        p.RunTo(1e-6);
+        EXPECT_EQ(p->units.size(), 1u) << c.edge;
+        EXPECT_EQ(p->time, static_cast<double>(dt) * c.timeFactor) << c.edge;
+        EXPECT_EQ(p->dt, static_cast<float>(dt * c.dtFactor)) << c.edge;
     }
 }
 
