@@ -246,11 +246,9 @@ bool textNodeValue::getSizeT(size_t& v, int base) const {
 }
 
 bool textNodeValue::getFloat(float& v) const {
-  double d;
-  if (!m_text || !parse_number(m_text, d)) return false;
-  if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) return false;
-  v = float(d);
-  return true;
+  // Narrowed first, then checked: a text just above the largest float that
+  // rounds down to it is a valid float.
+  return m_text && parse_number(m_text, v);
 }
 
 bool textNodeValue::getDouble(double& v) const { return m_text && parse_number(m_text, v); }
