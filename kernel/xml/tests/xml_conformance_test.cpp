@@ -36,6 +36,9 @@ TEST(XmlValueConformance, PointsReadAsTheWideScanReadsThem) {
       "inf,-inf",       //
       "1e999,1",        // overflow reads as infinity
       "1e-999,1",       // underflow reads as zero
+      "+-1,2",          // one sign only
+      "0x1p4,-0X.8",    // hexadecimal forms
+      "-.5e-2,.5",      //
       "1 2",            // the comma must be there
       "1,",             //
       ",1",             //
