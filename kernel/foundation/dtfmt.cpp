@@ -1,8 +1,10 @@
 // The 48 fixed date-time text formats of systime: writing one of them,
 // recognising any of them, and the free "%y-%m-%d" patterns.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "kernel/foundation/systime.h"
 
@@ -296,15 +298,17 @@ bool read_time(const Char*& p, fields& f, bool interval) {
     f.d.second = static_cast<int16_t>(s.value);
     f.spec |= k_second;
     if ((*p == '.' || *p == ',') && is_digit(p[1])) {
-      const Char* start = p + 1;
-      double fraction = 0, scale = 0.1;
+      // The fraction is kept as the nearest double to its decimal text;
+      // summing digit by digit would be off in the last bits ('.3').
+      std::string decimal = "0.";
       int ms = 0, count = 0;
-      for (p = start; is_digit(*p); ++p, ++count) {
-        fraction += (*p - '0') * scale;
-        scale /= 10;
+      for (p = p + 1; is_digit(*p); ++p, ++count) {
+        decimal += static_cast<char>(*p);
         if (count < 3) ms = ms * 10 + (*p - '0');
       }
       for (int i = count; i < 3; ++i) ms *= 10;
+      double fraction = 0;
+      std::from_chars(decimal.data(), decimal.data() + decimal.size(), fraction);
       f.d.millisecond = static_cast<int16_t>(ms);
       f.d.fraction = fraction;
       f.spec |= k_milli;

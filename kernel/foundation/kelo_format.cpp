@@ -338,8 +338,8 @@ private:
     const char* prefix = "";
     if (s.alt && base == 16 && n > 0)
       prefix = upper ? "0X" : "0x";
-    if (s.alt && base == 8 && zeros == 0 && n > 0)
-      zeros = 1;  // octal alternate form starts with a 0
+    if (s.alt && base == 8 && zeros == 0)
+      zeros = 1;  // octal alternate form starts with a 0, also for 0 at precision 0
     size_t prefix_len = std::strlen(prefix) + (sign ? 1 : 0);
     size_t body = prefix_len + zeros + size_t(n);
     size_t pad = size_t(s.width) > body ? size_t(s.width) - body : 0;
@@ -497,6 +497,19 @@ private:
       dv = va_arg(args_, double);
     if (s.size != Size::L && !s.alt && fast_floating(s, dv))
       return true;
+    // A text that cannot fit in INT_MAX units fails here rather than after
+    // the C library has spent minutes and gigabytes producing it: "%f", "%e",
+    // "%a" and "%#g" of a finite value write at least the precision's digits.
+    bool finite = s.size == Size::L ? std::isfinite(lv) : std::isfinite(dv);
+    bool general = s.conv == 'g' || s.conv == 'G';
+    size_t least = size_t(s.width);
+    if (finite && (!general || s.alt) && s.precision > 0) {
+      size_t digits = size_t(s.precision) + (general ? 1 : 2);  // "d." or "0." around them
+      if (digits > least)
+        least = digits;
+    }
+    if (out_.length() + least > size_t(INT_MAX))
+      return false;
     locale_.enter();
     char local[128];
     int n;

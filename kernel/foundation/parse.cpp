@@ -282,8 +282,20 @@ double xstrtod_t(const C* text, const C** end) {
                                        1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
     if (power >= 0 && power <= 20) return value * exact[power];
     if (power < 0 && power >= -20) return value / exact[-power];
-    if (power < 0) return value / std::pow(10.0, static_cast<double>(-power));
-    return value * std::pow(10.0, static_cast<double>(power));
+    if (power > 0) return value * std::pow(10.0, static_cast<double>(power));
+    // A long run of digits can carry a power below -308 while the number
+    // itself is representable ('123456789e-310'): 10^-power would overflow,
+    // so divide in two steps. A non-zero value that still comes out as 0 is
+    // an underflow, reported as the power function reports one.
+    double result = value;
+    long rest = -power;
+    if (rest > 308) {
+        result /= 1e300;
+        rest -= 300;
+    }
+    result /= std::pow(10.0, static_cast<double>(rest));
+    if (result == 0 && value != 0) errno = ERANGE;
+    return result;
 }
 
 template <class C>

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <limits>
 #include <numbers>
 
@@ -66,16 +68,13 @@ class scanner {
     const char16_t* q = m_p;
     while (n + 1 < sizeof buf && *q > u' ' && *q < 127 && *q != u',') buf[n++] = char(*q++);
     buf[n] = 0;
-    const char* first = buf;
-    if (*first == '+') ++first;
-    double v = 0;
-    auto [end, ec] = std::from_chars(first, buf + n, v);
-    if (end == first) return false;
-    if (ec == std::errc::result_out_of_range) {
-      // Overflow reads as infinity and underflow as zero, as the C scan does.
-      bool neg = *first == '-';
-      v = std::strtod(buf, nullptr) == 0 ? (neg ? -0.0 : 0.0) : (neg ? -HUGE_VAL : HUGE_VAL);
-    }
+    // The C scan reads the number as the C library's conversion does (one
+    // sign, hexadecimal forms, an 'e' without digits left unread; overflow
+    // as infinity), independent of the process locale.
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    char* end = buf;
+    const double v = strtod_l(buf, &end, c_locale);
+    if (end == buf) return false;
     m_p += end - buf;
     out = v;
     return true;
@@ -246,11 +245,9 @@ bool textNodeValue::getSizeT(size_t& v, int base) const {
 }
 
 bool textNodeValue::getFloat(float& v) const {
-  double d;
-  if (!m_text || !parse_number(m_text, d)) return false;
-  if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) return false;
-  v = float(d);
-  return true;
+  // Narrowed first, then checked: a text just above the largest float that
+  // rounds down to it is a valid float.
+  return m_text && parse_number(m_text, v);
 }
 
 bool textNodeValue::getDouble(double& v) const { return m_text && parse_number(m_text, v); }
