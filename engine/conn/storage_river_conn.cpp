@@ -1,9 +1,11 @@
 #include "conn/storage_river_conn.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Flowcore.h"
 #include "core/callbacks.h"
+#include "conn/pr_conn.h"
 #include "core/ctrl.h"
 #include "river/river_reach_span.h"
 #include "river/river_sim.h"
@@ -16,6 +18,15 @@ using RiverOne::RiverReachSpan;
 
 bool CBRConnUnit::IsApplicable() const {
   return span && span->IsLocated() && span->HasRange() && storageGauge;
+}
+
+void CBRConnUnit::SetPriorityThanPRConn(CPRConn& prConn) const {
+  if (!span || !span->IsLocated() || !span->HasRange()) return;
+  const double lo = std::floor(span->startCoordinate);
+  const double hi = std::ceil(span->endCoordinate);
+  for (const auto& u : prConn.units) {
+    if (u->riverCell >= lo && u->riverCell <= hi) u->enabled = 0;
+  }
 }
 
 void CBRConnUnit::Configurate() {
@@ -220,6 +231,15 @@ FLOWCORE_API CBRConnUnit* FcBRConn_GetUnit(CBRConn* conn, int index) {
 }
 
 FLOWCORE_API int FcBRConn_GetUnitNum(CBRConn* conn) { return static_cast<int>(conn->units.size()); }
+
+FLOWCORE_API void FcBRConn_SetPriorityThanPRConn(CBRConn* conn, Flowcore::CPRConn* prConn) {
+  if (!conn || !prConn) return;
+  for (const auto& unit : conn->units) unit->SetPriorityThanPRConn(*prConn);
+}
+
+FLOWCORE_API void FcBRConnUnit_SetPriorityThanPRConn(CBRConnUnit* unit, Flowcore::CPRConn* prConn) {
+  if (unit && prConn) unit->SetPriorityThanPRConn(*prConn);
+}
 
 FLOWCORE_API void FcBRConnUnit_SetRiverIsLower(CBRConnUnit* unit, int lower) {
   unit->riverIsLower = static_cast<uint8_t>(lower);

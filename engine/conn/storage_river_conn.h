@@ -20,6 +20,8 @@ class RiverReachSpan;
 
 namespace Flowcore {
 
+class CPRConn;
+
 class CBRConnUnit {
  public:
   virtual ~CBRConnUnit() = default;
@@ -28,6 +30,9 @@ class CBRConnUnit {
 
   // A unit whose span was never given a valid range exchanges nothing.
   bool IsApplicable() const;
+  // Switches off the plane-river units along this unit's stretch, so that
+  // the storage-river unit alone exchanges water there.
+  void SetPriorityThanPRConn(CPRConn& prConn) const;
 
   std::unique_ptr<BldgZero::CBaseHydraulicStructure> structure;  // none for a direct link
   BldgZero::CBldgZeroSim* storage = nullptr;

@@ -783,6 +783,10 @@ FLOWCORE_API void FcBRConn_SetUseMainRiverWaterLevelWithHq(Flowcore::CBRConn* co
 FLOWCORE_API Flowcore::CBRConnUnit* FcBRConn_GetUnit(Flowcore::CBRConn* conn, int index);
 FLOWCORE_API int FcBRConn_GetUnitNum(Flowcore::CBRConn* conn);
 FLOWCORE_API void FcBRConnUnit_SetRiverIsLower(Flowcore::CBRConnUnit* unit, int lower);
+// Switches off the plane-river units whose river cell lies along the stretch
+// of every unit (or of one unit), so the storage alone exchanges water there.
+FLOWCORE_API void FcBRConn_SetPriorityThanPRConn(Flowcore::CBRConn* conn, Flowcore::CPRConn* prConn);
+FLOWCORE_API void FcBRConnUnit_SetPriorityThanPRConn(Flowcore::CBRConnUnit* unit, Flowcore::CPRConn* prConn);
 
 // River-river connection: one unit between a main river (may be null for a
 // pump station into an estuary) and a second river. Discharges are positive

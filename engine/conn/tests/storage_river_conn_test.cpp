@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "conn/pr_conn.h"
 #include "conn/storage_river_conn.h"
 #include "core/bldgzero_sim.h"
 #include "river/river_reach_span.h"
@@ -253,6 +254,61 @@ TEST(StorageRiverConn, ResultsDoNotDependOnTheThreadCount) {
     many = RunWeirExchange(400);
   }
   EXPECT_EQ(one, many);
+}
+
+}  // namespace
+}  // namespace Flowcore
+
+namespace Flowcore {
+namespace {
+
+// Plane-river units on both banks of every river cell.
+std::unique_ptr<CPRConn> BankUnits(int cells) {
+  auto pr = std::make_unique<CPRConn>();
+  for (int c = 0; c < cells; ++c) {
+    for (uint8_t right = 0; right < 2; ++right) {
+      auto u = std::make_unique<CPRConnUnit>();
+      u->riverCell = c;
+      u->isRight = right;
+      pr->units.push_back(std::move(u));
+    }
+  }
+  return pr;
+}
+
+std::vector<int> EnabledCells(const CPRConn& pr) {
+  std::vector<int> cells;
+  for (const auto& u : pr.units)
+    if (u->enabled && u->isRight) cells.push_back(u->riverCell);
+  return cells;
+}
+
+TEST(StorageRiverConn, PrecedenceSwitchesOffPlaneRiverUnitsAlongTheStretch) {
+  Coupling c;
+  CBRConnUnit* weir = c.Weir(99.0f);  // draws on [400, 600] m: cells 8 to 12
+  int index = -1;
+  FcBRConn_CreateWeir(c.conn, 100.0, 600.0, 400.0, 1, 0, &index);  // reversed range: never applied
+  CBRConnUnit* outside = FcBRConn_GetUnit(c.conn, index);
+  ASSERT_NE(weir, nullptr);
+  ASSERT_NE(outside, nullptr);
+
+  auto one = BankUnits(20);
+  FcBRConnUnit_SetPriorityThanPRConn(outside, one.get());
+  EXPECT_EQ(EnabledCells(*one).size(), 20u);  // a unit without a stretch leaves every plane unit on
+
+  auto all = BankUnits(20);
+  FcBRConn_SetPriorityThanPRConn(c.conn, all.get());
+  const double lo = std::floor(weir->span->startCoordinate), hi = std::ceil(weir->span->endCoordinate);
+  EXPECT_EQ(lo, 8.0);
+  EXPECT_EQ(hi, 12.0);
+  std::vector<int> expected;
+  for (int cell = 0; cell < 20; ++cell)
+    if (cell < 8 || cell > 12) expected.push_back(cell);
+  EXPECT_EQ(EnabledCells(*all), expected);
+  for (const auto& u : all->units)  // both banks alike
+    EXPECT_EQ(u->enabled, u->riverCell < 8 || u->riverCell > 12 ? 1 : 0);
+
+  FcBRConn_SetPriorityThanPRConn(c.conn, nullptr);  // no plane-river connection: nothing to do
 }
 
 }  // namespace
