@@ -18,6 +18,9 @@ using UnitCheck = int32_t (*)(CPlaneTwoSimUnit &);
 // halo, so every phase runs on all units in parallel.
 using UnitExchange = void (*)(CPlaneTwoSimUnit &, int phase);
 inline constexpr int kHaloPhases = 3;
+// Passed as the phase: all three phases in one pass, the same result when
+// every unit runs it.
+inline constexpr int kHaloOnePass = -1;
 
 // Step-check answers.
 inline constexpr int32_t kCheckNeither = 0;

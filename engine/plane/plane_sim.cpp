@@ -460,9 +460,16 @@ void ForEachParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
     });
 }
 
+// One pass when the list holds every unit of the plane; otherwise a unit
+// left out would not refresh the halo cells the one pass reads past it, so
+// the phases run in order.
 template <class F>
-void ExchangeAll(const std::vector<CPlaneTwoSimUnit *> &list, F exchange)
+void ExchangeAll(const std::vector<CPlaneTwoSimUnit *> &list, F exchange, bool wholePlane)
 {
+    if (wholePlane) {
+        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { exchange(u, kHaloOnePass); });
+        return;
+    }
     for (int phase = 0; phase < kHaloPhases; ++phase)
         ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { exchange(u, phase); });
 }
@@ -544,7 +551,7 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
             u->nonFinite = false;
         }
         ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.depthUpdate(u); });
-        ExchangeAll(list, k.exchangeState);
+        ExchangeAll(list, k.exchangeState, list.size() == units.size());
         if (!stoppedEqMot)
             for (auto &bc : bconds)
                 if (bc->enabled)
@@ -552,9 +559,9 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
         bool nonFinite = false;
         if (!stoppedEqMot) {
             ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
-            ExchangeAll(list, k.exchangeFaceMask);
+            ExchangeAll(list, k.exchangeFaceMask, list.size() == units.size());
             ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
-            ExchangeAll(list, k.exchangeFlux);
+            ExchangeAll(list, k.exchangeFlux, list.size() == units.size());
             ApplyFixedLevels();
             check = tbb::parallel_reduce(
                 tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow,
@@ -663,7 +670,7 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
             std::fill_n(a, kUnitSize, 0.0f);
     }
     if (rested && !stoppedEqMot)
-        ExchangeAll(list, k.exchangeFlux);
+        ExchangeAll(list, k.exchangeFlux, list.size() == units.size());
 
     // Removal.
     for (CPlaneTwoSimUnit *u : list)
@@ -676,7 +683,8 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
         // New units copied their halos from time level n; bring them to the
         // level just committed.
         const bool corners = Corners();
-        ExchangeAll(live, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); });
+        ExchangeAll(
+            live, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); }, true);
     }
     int32_t active = 0;
     for (CPlaneTwoSimUnit *u : live)
@@ -704,8 +712,10 @@ void CPlaneTwoSim::Advance()
         cellsChanged = false;
         std::vector<CPlaneTwoSimUnit *> list = UnitList();
         const bool corners = Corners();
-        ExchangeAll(list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeStaticData(u, phase, corners); });
-        ExchangeAll(list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); });
+        ExchangeAll(
+            list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeStaticData(u, phase, corners); }, true);
+        ExchangeAll(
+            list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); }, true);
     }
     while (time < targetTime)
         StepOnce(UnitList());
