@@ -80,6 +80,8 @@ bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosse
     default:
         return false;
     }
+    if (storedMode == 34 || storedMode == 66)
+        t.faceMaskMomentum = (storedMode == 66 ? k8 : k4).faceMaskMomentum;
     table = t;
     return true;
 }

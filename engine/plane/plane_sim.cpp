@@ -558,10 +558,23 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
                     bc->MidStep();
         bool nonFinite = false;
         if (!stoppedEqMot) {
-            ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
-            ExchangeAll(list, k.exchangeFaceMask, list.size() == units.size());
-            ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
-            ExchangeAll(list, k.exchangeFlux, list.size() == units.size());
+            const bool wholePlane = list.size() == units.size();
+            if (k.faceMaskMomentum) {
+                // One pass over the units and one exchange fewer.
+                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMaskMomentum(u); });
+                ExchangeAll(
+                    list,
+                    [&](CPlaneTwoSimUnit &u, int phase) {
+                        k.exchangeFaceMask(u, phase);
+                        k.exchangeFlux(u, phase);
+                    },
+                    wholePlane);
+            } else {
+                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
+                ExchangeAll(list, k.exchangeFaceMask, wholePlane);
+                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
+                ExchangeAll(list, k.exchangeFlux, wholePlane);
+            }
             ApplyFixedLevels();
             check = tbb::parallel_reduce(
                 tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow,
