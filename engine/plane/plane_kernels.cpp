@@ -80,6 +80,8 @@ bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosse
     default:
         return false;
     }
+    if (storedMode == 34 || storedMode == 66)
+        t.faceMaskMomentum = (storedMode == 66 ? k8 : k4).faceMaskMomentum;
     table = t;
     return true;
 }
@@ -154,6 +156,55 @@ inline bool TakesPart(const CPlaneTwoSimUnit &u, const CPlaneTwoSimUnit *n)
     return n && (u.IsActiveForExchange() || n->IsActiveForExchange());
 }
 
+// The three phases in one pass over the units. A halo corner that the row
+// phase would copy from the row neighbour's halo is taken where that
+// neighbour's column phase takes it from (its own west or east neighbour), or
+// from the row neighbour itself when its column phase leaves the cell alone;
+// so no unit reads a cell another unit writes in the same pass, and the result
+// is the same bits as the three phases in order.
+template <class T, class Get>
+void HaloOnePass(CPlaneTwoSimUnit &u, Get get, bool corners)
+{
+    T *me = get(u);
+    CPlaneTwoSimUnit *const *nb = u.neighbours;
+    auto part = [](const CPlaneTwoSimUnit &a, const CPlaneTwoSimUnit *b) { return TakesPart(a, b); };
+    if (part(u, nb[kNbW])) {
+        const T *w = get(*nb[kNbW]);
+        for (int row = 1; row <= 30; ++row)
+            me[row * 32] = w[row * 32 + 30];
+    }
+    if (part(u, nb[kNbE])) {
+        const T *e = get(*nb[kNbE]);
+        for (int row = 1; row <= 30; ++row)
+            me[row * 32 + 31] = e[row * 32 + 1];
+    }
+    // Row 0 from the south neighbour's row 30, row 31 from the north's row 1.
+    if (CPlaneTwoSimUnit *s = part(u, nb[kNbS]) ? nb[kNbS] : nullptr) {
+        const T *src = get(*s);
+        std::memcpy(me + 1, src + 961, 30 * sizeof(T));
+        CPlaneTwoSimUnit *sw = s->neighbours[kNbW], *se = s->neighbours[kNbE];
+        me[0] = part(*s, sw) ? get(*sw)[990] : src[960];
+        me[31] = part(*s, se) ? get(*se)[961] : src[991];
+    }
+    if (CPlaneTwoSimUnit *n = part(u, nb[kNbN]) ? nb[kNbN] : nullptr) {
+        const T *src = get(*n);
+        std::memcpy(me + 993, src + 33, 30 * sizeof(T));
+        CPlaneTwoSimUnit *nw = n->neighbours[kNbW], *ne = n->neighbours[kNbE];
+        me[992] = part(*n, nw) ? get(*nw)[62] : src[32];
+        me[1023] = part(*n, ne) ? get(*ne)[33] : src[63];
+    }
+    if (corners) {
+        if (part(u, nb[kNbSW]))
+            me[0] = get(*nb[kNbSW])[990];
+        if (part(u, nb[kNbSE]))
+            me[31] = get(*nb[kNbSE])[961];
+        if (part(u, nb[kNbNW]))
+            me[992] = get(*nb[kNbNW])[62];
+        if (part(u, nb[kNbNE]))
+            me[1023] = get(*nb[kNbNE])[33];
+    }
+}
+
 template <class T, class Get>
 void Halo(CPlaneTwoSimUnit &u, Get get, int phase, bool corners)
 {
@@ -162,6 +213,10 @@ void Halo(CPlaneTwoSimUnit &u, Get get, int phase, bool corners)
     auto from = [&](int k) -> const T * {
         return TakesPart(u, nb[k]) ? get(*const_cast<CPlaneTwoSimUnit *>(nb[k])) : nullptr;
     };
+    if (phase == kHaloOnePass) {
+        HaloOnePass<T>(u, get, corners);
+        return;
+    }
     if (phase == 0) {
         if (const T *w = from(kNbW))
             for (int row = 1; row <= 30; ++row)

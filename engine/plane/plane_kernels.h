@@ -18,6 +18,9 @@ using UnitCheck = int32_t (*)(CPlaneTwoSimUnit &);
 // halo, so every phase runs on all units in parallel.
 using UnitExchange = void (*)(CPlaneTwoSimUnit &, int phase);
 inline constexpr int kHaloPhases = 3;
+// Passed as the phase: all three phases in one pass, the same result when
+// every unit runs it.
+inline constexpr int kHaloOnePass = -1;
 
 // Step-check answers.
 inline constexpr int32_t kCheckNeither = 0;
@@ -41,6 +44,10 @@ struct PlaneKernelTable {
     UnitKernel momentum = nullptr;
     UnitExchange exchangeFlux = nullptr;
     UnitCheck stepCheck = nullptr;
+    // Face mask and momentum in one pass over the unit, where the momentum
+    // reads no face mask of a halo cell; the face-mask exchange then goes
+    // with the flux exchange. Null where the phases must stay apart.
+    UnitKernel faceMaskMomentum = nullptr;
 };
 
 // One form of the lane kernels (portable, 4-lane or 8-lane).
@@ -51,6 +58,7 @@ struct LaneKernels {
     UnitKernel faceMask[3];       // plain, advective, porous
     UnitKernel momentum[3];       // inertial, advective, porous
     UnitCheck stepCheck;
+    UnitKernel faceMaskMomentum; // plain face mask, then inertial momentum
 };
 
 const LaneKernels &LaneKernelsPortable();

@@ -460,9 +460,16 @@ void ForEachParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
     });
 }
 
+// One pass when the list holds every unit of the plane; otherwise a unit
+// left out would not refresh the halo cells the one pass reads past it, so
+// the phases run in order.
 template <class F>
-void ExchangeAll(const std::vector<CPlaneTwoSimUnit *> &list, F exchange)
+void ExchangeAll(const std::vector<CPlaneTwoSimUnit *> &list, F exchange, bool wholePlane)
 {
+    if (wholePlane) {
+        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { exchange(u, kHaloOnePass); });
+        return;
+    }
     for (int phase = 0; phase < kHaloPhases; ++phase)
         ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { exchange(u, phase); });
 }
@@ -544,17 +551,30 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
             u->nonFinite = false;
         }
         ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.depthUpdate(u); });
-        ExchangeAll(list, k.exchangeState);
+        ExchangeAll(list, k.exchangeState, list.size() == units.size());
         if (!stoppedEqMot)
             for (auto &bc : bconds)
                 if (bc->enabled)
                     bc->MidStep();
         bool nonFinite = false;
         if (!stoppedEqMot) {
-            ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
-            ExchangeAll(list, k.exchangeFaceMask);
-            ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
-            ExchangeAll(list, k.exchangeFlux);
+            const bool wholePlane = list.size() == units.size();
+            if (k.faceMaskMomentum) {
+                // One pass over the units and one exchange fewer.
+                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMaskMomentum(u); });
+                ExchangeAll(
+                    list,
+                    [&](CPlaneTwoSimUnit &u, int phase) {
+                        k.exchangeFaceMask(u, phase);
+                        k.exchangeFlux(u, phase);
+                    },
+                    wholePlane);
+            } else {
+                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
+                ExchangeAll(list, k.exchangeFaceMask, wholePlane);
+                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
+                ExchangeAll(list, k.exchangeFlux, wholePlane);
+            }
             ApplyFixedLevels();
             check = tbb::parallel_reduce(
                 tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow,
@@ -663,7 +683,7 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
             std::fill_n(a, kUnitSize, 0.0f);
     }
     if (rested && !stoppedEqMot)
-        ExchangeAll(list, k.exchangeFlux);
+        ExchangeAll(list, k.exchangeFlux, list.size() == units.size());
 
     // Removal.
     for (CPlaneTwoSimUnit *u : list)
@@ -676,7 +696,8 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
         // New units copied their halos from time level n; bring them to the
         // level just committed.
         const bool corners = Corners();
-        ExchangeAll(live, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); });
+        ExchangeAll(
+            live, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); }, true);
     }
     int32_t active = 0;
     for (CPlaneTwoSimUnit *u : live)
@@ -704,8 +725,10 @@ void CPlaneTwoSim::Advance()
         cellsChanged = false;
         std::vector<CPlaneTwoSimUnit *> list = UnitList();
         const bool corners = Corners();
-        ExchangeAll(list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeStaticData(u, phase, corners); });
-        ExchangeAll(list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); });
+        ExchangeAll(
+            list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeStaticData(u, phase, corners); }, true);
+        ExchangeAll(
+            list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); }, true);
     }
     while (time < targetTime)
         StepOnce(UnitList());
