@@ -162,11 +162,11 @@ int main(int argc, char** argv) {
   };
   std::printf("\n");
   for (const auto& p : pairs) {
-    auto k = reporter.ms.find(p.kelo), r = reporter.ms.find(p.reference);
-    if (k == reporter.ms.end() || r == reporter.ms.end()) continue;
-    double ratio = r->second / k->second;  // speed relative to the reference
-    std::printf("%-20s kelobase %8.1f ms, %s %8.1f ms, ratio %.2f%s\n", p.what, k->second, p.reference_name,
-                r->second, ratio, ratio < 0.9 ? "  (below 0.9)" : "");
+    double k = 0, r = 0;
+    if (!reporter.find_pair(p.kelo, p.reference, k, r)) continue;
+    double ratio = r / k;  // speed relative to the reference
+    std::printf("%-20s kelobase %8.1f ms, %s %8.1f ms, ratio %.2f%s\n", p.what, k, p.reference_name, r, ratio,
+                ratio < 0.9 ? "  (below 0.9)" : "");
   }
   std::filesystem::remove(file_100mb());
   benchmark::Shutdown();

@@ -87,12 +87,10 @@ int main(int argc, char** argv) {
   points();  // built before timing
   kelo_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto kelo = reporter.ms.find("BM_Kelo_Zone9_ForwardInverse");
-  const auto proj = reporter.ms.find("BM_PROJ_Zone9_ForwardInverse");
-  if (kelo != reporter.ms.end() && proj != reporter.ms.end())
+  double kelo = 0, proj = 0;
+  if (reporter.find_pair("BM_Kelo_Zone9_ForwardInverse", "BM_PROJ_Zone9_ForwardInverse", kelo, proj))
     std::printf("zone IX forward+inverse, 1e6 points: kelobase %.1f ms, PROJ proj_trans %.1f ms, ratio %.2fx %s\n",
-                kelo->second, proj->second, proj->second / kelo->second,
-                kelo->second < proj->second ? "faster than PROJ" : "slower than PROJ");
+                kelo, proj, proj / kelo, kelo < proj ? "faster than PROJ" : "slower than PROJ");
 #ifndef KELO_BENCH_WITH_PROJ
   else
     std::printf("PROJ reference not built (libproj-dev missing): no ratio\n");

@@ -39,26 +39,23 @@ void BM_strtod_loop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * item_count);
 }
 
-void BM_parse_numbers_double(benchmark::State& state) {
-    const std::string& text = number_text();
+// The same text in either width.
+template <class C>
+void parse_numbers_double(benchmark::State& state, const C* text) {
     std::vector<double> values(item_count);
     for (auto _ : state) {
-        const std::size_t n = Kelo::parse_numbers(text.c_str(), values.data(), values.size());
+        const std::size_t n = Kelo::parse_numbers(text, values.data(), values.size());
         if (n != item_count) state.SkipWithError("parse_numbers failed");
         benchmark::DoNotOptimize(values.data());
     }
     state.SetItemsProcessed(state.iterations() * item_count);
 }
 
+void BM_parse_numbers_double(benchmark::State& state) { parse_numbers_double(state, number_text().c_str()); }
+
 void BM_parse_numbers_double_wide(benchmark::State& state) {
     const std::u16string text(number_text().begin(), number_text().end());
-    std::vector<double> values(item_count);
-    for (auto _ : state) {
-        const std::size_t n = Kelo::parse_numbers(text.c_str(), values.data(), values.size());
-        if (n != item_count) state.SkipWithError("parse_numbers failed");
-        benchmark::DoNotOptimize(values.data());
-    }
-    state.SetItemsProcessed(state.iterations() * item_count);
+    parse_numbers_double(state, text.c_str());
 }
 
 void BM_xparse_separated_numbers(benchmark::State& state) {

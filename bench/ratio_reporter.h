@@ -21,10 +21,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
       } else if (r.run_type == Run::RT_Iteration && !from_median.count(name)) {
         ms[name] = r.GetAdjustedRealTime();
       }
+      if (!r.error_occurred) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> ms;
+
+  // The real times of a measured figure and its reference; false when either
+  // did not run.
+  bool find_pair(const std::string& kelo, const std::string& reference, double& kelo_time,
+                 double& reference_time) const {
+    auto k = ms.find(kelo), r = ms.find(reference);
+    if (k == ms.end() || r == ms.end()) return false;
+    kelo_time = k->second;
+    reference_time = r->second;
+    return true;
+  }
+
+  std::map<std::string, double> ms;   // real time by function name
+  std::map<std::string, double> cpu;  // CPU time by full run name (arguments and aggregate included)
   std::set<std::string> from_median;
 };
 

@@ -5,11 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "kernel/foundation/kelo_string.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -172,38 +171,29 @@ BENCHMARK(Kelo_FixedFormat);
 BENCHMARK(Ref_FixedFormat);
 
 // Prints the usual table, then each Kelo_ figure against its Ref_ figure.
-class RatioReporter : public benchmark::ConsoleReporter {
+class StringRatioReporter : public kelo_bench::RatioReporter {
 public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (!r.error_occurred)
-        times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%-28s %12s %12s %8s\n", "operation", "kelo ns", "reference ns", "ratio");
-    for (const auto& [name, t] : times_) {
+    for (const auto& [name, t] : cpu) {
       if (name.rfind("Kelo_", 0) != 0)
         continue;
-      auto ref = times_.find("Ref_" + name.substr(5));
-      if (ref == times_.end() || ref->second <= 0)
+      auto ref = cpu.find("Ref_" + name.substr(5));
+      if (ref == cpu.end() || ref->second <= 0)
         continue;
       double ratio = t / ref->second;
       std::printf("%-28s %12.1f %12.1f %8.2f%s\n", name.substr(5).c_str(), t, ref->second, ratio,
                   ratio > 1.5 ? "  (slower than 1.5x)" : "");
     }
   }
-
-private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  StringRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 }

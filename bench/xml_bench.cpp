@@ -221,12 +221,11 @@ int main(int argc, char** argv) {
       {"indented save", "BM_config_indented_save", "BM_raw_indented_save", 0},
   };
   for (const pair& p : pairs) {
-    auto k = reporter.ms.find(p.kelo);
-    auto r = reporter.ms.find(p.reference);
-    if (k == reporter.ms.end() || r == reporter.ms.end()) continue;
-    const double ratio = k->second / r->second;  // time relative to raw libxml2
-    std::printf("%-20s kelobase %9.2f ms, libxml2 %9.2f ms, time ratio %.2f%s\n", p.what, k->second, r->second,
-                ratio, p.limit > 0 && ratio > p.limit ? "  (above target)" : "");
+    double k = 0, r = 0;
+    if (!reporter.find_pair(p.kelo, p.reference, k, r)) continue;
+    const double ratio = k / r;  // time relative to raw libxml2
+    std::printf("%-20s kelobase %9.2f ms, libxml2 %9.2f ms, time ratio %.2f%s\n", p.what, k, r, ratio,
+                p.limit > 0 && ratio > p.limit ? "  (above target)" : "");
   }
   benchmark::Shutdown();
   return 0;

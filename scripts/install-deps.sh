@@ -14,6 +14,8 @@ packages=(
   libtbb-dev
   # oracles used by tests only
   proj-bin geographiclib-tools qhull-bin sqlite3
+  # localedef sources and character maps: the decimal-comma locale of the formatting and parsing tests
+  locales
   # Boost.Geometry (header-only) as the oracle of the polygon tests and benchmark
   libboost-dev
   gzip zip unzip

@@ -6,9 +6,13 @@ namespace Kelo {
 
 // ---- csv_file_reader --------------------------------------------------------------------
 
-bool csv_file_reader::open(int code_page, const pathname& path, bool ask, int shflag) {
+void csv_file_reader::clear_record_state() {
   m_line = 0;
   m_too_long = false;
+}
+
+bool csv_file_reader::open(int code_page, const pathname& path, bool ask, int shflag) {
+  clear_record_state();
   return m_reader.open(code_page, path, ask, shflag);
 }
 
@@ -17,20 +21,17 @@ bool csv_file_reader::open(int code_page, const char16_t* name, bool ask, int sh
 }
 
 void csv_file_reader::from_string(const char16_t* text) {
-  m_line = 0;
-  m_too_long = false;
+  clear_record_state();
   m_reader.from_string(text);
 }
 
 void csv_file_reader::from_string(const char16_t* text, int length) {
-  m_line = 0;
-  m_too_long = false;
+  clear_record_state();
   m_reader.from_string(text, length);
 }
 
 bool csv_file_reader::reset() {
-  m_line = 0;
-  m_too_long = false;
+  clear_record_state();
   return m_reader.rewind();
 }
 

@@ -43,6 +43,9 @@ class KELOBASE_API csv_file_reader {
   const stdio_file_ex& file() const { return m_reader.file(); }
 
  private:
+  // The line count and the too-long state start over with new input.
+  void clear_record_state();
+
   text_file_reader m_reader;
   int32_t m_line = 0;
   char16_t m_separator = u',';

@@ -16,9 +16,10 @@ inline bool tool_present(const char* name) {
   return std::system(cmd.c_str()) == 0;
 }
 
-inline tool_result run_tool(const std::string& command) {
+// The output of `command`, its error output included unless `with_errors` is false.
+inline tool_result run_tool(const std::string& command, bool with_errors = true) {
   tool_result r;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  FILE* p = ::popen((with_errors ? command + " 2>&1" : command).c_str(), "r");
   if (!p) return r;
   char chunk[4096];
   size_t n;

@@ -1,4 +1,5 @@
 #include "kernel/foundation/parse.h"
+#include "kernel/foundation/tests/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -114,26 +114,9 @@ TEST(ParseNumber, NullTextIsRefused) {
     EXPECT_EQ(i, 5);
 }
 
-// Switches the process to a locale with a decimal comma: an installed one, or
-// one compiled into a temporary folder when the locale sources are present.
-bool use_decimal_comma_locale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
-        if (std::setlocale(LC_ALL, name)) return true;
-    char dir[] = "/tmp/kelo_locale_XXXXXX";
-    if (!mkdtemp(dir)) return false;
-    const std::string target = std::string(dir) + "/de_DE.UTF-8";
-    const std::string command = "localedef -i de_DE -f UTF-8 " + target + " >/dev/null 2>&1";
-    const bool built = std::system(command.c_str()) == 0;
-    setenv("LOCPATH", dir, 1);
-    const bool loaded = built && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    unsetenv("LOCPATH");
-    std::filesystem::remove_all(dir);  // the loaded locale stays in memory
-    return loaded;
-}
-
 TEST(ParseNumber, IndependentOfTheProcessLocale) {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (!use_decimal_comma_locale()) GTEST_SKIP() << "no locale with a decimal comma is available";
+    if (!kelo_test::use_decimal_comma_locale(LC_ALL)) GTEST_SKIP() << "no locale with a decimal comma is available";
     char printed[16];
     std::snprintf(printed, sizeof printed, "%.1f", 1.5);
     EXPECT_STREQ(printed, "1,5") << "the locale switch took effect";

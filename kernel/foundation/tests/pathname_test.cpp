@@ -8,6 +8,7 @@
 
 #include "kernel/foundation/pathname.h"
 #include "kernel/foundation/systime.h"
+#include "oracle_tool.h"
 #include "temp_tree.h"
 
 using Kelo::pathname;
@@ -421,14 +422,8 @@ namespace {
 // The lexical absolute form agrees with coreutils' realpath without symlink
 // resolution.
 std::string realpath_oracle(const std::string& path) {
-  std::string cmd = "realpath -m -s -- '" + path + "' 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {};
-  char buf[4096] = {};
-  std::string out = fgets(buf, sizeof buf, p) ? buf : "";
-  pclose(p);
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  const std::string out = kelo_test::run_tool("realpath -m -s -- '" + path + "' 2>/dev/null", false).output;
+  return out.substr(0, out.find('\n'));
 }
 
 TEST(PathnameResolve, FullPathnameAgreesWithRealpath) {

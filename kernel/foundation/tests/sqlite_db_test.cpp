@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kernel/foundation/tests/oracle_tool.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
 namespace {
@@ -13,16 +14,12 @@ namespace {
 using namespace Kelo;
 
 bool shell(const std::string& db, const std::string& sql, std::string& out) {
-  out.clear();
-  std::string cmd = "sqlite3 -batch '" + db + "' \"" + sql + "\" 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return false;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  return pclose(p) == 0;
+  kelo_test::tool_result r = kelo_test::run_tool("sqlite3 -batch '" + db + "' \"" + sql + "\"");
+  out = std::move(r.output);
+  return r.status == 0;
 }
 
-bool have_shell() { return std::system("command -v sqlite3 >/dev/null 2>&1") == 0; }
+bool have_shell() { return kelo_test::tool_present("sqlite3"); }
 
 class SQLiteLayer : public testing::Test {
  protected:

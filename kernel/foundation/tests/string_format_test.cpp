@@ -11,13 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <string>
 
-#include <unistd.h>
-
 #include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/tests/test_support.h"
 
 namespace {
 
@@ -231,30 +229,11 @@ class CommaLocale : public ::testing::Test {
 protected:
   void SetUp() override {
     saved_ = std::setlocale(LC_NUMERIC, nullptr);
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
-      if (std::setlocale(LC_NUMERIC, name))
-        return;
-    dir_ = std::filesystem::temp_directory_path() / ("kelo_locale_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    std::string src = (dir_ / "comma.src").string();
-    FILE* f = std::fopen(src.c_str(), "w");
-    ASSERT_TRUE(f);
-    std::fputs("LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n", f);
-    std::fclose(f);
-    std::string cmd = "localedef -c -i '" + src + "' -f UTF-8 '" + (dir_ / "xx_COMMA.UTF-8").string() + "' >/dev/null 2>&1";
-    (void)std::system(cmd.c_str());
-    setenv("LOCPATH", dir_.c_str(), 1);
-    if (!std::setlocale(LC_NUMERIC, "xx_COMMA.UTF-8"))
+    if (!kelo_test::use_decimal_comma_locale(LC_NUMERIC))
       GTEST_SKIP() << "no locale with a decimal comma available";
   }
-  void TearDown() override {
-    std::setlocale(LC_NUMERIC, saved_.c_str());
-    unsetenv("LOCPATH");
-    if (!dir_.empty())
-      std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { std::setlocale(LC_NUMERIC, saved_.c_str()); }
   std::string saved_;
-  std::filesystem::path dir_;
 };
 
 TEST_F(CommaLocale, NumbersKeepTheDecimalPoint) {

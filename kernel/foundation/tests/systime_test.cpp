@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/tests/oracle_tool.h"
+#include "kernel/foundation/tests/temp_tree.h"
+
 namespace {
 
 using Kelo::dt;
@@ -67,10 +70,9 @@ TEST(Systime, KnownDaysOfTheCount) {
 // broken-down fields of many values from 1583 to 9999 against it in one run.
 TEST(Systime, AgreesWithGnuDate) {
     if (std::system("date --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU date is not installed";
-    char path[] = "/tmp/kelo_dates_XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    kelo_test::temp_tree tree;
+    ASSERT_FALSE(tree.root().empty());
+    const std::string path = tree.at("dates");
     std::vector<std::int64_t> unix_ms;
     std::uint64_t state = 12345;
     const std::int64_t first = systime(1583, 1, 1, 0, 0, 0, 0, milliseconds(0)).value() - systime::unix_epoch;
@@ -85,15 +87,9 @@ TEST(Systime, AgreesWithGnuDate) {
             out << '@' << sec << '\n';
         }
     }
-    const std::string command = std::string("date -u -f ") + path + " '+%Y %m %d %H %M %S %u'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    pclose(pipe);
-    std::remove(path);
-    std::istringstream lines(output);
+    const kelo_test::tool_result dates = kelo_test::run_tool("date -u -f " + path + " '+%Y %m %d %H %M %S %u'", false);
+    ASSERT_NE(dates.status, -1);
+    std::istringstream lines(dates.output);
     for (const std::int64_t ms : unix_ms) {
         int y, mo, d, h, mi, se, wd;
         ASSERT_TRUE(lines >> y >> mo >> d >> h >> mi >> se >> wd);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/tests/oracle_tool.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
 namespace {
@@ -20,16 +21,12 @@ namespace cp = Kelo::code_page;
 
 // Runs a shell command and returns its standard output; false when it fails.
 bool run_tool(const std::string& cmd, std::string& out) {
-  out.clear();
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return false;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  return pclose(p) == 0;
+  kelo_test::tool_result r = kelo_test::run_tool(cmd, false);
+  out = std::move(r.output);
+  return r.status == 0;
 }
 
-bool have_iconv() { return std::system("command -v iconv >/dev/null 2>&1") == 0; }
+bool have_iconv() { return kelo_test::tool_present("iconv"); }
 
 std::u16string read_all(text_file_reader& r) {
   std::u16string s;

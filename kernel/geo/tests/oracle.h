@@ -11,12 +11,11 @@
 
 #include <unistd.h>
 
+#include "kernel/foundation/tests/oracle_tool.h"
+
 namespace geo_test {
 
-inline bool have_tool(const std::string& name) {
-  const std::string cmd = "command -v " + name + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
+inline bool have_tool(const std::string& name) { return kelo_test::tool_present(name.c_str()); }
 
 // Feeds the lines to `command` through a temporary file and collects stdout.
 inline std::vector<std::string> run_tool(const std::string& command, const std::vector<std::string>& lines) {

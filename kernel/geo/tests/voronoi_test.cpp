@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/foundation/tests/oracle_tool.h"
+
 namespace {
 
 using namespace Kelo::voronoi;
@@ -177,7 +179,7 @@ TEST(Voronoi, SteppingAndOneCallAgree) {
 
 // qdelaunay on integer sites in general position gives the same triangles.
 TEST(Voronoi, DelaunayMatchesQdelaunay) {
-    if (std::system("command -v qdelaunay >/dev/null 2>&1") != 0) GTEST_SKIP() << "qdelaunay not installed";
+    if (!kelo_test::tool_present("qdelaunay")) GTEST_SKIP() << "qdelaunay not installed";
     for (unsigned seed : {1u, 7u, 42u}) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);

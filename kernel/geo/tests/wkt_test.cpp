@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/geo/tests/oracle.h"
 
 namespace {
@@ -42,11 +43,9 @@ void write_all(const fs::path& p, const std::string& text) {
 class WktFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kelo_wkt_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_FALSE(tree.root().empty());
+    dir = tree.root();
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Loads a text through a file, as a ".prj" is read.
   bool load_text(const std::string& text, WKT::CoordinateSystem& out) {
@@ -62,6 +61,7 @@ class WktFiles : public ::testing::Test {
     return read_all(p);
   }
 
+  kelo_test::temp_tree tree;
   fs::path dir;
 };
 

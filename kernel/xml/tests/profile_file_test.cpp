@@ -7,9 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "kernel/foundation/tests/temp_tree.h"
 
 namespace {
 
@@ -18,19 +18,13 @@ using namespace Kelo;
 class ProfileFiles : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kelo-profile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    m_dir = tmpl;
+    ASSERT_FALSE(m_tree.root().empty());
+    m_dir = m_tree.root();
   }
-  void TearDown() override { std::filesystem::remove_all(m_dir); }
-  pathname file(const char* name = "s.ini") const { return pathname(from_utf8(m_dir + "/" + name)); }
-  void write(const std::string& bytes, const char* name = "s.ini") const {
-    std::ofstream(m_dir + "/" + name, std::ios::binary) << bytes;
-  }
-  std::string read(const char* name = "s.ini") const {
-    std::ifstream in(m_dir + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  pathname file(const char* name = "s.ini") const { return m_tree.path(name); }
+  void write(const std::string& bytes, const char* name = "s.ini") const { m_tree.file(name, bytes); }
+  std::string read(const char* name = "s.ini") const { return m_tree.read(name); }
+  kelo_test::temp_tree m_tree;
   std::string m_dir;
 };
 
