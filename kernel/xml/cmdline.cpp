@@ -64,7 +64,8 @@ const char16_t* CGetOptions::takes_argument(char16_t letter, bool& found) const 
 
 int CGetOptions::GetNext() {
   m_argument = nullptr;
-  if (m_index >= m_argc) {
+  // An index set outside the vector (or no vector at all) reads nothing.
+  if (!m_argv || m_index < 0 || m_index >= m_argc) {
     m_option = -1;
     return -1;
   }
