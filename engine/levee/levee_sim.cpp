@@ -63,7 +63,9 @@ void CBreach::Update()
         qaSeries->Update(e);
         q = std::min((double)riverQ, (double)qaSeries->Value()) * inv;
     } else {
-        const double crest = std::max({(double)breachedLeveeGlev, (double)riverBed, (double)planeGlev});
+        // One-way flow has no plane side: the plane ground does not raise the crest.
+        const double glev = onewayRToP ? -DBL_MAX : (double)planeGlev;
+        const double crest = std::max({(double)breachedLeveeGlev, (double)riverBed, glev});
         if (onewayRToP)
             q = BreachWeir(crest, riverWlev, riverWet, -DBL_MAX, false);
         else
