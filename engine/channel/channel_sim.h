@@ -64,6 +64,12 @@ public:
 
     TerrainResolution resolution;
     std::vector<std::unique_ptr<CDrain>> drains;
+    // The drain at a caller's index, or null outside the drains.
+    CDrain* DrainAt(int index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < drains.size() ? drains[static_cast<size_t>(index)].get()
+                                                                          : nullptr;
+    }
     std::vector<std::unique_ptr<CChannel>> channels;
     std::vector<std::unique_ptr<CCatchment>> catchments;
     IsUpdatedPrecipCallback isUpdatedPrecip = nullptr;

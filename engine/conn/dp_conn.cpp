@@ -3,6 +3,7 @@
 
 #include "Flowcore.h"
 #include "channel/channel_sim.h"
+#include "core/callbacks.h"
 #include "core/ctrl.h"
 #include "core/kinds.h"
 #include "plane/plane_sim.h"
@@ -26,8 +27,13 @@ int CDPConn::GetSim1Id() const { return net->GetId(); }
 
 void CDPConn::Connect(int drainIndex, int32_t i, int32_t j)
 {
+    ChannelNet::CDrain* drain = net ? net->DrainAt(drainIndex) : nullptr;
+    if (!drain) {
+        Log("%s connection %d: drain %d does not exist; it is not connected\n", "Drain-plane", id, drainIndex);
+        return;
+    }
     auto u = std::make_unique<CDPConnUnit>();
-    u->drain = net->drains[drainIndex].get();
+    u->drain = drain;
     u->plane = plane;
     u->i = i;
     u->j = j;

@@ -3,6 +3,7 @@
 
 #include "Flowcore.h"
 #include "channel/channel_sim.h"
+#include "core/callbacks.h"
 #include "core/ctrl.h"
 #include "core/kinds.h"
 #include "river/river_sim.h"
@@ -25,10 +26,15 @@ int CDRConn::GetSim1Id() const { return net->GetId(); }
 
 void CDRConn::Connect(int drainIndex, int riverCell)
 {
+    ChannelNet::CDrain* drain = net ? net->DrainAt(drainIndex) : nullptr;
+    if (!drain) {
+        Log("%s connection %d: drain %d does not exist; it is not connected\n", "Drain-river", id, drainIndex);
+        return;
+    }
     auto u = std::make_unique<CDRConnUnit>();
     u->river = river;
     u->riverCell = riverCell;
-    u->drain = net->drains[drainIndex].get();
+    u->drain = drain;
     units.push_back(std::move(u));
 }
 

@@ -284,3 +284,25 @@ TEST(DrainPlane, DrainsFeedTheirPlaneCells)
 }
 
 }  // namespace
+
+// A drain index from the caller that names no drain connects nothing.
+TEST(DrainConnections, UnknownDrainIsNotConnected)
+{
+    Rig rig;
+    const int bad[] = {-1, static_cast<int>(rig.net->drains.size()), 1 << 30};
+    CDRConn* dr = FcDRConn_Create(rig.ctrl);
+    FcDRConn_SetSims(dr, rig.river, rig.net);
+    FcPlaneHandle* plane = FcPlane_Create(rig.ctrl);
+    FcPlane_SetDxy(plane, 10.0, 10.0);
+    CDPConn* dp = FcDPConn_Create(rig.ctrl);
+    FcDPConn_SetSims(dp, plane, rig.net);
+    for (int index : bad) {
+        FcDRConn_Connect(dr, index, 2);
+        FcDPConn_Connect(dp, index, 3, 3);
+    }
+    EXPECT_EQ(FcDRConn_GetUnitNum(dr), 0);
+    EXPECT_EQ(FcDPConn_GetUnitNum(dp), 0);
+    EXPECT_EQ(plane->FindUnit(PlaneTwo::PlaneTwoUnitUid(3, 3)), nullptr);
+    FcDRConn_Connect(dr, 0, 2);
+    EXPECT_EQ(FcDRConn_GetUnitNum(dr), 1);
+}
