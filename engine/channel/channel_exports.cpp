@@ -98,9 +98,7 @@ FLOWCORE_API int FcChannelNetSim_GetChannelNum(CChannelNetSim* sim) { return sta
 
 FLOWCORE_API CChannel* FcChannelNetSim_FetchChannel(CChannelNetSim* sim, int index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= sim->channels.size())
-        return nullptr;
-    return sim->channels[index].get();
+    return sim->ChannelAt(index);
 }
 
 FLOWCORE_API int FcCatchmentNetSim_GetCatchmentNum(CChannelNetSim* sim)

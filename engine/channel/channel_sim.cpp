@@ -268,12 +268,27 @@ void CChannelNetSim::SetEntireChannelParametersTachikawa2004(float n, float dm, 
         StoreTachikawa(*chp, equationMode, n, dm, da, ka, beta);
 }
 
+// A caller's drain range cut to the drains that exist; false when nothing is left.
+static bool ClipDrainRange(int& firstDrain, int& lastDrain, size_t drainCount)
+{
+    const int last = static_cast<int>(drainCount) - 1;
+    if (firstDrain < 0 || lastDrain > last)
+        Flowcore::Log("Drain range %d..%d lies outside the drains 0..%d; only the drains inside it are used\n",
+                      firstDrain, lastDrain, last);
+    firstDrain = firstDrain < 0 ? 0 : firstDrain;
+    lastDrain = lastDrain > last ? last : lastDrain;
+    return firstDrain <= lastDrain;
+}
+
 void CChannelNetSim::SetParametersTachikawa2004ToChannelsFromDrain(int firstDrain, int lastDrain, float n,
                                                                    float dm, float da, float ka, float beta)
 {
+    if (!ClipDrainRange(firstDrain, lastDrain, drains.size()))
+        return;
     for (int d = firstDrain; d <= lastDrain; ++d)
         for (int32_t cid : drains[d]->channelIds)
-            StoreTachikawa(*channels[cid], equationMode, n, dm, da, ka, beta);
+            if (CChannel* ch = ChannelAt(cid))
+                StoreTachikawa(*ch, equationMode, n, dm, da, ka, beta);
 }
 
 void CChannelNetSim::UpdateChannelRunoff(CChannel& ch, float rate) const
@@ -353,7 +368,8 @@ std::vector<uint8_t> CChannelNetSim::MarkChannels(int firstDrain, int lastDrain)
     std::vector<uint8_t> marks(channels.size(), 0);
     for (int d = firstDrain; d <= lastDrain; ++d)
         for (int32_t cid : drains[d]->channelIds)
-            marks[cid] = 1;
+            if (ChannelAt(cid))
+                marks[static_cast<size_t>(cid)] = 1;
     return marks;
 }
 
@@ -368,10 +384,13 @@ bool CChannelNetSim::Selected(const CCatchment& c, const std::vector<uint8_t>& m
 
 void CChannelNetSim::SetSumpWater(int firstDrain, int lastDrain, float rate)
 {
+    if (!ClipDrainRange(firstDrain, lastDrain, drains.size()))
+        return;
     const std::vector<uint8_t> marks = MarkChannels(firstDrain, lastDrain);
     for (int d = firstDrain; d <= lastDrain; ++d)
         for (int32_t cid : drains[d]->channelIds)
-            UpdateChannelRunoff(*channels[cid], rate);
+            if (CChannel* ch = ChannelAt(cid))
+                UpdateChannelRunoff(*ch, rate);
     for (auto& cp : catchments) {
         if (!cp || !Selected(*cp, marks, firstDrain, lastDrain))
             continue;
@@ -382,6 +401,8 @@ void CChannelNetSim::SetSumpWater(int firstDrain, int lastDrain, float rate)
 
 void CChannelNetSim::SetEffPrecipRate(int firstDrain, int lastDrain, float rate)
 {
+    if (!ClipDrainRange(firstDrain, lastDrain, drains.size()))
+        return;
     const std::vector<uint8_t> marks = MarkChannels(firstDrain, lastDrain);
     for (auto& cp : catchments) {
         if (!cp || !Selected(*cp, marks, firstDrain, lastDrain))

@@ -71,6 +71,13 @@ public:
                                                                           : nullptr;
     }
     std::vector<std::unique_ptr<CChannel>> channels;
+    // The channel with a drain's listed id, or null when the list (e.g. from a
+    // damaged state file) names none.
+    CChannel* ChannelAt(int32_t id) const
+    {
+        return id >= 0 && static_cast<size_t>(id) < channels.size() ? channels[static_cast<size_t>(id)].get()
+                                                                     : nullptr;
+    }
     std::vector<std::unique_ptr<CCatchment>> catchments;
     IsUpdatedPrecipCallback isUpdatedPrecip = nullptr;
     PrecipCallback precip = nullptr;

@@ -34,10 +34,10 @@ int CBPConn::GetSim1Id() const { return plane->GetId(); }
 
 CDrainagePump *CBPConn::CreateDrainagePump(int k, int32_t i, int32_t j)
 {
-    mode = 2;
     BldgZero::CBldgZeroWaterLevelGauge *sg = storage->GetWaterLevelGauge(k);
     if (!sg)
         return nullptr;
+    mode = 2;
     planeGauge = PlaneTwo::CreateWaterLevelGauge(*plane, i, j);
     auto pump = std::make_unique<CDrainagePump>();
     pump->sluiceGroundLevel = planeGauge->groundLevel;
@@ -50,14 +50,21 @@ CDrainagePump *CBPConn::CreateDrainagePump(int k, int32_t i, int32_t j)
     return station->pump.get();
 }
 
-void CBPConn::AddPlaneCell(int32_t i, int32_t j)
+bool CBPConn::AddPlaneCell(int32_t i, int32_t j)
 {
+    // The cells belong to the pump station's plane gauge; before a station
+    // exists there is nothing to add them to.
+    if (!planeGauge) {
+        Log("Storage-plane connection %d: cell (%d, %d) given before a pump station; it is ignored\n", id, i, j);
+        return false;
+    }
     const uint64_t uid = PlaneTwo::PlaneTwoUnitUid(i, j);
     plane->GetOrCreateUnit(uid)->Touch();
     planeGauge->cells.push_back({uid, PlaneTwo::PlaneTwoCellIndexInUnit(i, j)});
     planeGauge->multiCell = true;
     DrawRect((i + 0.05) * plane->dxD, (j + 0.05) * plane->dyD, (i + 0.95) * plane->dxD, (j + 0.95) * plane->dyD,
              0x806080);
+    return true;
 }
 
 void CBPConn::Configurate()
@@ -190,8 +197,7 @@ FLOWCORE_API BldgZero::CDrainagePump *FcBPConn_CreateDrainagePump(CBPConn *conn,
 
 FLOWCORE_API bool FcBPConn_AddPlaneCell(CBPConn *conn, int i, int j)
 {
-    conn->AddPlaneCell(i, j);
-    return true;
+    return conn->AddPlaneCell(i, j);
 }
 
 FLOWCORE_API bool FcBPConn_Configurate(CBPConn *conn)

@@ -50,7 +50,8 @@ public:
 
     // Null for a bad storage gauge index.
     BldgZero::CDrainagePump *CreateDrainagePump(int storageGaugeIndex, int32_t i, int32_t j);
-    void AddPlaneCell(int32_t i, int32_t j);
+    // False, and nothing added, before a pump station exists.
+    bool AddPlaneCell(int32_t i, int32_t j);
 
     int id = 0;
     double previousTime = 0;

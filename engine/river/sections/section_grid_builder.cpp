@@ -31,9 +31,12 @@ CRiverTraverseArbitrary* SectionGridBuilder::AddTr(double distance, float roughn
 CRiverTraverseArbitrary* SectionGridBuilder::AddTrDistributedRoughness(
     double distance, const float* points, const float* roughness, int numFloats, int leveeIndex1,
     int leveeIndex2, float depthStep) {
-  CRiverTraverseArbitrary* s = AddTr(distance, roughness[0], points, numFloats, depthStep);
+  // Without a point or without values there is no roughness to read.
+  const bool any = roughness && points && numFloats >= 2;
+  const int segments = any ? std::max(numFloats / 2 - 1, 0) : 0;
+  CRiverTraverseArbitrary* s = AddTr(distance, any ? roughness[0] : 0.0f, points, numFloats, depthStep);
   s->SetLeveeIndexes(leveeIndex1, leveeIndex2);
-  s->SetDistributedRoughness(roughness, std::max(numFloats / 2 - 1, 0));
+  s->SetDistributedRoughness(roughness, segments);
   return s;
 }
 
