@@ -24,34 +24,34 @@ constexpr uint32_t k_sine[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
+// One round of 16 steps with the round's own mixing function; fully
+// unrolled so the shifts, constants and message indexes become immediates.
+template <int Round, typename Mix>
+inline void md5_round(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t x[16], Mix mix) {
+#pragma GCC unroll 16
+  for (int s = 0; s < 16; ++s) {
+    const int i = Round * 16 + s;
+    const int g = Round == 0 ? s : Round == 1 ? (5 * i + 1) & 15 : Round == 2 ? (3 * i + 5) & 15 : (7 * i) & 15;
+    const uint32_t next = b + rotl(a + mix(b, c, d) + k_sine[i] + x[g], k_shift[i]);
+    a = d;
+    d = c;
+    c = b;
+    b = next;
+  }
+}
+
 void transform(uint32_t state[4], const unsigned char block[64]) {
   uint32_t x[16];
   for (int i = 0; i < 16; ++i)
     x[i] = static_cast<uint32_t>(block[4 * i]) | static_cast<uint32_t>(block[4 * i + 1]) << 8 |
            static_cast<uint32_t>(block[4 * i + 2]) << 16 | static_cast<uint32_t>(block[4 * i + 3]) << 24;
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-  for (int i = 0; i < 64; ++i) {
-    uint32_t f;
-    int g;
-    if (i < 16) {
-      f = (b & c) | (~b & d);
-      g = i;
-    } else if (i < 32) {
-      f = (d & b) | (~d & c);
-      g = (5 * i + 1) & 15;
-    } else if (i < 48) {
-      f = b ^ c ^ d;
-      g = (3 * i + 5) & 15;
-    } else {
-      f = c ^ (b | ~d);
-      g = (7 * i) & 15;
-    }
-    uint32_t next = b + rotl(a + f + k_sine[i] + x[g], k_shift[i]);
-    a = d;
-    d = c;
-    c = b;
-    b = next;
-  }
+  // The selection functions in forms with fewer operations:
+  // (b & c) | (~b & d) == d ^ (b & (c ^ d)), (d & b) | (~d & c) == c ^ (d & (b ^ c)).
+  md5_round<0>(a, b, c, d, x, [](uint32_t b, uint32_t c, uint32_t d) { return d ^ (b & (c ^ d)); });
+  md5_round<1>(a, b, c, d, x, [](uint32_t b, uint32_t c, uint32_t d) { return c ^ (d & (b ^ c)); });
+  md5_round<2>(a, b, c, d, x, [](uint32_t b, uint32_t c, uint32_t d) { return b ^ c ^ d; });
+  md5_round<3>(a, b, c, d, x, [](uint32_t b, uint32_t c, uint32_t d) { return c ^ (b | ~d); });
   state[0] += a;
   state[1] += b;
   state[2] += c;
