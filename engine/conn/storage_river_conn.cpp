@@ -22,8 +22,8 @@ bool CBRConnUnit::IsApplicable() const {
 
 void CBRConnUnit::SetPriorityThanPRConn(CPRConn& prConn) const {
   if (!span || !span->IsLocated() || !span->HasRange()) return;
-  const double lo = std::floor(span->startCoordinate);
-  const double hi = std::ceil(span->endCoordinate);
+  const int lo = span->FirstTouchedCell();
+  const int hi = span->LastTouchedCell();
   for (const auto& u : prConn.units) {
     if (u->riverCell >= lo && u->riverCell <= hi) u->enabled = 0;
   }

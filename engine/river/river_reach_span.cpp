@@ -160,8 +160,8 @@ float RiverReachSpan::GetVolume() const {
   if (cells.empty()) return 0.0f;
   const std::vector<double>& s = river->distances;
   const int n = river->CellCount();
-  const int lo = static_cast<int>(std::floor(startCoordinate));
-  const int hi = static_cast<int>(std::ceil(endCoordinate));
+  const int lo = FirstTouchedCell();
+  const int hi = LastTouchedCell();
   if (hi <= lo + 1 || lo + 1 >= n || hi - 1 < 0)
     return static_cast<float>(AreaAt((rangeStart + rangeEnd) / 2) * (rangeEnd - rangeStart));
   double v = AreaAt((rangeStart + s[lo + 1]) / 2) * (s[lo + 1] - rangeStart);

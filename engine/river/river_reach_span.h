@@ -4,6 +4,7 @@
 // range, and the spreading of an exchange discharge over that range. Spans
 // are made by CRiverOneSim::CreateReachSpan and owned by the river.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,10 @@ class RiverReachSpan {
 
   // Cell coordinate of distance x lying in cell c.
   double Coordinate(int c, double x) const;
+  // The cells the range touches: from the floor of its start coordinate to
+  // the ceiling of its end coordinate.
+  int FirstTouchedCell() const { return static_cast<int>(std::floor(startCoordinate)); }
+  int LastTouchedCell() const { return static_cast<int>(std::ceil(endCoordinate)); }
 
   CRiverOneSim* river;
   double referenceLevel = 0.0;

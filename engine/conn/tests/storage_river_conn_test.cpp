@@ -298,9 +298,8 @@ TEST(StorageRiverConn, PrecedenceSwitchesOffPlaneRiverUnitsAlongTheStretch) {
 
   auto all = BankUnits(20);
   FcBRConn_SetPriorityThanPRConn(c.conn, all.get());
-  const double lo = std::floor(weir->span->startCoordinate), hi = std::ceil(weir->span->endCoordinate);
-  EXPECT_EQ(lo, 8.0);
-  EXPECT_EQ(hi, 12.0);
+  EXPECT_EQ(weir->span->FirstTouchedCell(), 8);
+  EXPECT_EQ(weir->span->LastTouchedCell(), 12);
   std::vector<int> expected;
   for (int cell = 0; cell < 20; ++cell)
     if (cell < 8 || cell > 12) expected.push_back(cell);
