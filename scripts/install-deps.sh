@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # kernel
   zlib1g-dev libminizip-dev libfontconfig-dev libxml2-dev libsqlite3-dev
+  # kernel imaging codecs
+  libjpeg-dev libpng-dev libtiff-dev
   # engine
   libtbb-dev
   # oracles used by tests only
@@ -19,6 +21,8 @@ packages=(
   # Boost.Geometry (header-only) as the oracle of the polygon tests and benchmark
   libboost-dev
   gzip zip unzip
+  # image oracles of the imaging tests
+  imagemagick icoutils libtiff-tools netpbm libjpeg-turbo-progs pngcheck
   # benchmark reference only (never linked into a deliverable)
   libproj-dev
 )

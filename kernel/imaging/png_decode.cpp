@@ -1,0 +1,7 @@
+#include "kernel/imaging/image_codec.h"
+
+namespace Kelo {
+
+bool decode_png(const image_source&, image_buffer&, int) { return false; }
+
+}  // namespace Kelo
