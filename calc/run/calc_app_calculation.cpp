@@ -1,0 +1,22 @@
+// The run after the settings: data environment, dataset, project, calculation.
+#include "calc/run/calc_app.h"
+#include "calc/run/calc_log.h"
+#include "calc/run/messages.h"
+#include "calc/run/run_services.h"
+
+bool CVelCalcApp::RunCalculation() {
+  IVelDataEnvironment& data = VelDataEnvironment();
+  if (!data.Initialize()) {
+    SetExitCode(exitDataset);
+    return false;
+  }
+  PrintLog(Kelo::syslog_info, u"Load %s.\n", m_settings.dataSet.c_str());
+  CNotifyHandler handler;
+  if (!data.LoadDataset(m_settings.dataSet, handler)) {
+    PrintLog(Kelo::syslog_error, u"%s\n",
+             VelMessageText(VelMsg::loadDatasetFailed, m_settings.dataSet.c_str()).GetString());
+    SetExitCode(exitDataset);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,42 @@
+#include "calc/run/calc_log.h"
+
+#include <atomic>
+#include <cstdarg>
+
+namespace {
+
+std::atomic<Kelo::syslog*> g_log{nullptr};
+
+}  // namespace
+
+Kelo::syslog& CalcLog() {
+  Kelo::syslog* log = g_log.load(std::memory_order_acquire);
+  return log ? *log : CalcOwnLog();
+}
+
+void SetCalcLog(Kelo::syslog* log) { g_log.store(log, std::memory_order_release); }
+
+void PrintLog(int priority, const char16_t* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  CalcLog().formatV(priority, fmt, args);
+  va_end(args);
+}
+
+void PrintLogNarrow(int priority, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  CalcLog().formatV(priority, fmt, args);
+  va_end(args);
+}
+
+void PrintLogQuiet(int priority, const char16_t* fmt, ...) {
+  Kelo::syslog& log = CalcLog();
+  const bool was_quiet = log.get_quiet_mode();
+  log.set_quiet_mode(true);
+  va_list args;
+  va_start(args, fmt);
+  log.formatV(priority, fmt, args);
+  va_end(args);
+  log.set_quiet_mode(was_quiet);
+}

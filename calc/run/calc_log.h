@@ -1,0 +1,16 @@
+#pragma once
+// The three log functions of hydrorun. Lines go to the program's log object
+// through one process-wide pointer, which the start-up may turn to the
+// kernel's process log. Priorities: 2 Error, 3 Warning, 5 Info.
+#include "kernel/foundation/syslog.h"
+
+// The program's own log object and the pointer every line goes through.
+Kelo::syslog& CalcOwnLog();
+Kelo::syslog& CalcLog();
+// Turns the pointer to another log (null: back to the program's own).
+void SetCalcLog(Kelo::syslog* log);
+
+void PrintLog(int priority, const char16_t* fmt, ...);
+void PrintLogNarrow(int priority, const char* fmt, ...);
+// Writes with the console echo off, then restores the echo as it was.
+void PrintLogQuiet(int priority, const char16_t* fmt, ...);

@@ -1,0 +1,24 @@
+// hydrorun's entry: the arguments as wide strings for the program's wmain.
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "calc/run/calc_app.h"
+#include "kernel/foundation/kelo_string.h"
+
+int main(int argc, char** argv, char** envp) {
+  try {
+    std::vector<CKeloString> args, env;
+    for (int i = 0; i < argc; ++i) args.push_back(Kelo::from_utf8(argv[i]));
+    for (char** e = envp; e && *e; ++e) env.push_back(Kelo::from_utf8(*e));
+    std::vector<const char16_t*> wargv, wenvp;
+    for (const auto& a : args) wargv.push_back(a.GetString());
+    wargv.push_back(nullptr);
+    for (const auto& e : env) wenvp.push_back(e.GetString());
+    wenvp.push_back(nullptr);
+    return wmain(argc, wargv.data(), wenvp.data());
+  } catch (const std::bad_alloc&) {
+    std::fputs("hydrorun: out of memory\n", stderr);
+    return exitOutOfMemory;
+  }
+}
