@@ -16,6 +16,8 @@ packages=(
   libtbb-dev
   # oracles used by tests only
   proj-bin geographiclib-tools qhull-bin sqlite3
+  # projections and canonical XML of the condition model tests (run with /usr/bin/python3)
+  python3-pyproj python3-lxml
   # localedef sources and character maps: the decimal-comma locale of the formatting and parsing tests
   locales
   # Boost.Geometry (header-only) as the oracle of the polygon tests and benchmark
