@@ -1,0 +1,72 @@
+// The conditions folder (see condition_folder.h).
+#include "calc/conditions/condition_folder.h"
+
+#include "calc/conditions/poly_conditions.h"
+
+namespace {
+
+class CVelPlainPolyLineMgr : public CVelPolyLineMgr {
+ public:
+  using CVelPolyLineMgr::CVelPolyLineMgr;
+  std::unique_ptr<CVelCondition> CreateCondition() override { return nullptr; }
+};
+
+class CVelPlainPolygonMgr : public CVelPolygonMgr {
+ public:
+  using CVelPolygonMgr::CVelPolygonMgr;
+  std::unique_ptr<CVelCondition> CreateCondition() override { return nullptr; }
+};
+
+std::unique_ptr<CVelConditionMgr> Plain(const CVelFolderRow& row, CVelProject* project) {
+  return std::make_unique<CVelPlainConditionMgr>(row.folderElement, project);
+}
+std::unique_ptr<CVelConditionMgr> PlainPolyLine(const CVelFolderRow& row, CVelProject* project) {
+  return std::make_unique<CVelPlainPolyLineMgr>(row.folderElement, project);
+}
+std::unique_ptr<CVelConditionMgr> PlainPolygon(const CVelFolderRow& row, CVelProject* project) {
+  return std::make_unique<CVelPlainPolygonMgr>(row.folderElement, project);
+}
+
+// Each type's manager replaces its row's maker when the type is built.
+constexpr std::array<CVelFolderRow, kVelFolderRowCount> kRows = {{
+    {u"rivers", u"river", Plain},
+    {u"diffusionalRivers", u"diffusionalRiver", Plain},
+    {u"columns", u"column", PlainPolyLine},
+    {u"swamps", u"swamp", PlainPolyLine},
+    {u"waterDepths", u"waterDepth", PlainPolyLine},
+    {u"surges", u"surge", PlainPolyLine},
+    {u"precips", u"precip", PlainPolyLine},
+    {u"rainfalls", u"rainfall", PlainPolyLine},
+    {u"embanks", u"embank", PlainPolyLine},
+    {u"tunnels", u"tunnel", PlainPolyLine},
+    {u"culverts", u"culvert", PlainPolyLine},
+    {u"pumps", u"pump", Plain},
+    {u"sewerages", u"sewerage", Plain},
+    {u"fills", u"fill", Plain},
+    {u"ditches", u"ditch", Plain},
+    {u"calcDomains", u"calcDomain", Plain},
+    {u"domainBoundaries", u"domainBoundary", PlainPolyLine},
+    {u"detentionBasins", u"detentionBasin", PlainPolygon},
+    {u"riverDams", u"riverDam", PlainPolygon},
+    {u"analysisDomains", u"analysisDomain", PlainPolyLine},
+}};
+
+}  // namespace
+
+const std::array<CVelFolderRow, kVelFolderRowCount>& VelFolderRows() { return kRows; }
+
+CVelConditionFolder::CVelConditionFolder(CVelProject* project, CVelManagerMaker maker)
+    : CVelConditionMgr(u"conditions", project) {
+  for (const CVelFolderRow& row : kRows) m_children.Append(maker ? maker(row, project) : row.make(row, project));
+}
+
+void CVelConditionFolder::Load(CVelXmlContext& ctx) {
+  Exchange(ctx);
+  LoadFolders(m_children, ctx);
+}
+
+CVelConditionMgr* CVelConditionFolder::FindManager(const char16_t* folderElement) const {
+  for (CVelCondition* manager : m_children)
+    if (std::u16string_view(manager->ElementName()) == folderElement) return static_cast<CVelConditionMgr*>(manager);
+  return nullptr;
+}
