@@ -5,7 +5,7 @@
 // narrow (UTF-8) and wide (UTF-16) text with the same rules.
 #include "kernel/foundation/bitvec.h"
 #include "kernel/foundation/kelo_string.h"
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/kelobase_export.h"
 
 #include <cstddef>

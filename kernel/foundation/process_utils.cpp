@@ -10,7 +10,6 @@
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/foundation/startup.h"
 #include "kernel/foundation/syslog.h"
-#include "kernel/xml/configuration.h"
 
 namespace Kelo {
 
@@ -238,23 +237,8 @@ void AddLicenseData(const LicenseData& entry) {
     if (!entry.title.IsEmpty()) added_notices().push_back(entry);
 }
 
-bool AddLicenseData(const xml::CConfiguration& conf) {
-    dom::node_list list = conf.selectNodes(u"licenses", u"license");
-    if (!list) return false;
-    for (const dom::node& element : list.nodes()) {
-        try {
-            LicenseData entry;
-            dom::node brief = element.attributes().get_named_item(u"brief");
-            CKeloString title;
-            if (brief) brief.value(title);
-            entry.title = title.Trim();
-            entry.text = element.text().Trim();
-            if (!entry.title.IsEmpty() || !entry.text.IsEmpty()) added_notices().push_back(entry);
-        } catch (const dom::dom_error& e) {
-            KeloSysLog(syslog_error, u"AddLicenseData: %s\n", e.text().GetString());
-        }
-    }
-    return true;
+void add_license_notice(const LicenseData& entry) {
+    if (!entry.title.IsEmpty() || !entry.text.IsEmpty()) added_notices().push_back(entry);
 }
 
 bool GetLicenseData(std::size_t index, LicenseData& entry) {

@@ -13,10 +13,6 @@
 
 namespace Kelo {
 
-namespace xml {
-class CConfiguration;
-}
-
 // Large transfers go in pieces of at most this many bytes.
 inline constexpr std::uint32_t io_piece_size = 0x400000;
 
@@ -60,9 +56,11 @@ struct KELOBASE_API LicenseData {
 // resource of that type, read as UTF-16 little-endian.
 KELOBASE_API bool LoadLicenseData(const void* module, LicenseData& entry, unsigned title_id, unsigned text_id,
                                   const char* type);
+// Adds an entry with a title.
 KELOBASE_API void AddLicenseData(const LicenseData& entry);
-// The "license" elements of the section "licenses" ("brief" = title).
-KELOBASE_API bool AddLicenseData(const xml::CConfiguration& conf);
+// Adds an entry with a title or a text (a configuration's notice may lack a
+// title); the configuration's overload is in kernel/xml/configuration.h.
+KELOBASE_API void add_license_notice(const LicenseData& entry);
 // 0-8: the built-in notices; 9 on: the added ones; false past the end.
 KELOBASE_API bool GetLicenseData(std::size_t index, LicenseData& entry);
 

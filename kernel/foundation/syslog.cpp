@@ -11,13 +11,17 @@
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/systime.h"
-#include "kernel/xml/path_conf.h"
 
 namespace Kelo {
 
 namespace {
 
 constexpr int64_t k_day_ms = 86400000;
+
+// Set by the library's start-up from the path configuration, which stands
+// above this layer.
+int g_log_shell_folder = shell_folder::local_appdata;
+const char16_t* g_app_fragment = u"";
 
 const char* const k_priority_names[] = {"Alert",  "Critical", "Error", "Warning", "Notice",
                                         "Info",   "",         "Debug", "Debug2",  "Debug3"};
@@ -121,7 +125,7 @@ bool syslog::init_path(const pathname& folder, unsigned flags, const char16_t* p
 bool syslog::init_path(int shell_folder_id, unsigned flags, const char16_t* prefix, const char16_t* suffix) {
   pathname folder = pathname::get_special_folder(shell_folder_id);
   if (folder.empty()) return false;
-  folder.append(CPathConf::GetAppPathFragment());
+  folder.append(g_app_fragment);
   folder.append(u"log");
   return init_path(folder, flags, prefix, suffix);
 }
@@ -282,10 +286,13 @@ alignas(syslog) unsigned char g_process_log_storage[sizeof(syslog)];
 syslog* g_process_log = nullptr;
 }  // namespace
 
+void startup::set_process_log_folder(int shell_folder_id, const char16_t* app_fragment) {
+  g_log_shell_folder = shell_folder_id;
+  g_app_fragment = app_fragment ? app_fragment : u"";
+}
+
 void startup::build_process_log() {
-  // The per-user folder's choice (roaming or local) is made here, once.
-  g_process_log =
-      new (g_process_log_storage) syslog(CPathConf::GetAppPathCSIDL(), syslog::program_prefix, nullptr, u".log");
+  g_process_log = new (g_process_log_storage) syslog(g_log_shell_folder, syslog::program_prefix, nullptr, u".log");
 }
 
 void startup::teardown_process_log() {

@@ -154,6 +154,10 @@ KELOBASE_API void KeloSysLogV(const char16_t* fmt, va_list args);
 KELOBASE_API void KeloSysLogV(const char* fmt, va_list args);
 
 namespace startup {
+// The per-user folder (a shell folder id) and the program's fragment below it
+// ("Name/") where the process log and init_path(shell_folder_id, ...) put
+// their "log" folder; the library's start-up sets them before the log is built.
+void set_process_log_folder(int shell_folder_id, const char16_t* app_fragment);
 void build_process_log();
 void teardown_process_log();
 }  // namespace startup

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "kernel/foundation/kelo_string.h"
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/kelobase_export.h"
 
 namespace Kelo {

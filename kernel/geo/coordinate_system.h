@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "kernel/foundation/kelo_string.h"
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/geo/transverse_mercator.h"
 #include "kernel/kelobase_export.h"

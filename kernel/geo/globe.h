@@ -2,7 +2,7 @@
 // The 3-D view's earth: a sphere of radius 6370000 m at the origin, x towards
 // (0, 0), y towards (0, 90 E), z towards the north pole.
 
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/kelobase_export.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/kelobase_export.h"
 
 namespace Kelo {

@@ -10,7 +10,7 @@
 #include <list>
 #include <vector>
 
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/kelobase_export.h"
 

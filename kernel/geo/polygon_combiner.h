@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon_line.h"
 #include "kernel/geo/plane_segment.h"
 #include "kernel/kelobase_export.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/geo/latlon_line.h"
 #include "kernel/kelobase_export.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/geo/latlon_line.h"
 #include "kernel/geo/spheroid.h"

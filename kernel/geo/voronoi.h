@@ -4,7 +4,7 @@
 // clipped to a box derived from it. Runs in one call or one unit of sweep at
 // a time, and can paint the state of the sweep.
 #include "kernel/foundation/intrusive_ptr.h"
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/kelobase_export.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // The drawing surface of the sweep's picture: plane coordinates mapped to
 // device units with a uniform scale, y growing upwards in the plane and
 // downwards on the device.
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/kelobase_export.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // y up) with the origin at the centre of the extent (-w, -h) to (w, h), the
 // sphere's radius chosen so that the map fits that extent.
 
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/kelobase_export.h"
 

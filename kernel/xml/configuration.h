@@ -155,3 +155,9 @@ class KELOBASE_API CConfiguration {
 };
 
 }  // namespace Kelo::xml
+
+namespace Kelo {
+// Adds the "license" elements of the section "licenses" ("brief" = title) to
+// the component notices (see GetLicenseData).
+KELOBASE_API bool AddLicenseData(const xml::CConfiguration& conf);
+}  // namespace Kelo

@@ -4,7 +4,7 @@
 // view (pick a point, drag a mark); the handler that started it waits on its
 // own fiber until the controller ends.
 #include "kernel/foundation/kelo_string.h"
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/kelobase_export.h"
 
 #include <cstdint>

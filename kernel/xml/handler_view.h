@@ -2,7 +2,7 @@
 // The view window as the interactive operation framework sees it: the
 // messages it sends and posts, its timers, focus, cursor and key states. The
 // UI library implements it over its map window; tests use a fake.
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/kelobase_export.h"
 
 #include <cstdint>

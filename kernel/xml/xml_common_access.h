@@ -11,7 +11,7 @@
 #include "kernel/foundation/pathname.h"
 #include "kernel/foundation/systime.h"
 #include "kernel/foundation/text_utils.h"
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/xml/xml_value_forms.h"
 #include "platform/xml/dom.h"

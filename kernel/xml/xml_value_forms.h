@@ -12,7 +12,7 @@
 #include "kernel/foundation/systime.h"
 #include "kernel/foundation/text_utils.h"
 #include "kernel/geo/coordinate_system.h"
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/kelobase_export.h"
 #include "platform/xml/dom.h"

@@ -1,6 +1,7 @@
 #pragma once
-// Small plain aggregates shared by the projections, the viewers and the XML
-// forms. Member order is part of the interface between the libraries.
+// Small plain aggregates (points, rectangles, angles, colours) shared by the
+// parsers, the projections, the viewers and the XML forms. Member order is
+// part of the interface between the libraries.
 
 #include <cstdint>
 

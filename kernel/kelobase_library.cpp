@@ -1,7 +1,8 @@
 // The kernel library's translation unit for process-wide objects: the table
 // of start-up steps, built in this order when the library is loaded and torn
 // down in reverse order when it is unloaded. Each object is added here, at its
-// place in the order, by the code that provides it.
+// place in the order, by the code that provides it. This is the one file of
+// the kernel that may include every layer.
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/process_utils.h"
 #include "kernel/foundation/startup.h"
@@ -29,6 +30,13 @@ void build_locale() {
     if (std::setlocale(LC_ALL, "")) std::setlocale(LC_NUMERIC, "C");
 }
 
+// The process log's folder comes from the path configuration: the per-user
+// folder's choice (roaming or local) is made here, once.
+void build_process_log() {
+    startup::set_process_log_folder(CPathConf::GetAppPathCSIDL(), CPathConf::GetAppPathFragment());
+    startup::build_process_log();
+}
+
 void build_timezone() { systime::reset_timezone(); }
 
 // The default out-of-memory handler throws its prototype allocation failure.
@@ -36,7 +44,7 @@ void build_out_of_memory() { set_no_memory_handler(nullptr); }
 
 constexpr startup_step steps[] = {
     {1, "resource module list", &build_resource_modules, &teardown_resource_modules},
-    {2, "process log", &startup::build_process_log, &startup::teardown_process_log},
+    {2, "process log", &build_process_log, &startup::teardown_process_log},
     {3, "kernel resource texts", &startup::build_kernel_resources, &startup::teardown_kernel_resources},
     {4, "runtime library locale", &build_locale, nullptr},
     {7, "terminate-controller message", &startup::build_terminate_controller_message, nullptr},

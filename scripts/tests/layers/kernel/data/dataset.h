@@ -1,0 +1,2 @@
+#include "kernel/imaging/image.h"
+#include "kernel/xml/configuration.h"

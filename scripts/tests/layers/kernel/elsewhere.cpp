@@ -1,0 +1,1 @@
+#include "kernel/foundation/startup.h"

@@ -1,0 +1,1 @@
+  #  include <kernel/geo/latlon.h>

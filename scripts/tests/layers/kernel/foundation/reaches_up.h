@@ -1,0 +1,2 @@
+#include "kernel/xml/configuration.h"
+#include "kernel/foundation/kelo_string.h"

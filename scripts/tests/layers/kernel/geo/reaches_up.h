@@ -1,0 +1,2 @@
+#include "kernel/foundation/value_types.h"
+#include "../xml/handler.h"

@@ -1,0 +1,2 @@
+#include "kernel/xml/configuration.h"
+#include "kernel/data/dataset.h"

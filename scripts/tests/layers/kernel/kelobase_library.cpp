@@ -1,0 +1,2 @@
+#include "kernel/geo/latlon.h"
+#include "kernel/data/dataset.h"
