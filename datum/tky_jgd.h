@@ -7,7 +7,7 @@
 #include <string>
 
 #include "datum/kelodatum_export.h"
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/geo/transverse_mercator.h"
 

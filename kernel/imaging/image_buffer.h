@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kernel/foundation/xbuffer.h"
-#include "kernel/geo/geo_types.h"
+#include "kernel/foundation/value_types.h"
 #include "kernel/imaging/bmp_header.h"
 #include "kernel/kelobase_export.h"
 #include "kernel/xml/profile_file.h"  // size2i
