@@ -12,6 +12,8 @@ packages=(
   zlib1g-dev libminizip-dev libfontconfig-dev libxml2-dev libsqlite3-dev
   # kernel imaging codecs
   libjpeg-dev libpng-dev libtiff-dev
+  # HTTP of the data sources
+  libcurl4-openssl-dev
   # engine
   libtbb-dev
   # oracles used by tests only
@@ -25,6 +27,8 @@ packages=(
   gzip zip unzip
   # image oracles of the imaging tests
   imagemagick icoutils libtiff-tools netpbm libjpeg-turbo-progs pngcheck
+  # loopback HTTP(S) servers and references of the data-source tests
+  python3 openssl curl
   # benchmark reference only (never linked into a deliverable)
   libproj-dev
 )

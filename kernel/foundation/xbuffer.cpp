@@ -265,13 +265,27 @@ bool xbuffer::load(const void* module, unsigned id, const char16_t* type) {
   return load(binary_resource(module, id, type));
 }
 
-bool xbuffer::load_http(const char16_t*, void*, bool, bool) {
-  set_last_error(win_error::not_supported);
-  return false;
+namespace {
+std::atomic<http_loader> g_http_loader{nullptr};
+
+bool load_through_fetcher(xbuffer& self, const char16_t* url, DownloadDetail* detail, void* owner, bool use_cache,
+                          bool remember_404) {
+  http_loader loader = g_http_loader.load(std::memory_order_acquire);
+  if (!loader) {
+    set_last_error(win_error::not_supported);
+    return false;
+  }
+  return loader(url, self, detail, owner, use_cache, remember_404);
 }
-bool xbuffer::load_http(const char16_t*, DownloadDetail&, void*, bool, bool) {
-  set_last_error(win_error::not_supported);
-  return false;
+}  // namespace
+
+void set_http_loader(http_loader loader) noexcept { g_http_loader.store(loader, std::memory_order_release); }
+
+bool xbuffer::load_http(const char16_t* url, void* owner, bool use_cache, bool remember_404) {
+  return load_through_fetcher(*this, url, nullptr, owner, use_cache, remember_404);
+}
+bool xbuffer::load_http(const char16_t* url, DownloadDetail& detail, void* owner, bool use_cache, bool remember_404) {
+  return load_through_fetcher(*this, url, &detail, owner, use_cache, remember_404);
 }
 
 bool xbuffer::save_direct(const pathname& path) const { return write_file(path.native(), cdata(), size(), false); }

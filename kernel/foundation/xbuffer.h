@@ -88,8 +88,8 @@ class KELOBASE_API xbuffer {
   bool load(const void* module, unsigned id, const char* type);
   bool load(const void* module, unsigned id, const char16_t* type);
   bool load(const binary_resource& resource);
-  // Needs the kernel's HTTP fetcher, which is not part of this build yet:
-  // both forms report failure.
+  // Fetches through the kernel's HTTP fetcher (see set_http_loader); without
+  // one, both forms report failure.
   bool load_http(const char16_t* url, void* owner, bool use_cache, bool remember_404);
   bool load_http(const char16_t* url, DownloadDetail& detail, void* owner, bool use_cache, bool remember_404);
 
@@ -119,6 +119,12 @@ class KELOBASE_API xbuffer {
   void adopt(detail::xbuffer_rep* rep) noexcept;
   detail::xbuffer_rep* m_rep;
 };
+
+// The HTTP fetcher sits in a layer above this one and installs itself here
+// when the library loads. The detail may be null.
+using http_loader = bool (*)(const char16_t* url, xbuffer& body, DownloadDetail* detail, void* owner,
+                             bool use_cache, bool remember_404);
+KELOBASE_API void set_http_loader(http_loader loader) noexcept;
 
 // Whether the bytes start with a gzip header this kernel reads; `start` gets
 // the offset of the deflate data (which may lie at or beyond the end).

@@ -127,7 +127,8 @@ TEST(XBuffer, LoadAndSaveFiles) {
   EXPECT_EQ(text_of(back), content);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.root()), {}), 3);  // no temporary left
 
-  EXPECT_FALSE(c.load_http(u"http://example.invalid/x", nullptr, true, false));
+  // Nothing listens on the discard port: the fetcher reports failure.
+  EXPECT_FALSE(c.load_http(u"http://127.0.0.1:9/x", nullptr, false, false));
 }
 
 // A save that fails while writing leaves the old file byte for byte and no
