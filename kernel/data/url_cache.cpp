@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -113,8 +114,9 @@ bool read_small_file(const std::string& path, std::string& out, size_t limit) {
 // Writes a temporary file beside the target and renames it into place.
 bool write_file_by_rename(const std::string& folder, const std::string& target, const void* data,
                           uint64_t size) {
-  std::string temp = folder + std::to_string(::getpid()) + "." +
-                     std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
+  char unique[48];
+  std::snprintf(unique, sizeof unique, "%ld.%u.tmp", long(::getpid()), g_temp_counter.fetch_add(1));
+  std::string temp = folder + unique;
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   const char* p = static_cast<const char*>(data);
