@@ -112,8 +112,24 @@ void CBldgZeroSim::SetWaterVolume(double v)
 
 void CBldgZeroSim::Advance()
 {
+    // A step of its own dt carries the storage past the controller's target
+    // on the assumption that the exchange it stepped with holds on. Where
+    // the connections' exchange over the controller's interval differs, the
+    // difference is kept and added to the volume at the next step, so no
+    // water handed over while the storage waits is lost.
+    const double intervalStart = lastTargetTime;
+    lastTargetTime = targetTime;
+    const double assumedUntil = std::min(currentTime, targetTime);
+    if (assumedUntil > intervalStart)
+        heldVolume += static_cast<double>(exchangeRate - steppedExchangeRate) * (assumedUntil - intervalStart);
     if (currentTime >= targetTime)
         return;
+    steppedExchangeRate = exchangeRate;
+    if (heldVolume != 0.0) {
+        cumulativeChange += static_cast<float>(heldVolume);
+        waterVolume += heldVolume;
+        heldVolume = 0.0;
+    }
     const float pendingRate = pendingVolume / dt;
     pendingVolume = 0.0f;
     const float rate = pendingRate + exchangeRate;

@@ -78,6 +78,11 @@ public:
     float reportedOutflow = 0.0f;
     float outflowAccumulator = 0.0f;
     float pendingVolume = 0.0f;      // handed over by a connection, spread over the next step
+    // Catching up with exchange that changed while the storage stood ahead
+    // of the controller (see Advance).
+    double lastTargetTime = 0.0;     // start of the controller's current interval
+    float steppedExchangeRate = 0.0f; // exchange the last own step assumed to hold on
+    double heldVolume = 0.0;         // volume still owed to the storage
     std::vector<std::unique_ptr<CBldgZeroWaterLevelGauge>> gauges;
 };
 

@@ -66,7 +66,9 @@ void CFixedWaterLevel::BeforeStep()
         }
     }
     if (modeBits & 4) {
-        if (v <= 0.0f && unit->wlev[cell] >= level) {
+        // The south cell's ground, as the U face tests the west cell's: the
+        // same case turned by 90 degrees behaves the same.
+        if (v <= 0.0f && unit->glev[cell - kUnitSide] >= level) {
             v = 0.0f;
         } else {
             unit->Rearm();

@@ -185,20 +185,28 @@ void CMovableWeir::Apply(int phase) {
 
 CIntake::CIntake() { structure = std::make_unique<BldgZero::CIntake>(); }
 
-void CIntake::Prepare(int unused) {
-  CBCond::Prepare(unused);
-  uint16_t bits = 0;
+// The river fills every side value an intake rule reads, so the upper
+// input offers whatever the current rule needs. The rule may be set or
+// changed after Prepare, hence this is asked again before every Calc.
+uint16_t CIntake::UpperBitsForRule() {
   switch (Intake().rule) {
     case BldgZero::CIntake::kRuleFixedRate:
-    case BldgZero::CIntake::kRuleOfUpperDischarge: bits = Flowcore::kSideDischargeValid; break;
-    case BldgZero::CIntake::kRuleOfUpperLevel: bits = Flowcore::kSideLevelValid; break;
-    default: bits = 0; break;
+    case BldgZero::CIntake::kRuleOfUpperDischarge:
+    case BldgZero::CIntake::kRuleRateOfUpperDischarge: return Flowcore::kSideDischargeValid;
+    case BldgZero::CIntake::kRuleOfUpperVolume: return Flowcore::kSideVolumeValid;
+    case BldgZero::CIntake::kRuleOfUpperLevel: return Flowcore::kSideLevelValid;
+    default: return 0;
   }
-  PrepareInputs(bits, 0);
+}
+
+void CIntake::Prepare(int unused) {
+  CBCond::Prepare(unused);
+  PrepareInputs(UpperBitsForRule(), 0);
   structure->Prepare();
 }
 
 void CIntake::Apply(int phase) {
+  if (phase == 0 || phase == 2) upperInput.bits = UpperBitsForRule();
   if (phase == 0) {
     const RiverStateSet& c = *at.unit->cur;
     upperInput.sideDischarge = c.Q[at.j];

@@ -76,6 +76,9 @@ class CIntake : public CBaseHydraulicStructure {
   void Prepare(int unused) override;
   void Apply(int phase) override;
   BldgZero::CIntake& Intake() { return static_cast<BldgZero::CIntake&>(*structure); }
+
+ private:
+  uint16_t UpperBitsForRule();
 };
 
 }  // namespace RiverOne

@@ -142,7 +142,9 @@ CKeloString write_pattern(const char16_t* pattern, const dt& d, uint32_t nanosec
       default: out.AppendChar(*p); continue;
     }
     if (width < 0) width = 2;
-    out.AppendFormat(u"%0*u", width, static_cast<unsigned>(value));
+    // A year before year 0 keeps its sign; the width counts digits only.
+    if (value < 0) out.AppendChar(u'-');
+    out.AppendFormat(u"%0*u", width, value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value));
   }
   return out;
 }

@@ -135,6 +135,33 @@ TEST(BPConn, PumpingConservesStoragePlusPlane)
     EXPECT_LE(s.storage->waterVolume + s.storage->pendingVolume, 3.0 * 120.0 + 1e-3);
 }
 
+// A storage whose own step is longer than the plane's stands ahead of the
+// controller and waits; what the station moves meanwhile is not lost.
+TEST(BPConn, StorageAheadOfTheControllerConservesVolume)
+{
+    Station s(200.0f);
+    s.storage->dt = 4.0f;
+    s.pump->SetMode(1);
+    s.pump->sluiceWidth = 1.0f;
+    s.pump->SetSluiceHeight(5.0f);
+    s.pump->sluiceOneWay = 0;
+    s.conn->Configurate();
+    for (int32_t i = 2; i < 8; ++i)
+        s.plane->SetDepth(i, 5, 0.1f);
+    const double before = s.Total();
+    bool waited = false;
+    double t = 0.0;
+    while (t < 32.0) {
+        t = s.ctrl.AdvanceTime(t + 1.0);
+        ASSERT_GT(t, 0.0);
+        waited = waited || s.storage->currentTime > t;
+    }
+    ASSERT_TRUE(waited);
+    ASSERT_EQ(s.storage->currentTime, s.ctrl.currentTime);
+    EXPECT_LT(s.storage->waterVolume, 200.0);
+    EXPECT_NEAR(s.Total(), before, before * 1e-6);
+}
+
 TEST(BPConn, OpenSluiceFeedsThePlaneAndConserves)
 {
     // Storage level 2 m above a shallow plane: water flows out through the

@@ -243,6 +243,31 @@ std::vector<float> RunWeirExchange(int cells) {
 
 TEST(StorageRiverConn, StoragePlusRiverVolumeIsConservedAcrossAWeir) { RunWeirExchange(20); }
 
+// A storage whose own step (4 s) is longer than the river's runs ahead of the
+// controller and waits; the weir's exchange while it waits still reaches it.
+TEST(StorageRiverConn, StorageAheadOfTheControllerConservesVolume) {
+  Coupling k;
+  FcBldgZeroSim_SetDt(k.storage, 4.0f);
+  k.Weir(96.0f, 5.0f);
+  Flood(k.river, 2.0f);
+  FcBRConn_Configurate(k.conn);
+  const double before = RiverVolume(k.river) + k.storage->waterVolume;
+  bool waited = false;
+  double t = 0.0;
+  while (t < 120.0) {
+    t = FcCtrl_AdvanceTime(k.ctrl, t + 1.0);
+    ASSERT_GT(t, 0.0);
+    waited = waited || k.storage->currentTime > t;
+  }
+  ASSERT_TRUE(waited);
+  ASSERT_EQ(k.storage->currentTime, FcCtrl_GetCurrentTime(k.ctrl)) << "compare where the storage is not ahead";
+  // What the weir passed after the storage's last own step reaches it with
+  // its next one.
+  const double after = RiverVolume(k.river) + k.storage->waterVolume + k.storage->heldVolume;
+  EXPECT_GT(k.storage->waterVolume, 5000.0 + 100.0) << "water must have crossed the weir";
+  EXPECT_NEAR(after, before, 1e-6 * before);
+}
+
 TEST(StorageRiverConn, ResultsDoNotDependOnTheThreadCount) {
   std::vector<float> one, many;
   {

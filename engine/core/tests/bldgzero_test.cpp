@@ -179,8 +179,8 @@ TEST_F(Storage, GroundLevelChangeKeepsTheDepth)
 }
 
 // A storage with dt 1.0 beside a plane with 0.5: it jumps ahead and then
-// waits; what a connection hands it while it waits is cleared, except a
-// pending volume.
+// waits; what a connection hands it while it waits is kept and reaches the
+// volume when it next steps, as does a pending volume.
 TEST_F(Storage, StorageAheadOfTheControllerWaits)
 {
     auto* g = Prismatic(20.0f);
@@ -198,7 +198,8 @@ TEST_F(Storage, StorageAheadOfTheControllerWaits)
 
     ASSERT_EQ(FcCtrl_AdvanceTime(ctrl, 1.5), 1.5);
     EXPECT_EQ(sim->currentTime, 2.0);
-    EXPECT_EQ(FcBldgZeroSim_GetWaterVolume(sim), 22.0f);
+    // 5 m3/s over the waited 0.5 s, and the pending 2 m3.
+    EXPECT_EQ(FcBldgZeroSim_GetWaterVolume(sim), 24.5f);
 }
 
 TEST_F(Storage, NonFiniteChangeFailsTheStep)

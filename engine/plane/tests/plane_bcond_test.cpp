@@ -285,6 +285,48 @@ TEST(PlaneFixedLevel, RecordWindowAndInterpolation)
     EXPECT_EQ(f.depth, 6.0f);
 }
 
+// An outflow face whose far side stands above the imposed level imposes
+// nothing: the U face looks at the west cell's ground, the V face at the
+// south cell's, so the same case turned by 90 degrees gives the same flows.
+TEST(PlaneFixedLevel, TurnedCaseGivesTheSameFlows)
+{
+    struct Case {
+        const char *name;
+        float farGround, ownLevel, imposed;
+    } cases[] = {
+        {"far side above the level: nothing imposed", 3.0f, 1.0f, 0.0f},
+        {"far side below the level: outflow imposed", 1.5f, 1.0f, -0.5f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        float face[2], kept[2];
+        for (int turned = 0; turned < 2; ++turned) {
+            TestPlane p(10, 10, 1.0f, 0.01f, 2, Box(40, 0));
+            const int32_t id = AddFixedWaterLevel(*p, 10, 10, 0.0f, turned ? 4 : 2, 1);
+            auto &f = Bc<CFixedWaterLevel>(p, id);
+            f.Prepare();
+            SetState(p, 10, 10, c.ownLevel, c.ownLevel, true);
+            if (turned)
+                SetState(p, 10, 9, c.farGround, 0.0f, false);
+            else
+                SetState(p, 9, 10, c.farGround, 0.0f, false);
+            f.level = 2.0f;
+            f.depth = 2.0f;
+            f.u = turned ? 0.0f : -0.5f;
+            f.v = turned ? -0.5f : 0.0f;
+            CPlaneTwoSimUnit *u = p.Unit(10, 10);
+            const int32_t cell = PlaneTwoCellIndexInUnit(10, 10);
+            u->curU[cell] = u->curV[cell] = 7.0f;
+            f.BeforeStep();
+            face[turned] = turned ? u->curV[cell] : u->curU[cell];
+            kept[turned] = turned ? f.v : f.u;
+        }
+        EXPECT_EQ(face[0], face[1]);
+        EXPECT_EQ(kept[0], kept[1]);
+        EXPECT_EQ(kept[0], c.imposed);
+    }
+}
+
 TEST(PlaneFixedLevel, HoldsTheCellInARun)
 {
     for (bool keep : {true, false}) {

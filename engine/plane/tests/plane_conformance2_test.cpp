@@ -19,7 +19,7 @@ TEST(PlaneFixedLevelConformance, FaceFlowIsImposedUnlessItWouldDrawFromAbove)
         const char *edge;
         uint8_t modeBits;
         float vel;        // current u (bit 1) or v (bit 2)
-        float westGround; // glev of the cell at c - 1
+        float farGround;  // glev of the cell across the face: c - 1 (U), c - 32 (V)
         float cellLevel;  // wlev of the cell itself
         bool imposed;
         float keptVel;    // the condition's velocity afterwards
@@ -30,9 +30,9 @@ TEST(PlaneFixedLevelConformance, FaceFlowIsImposedUnlessItWouldDrawFromAbove)
         {"U: negative, west ground at the level", 2, -0.5f, 2.0f, 0.0f, false, 0.0f},
         {"U: negative, west ground below the level", 2, -0.5f, 1.0f, 5.0f, true, -0.5f},
         {"U: zero, west ground above the level", 2, 0.0f, 3.0f, 0.0f, false, 0.0f},
-        {"V: negative, cell level above the level", 4, -0.5f, 0.0f, 2.5f, false, 0.0f},
-        {"V: negative, cell level below the level", 4, -0.5f, 5.0f, 1.5f, true, -0.5f},
-        {"V: positive velocity always imposed", 4, 0.25f, 0.0f, 2.5f, true, 0.25f},
+        {"V: negative, south ground above the level", 4, -0.5f, 2.5f, 0.0f, false, 0.0f},
+        {"V: negative, south ground below the level", 4, -0.5f, 1.5f, 5.0f, true, -0.5f},
+        {"V: positive velocity always imposed", 4, 0.25f, 3.0f, 2.5f, true, 0.25f},
     };
     for (const Case &k : cases) {
         TestPlane p(10, 10, 1.0f, 0.01f, 2, [](int32_t, int32_t, CellData &d) { d.glev = 0.0f; });
@@ -40,7 +40,7 @@ TEST(PlaneFixedLevelConformance, FaceFlowIsImposedUnlessItWouldDrawFromAbove)
         auto &f = static_cast<CFixedWaterLevel &>(*p->bconds.at(id));
         CPlaneTwoSimUnit &u = *f.unit;
         const int32_t c = f.cell;
-        u.glev[c - 1] = k.westGround;
+        u.glev[k.modeBits & 2 ? c - 1 : c - 32] = k.farGround;
         u.wlev[c] = k.cellLevel;
         u.curU[c] = u.curQx[c] = u.curV[c] = u.curQy[c] = 7.0f;
         f.level = 2.0f;

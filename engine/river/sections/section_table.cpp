@@ -183,6 +183,8 @@ std::unique_ptr<SectionTable> SectionTable::Interpolate(const SectionTable& t0,
   };
   const int n = std::max({t0.rowCount_, t1.rowCount_, reach(t0), reach(t1)});
   auto out = std::make_unique<SectionTable>(n, 0.03f);
+  const bool distributed = !t0.rowRoughness_.empty() || !t1.rowRoughness_.empty();
+  if (distributed) out->rowRoughness_.assign(static_cast<std::size_t>(n), 0.0f);
   TablePos p0, p1;
   auto blend = [x](float a, float b) { return a + x * (b - a); };
   for (int i = 0; i < n; ++i) {
@@ -193,9 +195,26 @@ std::unique_ptr<SectionTable> SectionTable::Interpolate(const SectionTable& t0,
                 blend(t0.PerimeterAt(p0), t1.PerimeterAt(p1)),
                 blend(t0.RadiusAt(p0), t1.RadiusAt(p1)),
                 blend(t0.FrictionAt(p0), t1.FrictionAt(p1)));
+    // A section with distributed roughness has no single n: its composite n
+    // per row is blended like the shape, else the friction above the table
+    // and the normal depth would see n = 0.
+    if (distributed) out->rowRoughness_[i] = blend(t0.RoughnessAt(p0), t1.RoughnessAt(p1));
   }
   out->Finish();
   return out;
+}
+
+float SectionTable::RoughnessAt(const TablePos& p) const {
+  if (rowRoughness_.empty()) return roughness_;
+  const std::vector<float>& n = rowRoughness_;
+  float v;
+  if (p.mode == 0 && p.row + 1 < static_cast<int>(n.size()))
+    v = n[p.row] + p.fraction * (n[p.row + 1] - n[p.row]);
+  else if (p.mode == 1 || p.mode == 0)
+    v = n[std::min<std::size_t>(static_cast<std::size_t>(std::max(p.row, 0)), n.size() - 1)];
+  else
+    v = n[0];
+  return std::max(v, 0.0f);
 }
 
 WettedGeometry CalcWettedGeometry(float eta, const float* pts, const float* dx, const float* dz,

@@ -86,6 +86,9 @@ class SectionTable {
   float RadiusAt(const TablePos& p) const;
   float FrictionAt(const TablePos& p) const;
   float DepthAt(const TablePos& p) const;
+  // Manning n at a position: the row roughness where there is one, else the
+  // table's single n.
+  float RoughnessAt(const TablePos& p) const;
 
   // A view sharing this table's rows and index; it has no row roughness.
   std::unique_ptr<SectionTable> ShallowCopy() const;

@@ -284,6 +284,7 @@ std::unique_ptr<CRiverTraverse> CRiverTraverseArbitrary::Interpolate(const CRive
     s->mode_ = x >= 0.5 ? o->mode_ : mode_;
     s->SetDepthStepClamped(std::min(depthStep_, o->depthStep_));
     s->table_ = SectionTable::Interpolate(*table_, *o->table_, static_cast<float>(x));
+    s->hasDistributedRoughness_ = !s->table_->RowRoughness().empty();
   } else {
     s = std::make_unique<CRiverTraverseArbitrary>();
     CopyInto(*s);

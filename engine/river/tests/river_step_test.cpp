@@ -256,6 +256,43 @@ TEST(RiverStructures, IntakeTakesItsFixedQuantity) {
   EXPECT_EQ(own.unit->nxt->Q[own.j], 3.0f);
 }
 
+// An intake added after set-up, whose rule is set only afterwards, still
+// calculates: its upper input offers what the current rule reads.
+TEST(RiverStructures, IntakeAddedLaterFollowsItsRule) {
+  using Set = void (*)(BldgZero::CIntake*);
+  static const float keys[] = {0.0f, 1e6f}, values[] = {1.0f, 1.0f};
+  struct Case {
+    const char* rule;
+    Set set;
+  } cases[] = {
+      {"fixed rate", [](BldgZero::CIntake* in) { FcBldgZeroIntake_SetFixedRate(in, 0.25f); }},
+      {"of upper discharge",
+       [](BldgZero::CIntake* in) { FcBldgZeroIntake_SetFunctionOfUpperDischarge(in, keys, values, 2); }},
+      {"of upper volume",
+       [](BldgZero::CIntake* in) { FcBldgZeroIntake_SetFunctionOfUpperWaterVolume(in, keys, values, 2); }},
+      {"of upper level",
+       [](BldgZero::CIntake* in) { FcBldgZeroIntake_SetFunctionOfUpperWaterLevel(in, keys, values, 2); }},
+      {"rate of upper discharge",
+       [](BldgZero::CIntake* in) { FcBldgZeroIntake_SetRateFunctionOfUpperDischarge(in, keys, values, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    CtrlHolder h;
+    Channel ch;
+    CRiverOneSim* river = MakeRiver(h.ctrl, ch, 1.0f);
+    ASSERT_EQ(FcRiver_Configurate(river), 1);
+    CBCond* handle = nullptr;
+    FcRiver_AddBcondIntake(river, 6, &handle);
+    auto& intake = static_cast<CIntake&>(*handle);
+    c.set(&intake.Intake());
+    Flood(river, 1.0f);
+    const CellRef own = river->Cell(6);
+    own.unit->cur->Q[own.j] = 4.0f;
+    intake.Apply(0);
+    EXPECT_GT(intake.structure->lowerState.discharge, 0.0f);
+  }
+}
+
 // HQ-rated sections give their unit alternate depth and level outputs.
 TEST(RiverSubStep, AlternateOutputsFollowTheRatingOfTheFaceDischarges) {
   for (uint8_t backward : {0, 1}) {

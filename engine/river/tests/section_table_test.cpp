@@ -190,6 +190,48 @@ TEST(SectionTable, DistributedRoughnessRows) {
   EXPECT_NEAR(s->Table()->Frictions()[100], test::kG * n100 * n100 * std::pow(r, -4.0 / 3.0), 1e-5);
 }
 
+// A section interpolated between two sections of which one or both have
+// distributed roughness carries a blended composite n: its normal depth, and
+// so its conveyance, lies between its neighbours' instead of collapsing.
+TEST(SectionTable, InterpolatedSectionCarriesDistributedRoughness) {
+  const std::vector<float> pts = Trapezoid(10, 1, 3);
+  const std::vector<float> smooth = {0.03f, 0.02f, 0.03f};
+  const std::vector<float> rough = {0.07f, 0.05f, 0.07f};
+  auto make = [&](const std::vector<float>* n, float uniform) {
+    auto s = CRiverTraverseArbitrary::Create(0.0, uniform, pts.data(), 8, 0.01f);
+    if (n) s->SetDistributedRoughness(n->data(), 3);
+    s->Prepare();
+    return s;
+  };
+  struct Case {
+    const char* name;
+    const std::vector<float>* n0;
+    float uniform0;
+    const std::vector<float>* n1;
+    float uniform1;
+  } cases[] = {
+      {"both distributed", &smooth, 0.03f, &rough, 0.03f},
+      {"distributed, then uniform", &smooth, 0.03f, nullptr, 0.06f},
+      {"uniform, then distributed", nullptr, 0.025f, &rough, 0.03f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s0 = make(c.n0, c.uniform0);
+    auto s1 = make(c.n1, c.uniform1);
+    auto mid = s0->Interpolate(*s1, 0.5);
+    ASSERT_TRUE(mid->IsPrepared());
+    const float y0 = s0->GetNormalDepth(20.0f, 0.001f);
+    const float y1 = s1->GetNormalDepth(20.0f, 0.001f);
+    const float ym = mid->GetNormalDepth(20.0f, 0.001f);
+    EXPECT_GT(ym, std::min(y0, y1));
+    EXPECT_LT(ym, std::max(y0, y1));
+    // Above the table the friction still follows the blended n.
+    auto& t = static_cast<const CRiverTraverseArbitrary&>(*mid).Table()->RowRoughness();
+    ASSERT_FALSE(t.empty());
+    EXPECT_GT(t.back(), 0.02f);
+  }
+}
+
 }  // namespace
 }  // namespace RiverOne
 

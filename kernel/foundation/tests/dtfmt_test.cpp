@@ -149,6 +149,10 @@ TEST(DateTimeFormat, Patterns) {
       {u"end%", u"end"},
   };
   for (const auto& r : rows) EXPECT_EQ(std::u16string(systime::format(r.pattern, d).GetString()), r.text);
+  // A year before year 0 prints its sign, not a wrapped unsigned number.
+  dt bc{-44, 3, 0, 15, 0, 0, 0, 0};
+  EXPECT_EQ(std::u16string(systime::format(u"%y-%m-%d", bc).GetString()), u"-0044-03-15");
+  EXPECT_EQ(std::u16string(systime::format(u"%2y", bc).GetString()), u"-44");
   dtEx ex;
   static_cast<dt&>(ex) = d;
   ex.fraction = 0.0451234567;
