@@ -1,10 +1,14 @@
 // The saved record of a channel network: header, drains, catchments and
 // channels, field by field through the state stream's framing.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "channel/channel_sim.h"
+#include "core/callbacks.h"
 #include "core/stream.h"
 
 namespace ChannelNet {
@@ -53,12 +57,6 @@ void WriteI32Array(StreamWriter& w, const int32_t* p, int n)
 {
     for (int k = 0; k < n; ++k)
         w.I32(p[k]);
-}
-
-void ReadI32Array(StreamReader& r, int32_t* p, int n)
-{
-    for (int k = 0; k < n; ++k)
-        p[k] = r.I32();
 }
 
 } // namespace
@@ -187,9 +185,24 @@ void CChannelNetSim::SaveEnv(FlowcoreStream& s)
     }
 }
 
-std::unique_ptr<CChannelNetSim> CChannelNetSim::LoadEnv(FlowcoreStream& s)
+namespace {
+
+// An int32 count of the record: a saved model never has a negative one.
+bool ReadCount(StreamReader& r, int32_t v, const char* what, int& out)
 {
-    StreamReader r(s);
+    if (v < 0) {
+        r.Fail(std::string(what) + " " + std::to_string(v) + " is negative");
+        return false;
+    }
+    out = v;
+    return !r.Failed();
+}
+
+// Reads the whole record; null with the reader failed when anything is
+// missing or refused. Lists are sized from what has really been read, never
+// from a count alone.
+std::unique_ptr<CChannelNetSim> ReadNetwork(StreamReader& r)
+{
     auto sim = std::make_unique<CChannelNetSim>();
     r.Tag();
     sim->id = r.I32();
@@ -200,11 +213,19 @@ std::unique_ptr<CChannelNetSim> CChannelNetSim::LoadEnv(FlowcoreStream& s)
     r.Tag();
     sim->resolution.dx = r.F64();
     sim->resolution.dy = r.F64();
+    if (r.Failed())
+        return nullptr;
+    // Cell indexes are found from coordinates with 1/dx and 1/dy.
+    if (!(sim->resolution.dx > 0.0 && sim->resolution.dy > 0.0) || !std::isfinite(sim->resolution.dx) ||
+        !std::isfinite(sim->resolution.dy)) {
+        r.Fail("the cell size is not a positive number");
+        return nullptr;
+    }
     sim->resolution.invDx = 1.0 / sim->resolution.dx;
     sim->resolution.invDy = 1.0 / sim->resolution.dy;
 
     const uint64_t drainCount = r.U64();
-    for (uint64_t k = 0; k < drainCount; ++k) {
+    for (uint64_t k = 0; k < drainCount && !r.Failed(); ++k) {
         auto d = std::make_unique<CDrain>();
         r.Tag();
         d->index = r.I32();
@@ -217,10 +238,15 @@ std::unique_ptr<CChannelNetSim> CChannelNetSim::LoadEnv(FlowcoreStream& s)
         d->mergedCount = r.U64();
         d->upstreamCellNum = r.I32();
         const uint64_t ids = r.U64();
-        for (uint64_t m = 0; m < ids; ++m)
-            d->channelIds.push_back(r.I32());
+        if (ids > static_cast<uint64_t>(INT32_MAX)) {
+            r.Fail("drain " + std::to_string(k) + " lists " + std::to_string(ids) + " channels");
+            break;
+        }
+        r.I32Vector(d->channelIds, ids);
         sim->drains.push_back(std::move(d));
     }
+    if (r.Failed())
+        return nullptr;
     // Each drain goes to its saved index where that is a free slot.
     {
         std::vector<std::unique_ptr<CDrain>> placed(sim->drains.size());
@@ -244,32 +270,48 @@ std::unique_ptr<CChannelNetSim> CChannelNetSim::LoadEnv(FlowcoreStream& s)
 
     const uint64_t slots = r.U64();
     const uint64_t present = r.U64();
-    sim->catchments.resize(static_cast<size_t>(slots));
-    for (uint64_t k = 0; k < present; ++k) {
+    std::vector<std::unique_ptr<CCatchment>> loaded;
+    for (uint64_t k = 0; k < present && !r.Failed(); ++k) {
         r.Tag();
         const int32_t cid = r.I32();
-        const int cap = NonNegative(r.I32());
-        auto c = std::make_unique<CCatchment>(cid, cap);
+        int cap = 0;
+        if (!ReadCount(r, r.I32(), "catchment capacity", cap))
+            break;
+        auto c = std::make_unique<CCatchment>(cid, 0);
+        c->capacity = cap;
         c->downChannelId = r.I32();
         c->downChannelSeq = r.I32();
         c->saveOffset = 0;
         c->downI = r.I32();
         c->downJ = r.I32();
         c->cellArea = r.F32();
-        c->cellNum = std::min(NonNegative(r.I32()), cap);
-        c->lastIndex = c->cellNum - 1;
-        ReadI32Array(r, c->i.data(), cap);
-        ReadI32Array(r, c->j.data(), cap);
-        ReadI32Array(r, c->cellDownI.data(), cap);
-        ReadI32Array(r, c->cellDownJ.data(), cap);
-        ReadI32Array(r, c->upstreamCellNum.data(), cap);
-        r.U8Array(c->flowDir.data(), static_cast<size_t>(cap));
-        ReadI32Array(r, c->precipId.data(), cap);
-        r.F32Array(c->effPrecipRate.data(), static_cast<size_t>(cap));
+        int cellNum = 0;
+        if (!ReadCount(r, r.I32(), "catchment cell count", cellNum))
+            break;
+        if (cellNum > cap) {
+            r.Fail("catchment " + std::to_string(cid) + " uses " + std::to_string(cellNum) + " of " +
+                   std::to_string(cap) + " cells");
+            break;
+        }
+        c->cellNum = cellNum;
+        c->lastIndex = cellNum - 1;
+        r.I32Vector(c->i, static_cast<uint64_t>(cap));
+        r.I32Vector(c->j, static_cast<uint64_t>(cap));
+        r.I32Vector(c->cellDownI, static_cast<uint64_t>(cap));
+        r.I32Vector(c->cellDownJ, static_cast<uint64_t>(cap));
+        r.I32Vector(c->upstreamCellNum, static_cast<uint64_t>(cap));
+        r.U8Vector(c->flowDir, static_cast<uint64_t>(cap));
+        r.I32Vector(c->precipId, static_cast<uint64_t>(cap));
+        r.F32Vector(c->effPrecipRate, static_cast<uint64_t>(cap));
+        if (r.Failed())
+            break;
+        c->cells.resize(static_cast<size_t>(cap));
         for (int m = 0; m < cap; ++m)
             c->cells[m] = CatchmentCell{c->i[m], c->j[m], c->precipId[m], c->effPrecipRate[m]};
-        const int groups = NonNegative(r.I32());
-        for (int g = 0; g < groups; ++g) {
+        int groups = 0;
+        if (!ReadCount(r, r.I32(), "precipitation group count", groups))
+            break;
+        for (int g = 0; g < groups && !r.Failed(); ++g) {
             CatchmentCell rec;
             rec.i = r.I32();
             rec.j = r.I32();
@@ -277,20 +319,21 @@ std::unique_ptr<CChannelNetSim> CChannelNetSim::LoadEnv(FlowcoreStream& s)
             rec.effPrecipRate = r.F32();
             c->groups.push_back(rec);
         }
-        c->groupCounts.resize(static_cast<size_t>(groups));
-        ReadI32Array(r, c->groupCounts.data(), groups);
-        // A catchment whose id has no free slot is dropped.
-        if (cid >= 0 && static_cast<uint64_t>(cid) < slots && !sim->catchments[cid])
-            sim->catchments[cid] = std::move(c);
+        r.I32Vector(c->groupCounts, static_cast<uint64_t>(groups));
+        loaded.push_back(std::move(c));
     }
+    if (r.Failed())
+        return nullptr;
 
     const uint64_t channelCount = r.U64();
-    sim->channels.resize(static_cast<size_t>(channelCount));
-    for (uint64_t k = 0; k < channelCount; ++k) {
+    std::vector<std::unique_ptr<CChannel>> channels;
+    for (uint64_t k = 0; k < channelCount && !r.Failed(); ++k) {
         r.Tag();
         const int32_t chId = r.I32();
-        const int n = NonNegative(r.I32());
-        auto ch = std::make_unique<CChannel>(chId, n);
+        int n = 0;
+        if (!ReadCount(r, r.I32(), "channel cell count", n))
+            break;
+        auto ch = std::make_unique<CChannel>(chId, 0);
         ch->downChannelId = r.I32();
         ch->downChannelSeq = r.I32();
         ch->saveOffset = 0;
@@ -304,27 +347,19 @@ std::unique_ptr<CChannelNetSim> CChannelNetSim::LoadEnv(FlowcoreStream& s)
         ch->invFlowWidth = 1.0f / ch->flowWidth;
         ch->tracer = r.U8();
         ch->equationMode = r.I32();
-        ch->fillPosition = 0;
-        ch->firstCell = 0;
-        ch->lastCell = n - 1;
-        ch->usedCellNum = n;
         const int32_t i0 = r.I32();
         const int32_t j0 = r.I32();
-        if (n > 0) {
-            ch->i[0] = i0;
-            ch->j[0] = j0;
-            for (int m = 1; m < n; ++m) {
-                int di = 0, dj = 0;
-                DirectionStep(r.U8(), di, dj);
-                ch->i[m] = ch->i[m - 1] + di;
-                ch->j[m] = ch->j[m - 1] + dj;
-            }
-        }
-        r.F32Array(ch->ebot.data(), static_cast<size_t>(n));
-        r.U8Array(ch->isSoil.data(), static_cast<size_t>(n));
-        r.F32Array(ch->slope.data(), static_cast<size_t>(n));
-        r.F32Array(ch->surfaceCoef.data(), static_cast<size_t>(n));
-        ReadI32Array(r, ch->upstreamCellNum.data(), n);
+        std::vector<uint8_t> steps;
+        r.U8Vector(steps, n > 0 ? static_cast<uint64_t>(n) - 1 : 0);
+        std::vector<float> ebot, slope, surfaceCoef;
+        std::vector<uint8_t> isSoil;
+        std::vector<int32_t> upstream;
+        r.F32Vector(ebot, static_cast<uint64_t>(n));
+        r.U8Vector(isSoil, static_cast<uint64_t>(n));
+        r.F32Vector(slope, static_cast<uint64_t>(n));
+        r.F32Vector(surfaceCoef, static_cast<uint64_t>(n));
+        r.I32Vector(upstream, static_cast<uint64_t>(n));
+        std::vector<float> layered[4];
         if (ch->equationMode == 2) {
             ch->dm = r.F32();
             ch->da = r.F32();
@@ -334,14 +369,99 @@ std::unique_ptr<CChannelNetSim> CChannelNetSim::LoadEnv(FlowcoreStream& s)
             ch->beta = r.F32();
             ch->n = r.F32();
             ch->invDm = ch->dm > 0.0f ? 1.0f / ch->dm : 0.0f;
-            for (std::vector<float>* a : {&ch->vm, &ch->vmDm, &ch->va, &ch->alpha}) {
-                a->assign(static_cast<size_t>(n), 0.0f);
-                r.F32Array(a->data(), static_cast<size_t>(n));
-            }
+            for (std::vector<float>& a : layered)
+                r.F32Vector(a, static_cast<uint64_t>(n));
         }
+        if (r.Failed())
+            break;
+        // The data is all there: now the channel gets its cells. Their
+        // indexes are walked from the first cell and must stay ints.
+        std::vector<int32_t> ci(static_cast<size_t>(n)), cj(static_cast<size_t>(n));
+        int64_t i = i0, j = j0;
+        bool inRange = true;
+        for (int m = 0; m < n; ++m) {
+            if (m > 0) {
+                int di = 0, dj = 0;
+                DirectionStep(steps[m - 1], di, dj);
+                i += di;
+                j += dj;
+            }
+            if (i < INT32_MIN || i > INT32_MAX || j < INT32_MIN || j > INT32_MAX) {
+                inRange = false;
+                break;
+            }
+            ci[m] = static_cast<int32_t>(i);
+            cj[m] = static_cast<int32_t>(j);
+        }
+        if (!inRange) {
+            r.Fail("channel " + std::to_string(chId) + " runs outside the cell index range");
+            break;
+        }
+        const float cellArea = ch->cellArea, flowLength = ch->flowLength, flowWidth = ch->flowWidth;
+        auto full = std::make_unique<CChannel>(chId, n);
+        std::swap(full->i, ci);
+        std::swap(full->j, cj);
+        std::swap(full->ebot, ebot);
+        std::swap(full->isSoil, isSoil);
+        std::swap(full->slope, slope);
+        std::swap(full->surfaceCoef, surfaceCoef);
+        std::swap(full->upstreamCellNum, upstream);
+        full->downChannelId = ch->downChannelId;
+        full->downChannelSeq = ch->downChannelSeq;
+        full->saveOffset = 0;
+        full->downChannelI = ch->downChannelI;
+        full->downChannelJ = ch->downChannelJ;
+        full->cellArea = cellArea;
+        full->flowLength = flowLength;
+        full->flowWidth = flowWidth;
+        full->invCellArea = ch->invCellArea;
+        full->invFlowLength = ch->invFlowLength;
+        full->invFlowWidth = ch->invFlowWidth;
+        full->tracer = ch->tracer;
+        full->equationMode = ch->equationMode;
+        if (ch->equationMode == 2) {
+            full->dm = ch->dm;
+            full->da = ch->da;
+            full->kaOverBeta = ch->kaOverBeta;
+            full->ka = ch->ka;
+            full->invBeta = ch->invBeta;
+            full->beta = ch->beta;
+            full->n = ch->n;
+            full->invDm = ch->invDm;
+            std::swap(full->vm, layered[0]);
+            std::swap(full->vmDm, layered[1]);
+            std::swap(full->va, layered[2]);
+            std::swap(full->alpha, layered[3]);
+        }
+        full->fillPosition = 0;
+        full->firstCell = 0;
+        full->lastCell = n - 1;
+        full->usedCellNum = n;
+        channels.push_back(std::move(full));
+    }
+    if (r.Failed())
+        return nullptr;
+    // Empty slots are not saved, so their number is backed by no data; a
+    // saved network never has more slots than its record has bytes.
+    if (slots > r.Consumed()) {
+        r.Fail("the record claims " + std::to_string(slots) + " catchment slots in " +
+               std::to_string(r.Consumed()) + " bytes");
+        return nullptr;
+    }
+
+    sim->catchments.resize(static_cast<size_t>(slots));
+    for (auto& c : loaded) {
+        // A catchment whose id has no free slot is dropped.
+        const int32_t cid = c->id;
+        if (cid >= 0 && static_cast<uint64_t>(cid) < slots && !sim->catchments[cid])
+            sim->catchments[cid] = std::move(c);
+    }
+    sim->channels.resize(channels.size());
+    for (auto& ch : channels) {
         // A channel whose id has no free slot is dropped; its slot is
         // filled below so that every loop sees a channel.
-        if (chId >= 0 && static_cast<uint64_t>(chId) < channelCount && !sim->channels[chId])
+        const int32_t chId = ch->id;
+        if (chId >= 0 && static_cast<size_t>(chId) < sim->channels.size() && !sim->channels[chId])
             sim->channels[chId] = std::move(ch);
     }
     for (size_t k = 0; k < sim->channels.size(); ++k)
@@ -349,6 +469,17 @@ std::unique_ptr<CChannelNetSim> CChannelNetSim::LoadEnv(FlowcoreStream& s)
             sim->channels[k] = std::make_unique<CChannel>(static_cast<int>(k), 0);
             sim->channels[k]->firstCell = 0;
         }
+    return sim;
+}
+
+} // namespace
+
+std::unique_ptr<CChannelNetSim> CChannelNetSim::LoadEnv(FlowcoreStream& s)
+{
+    StreamReader r(s);
+    std::unique_ptr<CChannelNetSim> sim = ReadNetwork(r);
+    if (!sim)
+        Flowcore::Log("Channel network state not loaded: %s\n", r.Error().c_str());
     return sim;
 }
 

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Flowcore.h"
 #include "channel/channel_sim.h"
+#include "core/callbacks.h"
 #include "core/ctrl.h"
 #include "core/kinds.h"
 #include "river/river_sim.h"
@@ -180,9 +182,16 @@ FLOWCORE_API void FcCaRConn_SetSims(CCaRConn* conn, RiverOne::CRiverOneSim* rive
 FLOWCORE_API int FcCaRConn_Connect(CCaRConn* conn, double x, double y, int riverCell, float lossRate, float ratio,
                                    bool searchCatchments, bool searchChannels)
 {
-    const int i = static_cast<int>(std::floor(x * conn->net->resolution.invDx));
-    const int j = static_cast<int>(std::floor(y * conn->net->resolution.invDy));
-    return conn->Connect(i, j, riverCell, lossRate, ratio, searchCatchments, searchChannels);
+    const double fi = std::floor(x * conn->net->resolution.invDx);
+    const double fj = std::floor(y * conn->net->resolution.invDy);
+    // A point beyond the int range of cell indexes matches no cell; turned
+    // into an int it would wrap (undefined) onto some other cell.
+    if (!(fi >= INT32_MIN && fi <= INT32_MAX && fj >= INT32_MIN && fj <= INT32_MAX)) {
+        Flowcore::Log("Catchment-river connection: point (%g, %g) lies outside the network's cell range\n", x, y);
+        return -1;
+    }
+    return conn->Connect(static_cast<int>(fi), static_cast<int>(fj), riverCell, lossRate, ratio, searchCatchments,
+                         searchChannels);
 }
 
 FLOWCORE_API void FcCaRConn_Configurate(CCaRConn* conn) { conn->Configurate(); }

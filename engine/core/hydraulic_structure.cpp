@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Flowcore.h"
+#include "core/callbacks.h"
 #include "core/kinds.h"
 #include "core/stream.h"
 
@@ -45,10 +46,25 @@ void CBaseHydraulicStructure::SaveVar(FlowcoreStream& s)
     ExchangeRecord(s, lowerState);
 }
 
-void CBaseHydraulicStructure::LoadVar(FlowcoreStream& s)
+bool CBaseHydraulicStructure::LoadVar(FlowcoreStream& s)
 {
-    ExchangeRecord(s, upperState);
-    ExchangeRecord(s, lowerState);
+    // The same calls as SaveVar, but the records change only when the
+    // callback filled both whole: a short read leaves the structure as it was.
+    uint8_t upper[StructureSideState::kEncodedSize];
+    uint8_t lower[StructureSideState::kEncodedSize];
+    upperState.Encode(upper);
+    lowerState.Encode(lower);
+    for (uint8_t* buf : {upper, lower}) {
+        const int64_t got = s.data(s.userData, buf, StructureSideState::kEncodedSize);
+        if (got < static_cast<int64_t>(StructureSideState::kEncodedSize)) {
+            Flowcore::Log("Structure state not loaded: the state data ends inside a %d-byte record\n",
+                          static_cast<int>(StructureSideState::kEncodedSize));
+            return false;
+        }
+    }
+    upperState.Decode(upper);
+    lowerState.Decode(lower);
+    return true;
 }
 
 FlowResult WeirFormula(float z, float hu, bool uwet, float hd, bool dwet, float cf, float cs)

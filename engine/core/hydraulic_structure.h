@@ -32,7 +32,8 @@ public:
     // The two state records, upper then lower, 36 bytes each, no tag. Both
     // make the same calls: the stream's data callback decides the direction.
     virtual void SaveVar(FlowcoreStream& s);
-    virtual void LoadVar(FlowcoreStream& s);
+    // False, the records unchanged, when the stream runs short.
+    virtual bool LoadVar(FlowcoreStream& s);
 
     const StructureSideState* upperInput = nullptr;  // owned by the caller
     const StructureSideState* lowerInput = nullptr;

@@ -145,10 +145,28 @@ void StreamWriter::F32Array(const float* v, size_t n)
 
 // ---- loading
 
+void StreamReader::Fail(const std::string& why)
+{
+    if (!failed_)
+        error_ = why;
+    failed_ = true;
+}
+
 void StreamReader::Bytes(void* p, size_t n)
 {
+    if (n == 0)
+        return;
     std::memset(p, 0, n);
-    s_.data(s_.userData, p, n);
+    if (failed_)
+        return;
+    const int64_t got = s_.data(s_.userData, p, n);
+    if (got < 0 || static_cast<uint64_t>(got) < n) {
+        std::memset(p, 0, n);
+        Fail("the state data ends after " + std::to_string(consumed_ + (got > 0 ? static_cast<uint64_t>(got) : 0)) +
+             " bytes, inside a field of " + std::to_string(n) + " bytes");
+        return;
+    }
+    consumed_ += n;
 }
 
 void StreamReader::Tag()
@@ -210,6 +228,80 @@ void StreamReader::F32Array(float* v, size_t n)
     Bytes(b.data(), b.size());
     for (size_t i = 0; i < n; ++i)
         v[i] = GetF32(&b[i * 4]);
+}
+
+template <class T, class Decode>
+bool StreamReader::ReadVector(std::vector<T>& v, uint64_t n, size_t size, Decode decode)
+{
+    // At most this many bytes are asked for at a time: a count from a damaged
+    // record costs no more memory than the data that actually follows.
+    constexpr uint64_t kStepBytes = 16 * 1024;
+    const uint64_t perStep = kStepBytes / size;
+    uint8_t buffer[kStepBytes];
+    while (n > 0 && !failed_) {
+        const uint64_t k = n < perStep ? n : perStep;
+        Bytes(buffer, static_cast<size_t>(k * size));
+        if (failed_)
+            break;
+        for (uint64_t e = 0; e < k; ++e)
+            v.push_back(decode(buffer + e * size));
+        n -= k;
+    }
+    return !failed_;
+}
+
+bool StreamReader::I32Vector(std::vector<int32_t>& v, uint64_t n)
+{
+    return ReadVector(v, n, 4, [](const uint8_t* p) { return static_cast<int32_t>(GetU32(p)); });
+}
+
+bool StreamReader::F32Vector(std::vector<float>& v, uint64_t n)
+{
+    return ReadVector(v, n, 4, [](const uint8_t* p) { return GetF32(p); });
+}
+
+bool StreamReader::U8Vector(std::vector<uint8_t>& v, uint64_t n)
+{
+    return ReadVector(v, n, 1, [](const uint8_t* p) { return *p; });
+}
+
+namespace {
+
+int64_t CountBytes(void* user, void*, uint64_t count)
+{
+    *static_cast<uint64_t*>(user) += count;
+    return static_cast<int64_t>(count);
+}
+
+}  // namespace
+
+uint64_t SavedSize(void (*save)(void* model, FlowcoreStream& s), void* model)
+{
+    uint64_t total = 0;
+    FlowcoreStream counter;
+    counter.userData = &total;
+    counter.data = &CountBytes;
+    counter.tag = &CountBytes;
+    save(model, counter);
+    return total;
+}
+
+MemoryStream::MemoryStream(const uint8_t* data, size_t size) : data_(data), size_(size)
+{
+    stream_.userData = this;
+    stream_.data = &Read;
+    stream_.tag = &Read;
+}
+
+int64_t MemoryStream::Read(void* user, void* buffer, uint64_t count)
+{
+    auto* m = static_cast<MemoryStream*>(user);
+    const uint64_t left = m->size_ - m->pos_;
+    const uint64_t k = count < left ? count : left;
+    if (k > 0)
+        std::memcpy(buffer, m->data_ + m->pos_, static_cast<size_t>(k));
+    m->pos_ += static_cast<size_t>(k);
+    return static_cast<int64_t>(k);
 }
 
 }  // namespace Flowcore

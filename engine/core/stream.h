@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Flowcore.h"
 
@@ -35,8 +37,12 @@ private:
     FlowcoreStream& s_;
 };
 
-// Loading: reads the same sequence. A short read leaves zeros (scratch is
-// cleared first); the callbacks track failure, the engine does not.
+// Loading: reads the same sequence. A read callback that hands back fewer
+// bytes than asked ends the load: the reader is then failed, keeps the
+// first error and gives zeros without calling the callback again, so a
+// loader can test Failed() after a loop and leave its model untouched.
+// Counts taken from the data are never trusted for sizing: the vector
+// reads grow step by step with the bytes that really arrive.
 class StreamReader {
 public:
     explicit StreamReader(FlowcoreStream& s) : s_(s) {}
@@ -51,8 +57,45 @@ public:
     void F32Array(float* v, size_t n);
     void Bytes(void* p, size_t n);
 
+    // n elements appended to v; false (and failed) when the data ends first.
+    bool I32Vector(std::vector<int32_t>& v, uint64_t n);
+    bool F32Vector(std::vector<float>& v, uint64_t n);
+    bool U8Vector(std::vector<uint8_t>& v, uint64_t n);
+
+    bool Failed() const { return failed_; }
+    // Refuses the data (a value no saved model has); the first reason stays.
+    void Fail(const std::string& why);
+    const std::string& Error() const { return error_; }
+    // Bytes read so far.
+    uint64_t Consumed() const { return consumed_; }
+
 private:
+    template <class T, class Decode>
+    bool ReadVector(std::vector<T>& v, uint64_t n, size_t size, Decode decode);
+
     FlowcoreStream& s_;
+    bool failed_ = false;
+    std::string error_;
+    uint64_t consumed_ = 0;
+};
+
+// A record whose size follows from the model's shape (the river's) is read
+// whole before anything is changed: SavedSize tells how many bytes the
+// model's own save writes, and MemoryStream replays bytes already read to a
+// loader that then cannot run short.
+uint64_t SavedSize(void (*save)(void* model, FlowcoreStream& s), void* model);
+
+class MemoryStream {
+public:
+    MemoryStream(const uint8_t* data, size_t size);
+    FlowcoreStream& Stream() { return stream_; }
+
+private:
+    static int64_t Read(void* user, void* buffer, uint64_t count);
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+    FlowcoreStream stream_;
 };
 
 // Little-endian encoding of single fields into and out of byte buffers.

@@ -428,7 +428,24 @@ void CRiverOneSim::SaveVar(FlowcoreStream& s) {
   for (auto& b : bconds) b->SaveVar(s);
 }
 
-void CRiverOneSim::LoadVar(FlowcoreStream& s) {
+// The river's shape fixes the record's size: it is read whole first, so a
+// record that runs short leaves the river as it was.
+bool CRiverOneSim::LoadVar(FlowcoreStream& s) {
+  const uint64_t size = Flowcore::SavedSize(
+      [](void* river, FlowcoreStream& out) { static_cast<CRiverOneSim*>(river)->SaveVar(out); }, this);
+  Flowcore::StreamReader r(s);
+  std::vector<uint8_t> record;
+  if (!r.U8Vector(record, size)) {
+    Flowcore::Log("River %d state not loaded: %s of a %llu-byte record\n", id_, r.Error().c_str(),
+                  static_cast<unsigned long long>(size));
+    return false;
+  }
+  Flowcore::MemoryStream whole(record.data(), record.size());
+  LoadWholeRecord(whole.Stream());
+  return true;
+}
+
+void CRiverOneSim::LoadWholeRecord(FlowcoreStream& s) {
   Flowcore::StreamReader r(s);
   r.Tag();
   currentTime = r.F64();

@@ -176,7 +176,8 @@ class CRiverOneSim : public Flowcore::CBaseSim {
 
   // State record.
   void SaveVar(FlowcoreStream& s);
-  void LoadVar(FlowcoreStream& s);
+  // False, the river unchanged, when the stream ends before the record does.
+  bool LoadVar(FlowcoreStream& s);
 
   // Time step phases, public for the tests.
   bool SubStep();  // true when accepted
@@ -223,6 +224,7 @@ class CRiverOneSim : public Flowcore::CBaseSim {
   enum GatherKind { kOutA, kOutQ, kOutU, kOutWlev, kOutDep, kOutBed };
 
  private:
+  void LoadWholeRecord(FlowcoreStream& s);
   template <class F>
   void ForUnits(F&& f);
   void HaloSync1();

@@ -144,6 +144,10 @@ TEST(CatchmentRiver, ConnectFindsChannelsBeforeCatchments)
         }
     }
     EXPECT_EQ(c->GetKind(), 34);
+    // A point whose cell index lies beyond the int range matches nothing
+    // instead of wrapping onto some cell.
+    for (double far : {1e300, -1e300, 3e10 * dx, std::nan("")})
+        EXPECT_EQ(FcCaRConn_Connect(c, far, 0.5 * dx, 3, 0.0f, 1.0f, true, true), -1) << far;
 }
 
 TEST(CatchmentRiver, DuplicatesKeepTheCellWithMostUpstreamCells)

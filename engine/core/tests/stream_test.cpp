@@ -1,6 +1,7 @@
 // The state stream's framing and encoding, and the structure record.
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,47 @@ TEST(Stream, StructureRecordSaveLoadSaveIsByteIdentical)
     FlowcoreStream_Disconnect(s2);
     EXPECT_EQ(second.data, first.data);
     EXPECT_EQ(loaded.upperState.discharge, saved.upperState.discharge);
+}
+
+// A read that comes back short ends the load: the reader fails with the
+// place, calls the callback no more and gives zeros; vector reads sized by a
+// count from the data grow only with what arrives.
+TEST(StateStream, ReaderLearnsWhereTheDataEnds)
+{
+    Buffer b;
+    b.data = {1, 2, 3, 4, 5, 6};
+    int calls = 0;
+    struct Counted {
+        Buffer* b;
+        int* calls;
+    } counted{&b, &calls};
+    FlowcoreStream* s = FlowcoreStream_Connect(
+        &counted,
+        [](void* user, void* buf, uint64_t n) -> int64_t {
+            auto* c = static_cast<Counted*>(user);
+            ++*c->calls;
+            return Read(c->b, buf, n);
+        },
+        nullptr);
+    Flowcore::StreamReader r(*s);
+    r.Bytes(nullptr, 0);  // nothing asked: no call, no write
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(r.I32(), 0x04030201);
+    EXPECT_FALSE(r.Failed());
+    EXPECT_EQ(r.Consumed(), 4u);
+    EXPECT_EQ(r.I32(), 0);  // two bytes left of four
+    EXPECT_TRUE(r.Failed());
+    EXPECT_NE(r.Error().find("after 6 bytes"), std::string::npos) << r.Error();
+    EXPECT_EQ(r.U64(), 0u);
+    EXPECT_EQ(calls, 2);
+
+    b.data.assign(1000, 7);
+    b.readPos = 0;
+    Flowcore::StreamReader big(*s);
+    std::vector<int32_t> v;
+    EXPECT_FALSE(big.I32Vector(v, uint64_t{1} << 40));
+    EXPECT_LE(v.capacity() * sizeof(int32_t), 64u * 1024u);
+    FlowcoreStream_Disconnect(s);
 }
 
 }  // namespace
