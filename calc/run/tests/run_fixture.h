@@ -11,6 +11,8 @@
 
 #include "calc/run/calc_app.h"
 #include "calc/run/calc_log.h"
+#include "calc/run/messages.h"
+#include "kernel/xml/path_conf.h"
 #include "kernel/foundation/kelo_string.h"
 
 namespace calc_test {
@@ -51,11 +53,23 @@ inline std::string ReadFile(const std::string& path) {
 inline CKeloString W(const std::string& s) { return Kelo::from_utf8(s); }
 inline std::string N(const CKeloString& s) { return Kelo::to_utf8(s); }
 
+// The program's texts, read from the build tree's lang/ and conf/ beside
+// bin/ (the test programs live in bin/).
+inline bool LoadProgramTexts() {
+  static const bool loaded = [] {
+    Kelo::CPathConf::InitDefaultConfigPath();
+    Kelo::xml::LoadErrorInfo error;
+    return CalcResources().initialize(&error);
+  }();
+  return loaded;
+}
+
 // Resets the application object and sends the program's log to a file of
 // the scratch folder (quiet, every priority).
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(LoadProgramTexts());
     TheCalcApp().ResetForTest();
     Kelo::syslog& log = CalcOwnLog();
     log.init_path(Kelo::pathname(W(scratch.root())), 0, u"test", u".log");

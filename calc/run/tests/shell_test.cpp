@@ -86,10 +86,16 @@ TEST(Messages, EveryKeyHasAnEnglishText) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
-TEST(Messages, KeyStandsInWhileTextsAreNotLoaded) {
-  ASSERT_FALSE(bool(CalcResources()));
+TEST(Messages, TextsWithArgumentsAndTheKeyBeforeLoading) {
+  ASSERT_TRUE(LoadProgramTexts());
+  EXPECT_EQ(N(VelMessageText(VelMsg::loadDatasetFailed, u"/d/set.db")), "Cannot load the dataset /d/set.db.");
+  EXPECT_EQ(N(VelMessageText(VelMsg::isNotSpecified, VelMessageText(VelMsg::calcTime).GetString())),
+            "The calculation time is not specified.");
+  CalcResources().cleanup();
   EXPECT_EQ(N(VelMessageText(VelMsg::tooManyArguments)), "tooManyArguments");
   EXPECT_EQ(N(VelMessageText(VelMsg::loadProjectFileFailed, u"/p/x.xml", u"")), "loadProjectFileFailed: /p/x.xml, ");
+  Kelo::xml::LoadErrorInfo error;
+  EXPECT_TRUE(CalcResources().initialize(&error));
 }
 
 class LogFunctions : public ShellTest {};
