@@ -1,0 +1,144 @@
+// The built hydrorun run as a process: exit codes and console output for a
+// table of command lines.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "calc/run/tests/run_fixture.h"
+#include "kernel/xml/path_conf.h"
+
+extern char** environ;
+
+using namespace calc_test;
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out, err, log;
+};
+
+class Process : public ::testing::Test {
+ protected:
+  // Runs hydrorun (beside this test program) with a home of its own.
+  Outcome Run(const std::vector<std::string>& args) {
+    const std::string program = N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun";
+    std::vector<std::string> argv_text = {program};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string home = scratch.path("home");
+    std::vector<std::string> env_text = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
+                                         "XDG_CONFIG_HOME=" + home + "/config", "LANG=C", "PATH=/usr/bin:/bin"};
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) == 0) env_text.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = scratch.path("out.txt"), err = scratch.path("err.txt");
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, scratch.root().c_str());
+    pid_t pid = 0;
+    Outcome o;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) return o;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.out = ReadFile(out);
+    o.err = ReadFile(err);
+    return o;
+  }
+  std::string Settings(const std::string& name, const std::string& body) {
+    return scratch.write(name, "<?xml version=\"1.0\"?>\n<TidewellSettings><settings>" + body +
+                                   "</settings></TidewellSettings>\n");
+  }
+
+  ScratchFolder scratch;
+};
+
+}  // namespace
+
+TEST_F(Process, ExitCodesAndConsoleOutput) {
+  const std::string complete = Settings("complete.xml",
+                                        "<dataSet>/d/set.db</dataSet><projectFileName>/p/river.xml</projectFileName>"
+                                        "<simLogFileName>run1</simLogFileName><calcTime>60</calcTime>");
+  const std::string broken = scratch.write("broken.xml", "not a settings file");
+  struct Row {
+    const char* edge;
+    std::vector<std::string> args;
+    int code;
+    char stream;  // where the text is expected: 'o' standard output, 'e' error stream
+    const char* text;
+  };
+  const Row rows[] = {
+      {"no arguments", {}, 6, 'o', "The dataset file name is not specified."},
+      {"version", {"--version"}, 4, 'o', "Build "},
+      {"help", {"--help"}, 4, 'e', "--terrain-resolution-x"},
+      {"short help", {"-h"}, 4, 'e', "Usage: hydrorun [options] [project-file]"},
+      {"unknown option", {"--no-such-option"}, 4, 'e', "unrecognized option"},
+      {"missing argument", {"-d"}, 4, 'e', "requires an argument"},
+      // The first settings file would end the run with 5; only the second is read.
+      {"two settings files", {"-c", broken, "--config-file=" + complete}, 7, 'o', "Cannot load the dataset"},
+      {"second settings file broken", {"-c", complete, "--config-file=" + broken}, 5, 'o', "broken.xml"},
+      {"settings file missing", {"-c", scratch.path("none.xml")}, 5, 'o', "none.xml"},
+      {"time step 1e-6", {"--timestep=1e-6"}, 4, 'o', "The time step is not valid"},
+      {"time step 1e-5", {"--timestep=1e-5"}, 6, 'o', "is not specified"},
+      {"option after the project", {"-c", complete, "/p/river.xml", "--mesh-size=100"}, 4, 'o', "Too many arguments."},
+      {"bad handle", {"--abort-event-handle=xyz"}, 4, 'e', "Invalid abort event: xyz"},
+      {"resolution fails", {"-c", complete, "-m", "75"}, 6, 'o', "The mesh size is not valid"},
+      {"argument not UTF-8", {"-c", "\xff\xfe.xml"}, 5, 'o', ".xml"},
+  };
+  for (const Row& row : rows) {
+    const Outcome o = Run(row.args);
+    EXPECT_EQ(o.code, row.code) << row.edge << "\nout: " << o.out << "\nerr: " << o.err;
+    const std::string& stream = row.stream == 'o' ? o.out : o.err;
+    EXPECT_NE(stream.find(row.text), std::string::npos) << row.edge << "\nout: " << o.out << "\nerr: " << o.err;
+  }
+}
+
+TEST_F(Process, LogFileOfARun) {
+  const std::string logs = scratch.path("logs");
+  const Outcome o = Run({"-L", logs, "-d", "/d/set.db", "-o", "run1", "-t", "60", "/p/river.xml"});
+  EXPECT_EQ(o.code, 7);
+  const std::string log = ReadFile(logs + "/hydrorun.log");
+  EXPECT_NE(log.find("hydrorun start."), std::string::npos) << log;
+  EXPECT_NE(log.find("Load \\d\\set.db."), std::string::npos) << log;
+  EXPECT_NE(log.find("Cannot load the dataset \\d\\set.db."), std::string::npos) << log;
+  EXPECT_NE(log.find("hydrorun terminated."), std::string::npos) << log;
+  // Start and end lines are written with the console echo off.
+  EXPECT_EQ(o.err.find("hydrorun start."), std::string::npos) << o.err;
+  EXPECT_EQ(o.out.find("hydrorun start."), std::string::npos) << o.out;
+
+  // With a prefix the log is one file per day.
+  const Outcome daily = Run({"-L", logs, "-l", "hr", "-t", "60"});
+  EXPECT_EQ(daily.code, 6);
+  bool found = false;
+  for (const auto& entry : std::filesystem::directory_iterator(logs))
+    if (entry.path().filename().string().rfind("hr", 0) == 0) found = true;
+  EXPECT_TRUE(found);
+}
+
+TEST_F(Process, WithoutItsTextsTheRunEndsWithCode2) {
+  // A copy of the program with neither conf/ nor lang/ beside its folder.
+  const std::string bin = scratch.path("app/bin");
+  std::filesystem::create_directories(bin);
+  const std::string here = N(Kelo::CPathConf::ExecutableFolder().string());
+  for (const char* file : {"hydrorun", "libkelobase.so", "libFlowcore.so"})
+    std::filesystem::copy_file(here + file, bin + "/" + file);
+  const std::string program = bin + "/hydrorun";
+  const std::string cmd = "env -i HOME='" + scratch.path("home") + "' LD_LIBRARY_PATH='" + bin + "' '" + program +
+                          "' --version > '" + scratch.path("o.txt") + "' 2>&1";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2) << ReadFile(scratch.path("o.txt"));
+}
