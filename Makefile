@@ -1,10 +1,22 @@
 # Front door of the build: `make check` runs the tests, `make demo` the sample
 # calculation, `make bench` the benchmarks.
+# `make check CXX=clang++` builds with clang into its own folder, build-clang/.
+ifneq ($(filter command line environment,$(origin CXX)),)
+  ifneq ($(filter command line environment,$(origin CC)),)
+    C_FOR_CXX := $(CC)
+  else
+    C_FOR_CXX := $(subst g++,gcc,$(subst clang++,clang,$(CXX)))
+  endif
+  COMPILER_ARGS := -DCMAKE_CXX_COMPILER=$(CXX) -DCMAKE_C_COMPILER=$(C_FOR_CXX)
+  ifneq ($(findstring clang,$(CXX)),)
+    BUILD_DIR ?= build-clang
+  endif
+endif
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build check bench fuzz demo clean
+.PHONY: all deps configure build check bench fuzz asan tsan demo clean
 
 all: build
 
@@ -12,7 +24,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILER_ARGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -34,6 +46,18 @@ fuzz: deps
 	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link" >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	@scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# The suite under the address and undefined-behaviour sanitizers, and under the
+# thread sanitizer, each in its own build folder (KELO_SANITIZE in CMakeLists.txt).
+asan: deps
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_SANITIZE=address $(COMPILER_ARGS) >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 1200
+
+tsan: deps
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_SANITIZE=thread $(COMPILER_ARGS) >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	@cd build-tsan && ctest --output-on-failure -j $(JOBS) --timeout 1200
 
 demo: build
 	@echo "make demo: the calculation program hydrorun is not built yet; nothing to run." >&2

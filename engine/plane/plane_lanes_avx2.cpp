@@ -5,9 +5,6 @@
 
 #include "plane/plane_kernels.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
 namespace PlaneTwo {
 namespace lanes_avx2 {
 namespace {
@@ -71,5 +68,3 @@ inline bool All(VM a) { return _mm256_movemask_ps(a.v) == 0xFF; }
 const LaneKernels &LaneKernelsAvx2() { return lanes_avx2::MakeLaneKernels("avx2"); }
 
 } // namespace PlaneTwo
-
-#pragma GCC pop_options

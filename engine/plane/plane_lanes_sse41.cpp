@@ -5,9 +5,6 @@
 
 #include "plane/plane_kernels.h"
 
-#pragma GCC push_options
-#pragma GCC target("sse4.1")
-
 namespace PlaneTwo {
 namespace lanes_sse41 {
 namespace {
@@ -73,5 +70,3 @@ inline bool All(VM a) { return _mm_movemask_ps(a.v) == 0xF; }
 const LaneKernels &LaneKernelsSse41() { return lanes_sse41::MakeLaneKernels("sse4.1"); }
 
 } // namespace PlaneTwo
-
-#pragma GCC pop_options

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "kernel/foundation/value_types.h"
+#include "kernel/geo/constexpr_sqrt.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/geo/latlon_line.h"
 #include "kernel/kelobase_export.h"
@@ -30,8 +31,8 @@ class KELOBASE_API CSpheroid {
     m_e2 = 2.0 * m_f - m_f * m_f;
     m_ep2 = m_e2 / (1.0 - m_e2);
     m_1_e2 = 1.0 - m_e2;
-    m_e = std::sqrt(m_e2);
-    m_ep = std::sqrt(m_ep2);
+    m_e = constexpr_sqrt(m_e2);
+    m_ep = constexpr_sqrt(m_ep2);
     InitArcCoefficients();
   }
 

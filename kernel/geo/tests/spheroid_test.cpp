@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ using geo_test::run_tool;
 constexpr double kDeg = M_PI / 180.0;
 constexpr double kSec = kDeg / 3600.0;
 
+double s_inf() { return std::numeric_limits<double>::infinity(); }
+
 latlon deg(double lat, double lon) { return {lat * kDeg, lon * kDeg}; }
 
 const CSpheroid& grs80 = CSpheroid::GRS80();
@@ -25,6 +29,29 @@ const CSpheroid& bessel = CSpheroid::Bessel();
 
 // The GeographicLib form of a spheroid: a and the flattening as a fraction.
 std::string ellipsoid_arg(const CSpheroid& s) { return fmt("-e %.17g 1/%.17g", s.a(), s.inverse_flattening()); }
+
+// The constant-initialised spheroids hold the bits the run-time square root gives.
+TEST(Spheroid, ConstantRootsMatchTheRunTimeRoot) {
+  for (const CSpheroid* s : {&grs80, &bessel}) {
+    volatile double e2 = s->e2(), ep2 = s->ep2();
+    EXPECT_EQ(s->e(), std::sqrt(e2));
+    EXPECT_EQ(s->ep(), std::sqrt(ep2));
+  }
+  static_assert(constexpr_sqrt(4.0) == 2.0 && constexpr_sqrt(0.25) == 0.5);
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+  std::uniform_int_distribution<int> exponent(-1000, 1000);
+  std::vector<double> cases = {1e-310, 5e-324, 1.0 - 1e-16, 4.0 - 4e-16, 4.0 + 8e-16, 2.0, 3.0, 1e308, 0.0,
+                               s_inf()};
+  for (int i = 0; i < 200000; ++i) cases.push_back(std::ldexp(mantissa(rng), exponent(rng)));
+  for (int i = 0; i < 2000; ++i) {
+    double y = std::ldexp(mantissa(rng), exponent(rng) / 2);
+    cases.push_back(y * y);  // near perfect squares, the hardest to round
+    cases.push_back(std::nextafter(y * y, 0.0));
+  }
+  for (double x : cases) ASSERT_EQ(constexpr_sqrt(x), std::sqrt(x)) << std::hexfloat << x;
+  EXPECT_TRUE(std::isnan(constexpr_sqrt(-1.0)));
+}
 
 TEST(Spheroid, ConstantsAndDerivedMembers) {
   EXPECT_EQ(grs80.a(), 6378137.0);
