@@ -14,7 +14,7 @@ class KELOBASE_API csv_file_reader {
  public:
   // A record longer than this (in UTF-16 units) is refused with an error
   // naming its line, so a file without line ends cannot exhaust memory.
-  static constexpr int32_t default_max_record = 16 * 1024 * 1024;
+  static constexpr int32_t default_max_record = text_file_reader::default_max_line;
 
   csv_file_reader() = default;
   explicit csv_file_reader(char16_t separator) : m_separator(separator) {}

@@ -387,7 +387,7 @@ int current_year(milliseconds offset) { return systime(systime::current_time()).
 template <typename Char>
 dtfmt parse_text(const Char* text, dtEx& out, milliseconds offset) {
   out = dtEx{};
-  if (!text) return -1;
+  if (!text || !systime::offset_in_range(offset.count())) return -1;
   const Char* p = skip_blanks(text);
   if (!*p) return -1;
   bool before_era = *p == '-';
@@ -448,10 +448,13 @@ dtfmt parse_member(systime& self, const Char* text, milliseconds offset) {
   dtEx d;
   dtfmt format = parse_text(text, d, offset);
   if (format < 0) return -1;
-  if (systime::get_dtfmt_spec(format) & k_date_bits)
-    self = systime(d, offset);
-  else
+  if (systime::get_dtfmt_spec(format) & k_date_bits) {
+    systime value(d, offset);
+    if (!value.is_valid()) return -1;
+    self = value;
+  } else {
     self = milliseconds(d.hour * 3600000LL + d.minute * 60000LL + d.second * 1000LL + d.millisecond);
+  }
   return format;
 }
 
@@ -491,9 +494,11 @@ bool systime::format(dtfmt f, char16_t* buffer, std::size_t size) const {
   return write_format(f, localtime(), buffer, size);
 }
 bool systime::format(dtfmt f, char* buffer, std::size_t size, milliseconds offset) const {
+  if (!offset_in_range(offset.count())) return false;
   return write_format(f, zone_time(offset), buffer, size);
 }
 bool systime::format(dtfmt f, char16_t* buffer, std::size_t size, milliseconds offset) const {
+  if (!offset_in_range(offset.count())) return false;
   return write_format(f, zone_time(offset), buffer, size);
 }
 

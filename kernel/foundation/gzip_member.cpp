@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
+#include "kernel/foundation/archive_limits.h"
+#include "kernel/foundation/last_error.h"
 #include "kernel/foundation/xbuffer.h"
 
 namespace Kelo {
@@ -13,6 +16,7 @@ namespace Kelo {
 namespace {
 
 constexpr uint64_t k_window = 4194304;  // zlib is handed at most this much at a time
+constexpr uint64_t k_step = 1048576;    // output between two checks of the limits
 constexpr unsigned char k_flag_extra = 0x04, k_flag_name = 0x08, k_flag_comment = 0x10;
 constexpr unsigned char k_unsupported_flags = 0xE2;  // header CRC and reserved bits
 
@@ -76,9 +80,16 @@ bool xbuffer::inflate(const void* source, uint64_t length) {
   if (!src || !gzip_header(src, length, &start) || start >= length) return false;
   xbuffer keep;
   empty_for_result(src, keep);
+  // A failure leaves the buffer empty, never holding part of the data.
+  auto fail = [this] {
+    release();
+    return false;
+  };
+  const archive_limits limits = get_archive_limits();
+  const uint64_t most = std::min(limits.max_total_bytes, max_size);
 
   uint32_t hint = read_le32(src + length - 4);
-  if (hint >= length && hint < 50 * length) {
+  if (hint >= length && hint < 50 * length && hint <= most) {
     resize(hint, 1);
   } else {
     resize(length, 0);
@@ -86,9 +97,10 @@ bool xbuffer::inflate(const void* source, uint64_t length) {
   }
 
   z_stream zs{};
-  if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return false;
+  if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return fail();
   uint64_t in_pos = start, produced = 0;
   int rc = Z_OK;
+  bool refused = false;
   while (rc == Z_OK) {
     if (produced == size()) {
       // Output past the largest buffer is damaged or hostile input, not a
@@ -103,24 +115,36 @@ bool xbuffer::inflate(const void* source, uint64_t length) {
     zs.next_in = const_cast<unsigned char*>(src + in_pos);
     zs.avail_in = static_cast<uInt>(std::min(length - in_pos, k_window));
     zs.next_out = out + produced;
-    zs.avail_out = static_cast<uInt>(std::min(size() - produced, k_window));
+    zs.avail_out = static_cast<uInt>(std::min({size() - produced, k_window, k_step}));
     uInt in_before = zs.avail_in, out_before = zs.avail_out;
     rc = ::inflate(&zs, Z_NO_FLUSH);
     in_pos += in_before - zs.avail_in;
     produced += out_before - zs.avail_out;
+    // Checked step by step: a bomb is stopped within a few megabytes.
+    if (produced > limits.max_total_bytes) {
+      set_last_archive_error("gzip data expand past the limit of " + std::to_string(limits.max_total_bytes) +
+                             " bytes");
+      refused = true;
+      break;
+    }
+    if (!limits.ratio_allows(produced, in_pos - start)) {
+      set_last_archive_error("gzip data expand past the limit of " + std::to_string(limits.max_ratio) +
+                             " bytes per stored byte");
+      refused = true;
+      break;
+    }
     // No progress with input left and room to write: the data are damaged.
     if (rc == Z_BUF_ERROR && in_pos >= length) break;
     if (rc == Z_BUF_ERROR && zs.avail_out == 0) rc = Z_OK;
   }
   inflateEnd(&zs);
-  if (rc != Z_STREAM_END) {
-    resize(0);
-    return false;
-  }
+  if (refused) set_last_error(win_error::invalid_data);
+  if (rc != Z_STREAM_END || refused) return fail();
   resize(produced);
-  if (length - in_pos < 8) return false;
-  if (read_le32(src + in_pos) != crc_of(cdata(), produced)) return false;
-  return read_le32(src + in_pos + 4) == static_cast<uint32_t>(produced);
+  if (length - in_pos < 8) return fail();
+  if (read_le32(src + in_pos) != crc_of(cdata(), produced)) return fail();
+  if (read_le32(src + in_pos + 4) != static_cast<uint32_t>(produced)) return fail();
+  return true;
 }
 
 bool xbuffer::deflate(xbuffer& target, int level) const {

@@ -7,9 +7,11 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <string>
 
+#include "kernel/foundation/archive_limits.h"
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/message_box.h"
 
@@ -18,6 +20,7 @@ namespace Kelo {
 namespace {
 
 constexpr size_t k_max_piece = 4194304;
+constexpr uint32_t k_gzip_slice = 1048576;
 
 // The kernel's texts used here, by id and key.
 CKeloString text_unknown_error() { return kernel_text(5, u"unknownError"); }
@@ -471,6 +474,7 @@ bool gzip_file::open(const char16_t* name, const char16_t* mode, bool direct) {
     errno = EINVAL;
     return false;
   }
+  m_name = path;
   int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     set_last_error_from_errno(errno);
@@ -495,6 +499,7 @@ bool gzip_file::open(const char* name, const char* mode, bool direct) {
     m_handle = fp;
     return fp != nullptr;
   }
+  m_name = name;
   gzFile gz = gzopen(name, mode);
   m_handle = gz;
   return gz != nullptr;
@@ -510,8 +515,39 @@ bool gzip_file::close() {
 
 int gzip_file::read(void* buffer, uint32_t length) const {
   if (!m_handle) return -1;
-  if (m_direct) return int(fread(buffer, 1, length > INT_MAX ? INT_MAX : length, static_cast<FILE*>(m_handle)));
-  return gzread(static_cast<gzFile>(m_handle), buffer, length > INT_MAX ? INT_MAX : length);
+  if (length > INT_MAX) length = INT_MAX;
+  if (m_direct) return int(fread(buffer, 1, length, static_cast<FILE*>(m_handle)));
+  gzFile gz = static_cast<gzFile>(m_handle);
+  // Read in slices with the limits checked between them, so that one large
+  // request cannot expand a bomb in full.
+  auto* p = static_cast<unsigned char*>(buffer);
+  uint32_t done = 0;
+  while (done < length) {
+    const uint32_t piece = std::min<uint32_t>(length - done, k_gzip_slice);
+    int n = gzread(gz, p + done, piece);
+    if (n < 0) return done ? int(done) : n;
+    done += uint32_t(n);
+    if (!expansion_allowed()) return -1;
+    if (uint32_t(n) < piece) break;
+  }
+  return int(done);
+}
+
+bool gzip_file::expansion_allowed() const {
+  gzFile gz = static_cast<gzFile>(m_handle);
+  if (gzdirect(gz)) return true;
+  const archive_limits limits = get_archive_limits();
+  const int64_t expanded = gztell64(gz), stored = gzoffset64(gz);
+  if (expanded < 0 || stored < 0) return true;
+  std::string why;
+  if (uint64_t(expanded) > limits.max_total_bytes)
+    why = "expand past the limit of " + std::to_string(limits.max_total_bytes) + " bytes";
+  else if (!limits.ratio_allows(uint64_t(expanded), uint64_t(stored)))
+    why = "expand past the limit of " + std::to_string(limits.max_ratio) + " bytes per stored byte";
+  if (why.empty()) return true;
+  set_last_archive_error(m_name + ": gzip data " + why);
+  set_last_error(win_error::invalid_data);
+  return false;
 }
 
 int gzip_file::write(const void* data, uint32_t length) const {

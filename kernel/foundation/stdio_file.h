@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/pathname.h"
@@ -124,6 +125,8 @@ class KELOBASE_API gzip_file {
   bool open(const char16_t* name, const char16_t* mode, bool direct);
   bool open(const char* name, const char* mode, bool direct);
   bool close();
+  // Reading a gzip stream stops with -1 where its data pass the archive limits
+  // (last_archive_error() names the file).
   int read(void* buffer, uint32_t length) const;
   int write(const void* data, uint32_t length) const;
   bool seek(long offset, int origin) const;
@@ -134,8 +137,10 @@ class KELOBASE_API gzip_file {
   explicit operator bool() const { return m_handle != nullptr; }
 
  private:
+  bool expansion_allowed() const;
   void* m_handle = nullptr;
   bool m_direct = false;
+  std::string m_name;  // for messages
 };
 
 }  // namespace Kelo

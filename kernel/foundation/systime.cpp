@@ -19,9 +19,17 @@ std::int64_t systime::from_fields(int Y, int M, int D, int h, int m, int s, int 
         y -= 1;
         mo += 12;
     }
+    if (!offset_in_range(offset)) return -1;
+    // Every term fits in 64 bits for any int fields; the day count times the
+    // day length and the sums may not.
     std::int64_t n = D + 306001 * (mo + 1) / 10000 + 1461 * (y + 4716) / 4 - 1524;
     if (gregorian) n += y / 400 - y / 100 + 2;
-    return n * ms_per_day + (std::int64_t(h) * 3600 + std::int64_t(m) * 60 + s) * 1000 + ms + offset;
+    const std::int64_t clock = (std::int64_t(h) * 3600 + std::int64_t(m) * 60 + s) * 1000 + ms;
+    std::int64_t value;
+    if (__builtin_mul_overflow(n, ms_per_day, &value) || __builtin_add_overflow(value, clock, &value) ||
+        __builtin_add_overflow(value, offset, &value))
+        return -1;
+    return value;
 }
 
 void systime::to_fields(std::int64_t value, dt& out) {
@@ -79,14 +87,27 @@ dt systime::localtime() const {
     localtime(d);
     return d;
 }
-void systime::localtime(dt& out) const { to_fields(m_value - g_timezone.count(), out); }
+namespace {
+// The fields of value - offset; all 0 when the offset is out of range or the
+// difference leaves 64 bits.
+void shifted_fields(std::int64_t value, std::int64_t offset, dt& out) {
+    std::int64_t shifted;
+    if (!systime::offset_in_range(offset) || __builtin_sub_overflow(value, offset, &shifted)) {
+        out = dt{};
+        return;
+    }
+    systime::to_fields(shifted, out);
+}
+}  // namespace
+
+void systime::localtime(dt& out) const { shifted_fields(m_value, g_timezone.count(), out); }
 
 dt systime::zone_time(milliseconds offset) const {
     dt d;
     zone_time(offset, d);
     return d;
 }
-void systime::zone_time(milliseconds offset, dt& out) const { to_fields(m_value - offset.count(), out); }
+void systime::zone_time(milliseconds offset, dt& out) const { shifted_fields(m_value, offset.count(), out); }
 
 dt systime::universal_time() const {
     dt d;

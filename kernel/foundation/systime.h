@@ -126,6 +126,7 @@ public:
     }
 
     // Broken-down views: local (value - bias), in a zone (value - offset), UTC.
+    // An offset out of range gives all fields 0.
     dt localtime() const;
     void localtime(dt& out) const;
     dt zone_time(milliseconds offset) const;
@@ -185,7 +186,14 @@ public:
     static dtfmt parse_interval(const char* text, dtEx& d);
     static dtfmt parse_interval(const char16_t* text, dtEx& d);
 
-    // Calendar arithmetic, exposed for the text formats.
+    // A bias or zone offset this arithmetic accepts: within a year either way.
+    static constexpr std::int64_t max_offset = 366LL * 86400000LL;
+    static constexpr bool offset_in_range(std::int64_t offset) {
+        return offset >= -max_offset && offset <= max_offset;
+    }
+
+    // Calendar arithmetic, exposed for the text formats. An offset out of
+    // range, or fields whose value no 64-bit count holds, give -1 (invalid).
     static std::int64_t from_fields(int year, int month, int day, int hour, int minute, int second,
                                     int millisecond, std::int64_t offset);
     static void to_fields(std::int64_t value, dt& out);

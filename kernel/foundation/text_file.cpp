@@ -48,6 +48,8 @@ text_file_reader::text_file_reader(text_file_reader&& other) noexcept
       m_pos(other.m_pos),
       m_end(other.m_end),
       m_bytes(other.m_bytes),
+      m_max_line(other.m_max_line),
+      m_lines_read(other.m_lines_read),
       m_flags(other.m_flags),
       m_ended(other.m_ended),
       m_raw(std::move(other.m_raw)),
@@ -108,6 +110,7 @@ void text_file_reader::reset_state() {
   m_flags = uint8_t((m_flags & from_text) | (unicode ? drop_mark : 0));
   m_begin = m_pos = m_end = 1;
   m_bytes = 0;
+  m_lines_read = 0;
   m_ended = false;
   m_raw_pos = m_raw_len = 0;
   m_held_byte = 0;
@@ -367,17 +370,31 @@ bool text_file_reader::fill() {
 bool text_file_reader::read_line(CKeloString& line) {
   line.Empty();
   for (;;) {
-    if (m_pos == m_end && !fill()) return !line.IsEmpty();
+    if (m_pos == m_end && !fill()) {
+      if (line.IsEmpty()) return false;
+      ++m_lines_read;
+      return true;
+    }
     // Append the run up to the next line feed in one step.
     size_t i = m_pos;
     while (i < m_end && m_buf[i] != u'\n') ++i;
+    if (int64_t(line.GetLength()) + int64_t(i - m_pos) > m_max_line) return refuse_long_line(line);
     line.Append(m_buf + m_pos, int(i - m_pos));
     if (i < m_end) {
       m_pos = i + 1;
+      ++m_lines_read;
       return true;
     }
     m_pos = i;
   }
+}
+
+bool text_file_reader::refuse_long_line(CKeloString& text) {
+  text.Empty();
+  CKeloString message;
+  message.Format(u"line %d: a line longer than %d characters", m_lines_read + 1, m_max_line);
+  m_file.set_error_message(message.GetString(), win_error::invalid_data);
+  return false;
 }
 
 bool text_file_reader::read_token(CKeloString& token, bool keep_delimiter) {
@@ -388,6 +405,7 @@ bool text_file_reader::read_token(CKeloString& token, bool keep_delimiter) {
     if (c == end_of_text) return false;
   } while (c < 128 && is_ascii_space(c));
   for (;;) {
+    if (token.GetLength() >= m_max_line) return refuse_long_line(token);
     token.AppendChar(c);
     c = get();
     if (c == end_of_text) return true;

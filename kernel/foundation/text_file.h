@@ -41,6 +41,9 @@ class KELOBASE_API text_file_reader {
  public:
   static constexpr char16_t end_of_text = 0xFFFF;
   static constexpr size_t buffer_units = 4096;
+  // A line (or token) longer than this (in UTF-16 units) is refused with an
+  // error naming its line, so a file without line ends cannot exhaust memory.
+  static constexpr int32_t default_max_line = 16 * 1024 * 1024;
 
   text_file_reader();
   text_file_reader(const text_file_reader&) = delete;
@@ -68,8 +71,12 @@ class KELOBASE_API text_file_reader {
     return m_end - m_pos;
   }
   void consume(size_t n) { m_pos += n; }
+  // False at the end of the input, or for a line over the limit (the line is
+  // then empty and file().is_failed() tells, with a message naming the line).
   bool read_line(CKeloString& line);
   bool read_token(CKeloString& token, bool keep_delimiter);
+  void set_max_line(int32_t units) { m_max_line = units > 0 ? units : default_max_line; }
+  int32_t max_line() const { return m_max_line; }
 
   int64_t approximate_bytes() const { return m_bytes; }
   int64_t file_size() const;  // -1 for a string source
@@ -90,6 +97,7 @@ class KELOBASE_API text_file_reader {
   size_t fill_multibyte();
   size_t fill_text();
   bool choose_source();
+  bool refuse_long_line(CKeloString& text);
   void reset_state();
   int next_byte();
 
@@ -99,6 +107,8 @@ class KELOBASE_API text_file_reader {
   char16_t m_buf[1 + buffer_units];
   size_t m_begin = 1, m_pos = 1, m_end = 1;
   int64_t m_bytes = 0;
+  int32_t m_max_line = default_max_line;
+  int32_t m_lines_read = 0;  // lines handed out by read_line, for messages
   uint8_t m_flags = 0;
   bool m_ended = false;
   // Bytes read but not yet decoded (UTF-8); the held-back lead byte of a

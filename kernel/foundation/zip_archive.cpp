@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "kernel/foundation/archive_limits.h"
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/stdio_file.h"
 #include "kernel/foundation/text_codepage.h"
@@ -174,6 +175,10 @@ uLong external_attributes(uint32_t attributes) {
 
 std::string utf8_path(const pathname& path) { return path.native(); }
 
+void set_archive_error(const std::string& file, const char* entry, const std::string& why) {
+  set_last_archive_error(file + ": entry \"" + entry + "\" " + why);
+}
+
 
 // ---- traditional PKWARE encryption -------------------------------------------
 // The platform's minizip reads zlib's CRC table with the wrong element width
@@ -267,6 +272,35 @@ bool encrypted_body(const unsigned char* data, uint64_t length, const char* pass
   return true;
 }
 
+// The current entry's central directory record with its 64-bit sizes. The
+// platform's minizip leaves the zip64 extra field unread, so a size of
+// 0xFFFFFFFF is replaced here from that field (sizes in the order the format
+// gives them: expanded, then stored).
+bool current_info(unzFile zf, unz_file_info64& info, char* name, uLong name_size) {
+  unsigned char extra[65536];
+  if (unzGetCurrentFileInfo64(zf, &info, name, name_size, extra, sizeof extra, nullptr, 0) != UNZ_OK) return false;
+  const uint64_t extra_size = std::min<uint64_t>(info.size_file_extra, sizeof extra);
+  for (uint64_t at = 0; at + 4 <= extra_size;) {
+    const unsigned id = extra[at] | extra[at + 1] << 8, size = extra[at + 2] | extra[at + 3] << 8;
+    at += 4;
+    if (at + size > extra_size) break;
+    if (id == 0x0001) {
+      uint64_t field = at;
+      auto take = [&](ZPOS64_T& value) {
+        if (value != 0xFFFFFFFFu || field + 8 > at + size) return;
+        value = 0;
+        for (int i = 7; i >= 0; --i) value = value << 8 | extra[field + static_cast<uint64_t>(i)];
+        field += 8;
+      };
+      take(info.uncompressed_size);
+      take(info.compressed_size);
+      break;
+    }
+    at += size;
+  }
+  return true;
+}
+
 // Reads the current entry's data: plain entries through minizip, encrypted
 // ones as raw bytes decrypted and inflated here. The CRC and size are checked
 // at close in both cases.
@@ -280,8 +314,11 @@ class entry_reader {
   entry_reader(const entry_reader&) = delete;
   entry_reader& operator=(const entry_reader&) = delete;
 
-  bool open(const char* password) {
-    if (unzGetCurrentFileInfo64(m_zf, &m_info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  // Reading stops after `cap` bytes, whatever minizip would hand out.
+  bool open(const char* password, uint64_t cap) {
+    if (!current_info(m_zf, m_info, nullptr, 0)) return false;
+    m_cap = cap;
+    m_crc = ::crc32(0L, Z_NULL, 0);
     m_encrypted = (m_info.flag & 1) != 0;
     if (!m_encrypted) return m_open = unzOpenCurrentFilePassword(m_zf, nullptr) == UNZ_OK;
     if (!password) return false;
@@ -303,14 +340,14 @@ class entry_reader {
       if (inflateInit2(&m_zs, -MAX_WBITS) != Z_OK) return false;
       m_inflating = true;
     }
-    m_crc = ::crc32(0L, Z_NULL, 0);
     return true;
   }
 
   // Bytes read (> 0), 0 at the end, negative on an error.
   int read(unsigned char* buf, unsigned n) {
-    if (!m_encrypted) return unzReadCurrentFile(m_zf, buf, n);
+    n = static_cast<unsigned>(std::min<uint64_t>(n, m_cap - std::min(m_total, m_cap)));
     if (n == 0) return 0;
+    if (!m_encrypted) return account(buf, unzReadCurrentFile(m_zf, buf, n));
     if (!m_inflating) {
       int got = unzReadCurrentFile(m_zf, buf, n);
       for (int i = 0; i < got; ++i) buf[i] = m_cipher.decode(buf[i]);
@@ -335,13 +372,12 @@ class entry_reader {
     return account(buf, static_cast<int>(n - m_zs.avail_out));
   }
 
-  bool close() {
+  // Whether the data were whole: the CRC and the `expected` size.
+  bool close(uint64_t expected) {
     m_open = false;
     bool ok = unzCloseCurrentFile(m_zf) == UNZ_OK;
-    if (!m_encrypted) return ok;
     if (m_inflating && !m_stream_end) ok = false;
-    return ok && static_cast<uint32_t>(m_crc) == static_cast<uint32_t>(m_info.crc) &&
-           m_total == m_info.uncompressed_size;
+    return ok && static_cast<uint32_t>(m_crc) == static_cast<uint32_t>(m_info.crc) && m_total == expected;
   }
 
  private:
@@ -359,7 +395,7 @@ class entry_reader {
   z_stream m_zs{};
   unsigned char m_in[k_file_piece];
   uLong m_crc = 0;
-  uint64_t m_total = 0;
+  uint64_t m_total = 0, m_cap = 0;
 };
 
 }  // namespace
@@ -503,10 +539,49 @@ bool CZip::add_folder(const char* entry, const ZipFileAttribute* attribute) {
 bool CUnzip::open(const pathname& path) {
   if (m_unzip || path.empty()) return false;
   std::string native = utf8_path(path);
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0) {
+    set_last_error_from_errno(errno);
+    return false;
+  }
   zlib_filefunc64_def f;
   fill_fopen64_filefunc(&f);
   m_unzip = unzOpen2_64(native.c_str(), &f);
-  return m_unzip != nullptr;
+  return opened(native.c_str(), static_cast<uint64_t>(st.st_size));
+}
+
+bool CUnzip::opened(const char* name, uint64_t size) {
+  if (!m_unzip) return false;
+  m_name = name;
+  m_size = size;
+  m_limits = get_archive_limits();
+  m_extracted = 0;
+  return true;
+}
+
+bool CUnzip::refuse(const UnzipEntry& entry, const std::string& why) const {
+  set_archive_error(m_name, entry.name, why);
+  set_last_error(win_error::invalid_data);
+  return false;
+}
+
+// The sizes an entry claims, checked before anything is allocated: stored
+// bytes inside the archive, expanded bytes inside what is left of the total
+// and within the ratio.
+bool CUnzip::entry_allowed(const UnzipEntry& claimed, const UnzipEntry& current) const {
+  for (const UnzipEntry* e : {&claimed, &current}) {
+    if (e->compressed_size > m_size)
+      return refuse(current, "claims " + std::to_string(e->compressed_size) + " stored bytes in an archive of " +
+                                 std::to_string(m_size) + " bytes");
+    if (e->uncompressed_size > m_limits.max_total_bytes - std::min(m_extracted, m_limits.max_total_bytes))
+      return refuse(current, "would take the archive past its limit of " + std::to_string(m_limits.max_total_bytes) +
+                                 " extracted bytes");
+    if (!m_limits.ratio_allows(e->uncompressed_size, e->compressed_size))
+      return refuse(current, "claims " + std::to_string(e->uncompressed_size) + " bytes from " +
+                                 std::to_string(e->compressed_size) + " stored, past the limit of " +
+                                 std::to_string(m_limits.max_ratio) + " to 1");
+  }
+  return true;
 }
 
 bool CUnzip::open(const char16_t* name) { return name && open(pathname(name)); }
@@ -521,7 +596,7 @@ bool CUnzip::open(const void* data, uint64_t length) {
     return false;
   }
   m_memory = state;
-  return true;
+  return opened("(memory)", length);
 }
 
 bool CUnzip::open(const xbuffer& buffer) {
@@ -545,8 +620,7 @@ bool CUnzip::close() {
 bool CUnzip::fill(UnzipEntry& entry) const {
   unz_file_info64 info{};
   char name[1024];
-  if (unzGetCurrentFileInfo64(static_cast<unzFile>(m_unzip), &info, name, 1023, nullptr, 0, nullptr, 0) != UNZ_OK)
-    return false;
+  if (!current_info(static_cast<unzFile>(m_unzip), info, name, 1023)) return false;
   name[std::min<uLong>(info.size_filename, 1023)] = 0;
   std::memcpy(entry.name, name, sizeof entry.name);
   entry.attributes = static_cast<uint32_t>(info.external_fa & k_attr_mask);
@@ -576,7 +650,7 @@ bool CUnzip::find_item(const char* name, UnzipEntry& entry, bool ignore_case) co
          fill(entry);
 }
 
-bool CUnzip::extract(const UnzipEntry&, const pathname& target, const char* password) const {
+bool CUnzip::extract(const UnzipEntry& entry, const pathname& target, const char* password) const {
   if (!m_unzip) return false;
   UnzipEntry current;
   if (!fill(current)) return false;
@@ -584,14 +658,16 @@ bool CUnzip::extract(const UnzipEntry&, const pathname& target, const char* pass
     set_last_error(win_error::invalid_parameter);
     return false;
   }
+  if (!entry_allowed(entry, current)) return false;
   entry_reader reader(static_cast<unzFile>(m_unzip));
-  if (!reader.open(password)) return false;
+  if (!reader.open(password, current.uncompressed_size)) return false;
   stdio_file out;
   if (!out.open(target, u"wb")) return false;
   bool ok = true;
   unsigned char piece[k_file_piece];
   int n;
   while ((n = reader.read(piece, sizeof piece)) > 0) {
+    m_extracted += static_cast<uint64_t>(n);
     if (std::fwrite(piece, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
       ok = false;
       break;
@@ -599,29 +675,42 @@ bool CUnzip::extract(const UnzipEntry&, const pathname& target, const char* pass
   }
   if (n < 0) ok = false;
   if (std::fflush(out) != 0) ok = false;
-  return reader.close() && ok;
+  return reader.close(current.uncompressed_size) && ok;
 }
 
 bool CUnzip::extract(const UnzipEntry& entry, xbuffer& target, const char* password) const {
-  if (!m_unzip) return false;
+  // Whatever fails, the buffer is left empty rather than sized for a claim.
+  auto fail = [&target] {
+    target.release();
+    return false;
+  };
+  if (!m_unzip) return fail();
+  UnzipEntry current;
+  if (!fill(current)) return fail();
+  if (!entry_allowed(entry, current)) return fail();
   // A size no buffer can hold comes from a damaged or hostile archive.
   if (entry.uncompressed_size > xbuffer::max_size) {
+    set_archive_error(m_name, current.name, "is larger than a buffer can hold");
     set_last_error(win_error::not_enough_memory);
-    return false;
+    return fail();
   }
-  target.resize(entry.uncompressed_size, 0);
   entry_reader reader(static_cast<unzFile>(m_unzip));
-  if (!reader.open(password)) return false;
+  // One byte past the caller's size tells data longer than announced.
+  if (!reader.open(password, std::max(current.uncompressed_size, entry.uncompressed_size + 1))) return fail();
+  target.resize(entry.uncompressed_size, 0);
   bool ok = true;
   unsigned char* p = target.data();
   for (uint64_t done = 0; ok && done < entry.uncompressed_size;) {
     unsigned piece = static_cast<unsigned>(std::min<uint64_t>(entry.uncompressed_size - done, k_memory_piece));
-    ok = reader.read(p + done, piece) == static_cast<int>(piece);
+    int got = reader.read(p + done, piece);
+    if (got > 0) m_extracted += static_cast<uint64_t>(got);
+    ok = got == static_cast<int>(piece);
     done += piece;
   }
   unsigned char extra;
   if (ok && reader.read(&extra, 1) != 0) ok = false;  // longer than announced
-  return reader.close() && ok;
+  if (!reader.close(current.uncompressed_size) || !ok) return fail();
+  return true;
 }
 
 }  // namespace Kelo

@@ -2,7 +2,9 @@
 // Zip archives on minizip: CZip writes them, CUnzip reads them, either as
 // files or entirely inside a byte buffer.
 #include <cstdint>
+#include <string>
 
+#include "kernel/foundation/archive_limits.h"
 #include "kernel/foundation/pathname.h"
 #include "kernel/foundation/systime.h"
 #include "kernel/foundation/xbuffer.h"
@@ -74,14 +76,30 @@ class KELOBASE_API CUnzip {
 
   // Extract the current entry. Writing to a file refuses entry names that
   // could leave a target folder ("..", a leading separator or a drive).
+  // Entries that would pass the archive limits are refused before anything
+  // is allocated or written (last_archive_error() says why); a failed
+  // extraction into a buffer leaves it empty.
   bool extract(const UnzipEntry& entry, const pathname& target, const char* password) const;
   bool extract(const UnzipEntry& entry, xbuffer& target, const char* password) const;
 
+  // The limits this archive is read under: the process-wide ones at open.
+  void set_limits(const archive_limits& limits) { m_limits = limits; }
+  const archive_limits& limits() const { return m_limits; }
+  // Bytes extracted from this archive so far.
+  uint64_t extracted_bytes() const { return m_extracted; }
+
  private:
   bool fill(UnzipEntry& entry) const;
+  bool opened(const char* name, uint64_t size);
+  bool entry_allowed(const UnzipEntry& claimed, const UnzipEntry& current) const;
+  bool refuse(const UnzipEntry& entry, const std::string& why) const;
   void* m_unzip = nullptr;
   void* m_memory = nullptr;
   xbuffer m_held;  // keeps a buffer archive's bytes alive
+  std::string m_name;  // the archive's file, for messages
+  uint64_t m_size = 0;
+  archive_limits m_limits;
+  mutable uint64_t m_extracted = 0;
 };
 
 // Whether an entry name stays inside the folder it is extracted to.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -145,6 +146,40 @@ TEST(Systime, LocalFieldsUseTheBias) {
     const dt zoned = t.zone_time(Kelo::hours(5));  // five hours west
     EXPECT_EQ(zoned.day, 4);
     EXPECT_EQ(zoned.hour, 19);
+}
+
+// A bias or offset beyond a year either way, or fields no 64-bit count holds,
+// fail cleanly (no signed overflow) instead of giving a wrapped time.
+TEST(Systime, OffsetsOutOfRangeFailCleanly) {
+    BiasGuard guard;
+    const std::int64_t year = systime::max_offset;
+    const std::int64_t huge[] = {year + 1, -year - 1, INT64_MAX, INT64_MIN, INT64_MAX - 5};
+    for (std::int64_t offset : huge) {
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(systime::from_fields(2024, 3, 5, 9, 0, 0, 0, offset), -1);
+        EXPECT_FALSE(systime(2024, 3, 5, 9, 0, 0, 0, milliseconds(offset)).is_valid());
+        const dt zoned = systime(2024, 3, 5, 9, 0, 0, 0, milliseconds(0)).zone_time(milliseconds(offset));
+        EXPECT_EQ(zoned.year, 0);
+        EXPECT_EQ(zoned.month, 0);
+        systime parsed(5);
+        EXPECT_EQ(parsed.parse("2024/03/05 09:00:00", milliseconds(offset)), -1);
+        EXPECT_EQ(parsed.parse(u"03/05", milliseconds(offset)), -1);
+        EXPECT_EQ(parsed.value(), 5);
+        dt d;
+        EXPECT_EQ(systime::parse("2024/03/05", d, milliseconds(offset)), -1);
+        char text[64];
+        EXPECT_FALSE(systime(1000).format(0, text, sizeof text, milliseconds(offset)));
+        systime::g_timezone = milliseconds(offset);
+        EXPECT_FALSE(systime(2024, 3, 5).is_valid());
+        EXPECT_EQ(systime(1000).localtime().year, 0);
+        EXPECT_EQ(systime().parse("2024/03/05"), -1);
+        systime::g_timezone = milliseconds(0);
+    }
+    // The limits themselves still work, and so do the extreme fields of an int.
+    EXPECT_EQ(systime::from_fields(2024, 3, 5, 0, 0, 0, 0, year), systime::from_fields(2024, 3, 5, 0, 0, 0, 0, 0) + year);
+    EXPECT_EQ(systime(2024, 3, 5, 0, 0, 0, 0, milliseconds(-year)).zone_time(milliseconds(-year)).day, 5);
+    EXPECT_EQ(systime::from_fields(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 0), -1);
+    EXPECT_EQ(systime::from_fields(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, 0), -1);
 }
 
 TEST(Systime, ResetTimezoneReadsStandardOffset) {

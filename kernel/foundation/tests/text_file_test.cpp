@@ -293,3 +293,37 @@ TEST(TextFileWriter, WriteFailureIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line over the limit is refused whole, with the file and line named, both
+// by read_line and by read_token; the limit is the CSV reader's by default.
+TEST(TextFileReader, OverlongLineFailsNamingFileAndLine) {
+  EXPECT_EQ(text_file_reader::default_max_line, 16 * 1024 * 1024);
+  kelo_test::temp_tree t;
+  t.file("long.txt", "a\nb\n" + std::string(300, 'x') + "\ne\n");
+  for (int code_page : {cp::utf8_nomark, 932, cp::detect}) {
+    text_file_reader r;
+    r.set_max_line(100);
+    ASSERT_TRUE(r.open(code_page, t.path("long.txt"), false, 0));
+    CKeloString line;
+    EXPECT_TRUE(r.read_line(line));
+    EXPECT_TRUE(r.read_line(line));
+    EXPECT_FALSE(r.read_line(line));
+    EXPECT_TRUE(line.IsEmpty());
+    ASSERT_TRUE(r.file().is_failed());
+    CKeloString msg = r.file().get_error_message();
+    EXPECT_NE(msg.Find(u"long.txt"), -1);
+    EXPECT_NE(msg.Find(u"line 3"), -1);
+  }
+  text_file_reader r;
+  r.set_max_line(10);
+  std::u16string tokens = u"short " + std::u16string(50, u'z');
+  r.from_string(tokens.c_str());
+  CKeloString token;
+  EXPECT_TRUE(r.read_token(token, false));
+  EXPECT_FALSE(r.read_token(token, false));
+  EXPECT_TRUE(r.file().is_failed());
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "kernel/foundation/archive_limits.h"
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/foundation/last_error.h"
 #include "oracle_tool.h"
@@ -263,6 +264,13 @@ TEST(Gzip, RejectsBadMembers) {
 }
 
 TEST(Gzip, HighRatioAndSelfTarget) {
+  // Zeros deflate at about 1000:1, past the default ratio limit.
+  const Kelo::archive_limits old = Kelo::get_archive_limits();
+  Kelo::set_archive_limits({0, 2000});
+  struct restore {
+    Kelo::archive_limits limits;
+    ~restore() { Kelo::set_archive_limits(limits); }
+  } restore_limits{old};
   std::string zeros(3 << 20, '\0');  // compresses far beyond 50:1
   xbuffer b = bytes_of(zeros);
   xbuffer keep = b;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -281,6 +283,55 @@ TEST_F(ZipArchive, BadNamesAreRefused) {
     std::filesystem::remove(t.at("target.txt"));
     xbuffer b;
     EXPECT_TRUE(unzip.extract(e, b, nullptr)) << r.name;  // reading into memory is harmless
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Zip64 archives as the zip tool writes them (-fz: 64-bit sizes in the local
+// headers and 0xFFFFFFFF in the 32-bit fields they stand for; from a pipe:
+// sizes after the data). Sizes and offsets come from the zip64 extra fields,
+// as unzip -l lists them.
+TEST_F(ZipArchive, Zip64SizesAndOffsetsAsUnzipListsThem) {
+  if (!kelo_test::tool_present("zip") || !kelo_test::tool_present("unzip")) GTEST_SKIP() << "zip not installed";
+  std::string big(300000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  t.file("in/big.bin", big);
+  t.file("in/small.txt", "small text\n");
+  const std::string in = kelo_test::quoted(t.at("in"));
+  auto r = kelo_test::run_tool("cd " + in + " && zip -q -fz ../z64.zip big.bin small.txt && cat small.txt | zip -q -fz ../pipe.zip -");
+  ASSERT_EQ(r.status, 0) << r.output;
+  struct row {
+    const char* archive;
+    const char* entry;
+    const std::string content;
+  } const rows[] = {{"z64.zip", "big.bin", big}, {"z64.zip", "small.txt", "small text\n"}, {"pipe.zip", "-", "small text\n"}};
+  for (const row& w : rows) {
+    SCOPED_TRACE(std::string(w.archive) + " " + w.entry);
+    auto listed = kelo_test::run_tool("unzip -l " + kelo_test::quoted(t.at(w.archive)));
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    // unzip -l: "  <length>  <date> <time>   <name>"
+    uint64_t listed_size = UINT64_MAX;
+    for (size_t at = 0; at < listed.output.size();) {
+      size_t end = listed.output.find('\n', at);
+      std::string line = listed.output.substr(at, end - at);
+      at = end == std::string::npos ? end : end + 1;
+      if (line.size() > std::strlen(w.entry) && line.compare(line.size() - std::strlen(w.entry) - 1, std::string::npos,
+                                                             std::string(" ") + w.entry) == 0)
+        listed_size = std::stoull(line);
+    }
+    ASSERT_EQ(listed_size, w.content.size()) << listed.output;
+    CUnzip unzip;
+    ASSERT_TRUE(unzip.open(t.path(w.archive)));
+    UnzipEntry e;
+    ASSERT_TRUE(unzip.find_item(w.entry, e, false));
+    EXPECT_EQ(e.uncompressed_size, listed_size);
+    EXPECT_LT(e.compressed_size, 0xFFFFFFFFull);
+    xbuffer b;
+    ASSERT_TRUE(unzip.extract(e, b, nullptr));
+    EXPECT_EQ(text_of(b), w.content);
   }
 }
 
