@@ -2,7 +2,11 @@
 // given files) once, then a seeded, deterministic mutation run over the same
 // seeds. A crash, a sanitizer report or an uncaught exception fails the test;
 // the input that did it is written to fuzz-failure.bin in the working folder.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +22,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)());
 
 namespace {
 
@@ -28,25 +33,44 @@ Bytes read_file(const std::filesystem::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void keep_failure(const Bytes& input) {
-    std::ofstream out("fuzz-failure.bin", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size()));
+// The input being run, written out only when the run dies: from the fatal
+// signal handlers and the sanitizers' death callback, with async-signal-safe calls.
+const Bytes* g_current = nullptr;
+
+void keep_failure() {
+    if (!g_current) return;
+    int fd = ::open("fuzz-failure.bin", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    for (size_t done = 0; done < g_current->size();) {
+        ssize_t n = ::write(fd, g_current->data() + done, g_current->size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    ::close(fd);
+}
+
+extern "C" void on_fatal_signal(int sig) {
+    keep_failure();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
 }
 
 void run_one(const Bytes& input, const std::string& what) {
-    // Saved before the run so that a crash leaves the input behind.
-    keep_failure(input);
+    // A copy in its own allocation lets the address sanitizer see reads past the end.
+    Bytes copy(input);
+    g_current = &copy;
     try {
-        // A copy in its own allocation lets the address sanitizer see reads past the end.
-        Bytes copy(input);
         LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
     } catch (const std::exception& e) {
+        keep_failure();
         std::fprintf(stderr, "%s: uncaught exception: %s\n", what.c_str(), e.what());
         std::exit(1);
     } catch (...) {
+        keep_failure();
         std::fprintf(stderr, "%s: uncaught exception\n", what.c_str());
         std::exit(1);
     }
+    g_current = nullptr;
 }
 
 // The mutations libFuzzer starts with, and those that break binary formats most:
@@ -103,6 +127,8 @@ Bytes mutate(const Bytes& seed, std::mt19937_64& rng) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, on_fatal_signal);
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback([] { keep_failure(); });
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     long mutations = 0;
     std::vector<std::filesystem::path> files;
@@ -139,7 +165,6 @@ int main(int argc, char** argv) {
         const Bytes& seed = seeds[size_t(rng() % seeds.size())];
         run_one(mutate(seed, rng), "mutation " + std::to_string(done));
     }
-    std::remove("fuzz-failure.bin");
     std::printf("%zu seeds, %ld mutations: no failure\n", files.size(), done);
     return 0;
 }
