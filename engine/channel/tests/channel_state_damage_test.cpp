@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +136,18 @@ CChannelNetSim* FormatterLoad(const std::vector<uint8_t>& bytes, CChannelNetSim*
     return sim;
 }
 
+// The engine's log, formatted.
+std::string g_log;
+void KeepLog(unsigned int, const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    g_log += line;
+}
+
 std::vector<uint8_t> SavedNetwork(int mode)
 {
     static const double rate = 0.0;
@@ -176,12 +190,16 @@ TEST(ChannelStateDamage, EveryDamageGivesNoModel)
             k.bytes[c.offset + c.width - 1] ^= 0xFF;
             cases.push_back(k);
         }
+        FcCtrl_SetPrintLogCallback(&KeepLog);
         for (const Case& c : cases) {
+            g_log.clear();
             CChannelNetSim* out = reinterpret_cast<CChannelNetSim*>(&out);  // anything but null
             std::unique_ptr<CChannelNetSim> sim(FormatterLoad(c.bytes, &out));
             EXPECT_EQ(sim, nullptr) << c.name;
             EXPECT_EQ(out, nullptr) << c.name;
+            EXPECT_NE(g_log.find("Channel network state not loaded: "), std::string::npos) << c.name;
         }
+        FcCtrl_SetPrintLogCallback(nullptr);
     }
 }
 
