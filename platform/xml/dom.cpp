@@ -263,23 +263,23 @@ node document::create_fragment() const {
   return node(m_state, f);
 }
 
+static int append_to_string(void* context, const char* buffer, int len) {
+  static_cast<std::string*>(context)->append(buffer, size_t(len));
+  return len;
+}
+
+// Written through an output callback into a growing string: a plain libxml2
+// buffer grows by exact reallocation and copies the whole text each time.
 static std::string save_with(xmlDocPtr doc, const char* encoding, int options) {
   init_library();
   xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding);
   if (!handler) fail(code::fail, std::string("cannot write the encoding ") + encoding);
   xmlCharEncCloseFunc(handler);
-  xmlBufferPtr buf = xmlBufferCreate();
-  if (!buf) fail(code::out_of_memory, "cannot create a buffer");
-  xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, encoding, options);
-  if (!ctxt) {
-    xmlBufferFree(buf);
-    fail(code::fail, std::string("cannot write the encoding ") + (encoding ? encoding : ""));
-  }
-  long rc = xmlSaveDoc(ctxt, doc);
-  xmlSaveClose(ctxt);
   std::string out;
-  if (rc >= 0) out.assign(reinterpret_cast<const char*>(xmlBufferContent(buf)), size_t(xmlBufferLength(buf)));
-  xmlBufferFree(buf);
+  xmlSaveCtxtPtr ctxt = xmlSaveToIO(append_to_string, nullptr, &out, encoding, options);
+  if (!ctxt) fail(code::fail, std::string("cannot write the encoding ") + (encoding ? encoding : ""));
+  long rc = xmlSaveDoc(ctxt, doc);
+  if (xmlSaveClose(ctxt) < 0) rc = -1;
   if (rc < 0) fail(code::fail, "cannot serialise the document");
   return out;
 }
