@@ -14,6 +14,7 @@
 #include "calc/run/calc_settings.h"
 #include "calc/run/exit_code.h"
 #include "calc/run/forecast_loader.h"
+#include "calc/run/messages.h"
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/foundation/tests/oracle_tool.h"
 
@@ -248,7 +249,7 @@ TEST_F(ProjectTest, ExtraRainfallNeedsARainfallCondition) {
     CVelProject project(&settings, MakeTypedMgr);
     EXPECT_FALSE(LoadText(project, "<Tidewell referenceTime=\"7200000\"/>"));
     EXPECT_EQ(GetExitCode(), exitCondition);
-    EXPECT_NE(Log().find("noRailfallScenarios"), std::string::npos) << Log();
+    EXPECT_NE(Log().find(calc_test::N(VelMessageText(VelMsg::noRailfallScenarios))), std::string::npos) << Log();
   }
   TheCalcApp().ExitCode().Reset();
   CVelProject project(&settings, MakeTypedMgr);
@@ -370,10 +371,10 @@ TEST_F(ProjectTest, DataFilesAreLookedUpInTheWorkFolderFirst) {
   EXPECT_EQ(read(u"sub/rain.dat"), "rain");
   EXPECT_EQ(read(u"sub\\rain.dat"), "rain");
   EXPECT_EQ(read(u"missing.dat"), "(failed)");
-  EXPECT_NE(Log().find("openDataFileFailed"), std::string::npos);
-  EXPECT_NE(Log().find("missing.dat"), std::string::npos);
+  EXPECT_NE(Log().find(calc_test::N(VelMessageText(VelMsg::openDataFileFailed, u"missing.dat"))), std::string::npos)
+      << Log();
   EXPECT_EQ(read(u""), "(failed)");
-  EXPECT_NE(Log().find("invalidDataIdentifier"), std::string::npos);
+  EXPECT_NE(Log().find(calc_test::N(VelMessageText(VelMsg::invalidDataIdentifier, u""))), std::string::npos) << Log();
   // Names stay inside the folders.
   EXPECT_EQ(read(u"../secret.dat"), "(failed)");
   EXPECT_EQ(read(u"sub/..\\..\\secret.dat"), "(failed)");
