@@ -172,6 +172,54 @@ TEST_F(Probe, WithoutAUsableFileOneErrorLineNamesThePathsTried) {
   (void)grid;
 }
 
+// The plane forms on a grid: PROJ's transverse Mercator on each ellipsoid
+// around the grid's constant shift, which both directions apply exactly.
+TEST_F(Probe, PlaneFormsOnTheGridMatchProjAroundTheShift) {
+  if (!have_tool("proj")) GTEST_SKIP() << "PROJ's proj (proj-bin) is needed";
+  // Zone 9 (origin 36 N, 139 50' E), a few kilometres around its origin.
+  const std::string grid = dir.write("grid9.txt", datum_test::grid_text(block(4305, 4335, 3170, 3205, 10.0, -11.0)));
+  const std::vector<std::pair<double, double>> points = {{0, 0}, {1234.5, -2345.6}, {-4000, 3000}, {4500, 4000}};
+  std::string cmd = "env KELODATUM_GRID=" + quoted(grid) + " " + quoted(KELODATUM_PROBE) + " " +
+                    quoted(dir.path()) + " zone=9";
+  std::vector<std::string> plane;
+  for (const auto& [x, y] : points) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %.17g %.17g", x, y);
+    cmd += buf;
+    plane.push_back(std::string(buf).substr(1));
+  }
+  const std::vector<std::string> out = run_tool(cmd + " 2>&1");
+  ASSERT_EQ(out.size(), points.size()) << (out.empty() ? "" : out[0]);
+
+  const std::string tm = "+proj=tmerc +lat_0=36 +lon_0=139.83333333333333 +k=0.9999 +x_0=0 +y_0=0 ";
+  const std::string bessel = tm + "+a=6377397.155 +rf=299.152813";
+  const std::string grs80 = tm + "+a=6378137 +rf=298.257222101";
+  // Tokyo plane -> Tokyo latitude/longitude -> plus the shift -> JGD2000 plane.
+  const auto shifted = [&](const std::string& from, const std::string& to, double sign) {
+    std::vector<std::string> lonlat;
+    for (const std::string& line : run_tool("proj -I -f %.15f " + from, plane)) {
+      const std::vector<double> v = numbers(line);
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "%.15f %.15f", v.at(0) + sign * -11.0 / 3600, v.at(1) + sign * 10.0 / 3600);
+      lonlat.push_back(buf);
+    }
+    return run_tool("proj -f %.6f " + to, lonlat);
+  };
+  const std::vector<std::string> forward = shifted(bessel, grs80, 1.0);
+  const std::vector<std::string> inverse = shifted(grs80, bessel, -1.0);
+  ASSERT_EQ(forward.size(), points.size());
+  ASSERT_EQ(inverse.size(), points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::vector<double> got = numbers(out[i]), f = numbers(forward[i]), b = numbers(inverse[i]);
+    ASSERT_EQ(got.size(), 4u) << out[i];
+    // The stored float shift differs from 10" and -11" by under 1e-6", 0.03 mm.
+    EXPECT_NEAR(got[0], f.at(0), 1e-3) << i;
+    EXPECT_NEAR(got[1], f.at(1), 1e-3) << i;
+    EXPECT_NEAR(got[2], b.at(0), 1e-3) << i;
+    EXPECT_NEAR(got[3], b.at(1), 1e-3) << i;
+  }
+}
+
 // ---- the published grid, when it is installed -----------------------------------
 
 TEST(PublishedGrid, MatchesItsKnownFigures) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+
 #include "datum/grid_table.h"
 #include "datum_test_support.h"
 
@@ -65,6 +69,34 @@ TEST(GridText, BuildsRowAndPointTables) {
   for (const auto& e : expected) {
     EXPECT_EQ(g.points[e.at].dlat, e.dlat) << e.at;
     EXPECT_EQ(g.points[e.at].dlon, e.dlon) << e.at;
+  }
+}
+
+// Plain decimals take a quicker road than other number forms; both give the
+// value to the float's precision.
+TEST(GridText, ValuesInEveryWrittenForm) {
+  const char* values[] = {"11.65000", "-11.64000", "0",      "-0.00001", ".5",        "5.",        "+7.25",
+                          "1e1",      "-2.5E-1",   "0x1p3",  "123456789012345", "1234567890123456", "00000000000000000012.5",
+                          "9.87654321098765", "-45.000000000000000001"};
+  const auto text_without = [&](std::size_t skip) {
+    std::string text = "H\n";
+    for (std::size_t i = 0; i < std::size(values); ++i)
+      if (i != skip) text += mesh_code(4260, 3160 + unsigned(i)) + " " + values[i] + " " + values[i] + "\n";
+    return text;
+  };
+  GridTable g;
+  std::string error;
+  // Hexadecimal is not a form of the file.
+  EXPECT_FALSE(Kelo::datum::parse_grid_text(text_without(99), "v.txt", g, error));
+  EXPECT_EQ(error, "v.txt:11: the dB value 0x1p3 is not a number");
+  const std::string text = text_without(9);
+  ASSERT_TRUE(Kelo::datum::parse_grid_text(text, "v.txt", g, error)) << error;
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    if (i == 9) continue;
+    const float expected = static_cast<float>(std::strtod(values[i], nullptr) * kSec);
+    const float got = g.points[i].dlat;
+    EXPECT_LE(std::fabs(got - expected), std::fabs(expected) * 6e-8f) << values[i];
+    EXPECT_EQ(g.points[i].dlon, got) << values[i];
   }
 }
 

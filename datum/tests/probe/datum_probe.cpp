@@ -1,13 +1,17 @@
 // Drives the shared datum library in a process of its own, as an outside
 // program would:
 //   kelodatum_probe LOG_FOLDER THREADS LAT LON [LAT LON ...]   (degrees)
+//   kelodatum_probe LOG_FOLDER zone=N X Y [X Y ...]            (metres)
 // The process log goes to LOG_FOLDER/probe.log. THREADS threads start
 // together, before anything has loaded the grid, and each converts every
 // point both ways. Prints "threads agree" or "threads differ", the grid
 // status, then per point the Tokyo -> JGD2000 and JGD2000 -> Tokyo results.
+// With zone=N the points are plane coordinates of that zone, converted by
+// Kelo::CTmTkyJgd on the calling thread.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +45,17 @@ int main(int argc, char** argv) {
                                        Kelo::syslog::quiet | Kelo::syslog::keep_single_file, u"probe", u".log")) {
     std::fprintf(stderr, "cannot set the log folder %s\n", argv[1]);
     return 2;
+  }
+  if (std::strncmp(argv[2], "zone=", 5) == 0) {
+    const Kelo::CTmTkyJgd tm(static_cast<unsigned>(std::atoi(argv[2] + 5)));
+    for (int i = 3; i + 1 < argc; i += 2) {
+      const Kelo::point_2<double> p{std::atof(argv[i]), std::atof(argv[i + 1])};
+      Kelo::point_2<double> forward, inverse;
+      tm.tky2jgd(p, forward, false);
+      tm.jgd2tky(p, inverse, false);
+      std::printf("%.17g %.17g %.17g %.17g\n", forward.x, forward.y, inverse.x, inverse.y);
+    }
+    return 0;
   }
   const int threads = std::atoi(argv[2]);
   std::vector<Kelo::latlon> points;
