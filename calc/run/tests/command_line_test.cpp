@@ -90,6 +90,8 @@ TEST_F(CommandLine, EveryOptionSetsItsValue) {
       {{"--config-file=/ignored.xml", "--invoke-debugger"}, [](auto& s) { return s.dataSet.empty(); }},
       {{"/p/project.xml"}, [](auto& s) { return Text(s.projectFileName) == "/p/project.xml"; }},
       {{"--", "-project.xml"}, [](auto& s) { return Text(s.projectFileName) == "-project.xml"; }},
+      {{"-", "/p/x.xml"}, [](auto& s) { return Text(s.projectFileName) == "/p/x.xml"; }},  // "-" ends the options
+      {{"-t", "5", "--", "-m"}, [](auto& s) { return Text(s.projectFileName) == "-m" && s.meshSize == 50.0f; }},
   };
   for (const Row& row : rows) {
     TheCalcApp().ResetForTest();

@@ -119,13 +119,28 @@ TEST_F(Process, LogFileOfARun) {
   EXPECT_EQ(o.err.find("hydrorun start."), std::string::npos) << o.err;
   EXPECT_EQ(o.out.find("hydrorun start."), std::string::npos) << o.out;
 
-  // With a prefix the log is one file per day.
-  const Outcome daily = Run({"-L", logs, "-l", "hr", "-t", "60"});
-  EXPECT_EQ(daily.code, 6);
-  bool found = false;
+  // Without a prefix every run begins the file anew.
+  EXPECT_EQ(Run({"-L", logs, "-d", "/d/other.db", "-o", "run1", "-t", "60", "/p/river.xml"}).code, 7);
+  const std::string second = ReadFile(logs + "/hydrorun.log");
+  EXPECT_EQ(second.find("set.db"), std::string::npos) << second;
+  EXPECT_NE(second.find("other.db"), std::string::npos) << second;
+}
+
+TEST_F(Process, DailyLogFilesAndTheirPurge) {
+  // With a prefix the log is one file per day; old dated files are purged
+  // only when "appLogPurgeDays" is positive.
+  const std::string logs = scratch.path("daily");
+  const std::string old_file = scratch.write("daily/hr20200101.log", "old\n");
+  EXPECT_EQ(Run({"-L", logs, "-l", "hr", "-t", "60"}).code, 6);
+  int dated = 0;
   for (const auto& entry : std::filesystem::directory_iterator(logs))
-    if (entry.path().filename().string().rfind("hr", 0) == 0) found = true;
-  EXPECT_TRUE(found);
+    if (entry.path().filename().string().rfind("hr", 0) == 0) ++dated;
+  EXPECT_EQ(dated, 2);  // today's and the old one, kept by the default -1
+  EXPECT_TRUE(std::filesystem::exists(old_file));
+
+  const std::string purge = Settings("purge.xml", "<appLogPurgeDays>1</appLogPurgeDays>");
+  EXPECT_EQ(Run({"-c", purge, "-L", logs, "-l", "hr", "-t", "60"}).code, 6);
+  EXPECT_FALSE(std::filesystem::exists(old_file));
 }
 
 TEST_F(Process, WithoutItsTextsTheRunEndsWithCode2) {
