@@ -13,6 +13,19 @@ class BuiltInDataEnvironment : public IVelDataEnvironment {
   }
 };
 
+class BuiltInCalculation : public IVelCalculation {
+ public:
+  bool Calculate(CVelCalcApp&, CVelProject&) override {
+    PrintLog(Kelo::syslog_error, u"The calculation cannot be run by this build.\n");
+    return false;
+  }
+};
+
+std::unique_ptr<IVelCalculation>& InstalledCalculation() {
+  static std::unique_ptr<IVelCalculation> calculation;
+  return calculation;
+}
+
 std::unique_ptr<IVelDataEnvironment>& Installed() {
   static std::unique_ptr<IVelDataEnvironment> env;
   return env;
@@ -34,5 +47,17 @@ IVelDataEnvironment& VelDataEnvironment() {
 std::unique_ptr<IVelDataEnvironment> SetVelDataEnvironment(std::unique_ptr<IVelDataEnvironment> env) {
   std::unique_ptr<IVelDataEnvironment> previous = std::move(Installed());
   Installed() = std::move(env);
+  return previous;
+}
+
+IVelCalculation& VelCalculation() {
+  static BuiltInCalculation built_in;
+  std::unique_ptr<IVelCalculation>& calculation = InstalledCalculation();
+  return calculation ? *calculation : built_in;
+}
+
+std::unique_ptr<IVelCalculation> SetVelCalculation(std::unique_ptr<IVelCalculation> calculation) {
+  std::unique_ptr<IVelCalculation> previous = std::move(InstalledCalculation());
+  InstalledCalculation() = std::move(calculation);
   return previous;
 }
