@@ -24,13 +24,21 @@ inline bool parse_pnm(const std::string& out, pnm_image& img) {
   std::string magic;
   int maxval = 0;
   in >> magic >> img.width >> img.height >> maxval;
-  if ((magic != "P6" && magic != "P5") || maxval != 255) return false;
+  if ((magic != "P6" && magic != "P5") || maxval < 1 || maxval > 65535) return false;
   in.get();
   img.channels = magic == "P6" ? 3 : 1;
   const size_t n = static_cast<size_t>(img.width) * img.height * img.channels;
+  const size_t width = maxval > 255 ? 2 : 1;
+  std::string raw(n * width, '\0');
+  in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
+  if (static_cast<size_t>(in.gcount()) != raw.size()) return false;
+  // 16-bit samples give their high byte; fewer levels than 256 are scaled.
   img.samples.resize(n);
-  in.read(reinterpret_cast<char*>(img.samples.data()), static_cast<std::streamsize>(n));
-  return static_cast<size_t>(in.gcount()) == n;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned v = static_cast<unsigned char>(raw[width * i]);
+    img.samples[i] = static_cast<unsigned char>(width == 2 ? v : v * 255 / static_cast<unsigned>(maxval));
+  }
+  return true;
 }
 
 // Runs `command` (its standard output a PNM image); skips when `tool` is missing.

@@ -1,0 +1,168 @@
+// JPEG, PNG and TIFF decoding: fixtures made by ImageMagick, cjpeg, tiffcp and
+// pnmtotiff decode to netpbm's pixels; the flags pick the documented forms.
+#include <gtest/gtest.h>
+
+#include "kernel/foundation/last_error.h"
+#include "kernel/imaging/image_buffer.h"
+#include "kernel/imaging/tests/pnm_oracle.h"
+
+using namespace Kelo;
+using namespace kelo_test;
+
+namespace {
+
+image_buffer load_fixture(const char* name, int flags = 0) {
+  image_buffer img;
+  EXPECT_TRUE(img.load(data_path(name), flags)) << name;
+  return img;
+}
+
+bool refuses(const char* name, int flags = 0) {
+  image_buffer img;
+  set_last_error(0);
+  return !img.load(data_path(name), flags) && get_last_error() == image_error_bad_format;
+}
+
+// One channel of every pixel, top row first.
+bytes channel(const image_buffer& img, int index) {
+  bytes out;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) out.push_back(pixel_at(img, x, y)[index]);
+  return out;
+}
+
+}  // namespace
+
+TEST(CodecOracle, FixturesDecodeToNetpbmPixels) {
+  struct fixture {
+    const char* name;
+    const char* tool;
+    int flags;
+    int bits;  // of our result
+    const char* oracle_file = nullptr;  // when netpbm reads another file of the same picture
+  };
+  const fixture cases[] = {
+      {"rgb.png", "pngtopnm", 0, 24},        {"rgb.png", "pngtopnm", load_rgb_order, 24},
+      {"rgba.png", "pngtopnm", load_no_alpha, 24}, {"rgba.png", "pngtopnm", 0, 32},
+      {"rgb16.png", "pngtopnm", 0, 24},      {"pal_trns.png", "pngtopnm", 0, 24},
+      {"grey.png", "pngtopnm", 0, 24},       {"grey.png", "pngtopnm", load_gray, 8},
+      {"grey_alpha.png", "pngtopnm", 0, 32}, {"grey_alpha.png", "pngtopnm", load_no_alpha, 24},
+      {"grey_alpha.png", "pngtopnm", load_no_alpha | load_gray, 8},
+      {"rgb.jpg", "jpegtopnm", 0, 24},       {"rgb.jpg", "jpegtopnm", load_rgb_order, 24},
+      {"grey.jpg", "jpegtopnm", 0, 24},      {"grey.jpg", "jpegtopnm", load_gray, 8},
+      {"ii.tif", "tifftopnm", 0, 24},        {"mm.tif", "tifftopnm", 0, 24},
+      {"lzw.tif", "tifftopnm", load_rgb_order, 24}, {"packbits.tif", "tifftopnm", 0, 24},
+      // tifftopnm puts unassociated alpha over black: the PNG of the same picture is the oracle.
+      {"rgba.tif", "pngtopnm", load_no_alpha, 24, "rgba.png"},
+      {"rgba.tif", "pngtopnm", load_no_alpha | load_rgb_order, 24, "rgba.png"},
+      {"grey.tif", "tifftopnm", 0, 24},      {"grey.tif", "tifftopnm", load_gray, 8},
+      {"grey4.tif", "tifftopnm", 0, 24},     {"pal.tif", "tifftopnm", 0, 24},
+      {"white1.tif", "tifftopnm", 0, 24},    {"black1.tif", "tifftopnm", load_gray, 8},
+  };
+  for (const fixture& f : cases) {
+    SCOPED_TRACE(std::string(f.name) + " flags " + std::to_string(f.flags));
+    if (!tool_present(f.tool)) GTEST_SKIP() << f.tool << " missing";
+    image_buffer img = load_fixture(f.name, f.flags);
+    EXPECT_EQ(img.bit_count(), f.bits);
+    const bool kept_order = (f.flags & load_rgb_order) && !(f.name == std::string("rgba.tif") && (f.flags & load_no_alpha));
+    EXPECT_EQ(img.bf().type(), kept_order ? bmp_type_rgb : bmp_type_bgr);
+    pnm_image ref = run_pnm(f.tool, std::string(f.tool) + " " + quoted(data_file(f.oracle_file ? f.oracle_file : f.name)) +
+                                        " 2>/dev/null | ppmtoppm");
+    ASSERT_EQ(img.width(), ref.width);
+    ASSERT_EQ(img.height(), ref.height);
+    if (f.bits == 8) {
+      bytes grey;
+      for (size_t i = 0; i < ref.samples.size(); i += 3) grey.push_back(ref.samples[i]);
+      EXPECT_EQ(channel(img, 0), grey);
+    } else {
+      EXPECT_EQ(rgb_rows(img), ref.samples);
+    }
+  }
+}
+
+TEST(CodecOracle, AlphaChannelsMatchNetpbm) {
+  if (!tool_present("pngtopnm")) GTEST_SKIP();
+  for (const char* name : {"rgba.png", "grey_alpha.png"}) {
+    SCOPED_TRACE(name);
+    image_buffer img = load_fixture(name);
+    pnm_image alpha = run_pnm("pngtopnm", "pngtopnm -alpha " + quoted(data_file(name)));
+    EXPECT_EQ(channel(img, 3), alpha.samples);
+  }
+  // Grey and alpha under load_gray: 16-bit pairs of grey and alpha.
+  image_buffer pairs = load_fixture("grey_alpha.png", load_gray);
+  EXPECT_EQ(pairs.bit_count(), 16);
+  pnm_image grey = run_pnm("pngtopnm", "pngtopnm " + quoted(data_file("grey_alpha.png")));
+  pnm_image alpha = run_pnm("pngtopnm", "pngtopnm -alpha " + quoted(data_file("grey_alpha.png")));
+  EXPECT_EQ(channel(pairs, 0), grey.samples);
+  EXPECT_EQ(channel(pairs, 1), alpha.samples);
+}
+
+TEST(CodecDecode, OneBitGreyPngKeepsItsSampleValues) {
+  image_buffer img = load_fixture("grey1.png", load_gray);
+  EXPECT_EQ(img.bit_count(), 8);
+  pnm_image ref = run_pnm("pngtopnm", "pngtopnm " + quoted(data_file("grey1.png")) + " | ppmtoppm");
+  bytes expected;
+  for (size_t i = 0; i < ref.samples.size(); i += 3) expected.push_back(ref.samples[i] ? 1 : 0);
+  if (!ref.samples.empty()) {
+    EXPECT_EQ(channel(img, 0), expected);
+  }
+}
+
+TEST(CodecDecode, CmykJpegKeepsItsSamples) {
+  image_buffer ymck = load_fixture("cmyk.jpg");
+  image_buffer cmyk = load_fixture("cmyk.jpg", load_rgb_order);
+  ASSERT_EQ(ymck.bit_count(), 32);
+  EXPECT_EQ(ymck.bf().type(), bmp_type_bgr);
+  EXPECT_EQ(cmyk.bf().type(), bmp_type_rgb);
+  EXPECT_EQ(channel(ymck, 0), channel(cmyk, 2));
+  EXPECT_EQ(channel(ymck, 2), channel(cmyk, 0));
+  EXPECT_EQ(channel(ymck, 3), channel(cmyk, 3));
+  EXPECT_NE(channel(cmyk, 0), channel(cmyk, 2));
+}
+
+TEST(CodecDecode, RefusesWhatTheDecodersDoNotRead) {
+  EXPECT_TRUE(refuses("interlaced.png"));
+  EXPECT_TRUE(refuses("p12.jpg"));
+  EXPECT_TRUE(refuses("big.tif"));
+  EXPECT_TRUE(refuses("rgb.png", load_texture_size));
+  EXPECT_TRUE(refuses("rgb.jpg", load_texture_size));
+  EXPECT_TRUE(refuses("ii.tif", load_texture_size));
+}
+
+TEST(CodecDecode, GreyJpegStrides) {
+  if (!tool_present("cjpeg")) GTEST_SKIP();
+  temp_tree dir;
+  std::string pgm = "P5\n300 200\n255\n";
+  for (int i = 0; i < 300 * 200; ++i) pgm += static_cast<char>(i % 251);
+  dir.file("g.pgm", pgm);
+  ASSERT_EQ(run_tool("cjpeg -grayscale " + quoted(dir.at("g.pgm")) + " > " + quoted(dir.at("g.jpg"))).status, 0);
+  image_buffer img;
+  ASSERT_TRUE(img.load(dir.path("g.jpg"), load_gray));
+  EXPECT_EQ(img.scanline_bytes(), 300u);
+  EXPECT_EQ(img.bit_count(), 8);
+  ASSERT_TRUE(img.load(dir.path("g.jpg"), 0));
+  EXPECT_EQ(img.scanline_bytes(), 900u);
+}
+
+TEST(CodecDecode, FixturesSurviveEveryTruncation) {
+  for (const char* name : {"rgba.png", "grey_alpha.png", "rgb.jpg", "cmyk.jpg", "lzw.tif", "mm.tif", "pal.tif",
+                           "white1.tif"}) {
+    xbuffer whole;
+    ASSERT_TRUE(whole.load(data_path(name)));
+    for (uint64_t n = 0; n < whole.size(); ++n) {
+      image_buffer img;
+      set_last_error(0);
+      if (img.load(whole.cdata(), n, 0)) continue;  // a JPEG cut late is completed by the library
+      const uint32_t e = get_last_error();
+      EXPECT_TRUE(e == image_error_bad_format || e == win_error::outofmemory) << name << " at " << n;
+    }
+  }
+  // A PNG cut inside its image data fails ("Read Error" inside libpng).
+  xbuffer png;
+  ASSERT_TRUE(png.load(data_path("rgb.png")));
+  const std::string text(reinterpret_cast<const char*>(png.cdata()), png.size());
+  const size_t idat = text.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  image_buffer img;
+  EXPECT_FALSE(img.load(png.cdata(), idat + 12, 0));
+}
