@@ -3,10 +3,12 @@
 // complete BMP file image held in one shared xbuffer: copies share the bytes,
 // and a write through any copy first makes that copy's bytes private.
 #include <cstdint>
+#include <memory>
 
 #include "kernel/foundation/xbuffer.h"
 #include "kernel/foundation/value_types.h"
 #include "kernel/imaging/bmp_header.h"
+#include "kernel/imaging/image_icon.h"
 #include "kernel/kelobase_export.h"
 #include "kernel/xml/profile_file.h"  // size2i
 
@@ -24,8 +26,6 @@ enum image_load_flag : int {
   load_texture_size = 4,  // refuse sizes that are not texture sizes
   load_rgb_order = 8,     // keep decoded R,G,B order (file type "MB")
 };
-
-class image_icon;
 
 class KELOBASE_API image_buffer {
  public:
@@ -97,8 +97,8 @@ class KELOBASE_API image_buffer {
   image_buffer rotate(angle_2<double> angle, color_4<unsigned char> colour) const;
   // An icon of the given size (32 x 32 is the system's default), owned by
   // the caller; nullptr when impossible.
-  image_icon* create_icon(unsigned size) const { return create_icon(size, size); }
-  image_icon* create_icon(unsigned width, unsigned height) const;
+  std::unique_ptr<image_icon> create_icon(unsigned size) const { return create_icon(size, size); }
+  std::unique_ptr<image_icon> create_icon(unsigned width, unsigned height) const;
 
   // Both counts of set bits 1, or both 2 with bit 1 set in both.
   static bool is_texture_size(int width, int height) noexcept;
