@@ -70,28 +70,46 @@ bool bmp_io::open(const pathname& path) {
   return open(bytes);
 }
 
+namespace {
+
+// Both headers of an uncompressed bitmap, each through its own view (the
+// caller's headers need not be adjacent).
+void init_headers(bmp_file_header bf, bmp_info_header bi, int width, int height, uint16_t bits, uint64_t file_size,
+                  uint32_t pixel_offset, uint32_t colours_used) {
+  bf.set_type(bmp_type_bgr);
+  bf.set_file_size(static_cast<uint32_t>(file_size));
+  bf.set_reserved(0);
+  bf.set_pixel_offset(pixel_offset);
+  bi.set_size(bmp_info_header_size);
+  bi.set_width(width);
+  bi.set_height(height);
+  bi.set_planes(1);
+  bi.set_bit_count(bits);
+  bi.set_compression(0);
+  bi.set_image_size(0);
+  std::memset(bi.bytes() + 24, 0, 8);  // resolutions
+  bi.set_colors_used(colours_used);
+  bi.set_colors_important(0);
+}
+
+}  // namespace
+
 void bmp_io::init_rgba_header(bmp_file_header bf, bmp_info_header bi, int width, int height) {
   const uint64_t size = static_cast<uint64_t>(static_cast<uint32_t>(width)) * static_cast<uint32_t>(height) * 4;
-  write_bmp_headers(bf.bytes(), bmp_type_bgr, static_cast<uint32_t>(size + bmp_headers_size), bmp_headers_size, width,
-                    height, 32);
-  (void)bi;
+  init_headers(bf, bi, width, height, 32, size + bmp_headers_size, bmp_headers_size, 0);
 }
 
 void bmp_io::init_rgb_header(bmp_file_header bf, bmp_info_header bi, int width, int height) {
   const uint64_t stride = (3ull * static_cast<uint32_t>(width) + 3) & ~uint64_t{3};
-  write_bmp_headers(bf.bytes(), bmp_type_bgr, static_cast<uint32_t>(stride * static_cast<uint32_t>(height) + bmp_headers_size),
-                    bmp_headers_size, width, height, 24);
-  (void)bi;
+  init_headers(bf, bi, width, height, 24, stride * static_cast<uint32_t>(height) + bmp_headers_size, bmp_headers_size, 0);
 }
 
 void bmp_io::init_index_header(bmp_file_header bf, bmp_info_header bi, int width, int height, int n) {
   if (n == 0) n = 256;
   const uint32_t palette = 4u * static_cast<uint32_t>(n);
   const uint64_t rows = static_cast<uint64_t>(index_stride(width)) * static_cast<uint32_t>(height);
-  write_bmp_headers(bf.bytes(), bmp_type_bgr, static_cast<uint32_t>(rows + palette + bmp_headers_size),
-                    bmp_headers_size + palette, width, height, 8);
-  bmp_info_header(bf.bytes() + bmp_file_header_size).set_colors_used(n == 256 ? 0 : static_cast<uint32_t>(n));
-  (void)bi;
+  init_headers(bf, bi, width, height, 8, rows + palette + bmp_headers_size, bmp_headers_size + palette,
+               n == 256 ? 0 : static_cast<uint32_t>(n));
 }
 
 namespace {

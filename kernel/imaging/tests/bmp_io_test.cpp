@@ -95,6 +95,32 @@ TEST(BmpIo, CreatorsWriteTheirLayouts) {
   EXPECT_EQ(bmp.bits()[0], 5);
 }
 
+TEST(BmpIo, HeaderInitialisersFillSeparateHeaders) {
+  unsigned char file[14], info[40];
+  std::memset(file, 0xAA, sizeof file);
+  std::memset(info, 0xAA, sizeof info);
+  bmp_io::init_index_header(bmp_file_header(file), bmp_info_header(info), 5, 3, 16);
+  const_bmp_file_header bf(file);
+  const_bmp_info_header bi(info);
+  EXPECT_EQ(bf.type(), bmp_type_bgr);
+  EXPECT_EQ(bf.reserved(), 0u);
+  EXPECT_EQ(bf.pixel_offset(), 54u + 64);
+  EXPECT_EQ(bf.file_size(), 8u * 3 + 64 + 54);
+  EXPECT_EQ(bi.size(), 40u);
+  EXPECT_EQ(bi.width(), 5);
+  EXPECT_EQ(bi.bit_count(), 8);
+  EXPECT_EQ(bi.colors_used(), 16u);
+  for (int i = 20; i < 32; ++i) EXPECT_EQ(info[i], 0) << i;  // image size and resolutions
+  EXPECT_EQ(bi.compression(), 0u);
+  EXPECT_EQ(bi.colors_important(), 0u);
+  bmp_io::init_rgb_header(bmp_file_header(file), bmp_info_header(info), 5, 3);
+  EXPECT_EQ(bf.file_size(), 16u * 3 + 54);
+  EXPECT_EQ(bi.colors_used(), 0u);
+  bmp_io::init_rgba_header(bmp_file_header(file), bmp_info_header(info), 5, 3);
+  EXPECT_EQ(bf.file_size(), 60u + 54);
+  EXPECT_EQ(bi.bit_count(), 32);
+}
+
 TEST(BmpIo, OpenTakesAPrivateCopyAndChecksSizes) {
   xbuffer file = to_xbuffer(bmp_file(2, 1, 8, grey_palette(4), {3, 1, 0, 0}, 0, 4));
   bmp_io bmp;
