@@ -283,3 +283,29 @@ TEST(BmpIstream, ReadsRunsOfRowsPlainAndGzipped) {
   EXPECT_FALSE(in.open(dir.path("short.bmp"), true));
   EXPECT_FALSE(in.read_rows(rows, 0, 1));
 }
+
+TEST(BmpIstream, SurvivesTruncationsAndHeadersAtTheirLimits) {
+  temp_tree dir;
+  const bytes file = bmp_file(5, 3, 24, {}, bytes(48, 7));
+  for (size_t n = 0; n < file.size(); ++n) {
+    dir.file("cut.bmp", std::string(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
+    bmp_istream in;
+    const bool opened = in.open(dir.path("cut.bmp"), true);
+    EXPECT_EQ(opened, n >= 54) << n;
+    xbuffer rows;
+    EXPECT_FALSE(opened && in.read_rows(rows, 0, 3)) << n;
+  }
+  // A width at its limit asks for a row of 6 GiB; an offset past the end.
+  bytes wide = bmp_file(0x7FFFFFFF, 1, 24, {}, bytes(16, 0));
+  dir.file("wide.bmp", std::string(wide.begin(), wide.end()));
+  bmp_istream in;
+  ASSERT_TRUE(in.open(dir.path("wide.bmp"), true));
+  xbuffer rows;
+  EXPECT_FALSE(in.read_rows(rows, 0, 1));
+  bytes far = file;
+  put32(far, 10, 0xFFFFFFF0);
+  dir.file("far.bmp", std::string(far.begin(), far.end()));
+  ASSERT_TRUE(in.open(dir.path("far.bmp"), true));
+  EXPECT_FALSE(in.read_rows(rows, 0, 1));
+  EXPECT_FALSE(in.read_rows(rows, 0x7FFFFFFF, 1));
+}
