@@ -303,6 +303,8 @@ class Parser {
 
   // Header lines run up to the first line that begins with eight digits.
   line_kind read_line(std::string_view line, std::uint32_t number, Node& node) {
+    // A byte-order mark from an editor would hide a first line of data.
+    if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     if (!m_in_data) {
       if (line.size() < 8 || !eight_digits(line.data())) return line_kind::header;
       m_in_data = true;

@@ -100,6 +100,17 @@ TEST(GridText, ValuesInEveryWrittenForm) {
   }
 }
 
+TEST(GridText, ByteOrderMarkBeforeTheFirstNode) {
+  GridTable g;
+  std::string error;
+  ASSERT_TRUE(Kelo::datum::parse_grid_text("\xEF\xBB\xBF" + mesh_code(4260, 3160) + " 1 2\n" +
+                                               mesh_code(4260, 3161) + " 3 4\n",
+                                           "bom.txt", g, error))
+      << error;
+  EXPECT_EQ(g.row(4260).first, 3160);
+  EXPECT_EQ(g.points.size(), 2u);
+}
+
 TEST(GridText, RefusesBrokenFilesWholeNamingFileLineAndReason) {
   const std::string head = "JGD2000-TokyoDatum Ver.2.1.1\n" + mesh_code(4260, 3160) + " 1.0 -1.0\n";
   const std::string code = mesh_code(4260, 3161);
