@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "calc/conditions/project.h"
 #include "calc/run/calc_log.h"
 #include "calc/run/messages.h"
 #include "kernel/foundation/message_box.h"
@@ -67,6 +68,7 @@ unsigned CVelCalcApp::GetOutOfMemoryMessage() const { return VelMsg::outOfMemory
 
 void CVelCalcApp::ResetForTest() {
   m_exitCode.Reset();
+  m_project.reset();
   m_settings = CVelCalcSettings();
   m_parentProcessId = 0;
   m_abortEvent = m_resumeEvent = m_drawingEvent = 0;

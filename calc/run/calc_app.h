@@ -2,12 +2,15 @@
 // The application object of hydrorun: one static instance, built before the
 // entry point, that runs exactly one calculation and holds the exit code.
 #include <cstdint>
+#include <memory>
 
 #include "calc/run/calc_settings.h"
 #include "calc/run/exit_code.h"
 #include "kernel/foundation/pathname.h"
 #include "kernel/xml/cmdline.h"
 #include "kernel/xml/path_conf.h"
+
+class CVelProject;
 
 class CVelApp {
  public:
@@ -58,6 +61,7 @@ class CVelCalcApp : public CVelApp {
   bool SaveProjectFile(const Kelo::pathname& path);
 
   CVelCalcSettings& Settings() { return m_settings; }
+  CVelProject* Project() { return m_project.get(); }
   uint32_t ParentProcessId() const { return m_parentProcessId; }
   uintptr_t AbortEvent() const { return m_abortEvent; }
   uintptr_t ResumeEvent() const { return m_resumeEvent; }
@@ -70,6 +74,7 @@ class CVelCalcApp : public CVelApp {
 
  private:
   CVelCalcSettings m_settings;
+  std::unique_ptr<CVelProject> m_project;
   uint32_t m_parentProcessId = 0;
   // Launcher handles: inherited descriptor numbers on this platform.
   uintptr_t m_abortEvent = 0;

@@ -1,4 +1,5 @@
 // The run after the settings: data environment, dataset, project, calculation.
+#include "calc/conditions/project.h"
 #include "calc/run/calc_app.h"
 #include "calc/run/calc_log.h"
 #include "calc/run/messages.h"
@@ -16,6 +17,19 @@ bool CVelCalcApp::RunCalculation() {
     PrintLog(Kelo::syslog_error, u"%s\n",
              VelMessageText(VelMsg::loadDatasetFailed, m_settings.dataSet.c_str()).GetString());
     SetExitCode(exitDataset);
+    return false;
+  }
+  m_project = std::make_unique<CVelProject>(&m_settings);
+  if (!LoadProjectFile(m_settings.projectFileName)) {
+    SetExitCode(exitLoadProject);
+    return false;
+  }
+  if (!VelCalculation().Calculate(*this, *m_project)) {
+    SetExitCode(exitCalculationFailed);
+    return false;
+  }
+  if (!m_settings.outputFileName.empty() && !SaveProjectFile(m_settings.outputFileName)) {
+    SetExitCode(exitSaveProject);
     return false;
   }
   return true;

@@ -75,11 +75,13 @@ TEST_F(Entry, DatasetStepAndItsFailures) {
     handler.notify(u"loading datasets...", u"DEM", false);
     return true;
   };
-  EXPECT_EQ(Main(Complete()), 0);
+  // The project comes next; there is no such file here.
+  EXPECT_EQ(Main(Complete()), exitLoadProject);
   EXPECT_EQ(loaded, "\\d\\set.db");
   std::string log = RunLog();
   EXPECT_NE(log.find("Load \\d\\set.db.\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Info: loading datasets...: DEM\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Load \\p\\river.xml.\n"), std::string::npos) << log;
 
   TheCalcApp().ResetForTest();
   scripted->load = [](const Kelo::pathname&, CNotifyHandler&) { return false; };
@@ -113,7 +115,7 @@ TEST_F(Entry, SettingsFromTheLocalSyslogFlag) {
   scripted->load = [](const Kelo::pathname&, CNotifyHandler&) { return true; };
   std::vector<std::string> args = Complete();
   args.insert(args.begin(), {"-c", file});
-  EXPECT_EQ(Main(args), 0);
+  EXPECT_EQ(Main(args), exitLoadProject);
   EXPECT_EQ(&CalcLog(), &Kelo::KeloGetSysLog());
   const std::string log = RunLog();
   EXPECT_NE(log.find("Using local syslog.\n"), std::string::npos) << log;

@@ -1,0 +1,156 @@
+// Loading and saving the project, and the run's last steps: project,
+// calculation, save, with the exit code of each failure.
+#include <stdlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "calc/conditions/project.h"
+#include "calc/run/messages.h"
+#include "calc/run/project_file.h"
+#include "calc/run/run_services.h"
+#include "calc/run/tests/run_fixture.h"
+#include "kernel/xml/xml_value_forms.h"
+
+using namespace calc_test;
+
+namespace {
+
+class ScriptedData : public IVelDataEnvironment {
+ public:
+  bool Initialize() override { return true; }
+  bool LoadDataset(const Kelo::pathname&, CNotifyHandler&) override { return true; }
+};
+
+class ScriptedCalculation : public IVelCalculation {
+ public:
+  std::function<bool(CVelCalcApp&, CVelProject&)> run;
+  bool Calculate(CVelCalcApp& app, CVelProject& project) override { return run(app, project); }
+};
+
+class ProjectFile : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    const std::string home = scratch.path("home");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    SetVelDataEnvironment(std::make_unique<ScriptedData>());
+    auto calculation = std::make_unique<ScriptedCalculation>();
+    calc = calculation.get();
+    calc->run = [](CVelCalcApp&, CVelProject&) { return true; };
+    SetVelCalculation(std::move(calculation));
+  }
+  void TearDown() override {
+    SetVelDataEnvironment(nullptr);
+    SetVelCalculation(nullptr);
+    Kelo::xml::LoadErrorInfo error;
+    CalcResources().initialize(&error);
+    ShellTest::TearDown();
+  }
+  int Main(const std::string& project, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"hydrorun", "-L", scratch.path("logs"), "-d", "/d/set.db", "-o", "run1",
+                                     "-t", "60"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(project);
+    std::vector<CKeloString> wide;
+    for (const auto& a : args) wide.push_back(W(a));
+    std::vector<const char16_t*> argv;
+    for (const auto& w : wide) argv.push_back(w.GetString());
+    argv.push_back(nullptr);
+    const char16_t* envp[] = {nullptr};
+    testing::internal::CaptureStdout();
+    const int code = wmain(int(args.size()), argv.data(), envp);
+    testing::internal::GetCapturedStdout();
+    return code;
+  }
+  std::string RunLog() const { return ReadFile(scratch.path("logs/hydrorun.log")); }
+  // A path as the settings resolution leaves it.
+  static std::string Resolved(const std::string& path) {
+    std::string p = path;
+    for (char& c : p)
+      if (c == '/') c = '\\';
+    return p;
+  }
+
+  ScriptedCalculation* calc = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ProjectFile, LoadCalculateAndSave) {
+  const std::string project = scratch.write("river.xml", "<Tidewell meshSize=\"100\" simTime=\"5000\"/>");
+  const std::string saved = scratch.path("out/sub/saved.xml");
+  float mesh = 0;
+  calc->run = [&](CVelCalcApp&, CVelProject& p) {
+    mesh = p.m_meshSize.value;
+    p.m_simTime = 7000;
+    return true;
+  };
+  EXPECT_EQ(Main(project, {"--save-project=" + saved}), 0);
+  EXPECT_EQ(mesh, 100.0f);
+  const std::string log = RunLog();
+  EXPECT_NE(log.find("Load " + Resolved(project) + ".\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Save " + Resolved(saved) + ".\n"), std::string::npos) << log;
+
+  // The saved file is a package: a zip archive of one entry named by the
+  // package identifier.
+  const std::string listing = scratch.path("listing.txt");
+  ASSERT_EQ(std::system(("unzip -Z1 '" + saved + "' > '" + listing + "' 2>&1").c_str()), 0) << ReadFile(listing);
+  EXPECT_EQ(ReadFile(listing), Kelo::xml::guidText(VelProjectPackage().entryId) + "\n");
+
+  // Loading it again gives the calculation's change back.
+  TheCalcApp().ResetForTest();
+  int64_t sim_time = 0;
+  calc->run = [&](CVelCalcApp&, CVelProject& p) {
+    sim_time = p.m_simTime.value;
+    return true;
+  };
+  EXPECT_EQ(Main(saved), 0);
+  EXPECT_EQ(sim_time, 7000);
+}
+
+TEST_F(ProjectFile, FailuresAndTheirCodes) {
+  const std::string good = scratch.write("good.xml", "<Tidewell/>");
+  const std::string other_root = scratch.write("other.xml", "<Project/>");
+  const std::string not_xml = scratch.write("bad.xml", "<Tidewell");
+  scratch.write("blocker", "a file where a folder should be");
+  struct Row {
+    const char* edge;
+    std::string project;
+    std::vector<std::string> extra;
+    std::function<bool(CVelCalcApp&, CVelProject&)> calc;
+    int code;
+    std::string line;
+  };
+  const Row rows[] = {
+      {"missing project", scratch.path("none.xml"), {}, nullptr, exitLoadProject,
+       "Error: Cannot open the project file " + Resolved(scratch.path("none.xml")) + ".\n"},
+      {"not XML", not_xml, {}, nullptr, exitLoadProject,
+       "Error: Cannot open the project file " + Resolved(not_xml) + ".\n"},
+      {"other root", other_root, {}, nullptr, exitLoadProject,
+       "Error: Cannot load the project file " + Resolved(other_root) + ". \n"},
+      {"calculation fails", good, {}, [](CVelCalcApp&, CVelProject&) { return false; }, exitCalculationFailed, ""},
+      {"calculation records its own code", good, {},
+       [](CVelCalcApp&, CVelProject&) {
+         SetExitCode(exitCalcLimit);
+         return false;
+       },
+       exitCalcLimit, ""},
+      {"output folder cannot be made", good, {"--save-project=" + scratch.path("blocker/sub/p.xml")}, nullptr,
+       exitSaveProject, "Error: Cannot create the output folder " + Resolved(scratch.path("blocker/sub")) + ".\n"},
+      {"calculation fails before the save", good, {"--save-project=" + scratch.path("o/p.xml")},
+       [](CVelCalcApp&, CVelProject&) { return false; }, exitCalculationFailed, ""},
+  };
+  for (const Row& row : rows) {
+    TheCalcApp().ResetForTest();
+    calc->run = row.calc ? row.calc : [](CVelCalcApp&, CVelProject&) { return true; };
+    EXPECT_EQ(Main(row.project, row.extra), row.code) << row.edge;
+    if (!row.line.empty()) {
+      EXPECT_NE(RunLog().find(row.line), std::string::npos) << row.edge << "\n" << RunLog();
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch.path("o/p.xml")));
+}
