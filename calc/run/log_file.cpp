@@ -1,0 +1,163 @@
+#include "calc/run/log_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "calc/run/calc_log.h"
+#include "kernel/foundation/kelo_string.h"
+
+namespace {
+
+std::string ErrorText(int err) {
+  const char* text = err ? strerror(err) : nullptr;
+  if (text && *text) return text;
+  return "error " + std::to_string(err);
+}
+
+std::string Utf8(const Kelo::pathname& path) { return Kelo::to_utf8(path.c_str()); }
+
+void LogOpenFailure(const Kelo::pathname& path, int err) {
+  PrintLog(Kelo::syslog_error, u"Open %s failed: %S\n", path.c_str(), ErrorText(err).c_str());
+}
+
+}  // namespace
+
+bool CVelLogFile::Open(const Kelo::pathname& path, int& err) {
+  Close();
+  m_name = path;
+  m_fp = fopen(Utf8(path).c_str(), "rbe");
+  if (!m_fp) {
+    err = errno;
+    LogOpenFailure(path, err);
+    return false;
+  }
+  err = 0;
+  return true;
+}
+
+bool CVelLogFile::Create(const Kelo::pathname& path, int& err) {
+  Close();
+  m_name = path;
+  const int fd = ::open(Utf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd >= 0) m_fp = fdopen(fd, "wb");
+  if (!m_fp) {
+    err = errno;
+    if (fd >= 0) ::close(fd);
+    LogOpenFailure(path, err);
+    return false;
+  }
+  err = 0;
+  return true;
+}
+
+bool CVelLogFile::OpenMemory(const void* data, size_t size, const Kelo::pathname& name) {
+  Close();
+  m_name = name;
+  static char empty[1];
+  m_fp = fmemopen(size ? const_cast<void*>(data) : empty, size, "rb");
+  return m_fp != nullptr;
+}
+
+bool CVelLogFile::SetBuffer(size_t size) { return m_fp && setvbuf(m_fp, nullptr, _IOFBF, size) == 0; }
+
+void CVelLogFile::Fail(const char16_t* operation, int err) {
+  m_flags |= kError;
+  m_pos = -1;
+  PrintLog(Kelo::syslog_error, u"Tidewell log file: %s error: %S\n", operation, ErrorText(err).c_str());
+}
+
+void CVelLogFile::Transferred(size_t done, size_t wanted, const char16_t* operation) {
+  if (m_pos >= 0) m_pos += int64_t(done);
+  if (done != 0 || wanted == 0) return;
+  if (ferror(m_fp)) {
+    const int err = errno;
+    clearerr(m_fp);
+    Fail(operation, err);
+    return;
+  }
+  m_flags |= kEndOfFile;
+  clearerr(m_fp);
+}
+
+size_t CVelLogFile::Read(void* buffer, size_t size) {
+  if (!m_fp || Failed()) return 0;
+  errno = 0;
+  const size_t done = fread(buffer, 1, size, m_fp);
+  Transferred(done, size, u"read");
+  return done;
+}
+
+size_t CVelLogFile::Write(const void* data, size_t size) {
+  if (!m_fp || Failed()) return 0;
+  errno = 0;
+  const size_t done = fwrite(data, 1, size, m_fp);
+  Transferred(done, size, u"write");
+  if (done != size && done != 0) Fail(u"write", errno);
+  return done;
+}
+
+bool CVelLogFile::SetPos(int64_t pos) {
+  if (!m_fp || Failed() || pos < 0) return false;
+  if (pos == m_pos) return true;
+  if (fseeko(m_fp, off_t(pos), SEEK_SET) != 0) {
+    Fail(u"setpos", errno);
+    return false;
+  }
+  m_pos = pos;
+  m_flags &= ~uint32_t(kEndOfFile);
+  return true;
+}
+
+bool CVelLogFile::Flush() {
+  if (!m_fp || Failed()) return false;
+  if (fflush(m_fp) != 0) {
+    Fail(u"flush", errno);
+    return false;
+  }
+  return true;
+}
+
+int64_t CVelLogFile::Size() {
+  if (!m_fp || Failed()) return -1;
+  const off_t here = ftello(m_fp);
+  if (here < 0 || fseeko(m_fp, 0, SEEK_END) != 0) return -1;
+  const off_t end = ftello(m_fp);
+  if (fseeko(m_fp, here, SEEK_SET) != 0) {
+    Fail(u"setpos", errno);
+    return -1;
+  }
+  return end;
+}
+
+bool CVelLogFile::Close() {
+  bool ok = true;
+  if (m_fp) ok = fclose(m_fp) == 0 && !Failed();
+  m_fp = nullptr;
+  m_pos = 0;
+  m_flags = 0;
+  return ok;
+}
+
+bool VelDeleteLogFile(const Kelo::pathname& path) {
+  if (::unlink(Utf8(path).c_str()) == 0 || errno == ENOENT) return true;
+  const std::string text = ErrorText(errno);
+  PrintLog(Kelo::syslog_warning, u"Delete %s failed: %s\n", path.c_str(), Kelo::from_utf8(text).GetString());
+  return false;
+}
+
+bool CVelLogFileSet::Close() {
+  bool ok = true;
+  for (int i = 0; i < 3; ++i) {
+    if (!m_files[i].Close()) ok = false;
+    if (m_paths[i].empty()) continue;
+    if (m_deleteOnClose) VelDeleteLogFile(m_paths[i]);
+    m_paths[i] = Kelo::pathname();
+  }
+  m_deleteOnClose = false;
+  return ok;
+}

@@ -1,0 +1,114 @@
+#include "calc/run/log_writer.h"
+
+#include "calc/run/calc_log.h"
+#include "calc/run/exit_code.h"
+#include "calc/run/log_bytes.h"
+#include "calc/run/messages.h"
+#include "kernel/foundation/systime.h"
+
+namespace {
+
+constexpr size_t kDataBuffer = 1048576;
+// Queued index bytes written out at once (after the data file is flushed).
+constexpr size_t kIndexBatch = 4096;
+
+}  // namespace
+
+bool CVelLogWriter::OpenFiles(const Kelo::pathname& base, int32_t kind, int& err) {
+  const char16_t* const* ext = VelLog::Extensions(kind);
+  for (int i = 0; i < 3; ++i) {
+    if (!ext[i]) continue;
+    const Kelo::pathname path = base + ext[i];
+    if (!m_files[i].Create(path, err)) return false;
+    m_paths[i] = path;
+  }
+  return true;
+}
+
+bool CVelLogWriter::Create(const Kelo::pathname& base, const VelLog::RunDescriptor& run, int32_t kind,
+                           int& err) {
+  err = 0;
+  Close();
+  const char16_t* const* ext = VelLog::Extensions(kind);
+  if (!base.empty()) {
+    for (int i = 0; i < 3; ++i)
+      if (ext[i]) VelDeleteLogFile(base + ext[i]);
+  }
+  if (!OpenFiles(base, kind, err)) return false;
+  m_files[kData].SetBuffer(kDataBuffer);
+
+  m_created = Kelo::systime::current_time().value();
+  uint8_t data[VelLog::kDataHeaderSize];
+  VelLog::EncodeDataHeader(data, m_created, run);
+  uint8_t index[16], extension[16];
+  VelLog::EncodeShortHeader(index, VelLog::kIndexMagic, m_created);
+  VelLog::EncodeShortHeader(extension, VelLog::kExtMagic, m_created);
+  if (m_files[kData].Write(data, sizeof data) != sizeof data) return false;
+  if (m_files[kIndex].Write(index, sizeof index) != sizeof index) return false;
+  if (ext[kExt] && m_files[kExt].Write(extension, sizeof extension) != sizeof extension) return false;
+  if (!m_files[kData].Flush() || !m_files[kIndex].Flush()) return false;
+  return !ext[kExt] || m_files[kExt].Flush();
+}
+
+bool CVelLogWriter::Open(const Kelo::pathname& base, const VelLog::RunDescriptor& run, int32_t kind) {
+  int err = 0;
+  if (Create(base, run, kind, err)) {
+    PrintLog(Kelo::syslog_info, u"create %s: %d\n", base.c_str(), int(kind));
+    return true;
+  }
+  SetDeleteOnClose(true);
+  Close();
+  SetExitCode(err == 17 ? exitSimLogExists : exitCreateSimLog);
+  PrintLog(Kelo::syslog_error, u"%s\n",
+           VelMessageText(VelMsg::createSimulationLogFileFailed, base.c_str()).GetString());
+  return false;
+}
+
+bool CVelLogWriter::Close() {
+  // Blocks first, then the entries that point at them.
+  if (!m_pendingIndex.empty() && !m_deleteOnClose) FlushBlocks();
+  m_pendingIndex.clear();
+  return CVelLogFileSet::Close();
+}
+
+bool CVelLogWriter::BeginRecord(int32_t kind, int32_t length) {
+  uint8_t head[VelLog::kRecordHeadSize];
+  VelBytes::PutI32(head, kind);
+  VelBytes::PutI32(head + 4, length);
+  return m_files[kExt].Write(head, sizeof head) == sizeof head;
+}
+
+bool CVelLogWriter::WriteRecord(int32_t kind, const void* payload, size_t length) {
+  if (length > size_t(INT32_MAX)) return false;
+  if (!BeginRecord(kind, int32_t(length))) return false;
+  return length == 0 || m_files[kExt].Write(payload, length) == length;
+}
+
+bool CVelLogWriter::WriteBlockHeader(const VelLog::BlockHeader& header) {
+  uint8_t bytes[VelLog::kBlockHeaderSize];
+  header.Encode(bytes);
+  return WriteData(bytes, sizeof bytes);
+}
+
+bool CVelLogWriter::EndBlock(int64_t position) {
+  if (position < 0 || !IsOpen()) return false;
+  const size_t at = m_pendingIndex.size();
+  m_pendingIndex.resize(at + VelLog::kIndexEntrySize);
+  VelBytes::PutI64(m_pendingIndex.data() + at, position);
+  if (m_pendingIndex.size() < kIndexBatch) return true;
+  return FlushBlocks();
+}
+
+bool CVelLogWriter::WritePendingIndex() {
+  if (m_pendingIndex.empty()) return true;
+  const size_t n = m_pendingIndex.size();
+  const bool ok = m_files[kIndex].Write(m_pendingIndex.data(), n) == n;
+  m_pendingIndex.clear();
+  return ok;
+}
+
+bool CVelLogWriter::FlushBlocks() {
+  if (!m_files[kData].Flush()) return false;
+  if (!WritePendingIndex()) return false;
+  return m_files[kIndex].Flush();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Writes a simulation log set: the headers when the set is created, blocks
+// into the data file with their index entries, and records into the
+// extension file.
+#include <cstdint>
+#include <vector>
+
+#include "calc/run/log_file.h"
+#include "calc/run/log_format.h"
+
+class CVelLogWriter : public CVelLogFileSet {
+ public:
+  ~CVelLogWriter() override { Close(); }
+
+  // Creates the files of the kind (a kind without an extension file skips
+  // it); a file that exists is refused (err 17).
+  bool OpenFiles(const Kelo::pathname& base, int32_t kind, int& err);
+  // Deletes old files, opens new ones and writes and flushes the headers.
+  bool Create(const Kelo::pathname& base, const VelLog::RunDescriptor& run, int32_t kind, int& err);
+  // Create with its log lines; a failure records exit code 17 (the file
+  // exists) or 16 and leaves nothing behind.
+  bool Open(const Kelo::pathname& base, const VelLog::RunDescriptor& run, int32_t kind);
+  bool Close() override;
+
+  // The head of an extension record; its payload follows through Ext().
+  bool BeginRecord(int32_t kind, int32_t length);
+  // A whole extension record.
+  bool WriteRecord(int32_t kind, const void* payload, size_t length);
+
+  // A block: BeginBlock gives the data position the index entry will hold,
+  // the header and the payload go to Data(), EndBlock queues the entry.
+  int64_t BeginBlock() const { return m_files[kData].Pos(); }
+  bool WriteBlockHeader(const VelLog::BlockHeader& header);
+  bool WriteData(const void* data, size_t size) { return m_files[kData].Write(data, size) == size; }
+  bool EndBlock(int64_t position);
+  // Flushes the data file, then the index entries behind it.
+  bool FlushBlocks();
+  bool FlushExt() { return m_files[kExt].Flush(); }
+
+  // A set is open while its index file is.
+  bool IsOpen() const { return m_files[kIndex].IsOpen(); }
+  int64_t CreationTime() const { return m_created; }
+  CVelLogFile& Data() { return m_files[kData]; }
+  CVelLogFile& Ext() { return m_files[kExt]; }
+
+ private:
+  bool WritePendingIndex();
+
+  // Index entries wait here so that none reaches the disk before its block.
+  std::vector<uint8_t> m_pendingIndex;
+  int64_t m_created = 0;
+};

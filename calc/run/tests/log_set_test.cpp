@@ -1,0 +1,319 @@
+// Simulation log sets: what the writer puts on disk (checked by an
+// independent reader), what the reader accepts and refuses, and the order in
+// which blocks and their index entries reach the disk.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "calc/run/exit_code.h"
+#include "calc/run/log_bytes.h"
+#include "calc/run/log_reader.h"
+#include "calc/run/log_writer.h"
+#include "calc/run/tests/log_oracle.h"
+#include "calc/run/tests/run_fixture.h"
+
+namespace calc_test {
+namespace {
+
+using VelLog::BlockHeader;
+using VelLog::RunDescriptor;
+
+RunDescriptor SampleRun() {
+  RunDescriptor r;
+  r.meshSize = 25.f;
+  r.terrainResolX = 50.f;
+  r.terrainResolY = 40.f;
+  r.logInterval = 600;
+  r.calcTime = 86400;
+  r.simTime = 63870000000000LL;
+  r.originLat = 0.6108652381980153;
+  r.originLon = 2.4434609527920612;
+  r.flags = VelLog::kFlagWatershed | VelLog::kFlagLatLon;
+  r.utmZone = 54;
+  return r;
+}
+
+class LogSetTest : public ShellTest {
+ protected:
+  Kelo::pathname Base(const std::string& name = "run") const { return Kelo::pathname(W(scratch.path(name))); }
+  std::string BaseText(const std::string& name = "run") const { return scratch.path(name); }
+
+  // A result set of `blocks` blocks, block n carrying n payload bytes of n.
+  void WriteResultSet(const std::string& name, int blocks) {
+    CVelLogWriter writer;
+    ASSERT_TRUE(writer.Open(Base(name), SampleRun(), VelLog::kResultSet));
+    ASSERT_TRUE(writer.WriteRecord(11, "abcd", 4));
+    ASSERT_TRUE(writer.WriteRecord(0, nullptr, 0));
+    for (int n = 0; n < blocks; ++n) {
+      const int64_t at = writer.BeginBlock();
+      BlockHeader h;
+      h.simTime = 1000 * n;
+      h.wallMs = 7 * n;
+      h.dt = 0.5f;
+      h.wetUnits = n;
+      h.storages = 3;
+      ASSERT_TRUE(writer.WriteBlockHeader(h));
+      const std::vector<uint8_t> payload(static_cast<size_t>(n), static_cast<uint8_t>(n));
+      ASSERT_TRUE(writer.WriteData(payload.data(), payload.size()));
+      ASSERT_TRUE(writer.EndBlock(at));
+    }
+    ASSERT_TRUE(writer.Close());
+  }
+
+  void Patch(const std::string& path, size_t offset, const std::vector<uint8_t>& bytes) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(std::streamoff(offset));
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  static std::vector<uint8_t> U32(uint32_t v) {
+    std::vector<uint8_t> b(4);
+    VelBytes::PutU32(b.data(), v);
+    return b;
+  }
+};
+
+TEST_F(LogSetTest, ResultSetReadsBackAndMatchesTheIndependentReader) {
+  WriteResultSet("run", 3);
+  const OracleResult o = RunLogSetOracle(BaseText());
+  ASSERT_EQ(o.status, 0);
+  EXPECT_EQ(o["sameCreation"], "true");
+  EXPECT_EQ(o["data.version"], std::to_string(0x01000004));
+  EXPECT_EQ(o["data.blockHeaderSize"], "80");
+  EXPECT_EQ(o["data.meshSize"], "25.0");
+  EXPECT_EQ(o["data.terrainResolY"], "40.0");
+  EXPECT_EQ(o["data.logInterval"], "600");
+  EXPECT_EQ(o["data.calcTime"], "86400");
+  EXPECT_EQ(o["data.simTime"], "63870000000000");
+  EXPECT_EQ(o["data.originLat"], "0.6108652381980153");
+  EXPECT_EQ(o["data.flags"], "9");
+  EXPECT_EQ(o["data.utmZone"], "54");
+  EXPECT_EQ(o["blocks.size"], "3");
+  EXPECT_EQ(o["blocks.0.pos"], "76");
+  EXPECT_EQ(o["blocks.1.pos"], "156");  // 76 + 80 + 0 payload bytes
+  EXPECT_EQ(o["blocks.2.pos"], "237");  // + 80 + 1
+  EXPECT_EQ(o["blocks.2.simTime"], "2000");
+  EXPECT_EQ(o["blocks.2.wetUnits"], "2");
+  EXPECT_EQ(o["blocks.2.storages"], "3");
+  EXPECT_EQ(o["blocks.2.storages2"], "3");
+  EXPECT_EQ(o["records.size"], "2");
+  EXPECT_EQ(o["records.0.kind"], "11");
+  EXPECT_EQ(o["records.0.payload"], "61626364");
+  EXPECT_EQ(o["records.1.length"], "0");
+
+  CVelLogReader reader;
+  int err = -1;
+  ASSERT_TRUE(reader.Open(Base(), err));
+  EXPECT_EQ(reader.BlockCount(), 3);
+  EXPECT_EQ(reader.Run(), SampleRun());
+  for (int n : {2, 0, 1, 1}) {
+    ASSERT_TRUE(reader.SeekBlock(n));
+    BlockHeader h;
+    ASSERT_TRUE(reader.ReadBlockHeader(h));
+    EXPECT_EQ(h.simTime, 1000 * n);
+    EXPECT_EQ(h.wetUnits, n);
+    std::vector<uint8_t> payload(static_cast<size_t>(n));
+    ASSERT_TRUE(reader.ReadData(payload.data(), payload.size()));
+    EXPECT_EQ(payload, std::vector<uint8_t>(static_cast<size_t>(n), static_cast<uint8_t>(n)));
+  }
+  EXPECT_FALSE(reader.SeekBlock(3));  // the block count itself
+  EXPECT_FALSE(reader.SeekBlock(-1));
+  int32_t kind = -1, length = -1;
+  ASSERT_TRUE(reader.ReadRecordHead(kind, length));
+  EXPECT_EQ(kind, 11);
+  EXPECT_EQ(length, 4);
+}
+
+TEST_F(LogSetTest, DrawingSetHasTwoFilesAndIsDeletedWhenMarked) {
+  CVelLogWriter writer;
+  ASSERT_TRUE(writer.Open(Base(), SampleRun(), VelLog::kDrawingSet));
+  EXPECT_TRUE(std::filesystem::exists(BaseText() + ".fsaidx"));
+  EXPECT_TRUE(std::filesystem::exists(BaseText() + ".fsadat"));
+  EXPECT_FALSE(std::filesystem::exists(BaseText() + ".fsaext"));
+  EXPECT_FALSE(std::filesystem::exists(BaseText() + ".fsxext"));
+  const OracleResult o = RunLogSetOracle(BaseText(), true);
+  ASSERT_EQ(o.status, 0);
+  EXPECT_EQ(o["blocks.size"], "0");
+  EXPECT_EQ(o["data.meshSize"], "25.0");
+  EXPECT_NE(Log().find("create "), std::string::npos);
+  writer.SetDeleteOnClose(true);
+  EXPECT_TRUE(writer.Close());
+  EXPECT_FALSE(std::filesystem::exists(BaseText() + ".fsaidx"));
+  EXPECT_FALSE(std::filesystem::exists(BaseText() + ".fsadat"));
+}
+
+TEST_F(LogSetTest, CreationReplacesOldFilesAndFailsWithSeventeenWhenOneCannotGo) {
+  scratch.write("old.fsxdat", "stale");
+  {
+    CVelLogWriter writer;
+    ASSERT_TRUE(writer.Open(Base("old"), SampleRun(), VelLog::kResultSet));
+  }
+  EXPECT_EQ(std::filesystem::file_size(BaseText("old") + ".fsxdat"), 76u);
+  EXPECT_EQ(std::filesystem::status(BaseText("old") + ".fsxdat").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0644));
+
+  // A folder in the place of the index file can be neither deleted nor
+  // replaced: the name exists (exit code 17), and nothing of the set is left.
+  std::filesystem::create_directories(BaseText("busy") + ".fsxidx");
+  CVelLogWriter writer;
+  EXPECT_FALSE(writer.Open(Base("busy"), SampleRun(), VelLog::kResultSet));
+  EXPECT_EQ(GetExitCode(), exitSimLogExists);
+  EXPECT_NE(Log().find("Delete "), std::string::npos);
+  EXPECT_NE(Log().find("createSimulationLogFileFailed"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(BaseText("busy") + ".fsxdat"));
+}
+
+TEST_F(LogSetTest, CreationInAMissingFolderFailsWithSixteen) {
+  CVelLogWriter writer;
+  EXPECT_FALSE(writer.Open(Base("no/such/run"), SampleRun(), VelLog::kResultSet));
+  EXPECT_EQ(GetExitCode(), exitCreateSimLog);
+  EXPECT_NE(Log().find("Open "), std::string::npos);
+}
+
+// The reader's cases: each row damages a fresh two-block set and says
+// whether the set still opens and how many blocks it has.
+TEST_F(LogSetTest, ReaderCases) {
+  struct Case {
+    const char* what;
+    const char* file;  // extension patched, or resized when offset < 0
+    long offset;
+    std::vector<uint8_t> bytes;
+    bool opens;
+    int blocks;
+  };
+  const std::vector<Case> cases = {
+      {"untouched", ".fsxidx", 0, U32(VelLog::kIndexMagic), true, 2},
+      {"extension of another run", ".fsxext", 8, U32(12345), false, 0},
+      {"oldest version everywhere", "*", 4, U32(0x01000001), true, 2},
+      {"version after the newest", ".fsxdat", 4, U32(0x01000005), false, 0},
+      {"version before the oldest", ".fsxidx", 4, U32(0x01000000), false, 0},
+      {"data magic", ".fsxdat", 0, U32(0x44786C47), false, 0},
+      {"index magic", ".fsxidx", 0, U32(0), false, 0},
+      {"extension magic", ".fsxext", 0, U32(0), false, 0},
+      {"unit size not 30", ".fsxdat", 20, U32(31), false, 0},
+      {"block-header size 0", ".fsxdat", 24, U32(0), false, 0},
+      {"block-header size 81", ".fsxdat", 24, U32(81), false, 0},
+      {"block-header size 40", ".fsxdat", 24, U32(40), true, 2},
+      {"index of 16 bytes", ".fsxidx", -16, {}, true, 0},
+      {"index of 20 bytes", ".fsxidx", -20, {}, true, 0},
+      {"index of 12 bytes", ".fsxidx", -12, {}, false, 0},
+      {"data header cut", ".fsxdat", -70, {}, false, 0},
+  };
+  std::vector<std::string> bases;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.what);
+    const std::string name = "case" + std::to_string(k);
+    WriteResultSet(name, 2);
+    const std::string base = BaseText(name);
+    if (c.offset < 0) {
+      std::filesystem::resize_file(base + c.file, uintmax_t(-c.offset));
+    } else if (std::string(c.file) == "*") {
+      for (const char* e : {".fsxidx", ".fsxdat", ".fsxext"}) Patch(base + e, size_t(c.offset), c.bytes);
+    } else {
+      Patch(base + c.file, size_t(c.offset), c.bytes);
+    }
+    CVelLogReader reader;
+    int err = -1;
+    EXPECT_EQ(reader.Open(Base(name), err), c.opens);
+    if (c.opens) {
+      EXPECT_EQ(reader.BlockCount(), c.blocks);
+    }
+    bases.push_back(base);
+  }
+  const std::vector<std::string> oracle = LogSetOracleStatus(bases);
+  ASSERT_EQ(oracle.size(), cases.size());
+  for (size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(oracle[k] == "ok", cases[k].opens) << cases[k].what;
+}
+
+TEST_F(LogSetTest, ShortBlockHeaderIsZeroFilledAndEntriesOutsideTheDataAreRefused) {
+  WriteResultSet("run", 2);
+  Patch(BaseText() + ".fsxdat", 24, U32(8));  // only the step time is read
+  CVelLogReader reader;
+  int err = 0;
+  ASSERT_TRUE(reader.Open(Base(), err));
+  ASSERT_TRUE(reader.SeekBlock(1));
+  uint8_t header[80];
+  std::memset(header, 0xEE, sizeof header);
+  ASSERT_TRUE(reader.ReadBlockHeader(header));
+  EXPECT_EQ(VelBytes::GetI64(header), 1000);
+  EXPECT_EQ(VelBytes::GetU32(header + 8), 0u);
+  reader.Close();
+
+  for (int64_t bad : {int64_t(10), int64_t(1) << 40, int64_t(-5)}) {
+    std::vector<uint8_t> entry(8);
+    VelBytes::PutI64(entry.data(), bad);
+    Patch(BaseText() + ".fsxidx", 16 + 8, entry);
+    ASSERT_TRUE(reader.Open(Base(), err));
+    EXPECT_TRUE(reader.SeekBlock(0));
+    EXPECT_FALSE(reader.SeekBlock(1)) << bad;
+    reader.Close();
+  }
+}
+
+TEST_F(LogSetTest, MissingFileGivesTheErrorNumber) {
+  WriteResultSet("run", 1);
+  std::filesystem::remove(BaseText() + ".fsxext");
+  CVelLogReader reader;
+  int err = 0;
+  EXPECT_FALSE(reader.Open(Base(), err));
+  EXPECT_EQ(err, ENOENT);
+  EXPECT_NE(Log().find("Open "), std::string::npos);
+}
+
+// The launcher reads the set while it is written: an index entry on disk
+// must never point at a block that is not on disk yet.
+TEST_F(LogSetTest, NoIndexEntryReachesTheDiskBeforeItsBlock) {
+  CVelLogWriter writer;
+  ASSERT_TRUE(writer.Open(Base(), SampleRun(), VelLog::kResultSet));
+  const std::vector<uint8_t> payload(3000, 7);
+  for (int n = 0; n < 1500; ++n) {
+    const int64_t at = writer.BeginBlock();
+    ASSERT_TRUE(writer.WriteBlockHeader(BlockHeader{}));
+    ASSERT_TRUE(writer.WriteData(payload.data(), payload.size()));
+    ASSERT_TRUE(writer.EndBlock(at));
+    if (n % 97 != 0) continue;
+    const std::string index = ReadFile(BaseText() + ".fsxidx");
+    const auto dataSize = int64_t(std::filesystem::file_size(BaseText() + ".fsxdat"));
+    for (size_t e = 16; e + 8 <= index.size(); e += 8) {
+      const int64_t pos = VelBytes::GetI64(reinterpret_cast<const uint8_t*>(index.data() + e));
+      ASSERT_LE(pos + 80 + int64_t(payload.size()), dataSize) << "entry " << (e - 16) / 8 << " at block " << n;
+    }
+  }
+  ASSERT_TRUE(writer.Close());
+  CVelLogReader reader;
+  int err = 0;
+  ASSERT_TRUE(reader.Open(Base(), err));
+  EXPECT_EQ(reader.BlockCount(), 1500);
+}
+
+TEST_F(LogSetTest, AFailedWriteIsLoggedAndTheFileStaysFailed) {
+  // A stream opened for reading refuses writes with a stream error.
+  const std::string path = scratch.write("plain", "x");
+  CVelLogFile file;
+  int err = 0;
+  ASSERT_TRUE(file.Open(Kelo::pathname(W(path)), err));
+  uint8_t byte = 1;
+  EXPECT_EQ(file.Write(&byte, 1), 0u);
+  EXPECT_TRUE(file.Failed());
+  EXPECT_EQ(file.Pos(), -1);
+  EXPECT_NE(Log().find("Tidewell log file: write error: "), std::string::npos);
+  EXPECT_FALSE(file.SetPos(0));
+  EXPECT_EQ(file.Read(&byte, 1), 0u);
+  EXPECT_FALSE(file.Close());
+
+  // Reading past the end is no error: the end-of-file bit only.
+  ASSERT_TRUE(file.Open(Kelo::pathname(W(path)), err));
+  EXPECT_EQ(file.Read(&byte, 1), 1u);
+  EXPECT_EQ(file.Read(&byte, 1), 0u);
+  EXPECT_EQ(file.Flags(), uint32_t(CVelLogFile::kEndOfFile));
+  EXPECT_EQ(file.Pos(), 1);
+  EXPECT_TRUE(file.SetPos(0));
+  EXPECT_EQ(file.Flags(), 0u);
+}
+
+}  // namespace
+}  // namespace calc_test

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Independent reader of a simulation log set, written from the file tables.
+
+Usage: logset_reader.py BASE [drawing] [--flat]
+       logset_reader.py --status BASE...   (one "ok" or "bad" line per set)
+Prints one JSON object describing the set: the headers, every block header
+(with the draw records at its end for a drawing set) and the extension
+records; --flat prints one "path=value" line per leaf instead.
+Exits with 2 and a message when the set is not well formed.
+"""
+import json
+import struct
+import sys
+
+DATA_MAGIC, INDEX_MAGIC, EXT_MAGIC = b"FlxD", b"FlxI", b"FlxE"
+VERSIONS = range(0x01000001, 0x01000005)
+BLOCK_FIELDS = [
+    ("simTime", "q", 0), ("wallMs", "q", 8), ("dt", "f", 16), ("wetUnits", "i", 20),
+    ("riverSteps", "i", 24), ("drawPoints", "i", 28), ("drawLines", "i", 32),
+    ("channels", "i", 36), ("prConnUnits", "i", 40), ("drConnUnits", "i", 44),
+    ("zero48", "i", 48), ("basins", "i", 52), ("storages", "i", 56),
+    ("movableWeirs", "i", 60), ("throttled", "i", 64), ("breaches", "i", 68),
+    ("pumps", "i", 72), ("storages2", "i", 76),
+]
+
+
+def fail(text):
+    print(text, file=sys.stderr)
+    raise SystemExit(2)
+
+
+def short_header(raw, magic, name):
+    if len(raw) < 16:
+        fail(name + ": short header")
+    m, version, created = struct.unpack_from("<4sIq", raw, 0)
+    if m != magic:
+        fail(name + ": bad magic")
+    if version not in VERSIONS:
+        fail(name + ": bad version")
+    return {"version": version, "created": created}
+
+
+def main():
+    if sys.argv[1] == "--status":
+        for base in sys.argv[2:]:
+            try:
+                read_set(base, False)
+                print("ok")
+            except (SystemExit, OSError, struct.error):
+                print("bad")
+        return
+    out = read_set(sys.argv[1], "drawing" in sys.argv[2:])
+    if "--flat" in sys.argv[2:]:
+        flatten("", out)
+    else:
+        print(json.dumps(out, indent=1))
+
+
+def read_set(base, drawing):
+    exts = (".fsaidx", ".fsadat", None) if drawing else (".fsxidx", ".fsxdat", ".fsxext")
+    index = open(base + exts[0], "rb").read()
+    data = open(base + exts[1], "rb").read()
+    out = {"index": short_header(index, INDEX_MAGIC, "index")}
+    if len(data) < 76:
+        fail("data: short header")
+    out["data"] = short_header(data, DATA_MAGIC, "data")
+    cells_x, cells_y, head_size = struct.unpack_from("<iii", data, 16)
+    if (cells_x, cells_y) != (30, 30) or not 1 <= head_size <= 80:
+        fail("data: bad unit size or block-header size")
+    mesh, rx, ry, interval, calc, sim, lat, lon, flags, zone, pad = struct.unpack_from("<fffiIqddHBB", data, 28)
+    out["data"].update(blockHeaderSize=head_size, meshSize=mesh, terrainResolX=rx, terrainResolY=ry,
+                       logInterval=interval, calcTime=calc, simTime=sim, originLat=lat, originLon=lon,
+                       flags=flags, utmZone=zone, pad=pad)
+    times = [out["index"]["created"], out["data"]["created"]]
+
+    blocks = []
+    count = (len(index) - 16) // 8
+    for n in range(count):
+        pos = struct.unpack_from("<q", index, 16 + 8 * n)[0]
+        if pos < 76 or pos + head_size > len(data):
+            fail("index entry %d beyond the data file" % n)
+        head = data[pos:pos + head_size] + bytes(80 - head_size)
+        block = {"pos": pos}
+        for name, fmt, off in BLOCK_FIELDS:
+            block[name] = struct.unpack_from("<" + fmt, head, off)[0]
+        if drawing:
+            at = pos + 80
+            points, lines = block["drawPoints"], block["drawLines"]
+            if at + 20 * points + 36 * lines > len(data):
+                fail("block %d: draw records beyond the data file" % n)
+            block["points"] = [list(struct.unpack_from("<dd4B", data, at + 20 * k)) for k in range(points)]
+            at += 20 * points
+            block["lines"] = [list(struct.unpack_from("<dddd4B", data, at + 36 * k)) for k in range(lines)]
+        blocks.append(block)
+    out["blocks"] = blocks
+
+    if exts[2]:
+        ext = open(base + exts[2], "rb").read()
+        out["ext"] = short_header(ext, EXT_MAGIC, "ext")
+        times.append(out["ext"]["created"])
+        records, at = [], 16
+        while at + 8 <= len(ext):
+            kind, length = struct.unpack_from("<ii", ext, at)
+            at += 8
+            if length < 0 or at + length > len(ext):
+                fail("ext: record beyond the file")
+            records.append({"kind": kind, "length": length, "payload": ext[at:at + length].hex()})
+            at += length
+        if at != len(ext):
+            fail("ext: trailing bytes")
+        out["records"] = records
+    out["sameCreation"] = len(set(times)) == 1
+    if not out["sameCreation"]:
+        fail("creation times differ: the files are not of one set")
+    return out
+
+
+def flatten(path, value):
+    if isinstance(value, dict):
+        for key, item in value.items():
+            flatten(path + "." + key if path else key, item)
+    elif isinstance(value, list):
+        print("%s.size=%d" % (path, len(value)))
+        for n, item in enumerate(value):
+            flatten("%s.%d" % (path, n), item)
+    elif isinstance(value, float):
+        print("%s=%r" % (path, value))
+    else:
+        print("%s=%s" % (path, str(value).lower() if isinstance(value, bool) else value))
+
+
+if __name__ == "__main__":
+    main()
