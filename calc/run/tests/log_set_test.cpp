@@ -13,6 +13,7 @@
 #include "calc/run/log_bytes.h"
 #include "calc/run/log_reader.h"
 #include "calc/run/log_writer.h"
+#include "calc/run/messages.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
 
@@ -162,7 +163,8 @@ TEST_F(LogSetTest, CreationReplacesOldFilesAndFailsWithSeventeenWhenOneCannotGo)
   EXPECT_FALSE(writer.Open(Base("busy"), SampleRun(), VelLog::kResultSet));
   EXPECT_EQ(GetExitCode(), exitSimLogExists);
   EXPECT_NE(Log().find("Delete "), std::string::npos);
-  EXPECT_NE(Log().find("createSimulationLogFileFailed"), std::string::npos);
+  const std::string text = N(VelMessageText(VelMsg::createSimulationLogFileFailed, Base("busy").c_str()));
+  EXPECT_NE(Log().find(text), std::string::npos) << text;
   EXPECT_FALSE(std::filesystem::exists(BaseText("busy") + ".fsxdat"));
 }
 
