@@ -110,8 +110,19 @@ struct doc_state {
 
   doc_state() {
     init_library();
-    doc = xmlNewDoc(BAD_CAST "1.0");
-    if (!doc) fail(code::out_of_memory, "cannot create a document");
+    doc = new_empty_doc();
+  }
+  // Created content takes its names from the document's dictionary, as
+  // parsed content does, instead of a copy per node.
+  static xmlDocPtr new_empty_doc() {
+    xmlDocPtr d = xmlNewDoc(BAD_CAST "1.0");
+    if (!d) fail(code::out_of_memory, "cannot create a document");
+    d->dict = xmlDictCreate();
+    if (!d->dict) {
+      xmlFreeDoc(d);
+      fail(code::out_of_memory, "cannot create a document");
+    }
+    return d;
   }
   ~doc_state() {
     // Decide what is loose while every pointer is still valid, then free.
@@ -151,7 +162,7 @@ bool document::load_memory(const void* data, size_t size) {
     xmlFreeParserCtxt(ctxt);
     s.error = {XML_ERR_DOCUMENT_END, 0, 0, u"document too large"};
     s.retired.push_back(s.doc);
-    s.doc = xmlNewDoc(BAD_CAST "1.0");
+    s.doc = doc_state::new_empty_doc();
     return false;
   }
   t_first_error = &s.error;
@@ -171,7 +182,7 @@ bool document::load_memory(const void* data, size_t size) {
     xmlFreeParserCtxt(ctxt);
     // Nothing is half-loaded: the document is left empty.
     s.retired.push_back(s.doc);
-    s.doc = xmlNewDoc(BAD_CAST "1.0");
+    s.doc = doc_state::new_empty_doc();
     return false;
   }
   xmlFreeParserCtxt(ctxt);
@@ -186,7 +197,7 @@ bool document::load_file(const std::string& utf8_path) {
   std::ifstream in(utf8_path, std::ios::binary);
   if (!in) {
     s.retired.push_back(s.doc);
-    s.doc = xmlNewDoc(BAD_CAST "1.0");
+    s.doc = doc_state::new_empty_doc();
     s.error = {XML_IO_LOAD_ERROR, 0, 0, u"The system cannot open the file."};
     return false;
   }
@@ -286,17 +297,22 @@ static std::string save_with(xmlDocPtr doc, const char* encoding, int options) {
 
 std::string document::to_indented_utf8() const {
   doc_state& s = need(m_state);
+  init_library();
   // Written as UTF-8 whatever the declaration said; the declaration follows.
+  // libxml2's memory dump is several times faster than a save context over
+  // an output callback.
   const xmlChar* saved = s.doc->encoding;
   s.doc->encoding = nullptr;
-  std::string out;
-  try {
-    out = save_with(s.doc, "UTF-8", XML_SAVE_FORMAT);
-  } catch (...) {
-    s.doc->encoding = saved;
-    throw;
-  }
+  xmlChar* text = nullptr;
+  int size = 0;
+  xmlDocDumpFormatMemoryEnc(s.doc, &text, &size, "UTF-8", 1);
   s.doc->encoding = saved;
+  if (!text || size < 0) {
+    if (text) xmlFree(text);
+    fail(code::fail, "cannot serialise the document");
+  }
+  std::string out(reinterpret_cast<const char*>(text), size_t(size));
+  xmlFree(text);
   return out;
 }
 
@@ -382,6 +398,17 @@ bool node::value(CKeloString& out) const {
 CKeloString node::text() const {
   xmlChar* v = xmlNodeGetContent(need(m_node));
   CKeloString out = W(v);
+  xmlFree(v);
+  return out;
+}
+
+std::string node::text_utf8() const {
+  xmlNodePtr n = need(m_node);
+  // An element holding one text node: its content, without a copy made by libxml2.
+  if (n->type == XML_ELEMENT_NODE && n->children && !n->children->next && n->children->type == XML_TEXT_NODE)
+    return n->children->content ? reinterpret_cast<const char*>(n->children->content) : "";
+  xmlChar* v = xmlNodeGetContent(n);
+  std::string out = v ? reinterpret_cast<const char*>(v) : "";
   xmlFree(v);
   return out;
 }
@@ -493,6 +520,26 @@ node node::insert_before(const node& child, const node& ref) const {
 }
 
 node node::append_child(const node& child) const { return insert_before(child, node()); }
+
+void node::append_text_elements(const CKeloString& name, std::string_view lines) const {
+  xmlNodePtr parent = need(m_node);
+  if (parent->type != XML_ELEMENT_NODE) fail(code::fail, "only an element takes text elements");
+  std::string n = to_utf8(name);
+  check_name(n);
+  xmlDocPtr doc = parent->doc;
+  while (!lines.empty()) {
+    size_t end = lines.find('\n');
+    std::string_view text = lines.substr(0, end);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    xmlNodePtr e = xmlNewDocNode(doc, nullptr, X(n), nullptr);
+    if (!e) fail(code::out_of_memory, "cannot create an element");
+    link_before(parent, e, nullptr);
+    if (text.empty()) continue;  // an empty element, as parsing gives it
+    xmlNodePtr t = xmlNewDocTextLen(doc, reinterpret_cast<const xmlChar*>(text.data()), int(text.size()));
+    if (!t) fail(code::out_of_memory, "cannot create a text node");
+    link_before(e, t, nullptr);
+  }
+}
 
 node node::remove_child(const node& child) const {
   xmlNodePtr parent = need(m_node);

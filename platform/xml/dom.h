@@ -126,6 +126,8 @@ class KELOBASE_API node {
   bool value(CKeloString& out) const;
   // All text below the node.
   CKeloString text() const;
+  // The same as UTF-8, for readers that parse it at once.
+  std::string text_utf8() const;
 
   node parent() const;
   node first_child() const;
@@ -133,6 +135,10 @@ class KELOBASE_API node {
   document owner() const;
 
   node append_child(const node& child) const;
+  // Appends, for each line of lines (UTF-8, each ended by '\n'), a child
+  // element `name` holding the line's text, in order; the name is checked
+  // once. For long runs of text elements.
+  void append_text_elements(const CKeloString& name, std::string_view lines) const;
   node insert_before(const node& child, const node& ref) const;
   node remove_child(const node& child) const;
   node replace_child(const node& replacement, const node& old) const;

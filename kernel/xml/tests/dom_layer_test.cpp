@@ -98,6 +98,27 @@ struct count_handler : sax_handler {
   bool start_element(const CKeloString&) override { return ++seen < stop_at; }
 };
 
+TEST(DomLayer, TextElementsFromLinesAndUtf8Texts) {
+  document doc = document::create();
+  node root = doc.create_element(u"r");
+  doc.as_node().append_child(root);
+  root.append_text_elements(u"c", "1 2\n<a&b>\n\n\xc3\xa9 last");
+  EXPECT_EQ(doc.to_indented_utf8(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n  <c>1 2</c>\n  <c>&lt;a&amp;b&gt;</c>\n  <c/>\n"
+            "  <c>\xc3\xa9 last</c>\n</r>\n");
+  EXPECT_EQ(root.first_child().text_utf8(), "1 2");
+  EXPECT_EQ(root.first_child().next_sibling().text_utf8(), "<a&b>");
+  EXPECT_EQ(root.text_utf8(), "1 2<a&b>\xc3\xa9 last");
+  root.append_text_elements(u"c", "");
+  EXPECT_EQ(root.select_nodes(u"c").length(), 4);
+  EXPECT_THROW(root.append_text_elements(u"1bad", "x\n"), dom_error);
+  // Created elements can be edited and removed like any other.
+  node first = root.first_child();
+  root.remove_child(first);
+  EXPECT_EQ(root.select_nodes(u"c").length(), 3);
+  EXPECT_EQ(first.text_utf8(), "1 2");
+}
+
 TEST(DomLayer, StreamingReaderStopsWhenAsked) {
   kelo_test::temp_tree t;
   t.file("f.xml", "<r><a/><b/><c/></r>");
