@@ -2,6 +2,9 @@
 #include "calc/conditions/coord_lists.h"
 
 #include <array>
+#include <charconv>
+#include <string>
+#include <vector>
 
 #include "kernel/foundation/parse.h"
 #include "kernel/xml/xml_document.h"
@@ -12,20 +15,32 @@ namespace xml = Kelo::xml;
 
 namespace {
 
+// "%.*g" at 15 digits, written straight into UTF-8 text.
+void AppendNumber(std::string& out, double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  out.append(buf, r.ptr);
+}
+
+// One coord line: the numbers separated by single spaces.
+void AppendLine(std::string& out, std::initializer_list<double> values) {
+  bool first = true;
+  for (double v : values) {
+    if (!first) out += ' ';
+    first = false;
+    AppendNumber(out, v);
+  }
+  out += '\n';
+}
+
 template <class Line, class Text>
 dom::node SaveList(CVelXmlContext& ctx, const char16_t* name, const Line& line, Text text) {
   dom::node list = xml::createChildElement(ctx.document, ctx.element, name);
-  for (const auto& point : line) list.append_child(xml::createTextElement(ctx.document, u"coord", text(point).GetString()));
+  std::string lines;
+  lines.reserve(line.size() * 40);
+  for (const auto& point : line) text(lines, point);
+  list.append_text_elements(u"coord", lines);
   return list;
-}
-
-CKeloString Join(std::initializer_list<double> values) {
-  CKeloString out;
-  for (double v : values) {
-    if (!out.IsEmpty()) out += u" ";
-    out += xml::formatDouble(v);
-  }
-  return out;
 }
 
 // Reads every coord; accept(numbers, count, point) decides whether a coord fits.
@@ -40,9 +55,9 @@ void LoadList(CVelXmlContext& ctx, const char16_t* name, Line& line, Accept acce
   if (n < 2) return;
   line.reserve(size_t(n));
   for (long i = 0; i < n; ++i) {
-    CKeloString text = nodes.item(i).text();
+    std::string text = nodes.item(i).text_utf8();
     std::array<double, 4> v{};
-    size_t count = Kelo::parse_numbers(text.GetString(), v.data(), v.size());
+    size_t count = Kelo::parse_numbers(text.c_str(), v.data(), v.size());
     typename Line::value_type point{};
     if (!accept(v, count, point)) {
       line.clear();
@@ -55,16 +70,18 @@ void LoadList(CVelXmlContext& ctx, const char16_t* name, Line& line, Accept acce
 }  // namespace
 
 dom::node SaveCoordList2(CVelXmlContext& ctx, const char16_t* name, const Kelo::latlon_line_t& line) {
-  return SaveList(ctx, name, line, [](const Kelo::latlon& p) { return Join({p.lat, p.lon}); });
+  return SaveList(ctx, name, line, [](std::string& out, const Kelo::latlon& p) { AppendLine(out, {p.lat, p.lon}); });
 }
 
 dom::node SaveCoordList3(CVelXmlContext& ctx, const char16_t* name, const Kelo::latlonalt_line_t& line) {
-  return SaveList(ctx, name, line, [](const Kelo::latlonalt& p) { return Join({p.lat, p.lon, p.alt}); });
+  return SaveList(ctx, name, line,
+                  [](std::string& out, const Kelo::latlonalt& p) { AppendLine(out, {p.lat, p.lon, p.alt}); });
 }
 
 dom::node SaveCoordList4(CVelXmlContext& ctx, const char16_t* name, const CVelLatLonValuesLine& line) {
-  return SaveList(ctx, name, line,
-                  [](const CVelLatLonValues& p) { return Join({p.pos.lat, p.pos.lon, p.first, p.second}); });
+  return SaveList(ctx, name, line, [](std::string& out, const CVelLatLonValues& p) {
+    AppendLine(out, {p.pos.lat, p.pos.lon, p.first, p.second});
+  });
 }
 
 void LoadCoordList2(CVelXmlContext& ctx, const char16_t* name, Kelo::latlon_line_t& line) {

@@ -5,6 +5,7 @@
 
 #include "calc/conditions/tests/xml_test_support.h"
 #include "calc/conditions/time_series.h"
+#include "kernel/xml/xml_value_forms.h"
 
 using namespace vel_test;
 using Kelo::latlon;
@@ -91,6 +92,27 @@ TEST(TimeSeries, RewindSortsKeepsTheFirstOfEqualTimesAndResetsTheCursor) {
   CVelSeriesReader none(empty);
   RewindTimeSeries(none);
   EXPECT_TRUE(empty.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Coordinates are formatted apart from the kernel's printf for speed; the
+// texts must be the kernel's "%.*g" at 15 digits all the same.
+TEST(CoordLists, CoordTextsAreTheKernelsFifteenDigitForm) {
+  const double values[] = {0, -0.0, 0.1, 1e-05, 1.0 / 3, -2.4347097783838927, 123456789012345678.0, 1e300,
+                           5e-324, 0.610865238198015, 100, 1e15, 1e14, 123456.7890123456, -1e-300};
+  Kelo::latlon_line_t line;
+  for (double v : values) line.push_back({v, -v});
+  Kelo::dom::document doc = Empty();
+  CVelXmlContext ctx = Writing(doc);
+  SaveCoordList2(ctx, u"pts", line);
+  Kelo::dom::node_list coords = doc.root_element().select_nodes(u"pts/coord");
+  ASSERT_EQ(coords.length(), long(std::size(values)));
+  for (size_t i = 0; i < std::size(values); ++i)
+    EXPECT_EQ(Kelo::to_utf8(coords.item(long(i)).text()),
+              Kelo::to_utf8(Kelo::xml::formatDouble(values[i])) + " " + Kelo::to_utf8(Kelo::xml::formatDouble(-values[i])));
 }
 
 }  // namespace
