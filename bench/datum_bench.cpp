@@ -2,7 +2,8 @@
 // about 570,000 nodes, 390,000 with values): one million Tokyo -> JGD2000 and
 // JGD2000 -> Tokyo conversions beside PROJ's proj_trans of the three-parameter
 // shift on the same points, and loading the grid file beside reading its lines
-// with std::getline.
+// with std::getline. Each figure is the median of five runs: the machine is
+// shared, and single runs scatter.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -31,10 +32,10 @@ constexpr unsigned kSpan = 254;  // columns per non-empty row
 constexpr unsigned kLand = 176;  // of which the first ones are listed, then sea up to the last
 
 // Row r spans kSpan columns from here, drifting east with latitude like the
-// islands do; every eighth row is empty. In each row the first kLand columns
+// islands do; bands of ten empty rows (sea) recur every eighty rows. In each row the first kLand columns
 // and the last are listed (about 70% of the nodes, as published).
 unsigned first_column(unsigned row) { return 1834 + (row - 2884) * (3666 - 1834 - kSpan) / 2580; }
-bool empty_row(unsigned row) { return row % 8 == 3; }
+bool empty_row(unsigned row) { return (row - 2884) % 80 >= 70; }
 
 std::string grid_path() {
   static const std::string path = [] {
@@ -58,7 +59,8 @@ std::string grid_path() {
   return path;
 }
 
-// Points in cells whose four nodes are listed.
+// Points in cells whose four nodes are listed, a row away from the sea so
+// that the inverse's first estimate finds a cell too.
 const std::vector<Kelo::latlon>& points() {
   static const std::vector<Kelo::latlon> pts = [] {
     std::mt19937_64 rng(20261213);
@@ -67,7 +69,7 @@ const std::vector<Kelo::latlon>& points() {
     v.reserve(kPoints);
     while (v.size() < kPoints) {
       const unsigned r = 2884 + static_cast<unsigned>(rng() % 2579);
-      if (empty_row(r) || empty_row(r + 1)) continue;
+      if (empty_row(r - 1) || empty_row(r) || empty_row(r + 1) || empty_row(r + 2)) continue;
       const unsigned c = first_column(r + 1) + static_cast<unsigned>(rng() % (kLand - 4));
       v.emplace_back((r + unit(rng)) / 120.0 * kDeg, (100.0 + (c + unit(rng)) / 80.0) * kDeg);
     }
@@ -88,7 +90,7 @@ void BM_Kelo_Tky2Jgd(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
 }
-BENCHMARK(BM_Kelo_Tky2Jgd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kelo_Tky2Jgd)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_Kelo_Jgd2Tky(benchmark::State& state) {
   double sum = 0.0;
@@ -102,7 +104,7 @@ void BM_Kelo_Jgd2Tky(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
 }
-BENCHMARK(BM_Kelo_Jgd2Tky)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kelo_Jgd2Tky)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_Kelo_ThreeParameter(benchmark::State& state) {
   double sum = 0.0;
@@ -116,7 +118,7 @@ void BM_Kelo_ThreeParameter(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
 }
-BENCHMARK(BM_Kelo_ThreeParameter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kelo_ThreeParameter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 #ifdef KELO_BENCH_WITH_PROJ
 void BM_PROJ_ThreeParameter(benchmark::State& state) {
@@ -142,7 +144,7 @@ void BM_PROJ_ThreeParameter(benchmark::State& state) {
   proj_destroy(pj);
   proj_context_destroy(ctx);
 }
-BENCHMARK(BM_PROJ_ThreeParameter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PROJ_ThreeParameter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 #endif
 
 void BM_Kelo_LoadGrid(benchmark::State& state) {
@@ -156,7 +158,7 @@ void BM_Kelo_LoadGrid(benchmark::State& state) {
     benchmark::DoNotOptimize(table.points.data());
   }
 }
-BENCHMARK(BM_Kelo_LoadGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kelo_LoadGrid)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_Getline_ReadGrid(benchmark::State& state) {
   for (auto _ : state) {
@@ -167,7 +169,7 @@ void BM_Getline_ReadGrid(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
   }
 }
-BENCHMARK(BM_Getline_ReadGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Getline_ReadGrid)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
