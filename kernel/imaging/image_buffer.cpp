@@ -40,6 +40,12 @@ void make_image(image_buffer& target, int width, int height, int bytes_per_pixel
   target.clear();
   unsigned char* p = bytes.resize(length, 1);
   write_bmp_headers(p, type, static_cast<uint32_t>(length), header, width, height, static_cast<uint16_t>(bits));
+  // Row padding is zeroed so that images (and files written from them) do not
+  // carry stale heap bytes.
+  const uint64_t stride = bmp_stride(bits, static_cast<uint64_t>(width));
+  const uint64_t used = static_cast<uint64_t>(width) * static_cast<uint64_t>(bytes_per_pixel);
+  if (stride > used)
+    for (uint64_t r = 0; r < static_cast<uint64_t>(height); ++r) std::memset(p + header + r * stride + used, 0, stride - used);
   if (bytes_per_pixel == 1) {
     for (unsigned i = 0; i < 256; ++i) {
       unsigned char* e = p + bmp_headers_size + 4 * i;

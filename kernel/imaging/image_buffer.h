@@ -97,7 +97,7 @@ class KELOBASE_API image_buffer {
   image_buffer rotate(angle_2<double> angle, color_4<unsigned char> colour) const;
   // An icon of the given size (32 x 32 is the system's default), owned by
   // the caller; nullptr when impossible.
-  std::unique_ptr<image_icon> create_icon(unsigned size) const { return create_icon(size, size); }
+  std::unique_ptr<image_icon> create_icon(unsigned size = 32) const { return create_icon(size, size); }
   std::unique_ptr<image_icon> create_icon(unsigned width, unsigned height) const;
 
   // Both counts of set bits 1, or both 2 with bit 1 set in both.

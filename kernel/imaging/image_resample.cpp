@@ -49,6 +49,10 @@ bool make_like(const image_buffer& src, const source_view& v, uint64_t width, ui
     bmp_info_header bi(p + bmp_file_header_size);
     bi.set_width(static_cast<int32_t>(width));
     bi.set_height(static_cast<int32_t>(height));
+    // Padding zeroed, as the decoders leave it.
+    const uint64_t stride = bmp_stride(v.bits, width), used = (width * v.bits + 7) / 8;
+    if (stride > used)
+      for (uint64_t r = 0; r < height; ++r) std::memset(p + v.offset + r * stride + used, 0, stride - used);
     out.assign(bytes);
     return true;
   } catch (...) {

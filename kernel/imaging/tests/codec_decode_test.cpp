@@ -2,6 +2,9 @@
 // pnmtotiff decode to netpbm's pixels; the flags pick the documented forms.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "kernel/foundation/last_error.h"
 #include "kernel/imaging/image_buffer.h"
 #include "kernel/imaging/tests/pnm_oracle.h"
@@ -165,4 +168,75 @@ TEST(CodecDecode, FixturesSurviveEveryTruncation) {
   ASSERT_NE(idat, std::string::npos);
   image_buffer img;
   EXPECT_FALSE(img.load(png.cdata(), idat + 12, 0));
+}
+
+TEST(CodecDecode, HugeDimensionsAreRefusedBeforeAllocating) {
+  // The frame header of a small JPEG claims 65,500 x 65,500 pixels: 16 GiB
+  // as a BMP file.
+  xbuffer jpeg;
+  ASSERT_TRUE(jpeg.load(data_path("rgb.jpg")));
+  unsigned char* p = jpeg.data();
+  for (uint64_t i = 0; i + 9 < jpeg.size(); ++i)
+    if (p[i] == 0xFF && p[i + 1] == 0xC0) {
+      p[i + 5] = p[i + 7] = 0xFF;
+      p[i + 6] = p[i + 8] = 0xDC;
+      break;
+    }
+  image_buffer img;
+  set_last_error(0);
+  EXPECT_FALSE(img.load(jpeg, 0));
+  EXPECT_EQ(get_last_error(), image_error_bad_format);
+  // The same for a TIFF whose width tag is patched (ImageWidth is the first entry).
+  xbuffer tiff;
+  ASSERT_TRUE(tiff.load(data_path("ii.tif")));
+  const unsigned char* t = tiff.cdata();
+  const uint32_t ifd = t[4] | (t[5] << 8) | (t[6] << 16) | (static_cast<uint32_t>(t[7]) << 24);
+  ASSERT_LT(ifd + 14, tiff.size());
+  unsigned char* entry = tiff.data() + ifd + 2;
+  ASSERT_EQ(entry[0] | (entry[1] << 8), 256);
+  entry[2] = 4;  // LONG
+  entry[3] = 0;
+  entry[8] = entry[9] = entry[10] = 0xFF;
+  entry[11] = 0x0F;
+  set_last_error(0);
+  EXPECT_FALSE(img.load(tiff, 0));
+  EXPECT_EQ(get_last_error(), image_error_bad_format);
+}
+
+TEST(CodecDecode, DecodersKeepNoSharedState) {
+  // Tile loaders decode on several threads at once: each result must equal
+  // the one decoded alone.
+  const char* names[] = {"rgb.png", "grey_alpha.png", "rgb.jpg", "cmyk.jpg", "lzw.tif", "pal.tif", "p4.bmp", "multi.ico"};
+  // Rows compared without their padding, whose bytes are left unspecified.
+  auto same = [](const image_buffer& a, const image_buffer& b) {
+    if (a.width() != b.width() || a.height() != b.height() || a.bit_count() != b.bit_count()) return false;
+    const size_t row = static_cast<size_t>(a.width()) * a.bit_count() / 8;
+    for (int r = 0; r < a.height(); ++r)
+      if (std::memcmp(a.pixels() + r * a.scanline_bytes(), b.pixels() + r * b.scanline_bytes(), row) != 0) return false;
+    return true;
+  };
+  std::vector<xbuffer> files;
+  std::vector<image_buffer> alone;
+  for (const char* name : names) {
+    xbuffer f;
+    ASSERT_TRUE(f.load(data_path(name)));
+    image_buffer img;
+    ASSERT_TRUE(img.load(f.cdata(), f.size(), 0)) << name;
+    files.push_back(f);
+    alone.push_back(img);
+  }
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round)
+        for (size_t i = 0; i < files.size(); ++i) {
+          image_buffer img;
+          const size_t k = (i + static_cast<size_t>(t)) % files.size();
+          if (!img.load(files[k].cdata(), files[k].size(), 0) || !same(img, alone[k]))
+            ++mismatches[static_cast<size_t>(t)];
+        }
+    });
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }

@@ -123,7 +123,7 @@ TEST(Resample, Rotate) {
 TEST(Resample, CreateIcon) {
   image_buffer src = numbered(32, 32, 3);
   const xbuffer before = src.buffer();
-  std::unique_ptr<image_icon> icon = src.create_icon(32);
+  std::unique_ptr<image_icon> icon = src.create_icon();  // the default 32 x 32
   ASSERT_TRUE(icon);
   EXPECT_EQ(src.buffer(), before);  // not resampled, not touched
   EXPECT_EQ(src.height(), 32);
@@ -150,4 +150,14 @@ TEST(Resample, CreateIcon) {
   ASSERT_TRUE(small);
   EXPECT_EQ(small->resource().size(), 40u + 64 * 16);  // no mask for 32 bits
   EXPECT_FALSE(image_buffer().create_icon(32));
+}
+
+TEST(Resample, PaddingOfNewRowsIsZero) {
+  image_buffer img;
+  ASSERT_TRUE(img.load(bmp_file(3, 2, 24, {}, bytes(24, 0xEE)).data(), 78, 0));
+  for (const image_buffer& made : {img.resize_image(5, 3), img.trim(0, 0, 3, 2), img.resize_image(0, 0, 3, 2, 3, 1)}) {
+    const uint32_t used = static_cast<uint32_t>(made.width()) * 3;
+    for (int r = 0; r < made.height(); ++r)
+      for (uint32_t i = used; i < made.scanline_bytes(); ++i) EXPECT_EQ(made.pixels()[r * made.scanline_bytes() + i], 0);
+  }
 }
