@@ -15,15 +15,15 @@ void TerrainWorkerPool::Start(unsigned processors)
     stopFlag_ = false;
     for (int k = 0; k < n; ++k) {
         try {
-            startEvents_[k] = std::make_unique<AutoResetEvent>();
-            doneEvents_[k] = std::make_unique<AutoResetEvent>();
+            startEvents_[k] = std::make_unique<platform::event>();
+            doneEvents_[k] = std::make_unique<platform::event>();
             threads_[k] = std::thread(&TerrainWorkerPool::WorkerLoop, this, k);
         } catch (const std::exception&) {
             startEvents_[k].reset();
             doneEvents_[k].reset();
             break;
         }
-        doneEvents_[k]->Wait();
+        doneEvents_[k]->wait();
         workerCount_ = k + 1;
     }
 }
@@ -32,7 +32,7 @@ void TerrainWorkerPool::Stop()
 {
     stopFlag_ = true;
     for (int k = 0; k < workerCount_; ++k)
-        startEvents_[k]->Set();
+        startEvents_[k]->set();
     for (int k = 0; k < kMaxWorkers; ++k) {
         if (threads_[k].joinable())
             threads_[k].join();
@@ -46,18 +46,18 @@ void TerrainWorkerPool::Run(Job job)
 {
     job_ = job;
     for (int k = 0; k < workerCount_; ++k)
-        startEvents_[k]->Set();
+        startEvents_[k]->set();
     for (int k = 0; k < workerCount_; ++k)
-        doneEvents_[k]->Wait();
+        doneEvents_[k]->wait();
 }
 
 void TerrainWorkerPool::WorkerLoop(int index)
 {
     for (;;) {
-        doneEvents_[index]->Set();
-        startEvents_[index]->Wait();
+        doneEvents_[index]->set();
+        startEvents_[index]->wait();
         if (stopFlag_) {
-            doneEvents_[index]->Set();
+            doneEvents_[index]->set();
             return;
         }
         try {

@@ -3,7 +3,7 @@
 // signal and reports on its done event; the terrain analysis itself posts no
 // job, so the workers only wait between Start and Stop.
 
-#include "terrain/auto_reset_event.h"
+#include "../../platform/event.h"
 
 #include <atomic>
 #include <memory>
@@ -40,8 +40,8 @@ private:
     void WorkerLoop(int index);
 
     std::thread threads_[kMaxWorkers];
-    std::unique_ptr<AutoResetEvent> startEvents_[kMaxWorkers];
-    std::unique_ptr<AutoResetEvent> doneEvents_[kMaxWorkers];
+    std::unique_ptr<platform::event> startEvents_[kMaxWorkers];
+    std::unique_ptr<platform::event> doneEvents_[kMaxWorkers];
     int workerCount_ = 0;
     bool stopFlag_ = false;
     std::atomic<bool> errorFlag_{false};

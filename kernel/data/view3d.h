@@ -37,6 +37,9 @@ class KELOBASE_API view3d {
   virtual int texture_category(view3d_pane_id pane) const = 0;
   virtual void set_texture_category(int index, view3d_pane_id pane) = 0;
   virtual bool is_vector_category_shown(int index, view3d_pane_id pane) const = 0;
+  virtual void show_vector_category(int index, bool visible, view3d_pane_id pane) = 0;
+  // Draws the view again with what was changed.
+  virtual void redraw() = 0;
   virtual int dem_level(view3d_pane_id pane) const = 0;
   virtual void set_dem_level(int level, view3d_pane_id pane) = 0;
   virtual float surface_alpha(view3d_pane_id pane) const = 0;

@@ -50,6 +50,15 @@ class recording_view3d : public Kelo::view3d {
     const auto& v = at(pane).vectors_shown;
     return index >= 0 && size_t(index) < v.size() && v[size_t(index)];
   }
+  void show_vector_category(int index, bool visible, Kelo::view3d_pane_id pane) override {
+    auto& v = state[pane].vectors_shown;
+    if (index >= 0) {
+      if (v.size() <= size_t(index)) v.resize(size_t(index) + 1);
+      v[size_t(index)] = visible;
+    }
+    note("show_vector_category " + std::to_string(index) + " " + std::to_string(visible), pane);
+  }
+  void redraw() override { calls.push_back("redraw"); }
   int dem_level(Kelo::view3d_pane_id pane) const override { return at(pane).dem_level; }
   void set_dem_level(int level, Kelo::view3d_pane_id pane) override {
     state[pane].dem_level = level;
