@@ -25,7 +25,7 @@ struct Outcome {
 class Process : public ::testing::Test {
  protected:
   // Runs hydrorun (beside this test program) with a home of its own.
-  Outcome Run(const std::vector<std::string>& args) {
+  Outcome Run(const std::vector<std::string>& args, const std::string& lang = "C") {
     const std::string program = N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun";
     std::vector<std::string> argv_text = {program};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -34,7 +34,7 @@ class Process : public ::testing::Test {
     argv.push_back(nullptr);
     const std::string home = scratch.path("home");
     std::vector<std::string> env_text = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
-                                         "XDG_CONFIG_HOME=" + home + "/config", "LANG=C", "PATH=/usr/bin:/bin"};
+                                         "XDG_CONFIG_HOME=" + home + "/config", "LANG=" + lang, "PATH=/usr/bin:/bin"};
     for (char** e = environ; *e; ++e)
       if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) == 0) env_text.push_back(*e);
     std::vector<char*> envp;
@@ -104,6 +104,13 @@ TEST_F(Process, ExitCodesAndConsoleOutput) {
     const std::string& stream = row.stream == 'o' ? o.out : o.err;
     EXPECT_NE(stream.find(row.text), std::string::npos) << row.edge << "\nout: " << o.out << "\nerr: " << o.err;
   }
+}
+
+TEST_F(Process, AnotherLanguageFallsBackToTheSharedTexts) {
+  // No Japanese texts are shipped; the copy in conf/ stands in.
+  const Outcome o = Run({"--help"}, "ja_JP.UTF-8");
+  EXPECT_EQ(o.code, 4);
+  EXPECT_NE(o.err.find("Usage: hydrorun [options] [project-file]"), std::string::npos) << o.err;
 }
 
 TEST_F(Process, LogFileOfARun) {

@@ -74,6 +74,8 @@ TEST(Messages, EveryKeyHasAnEnglishText) {
     ASSERT_TRUE(bool(element)) << N(rows[i].name);
     EXPECT_FALSE(element.text().IsEmpty()) << N(rows[i].name);
   }
+  // The copy in conf/ (used for languages without texts of their own) is the same.
+  EXPECT_EQ(ReadFile(file), ReadFile(std::string(KELO_TEST_DATA_DIR) + "/../../../../conf/hydrorun.res.xml"));
   // The usage text names every long option.
   const std::string usage = N(res.queryNode(u"/resources/strings/string[@id='usage']").text());
   for (const char* option : {"config-file", "dataset", "version", "help", "data-folder", "terrain-cache-folder",
