@@ -1,5 +1,7 @@
 #include "calc/run/calc_settings.h"
 
+#include "kernel/data/landuse_data.h"
+
 namespace {
 
 constexpr LandUseRow kWater{0.025, 0, 10, 0, 6, 0.7, false};
@@ -34,4 +36,6 @@ CVelCalcSettings::CVelCalcSettings() {
   landUse.glcc.rows = LandUseTableSet::DefaultGlccRows();
   landUse.glcc.rowsBeforeFile = landUse.glcc.rows;
   landUse.glcc.kind = 0;
+  landUse.translateTable = Kelo::landuse_data::get_translate_table();
+  landUse.translateTableSize = Kelo::landuse_data::get_translate_table_size();
 }

@@ -36,7 +36,7 @@ struct LandUseTable {
 struct LandUseTableSet {
   LandUseTable landuse;  // 17 rows
   LandUseTable glcc;     // 25 rows
-  // The land-use code translation table of the kernel's land-use data.
+  // The kernel's translation of stored land-use codes to classes.
   const uint8_t* translateTable = nullptr;
   size_t translateTableSize = 0;
 

@@ -63,5 +63,7 @@ TEST(SettingsDefaults, LandUseTables) {
     EXPECT_EQ(s.landUse.glcc.rows[i], want) << i;
   }
   EXPECT_EQ(s.landUse.glcc.kind, 0);
+  ASSERT_EQ(s.landUse.translateTableSize, 19u);
+  EXPECT_EQ(s.landUse.translateTable[3], 15);
   EXPECT_FALSE(s.landUse.glcc.flag);
 }
