@@ -37,15 +37,16 @@ bench: configure
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 # libFuzzer programs with clang and the address and undefined-behaviour sanitizers,
-# each run FUZZ_SECONDS over a scratch copy of its seed corpus.
+# each run FUZZ_SECONDS over a scratch copy of its seed corpus, FUZZ_JOBS at a time.
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 FUZZ_DIR ?= build-fuzz
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_FUZZ=ON \
 	  -DCMAKE_C_FLAGS="-fsanitize=address,undefined,fuzzer-no-link" \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link" >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
-	@scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+	@scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # The suite under the address and undefined-behaviour sanitizers, and under the
 # thread sanitizer, each in its own build folder (KELO_SANITIZE in CMakeLists.txt).
