@@ -9,12 +9,13 @@
 
 namespace {
 
-// The items of a list of null-terminated strings.
+// The first items of a list of null-terminated strings (each value read
+// reads the file again: a few of them keep every input fast).
 template <typename F>
 void each_item(const CKeloString& list, F&& f) {
   const char16_t* p = list.GetString();
   const char16_t* end = p + list.GetLength();
-  for (int n = 0; p < end && n < 256; ++n) {
+  for (int n = 0; p < end && n < 8; ++n) {
     f(p);
     while (p < end && *p) ++p;
     ++p;
