@@ -391,3 +391,33 @@ TEST_F(ProjectTest, DataFilesAreLookedUpInTheWorkFolderFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes that are not a project: the document layer says where they fail and
+// nothing reaches the tree; a well-formed file of another root is refused.
+TEST(ProjectBadInput, NotXmlGivesLineAndColumnAndOtherRootsAreRefused) {
+  struct Case { std::string text; int line; };
+  const Case cases[] = {{"not xml", 1},
+                        {"<Tidewell>\n  <conditions>\n</Tidewell>", 3},
+                        {"<Tidewell name=\"a\" name=\"b\"/>", 1},
+                        {"<Tidewell>\n\n<!DOCTYPE x>", 3},
+                        {"", 1}};
+  for (const Case& c : cases) {
+    Kelo::dom::document doc = Kelo::dom::document::create();
+    EXPECT_FALSE(doc.load_memory(c.text.data(), c.text.size())) << c.text;
+    const Kelo::dom::parse_error& e = doc.last_parse_error();
+    EXPECT_NE(e.code, 0) << c.text;
+    EXPECT_EQ(e.line, c.line) << c.text;
+    EXPECT_FALSE(e.reason.IsEmpty());
+    CVelProject project(nullptr);
+    EXPECT_FALSE(project.Load(doc)) << c.text;
+  }
+  for (const char* other : {"<tidewell/>", "<Tidewell2/>", "<x:Tidewell xmlns:x=\"urn:x\"/>"}) {
+    Kelo::dom::document doc = Parse(other);
+    CVelProject project(nullptr);
+    EXPECT_FALSE(project.Load(doc)) << other;
+  }
+}
+
+}  // namespace
