@@ -3,7 +3,7 @@
 // the same bytes, and a plain bilinear loop. Every decode, ours and the
 // references, writes into freshly allocated memory, as a caller that keeps
 // the image gets it: on this virtual machine first touches of fresh pages are
-// a large share of the time.
+// a large share of the time. Medians of three runs are compared.
 #include <benchmark/benchmark.h>
 
 #include <jpeglib.h>
@@ -105,7 +105,7 @@ void decode_with_kelo(benchmark::State& state, const Kelo::xbuffer& bytes) {
 }
 
 void BM_kelo_png(benchmark::State& state) { decode_with_kelo(state, png_bytes()); }
-BENCHMARK(BM_kelo_png)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kelo_png)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 struct cursor {
   const unsigned char* p;
@@ -131,10 +131,10 @@ void BM_libpng_rows(benchmark::State& state) {
     benchmark::DoNotOptimize(image.get());
   }
 }
-BENCHMARK(BM_libpng_rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_libpng_rows)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_kelo_jpeg(benchmark::State& state) { decode_with_kelo(state, jpeg_bytes()); }
-BENCHMARK(BM_kelo_jpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kelo_jpeg)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_libjpeg_scanlines(benchmark::State& state) {
   const Kelo::xbuffer& bytes = jpeg_bytes();
@@ -156,10 +156,10 @@ void BM_libjpeg_scanlines(benchmark::State& state) {
     benchmark::DoNotOptimize(image.get());
   }
 }
-BENCHMARK(BM_libjpeg_scanlines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_libjpeg_scanlines)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_kelo_tiff(benchmark::State& state) { decode_with_kelo(state, tiff_bytes()); }
-BENCHMARK(BM_kelo_tiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kelo_tiff)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 struct tiff_mem {
   const unsigned char* base;
@@ -193,7 +193,7 @@ void BM_libtiff_scanlines(benchmark::State& state) {
     benchmark::DoNotOptimize(image.get());
   }
 }
-BENCHMARK(BM_libtiff_scanlines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_libtiff_scanlines)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // Adopting an uncompressed BMP shares the file's buffer: the same cost at any size.
 Kelo::xbuffer bmp_of_megabytes(int mb) {
@@ -230,7 +230,7 @@ void BM_kelo_resize(benchmark::State& state) {
     benchmark::DoNotOptimize(out.pixels());
   }
 }
-BENCHMARK(BM_kelo_resize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kelo_resize)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // A plain bilinear loop over the same pixels: clamped neighbours, float weights.
 void BM_plain_bilinear(benchmark::State& state) {
@@ -258,7 +258,7 @@ void BM_plain_bilinear(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_plain_bilinear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plain_bilinear)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 
