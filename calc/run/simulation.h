@@ -1,11 +1,241 @@
 #pragma once
-// The simulation context that the calculation run hands to every condition's
-// Prepare, Build and time-loop operations. It holds the engine handles, the
-// mesh and the projection of a run; what the conditions built so far need of
-// it is nothing beyond its identity.
+// The simulation context of one calculation: everything the conditions and
+// the time loop need to reach the engine (handles, projection, ground data,
+// options, layer lists, precipitation sources, the draw recorder). Conditions
+// receive it in their Prepare, Build and time-loop operations; the engine
+// calls back into it (engine_callbacks.h).
+#include <array>
+#include <cfloat>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "calc/conditions/projection.h"
+#include "calc/run/draw_recorder.h"
+#include "calc/run/grid_layer.h"
+#include "calc/run/ground_sources.h"
+#include "calc/run/log_writer.h"
+#include "calc/run/precip_handler.h"
+#include "kernel/foundation/bitvec.h"
+#include "kernel/foundation/md5.h"
+#include "kernel/foundation/pathname.h"
+#include "Flowcore.h"
+
+class CVelSimulation;
+struct CVelCalcSettings;
+struct LandUseRow;
+struct LandUseTableSet;
+
+// The project attributes the context takes; unset ones keep the defaults.
+struct VelProjectOptions {
+  std::optional<bool> useMainRiverWaterLevelWithHq, useDrainageWaterLevelWithHq;
+  std::optional<int32_t> weirGlevMode;
+  std::optional<bool> enableBackwardCompatibleLeveeIndexes, enableBackwardCompatibleUseHq;
+  std::optional<int32_t> sideOverFlowCoefThetaMode;
+  std::optional<int32_t> equationMode;
+  std::optional<float> planeDepthValidMin;
+  std::optional<float> stopCalcEqMotTime;
+  std::optional<int32_t> riverConnectionMode;
+  std::optional<bool> enablePRConn;
+  std::optional<float> coefDragBuilding;
+  std::optional<float> speedMax;
+  std::optional<bool> excludeWaters, excludeInlandWaters, useLanduseDrainage, landuseDrainageTimeEnabled,
+      landuseInitialAbstractionEnabled;
+  std::optional<double> initialPrecip;
+  std::optional<double> precipCorrectionFactor;
+  std::optional<bool> truncateByDrainGlev;
+  std::optional<int32_t> maxCatchmentSize;
+  std::optional<bool> useThreeLayerModel;
+  std::optional<bool> calcBuildingSweptAwayIndex, logBuildingSweptAwayIndex, allowNegativeWaterDepth;
+  // True when some top-level condition uses watershed delineation.
+  bool usesWatershedDelineation = false;
+};
+
+// The plane's ground record of one 32 x 32 unit (cell k = column + 32 row).
+struct VelPlaneGround {
+  float* groundLevel;
+  float* roughness;
+  uint8_t* valid;
+  uint8_t* flags;
+  float* buildingCoverage;
+  float* permeabilityX;
+  float* permeabilityY;
+  float* negativeInflow;  // m/s, 0 or below
+  float* drainageCapacity;  // m
+};
+
+// A river's connection cell at a channel-network drain, registered by the
+// river adapters that use watershed delineation.
+struct VelThreeLayerRow {
+  double layer1Depth, coefPermeability21, layer2Depth, layer2CoefPermeability, layer3Ebot, distanceLimit;
+};
+struct VelDelineationDrain {
+  int32_t drainId = -1;
+  int32_t riverId = -1;
+  double distance = 0;       // along the river
+  bool delineationOn = false;
+  const std::vector<VelThreeLayerRow>* parameters = nullptr;  // sorted by distance limit
+};
+
+// A watershed area that restricts the channel-network terrain.
+struct VelWatershedArea {
+  double x0, y0, x1, y1;  // plane bounding box
+  std::vector<Projection::PlanePoint> polygon;
+};
+
+// The set-up run before the loop holds one: the digest of everything that
+// shapes the terrain and the channel-network terrain it may build.
+struct CTerrainFactory {
+  Kelo::MD5_CTX md5;
+  ChannelNet::CTerrain* terrain = nullptr;
+  CTerrainFactory() { Kelo::MD5Init(&md5); }
+  ~CTerrainFactory();
+  CTerrainFactory(const CTerrainFactory&) = delete;
+  CTerrainFactory& operator=(const CTerrainFactory&) = delete;
+};
+
+// Steps of the set-up that later parts of the run provide; an empty step
+// succeeds.
+struct VelPrepareSteps {
+  std::function<void(CVelSimulation&, CTerrainFactory&)> hashSetup;
+  std::function<bool(CVelSimulation&, CTerrainFactory&)> connectRivers;  // Connect and WriteGeometry
+  std::function<void(CVelSimulation&)> prepareOverlays;
+  std::function<bool(CVelSimulation&)> loadRiverState;                   // its result does not stop the run
+  std::function<bool(CVelSimulation&, CTerrainFactory&)> loadOrBuildTerrainCache;
+  std::function<bool(CVelSimulation&)> writeBasins;
+  std::function<bool(CVelSimulation&)> writeStorages;
+  std::function<bool(CVelSimulation&)> listWetUnits;                     // before the plane units are written
+};
+
 class CVelSimulation {
  public:
-  CVelSimulation() = default;
+  // A context without datasets or log sets (checks and tests).
+  CVelSimulation();
+  CVelSimulation(const IVelGroundSources* sources, int32_t coordMode, const Kelo::latlon& origin,
+                 const LandUseTableSet* landuseRows, CVelLogWriter* logWriter, CVelLogWriter* drawingWriter);
+  ~CVelSimulation();
   CVelSimulation(const CVelSimulation&) = delete;
   CVelSimulation& operator=(const CVelSimulation&) = delete;
+
+  // The project's and the settings' values; flushEachOutput from the command line.
+  void ApplyOptions(const VelProjectOptions& project, const CVelCalcSettings& settings, bool flushEachOutput);
+  bool CreateEngine();
+  bool PrepareRun(const VelPrepareSteps& steps = {});
+
+  // Ground data (the engine's requests).
+  bool GetGroundData(double x, double y, const VelPlaneGround& record);
+  bool GetTerrainGroundData(double x, double y, const TerrainGroundData& record);
+  void GetElevationBlock(double x, double y, float* levels);
+  const LandUseRow* FindLayerRow(const VelLayerList& list, int32_t i, int32_t j) const;
+
+  // The channel network.
+  bool CreateChannelNetwork(bool reconfigure);
+  void SetChannelParameters();
+  bool WritePlaneUnits(const std::function<bool(CVelSimulation&)>& listWetUnits = {});
+  bool WriteChannelNetwork();
+  bool WriteCatchments();
+  // One step's channel depths, appended to the bytes of the step's block.
+  bool WriteChannelDepths(std::vector<uint8_t>& out);
+
+  // Precipitation.
+  void AddPrecipHandler(IVelPrecipHandler* handler);
+  int32_t GetPrecipId(const Kelo::latlon& p);
+  void UpdateRainGauges();
+  void SetPrecipUpdated() { precipUpdated = true; }
+
+  const Projection::IProjection& Proj() const { return *projection; }
+  // The interior index of each cell of a 32 x 32 unit (-1 for the halo).
+  static const std::array<int32_t, 1024>& UnitCellTable();
+
+  // Sizes (projection units and metres).
+  double dx = 50, dy = 50, terrainDx = 50, terrainDy = 50;
+  double meshSizeX = 50, meshSizeY = 50, terrainResolX = 50, terrainResolY = 50;
+ private:
+  std::unique_ptr<Projection::IProjection> m_projectionObject;
+  CVelLogWriter m_noDrawingSet;  // stands in when the run has no drawing set
+
+ public:
+  const Projection::IProjection* projection;
+  double maxAdvance = 1.0;
+  float planeDtMin = 1e-6f, planeDtMax = 1.0f;
+  float riverDtMin = 1e-6f, riverDtMax = 16.0f;
+  float traverseParam = 0.1f;
+  bool useMainRiverWaterLevelWithHq = false, useDrainageWaterLevelWithHq = false;
+  int32_t weirGlevMode = 0;
+  bool enableBackwardCompatibleLeveeIndexes = false, enableBackwardCompatibleUseHq = false;
+  int32_t sideOverFlowCoefThetaMode = 0;
+  float channelDtMin = 1e-6f, channelDtMax = 64.0f;
+  int32_t equationMode = 2;
+  float planeDepthValidMin = -0.001f;  // the sign carries the switch
+  float stopCalcEqMotTime = -1;
+  int32_t logInterval = 60;
+  int32_t riverConnectionMode = 0;
+  bool enablePRConn = true;
+  float coefDragBuilding = 0.383f;
+  float speedMax = FLT_MAX;
+  bool excludeWaters = false, excludeInlandWaters = false, useLanduseDrainage = false,
+       landuseDrainageTimeEnabled = false, landuseInitialAbstractionEnabled = false;
+  bool usesWatershedDelineation = false;
+  double initialPrecip = 0;
+  double precipCorrectionFactor = 1.0;
+  bool truncateByDrainGlev = false;
+  int32_t maxCatchmentSize = 62500;
+  bool useThreeLayerModel = false;
+  double layer1Depth = 0.037, coefPermeability21 = 6.0, layer2Depth = 0.081, layer2CoefPermeability = 0.065,
+         layer3Ebot = 0.1;
+  bool writeChannelDepths = true;
+  bool saveRiverState = false;
+  bool flushEachOutput = false;
+  bool calcBuildingSweptAwayIndex = false, logBuildingSweptAwayIndex = false, allowNegativeWaterDepth = true;
+  Kelo::pathname terrainCacheFolder;
+  std::string simLogFolder;  // 8-bit: handed to the engine
+  CVelLogWriter* logWriter = nullptr;
+  bool outputFailed = false;
+
+  Flowcore::CCtrl* ctrl = nullptr;
+  FcPlaneHandle* plane = nullptr;
+  ChannelNet::CChannelNetSim* channelNet = nullptr;
+  Flowcore::CAssimCtrl* assimCtrl = nullptr;
+
+  std::array<VelLayerList, kLayerCount> planeLayers;
+  std::array<VelLayerList, kLayerCount> terrainLayers;
+  std::vector<IVelPrecipHandler*> precipHandlers;
+  using PrecipArea = std::vector<std::pair<IVelPrecipHandler*, int32_t>>;
+  std::map<PrecipArea, int32_t> precipAreas;
+  std::vector<std::pair<IVelPrecipHandler*, int32_t>> precipById;
+  std::vector<VelWatershedArea> watershedAreas;
+  std::vector<VelDelineationDrain> delineationDrains;
+  bool running = false;
+  bool precipUpdated = false;
+  bool gaugesChanged = false;
+
+  const IVelGroundSources* groundSources = nullptr;
+  VelPitchInfo meshPitch, terrainPitch;
+  const LandUseTableSet* landuseRows = nullptr;
+  bool unitsRecorded = false;
+  CVelDrawRecorder recorder;
+
+  // Calculation-domain mask: cells (i0..i1, j0..j1), one bit per cell.
+  struct DomainMask {
+    int32_t i0 = 0, j0 = 0, i1 = 0, j1 = 0;
+    Kelo::bitvec bits;
+    int32_t stride = 0;
+    bool Empty() const { return i0 == i1 || j0 == j1; }
+  } domainMask;
+  VelColor outlineColors[4];
+
+ private:
+  // Land-use row of a point: the layer grid first, else the land-use data.
+  const LandUseRow* LanduseRowAt(const VelLayerList& list, int32_t i, int32_t j, const Kelo::latlon& p,
+                                 int32_t category) const;
+  double DemAt(const Kelo::latlon& p, const VelPitchInfo& pitch, bool askWater) const;
+  bool WriteGroundRecords(int32_t i0, int32_t j0, const float* levels, const uint8_t* bits);
+
+  // Guards the precipitation tables: terrain workers ask for ids.
+  std::mutex m_precipLock;
 };

@@ -1,0 +1,32 @@
+#pragma once
+// What ground data needs of the kernel's DEM and land-use caches: the pitch
+// chosen for a cell size, the nearest DEM sample and the land-use value of a
+// point. The caches are not part of this build yet; a run without sources
+// gets the defaults of missing data, and tests install sources of their own.
+// Implementations are called from the terrain analysis's worker threads and
+// must be safe for that.
+#include <cstdint>
+
+#include "kernel/geo/latlon.h"
+
+struct VelPitchInfo {
+  float maxPitch = 0;
+  int32_t level = 0;
+  int32_t category = 0;
+};
+
+class IVelGroundSources {
+ public:
+  virtual ~IVelGroundSources() = default;
+  // {max pitch, level, category} of the DEM tiles for a cell size in metres.
+  virtual VelPitchInfo GetPitchInfo(float pitch) const = 0;
+  // The nearest DEM sample of the tile of (category, level) at p: false when
+  // there is no tile. The sample is -99999 where the tile has no value;
+  // water reports a masked inland-water sample when asked for.
+  virtual bool DemNearest(const Kelo::latlon& p, int32_t category, int32_t level, double& value,
+                          bool* water) const = 0;
+  // The land-use value at p from the tile of (category, level): false when
+  // there is no tile; codeSystem is the tile's code system (100 or 1000).
+  virtual bool Landuse(const Kelo::latlon& p, int32_t category, int32_t level, uint8_t& value,
+                       int32_t& codeSystem) const = 0;
+};
