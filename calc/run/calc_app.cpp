@@ -69,6 +69,7 @@ unsigned CVelCalcApp::GetOutOfMemoryMessage() const { return VelMsg::outOfMemory
 void CVelCalcApp::ResetForTest() {
   m_exitCode.Reset();
   m_project.reset();
+  m_data.ReleaseDataset();
   m_settings = CVelCalcSettings();
   m_parentProcessId = 0;
   m_abortEvent = m_resumeEvent = m_drawingEvent = 0;

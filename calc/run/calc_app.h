@@ -6,6 +6,7 @@
 
 #include "calc/run/calc_settings.h"
 #include "calc/run/exit_code.h"
+#include "calc/run/run_data.h"
 #include "kernel/foundation/pathname.h"
 #include "kernel/xml/cmdline.h"
 #include "kernel/xml/path_conf.h"
@@ -60,6 +61,7 @@ class CVelCalcApp : public CVelApp {
   bool LoadProjectFile(const Kelo::pathname& path);
   bool SaveProjectFile(const Kelo::pathname& path);
 
+  CVelRunData& Data() { return m_data; }
   CVelCalcSettings& Settings() { return m_settings; }
   CVelProject* Project() { return m_project.get(); }
   uint32_t ParentProcessId() const { return m_parentProcessId; }
@@ -73,6 +75,7 @@ class CVelCalcApp : public CVelApp {
   void ResetForTest();
 
  private:
+  CVelRunData m_data;  // the world and the dataset
   CVelCalcSettings m_settings;
   std::unique_ptr<CVelProject> m_project;
   uint32_t m_parentProcessId = 0;

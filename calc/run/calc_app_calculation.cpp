@@ -6,14 +6,12 @@
 #include "calc/run/run_services.h"
 
 bool CVelCalcApp::RunCalculation() {
-  IVelDataEnvironment& data = VelDataEnvironment();
-  if (!data.Initialize()) {
+  if (!m_data.InitializeWorld()) {
     SetExitCode(exitDataset);
     return false;
   }
   PrintLog(Kelo::syslog_info, u"Load %s.\n", m_settings.dataSet.c_str());
-  CNotifyHandler handler;
-  if (!data.LoadDataset(m_settings.dataSet, handler)) {
+  if (!m_data.LoadDataset(m_settings.dataSet)) {
     PrintLog(Kelo::syslog_error, u"%s\n",
              VelMessageText(VelMsg::loadDatasetFailed, m_settings.dataSet.c_str()).GetString());
     SetExitCode(exitDataset);

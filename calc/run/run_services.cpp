@@ -4,15 +4,6 @@
 
 namespace {
 
-class BuiltInDataEnvironment : public IVelDataEnvironment {
- public:
-  bool Initialize() override { return true; }
-  bool LoadDataset(const Kelo::pathname& path, CNotifyHandler&) override {
-    PrintLog(Kelo::syslog_error, u"%s: datasets cannot be read by this build\n", path.c_str());
-    return false;
-  }
-};
-
 class BuiltInCalculation : public IVelCalculation {
  public:
   bool Calculate(CVelCalcApp&, CVelProject&) override {
@@ -26,29 +17,7 @@ std::unique_ptr<IVelCalculation>& InstalledCalculation() {
   return calculation;
 }
 
-std::unique_ptr<IVelDataEnvironment>& Installed() {
-  static std::unique_ptr<IVelDataEnvironment> env;
-  return env;
-}
-
 }  // namespace
-
-void CNotifyHandler::notify(const char16_t* title, const char16_t* message, bool /*redraw*/) {
-  if (!title && !message) return;
-  PrintLog(Kelo::syslog_info, u"%s: %s\n", title ? title : u"", message ? message : u"");
-}
-
-IVelDataEnvironment& VelDataEnvironment() {
-  static BuiltInDataEnvironment built_in;
-  std::unique_ptr<IVelDataEnvironment>& env = Installed();
-  return env ? *env : built_in;
-}
-
-std::unique_ptr<IVelDataEnvironment> SetVelDataEnvironment(std::unique_ptr<IVelDataEnvironment> env) {
-  std::unique_ptr<IVelDataEnvironment> previous = std::move(Installed());
-  Installed() = std::move(env);
-  return previous;
-}
 
 IVelCalculation& VelCalculation() {
   static BuiltInCalculation built_in;

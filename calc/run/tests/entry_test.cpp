@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/run/messages.h"
+#include "calc/run/run_data.h"
 #include "calc/run/run_services.h"
 #include "calc/run/tests/run_fixture.h"
 
@@ -14,13 +15,11 @@ using namespace calc_test;
 
 namespace {
 
-// A data environment whose dataset load does what the test says.
-class ScriptedData : public IVelDataEnvironment {
+// A calculation that does what the test says.
+class ScriptedCalculation : public IVelCalculation {
  public:
-  std::function<bool(const Kelo::pathname&, CNotifyHandler&)> load;
-  bool initialize = true;
-  bool Initialize() override { return initialize; }
-  bool LoadDataset(const Kelo::pathname& path, CNotifyHandler& handler) override { return load(path, handler); }
+  std::function<bool(CVelCalcApp&, CVelProject&)> run;
+  bool Calculate(CVelCalcApp& app, CVelProject& project) override { return run(app, project); }
 };
 
 class Entry : public ShellTest {
@@ -32,12 +31,15 @@ class Entry : public ShellTest {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    auto data = std::make_unique<ScriptedData>();
-    scripted = data.get();
-    SetVelDataEnvironment(std::move(data));
+    dataset = scratch.write("set/dataset.ini", "[dataset]\n");
+    project = scratch.write("river.xml", "<Tidewell/>");
+    auto calculation = std::make_unique<ScriptedCalculation>();
+    scripted = calculation.get();
+    scripted->run = [](CVelCalcApp&, CVelProject&) { return true; };
+    SetVelCalculation(std::move(calculation));
   }
   void TearDown() override {
-    SetVelDataEnvironment(nullptr);
+    SetVelCalculation(nullptr);
     // wmain's exit closed the texts; the other tests expect them.
     Kelo::xml::LoadErrorInfo error;
     CalcResources().initialize(&error);
@@ -60,47 +62,49 @@ class Entry : public ShellTest {
   }
   std::string RunLog() const { return ReadFile(scratch.path("logs/hydrorun.log")); }
   std::vector<std::string> Complete() const {
-    return {"-L", scratch.path("logs"), "-d", "/d/set.db", "-o", "run1", "-t", "60", "/p/river.xml"};
+    return {"-L", scratch.path("logs"), "-d", dataset, "-o", "run1", "-t", "60", project};
+  }
+  // A path as the settings resolution leaves it.
+  static std::string Resolved(std::string path) {
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    return path;
   }
 
-  ScriptedData* scripted = nullptr;
+  ScriptedCalculation* scripted = nullptr;
+  std::string dataset, project;
 };
 
 }  // namespace
 
 TEST_F(Entry, DatasetStepAndItsFailures) {
-  std::string loaded;
-  scripted->load = [&](const Kelo::pathname& path, CNotifyHandler& handler) {
-    loaded = N(path.string());
-    handler.notify(u"loading datasets...", u"DEM", false);
+  bool calculated = false;
+  scripted->run = [&](CVelCalcApp& app, CVelProject&) {
+    calculated = app.Data().Dataset() != nullptr;
     return true;
   };
-  // The project comes next; there is no such file here.
-  EXPECT_EQ(Main(Complete()), exitLoadProject);
-  EXPECT_EQ(loaded, "\\d\\set.db");
+  EXPECT_EQ(Main(Complete()), 0);
+  EXPECT_TRUE(calculated);
   std::string log = RunLog();
-  EXPECT_NE(log.find("Load \\d\\set.db.\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("Info: loading datasets...: DEM\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("Load \\p\\river.xml.\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Info: Load " + Resolved(dataset) + ".\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Info: : " + dataset + "\n"), std::string::npos) << log;  // the loader's progress
+  EXPECT_NE(log.find("Info: Load " + Resolved(project) + ".\n"), std::string::npos) << log;
 
   TheCalcApp().ResetForTest();
-  scripted->load = [](const Kelo::pathname&, CNotifyHandler&) { return false; };
+  dataset = scratch.path("set/missing.ini");
   EXPECT_EQ(Main(Complete()), exitDataset);
-  EXPECT_NE(RunLog().find("Error: Cannot load the dataset \\d\\set.db.\n"), std::string::npos) << RunLog();
-
-  TheCalcApp().ResetForTest();
-  scripted->initialize = false;
-  EXPECT_EQ(Main(Complete()), exitDataset);
-  EXPECT_EQ(RunLog().find("Load \\d\\set.db."), std::string::npos) << RunLog();
+  log = RunLog();
+  EXPECT_NE(log.find("Error: Cannot load the dataset " + Resolved(dataset) + ".\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Load " + Resolved(project)), std::string::npos) << log;
 }
 
 TEST_F(Entry, OutOfMemoryEndsWithCode1UnlessACodeWasRecorded) {
-  scripted->load = [](const Kelo::pathname&, CNotifyHandler&) -> bool { throw std::bad_alloc(); };
+  scripted->run = [](CVelCalcApp&, CVelProject&) -> bool { throw std::bad_alloc(); };
   EXPECT_EQ(Main(Complete()), exitOutOfMemory);
   EXPECT_NE(RunLog().find("Error: Out of memory.\n"), std::string::npos) << RunLog();
 
   TheCalcApp().ResetForTest();
-  scripted->load = [](const Kelo::pathname&, CNotifyHandler&) -> bool {
+  scripted->run = [](CVelCalcApp&, CVelProject&) -> bool {
     SetExitCode(exitCalcLimit);
     throw std::bad_alloc();
   };
@@ -112,10 +116,9 @@ TEST_F(Entry, SettingsFromTheLocalSyslogFlag) {
   const std::string file = scratch.write("s.xml",
                                          "<TidewellSettings><settings><useLocalSysLog>true</useLocalSysLog>"
                                          "</settings></TidewellSettings>");
-  scripted->load = [](const Kelo::pathname&, CNotifyHandler&) { return true; };
   std::vector<std::string> args = Complete();
   args.insert(args.begin(), {"-c", file});
-  EXPECT_EQ(Main(args), exitLoadProject);
+  EXPECT_EQ(Main(args), 0);
   EXPECT_EQ(&CalcLog(), &Kelo::KeloGetSysLog());
   const std::string log = RunLog();
   EXPECT_NE(log.find("Using local syslog.\n"), std::string::npos) << log;
@@ -123,16 +126,15 @@ TEST_F(Entry, SettingsFromTheLocalSyslogFlag) {
   EXPECT_EQ(&CalcLog(), &CalcOwnLog());
 }
 
-TEST(NotifyHandler, WritesSubjectAndMessage) {
+TEST(LoadingProgress, WritesSubjectAndMessage) {
   ScratchFolder scratch;
   Kelo::syslog& log = CalcOwnLog();
   log.init_path(Kelo::pathname(W(scratch.root())), 0, u"notify", u".log");
   log.set_priority(Kelo::syslog_debug);
   log.set_quiet_mode(true);
-  CNotifyHandler handler;
-  handler.notify(u"title", nullptr, true);
-  handler.notify(nullptr, u"message", false);
-  handler.notify(nullptr, nullptr, false);
+  WriteLoadingProgress(u"title", nullptr);
+  WriteLoadingProgress(nullptr, u"message");
+  WriteLoadingProgress(nullptr, nullptr);
   const std::string text = ReadFile(scratch.path("notify.log"));
   EXPECT_NE(text.find("Info: title: \n"), std::string::npos) << text;
   EXPECT_NE(text.find("Info: : message\n"), std::string::npos) << text;

@@ -17,12 +17,6 @@ using namespace calc_test;
 
 namespace {
 
-class ScriptedData : public IVelDataEnvironment {
- public:
-  bool Initialize() override { return true; }
-  bool LoadDataset(const Kelo::pathname&, CNotifyHandler&) override { return true; }
-};
-
 class ScriptedCalculation : public IVelCalculation {
  public:
   std::function<bool(CVelCalcApp&, CVelProject&)> run;
@@ -37,21 +31,20 @@ class ProjectFile : public ShellTest {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    SetVelDataEnvironment(std::make_unique<ScriptedData>());
+    dataset = scratch.write("set/dataset.ini", "[dataset]\n");
     auto calculation = std::make_unique<ScriptedCalculation>();
     calc = calculation.get();
     calc->run = [](CVelCalcApp&, CVelProject&) { return true; };
     SetVelCalculation(std::move(calculation));
   }
   void TearDown() override {
-    SetVelDataEnvironment(nullptr);
     SetVelCalculation(nullptr);
     Kelo::xml::LoadErrorInfo error;
     CalcResources().initialize(&error);
     ShellTest::TearDown();
   }
   int Main(const std::string& project, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"hydrorun", "-L", scratch.path("logs"), "-d", "/d/set.db", "-o", "run1",
+    std::vector<std::string> args = {"hydrorun", "-L", scratch.path("logs"), "-d", dataset, "-o", "run1",
                                      "-t", "60"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(project);
@@ -76,6 +69,7 @@ class ProjectFile : public ShellTest {
   }
 
   ScriptedCalculation* calc = nullptr;
+  std::string dataset;
 };
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "calc/run/run_data.h"
+
+#include "calc/run/calc_log.h"
+#include "kernel/data/dataset_manager.h"
+
+namespace {
+
+class CNotifyHandler : public Kelo::world_notify_handler {
+ public:
+  void notify(const char16_t* subject, const char16_t* message) override { WriteLoadingProgress(subject, message); }
+};
+
+}  // namespace
+
+struct CVelRunData::Impl {
+  Kelo::world world;
+  Kelo::dataset_manager_ptr dataset;
+};
+
+CVelRunData::CVelRunData() : m(std::make_unique<Impl>()) {}
+CVelRunData::~CVelRunData() = default;
+
+bool CVelRunData::InitializeWorld() { return m->world.initialize(); }
+
+bool CVelRunData::LoadDataset(const Kelo::pathname& path) {
+  CNotifyHandler handler;
+  m->dataset = m->world.load_dataset(path, &handler);
+  return bool(m->dataset);
+}
+
+void CVelRunData::ReleaseDataset() { m->dataset = Kelo::dataset_manager_ptr(); }
+
+Kelo::world& CVelRunData::World() { return m->world; }
+Kelo::dataset_manager_interface* CVelRunData::Dataset() const { return m->dataset.get(); }
+
+void WriteLoadingProgress(const char16_t* subject, const char16_t* message) {
+  if (!subject && !message) return;
+  PrintLog(Kelo::syslog_info, u"%s: %s\n", subject ? subject : u"", message ? message : u"");
+}
