@@ -51,6 +51,9 @@ class KELOBASE_API datum : public reference_counter_impl<datum> {
 
  private:
   friend class loader;
+  // Next to the count: what every lookup touches shares its cache line.
+  std::atomic<int64_t> m_referred{0};
+  std::atomic<uint32_t> m_flags{0};
   // Queue links, touched only under the loader's queue lock.
   datum* m_next = nullptr;
   datum* m_previous = nullptr;
@@ -58,8 +61,6 @@ class KELOBASE_API datum : public reference_counter_impl<datum> {
 
   datum_id m_id;
   metadata_ptr m_metadata;
-  std::atomic<int64_t> m_referred{0};
-  std::atomic<uint32_t> m_flags{0};
 };
 
 using datum_ptr = intrusive_ptr<datum>;
