@@ -134,6 +134,10 @@ bool CVelProject::Load(const dom::document& doc) {
   return true;
 }
 
+std::unique_ptr<Projection::IProjection> CVelProject::CreateProjection() const {
+  return Projection::Create(m_coordMode.value, m_centerLatitude.value, m_utmZone.has, m_utmZone.value, GetRange());
+}
+
 bool CVelProject::HasForecastWindow() const {
   if (!m_settings) return false;
   const CVelCalcSettings& s = *m_settings;

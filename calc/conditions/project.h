@@ -10,6 +10,7 @@
 #include "calc/conditions/condition.h"
 #include "calc/conditions/condition_folder.h"
 #include "calc/conditions/project_links.h"
+#include "calc/conditions/projection.h"
 #include "kernel/data/view_parameters.h"
 #include "kernel/foundation/pathname.h"
 #include "kernel/foundation/stdio_file.h"
@@ -41,6 +42,11 @@ class CVelProject : public CVelConditionMgr {
   // neither folder has the file.
   bool OpenDataFile(Kelo::stdio_file_ex& file, const CKeloString& name);
   bool OpenGzipDataFile(Kelo::gzip_file& file, const CKeloString& name);
+
+  // The mesh projection that "coordMode", "centerLatitude" and "utmZone"
+  // choose; without a zone, the zone nearest to the centre of the range of
+  // all conditions.
+  std::unique_ptr<Projection::IProjection> CreateProjection() const;
 
   CVelConditionFolder& Folder() { return *m_folder; }
   const CVelConditionFolder& Folder() const { return *m_folder; }

@@ -148,6 +148,24 @@ TEST_F(ProjectTest, BadRootAttributesKeepTheirDefaults) {
   EXPECT_TRUE(project.m_enablePRConn.value);
 }
 
+TEST_F(ProjectTest, ProjectionFollowsCoordModeZoneAndTheRangeOfTheConditions) {
+  const double deg = 0.017453292519943295;
+  // Conditions around 139.7 degrees east: zone 54, central meridian 141.
+  std::string conditions = "<conditions><embanks><embank><pts><coord>0.6227 2.4382</coord><coord>0.6230 2.4384</coord>"
+                           "</pts></embank></embanks></conditions>";
+  struct Case { std::string attrs; int type; double lon0; };
+  const Case cases[] = {{"utmZone=\"54\"", 0, 141}, {"", 0, 141},          {"utmZone=\"0\"", 0, 141},
+                        {"utmZone=\"61\"", 0, 141}, {"utmZone=\"53\"", 0, 135}, {"coordMode=\"1\" centerLatitude=\"35\"", 1, 0}};
+  for (const Case& c : cases) {
+    CVelProject project(nullptr, MakeTestMgr);
+    ASSERT_TRUE(LoadText(project, "<Tidewell " + c.attrs + ">" + conditions + "</Tidewell>"));
+    auto projection = project.CreateProjection();
+    EXPECT_EQ(projection->GetType(), c.type) << c.attrs;
+    EXPECT_NEAR(projection->GetOrigin().lon, c.lon0 * deg, 1e-12) << c.attrs;
+    if (c.type == 1) EXPECT_EQ(projection->GetOrigin().lat, 35 * deg);
+  }
+}
+
 TEST_F(ProjectTest, ViewParametersComeFromTheFirstElement) {
   CVelProject project(nullptr);
   ASSERT_TRUE(LoadText(project,
