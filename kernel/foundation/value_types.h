@@ -61,6 +61,20 @@ struct point2i {
   std::int32_t y;
 };
 
+// Window extents, the companion of point2i.
+struct size2i {
+  std::int32_t cx;
+  std::int32_t cy;
+};
+
+// Window rectangles as the profile files store them.
+struct rect2i {
+  std::int32_t left;
+  std::int32_t top;
+  std::int32_t right;
+  std::int32_t bottom;
+};
+
 template <class T>
 struct color_3 {
   T red;

@@ -27,18 +27,6 @@
 
 namespace Kelo {
 
-struct rect2i {
-  int32_t left;
-  int32_t top;
-  int32_t right;
-  int32_t bottom;
-};
-
-struct size2i {
-  int32_t cx;
-  int32_t cy;
-};
-
 // ---- local-profile functions ----
 
 KELOBASE_API int GetLocalProfileInt(const pathname& file, const char16_t* section, const char16_t* key, int def);

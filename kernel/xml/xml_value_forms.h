@@ -19,12 +19,6 @@
 
 namespace Kelo {
 
-// Window extents, the companion of point2i.
-struct size2i {
-  int32_t cx;
-  int32_t cy;
-};
-
 // Drawing style of a line or an area: two codes and a colour.
 struct shape_line_style {
   int32_t code1;

@@ -1,6 +1,8 @@
 // Sectioned key files: typed local-profile values, in-place edits through a
 // replacement file, and whole-file profiles with their own parsing rules.
 #include "kernel/xml/profile_file.h"
+// The value forms share the window types with the profile files: both in one file must build.
+#include "kernel/xml/xml_value_forms.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
