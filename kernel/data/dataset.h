@@ -188,6 +188,12 @@ class dataset_impl : public Interface {
 
   bool find_existing_ancestor(category_id cat, const datum_id& id, datum_id& found) const override {
     datum_id at = id;
+    // No level beyond the grid's last has blocks: start the walk there, with
+    // the coordinates it would have reached.
+    if (at.level() > uint32_t(max_tile_level)) {
+      const uint32_t shift = at.level() - uint32_t(max_tile_level);
+      at = shift >= 32 ? datum_id(max_tile_level, 0, 0) : datum_id(max_tile_level, at.x() >> shift, at.y() >> shift);
+    }
     for (;;) {
       if (exists(cat, at)) {
         found = at;

@@ -63,6 +63,11 @@ TEST_F(dataset_test, LevelsAndCoverage) {
   EXPECT_TRUE(dataset->find_existing_ancestor(0, datum_id(6, 10, 5), found));  // (5, 5, 2) no; (4, 2, 1) no; 3
   EXPECT_EQ(found, datum_id(3, 1, 0));
   EXPECT_FALSE(dataset->find_existing_ancestor(0, datum_id(5, 300, 100), found));
+  // Levels far beyond the grid walk down from its last level at once.
+  EXPECT_TRUE(dataset->find_existing_ancestor(0, datum_id(4000000000u, 5, 5), found));
+  EXPECT_EQ(found, datum_id(3, 0, 0));
+  EXPECT_TRUE(dataset->find_existing_ancestor(0, datum_id(23, 37u << 18, 21u << 18), found));
+  EXPECT_EQ(found, datum_id(5, 37, 21));
 
   EXPECT_EQ(dataset->find_metadata(0, datum_id(3, 7, 7))->name(), u"three");
   EXPECT_FALSE(dataset->find_metadata(0, datum_id(3, 8, 7)));
