@@ -20,6 +20,8 @@ packages=(
   proj-bin geographiclib-tools qhull-bin sqlite3
   # projections and canonical XML of the condition model tests (run with /usr/bin/python3)
   python3-pyproj python3-lxml
+  # rasterisation and plane-geometry oracles of the mesh geometry tests
+  gdal-bin python3-shapely
   # localedef sources and character maps: the decimal-comma locale of the formatting and parsing tests
   locales
   # Boost.Geometry (header-only) as the oracle of the polygon tests and benchmark

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "calc/conditions/projection.h"
+#include "calc/geometry/mesh_cells.h"
 #include "calc/run/draw_recorder.h"
 #include "calc/run/grid_layer.h"
 #include "calc/run/ground_sources.h"
@@ -149,6 +150,21 @@ class CVelSimulation {
   void SetPrecipUpdated() { precipUpdated = true; }
 
   const Projection::IProjection& Proj() const { return *projection; }
+
+  // Mesh geometry: lines and polygons to cells of the plane mesh.
+  VelMeshGrid Grid() const { return VelMeshGrid(dx, dy, *projection); }
+  void RasterizeSegment(const PlanePoint& p1, const PlanePoint& p2, VelCellSet& cells) const {
+    ::RasterizeSegment(dx, dy, p1, p2, cells);
+  }
+  void RasterizePolyline(const Kelo::latlon_line_t& line, VelCellList& out) const {
+    Grid().RasterizePolyline(line, out);
+  }
+  void RasterizePolylineAlt(const Kelo::latlonalt_line_t& line, VelCellList& out) const {
+    Grid().RasterizePolylineAlt(line, out);
+  }
+  void RasterizePolygon(const Kelo::latlon_line_t& polygon, VelCellList& out, VelCellRange* range = nullptr) const {
+    Grid().RasterizePolygon(polygon, out, range);
+  }
   // The interior index of each cell of a 32 x 32 unit (-1 for the halo).
   static const std::array<int32_t, 1024>& UnitCellTable();
 
