@@ -46,6 +46,7 @@ void RasterizeSegment(double dx, double dy, const PlanePoint& p1, const PlanePoi
   if (line.Degenerate()) return;
   if (line.XMajor()) {
     const int32_t first = VelFloorIndex(p1.x / dx), last = VelFloorIndex(p2.x / dx);
+    if (!VelSpanOk(first, last)) return;
     const int32_t s = first < last ? 1 : -1;
     const int64_t n = SampleCount(first, last);
     for (int64_t k = 0; k < n; ++k) {
@@ -55,6 +56,7 @@ void RasterizeSegment(double dx, double dy, const PlanePoint& p1, const PlanePoi
     }
   } else {
     const int32_t first = VelFloorIndex(p1.y / dy), last = VelFloorIndex(p2.y / dy);
+    if (!VelSpanOk(first, last)) return;
     const int32_t s = first < last ? 1 : -1;
     const int64_t n = SampleCount(first, last);
     for (int64_t k = 0; k < n; ++k) {
@@ -72,6 +74,7 @@ void CollectSegmentCells(const PlanePoint& p1, const PlanePoint& p2, double dx, 
   const bool xMajor = line.XMajor();
   const int32_t first = xMajor ? VelFloorIndex(p1.x / dx) : VelFloorIndex(p1.y / dy);
   const int32_t last = xMajor ? VelFloorIndex(p2.x / dx) : VelFloorIndex(p2.y / dy);
+  if (!VelSpanOk(first, last)) return;
   const int32_t s = first < last ? 1 : -1;
   const int64_t n = SampleCount(first, last);
   const double nd = double(n);
@@ -181,6 +184,7 @@ void VelMeshGrid::RasterizePlanePolygon(const std::vector<PlanePoint>& polygon, 
   const VelBounds b = GetPointsBounds(polygon);
   const VelCellRange r{VelFloorIndex(b.minX / m_dx), VelFloorIndex(b.minY / m_dy), VelFloorIndex(b.maxX / m_dx),
                        VelFloorIndex(b.maxY / m_dy)};
+  if (!VelSpanOk(r.i0, r.i1) || !VelSpanOk(r.j0, r.j1)) return;
   std::vector<PolygonEdge> edges;
   edges.reserve(polygon.size());
   for (size_t k = 0; k < polygon.size(); ++k) {

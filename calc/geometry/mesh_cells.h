@@ -51,6 +51,15 @@ struct VelBounds {
 // wild input cannot overflow an index.
 int32_t VelFloorIndex(double v);
 
+// The most cells a shape may span along one axis; farther spans come only
+// from coordinates gone wrong and are ignored rather than walked.
+constexpr int64_t kVelMaxCellSpan = int64_t(1) << 24;
+// Whether first..last stays within that span.
+inline bool VelSpanOk(int32_t first, int32_t last) {
+  const int64_t d = int64_t(last) - int64_t(first);
+  return d < kVelMaxCellSpan && -d < kVelMaxCellSpan;
+}
+
 // The cells along the segment, sampled at whole cell sizes from p1.
 void RasterizeSegment(double dx, double dy, const PlanePoint& p1, const PlanePoint& p2, VelCellSet& cells);
 // The chain of cells along the segment with their positions along it.

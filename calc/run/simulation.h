@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "calc/conditions/projection.h"
+#include "calc/geometry/embankment_faces.h"
+#include "calc/geometry/fill_band.h"
 #include "calc/geometry/mesh_cells.h"
 #include "calc/run/draw_recorder.h"
 #include "calc/run/grid_layer.h"
@@ -164,6 +166,20 @@ class CVelSimulation {
   }
   void RasterizePolygon(const Kelo::latlon_line_t& polygon, VelCellList& out, VelCellRange* range = nullptr) const {
     Grid().RasterizePolygon(polygon, out, range);
+  }
+  void RasterizeEmbankment(const Kelo::latlon_line_t& line, std::vector<EmbankSegmentFaces>& segments) const {
+    RasterizeEmbankmentPoints(dx, dy, Grid().Project(line), segments);
+  }
+  void RasterizeFill(const std::vector<VelFillPoint>& points, double width, std::vector<VelFillCell>& out) const {
+    ::RasterizeFill(Grid(), points, width, out);
+  }
+  void RasterizeFillSegment(const VelFillPlanePoint& p1, const VelFillPlanePoint& p2, double width,
+                            VelFillHeightMap& map) const {
+    ::RasterizeFillSegment(dx, dy, p1, p2, width, map);
+  }
+  void FillBendWedge(const VelFillPlanePoint& p0, const VelFillPlanePoint& p1, const VelFillPlanePoint& p2, int32_t h,
+                     VelFillHeightMap& map) const {
+    ::FillBendWedge(dx, dy, p0, p1, p2, h, map);
   }
   // The interior index of each cell of a 32 x 32 unit (-1 for the halo).
   static const std::array<int32_t, 1024>& UnitCellTable();

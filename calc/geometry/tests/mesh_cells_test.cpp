@@ -38,6 +38,14 @@ TEST(MeshCells, NegativeIndicesUseFloorDivision) {
   EXPECT_EQ(VelFloorIndex(NAN), 0);
   EXPECT_EQ(VelFloorIndex(1e300), INT32_MAX);
   EXPECT_EQ(VelFloorIndex(-1e300), INT32_MIN);
+  // Spans no mesh could have are ignored instead of walked.
+  set.clear();
+  RasterizeSegment(1, 1, {0, 0}, {1e300, 1}, set);
+  EXPECT_TRUE(set.empty());
+  VelCellList cells{{1, 1}};
+  TestPlaneProjection proj;
+  VelMeshGrid(1, 1, proj).RasterizePlanePolygon({{0, 0}, {1e12, 0}, {0, 1e12}}, cells);
+  EXPECT_TRUE(cells.empty());
 }
 
 TEST(MeshCells, PolylineCellsOnceInColumnOrder) {
