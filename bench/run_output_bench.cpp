@@ -109,26 +109,29 @@ void BM_WritePlaneUnitBlock(benchmark::State& state) {
     state.SkipWithError("cannot create the set");
     return;
   }
-  uint8_t record[8 + 900 * 4];
+  // The records of a block are built in one reused buffer and handed over
+  // at once, as a per-step writer does.
+  constexpr size_t kRecordSize = 8 + 900 * 4;
+  std::vector<uint8_t> block(kRecords * kRecordSize);
   for (auto _ : state) {
     const int64_t at = writer.BeginBlock();
     VelLog::BlockHeader header;
     header.wetUnits = kRecords;
     writer.WriteBlockHeader(header);
     for (int u = 0; u < kRecords; ++u) {
+      uint8_t* record = &block[size_t(u) * kRecordSize];
       VelBytes::PutI32(record, u * 30);
       VelBytes::PutI32(record + 4, u);
-      const float* v = units[size_t(u)].data();
-      for (int k = 0; k < 900; ++k) VelBytes::PutF32(record + 8 + 4 * k, v[k]);
-      writer.WriteData(record, sizeof record);
+      VelBytes::PutF32Array(record + 8, units[size_t(u)].data(), 900);
     }
+    writer.WriteData(block.data(), block.size());
     writer.EndBlock(at);
   }
   writer.SetDeleteOnClose(true);
   writer.Close();
-  state.SetBytesProcessed(int64_t(state.iterations()) * kRecords * int64_t(sizeof record));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.size()));
 }
-BENCHMARK(BM_WritePlaneUnitBlock)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_WritePlaneUnitBlock)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
 
 void BM_FwriteSameBytes(benchmark::State& state) {
   const std::string path = TempBase("run_output_bench_raw_");
@@ -152,7 +155,7 @@ void BM_FwriteSameBytes(benchmark::State& state) {
   std::filesystem::remove(path);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
-BENCHMARK(BM_FwriteSameBytes)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_FwriteSameBytes)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
 
 }  // namespace
 

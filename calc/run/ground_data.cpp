@@ -189,8 +189,8 @@ bool CVelSimulation::WriteGroundRecords(int32_t i0, int32_t j0, const float* lev
   VelBytes::PutI32(head + 4, j0 + 1);
   uint8_t payload[8 + 900 * 4];
   std::copy(head, head + 8, payload);
-  for (int k = 0; k < kCells; ++k)
-    if (table[size_t(k)] >= 0) VelBytes::PutF32(payload + 8 + 4 * table[size_t(k)], levels[k]);
+  // The interior cells of a block row follow each other in both orders.
+  for (int r = 1; r <= 30; ++r) VelBytes::PutF32Array(payload + 8 + 4 * table[size_t(r * kUnit + 1)], levels + r * kUnit + 1, 30);
   if (!logWriter->WriteRecord(10, payload, sizeof payload)) return false;
   if (!bits) return true;
   uint8_t flags[8 + 900];

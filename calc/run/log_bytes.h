@@ -1,6 +1,7 @@
 #pragma once
 // Little-endian fields of the simulation log files, written and read one by
 // one so that the byte layout never depends on a struct's padding.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -28,6 +29,15 @@ inline void PutF64(uint8_t* p, double v) {
   uint64_t u;
   std::memcpy(&u, &v, 8);
   PutU64(p, u);
+}
+
+// n floats in a row; one copy on a little-endian host.
+inline void PutF32Array(uint8_t* p, const float* v, size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n) std::memcpy(p, v, n * 4);
+  } else {
+    for (size_t k = 0; k < n; ++k) PutF32(p + 4 * k, v[k]);
+  }
 }
 
 inline uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
