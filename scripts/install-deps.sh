@@ -33,6 +33,7 @@ packages=(
   python3 openssl curl
   # benchmark reference only (never linked into a deliverable)
   libproj-dev
+  libgif-dev
 )
 
 missing=()

@@ -18,7 +18,8 @@ namespace {
 std::atomic<int> g_connect_ms{20000};
 std::atomic<int> g_low_speed_ms{20000};
 
-// Library-wide curl state, made when the kernel loads, freed when it unloads.
+// Library-wide curl state, made by the first download, freed when the kernel
+// unloads.
 class curl_state {
  public:
   curl_state() {
@@ -69,7 +70,10 @@ class curl_state {
   std::map<std::string, int> m_in_use;
 };
 
-curl_state g_curl;
+curl_state& curl() {
+  static curl_state state;
+  return state;
+}
 
 struct transfer {
   CURL* easy;
@@ -196,7 +200,7 @@ bool http_get(const std::string& url, xbuffer& body, http_response& response, co
   transfer t{easy, &body, &response, false, false, nullptr};
   char error[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_SHARE, g_curl.share());
+  curl_easy_setopt(easy, CURLOPT_SHARE, curl().share());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -219,9 +223,9 @@ bool http_get(const std::string& url, xbuffer& body, http_response& response, co
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
 
-  g_curl.acquire_slot(host);
+  curl().acquire_slot(host);
   CURLcode code = curl_easy_perform(easy);
-  g_curl.release_slot(host);
+  curl().release_slot(host);
 
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
   response.curl_code = int(code);
