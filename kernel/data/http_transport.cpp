@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <condition_variable>
@@ -81,6 +82,7 @@ struct transfer {
   http_response* response;
   bool body_prepared = false;
   bool keep_body = false;
+  uint64_t announced = 0;  // Content-Length, 0 when unknown
   std::exception_ptr failure;  // thrown while growing the body; rethrown outside libcurl
 };
 
@@ -96,7 +98,8 @@ void prepare_body(transfer& t) {
   else body = xbuffer();
   curl_off_t announced = -1;
   curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-  uint64_t ahead = announced > 0 ? uint64_t(announced) : 65536;
+  t.announced = announced > 0 ? uint64_t(announced) : 0;
+  uint64_t ahead = t.announced ? t.announced : 65536;
   if (ahead > http_reserve_ahead) ahead = http_reserve_ahead;
   body.reserve(ahead, 1);
 }
@@ -107,7 +110,15 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   try {
     prepare_body(t);
     if (!t.keep_body) return n;
-    if (t.body->size() + uint64_t(n) > xbuffer::max_size) return 0;  // too big for a buffer
+    const uint64_t needed = t.body->size() + uint64_t(n);
+    if (needed > xbuffer::max_size) return 0;  // too big for a buffer
+    if (needed > t.body->capacity()) {
+      // Double what has arrived, but stop at the announced length when the
+      // data bear it out: no more than the received bytes are ever reserved ahead.
+      uint64_t grown = std::max(needed, t.body->capacity() * 2);
+      if (t.announced >= needed) grown = std::min(grown, t.announced);
+      t.body->reserve(std::min<uint64_t>(grown, xbuffer::max_capacity), 1);
+    }
     t.body->append(data, n);
   } catch (...) {
     t.failure = std::current_exception();
@@ -197,11 +208,12 @@ bool http_get(const std::string& url, xbuffer& body, http_response& response, co
     response.error = "no transfer handle";
     return false;
   }
-  transfer t{easy, &body, &response, false, false, nullptr};
+  transfer t{easy, &body, &response, false, false, 0, nullptr};
   char error[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_SHARE, curl().share());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L << 10);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

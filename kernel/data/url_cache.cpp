@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/foundation/kelo_string.h"
@@ -71,44 +72,73 @@ std::string digest_name(const std::string& key) {
   return name;
 }
 
-// Takes the folder's lock file; every wait bounded like the fetch mutex.
-int lock_folder(const std::string& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  int fd = ::open((folder + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(urlcache_mutex_wait());
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-      ::close(fd);
-      return -1;
+// Records read before, by file name, while their file is unchanged; the
+// fetch mutex guards them.
+struct remembered_record {
+  uint64_t inode;
+  int64_t size;
+  int64_t mtime_ns;
+  urlcache_record record;
+};
+constexpr size_t max_remembered_records = 65536;
+std::unordered_map<std::string, remembered_record> g_records;
+
+// The folder's lock file stays open for the process; only the flock is taken
+// and dropped per operation. Callers hold the fetch mutex, which guards these.
+int g_lock_fd = -1;
+std::string g_lock_folder;
+
+// Takes the folder's lock; every wait bounded like the fetch mutex. Without
+// `create`, a folder that does not exist yet holds nothing and gives -1.
+int lock_folder(const std::string& folder, bool create = true) {
+  struct stat st;
+  // A folder removed under a running process is made again by the next store.
+  bool gone = create && g_lock_fd >= 0 && (::fstat(g_lock_fd, &st) != 0 || st.st_nlink == 0);
+  if (g_lock_fd < 0 || g_lock_folder != folder || gone) {
+    if (g_lock_fd >= 0) ::close(g_lock_fd);
+    g_lock_fd = -1;
+    if (create) {
+      std::error_code ec;
+      fs::create_directories(folder, ec);
     }
+    g_lock_fd = ::open((folder + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (g_lock_fd < 0) return -1;
+    g_lock_folder = folder;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(urlcache_mutex_wait());
+  while (::flock(g_lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  return fd;
+  return g_lock_fd;
 }
 
 void unlock_folder(int fd) {
-  if (fd >= 0) ::close(fd);  // closing drops the flock
+  if (fd >= 0) ::flock(fd, LOCK_UN);
 }
 
+// Reads a file of at most `limit` bytes whole; false when it is longer.
 bool read_small_file(const std::string& path, std::string& out, size_t limit) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= limit;
-  if (ok) {
-    out.resize(size_t(st.st_size));
-    size_t done = 0;
-    while (done < out.size()) {
-      ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-      if (n <= 0) break;
-      done += size_t(n);
+  out.resize(std::min<size_t>(limit + 1, 4096));
+  size_t done = 0;
+  for (;;) {
+    if (done == out.size()) {
+      if (out.size() > limit) break;
+      out.resize(std::min(limit + 1, out.size() * 2));
     }
-    ok = done == out.size();
+    size_t want = out.size() - done;
+    ssize_t n = ::read(fd, out.data() + done, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+    if (size_t(n) < want) break;  // a regular file reads short only at its end
   }
   ::close(fd);
-  return ok;
+  if (done > limit) return false;
+  out.resize(done);
+  return true;
 }
 
 // Writes a temporary file beside the target and renames it into place.
@@ -137,7 +167,7 @@ bool write_file_by_rename(const std::string& folder, const std::string& target, 
   return ok;
 }
 
-// Brings the folder under its size bound, oldest use first; leftovers of
+// Brings the folder under its size bound, oldest first; leftovers of
 // writers that died are removed too. The folder lock is held.
 void enforce_size_limit(const std::string& folder) {
   struct item {
@@ -255,7 +285,8 @@ urlcache_entry::urlcache_entry(urlcache_entry&& o) noexcept
       m_folder_lock(std::exchange(o.m_folder_lock, -1)),
       m_found(std::exchange(o.m_found, false)),
       m_record(std::move(o.m_record)),
-      m_body(std::move(o.m_body)) {}
+      m_body(std::move(o.m_body)),
+      m_body_native(std::move(o.m_body_native)) {}
 
 urlcache_entry& urlcache_entry::operator=(urlcache_entry&& o) noexcept {
   if (this != &o) {
@@ -265,6 +296,7 @@ urlcache_entry& urlcache_entry::operator=(urlcache_entry&& o) noexcept {
     m_found = std::exchange(o.m_found, false);
     m_record = std::move(o.m_record);
     m_body = std::move(o.m_body);
+    m_body_native = std::move(o.m_body_native);
   }
   return *this;
 }
@@ -282,32 +314,77 @@ bool urlcache_entry::load_body(xbuffer& body) const {
     body.clear();
     return true;
   }
-  if (!body.load(m_body)) return false;
-  return body.size() == m_record.size;
+  // The record gives the size: one read of a byte more than that tells a
+  // file that grew from one that matches.
+  int fd = ::open(m_body_native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const uint64_t size = m_record.size;
+  bool ok = size < xbuffer::max_size;
+  if (ok) {
+    xbuffer bytes;
+    unsigned char* p = bytes.resize(size + 1, 1);
+    uint64_t done = 0;
+    for (;;) {
+      const uint64_t want = std::min<uint64_t>(size + 1 - done, uint64_t(1) << 30);
+      ssize_t n = ::read(fd, p + done, size_t(want));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += uint64_t(n);
+      if (uint64_t(n) < want || done > size) break;  // a short read is the end of the file
+    }
+    ok = done == size;
+    if (ok) {
+      if (size) {
+        bytes.resize(size, 1);
+      } else {
+        bytes.clear();
+        bytes.reserve(1, 1);  // an empty body still owns a buffer
+      }
+      body = bytes;
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
 urlcache_entry urlcache_lookup(const char16_t* url) {
   urlcache_entry entry;
   if (!url || !urlcache_lock_fetch_mutex(entry.m_lock)) return entry;
+  // Readers take no folder lock: writers rename whole files into place, so a
+  // reader sees an old or a new file, and a body that does not match its
+  // record is an absent entry.
   std::string folder = folder_utf8();
-  entry.m_folder_lock = lock_folder(folder);
-  if (entry.m_folder_lock < 0) return entry;
   std::string key = to_utf8(url);
   std::string name = folder + digest_name(key);
-  std::string bytes;
-  urlcache_record r;
-  if (!read_small_file(name + ".rec", bytes, record_fixed + max_key_length) ||
-      !decode_urlcache_record(bytes.data(), bytes.size(), r) || r.key != key)
+  std::string rec = name + ".rec";
+  struct stat st;
+  if (::stat(rec.c_str(), &st) != 0) {
+    g_records.erase(rec);
     return entry;
-  if (!r.missing) {
-    struct stat st;
-    if (::stat((name + ".body").c_str(), &st) != 0 || uint64_t(st.st_size) != r.size) return entry;
   }
-  // The record's time stamp is the entry's last use, for the size bound.
-  ::utimensat(AT_FDCWD, (name + ".rec").c_str(), nullptr, 0);
+  // A record file is replaced only by rename: the same inode, size and time
+  // are the same record.
+  auto known = g_records.find(rec);
+  if (known == g_records.end() || known->second.inode != st.st_ino || known->second.size != st.st_size ||
+      known->second.mtime_ns != st.st_mtim.tv_sec * 1'000'000'000ll + st.st_mtim.tv_nsec) {
+    std::string bytes;
+    urlcache_record r;
+    if (!read_small_file(rec, bytes, record_fixed + max_key_length) ||
+        !decode_urlcache_record(bytes.data(), bytes.size(), r)) {
+      g_records.erase(rec);
+      return entry;
+    }
+    if (g_records.size() >= max_remembered_records) g_records.clear();
+    known = g_records.insert_or_assign(rec, remembered_record{uint64_t(st.st_ino), int64_t(st.st_size),
+                                                              st.st_mtim.tv_sec * 1'000'000'000ll + st.st_mtim.tv_nsec,
+                                                              std::move(r)}).first;
+  }
+  if (known->second.record.key != key) return entry;
+  // The body is checked against the record when it is loaded.
   entry.m_found = true;
-  entry.m_record = std::move(r);
-  entry.m_body = pathname(from_utf8(name + ".body"));
+  entry.m_record = known->second.record;
+  entry.m_body_native = name + ".body";
+  entry.m_body = pathname(from_utf8(entry.m_body_native));
   return entry;
 }
 

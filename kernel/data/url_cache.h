@@ -3,8 +3,8 @@
 // (default $XDG_CACHE_HOME/Tarvel/urlcache/), per key a body file and a small
 // record (key, expiry, last-modified, size, missing mark), both named by the
 // key's digest and renamed into place when complete. An flock on the folder's
-// lock file serialises processes; the process-wide fetch mutex serialises the
-// threads of one process. The oldest entries go when the folder outgrows its
+// lock file serialises the writers of all processes; the process-wide fetch
+// mutex serialises the threads of one process. The oldest entries go when the folder outgrows its
 // size bound.
 #include <cstdint>
 #include <mutex>
@@ -42,8 +42,10 @@ KELOBASE_API void urlcache_set_mutex_wait(int milliseconds);
 KELOBASE_API int urlcache_mutex_wait();
 KELOBASE_API bool urlcache_lock_fetch_mutex(std::unique_lock<std::timed_mutex>& lock);
 
-// The result of a lookup. While it lives it holds the fetch mutex and the
-// cache folder's lock, so the entry cannot change under its reader.
+// The result of a lookup. While it lives it holds the fetch mutex, so no
+// thread of this process changes the entry under its reader; other processes
+// replace files only by rename, and a body that does not match its record
+// reads as no entry.
 class KELOBASE_API urlcache_entry {
  public:
   urlcache_entry() = default;
@@ -68,6 +70,7 @@ class KELOBASE_API urlcache_entry {
   bool m_found = false;
   urlcache_record m_record;
   pathname m_body;
+  std::string m_body_native;
 };
 
 KELOBASE_API urlcache_entry urlcache_lookup(const char16_t* url);

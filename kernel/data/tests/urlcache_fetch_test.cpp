@@ -221,17 +221,30 @@ TEST_F(Fetcher, DamagedEntriesCountAsAbsent) {
     if (e.path().extension() == ".body") data = e.path();
   }
   ASSERT_FALSE(rec.empty());
-  // A body cut short no longer matches its record.
+  // A body cut short, or grown, no longer matches its record.
   std::filesystem::resize_file(data, 10);
   ASSERT_TRUE(get(u, body, d));
   EXPECT_EQ(text_of(body), served_bytes("damaged", 100));
   EXPECT_EQ(count("damaged"), 2);
+  std::ofstream(data, std::ios::binary | std::ios::app) << "more";
+  ASSERT_TRUE(get(u, body, d));
+  EXPECT_EQ(text_of(body), served_bytes("damaged", 100));
+  EXPECT_EQ(count("damaged"), 3);
   // A record overwritten with junk.
   std::ofstream(rec, std::ios::binary | std::ios::trunc) << "KUCRjunk";
   ASSERT_TRUE(get(u, body, d));
-  EXPECT_EQ(count("damaged"), 3);
+  EXPECT_EQ(count("damaged"), 4);
   ASSERT_TRUE(get(u, body, d));
-  EXPECT_EQ(count("damaged"), 3);  // the download repaired the entry
+  EXPECT_EQ(count("damaged"), 4);  // the download repaired the entry
+
+  // An empty body is served from the cache as an empty buffer of its own.
+  auto empty = url("emptycached", "n=0&cc=max-age%3D600");
+  ASSERT_TRUE(get(empty, body, d));
+  xbuffer again;
+  ASSERT_TRUE(get(empty, again, d));
+  EXPECT_TRUE(bool(again));
+  EXPECT_EQ(again.size(), 0u);
+  EXPECT_EQ(count("emptycached"), 1);
 }
 
 TEST_F(Fetcher, SizeBoundRemovesTheOldestEntries) {
