@@ -86,6 +86,7 @@ std::unordered_map<std::string, remembered_record> g_records;
 // The folder's lock file stays open for the process; only the flock is taken
 // and dropped per operation. Callers hold the fetch mutex, which guards these.
 int g_lock_fd = -1;
+pid_t g_lock_owner = 0;  // a child made by fork must not share the parent's lock
 std::string g_lock_folder;
 
 // Takes the folder's lock; every wait bounded like the fetch mutex. Without
@@ -94,7 +95,7 @@ int lock_folder(const std::string& folder, bool create = true) {
   struct stat st;
   // A folder removed under a running process is made again by the next store.
   bool gone = create && g_lock_fd >= 0 && (::fstat(g_lock_fd, &st) != 0 || st.st_nlink == 0);
-  if (g_lock_fd < 0 || g_lock_folder != folder || gone) {
+  if (g_lock_fd < 0 || g_lock_folder != folder || gone || g_lock_owner != ::getpid()) {
     if (g_lock_fd >= 0) ::close(g_lock_fd);
     g_lock_fd = -1;
     if (create) {
@@ -104,6 +105,7 @@ int lock_folder(const std::string& folder, bool create = true) {
     g_lock_fd = ::open((folder + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (g_lock_fd < 0) return -1;
     g_lock_folder = folder;
+    g_lock_owner = ::getpid();
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(urlcache_mutex_wait());
   while (::flock(g_lock_fd, LOCK_EX | LOCK_NB) != 0) {

@@ -1,9 +1,12 @@
 // The fetcher against the scripted loopback server: cache first, tries,
 // remembered 404, shared requests, encodings, time-outs and the cache files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -291,4 +294,43 @@ TEST_F(Fetcher, BufferLoadGoesThroughTheFetcher) {
   EXPECT_EQ(count("xbuf"), 1);
   EXPECT_FALSE(b.load_http(url("xbuf404", "status=404").c_str(), d, nullptr, true, false));
   EXPECT_EQ(d, DownloadDetail(DownloadDetail::http_status, 404));
+}
+
+TEST_F(Fetcher, ProcessesShareTheCacheFolder) {
+  // Two other processes rewrite one entry while this one reads it: each read
+  // is one writer's whole body or no entry, never a mix.
+  const std::u16string key = u"Tarvel://tiles/shared";
+  std::vector<pid_t> writers;
+  for (int c = 1; c <= 2; ++c) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      xbuffer b;
+      std::memset(b.resize(4000u * unsigned(c)), c, 4000u * unsigned(c));
+      bool ok = true;
+      for (int i = 0; i < 150; ++i)
+        ok = urlcache_store(key.c_str(), b, file_time_now() + 600 * file_time_per_second, 0, false) && ok;
+      _exit(ok ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    writers.push_back(pid);
+  }
+  int whole = 0;
+  for (int i = 0; i < 300; ++i) {
+    urlcache_entry e = urlcache_lookup(key.c_str());
+    xbuffer b;
+    if (!e.found() || !e.load_body(b)) continue;
+    ++whole;
+    ASSERT_TRUE(b.size() == 4000 || b.size() == 8000) << b.size();
+    const unsigned char c = static_cast<unsigned char>(b.size() / 4000);
+    for (size_t k = 0; k < b.size(); ++k) ASSERT_EQ(b[k], c) << k;
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_TRUE(urlcache_lookup(key.c_str()).found());
+  // No writer left a temporary file behind.
+  for (auto& e : std::filesystem::directory_iterator(m_tree.at("cache")))
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
