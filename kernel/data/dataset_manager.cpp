@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "kernel/data/dem_data.h"
 #include "kernel/data/metadata.h"
 #include "kernel/foundation/text_codepage.h"
 #include "kernel/xml/profile_file.h"
@@ -80,7 +81,7 @@ dataset_mgr_impl::~dataset_mgr_impl() {
 
 bool dataset_mgr_impl::start() {
   if (!m_loader.start()) return false;
-  m_dem = new refused_dataset_impl(u"DEM", 1, &m_loader);
+  m_dem = new dem_dataset_impl(u"DEM", 1, &m_loader);
   for (const char16_t* level : {u"demLevel1", u"demLevel2", u"demLevel3", u"demLevel4"}) m_dem->ensure_category(level);
   m_texture = new texture_dataset_impl(u"texture", 2, &m_loader);
   m_vector = new refused_dataset_impl(u"vector", 3, &m_loader);
