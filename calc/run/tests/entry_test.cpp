@@ -9,70 +9,24 @@
 #include "calc/run/messages.h"
 #include "calc/run/run_data.h"
 #include "calc/run/run_services.h"
-#include "calc/run/tests/run_fixture.h"
+#include "calc/run/tests/entry_fixture.h"
 
 using namespace calc_test;
 
 namespace {
 
-// A calculation that does what the test says.
-class ScriptedCalculation : public IVelCalculation {
- public:
-  std::function<bool(CVelCalcApp&, CVelProject&)> run;
-  bool Calculate(CVelCalcApp& app, CVelProject& project) override { return run(app, project); }
-};
-
-class Entry : public ShellTest {
+class Entry : public EntryTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    // The path configuration makes per-user folders below HOME.
-    const std::string home = scratch.path("home");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    dataset = scratch.write("set/dataset.ini", "[dataset]\n");
+    EntryTest::SetUp();
     project = scratch.write("river.xml", "<Tidewell/>");
-    auto calculation = std::make_unique<ScriptedCalculation>();
-    scripted = calculation.get();
-    scripted->run = [](CVelCalcApp&, CVelProject&) { return true; };
-    SetVelCalculation(std::move(calculation));
   }
-  void TearDown() override {
-    SetVelCalculation(nullptr);
-    // wmain's exit closed the texts; the other tests expect them.
-    Kelo::xml::LoadErrorInfo error;
-    CalcResources().initialize(&error);
-    ShellTest::TearDown();
-  }
-  int Main(std::vector<std::string> args) {
-    args.insert(args.begin(), "hydrorun");
-    std::vector<CKeloString> wide;
-    for (const auto& a : args) wide.push_back(W(a));
-    std::vector<const char16_t*> argv;
-    for (const auto& w : wide) argv.push_back(w.GetString());
-    argv.push_back(nullptr);
-    const char16_t* envp[] = {nullptr};
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int code = wmain(int(args.size()), argv.data(), envp);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
-    return code;
-  }
-  std::string RunLog() const { return ReadFile(scratch.path("logs/hydrorun.log")); }
+  int Main(std::vector<std::string> args) { return RunEntry(std::move(args)); }
   std::vector<std::string> Complete() const {
     return {"-L", scratch.path("logs"), "-d", dataset, "-o", "run1", "-t", "60", project};
   }
-  // A path as the settings resolution leaves it.
-  static std::string Resolved(std::string path) {
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    return path;
-  }
 
-  ScriptedCalculation* scripted = nullptr;
-  std::string dataset, project;
+  std::string project;
 };
 
 }  // namespace

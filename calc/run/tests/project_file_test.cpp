@@ -10,66 +10,21 @@
 #include "calc/run/messages.h"
 #include "calc/run/project_file.h"
 #include "calc/run/run_services.h"
-#include "calc/run/tests/run_fixture.h"
+#include "calc/run/tests/entry_fixture.h"
 #include "kernel/xml/xml_value_forms.h"
 
 using namespace calc_test;
 
 namespace {
 
-class ScriptedCalculation : public IVelCalculation {
- public:
-  std::function<bool(CVelCalcApp&, CVelProject&)> run;
-  bool Calculate(CVelCalcApp& app, CVelProject& project) override { return run(app, project); }
-};
-
-class ProjectFile : public ShellTest {
+class ProjectFile : public EntryTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    const std::string home = scratch.path("home");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    dataset = scratch.write("set/dataset.ini", "[dataset]\n");
-    auto calculation = std::make_unique<ScriptedCalculation>();
-    calc = calculation.get();
-    calc->run = [](CVelCalcApp&, CVelProject&) { return true; };
-    SetVelCalculation(std::move(calculation));
-  }
-  void TearDown() override {
-    SetVelCalculation(nullptr);
-    Kelo::xml::LoadErrorInfo error;
-    CalcResources().initialize(&error);
-    ShellTest::TearDown();
-  }
   int Main(const std::string& project, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"hydrorun", "-L", scratch.path("logs"), "-d", dataset, "-o", "run1",
-                                     "-t", "60"};
+    std::vector<std::string> args = {"-L", scratch.path("logs"), "-d", dataset, "-o", "run1", "-t", "60"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(project);
-    std::vector<CKeloString> wide;
-    for (const auto& a : args) wide.push_back(W(a));
-    std::vector<const char16_t*> argv;
-    for (const auto& w : wide) argv.push_back(w.GetString());
-    argv.push_back(nullptr);
-    const char16_t* envp[] = {nullptr};
-    testing::internal::CaptureStdout();
-    const int code = wmain(int(args.size()), argv.data(), envp);
-    testing::internal::GetCapturedStdout();
-    return code;
+    return RunEntry(std::move(args));
   }
-  std::string RunLog() const { return ReadFile(scratch.path("logs/hydrorun.log")); }
-  // A path as the settings resolution leaves it.
-  static std::string Resolved(const std::string& path) {
-    std::string p = path;
-    for (char& c : p)
-      if (c == '/') c = '\\';
-    return p;
-  }
-
-  ScriptedCalculation* calc = nullptr;
-  std::string dataset;
 };
 
 }  // namespace
@@ -78,7 +33,7 @@ TEST_F(ProjectFile, LoadCalculateAndSave) {
   const std::string project = scratch.write("river.xml", "<Tidewell meshSize=\"100\" simTime=\"5000\"/>");
   const std::string saved = scratch.path("out/sub/saved.xml");
   float mesh = 0;
-  calc->run = [&](CVelCalcApp&, CVelProject& p) {
+  scripted->run = [&](CVelCalcApp&, CVelProject& p) {
     mesh = p.m_meshSize.value;
     p.m_simTime = 7000;
     return true;
@@ -98,7 +53,7 @@ TEST_F(ProjectFile, LoadCalculateAndSave) {
   // Loading it again gives the calculation's change back.
   TheCalcApp().ResetForTest();
   int64_t sim_time = 0;
-  calc->run = [&](CVelCalcApp&, CVelProject& p) {
+  scripted->run = [&](CVelCalcApp&, CVelProject& p) {
     sim_time = p.m_simTime.value;
     return true;
   };
@@ -140,7 +95,7 @@ TEST_F(ProjectFile, FailuresAndTheirCodes) {
   };
   for (const Row& row : rows) {
     TheCalcApp().ResetForTest();
-    calc->run = row.calc ? row.calc : [](CVelCalcApp&, CVelProject&) { return true; };
+    scripted->run = row.calc ? row.calc : [](CVelCalcApp&, CVelProject&) { return true; };
     EXPECT_EQ(Main(row.project, row.extra), row.code) << row.edge;
     if (!row.line.empty()) {
       EXPECT_NE(RunLog().find(row.line), std::string::npos) << row.edge << "\n" << RunLog();

@@ -1,0 +1,74 @@
+// Runs the program's entry in this process over a scratch home, with a
+// calculation the test scripts in place of the real one.
+#pragma once
+
+#include <stdlib.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/run/run_services.h"
+#include "calc/run/tests/run_fixture.h"
+
+namespace calc_test {
+
+class ScriptedCalculation : public IVelCalculation {
+ public:
+  std::function<bool(CVelCalcApp&, CVelProject&)> run = [](CVelCalcApp&, CVelProject&) { return true; };
+  bool Calculate(CVelCalcApp& app, CVelProject& project) override { return run(app, project); }
+};
+
+class EntryTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    // The path configuration makes per-user folders below HOME.
+    const std::string home = scratch.path("home");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    dataset = scratch.write("set/dataset.ini", "[dataset]\n");
+    auto calculation = std::make_unique<ScriptedCalculation>();
+    scripted = calculation.get();
+    SetVelCalculation(std::move(calculation));
+  }
+  void TearDown() override {
+    SetVelCalculation(nullptr);
+    // wmain's exit closed the texts; the other tests expect them.
+    Kelo::xml::LoadErrorInfo error;
+    CalcResources().initialize(&error);
+    ShellTest::TearDown();
+  }
+
+  // wmain over the given arguments (the program name is put first); what it
+  // prints is swallowed.
+  int RunEntry(std::vector<std::string> args) {
+    args.insert(args.begin(), "hydrorun");
+    std::vector<CKeloString> wide;
+    for (const auto& a : args) wide.push_back(W(a));
+    std::vector<const char16_t*> argv;
+    for (const auto& w : wide) argv.push_back(w.GetString());
+    argv.push_back(nullptr);
+    const char16_t* envp[] = {nullptr};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = wmain(int(args.size()), argv.data(), envp);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return code;
+  }
+  std::string RunLog() const { return ReadFile(scratch.path("logs/hydrorun.log")); }
+  // A path as the settings resolution leaves it.
+  static std::string Resolved(std::string path) {
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    return path;
+  }
+
+  ScriptedCalculation* scripted = nullptr;
+  std::string dataset;
+};
+
+}  // namespace calc_test
