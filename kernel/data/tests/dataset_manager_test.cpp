@@ -12,6 +12,7 @@
 
 #include "dataset_fixtures.h"
 #include "kernel/data/dataset_manager.h"
+#include "kernel/data/dataset_view_categories.h"
 #include "kernel/data/url_cache.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "recording_view3d.h"
@@ -192,6 +193,18 @@ TEST_F(manager_test, NestedDescriptionFiles) {
   EXPECT_EQ(shown(), "000");
   attributes.show_vector(view, -1, sv_show, 100, false);
   EXPECT_EQ(shown(), "100");
+
+  // The views reach the same through the manager's category source.
+  dataset_view_categories categories(*m);
+  EXPECT_EQ(categories.find_texture_category(u"satellitePhoto"), photo);
+  EXPECT_EQ(std::u16string(categories.texture_category_name(photo)), u"satellitePhoto");
+  EXPECT_EQ(std::u16string(categories.vector_category_name(rivers)), u"rivers");
+  EXPECT_EQ(categories.find_vector_category(u"roadMap"), roads);
+  EXPECT_EQ(categories.vector_category_count(), 3);
+  EXPECT_TRUE(categories.is_vector_category_invisible(roads));
+  EXPECT_FALSE(categories.is_vector_category_invisible(rivers));
+  categories.show_vector(view, rivers, sv_show, 100, false);
+  EXPECT_EQ(shown(), "001");
 }
 
 TEST_F(manager_test, TexturesLoadInTheBackground) {
