@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "calc/conditions/transverse_line.h"
 #include "calc/geometry/mesh_cells.h"
 
 namespace {
@@ -82,6 +83,31 @@ void BM_scanline_fill(benchmark::State& state) {
   state.counters["cells/s"] = benchmark::Counter(double(out.size()) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// Two 200-point profiles with banks, blended half way.
+void BM_interpolate_profiles(benchmark::State& state) {
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<double> z(-3, 3);
+  auto profile = [&](double distance, double width) {
+    CVelTransverseLineData d;
+    d.distance = distance;
+    CVelTransverseLine* line = new CVelTransverseLine(d);
+    for (int k = 0; k < 200; ++k)
+      line->Points().push_back({width * k / 199, std::abs(k - 100) * 0.1 + z(rng), k == 40 ? 1 : k == 160 ? 2 : 0,
+                                0.03f + 0.001f * (k % 7)});
+    return CVelTransverseLinePtr(line);
+  };
+  const CVelTransverseLinePtr a = profile(0, 80), b = profile(100, 95);
+  CVelTransverseLineData d;
+  d.distance = 50;
+  const CVelTransverseLinePtr mid(new CVelTransverseLine(d));
+  for (auto _ : state) {
+    mid->Interpolate(*a, *b);
+    benchmark::DoNotOptimize(mid->Points().data());
+  }
+  state.counters["per s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_interpolate_profiles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_rasterize_polygon)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_scanline_fill)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -1,6 +1,7 @@
 // The conditions folder (see condition_folder.h).
 #include "calc/conditions/condition_folder.h"
 
+#include "calc/conditions/analysis_domain.h"
 #include "calc/conditions/poly_conditions.h"
 
 namespace {
@@ -27,6 +28,10 @@ std::unique_ptr<CVelConditionMgr> PlainPolygon(const CVelFolderRow& row, CVelPro
   return std::make_unique<CVelPlainPolygonMgr>(row.folderElement, project);
 }
 
+std::unique_ptr<CVelConditionMgr> AnalysisDomains(const CVelFolderRow&, CVelProject* project) {
+  return std::make_unique<CVelAnalysisDomainMgr>(project);
+}
+
 // Each type's manager replaces its row's maker when the type is built.
 constexpr std::array<CVelFolderRow, kVelFolderRowCount> kRows = {{
     {u"rivers", u"river", Plain},
@@ -48,7 +53,7 @@ constexpr std::array<CVelFolderRow, kVelFolderRowCount> kRows = {{
     {u"domainBoundaries", u"domainBoundary", PlainPolyLine},
     {u"detentionBasins", u"detentionBasin", PlainPolygon},
     {u"riverDams", u"riverDam", PlainPolygon},
-    {u"analysisDomains", u"analysisDomain", PlainPolyLine},
+    {u"analysisDomains", u"analysisDomain", AnalysisDomains},
 }};
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "calc/geometry/embankment_faces.h"
 #include "calc/geometry/fill_band.h"
 #include "calc/geometry/mesh_cells.h"
+#include "calc/geometry/river_lines.h"
 #include "calc/run/draw_recorder.h"
 #include "calc/run/grid_layer.h"
 #include "calc/run/ground_sources.h"
@@ -166,6 +167,10 @@ class CVelSimulation {
   }
   void RasterizePolygon(const Kelo::latlon_line_t& polygon, VelCellList& out, VelCellRange* range = nullptr) const {
     Grid().RasterizePolygon(polygon, out, range);
+  }
+  // The plane polyline of a lat/lon line through the projection.
+  void ProjectLine(const Kelo::latlon_line_t& line, std::vector<PlanePoint>& out) const {
+    ::ProjectLine(*projection, line, out);
   }
   void RasterizeEmbankment(const Kelo::latlon_line_t& line, std::vector<EmbankSegmentFaces>& segments) const {
     RasterizeEmbankmentPoints(dx, dy, Grid().Project(line), segments);
