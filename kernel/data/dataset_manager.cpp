@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "kernel/data/dem_data.h"
+#include "kernel/data/landuse_data.h"
 #include "kernel/data/metadata.h"
 #include "kernel/foundation/text_codepage.h"
 #include "kernel/xml/profile_file.h"
@@ -25,14 +26,7 @@ constexpr int description_code_page = 932;
 // Files of 2^31 bytes or more are refused.
 constexpr uint64_t max_description_size = uint64_t(1) << 31;
 
-// The land-use kind is not built yet: its dataset keeps id and name, and
-// refuses every tile file.
-class landuse_dataset_factory final : public dataset_factory {
- public:
-  dataset_ptr create(unsigned id, data_loader* loader) override {
-    return dataset_ptr(new refused_dataset_impl(u"landuse", id, loader));
-  }
-};
+// Links itself into the factory chain when the library loads.
 landuse_dataset_factory g_landuse_factory;
 
 }  // namespace
