@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "calc/geometry/mesh_cells.h"
 #include "calc/run/calc_settings.h"
 #include "calc/run/log_bytes.h"
 #include "calc/run/simulation.h"
@@ -19,17 +20,6 @@ constexpr int kCells = kUnit * kUnit;
 // over whole multiples of the cell size; the small allowance keeps a
 // product that rounds down from landing one cell early.
 int32_t FirstCell(double v, double size) { return int32_t(std::floor(v / size + 1e-7)); }
-
-bool InsidePolygon(const std::vector<Projection::PlanePoint>& ring, double x, double y) {
-  bool inside = false;
-  const size_t n = ring.size();
-  for (size_t a = 0, b = n - 1; a < n; b = a++) {
-    const auto& p = ring[a];
-    const auto& q = ring[b];
-    if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) inside = !inside;
-  }
-  return inside;
-}
 
 const LandUseRow* RowAt(const std::vector<LandUseRow>& rows, int64_t index) {
   if (index < 0 || uint64_t(index) >= rows.size()) return nullptr;
@@ -160,7 +150,7 @@ bool CVelSimulation::GetTerrainGroundData(double x, double y, const TerrainGroun
     double e = kNoValue;
     bool inside = watershedAreas.empty();
     for (const VelWatershedArea& area : watershedAreas) {
-      if (cx >= area.x0 && cx < area.x1 && cy >= area.y0 && cy < area.y1 && InsidePolygon(area.polygon, cx, cy)) {
+      if (cx >= area.x0 && cx < area.x1 && cy >= area.y0 && cy < area.y1 && PointInPolygon(area.polygon, {cx, cy})) {
         inside = true;
         break;
       }
