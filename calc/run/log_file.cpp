@@ -93,7 +93,8 @@ size_t CVelLogFile::Read(void* buffer, size_t size) {
 }
 
 size_t CVelLogFile::Write(const void* data, size_t size) {
-  if (!m_fp || Failed()) return 0;
+  // An empty record may come with no data pointer at all.
+  if (!m_fp || Failed() || size == 0) return 0;
   errno = 0;
   const size_t done = fwrite(data, 1, size, m_fp);
   Transferred(done, size, u"write");

@@ -150,7 +150,7 @@ struct ByteSink {
         auto* s = static_cast<ByteSink*>(user);
         const uint64_t left = s->bytes.size() - s->readPos;
         const uint64_t k = n < left ? n : left;
-        std::memcpy(buf, s->bytes.data() + s->readPos, k);
+        if (k) std::memcpy(buf, s->bytes.data() + s->readPos, k);
         if (k < n)
             std::memset(static_cast<uint8_t*>(buf) + k, 0, n - k);
         s->readPos += k;

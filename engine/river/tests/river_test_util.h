@@ -74,7 +74,7 @@ struct ByteSink {
     auto* s = static_cast<ByteSink*>(user);
     const uint64_t left = s->bytes.size() - s->readPos;
     const uint64_t k = n < left ? n : left;
-    std::memcpy(buf, s->bytes.data() + s->readPos, k);
+    if (k) std::memcpy(buf, s->bytes.data() + s->readPos, k);
     s->readPos += k;
     return static_cast<int64_t>(k);
   }
