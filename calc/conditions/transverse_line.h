@@ -12,6 +12,7 @@
 #include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
+#include "kernel/xml/xml_node_access.h"
 
 struct CVelTransverseLineData {
   static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -26,6 +27,13 @@ struct CVelTransverseLineData {
   double dischargeCoefTheta = kNaN;
   double dischargeCoefAlpha = 1.0;
   double invDesignedGradient = kNaN;
+
+  // The attributes of a "transverseLine" element; NaN values are left out.
+  void Write(Kelo::CXmlAttributeWriter& writer) const;
+  // False when "id", "distance", "left" or "right" is missing or unreadable.
+  // An unparsable "HQTable" gives an empty table, and a table of fewer than
+  // two pairs switches "useHQTable" off.
+  bool Read(const Kelo::CXmlAttributeReader& reader);
 };
 
 // A profile point; type 1 marks the left bank, type 2 the right bank.
@@ -54,6 +62,10 @@ class CVelTransverseLine : public Kelo::reference_counter_impl<CVelTransverseLin
   std::vector<VelProfilePoint>& Points() { return m_points; }
   const std::vector<VelProfilePoint>& Points() const { return m_points; }
 
+  // The element data, then the "point" children; false (the line to be
+  // dropped) when the data or any point is incomplete.
+  bool Read(const Kelo::CXmlNodeReader& reader);
+
   // This line's points from the profiles of a and b at this line's distance.
   void Interpolate(const CVelTransverseLine& a, const CVelTransverseLine& b);
   // The lowest point from start on (the first on ties); -1 past the end.
@@ -71,3 +83,11 @@ class CVelTransverseLine : public Kelo::reference_counter_impl<CVelTransverseLin
 
 using CVelTransverseLinePtr = Kelo::intrusive_ptr<CVelTransverseLine>;
 using CVelTransverseLineList = std::vector<CVelTransverseLinePtr>;
+
+// Appends the element name under parent with one "transverseLine" child per
+// line, in list order. Always true; document errors raise dom_error.
+bool SaveTransverseLines(const CVelTransverseLineList& lines, const Kelo::dom::document& doc,
+                         const Kelo::dom::node& parent, const char16_t* name);
+// Replaces the list by the lines of name/transverseLine below parent, in
+// document order; incomplete lines are dropped. Always true.
+bool LoadTransverseLines(CVelTransverseLineList& lines, const Kelo::dom::node& parent, const char16_t* name);
