@@ -22,6 +22,8 @@ packages=(
   python3-pyproj python3-lxml
   # rasterisation and plane-geometry oracles of the mesh geometry tests
   gdal-bin python3-shapely
+  # schema-free well-formedness check of written legend files
+  libxml2-utils
   # localedef sources and character maps: the decimal-comma locale of the formatting and parsing tests
   locales
   # Boost.Geometry (header-only) as the oracle of the polygon tests and benchmark
