@@ -2,6 +2,8 @@
 #include "calc/conditions/condition_folder.h"
 
 #include "calc/conditions/analysis_domain.h"
+#include "calc/conditions/calc_domain.h"
+#include "calc/conditions/rainfall.h"
 #include "calc/conditions/poly_conditions.h"
 
 namespace {
@@ -28,6 +30,11 @@ std::unique_ptr<CVelConditionMgr> PlainPolygon(const CVelFolderRow& row, CVelPro
   return std::make_unique<CVelPlainPolygonMgr>(row.folderElement, project);
 }
 
+template <class Manager>
+std::unique_ptr<CVelConditionMgr> Typed(const CVelFolderRow&, CVelProject* project) {
+  return std::make_unique<Manager>(project);
+}
+
 std::unique_ptr<CVelConditionMgr> AnalysisDomains(const CVelFolderRow&, CVelProject* project) {
   return std::make_unique<CVelAnalysisDomainMgr>(project);
 }
@@ -41,7 +48,7 @@ constexpr std::array<CVelFolderRow, kVelFolderRowCount> kRows = {{
     {u"waterDepths", u"waterDepth", PlainPolyLine},
     {u"surges", u"surge", PlainPolyLine},
     {u"precips", u"precip", PlainPolyLine},
-    {u"rainfalls", u"rainfall", PlainPolyLine},
+    {u"rainfalls", u"rainfall", Typed<CVelRainfallMgr>},
     {u"embanks", u"embank", PlainPolyLine},
     {u"tunnels", u"tunnel", PlainPolyLine},
     {u"culverts", u"culvert", PlainPolyLine},
@@ -49,7 +56,7 @@ constexpr std::array<CVelFolderRow, kVelFolderRowCount> kRows = {{
     {u"sewerages", u"sewerage", Plain},
     {u"fills", u"fill", Plain},
     {u"ditches", u"ditch", Plain},
-    {u"calcDomains", u"calcDomain", Plain},
+    {u"calcDomains", u"calcDomain", Typed<CVelCalcDomainMgr>},
     {u"domainBoundaries", u"domainBoundary", PlainPolyLine},
     {u"detentionBasins", u"detentionBasin", PlainPolygon},
     {u"riverDams", u"riverDam", PlainPolygon},

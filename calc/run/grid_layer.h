@@ -22,6 +22,10 @@ class CVelGridLayer : public Kelo::reference_counter_impl<CVelGridLayer> {
   int32_t row0 = 0, col0 = 0, row1 = 0, col1 = 0;
   CVelIntGrid grid;
   double divisor = 1.0;
+  // The plane cell size it was loaded at, and whether its land-use values
+  // are GLCC classes.
+  double cellWidth = 0, cellHeight = 0;
+  bool isGLCC = false;
   // The digest of the values, kept by the set-up digest.
   uint8_t md5[16] = {};
   bool md5Valid = false;

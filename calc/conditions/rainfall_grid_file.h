@@ -1,0 +1,39 @@
+#pragma once
+// The rainfall grid file: a 56-byte header (the grid's range in radians,
+// rows, columns and frame count), one kernel time per frame, then the frames
+// of rows x columns floats (mm/h), southern row first, each row west to east.
+#include <cstdint>
+#include <vector>
+
+#include "calc/conditions/byte_source.h"
+#include "calc/conditions/data_file_fault.h"
+#include "kernel/geo/latlon.h"
+
+inline constexpr uint32_t kVelRainfallMagic = 0x032F990C;
+inline constexpr int64_t kVelRainfallHeaderSize = 56;
+
+struct VelRainfallGrid {
+  double minLat = 0, minLon = 0, maxLat = 0, maxLon = 0;  // radians
+  int32_t rows = 0, columns = 0, frames = 0;
+
+  int64_t Cells() const { return int64_t(rows) * columns; }
+  int64_t FrameBytes() const { return Cells() * 4; }
+  int64_t FrameOffset(int32_t index) const {
+    return kVelRainfallHeaderSize + 8 * int64_t(frames) + int64_t(index) * FrameBytes();
+  }
+  // Within the range, minimum included and maximum excluded on both axes.
+  bool Contains(const Kelo::latlon& p) const {
+    return p.lat >= minLat && p.lat < maxLat && p.lon >= minLon && p.lon < maxLon;
+  }
+  // The cell of a position, each axis clamped to the grid.
+  int32_t IndexOf(const Kelo::latlon& p) const;
+};
+
+// The header and the frame times. Rows, columns and frames must be positive,
+// the range's extents positive, and the times and one frame must fit in the
+// file before anything is allocated.
+bool ReadRainfallHeader(IVelByteSource& src, VelRainfallGrid& grid, std::vector<int64_t>& times, VelDataFault& fault);
+// Frame `index` into `values` (sized to the grid's cells); negative values
+// become 0.
+bool ReadRainfallFrame(IVelByteSource& src, const VelRainfallGrid& grid, int32_t index, std::vector<float>& values,
+                       VelDataFault& fault);

@@ -1,0 +1,182 @@
+// Rainfall grids: the condition's times from the file, frame selection over
+// the run, cell and handler modes, the extra-rainfall request, and the
+// failures of its data file.
+#include <gtest/gtest.h>
+
+#include "calc/conditions/rainfall.h"
+#include "calc/conditions/tests/gridded_fixture.h"
+#include "calc/conditions/tests/xml_test_support.h"
+#include "calc/run/simulation.h"
+
+using namespace gridded_test;
+
+namespace {
+
+constexpr int64_t kStart = 36000000;  // the calculation's start, kernel ms
+
+class RainfallTest : public GriddedTest {
+ protected:
+  void SetUp() override {
+    GriddedTest::SetUp();
+    project->m_simTime = kStart;
+  }
+  // Frames at start + 600 s and start + 1200 s on a 2 x 2 grid.
+  void WriteGrid(const std::string& name, const std::string& extra = "", const std::string& times = "") {
+    WriteFiles(R"([{"kind":"rainfall","path":")" + DataPath(name) + R"(",)" + extra + R"("range":[)" +
+               Num(Rad(35)) + "," + Num(Rad(135)) + "," + Num(Rad(35.01)) + "," + Num(Rad(135.01)) + R"(],"rows":2,"cols":2,"times":)" +
+               (times.empty() ? "[" + std::to_string(kStart + 600000) + "," + std::to_string(kStart + 1200000) + "]"
+                              : times) +
+               R"(,"frames":[[1,2,3,4],[10,-20,30,40]]}])");
+  }
+  CVelRainfall& Make(const std::string& data, bool handler = false) {
+    rainfall = std::make_unique<CVelRainfall>(project.get());
+    rainfall->m_data = calc_test::W(data);
+    rainfall->m_watershedDelineation = handler;
+    return *rainfall;
+  }
+
+  CVelSimulation sim{nullptr, 0, Kelo::latlon(0, Rad(135)), nullptr, nullptr, nullptr};
+  std::unique_ptr<CVelRainfall> rainfall;
+};
+
+TEST_F(RainfallTest, TimesFromTheFileAndFramesFollowTheClock) {
+  WriteGrid("r.bin");
+  CVelRainfall& r = Make("r.bin");
+  ASSERT_TRUE(r.Prepare(sim)) << Log();
+  EXPECT_EQ(r.m_appearTime.value, kStart);  // 600 s before the first frame
+  EXPECT_EQ(r.m_disappearTime.value, kStart + 1200000);
+  ASSERT_EQ(r.m_pts.value.size(), 4u);
+  EXPECT_EQ(r.m_pts.value[1], Kelo::latlon(Rad(35), Rad(135.01)));
+  EXPECT_EQ(r.m_pts.value[3], Kelo::latlon(Rad(35.01), Rad(135)));
+
+  ASSERT_TRUE(r.Build(sim));
+  EXPECT_FALSE(r.Cells().empty());
+  // Every cell's index is that of its centre.
+  for (size_t k = 0; k < r.Cells().size(); ++k) {
+    const VelCell c = r.Cells()[k];
+    const Kelo::latlon p = sim.Proj().ToLatLon({(c.i + 0.5) * sim.dx, (c.j + 0.5) * sim.dy});
+    EXPECT_EQ(r.CellIndices()[k], r.Grid().IndexOf(p));
+  }
+
+  r.Appear(sim);
+  r.ApplyInputs(sim, 0);
+  EXPECT_EQ(r.FrameIndex(), 0);
+  EXPECT_EQ(r.FrameEndSeconds(), 600);
+  EXPECT_EQ(r.Frame(), (std::vector<float>{1, 2, 3, 4}));
+  r.ApplyInputs(sim, 599.5);
+  EXPECT_EQ(r.FrameIndex(), 0);
+  r.ApplyInputs(sim, 600);
+  EXPECT_EQ(r.FrameIndex(), 1);
+  EXPECT_EQ(r.Frame(), (std::vector<float>{10, 0, 30, 40}));  // a negative value applies as 0
+  r.ApplyInputs(sim, 1300);  // no frame lies after: nothing changes
+  EXPECT_EQ(r.FrameIndex(), 1);
+  EXPECT_EQ(r.GetRateTime(5), 1200);
+
+  r.Disappear(sim);
+  EXPECT_TRUE(r.Cells().empty());
+  EXPECT_EQ(r.GetRate(0), 0.0f);
+}
+
+TEST_F(RainfallTest, OneFrameAppearsAndDisappearsAtItsTime) {
+  WriteGrid("one.bin", "", "[" + std::to_string(kStart + 60000) + "]");
+  CVelRainfall& r = Make("one.bin");
+  ASSERT_TRUE(r.Prepare(sim));
+  EXPECT_EQ(r.m_appearTime.value, kStart + 60000);
+  EXPECT_EQ(r.m_disappearTime.value, kStart + 60000);
+}
+
+TEST_F(RainfallTest, HandlerModeServesRatesAtGridIndexes) {
+  WriteGrid("r.bin");
+  CVelRainfall& r = Make("r.bin", true);
+  ASSERT_TRUE(r.Prepare(sim));
+  ASSERT_EQ(sim.precipHandlers.size(), 1u);
+  EXPECT_EQ(sim.precipHandlers[0], &r);
+  ASSERT_TRUE(r.Build(sim));
+  EXPECT_TRUE(r.Cells().empty());
+  const Kelo::latlon northEast(Rad(35.008), Rad(135.008));
+  EXPECT_EQ(r.Contains(northEast), 3);
+  EXPECT_EQ(r.Contains(Kelo::latlon(Rad(35.01), Rad(135.005))), -1);  // the maximum is outside
+  EXPECT_EQ(r.GetRate(3), 0.0f);  // no frame yet
+  sim.gaugesChanged = false;
+  r.Appear(sim);
+  EXPECT_TRUE(sim.gaugesChanged);
+  sim.precipUpdated = false;
+  r.ApplyInputs(sim, 0);
+  EXPECT_TRUE(sim.precipUpdated);
+  EXPECT_EQ(r.GetRate(3), 4.0f);
+  EXPECT_EQ(r.GetRate(4), 0.0f);
+  EXPECT_EQ(r.GetRateTime(12), 600);
+  Kelo::latlon corners[2];
+  r.EnumerateArea(corners);
+  EXPECT_EQ(corners[1], Kelo::latlon(Rad(35.01), Rad(135.01)));
+
+  r.OnRainfallData(sim);
+  const VelDrawBuffer& drawn = sim.recorder.StepBuffer();
+  ASSERT_EQ(drawn.points.size(), 4u);
+  EXPECT_EQ(drawn.points[3].color, (VelColor{0x33, 0x66, 0xFF, 0x80}));  // 4 mm/h: 0xFF6633
+}
+
+TEST_F(RainfallTest, ExtraRainfallTakesTheWholeGridOnce) {
+  WriteGrid("r.bin");
+  CVelRainfall& r = Make("r.bin");
+  r.SetExtraRainfall(CVelExtraRainfall{true, 12.5f, kStart + 300000});
+  ASSERT_TRUE(r.Prepare(sim));
+  EXPECT_EQ(r.m_disappearTime.value, kVelNeverDisappear);  // kept while the request runs
+  r.Appear(sim);
+  r.ApplyInputs(sim, 0);
+  EXPECT_EQ(r.Frame()[0], 1.0f);
+  r.ApplyInputs(sim, 300);
+  EXPECT_EQ(r.Frame(), (std::vector<float>(4, 12.5f)));
+  EXPECT_EQ(r.FrameEndSeconds(), -1);
+  r.ApplyInputs(sim, 900);  // the request was applied: frames no longer replace it
+  EXPECT_EQ(r.Frame(), (std::vector<float>(4, 12.5f)));
+}
+
+TEST_F(RainfallTest, DataFileFailures) {
+  // Missing file, bad header, short time table: Prepare fails with the file named.
+  EXPECT_FALSE(Make("absent.bin").Prepare(sim));
+  EXPECT_NE(Log().find("absent.bin"), std::string::npos) << Log();
+
+  WriteGrid("bad.bin", R"("frameCount":-4,)");
+  EXPECT_FALSE(Make("bad.bin").Prepare(sim));
+  EXPECT_NE(Log().find("bad.bin"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("at byte 48"), std::string::npos) << Log();
+
+  // A frame that cannot be read later is logged; the grid keeps the frame before.
+  WriteGrid("cut.bin", R"("cut":96,)");
+  CVelRainfall& r = Make("cut.bin");
+  ASSERT_TRUE(r.Prepare(sim)) << Log();
+  r.Appear(sim);
+  r.ApplyInputs(sim, 0);
+  EXPECT_EQ(r.Frame(), (std::vector<float>{1, 2, 3, 4}));
+  r.ApplyInputs(sim, 700);
+  EXPECT_EQ(r.FrameIndex(), 1);
+  EXPECT_EQ(r.Frame(), (std::vector<float>{1, 2, 3, 4}));
+  EXPECT_NE(Log().find("frame 1 is cut short"), std::string::npos) << Log();
+}
+
+TEST_F(RainfallTest, SavedAttributesInExchangeOrder) {
+  using namespace vel_test;
+  Kelo::dom::document doc = Parse(
+      "<rainfalls><rainfall name=\"r\" valid=\"False\" watershedDelineation=\"True\" lineStyle=\"s\" "
+      "data=\"grid.bin\" appearTime=\"5\"/></rainfalls>");
+  CVelRainfallMgr manager(project.get());
+  CVelXmlContext ctx = Reading(doc);
+  manager.Load(ctx);
+  ASSERT_EQ(manager.Children().size(), 1u);
+  auto* r = static_cast<CVelRainfall*>(manager.Children().front());
+  EXPECT_TRUE(r->m_watershedDelineation.value);
+  EXPECT_FALSE(manager.UsesWatershedDelineation());  // the only one is not valid
+  r->m_valid = true;
+  EXPECT_TRUE(manager.UsesWatershedDelineation());
+  EXPECT_EQ(r->m_appearTime.value, 0);  // not stored by this type
+  Kelo::dom::document out = Empty(u"rainfalls");
+  CVelXmlContext w = Writing(out);
+  r->Save(w);
+  EXPECT_NE(Text(out).find("<rainfall name=\"r\" valid=\"True\" watershedDelineation=\"True\" lineStyle=\"s\" "
+                           "data=\"grid.bin\">"),
+            std::string::npos)
+      << Text(out);
+}
+
+}  // namespace
