@@ -223,4 +223,13 @@ void CVelSimulation::UpdateRainGauges() {
       }
     }
   }
+  // A gauge none of whose sources is in force keeps the one it had.
+  for (VelRainGauge& gauge : rainGauges) {
+    for (size_t k = 0; k < gauge.pairs.size(); ++k) {
+      if (gauge.pairs[k].first->IsValid()) {
+        gauge.current = int32_t(k);
+        break;
+      }
+    }
+  }
 }

@@ -25,6 +25,11 @@ class IVelGroundSources {
   // water reports a masked inland-water sample when asked for.
   virtual bool DemNearest(const Kelo::latlon& p, int32_t category, int32_t level, double& value,
                           bool* water) const = 0;
+  // The DEM interpolated between the samples around p; sources without
+  // interpolation answer with the nearest sample.
+  virtual bool DemInterpolated(const Kelo::latlon& p, int32_t category, int32_t level, double& value) const {
+    return DemNearest(p, category, level, value, nullptr);
+  }
   // The land-use value at p from the tile of (category, level): false when
   // there is no tile; codeSystem is the tile's code system (100 or 1000).
   virtual bool Landuse(const Kelo::latlon& p, int32_t category, int32_t level, uint8_t& value,

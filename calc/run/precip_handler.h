@@ -2,9 +2,21 @@
 // What the simulation context asks of a precipitation source (a rainfall
 // condition): whether it covers a point, its rate there and whether it is in
 // force now.
+#include <cstddef>
 #include <cstdint>
 
 #include "kernel/geo/latlon.h"
+
+class CVelSimulation;
+
+// Receives a handler's area: the points and their size in bytes.
+class IVelAreaSink {
+ public:
+  virtual void OnArea(const Kelo::latlon* points, size_t bytes) = 0;
+
+ protected:
+  ~IVelAreaSink() = default;
+};
 
 class IVelPrecipHandler {
  public:
@@ -13,5 +25,13 @@ class IVelPrecipHandler {
   virtual int32_t Contains(const Kelo::latlon& p) const = 0;
   // The rate at an index, mm/h.
   virtual float GetRate(int32_t index) const = 0;
+  // The time (seconds since the start) the current rates belong to, for the
+  // engine time t.
+  virtual double GetRateTime(double t) const { return t; }
+  // Whether the source is in force now (between its appearance and its
+  // disappearance).
   virtual bool IsValid() const = 0;
+  virtual void EnumerateArea(IVelAreaSink&) const {}
+  // Draws the source's current data.
+  virtual void OnRainfallData(CVelSimulation&) {}
 };

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "calc/conditions/coord_lists.h"
 #include "calc/conditions/projection.h"
 #include "calc/geometry/embankment_faces.h"
 #include "calc/geometry/fill_band.h"
@@ -24,6 +25,7 @@
 #include "calc/run/grid_layer.h"
 #include "calc/run/ground_sources.h"
 #include "calc/run/log_writer.h"
+#include "calc/run/plane_calls.h"
 #include "calc/run/precip_handler.h"
 #include "kernel/foundation/bitvec.h"
 #include "kernel/foundation/md5.h"
@@ -31,6 +33,7 @@
 #include "Flowcore.h"
 
 class CVelSimulation;
+class CVelWaterGauge;
 struct CVelCalcSettings;
 struct LandUseRow;
 struct LandUseTableSet;
@@ -84,6 +87,22 @@ struct VelDelineationDrain {
   double distance = 0;       // along the river
   bool delineationOn = false;
   const std::vector<VelThreeLayerRow>* parameters = nullptr;  // sorted by distance limit
+};
+
+// A cell of a line with the ground elevation at its centre.
+struct VelCellElevation {
+  int32_t i = 0;
+  int32_t j = 0;
+  double elevation = 0;
+  bool operator==(const VelCellElevation&) const = default;
+};
+
+// A gauge point that samples the precipitation handlers covering it; current
+// is the index of the pair in force, -1 for none yet.
+struct VelRainGauge {
+  CVelWaterGauge* gauge = nullptr;
+  std::vector<std::pair<IVelPrecipHandler*, int32_t>> pairs;
+  int32_t current = -1;
 };
 
 // A watershed area that restricts the channel-network terrain.
@@ -151,6 +170,38 @@ class CVelSimulation {
   int32_t GetPrecipId(const Kelo::latlon& p);
   void UpdateRainGauges();
   void SetPrecipUpdated() { precipUpdated = true; }
+  void SetPrecipHandlersChanged() { gaugesChanged = true; }
+  void AddRainGauge(CVelWaterGauge* gauge, const Kelo::latlon& p);
+
+  // Plane operations for conditions (plane_operations.cpp): cells, lines and
+  // values as the conditions hold them, turned into engine calls through
+  // planeCalls and into draw records.
+  // Shares q equally among the cells; nothing for no cells.
+  void AddQaVar(const VelCellList& cells, float q);
+  // A tunnel from the first to the last point, the mode set on both ends:
+  // the first end's index, the engine's negative result, or -1 when the line
+  // is shorter than two points or the size is not positive or wider than a
+  // cell (metres).
+  int32_t AddTunnel(const Kelo::latlon_line_t& line, double width, double height, uint32_t mode);
+  // One wall line through the points with their heights; fewer than two
+  // points add nothing and give their count, else 0.
+  int32_t AddWalls(const CVelLatLonValuesLine& points);
+  // Sets the ground level of each cell and outlines them in the face colour.
+  void SetGroundLevels(const std::vector<VelFillCell>& cells);
+  // Every edge that belongs to exactly one of the cells, as lines.
+  void DrawCellOutline(const VelCellList& cells, VelColor color);
+  // Fixed-water-level boundary cells where the area's cells without ground
+  // meet its ground cells; false only when the area spans too many cells.
+  bool AddFixedWaterLevelLine(const Kelo::latlon_line_t& area, bool completeLand, bool inlandWatersAsLand,
+                              bool closeBoundary, float level, std::vector<int32_t>& indexes,
+                              std::vector<VelCell>* cellsOut);
+  // The cells the line crosses, once each, with usable ground (appended).
+  void GetLineCellElevations(const Kelo::latlon_line_t& line, std::vector<VelCellElevation>& out);
+
+  // The drawing colours of the conditions.
+  VelColor AreaColor() const { return outlineColors[0]; }
+  VelColor FaceColor() const { return outlineColors[1]; }
+  VelColor SewerColor() const { return outlineColors[2]; }
 
   const Projection::IProjection& Proj() const { return *projection; }
 
@@ -246,6 +297,7 @@ class CVelSimulation {
   std::map<PrecipArea, int32_t> precipAreas;
   std::vector<std::pair<IVelPrecipHandler*, int32_t>> precipById;
   std::vector<VelWatershedArea> watershedAreas;
+  std::vector<VelRainGauge> rainGauges;
   std::vector<VelDelineationDrain> delineationDrains;
   bool running = false;
   bool precipUpdated = false;
@@ -265,12 +317,16 @@ class CVelSimulation {
     bool Empty() const { return i0 == i1 || j0 == j1; }
   } domainMask;
   VelColor outlineColors[4];
+  // The engine's plane functions the conditions call; tests install others.
+  const VelPlaneCalls* planeCalls = &VelEnginePlaneCalls();
 
  private:
   // Land-use row of a point: the layer grid first, else the land-use data.
   const LandUseRow* LanduseRowAt(const VelLayerList& list, int32_t i, int32_t j, const Kelo::latlon& p,
                                  int32_t category) const;
   double DemAt(const Kelo::latlon& p, const VelPitchInfo& pitch, bool askWater) const;
+  // The class of an area cell for AddFixedWaterLevelLine.
+  uint8_t GroundClass(int32_t i, int32_t j, uint8_t noGround, bool inlandWatersAsLand) const;
   bool WriteGroundRecords(int32_t i0, int32_t j0, const float* levels, const uint8_t* bits);
 
   // Guards the precipitation tables: terrain workers ask for ids.
