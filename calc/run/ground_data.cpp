@@ -217,7 +217,7 @@ void CVelSimulation::UpdateRainGauges() {
   precipById.assign(precipAreas.size(), {nullptr, 0});
   for (const auto& [pairs, id] : precipAreas) {
     for (const auto& pair : pairs) {
-      if (pair.first->IsValid()) {
+      if (pair.first->IsActive()) {
         precipById[size_t(id)] = pair;
         break;
       }
@@ -226,7 +226,7 @@ void CVelSimulation::UpdateRainGauges() {
   // A gauge none of whose sources is in force keeps the one it had.
   for (VelRainGauge& gauge : rainGauges) {
     for (size_t k = 0; k < gauge.pairs.size(); ++k) {
-      if (gauge.pairs[k].first->IsValid()) {
+      if (gauge.pairs[k].first->IsActive()) {
         gauge.current = int32_t(k);
         break;
       }

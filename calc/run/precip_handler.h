@@ -29,8 +29,9 @@ class IVelPrecipHandler {
   // engine time t.
   virtual double GetRateTime(double t) const { return t; }
   // Whether the source is in force now (between its appearance and its
-  // disappearance).
-  virtual bool IsValid() const = 0;
+  // disappearance). Named apart from a condition's validity, which a
+  // condition that is also a handler keeps.
+  virtual bool IsActive() const = 0;
   virtual void EnumerateArea(IVelAreaSink&) const {}
   // Draws the source's current data.
   virtual void OnRainfallData(CVelSimulation&) {}

@@ -68,7 +68,7 @@ struct WestRain : IVelPrecipHandler {
   explicit WestRain(double limit, float r = 36) : lonLimit(limit), rate(r) {}
   int32_t Contains(const Kelo::latlon& p) const override { return p.lon < lonLimit ? 0 : -1; }
   float GetRate(int32_t) const override { return rate; }
-  bool IsValid() const override { return true; }
+  bool IsActive() const override { return true; }
 };
 
 }  // namespace calc_test
