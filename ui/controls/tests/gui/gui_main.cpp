@@ -1,0 +1,28 @@
+// The GUI tests' entry: the toolkit is started once (under Xvfb, see
+// ui/CMakeLists.txt) and every test runs on its UI thread.
+#include <gtest/gtest.h>
+
+#include "guitest_dialogs.h"
+#include "platform/ui/resource_modules.h"
+#include "ui/controls/tests/gui/gui_support.h"
+
+namespace {
+const char g_test_module = 0;
+}
+
+const void* kv_gui::test_module() { return &g_test_module; }
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  guitest_register_dialogs(kv_gui::test_module());
+  kwin::add_resource_module(kv_gui::test_module());
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    std::fprintf(stderr, "the toolkit could not start (no display?)\n");
+    return 1;
+  }
+  const int result = RUN_ALL_TESTS();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Helpers of the GUI tests: the test program's module (its dialog templates
+// come from guitest.dialogs.xml) and pumping the event loop until a
+// condition holds.
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <functional>
+
+namespace kv_gui {
+
+const void* test_module();
+
+// Processes pending and idle events until done() or the time runs out.
+inline bool pump_until(const std::function<bool()>& done, int ms = 3000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+    wxMilliSleep(2);
+  }
+  return true;
+}
+
+inline void pump(int ms = 50) {
+  pump_until([] { return false; }, ms);
+}
+
+}  // namespace kv_gui

@@ -1,0 +1,29 @@
+// The UI library's process-wide objects, built when the library loads: its
+// dialog templates registered under its module, its resource texts' manager,
+// the UI configuration and the system palette.
+#include "keloview_dialogs.h"
+#include "kernel/foundation/binary_resource.h"
+#include "platform/ui/resource_modules.h"
+#include "ui/controls/sysconf.h"
+#include "ui/framework/keloview_resources.h"
+#include "ui/framework/ui_config.h"
+
+namespace {
+
+struct keloview_startup {
+  keloview_startup() {
+    keloview_register_dialogs(Kelo::keloview_module());
+    kwin::add_resource_module(Kelo::keloview_module());
+    Kelo::keloview_resources();
+    Kelo::uiConfig();
+    Kelo::KeloGetSysConf();
+  }
+  ~keloview_startup() {
+    kwin::remove_resource_module(Kelo::keloview_module());
+    Kelo::remove_binary_resources(Kelo::keloview_module());
+  }
+};
+
+const keloview_startup g_startup;
+
+}  // namespace
