@@ -55,6 +55,9 @@ class KELOBASE_API bmp_io {
   bool save_jpeg(const pathname& path, int quality) const;        // 24-bit only
   bool save_jpegCMYK(const pathname& path, int quality) const;    // 32-bit only
   bool save_png(const pathname& path) const;                      // 24-bit only
+  // The same encodings into memory (the bytes of the file).
+  bool encode_jpeg(xbuffer& out, int quality) const;  // 24-bit only
+  bool encode_png(xbuffer& out) const;                // 24-bit only
   // 256 colours into `out` (an 8-bit bitmap of the same size); 24-bit only.
   bool quantize(bmp_io& out, int mode) const;
 

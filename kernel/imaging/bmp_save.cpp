@@ -26,11 +26,11 @@ struct compress_guard {
 };
 
 // Rows from the top of the picture; `cmyk` writes each pixel's bytes 2, 1, 0, 3.
-bool encode_jpeg(const bmp_io& bmp, const pathname& path, int quality, bool cmyk) {
+bool encode_jpeg(const bmp_io& bmp, xbuffer& file, int quality, bool cmyk) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = throwing_jpeg_errors(&err);
-  xbuffer file;
+  file.clear();
   try {
     jpeg_create_compress(&cinfo);
     compress_guard guard{&cinfo};
@@ -66,7 +66,7 @@ bool encode_jpeg(const bmp_io& bmp, const pathname& path, int quality, bool cmyk
   } catch (const jpeg_error_mgr&) {
     return false;
   }
-  return file.save(path);
+  return true;
 }
 
 void write_to_buffer(png_structp png, png_bytep data, size_t n) {
@@ -76,19 +76,30 @@ void flush_nothing(png_structp) {}
 
 }  // namespace
 
-bool bmp_io::save_jpeg(const pathname& path, int quality) const {
+bool bmp_io::encode_jpeg(xbuffer& out, int quality) const {
   if (!m_bits || m_bi.bit_count() != 24) return false;
-  return encode_jpeg(*this, path, quality, false);
+  return Kelo::encode_jpeg(*this, out, quality, false);
+}
+
+bool bmp_io::save_jpeg(const pathname& path, int quality) const {
+  xbuffer file;
+  return encode_jpeg(file, quality) && file.save(path);
 }
 
 bool bmp_io::save_jpegCMYK(const pathname& path, int quality) const {
   if (!m_bits || m_bi.bit_count() != 32) return false;
-  return encode_jpeg(*this, path, quality, true);
+  xbuffer file;
+  return Kelo::encode_jpeg(*this, file, quality, true) && file.save(path);
 }
 
 bool bmp_io::save_png(const pathname& path) const {
-  if (!m_bits || m_bi.bit_count() != 24) return false;
   xbuffer file;
+  return encode_png(file) && file.save(path);
+}
+
+bool bmp_io::encode_png(xbuffer& file) const {
+  if (!m_bits || m_bi.bit_count() != 24) return false;
+  file.clear();
   try {
     png_write_ptr ptr;
     if (!ptr) return false;
@@ -104,7 +115,7 @@ bool bmp_io::save_png(const pathname& path) const {
   } catch (const png_error&) {
     return false;
   }
-  return file.save(path);
+  return true;
 }
 
 }  // namespace Kelo

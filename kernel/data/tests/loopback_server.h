@@ -22,7 +22,10 @@ class loopback_server {
   // extra: further arguments of the script (--tls CERT KEY).
   explicit loopback_server(std::vector<std::string> extra = {}) {
     std::string script = std::string(KELO_TEST_DATA_DIR) + "/http_test_server.py";
-    std::vector<std::string> args = {"python3", script, "--lifetime", "300"};
+    // The system's interpreter when there is one: a version-manager shim in
+    // front of it costs seconds per start.
+    const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    std::vector<std::string> args = {python, script, "--lifetime", "300"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -33,7 +36,7 @@ class loopback_server {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (posix_spawnp(&m_pid, "python3", &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    if (posix_spawnp(&m_pid, python, &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     FILE* f = fdopen(out[0], "r");

@@ -4,6 +4,9 @@
 GET /d/<token>[/anything]?n=&status=&fail=&cc=&exp=&lm=&gzip=&deflate=&delay=&silent=&stall=&lie=
   answers n bytes (byte i = (i + seed) & 255, seed = sum of the token's bytes),
   counting requests per token. GET /count/<token> tells the count.
+GET /f/<token>/<path>: the file <root>/<token>/<path> (--root ROOT), counted
+  per token like /d/; without the file, the status written in <path>.status,
+  else 404.
 Prints "PORT <n>" once listening on 127.0.0.1; --tls CERT KEY serves HTTPS.
 Stops by itself after --lifetime seconds (default 600)."""
 import gzip
@@ -13,9 +16,11 @@ import threading
 import time
 import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from urllib.parse import parse_qs, urlsplit
+import os
+from urllib.parse import parse_qs, unquote, urlsplit
 
 counts = {}
+root = None
 lock = threading.Lock()
 BLOCK = bytes(range(256)) * 4096  # 1 MiB
 
@@ -55,6 +60,21 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def serve_file(self, token, rel):
+        with lock:
+            counts[token] = counts.get(token, 0) + 1
+        base = os.path.realpath(os.path.join(root, token))
+        path = os.path.realpath(os.path.join(base, rel))
+        if not path.startswith(base + os.sep):
+            return self.reply(404, b"outside the root")
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                return self.reply(200, f.read())
+        if os.path.isfile(path + ".status"):
+            with open(path + ".status") as f:
+                return self.reply(int(f.read().strip()), b"error page")
+        return self.reply(404, b"no such file")
+
     def do_GET(self):
         url = urlsplit(self.path)
         parts = url.path.strip("/").split("/")
@@ -62,6 +82,8 @@ class Handler(BaseHTTPRequestHandler):
         if len(parts) >= 2 and parts[0] == "count":
             with lock:
                 return self.reply(200, str(counts.get(parts[1], 0)).encode())
+        if len(parts) >= 3 and parts[0] == "f" and root:
+            return self.serve_file(parts[1], unquote(url.path).strip("/").split("/", 2)[2])
         if len(parts) < 2 or parts[0] != "d":
             return self.reply(404, b"no such path")
         token = parts[1]
@@ -117,6 +139,9 @@ def main():
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args[i + 1], args[i + 2])
         server.socket = context.wrap_socket(server.socket, server_side=True)
+    if "--root" in args:
+        global root
+        root = args[args.index("--root") + 1]
     if "--lifetime" in args:
         lifetime = float(args[args.index("--lifetime") + 1])
     threading.Timer(lifetime, server.shutdown).start()
