@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset_fixtures.h"
 #include "kernel/data/gmt_data_source.h"
 #include "kernel/data/gmt_tile_math.h"
 #include "kernel/data/http_headers.h"
@@ -357,4 +358,26 @@ TEST_F(GmtServer, TilesBeyondTheMercatorLimitFetchNothing) {
   ASSERT_TRUE(s->read(u"10_71", out, 0, nullptr));
   EXPECT_EQ(out.cdata(), gmt_blank_tile().buffer().cdata());
   EXPECT_EQ(s_server->count("good"), before);
+}
+
+TEST_F(GmtServer, DatasetDescriptionsMakeTheSource) {
+  loader tiles;
+  intrusive_ptr<kelo_test::test_dataset_interface> dataset{new kelo_test::test_dataset(u"test", 1, &tiles)};
+  kelo_test::one_dataset_manager manager{dataset};
+  const std::string description = "[metadata]\ndataType=test\nlevel=2\ntiles=6,3\nextension=png\nlocation=gmt:desc:2:" +
+                                   s_server->base() + "/f/good/:%z/%x/%y.png\n";
+  const metadata_ptr md =
+      metadata_impl::create(manager, m_parent, kelo_test::profile_of(to_u16string(description)));
+  ASSERT_TRUE(md);
+  ASSERT_TRUE(as_gmt(md->data_source()));
+  xbuffer out;
+  const int served = s_server->count("good");
+  ASSERT_TRUE(md->data_source()->read(u"2_2", out, 0, nullptr));  // 60W-0, 30S-90S
+  expect_pattern(out, 6, 3, 2, 2);
+  EXPECT_GT(s_server->count("good"), served);
+  const int after = s_server->count("good");
+  ASSERT_TRUE(md->data_source()->read(u"2_2", out, 0, nullptr));
+  EXPECT_EQ(s_server->count("good"), after);
+  ASSERT_GT(out.size(), 4u);
+  EXPECT_EQ(out.cdata()[1], 'P');
 }
