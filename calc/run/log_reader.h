@@ -31,6 +31,14 @@ class CVelLogReader : public CVelLogFileSet {
   // An extension record head at the extension file's position.
   bool ReadRecordHead(int32_t& kind, int32_t& length);
   bool ReadExt(void* buffer, size_t size) { return m_files[kExt].Read(buffer, size) == size; }
+  // Moves the extension file to a position inside it (its end included).
+  bool SeekExt(int64_t pos) { return pos >= 0 && pos <= m_extSize && m_files[kExt].SetPos(pos); }
+  int64_t ExtPos() const { return m_files[kExt].Pos(); }
+
+  // The run descriptor's fields a reader of the results needs.
+  float CellSize() const { return m_run.meshSize; }
+  int64_t StartTime() const { return m_run.simTime; }
+  bool IsLatLon() const { return (m_run.flags & VelLog::kFlagLatLon) != 0; }
 
   int32_t BlockCount() const { return m_blockCount; }
   int32_t SelectedBlock() const { return m_selected; }
