@@ -3,6 +3,7 @@
 
 #include "calc/conditions/analysis_domain.h"
 #include "calc/conditions/calc_domain.h"
+#include "calc/conditions/domain_boundary.h"
 #include "calc/conditions/rainfall.h"
 #include "calc/conditions/poly_conditions.h"
 
@@ -57,7 +58,7 @@ constexpr std::array<CVelFolderRow, kVelFolderRowCount> kRows = {{
     {u"fills", u"fill", Plain},
     {u"ditches", u"ditch", Plain},
     {u"calcDomains", u"calcDomain", Typed<CVelCalcDomainMgr>},
-    {u"domainBoundaries", u"domainBoundary", PlainPolyLine},
+    {u"domainBoundaries", u"domainBoundary", Typed<CVelDomainBoundaryMgr>},
     {u"detentionBasins", u"detentionBasin", PlainPolygon},
     {u"riverDams", u"riverDam", PlainPolygon},
     {u"analysisDomains", u"analysisDomain", AnalysisDomains},

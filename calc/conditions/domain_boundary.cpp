@@ -83,6 +83,7 @@ void CVelDomainBoundary::SetUpBoundary(CVelSimulation& sim) {
   VelCellList cells;
   VelCellRange range;
   sim.RasterizePolygon(m_pts.value, cells, &range);
+  sim.DrawCellOutline(cells, sim.outlineColors[3]);  // the domain colour
   const double size = double(m_reader.CellSize());
   const Projection::PlanePoint source = sim.Proj().ToPlaneSize({size, size});
   VelBoundaryMask mask;
@@ -135,8 +136,8 @@ bool CVelDomainBoundary::ReadInitialValues(CVelSimulation& sim) {
     if (rec.centre.mask == 0) rec.flags &= uint8_t(~VelBoundaryRecord::kLevel);
     if (rec.u.mask == 0) rec.flags &= uint8_t(~VelBoundaryRecord::kUFace);
     if (rec.v.mask == 0) rec.flags &= uint8_t(~VelBoundaryRecord::kVFace);
-    if (rec.flags && sim.plane)
-      rec.engineIndex = FcPlane_AddBCondFixedWaterLevel(sim.plane, rec.i, rec.j, rec.startLevel, rec.flags, 0);
+    if (rec.flags)
+      rec.engineIndex = sim.planeCalls->AddBCondFixedWaterLevel(sim.plane, rec.i, rec.j, rec.startLevel, rec.flags, 0);
   }
   return true;
 }
@@ -195,8 +196,7 @@ void CVelDomainBoundary::LoadNextBlock(CVelSimulation& sim) {
     s.u = rec.flags & VelBoundaryRecord::kUFace ? Interpolate(rec.u, kUValue) : 0.0f;
     s.v = rec.flags & VelBoundaryRecord::kVFace ? Interpolate(rec.v, kVValue) : 0.0f;
     s.sent = true;
-    if (sim.plane && rec.engineIndex >= 0)
-      FcPlane_UpdateBCondFixedWaterLevel(sim.plane, rec.engineIndex, time, s.level, s.depth, s.u, s.v);
+    sim.planeCalls->UpdateBCondFixedWaterLevel(sim.plane, rec.engineIndex, time, s.level, s.depth, s.u, s.v);
   }
   m_blockIndex = k + 1;
   m_blockTime = time;

@@ -72,6 +72,7 @@ bool CVelRainfall::Build(CVelSimulation& sim) {
     const Kelo::latlon p = sim.Proj().ToLatLon({(c.i + 0.5) * sim.dx, (c.j + 0.5) * sim.dy});
     m_cellIndex.push_back(m_grid.IndexOf(p));
   }
+  sim.DrawCellOutline(m_cells, sim.AreaColor());
   return true;
 }
 
@@ -109,11 +110,10 @@ void CVelRainfall::ApplyInputs(CVelSimulation& sim, double seconds) {
 }
 
 void CVelRainfall::SetCellRates(CVelSimulation& sim, bool zero) const {
-  if (!sim.plane) return;
   for (size_t k = 0; k < m_cells.size(); ++k) {
     const int32_t index = m_cellIndex[k];
     const float rate = zero || index < 0 || size_t(index) >= m_frame.size() ? 0.0f : m_frame[size_t(index)];
-    FcPlane_SetPrecip(sim.plane, m_cells[k].i, m_cells[k].j, rate);
+    sim.planeCalls->SetPrecip(sim.plane, m_cells[k].i, m_cells[k].j, rate);
   }
 }
 
@@ -139,12 +139,12 @@ float CVelRainfall::GetRate(int32_t index) const {
   return index >= 0 && size_t(index) < m_frame.size() ? m_frame[size_t(index)] : 0.0f;
 }
 
-void CVelRainfall::EnumerateArea(Kelo::latlon corners[2]) const {
-  corners[0] = Kelo::latlon(m_grid.minLat, m_grid.minLon);
-  corners[1] = Kelo::latlon(m_grid.maxLat, m_grid.maxLon);
+void CVelRainfall::EnumerateArea(IVelAreaSink& sink) const {
+  const Kelo::latlon corners[2] = {Kelo::latlon(m_grid.minLat, m_grid.minLon), Kelo::latlon(m_grid.maxLat, m_grid.maxLon)};
+  sink.OnArea(corners, sizeof corners);
 }
 
-void CVelRainfall::OnRainfallData(CVelSimulation& sim) const {
+void CVelRainfall::OnRainfallData(CVelSimulation& sim) {
   if (m_frame.empty() || !m_hasColors) return;
   const double dLat = (m_grid.maxLat - m_grid.minLat) / m_grid.rows;
   const double dLon = (m_grid.maxLon - m_grid.minLon) / m_grid.columns;

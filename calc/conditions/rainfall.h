@@ -35,12 +35,12 @@ class CVelRainfall : public CVelPolyLine, public IVelPrecipHandler, public IVelR
   // Precipitation handler.
   int32_t Contains(const Kelo::latlon& p) const override;
   float GetRate(int32_t index) const override;
-  double GetRateTime(double seconds) const { return m_frameEndSeconds >= 0 ? m_frameEndSeconds : seconds; }
-  bool IsActive() const { return m_active; }
+  double GetRateTime(double seconds) const override { return m_frameEndSeconds >= 0 ? m_frameEndSeconds : seconds; }
+  bool IsActive() const override { return m_active; }
   // The grid's two corners (minimum, maximum).
-  void EnumerateArea(Kelo::latlon corners[2]) const;
+  void EnumerateArea(IVelAreaSink& sink) const override;
   // Draws every cell of the current frame with rain as a point in its colour.
-  void OnRainfallData(CVelSimulation& sim) const;
+  void OnRainfallData(CVelSimulation& sim) override;
 
   void SetExtraRainfall(const CVelExtraRainfall& request) override { m_extra = request; }
 

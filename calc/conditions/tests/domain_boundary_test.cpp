@@ -12,6 +12,7 @@
 #include "calc/run/log_bytes.h"
 #include "calc/run/log_writer.h"
 #include "calc/run/simulation.h"
+#include "calc/run/tests/plane_calls_recorder.h"
 
 using namespace gridded_test;
 
@@ -38,6 +39,7 @@ class DomainBoundaryTest : public GriddedTest {
     settings.sourceLogFolder = Kelo::pathname(calc_test::W(scratch.root()));
     project->m_simTime = kStart;
     sim.dx = sim.dy = 50;
+    calc_test::RecordPlaneCalls(sim);
   }
 
   void WriteSource(const std::string& name, const SourceOptions& o = {}) {
@@ -149,8 +151,20 @@ TEST_F(DomainBoundaryTest, BlocksFollowTheSourceAndTheLastIsGivenTwice) {
       if (r.flags & 4) EXPECT_NEAR(s.v, 0.25 * (r.j * 0.5), 1e-4) << r.j;
     }
   };
+  // One engine boundary per record with flags, at its start level.
+  const auto& calls = calc_test::PlaneLog().calls;
+  ASSERT_EQ(calls.size(), b.Records().size());
+  EXPECT_EQ(calls[0], "AddBCondFixedWaterLevel " + std::to_string(b.Records()[0].i) + " " +
+                          std::to_string(b.Records()[0].j) + " " + calc_test::Num(b.Records()[0].startLevel) + " " +
+                          std::to_string(b.Records()[0].flags) + " 0");
   b.Appear(sim);
   check(0, 0);
+  ASSERT_EQ(calls.size(), 2 * b.Records().size());
+  const CVelDomainBoundary::Sample& s0 = b.Samples()[0];
+  EXPECT_EQ(calls.back().substr(0, 27), "UpdateBCondFixedWaterLevel ");
+  EXPECT_EQ(calls[b.Records().size()], "UpdateBCondFixedWaterLevel 0 0 " + calc_test::Num(s0.level) + " " +
+                                           calc_test::Num(s0.depth) + " " + calc_test::Num(s0.u) + " " +
+                                           calc_test::Num(s0.v));
   EXPECT_EQ(b.BlockIndex(), 1);
   b.ApplyInputs(sim, 0);  // due at once: block 1
   check(60, 1);
@@ -178,7 +192,9 @@ TEST_F(DomainBoundaryTest, FlagTilesClearFlagsAndMasks) {
   CVelDomainBoundary& none = Make("none");
   ASSERT_TRUE(none.Prepare(sim));
   for (const VelBoundaryRecord& r : none.Records()) EXPECT_EQ(r.flags, 0);
+  calc_test::PlaneLog().calls.clear();
   none.Appear(sim);
+  EXPECT_TRUE(calc_test::PlaneLog().calls.empty());  // no boundary at all
   for (const auto& s : none.Samples()) EXPECT_FALSE(s.sent);
 }
 

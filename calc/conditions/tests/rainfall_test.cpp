@@ -7,6 +7,7 @@
 #include "calc/conditions/tests/gridded_fixture.h"
 #include "calc/conditions/tests/xml_test_support.h"
 #include "calc/run/simulation.h"
+#include "calc/run/tests/plane_calls_recorder.h"
 
 using namespace gridded_test;
 
@@ -19,6 +20,7 @@ class RainfallTest : public GriddedTest {
   void SetUp() override {
     GriddedTest::SetUp();
     project->m_simTime = kStart;
+    calc_test::RecordPlaneCalls(sim);
   }
   // Frames at start + 600 s and start + 1200 s on a 2 x 2 grid.
   void WriteGrid(const std::string& name, const std::string& extra = "", const std::string& times = "") {
@@ -59,10 +61,17 @@ TEST_F(RainfallTest, TimesFromTheFileAndFramesFollowTheClock) {
   }
 
   r.Appear(sim);
+  calc_test::PlaneLog().calls.clear();
   r.ApplyInputs(sim, 0);
   EXPECT_EQ(r.FrameIndex(), 0);
   EXPECT_EQ(r.FrameEndSeconds(), 600);
   EXPECT_EQ(r.Frame(), (std::vector<float>{1, 2, 3, 4}));
+  // Every cell of the grid's box gets the value of its grid cell.
+  ASSERT_EQ(calc_test::PlaneLog().calls.size(), r.Cells().size());
+  for (size_t k = 0; k < r.Cells().size(); ++k)
+    EXPECT_EQ(calc_test::PlaneLog().calls[k], "SetPrecip " + std::to_string(r.Cells()[k].i) + " " +
+                                                  std::to_string(r.Cells()[k].j) + " " +
+                                                  std::to_string(r.CellIndices()[k] + 1));
   r.ApplyInputs(sim, 599.5);
   EXPECT_EQ(r.FrameIndex(), 0);
   r.ApplyInputs(sim, 600);
@@ -72,8 +81,12 @@ TEST_F(RainfallTest, TimesFromTheFileAndFramesFollowTheClock) {
   EXPECT_EQ(r.FrameIndex(), 1);
   EXPECT_EQ(r.GetRateTime(5), 1200);
 
+  calc_test::PlaneLog().calls.clear();
+  const size_t cells = r.Cells().size();
   r.Disappear(sim);
   EXPECT_TRUE(r.Cells().empty());
+  ASSERT_EQ(calc_test::PlaneLog().calls.size(), cells);
+  EXPECT_EQ(calc_test::PlaneLog().calls[0].substr(calc_test::PlaneLog().calls[0].rfind(' ')), " 0");
   EXPECT_EQ(r.GetRate(0), 0.0f);
 }
 
@@ -106,9 +119,15 @@ TEST_F(RainfallTest, HandlerModeServesRatesAtGridIndexes) {
   EXPECT_EQ(r.GetRate(3), 4.0f);
   EXPECT_EQ(r.GetRate(4), 0.0f);
   EXPECT_EQ(r.GetRateTime(12), 600);
-  Kelo::latlon corners[2];
-  r.EnumerateArea(corners);
-  EXPECT_EQ(corners[1], Kelo::latlon(Rad(35.01), Rad(135.01)));
+  struct Sink : IVelAreaSink {
+    std::vector<Kelo::latlon> points;
+    size_t bytes = 0;
+    void OnArea(const Kelo::latlon* p, size_t n) override { points.assign(p, p + n / sizeof *p), bytes = n; }
+  } sink;
+  r.EnumerateArea(sink);
+  EXPECT_EQ(sink.bytes, 32u);
+  ASSERT_EQ(sink.points.size(), 2u);
+  EXPECT_EQ(sink.points[1], Kelo::latlon(Rad(35.01), Rad(135.01)));
 
   r.OnRainfallData(sim);
   const VelDrawBuffer& drawn = sim.recorder.StepBuffer();
