@@ -2,6 +2,11 @@
 #include "calc/conditions/condition_folder.h"
 
 #include "calc/conditions/analysis_domain.h"
+#include "calc/conditions/cell_conditions.h"
+#include "calc/conditions/conduits.h"
+#include "calc/conditions/embankments.h"
+#include "calc/conditions/fills.h"
+#include "calc/conditions/precip_areas.h"
 #include "calc/conditions/calc_domain.h"
 #include "calc/conditions/domain_boundary.h"
 #include "calc/conditions/rainfall.h"
@@ -44,18 +49,18 @@ std::unique_ptr<CVelConditionMgr> AnalysisDomains(const CVelFolderRow&, CVelProj
 constexpr std::array<CVelFolderRow, kVelFolderRowCount> kRows = {{
     {u"rivers", u"river", Plain},
     {u"diffusionalRivers", u"diffusionalRiver", Plain},
-    {u"columns", u"column", PlainPolyLine},
-    {u"swamps", u"swamp", PlainPolyLine},
-    {u"waterDepths", u"waterDepth", PlainPolyLine},
+    {u"columns", u"column", Typed<CVelColumnMgr>},
+    {u"swamps", u"swamp", Typed<CVelSwampMgr>},
+    {u"waterDepths", u"waterDepth", Typed<CVelWaterDepthMgr>},
     {u"surges", u"surge", PlainPolyLine},
-    {u"precips", u"precip", PlainPolyLine},
+    {u"precips", u"precip", Typed<CVelPrecipMgr>},
     {u"rainfalls", u"rainfall", Typed<CVelRainfallMgr>},
-    {u"embanks", u"embank", PlainPolyLine},
-    {u"tunnels", u"tunnel", PlainPolyLine},
-    {u"culverts", u"culvert", PlainPolyLine},
-    {u"pumps", u"pump", Plain},
-    {u"sewerages", u"sewerage", Plain},
-    {u"fills", u"fill", Plain},
+    {u"embanks", u"embank", Typed<CVelEmbankMgr>},
+    {u"tunnels", u"tunnel", Typed<CVelTunnelMgr>},
+    {u"culverts", u"culvert", Typed<CVelCulvertMgr>},
+    {u"pumps", u"pump", Typed<CVelPumpMgr>},
+    {u"sewerages", u"sewerage", Typed<CVelSewerageMgr>},
+    {u"fills", u"fill", Typed<CVelFillMgr>},
     {u"ditches", u"ditch", Plain},
     {u"calcDomains", u"calcDomain", Typed<CVelCalcDomainMgr>},
     {u"domainBoundaries", u"domainBoundary", Typed<CVelDomainBoundaryMgr>},

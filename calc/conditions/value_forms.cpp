@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "kernel/foundation/parse.h"
 #include "kernel/xml/xml_document.h"
@@ -177,10 +178,17 @@ void ExchangeCountDoubleAttribute(CVelXmlContext& ctx, const attribute_map& attr
   if (!text) return;
   cell.value = CVelCountDouble{};
   // An unsigned decimal count of 32 bits, then a double; blanks before each
-  // and after the last.
+  // and after the last. The all-ones count, which is what a position that
+  // was never set saves, reads back as itself.
   const char16_t* p = Kelo::skip_white(text->GetString());
   if (*p < u'0' || *p > u'9') return;
+  constexpr std::u16string_view kNone = u"18446744073709551615";
   uint64_t count = 0;
+  if (std::u16string_view(p).substr(0, kNone.size()) == kNone &&
+      (p[kNone.size()] < u'0' || p[kNone.size()] > u'9')) {
+    count = UINT64_MAX;
+    p += kNone.size();
+  }
   for (; *p >= u'0' && *p <= u'9'; ++p) {
     count = count * 10 + uint64_t(*p - u'0');
     if (count > 0xFFFFFFFFull) return;

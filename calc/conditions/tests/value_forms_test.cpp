@@ -194,6 +194,10 @@ TEST(ValueForms, CountAndDouble) {
   EXPECT_EQ(cd("4294967295 1"), (CVelCountDouble{4294967295u, 1}));
   EXPECT_EQ(cd("4294967296 1"), (CVelCountDouble{0, 0}));
   EXPECT_EQ(cd("99999999999999999999999 1"), (CVelCountDouble{0, 0}));
+  // The unset position (all ones) reads back as written; its neighbours do not.
+  EXPECT_EQ(cd("18446744073709551615 0"), (CVelCountDouble{UINT64_MAX, 0}));
+  EXPECT_EQ(cd("18446744073709551614 0"), (CVelCountDouble{0, 0}));
+  EXPECT_EQ(cd("184467440737095516150 0"), (CVelCountDouble{0, 0}));
   EXPECT_EQ(cd("-3 1"), (CVelCountDouble{0, 0}));
   EXPECT_EQ(cd("3"), (CVelCountDouble{0, 0}));
   EXPECT_EQ(cd("3 1 x"), (CVelCountDouble{0, 0}));

@@ -1,0 +1,85 @@
+// Precipitation areas (see precip_areas.h).
+#include "calc/conditions/precip_areas.h"
+
+#include <cmath>
+
+#include "calc/conditions/coord_lists.h"
+#include "calc/run/simulation.h"
+
+void CVelPrecip::Exchange(CVelXmlContext& ctx) {
+  auto attrs = ctx.Attributes();
+  ExchangeStringAttribute(ctx, attrs, m_name);
+  ExchangeInt64Attribute(ctx, attrs, m_appearTime);
+  ExchangeInt64Attribute(ctx, attrs, m_disappearTime);
+  ExchangePairTableAttribute(ctx, attrs, m_precip);
+  ExchangeBoolAttribute(ctx, attrs, m_valid);
+  ExchangeBoolAttribute(ctx, attrs, m_watershedDelineation);
+  ExchangeStringAttribute(ctx, attrs, m_lineStyle);
+  ExchangeCoordList2(ctx, m_pts.name, m_pts.value);
+}
+
+bool CVelPrecip::Prepare(CVelSimulation& sim) {
+  if (m_watershedDelineation.value) sim.AddPrecipHandler(this);
+  return true;
+}
+
+bool CVelPrecip::Build(CVelSimulation& sim) {
+  if (m_watershedDelineation.value) return true;
+  VelCellList cells;
+  sim.RasterizePolygon(m_pts.value, cells);
+  sim.DrawCellOutline(cells, sim.AreaColor());
+  return true;
+}
+
+void CVelPrecip::Appear(CVelSimulation& sim) {
+  if (m_watershedDelineation.value) {
+    m_rate = 0;
+    sim.SetPrecipHandlersChanged();
+  } else {
+    sim.RasterizePolygon(m_pts.value, m_cells);
+  }
+  RewindTimeSeries(m_reader);
+}
+
+void CVelPrecip::Disappear(CVelSimulation& sim) {
+  if (m_watershedDelineation.value) {
+    if (m_rate != 0) {
+      m_rate = 0;
+      sim.SetPrecipUpdated();
+      sim.SetPrecipHandlersChanged();
+    }
+    return;
+  }
+  for (const VelCell& c : m_cells) sim.planeCalls->SetPrecip(sim.plane, c.i, c.j, 0);
+  m_cells.clear();
+}
+
+void CVelPrecip::ApplyInputs(CVelSimulation& sim, double seconds) {
+  const std::optional<float> r = LookupRate(m_reader, seconds);
+  if (m_watershedDelineation.value) {
+    // Changes below 0.01 mm/h are not passed on, except a drop to 0.
+    const float b = r.value_or(0.0f);
+    if ((b != 0 && std::fabs(double(b) - double(m_rate)) >= 0.01) || (b == 0 && m_rate != 0)) {
+      m_rate = b;
+      sim.SetPrecipUpdated();
+    }
+    return;
+  }
+  // Before the first row the cells keep what they had.
+  if (!r) return;
+  for (const VelCell& c : m_cells) sim.planeCalls->SetPrecip(sim.plane, c.i, c.j, *r);
+}
+
+int32_t CVelPrecip::Contains(const Kelo::latlon& p) const { return m_pts.value.contains(p) ? 0 : -1; }
+
+void CVelPrecip::EnumerateArea(IVelAreaSink& sink) const {
+  sink.OnArea(m_pts.value.data(), m_pts.value.size() * sizeof(Kelo::latlon));
+}
+
+bool CVelPrecipMgr::UsesWatershedDelineation() const {
+  for (const CVelCondition* child : m_children) {
+    const auto* area = dynamic_cast<const CVelPrecip*>(child);
+    if (area && area->IsValid() && area->m_watershedDelineation.value) return true;
+  }
+  return false;
+}
