@@ -19,7 +19,8 @@ std::string ErrorText(int err) {
   return "error " + std::to_string(err);
 }
 
-std::string Utf8(const Kelo::pathname& path) { return Kelo::to_utf8(path.c_str()); }
+// The settings hand over paths with backslashes; the disk takes slashes.
+std::string Utf8(const Kelo::pathname& path) { return path.native(); }
 
 void LogOpenFailure(const Kelo::pathname& path, int err) {
   PrintLog(Kelo::syslog_error, u"Open %s failed: %S\n", path.c_str(), ErrorText(err).c_str());
