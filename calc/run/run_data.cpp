@@ -30,6 +30,10 @@ bool CVelRunData::LoadDataset(const Kelo::pathname& path) {
 
 void CVelRunData::ReleaseDataset() { m->dataset = Kelo::dataset_manager_ptr(); }
 
+void CVelRunData::PurgeDataset(int64_t before) {
+  if (m->dataset) m->dataset->purge_all(Kelo::systime(before), false);
+}
+
 Kelo::world& CVelRunData::World() { return m->world; }
 Kelo::dataset_manager_interface* CVelRunData::Dataset() const { return m->dataset.get(); }
 

@@ -3,6 +3,7 @@
 // settings' dataset description. Kept apart from the XML headers: the data
 // layer's headers and the XML configuration's cannot share a translation
 // unit (both define Kelo::size2i).
+#include <cstdint>
 #include <memory>
 
 #include "kernel/foundation/pathname.h"
@@ -24,6 +25,8 @@ class CVelRunData {
   // it cannot be loaded.
   bool LoadDataset(const Kelo::pathname& path);
   void ReleaseDataset();
+  // Lets the dataset release cached data not used since the kernel time.
+  void PurgeDataset(int64_t before);
 
   Kelo::world& World();
   // Null until a dataset is loaded.

@@ -1,14 +1,19 @@
 #include "calc/run/run_services.h"
 
+#include "calc/run/calc_app.h"
+#include "calc/run/calc_control.h"
 #include "calc/run/calc_log.h"
 
 namespace {
 
 class BuiltInCalculation : public IVelCalculation {
  public:
-  bool Calculate(CVelCalcApp&, CVelProject&) override {
-    PrintLog(Kelo::syslog_error, u"The calculation cannot be run by this build.\n");
-    return false;
+  bool Calculate(CVelCalcApp& app, CVelProject& project) override {
+    const VelLauncherArgs launcher{app.ParentProcessId(), app.AbortEvent(), app.ResumeEvent(), app.DrawingEvent()};
+    CVelCalcControl control(project, app.Settings(), launcher, app.NoBuffering());
+    CVelRunData& data = app.Data();
+    control.Seams().purgeDataset = [&data](int64_t before) { data.PurgeDataset(before); };
+    return control.Calculate();
   }
 };
 

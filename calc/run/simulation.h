@@ -26,6 +26,7 @@
 #include "calc/run/ground_sources.h"
 #include "calc/run/log_writer.h"
 #include "calc/run/plane_calls.h"
+#include "calc/run/plane_output.h"
 #include "calc/run/precip_handler.h"
 #include "kernel/foundation/bitvec.h"
 #include "kernel/foundation/md5.h"
@@ -164,6 +165,10 @@ class CVelSimulation {
   bool WriteCatchments();
   // One step's channel depths, appended to the bytes of the step's block.
   bool WriteChannelDepths(std::vector<uint8_t>& out);
+
+  // One output step: a block of the result set and its index entry
+  // (step_outputs.cpp).
+  bool WriteStepOutputs(int64_t simTime, int64_t wallMs);
 
   // Precipitation.
   void AddPrecipHandler(IVelPrecipHandler* handler);
@@ -308,6 +313,7 @@ class CVelSimulation {
   const LandUseTableSet* landuseRows = nullptr;
   bool unitsRecorded = false;
   CVelDrawRecorder recorder;
+  CVelPlaneOutput planeOutput;
 
   // Calculation-domain mask: cells (i0..i1, j0..j1), one bit per cell.
   struct DomainMask {

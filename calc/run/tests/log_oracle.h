@@ -19,10 +19,11 @@ struct OracleResult {
   }
 };
 
-inline OracleResult RunLogSetOracle(const std::string& base, bool drawing = false) {
+// extra: further arguments of the reader ("units" reads the plane unit records).
+inline OracleResult RunLogSetOracle(const std::string& base, bool drawing = false, const std::string& extra = "") {
   const std::string script = std::string(KELO_TEST_DATA_DIR) + "/../logset_reader.py";
   const std::string command =
-      "python3 '" + script + "' '" + base + "' " + (drawing ? "drawing " : "") + "--flat 2>/dev/null";
+      "/usr/bin/python3 '" + script + "' '" + base + "' " + (drawing ? "drawing " : "") + extra + " --flat 2>/dev/null";
   OracleResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -41,7 +42,7 @@ inline OracleResult RunLogSetOracle(const std::string& base, bool drawing = fals
 // Whether the independent reader accepts each set ("ok" or "bad" per base),
 // in one run of the interpreter.
 inline std::vector<std::string> LogSetOracleStatus(const std::vector<std::string>& bases) {
-  std::string command = "python3 '" + std::string(KELO_TEST_DATA_DIR) + "/../logset_reader.py' --status";
+  std::string command = "/usr/bin/python3 '" + std::string(KELO_TEST_DATA_DIR) + "/../logset_reader.py' --status";
   for (const std::string& b : bases) command += " '" + b + "'";
   std::vector<std::string> lines;
   FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Independent reader of a simulation log set, written from the file tables.
 
-Usage: logset_reader.py BASE [drawing] [--flat]
+Usage: logset_reader.py BASE [drawing | units [--cells]] [--flat]
        logset_reader.py --status BASE...   (one "ok" or "bad" line per set)
 Prints one JSON object describing the set: the headers, every block header
-(with the draw records at its end for a drawing set) and the extension
-records; --flat prints one "path=value" line per leaf instead.
+(with the draw records at its end for a drawing set, or with "units" the
+plane unit records that open each result block) and the extension records; --flat prints one "path=value" line per leaf instead.
 Exits with 2 and a message when the set is not well formed.
 """
 import json
@@ -91,6 +91,8 @@ def read_set(base, drawing):
             block["points"] = [list(struct.unpack_from("<dd4B", data, at + 20 * k)) for k in range(points)]
             at += 20 * points
             block["lines"] = [list(struct.unpack_from("<dddd4B", data, at + 36 * k)) for k in range(lines)]
+        elif "units" in sys.argv[2:]:
+            read_plane_units(data, pos + 80, block, n)
         blocks.append(block)
     out["blocks"] = blocks
 
@@ -113,6 +115,39 @@ def read_set(base, drawing):
     if not out["sameCreation"]:
         fail("creation times differ: the files are not of one set")
     return out
+
+
+UNIT_RECORD = 15316
+
+
+def read_plane_units(data, at, block, n):
+    """The plane unit records that open a result block: 30 x 30 interior
+    cells with a flag byte, depth, level and the two velocities."""
+    count = block["wetUnits"]
+    if count < 0 or at + UNIT_RECORD * count > len(data):
+        fail("block %d: plane unit records beyond the data file" % n)
+    units, total = [], 0.0
+    for k in range(count):
+        i0, j0, i1, j1 = struct.unpack_from("<iiii", data, at)
+        if (i1 - i0, j1 - j0) != (30, 30):
+            fail("block %d: unit record %d does not span 30 x 30 cells" % (n, k))
+        flags = data[at + 16:at + 916]
+        depth = struct.unpack_from("<900f", data, at + 916)
+        level = struct.unpack_from("<900f", data, at + 4516)
+        uv = struct.unpack_from("<1800f", data, at + 8116)
+        for c in range(900):
+            if bool(flags[c] & 0x10) != (depth[c] > 0):
+                fail("block %d: unit record %d: the wet flag of cell %d disagrees with its depth" % (n, k, c))
+            if flags[c] & 0xC0:
+                fail("block %d: unit record %d: cell %d has flag bits 6 or 7" % (n, k, c))
+        depth_sum = sum(float(d) for d in depth)
+        total += depth_sum
+        units.append({"i0": i0, "j0": j0, "wetCells": sum(1 for d in depth if d > 0), "depthSum": depth_sum,
+                      "maxLevel": max(level), "maxSpeed": max(abs(v) for v in uv),
+                      "flagsHex": flags.hex() if "--cells" in sys.argv else ""})
+        at += UNIT_RECORD
+    block["units"] = units
+    block["depthSum"] = total
 
 
 def flatten(path, value):

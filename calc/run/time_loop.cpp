@@ -1,0 +1,205 @@
+// The simulation loop on its own thread (see calc_control.h): the start up to
+// the first output, the steps, the outputs and the finish.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include "calc/conditions/project.h"
+#include "calc/run/calc_control.h"
+#include "calc/run/calc_log.h"
+#include "calc/run/calc_settings.h"
+#include "calc/run/exit_code.h"
+#include "calc/run/messages.h"
+#include "kernel/foundation/systime.h"
+
+namespace {
+
+void Log(int priority, unsigned id) { PrintLog(priority, u"%s\n", VelMessageText(id).GetString()); }
+void Log(int priority, unsigned id, const CKeloString& arg) {
+  PrintLog(priority, u"%s\n", VelMessageText(id, arg.GetString()).GetString());
+}
+
+bool StdoutIsConsole() {
+  struct stat st {};
+  return ::fstat(STDOUT_FILENO, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+int64_t WallNow() { return Kelo::systime::current_time().value(); }
+
+void SortByDisappearTime(CVelConditionPtrList& list) {
+  std::stable_sort(list.begin(), list.end(), [](const CVelCondition* a, const CVelCondition* b) {
+    return a->m_disappearTime.value < b->m_disappearTime.value;
+  });
+}
+
+}  // namespace
+
+bool CVelCalcControl::RunFlagCleared() {
+  // The main thread clears the flag while the loop runs.
+  return !std::atomic_ref<bool>(m_sim->running).load();
+}
+
+bool CVelCalcControl::StartLoop(bool /*console*/) {
+  CVelSimulation& sim = *m_sim;
+  int err = 0;
+  if (m_drawingEvent && !VelSetEvent(m_drawingEvent.Get(), err)) {
+    SetExitCode(exitSetDrawingEvent);
+    Log(Kelo::syslog_error, VelMsg::setDrawingEventFailed, VelSystemErrorText(err));
+    return false;
+  }
+  if (!m_project.Prepare(sim) || !m_project.Build(sim)) {
+    SetExitCode(exitCondition);
+    Log(Kelo::syslog_error, VelMsg::conditionError);
+    return false;
+  }
+
+  VelPrepareSteps steps = m_seams.prepareSteps;
+  if (!steps.listWetUnits)
+    steps.listWetUnits = [](CVelSimulation& s) {
+      s.planeOutput.ComposeOverlay(s.plane);
+      return true;
+    };
+  const bool written = sim.PrepareRun(steps) && m_resultWriter.WriteRecord(0, nullptr, 0) && m_resultWriter.FlushExt();
+  if (!written) {
+    if (!RunFlagCleared()) {
+      SetExitCode(exitSaveLog);
+      Log(Kelo::syslog_error, VelMsg::saveLogFileFailed);
+    } else {
+      Log(Kelo::syslog_warning, VelMsg::interruptSimulation);
+    }
+    return false;
+  }
+  sim.recorder.AppendLogBlock(true);
+  sim.recorder.SelectTarget(false);
+
+  if (m_resumeEvent && !VelSetEvent(m_resumeEvent.Get(), err)) {
+    SetExitCode(exitSetResumeEvent);
+    Log(Kelo::syslog_error, VelMsg::setResumeEventFailed, VelSystemErrorText(err));
+    return false;
+  }
+  return true;
+}
+
+void CVelCalcControl::FinishLoop(bool console) {
+  if (console) {
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+  }
+  if (m_sim->saveRiverState && m_seams.saveRiverState && !m_seams.saveRiverState(*m_sim)) {
+    // The state files were asked for: a run without them did not succeed.
+    SetExitCode(exitSaveLog);
+    Log(Kelo::syslog_error, VelMsg::saveLogFileFailed);
+    return;
+  }
+  Log(Kelo::syslog_info, VelMsg::simulationTerminated);
+  m_runSucceeded = true;
+}
+
+void CVelCalcControl::SimulationLoop() {
+  const bool console = m_seams.console ? *m_seams.console : StdoutIsConsole();
+  CVelSimulation& sim = *m_sim;
+  const CVelProject& project = m_project;
+  m_runSucceeded = false;
+  Log(Kelo::syslog_info, VelMsg::beginSimulation);
+  // Until the first output is written a failed run leaves no result files.
+  m_resultWriter.SetDeleteOnClose(true);
+  if (!StartLoop(console)) return;
+
+  const int64_t simTime = project.m_simTime.value;
+  const uint32_t calcTime = m_settings.calcTime;
+  const int64_t endTime = simTime + int64_t(calcTime) * 1000;
+  const int64_t interval = int64_t(m_settings.logInterval) * 1000;
+  int64_t nextOutput = simTime + interval;
+  const int32_t stepLimit = std::clamp(m_settings.logInterval, 1, 60);
+  const int64_t wallStart = WallNow();
+  CVelConditionPtrList active;
+  size_t nextPending = 0;
+  int64_t now = simTime;
+
+  if (project.m_calcSteadyFlow.value) FcCtrl_InitByRiverSteadyFlow(sim.ctrl);
+  if (!sim.WriteStepOutputs(now, 0)) {
+    // A result set without its first step is broken: the run fails.
+    SetExitCode(exitSaveLog);
+    Log(Kelo::syslog_error, VelMsg::saveLogFileFailed);
+    return;
+  }
+  m_resultWriter.SetDeleteOnClose(false);
+  if (project.m_calcSteadyFlow.value && project.m_calcOnlySteadyFlow.value) {
+    FinishLoop(console);
+    return;
+  }
+
+  for (;;) {
+    if (RunFlagCleared()) {
+      m_runSucceeded = true;
+      return;
+    }
+    bool changed = false;
+    while (!active.empty() && active.front()->m_disappearTime.value <= now) {
+      CVelCondition* c = active.front();
+      c->Disappear(sim);
+      c->m_active = false;
+      active.erase(active.begin());
+      changed = true;
+      if (RunFlagCleared()) {
+        Log(Kelo::syslog_warning, VelMsg::interruptSimulation);
+        return;
+      }
+    }
+    if (changed) sim.UpdateRainGauges();
+
+    bool appeared = false;
+    while (nextPending < m_pending.size() && m_pending[nextPending]->m_appearTime.value <= now) {
+      CVelCondition* c = m_pending[nextPending++];
+      c->m_active = true;
+      c->Appear(sim);
+      active.push_back(c);
+      appeared = true;
+      if (RunFlagCleared()) {
+        Log(Kelo::syslog_warning, VelMsg::interruptSimulation);
+        return;
+      }
+    }
+    if (appeared) {
+      SortByDisappearTime(active);
+      sim.UpdateRainGauges();
+    }
+
+    const double seconds = double(now - simTime) / 1000.0;
+    for (CVelCondition* c : active) c->ResetInputs(sim);
+    for (CVelCondition* c : active) c->ApplyInputs(sim, seconds);
+
+    // Rain-gauge samples join here with the rain gauges of the conditions.
+    const double t = FcCtrl_GetCurrentTime(sim.ctrl);
+    if (sim.assimCtrl) FcAssimCtrl_Update(sim.assimCtrl, t);
+    if (FcCtrl_AdvanceTime(sim.ctrl, t + std::min(double(stepLimit), sim.maxAdvance)) < 0) {
+      SetExitCode(exitArithmetic);
+      Log(Kelo::syslog_error, VelMsg::arithmeticError);
+      return;
+    }
+    const double engineTime = FcCtrl_GetCurrentTime(sim.ctrl);
+    now = simTime + int64_t(engineTime * 1000);
+    if (now < nextOutput) continue;
+
+    if (console) {
+      if (calcTime != 0)
+        std::printf("\r%.0f/%d[s]", std::min(engineTime, double(calcTime)), int(calcTime));
+      else
+        std::printf("\r%.0f[s]", engineTime);
+      std::fflush(stdout);
+    }
+    if (!sim.WriteStepOutputs(now, WallNow() - wallStart)) {
+      SetExitCode(exitSaveLog);
+      Log(Kelo::syslog_error, VelMsg::saveLogFileFailed);
+      return;
+    }
+    nextOutput += interval;
+    if (calcTime != 0 && now >= endTime) {
+      FinishLoop(console);
+      return;
+    }
+  }
+}
