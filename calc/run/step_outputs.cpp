@@ -4,6 +4,8 @@
 
 bool CVelSimulation::WriteStepOutputs(int64_t simTime, int64_t wallMs) {
   if (outputFailed || !logWriter) return false;
+  for (IVelPrecipHandler* handler : precipHandlers)
+    if (handler->IsActive()) handler->OnRainfallData(*this);
 
   VelLog::BlockHeader header;
   header.simTime = simTime;
