@@ -1,0 +1,368 @@
+#include "platform/ui/dialog.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dcscreen.h>
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "kernel/foundation/binary_resource.h"
+#include "kernel/foundation/syslog.h"
+#include "platform/ui/font_roles.h"
+#include "platform/ui/list_ctrl.h"
+#include "platform/ui/resource_modules.h"
+#include "platform/ui/system_metrics.h"
+
+namespace kwin {
+
+namespace {
+
+wxString to_wx(const std::u16string& s) {
+  wxString out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned cp = s[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
+    out += wxUniChar(cp);
+  }
+  return out;
+}
+
+// Template texts mark the mnemonic with '&' as the toolkit does.
+wxString title_of(const sz_or_ord& title) { return title.is_ordinal ? wxString() : to_wx(title.text); }
+
+bool class_is(const sz_or_ord& cls, WORD ordinal, const char16_t* name) {
+  if (cls.is_ordinal) return cls.ordinal == ordinal;
+  const std::u16string& t = cls.text;
+  std::size_t i = 0;
+  for (; i < t.size() && name[i]; ++i) {
+    char16_t a = t[i], b = name[i];
+    if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a + 32);
+    if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b + 32);
+    if (a != b) return false;
+  }
+  return i == t.size() && !name[i];
+}
+
+// The toolkit window of a dialog object; its events become the object's messages.
+class dialog_window : public wxDialog {
+ public:
+  explicit dialog_window(CDialog* owner) : m_owner(owner) {}
+
+  void bind_events() {
+    Bind(wxEVT_BUTTON, &dialog_window::on_clicked, this);
+    Bind(wxEVT_CHECKBOX, &dialog_window::on_clicked, this);
+    Bind(wxEVT_RADIOBUTTON, &dialog_window::on_clicked, this);
+    Bind(wxEVT_TEXT, [this](wxCommandEvent& e) { command(e, EN_CHANGE); });
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) { command(e, CBN_SELCHANGE); });
+    Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { command(e, LBN_SELCHANGE); });
+    Bind(wxEVT_CHAR_HOOK, &dialog_window::on_char_hook, this);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+      if (e.CanVeto()) e.Veto();
+      send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      send(WM_WINDOWPOSCHANGED, 0, 0);
+      e.Skip();
+    });
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+      send(WM_ACTIVATE, e.GetActive() ? WA_ACTIVE : WA_INACTIVE, 0);
+      e.Skip();
+    });
+  }
+
+  void detach_owner() { m_owner = nullptr; }
+
+ private:
+  LRESULT send(UINT msg, WPARAM w, LPARAM l) { return m_owner ? m_owner->WindowProc(msg, w, l) : 0; }
+
+  void command(wxCommandEvent& e, UINT code) {
+    auto* source = dynamic_cast<wxWindow*>(e.GetEventObject());
+    if (!source || source == this) return e.Skip();
+    send(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(e.GetId()), code),
+         static_cast<LPARAM>(handle_of(source).value));
+  }
+
+  void on_clicked(wxCommandEvent& e) { command(e, BN_CLICKED); }
+
+  void on_char_hook(wxKeyEvent& e) {
+    const int key = e.GetKeyCode();
+    if (key == WXK_ESCAPE) {
+      send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      return;
+    }
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && m_owner) {
+      // A multi-line edit takes Enter itself.
+      auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+      if (!(text && text->IsMultiLine())) {
+        const int id = m_owner->DefaultButtonId();
+        wxWindow* button = FindWindow(id);
+        if (!button || button->IsEnabled()) send(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED), 0);
+        return;
+      }
+    }
+    e.Skip();
+  }
+
+  CDialog* m_owner;
+};
+
+long dialog_style(DWORD style) {
+  long s = wxTAB_TRAVERSAL;
+  if ((style & WS_CAPTION) == WS_CAPTION) s |= wxCAPTION;
+  if (style & WS_SYSMENU) s |= wxSYSTEM_MENU | wxCLOSE_BOX;
+  if (style & WS_THICKFRAME) s |= wxRESIZE_BORDER;
+  return s;
+}
+
+wxWindow* make_control(wxWindow* parent, const dialog_item& item, const wxRect& r) {
+  const DWORD style = item.style;
+  const wxString text = title_of(item.title);
+  const int id = static_cast<int>(item.id == 0xFFFF ? static_cast<std::uint32_t>(wxID_ANY) : item.id);
+  const wxPoint pos = r.GetPosition();
+  const wxSize size = r.GetSize();
+  const auto& cls = item.window_class;
+  if (class_is(cls, CLASS_BUTTON, u"Button")) {
+    switch (style & BS_TYPEMASK) {
+      case BS_CHECKBOX:
+      case BS_AUTOCHECKBOX: return new wxCheckBox(parent, id, text, pos, size);
+      case BS_3STATE:
+      case BS_AUTO3STATE: return new wxCheckBox(parent, id, text, pos, size, wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER);
+      case BS_RADIOBUTTON:
+      case BS_AUTORADIOBUTTON: return new wxRadioButton(parent, id, text, pos, size, (style & WS_GROUP) ? wxRB_GROUP : 0);
+      case BS_GROUPBOX: return new wxStaticBox(parent, id, text, pos, size);
+      default: {
+        auto* b = new wxButton(parent, id, text, pos, size, wxBU_EXACTFIT);
+        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) b->SetDefault();
+        return b;
+      }
+    }
+  }
+  if (class_is(cls, CLASS_EDIT, u"Edit")) {
+    long s = 0;
+    if (style & ES_MULTILINE) s |= wxTE_MULTILINE;
+    if (style & ES_PASSWORD) s |= wxTE_PASSWORD;
+    if (style & ES_READONLY) s |= wxTE_READONLY;
+    if ((style & 3) == ES_RIGHT) s |= wxTE_RIGHT;
+    if ((style & 3) == ES_CENTER) s |= wxTE_CENTER;
+    return new wxTextCtrl(parent, id, text, pos, size, s);
+  }
+  if (class_is(cls, CLASS_STATIC, u"Static")) {
+    long s = wxST_NO_AUTORESIZE;
+    if ((style & SS_TYPEMASK) == SS_CENTER) s |= wxALIGN_CENTER_HORIZONTAL;
+    if ((style & SS_TYPEMASK) == SS_RIGHT) s |= wxALIGN_RIGHT;
+    return new wxStaticText(parent, id, (style & SS_TYPEMASK) == SS_ICON ? wxString() : text, pos, size, s);
+  }
+  if (class_is(cls, CLASS_LISTBOX, u"ListBox")) {
+    long s = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) ? wxLB_EXTENDED : wxLB_SINGLE;
+    if (style & LBS_SORT) s |= wxLB_SORT;
+    return new wxListBox(parent, id, pos, size, 0, nullptr, s);
+  }
+  if (class_is(cls, CLASS_COMBOBOX, u"ComboBox")) {
+    long s = (style & CBS_TYPEMASK) == CBS_DROPDOWNLIST ? wxCB_READONLY : (style & CBS_TYPEMASK) == CBS_SIMPLE ? wxCB_SIMPLE : 0;
+    if (style & CBS_SORT) s |= wxCB_SORT;
+    // A drop-down's template height includes its list; the box itself is one line.
+    return new wxComboBox(parent, id, text, pos, wxSize(size.x, -1), 0, nullptr, s);
+  }
+  if (class_is(cls, 0, u"msctls_progress32")) return new wxGauge(parent, id, 100, pos, size);
+  if (class_is(cls, 0, u"SysListView32"))
+    return CreateListView(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
+  // A class the platform does not know keeps its place as an empty window.
+  Kelo::KeloSysLog(Kelo::syslog_warning, "dialog control %u: unknown window class, left empty\n", item.id);
+  return new wxWindow(parent, id, pos, size);
+}
+
+}  // namespace
+
+wxFont TemplateFont(const dialog_template& t) {
+  if (!t.font) return wxFont(wxFontInfo(9).FaceName(SANS_FAMILY));
+  const dialog_font& f = *t.font;
+  wxFontInfo info(f.point_size ? f.point_size : 9);
+  info.FaceName(resolve_face(f.face));
+  if (f.weight >= 600) info.Bold();
+  if (f.italic) info.Italic();
+  return wxFont(info);
+}
+
+SIZE FontBaseUnits(const wxFont& font) {
+  wxScreenDC dc;
+  dc.SetFont(font);
+  wxCoord w = 0, h = 0;
+  dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &w, &h);
+  return {(w / 26 + 1) / 2, dc.GetCharHeight()};
+}
+
+CDialog::CDialog(const char16_t* templateName, wxWindow* parent) : m_pParentWnd(parent) {
+  if (templateName) m_templateText = templateName;
+}
+
+CDialog::~CDialog() { DestroyWindow(); }
+
+RECT CDialog::MapDialogRect(const RECT& r) const {
+  return {MulDiv(r.left, m_baseUnits.cx, 4), MulDiv(r.top, m_baseUnits.cy, 8), MulDiv(r.right, m_baseUnits.cx, 4),
+          MulDiv(r.bottom, m_baseUnits.cy, 8)};
+}
+
+int CDialog::DefaultButtonId() const {
+  for (const dialog_item& item : m_template.items)
+    if (class_is(item.window_class, CLASS_BUTTON, u"Button") && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+      return static_cast<int>(item.id);
+  return IDOK;
+}
+
+bool CDialog::Build(const std::uint8_t* data, std::size_t size, wxWindow* parent, bool modal) {
+  DestroyWindow();
+  std::string reason;
+  dialog_template t;
+  if (!parse_template(data, size, t, &reason)) {
+    Kelo::KeloSysLog(Kelo::syslog_error, "dialog template not usable: %s\n", reason.c_str());
+    return false;
+  }
+  m_template = std::move(t);
+  const wxFont font = TemplateFont(m_template);
+  m_baseUnits = FontBaseUnits(font);
+  auto* w = new dialog_window(this);
+  if (!w->Create(parent, wxID_ANY, to_wx(m_template.title), wxDefaultPosition, wxDefaultSize,
+                 // Without an owner the toolkit would adopt its top window as one.
+                 dialog_style(CreationStyle(m_template.style)) | (parent ? 0 : wxDIALOG_NO_PARENT))) {
+    delete w;
+    return false;
+  }
+  Attach(w);
+  SetWindowStyleBits(m_hWnd, m_template.style & ~WS_VISIBLE, m_template.ex_style);
+  w->SetFont(font);
+  const RECT client = MapDialogRect({0, 0, m_template.cx, m_template.cy});
+  w->SetClientSize(std::max(client.right, 0), std::max(client.bottom, 0));
+  for (const dialog_item& item : m_template.items) {
+    const RECT r = MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
+    wxWindow* c = make_control(w, item, wxRect(r.left, r.top, std::max(r.width(), 0), std::max(r.height(), 0)));
+    c->SetFont(font);
+    // The template's rectangle holds even where the toolkit would size the control itself.
+    if (!class_is(item.window_class, CLASS_COMBOBOX, u"ComboBox")) c->SetSize(r.left, r.top, r.width(), r.height());
+    SetWindowStyleBits(handle_of(c), item.style & ~(WS_VISIBLE | WS_DISABLED), item.ex_style);
+    if (item.style & WS_DISABLED) c->Disable();
+    if (!(item.style & WS_VISIBLE)) c->Hide();
+  }
+  w->CentreOnParent();
+  m_modal = modal;
+  m_ending = false;
+  w->bind_events();
+  // A true answer asks for the focus on the first control that takes it.
+  if (SendMessage(WM_INITDIALOG, 0, 0) && GetWxWindow()) {
+    for (wxWindow* c : w->GetChildren())
+      if (c->IsShown() && c->IsEnabled() && c->CanAcceptFocus()) {
+        c->SetFocus();
+        break;
+      }
+  }
+  if (!GetWxWindow()) return false;
+  ApplyMinTrackSize();
+  return true;
+}
+
+void CDialog::ApplyMinTrackSize() {
+  wxWindow* w = GetWxWindow();
+  if (!w) return;
+  MINMAXINFO mmi{};
+  SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  if (mmi.ptMinTrackSize.x > 0 || mmi.ptMinTrackSize.y > 0)
+    w->SetMinSize(wxSize(mmi.ptMinTrackSize.x, mmi.ptMinTrackSize.y));
+}
+
+bool CDialog::CreateIndirect(const std::uint8_t* data, std::size_t size, wxWindow* parent) {
+  if (!Build(data, size, parent, false)) return false;
+  if (m_template.style & WS_VISIBLE) GetWxWindow()->Show();
+  return true;
+}
+
+bool CDialog::CreateFromId(unsigned id, wxWindow* parent) {
+  const void* module = find_resource_module(id, RT_DIALOG);
+  const Kelo::binary_resource res(module, id, RT_DIALOG);
+  if (!module || !res) {
+    Kelo::KeloSysLog(Kelo::syslog_error, "Cannot load dialog template with IDD 0x%04X.\n", id);
+    return false;
+  }
+  return CreateIndirect(res.data(), static_cast<std::size_t>(res.size()), parent);
+}
+
+bool CDialog::Create(const char16_t* name, wxWindow* parent) {
+  const auto as_int = reinterpret_cast<std::uintptr_t>(name);
+  if (IS_INTRESOURCE(as_int)) return CreateFromId(static_cast<unsigned>(as_int), parent);
+  Kelo::KeloSysLog(Kelo::syslog_error, "dialog templates are found by number only\n");
+  return false;
+}
+
+bool CDialog::DestroyWindow() {
+  wxWindow* w = GetWxWindow();
+  if (!w) return false;
+  if (auto* d = dynamic_cast<dialog_window*>(w)) d->detach_owner();
+  Detach();
+  w->Destroy();
+  return true;
+}
+
+std::intptr_t CDialog::DoModal() {
+  std::vector<std::uint8_t> bytes = m_hDialogTemplate;
+  if (bytes.empty()) {
+    const unsigned id = IS_INTRESOURCE(m_lpszTemplateName) ? static_cast<unsigned>(m_lpszTemplateName) : 0;
+    const void* module = id ? find_resource_module(id, RT_DIALOG) : nullptr;
+    const Kelo::binary_resource res(module, id, RT_DIALOG);
+    if (!res) {
+      Kelo::KeloSysLog(Kelo::syslog_error, "Cannot load dialog template with IDD 0x%04X.\n", id);
+      return -1;
+    }
+    bytes.assign(res.data(), res.data() + res.size());
+  }
+  if (!Build(bytes.data(), bytes.size(), m_pParentWnd, true)) return -1;
+  auto* w = static_cast<wxDialog*>(GetWxWindow());
+  m_nModalResult = -1;
+  if (m_ending) {
+    // Ended during its initialisation: never shown.
+    DestroyWindow();
+    m_modal = false;
+    return m_nModalResult;
+  }
+  w->CallAfter([this] { ContinueModal(); });
+  w->ShowModal();
+  m_modal = false;
+  DestroyWindow();
+  return m_nModalResult;
+}
+
+void CDialog::EndDialog(int result) {
+  m_nModalResult = result;
+  m_ending = true;
+  auto* w = dynamic_cast<wxDialog*>(GetWxWindow());
+  if (!w) return;
+  if (m_modal && w->IsModal())
+    w->EndModal(result);
+  else if (!m_modal)
+    w->Hide();
+}
+
+bool CDialog::OnInitDialog() { return true; }
+
+bool CDialog::OnCommand(WPARAM wParam, LPARAM) {
+  if (HIWORD(wParam) != BN_CLICKED) return false;
+  switch (LOWORD(wParam)) {
+    case IDOK: OnOK(); return true;
+    case IDCANCEL: OnCancel(); return true;
+    default: return false;
+  }
+}
+
+LRESULT CDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG: return OnInitDialog() ? 1 : 0;
+    case WM_COMMAND: return OnCommand(wParam, lParam) ? 1 : 0;
+    default: return CWnd::WindowProc(msg, wParam, lParam);
+  }
+}
+
+}  // namespace kwin

@@ -1,0 +1,82 @@
+#pragma once
+// Windows as the UI library's code sees them: a CWnd object with a handle
+// that is given once and never reused, a control id, style bits and a
+// message procedure; the toolkit window behind it is created and destroyed
+// while the object may live on (a dialog object runs modally again with a
+// new window). Toolkit events reach the procedure as messages; SendMessage
+// calls it at once and returns its result, PostMessage queues the call and
+// keeps the order of posts.
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/kwin_export.h"
+#include "platform/ui/win_types.h"
+
+class wxWindow;
+
+namespace kwin {
+
+class CWnd;
+
+// The handle of a toolkit window, given on first use; 0 for null.
+KWIN_API HWND handle_of(wxWindow* window);
+// The live window of a handle; null once it was destroyed.
+KWIN_API wxWindow* window_of(HWND hwnd);
+// The object whose procedure receives the window's messages; may be null.
+KWIN_API CWnd* object_of(HWND hwnd);
+
+KWIN_API LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// False when the window no longer exists.
+KWIN_API bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+KWIN_API int GetDlgCtrlID(HWND hwnd);
+KWIN_API DWORD GetWindowStyle(HWND hwnd);
+KWIN_API DWORD GetWindowExStyle(HWND hwnd);
+KWIN_API void SetWindowStyleBits(HWND hwnd, DWORD style, DWORD exStyle);
+// The window that has the keyboard focus, in this program.
+KWIN_API HWND GetFocus();
+
+class KWIN_API CWnd {
+ public:
+  CWnd() = default;
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+  virtual ~CWnd();
+
+  HWND GetSafeHwnd() const { return m_hWnd; }
+  wxWindow* GetWxWindow() const { return window_of(m_hWnd); }
+  explicit operator bool() const { return GetWxWindow() != nullptr; }
+
+  // Binds the object to a toolkit window (its messages come here).
+  void Attach(wxWindow* window);
+  void Detach();
+
+  virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return kwin::SendMessage(m_hWnd, msg, wParam, lParam);
+  }
+  bool PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return kwin::PostMessage(m_hWnd, msg, wParam, lParam);
+  }
+
+  int GetDlgCtrlID() const { return kwin::GetDlgCtrlID(m_hWnd); }
+  DWORD GetStyle() const { return GetWindowStyle(m_hWnd); }
+  DWORD GetExStyle() const { return GetWindowExStyle(m_hWnd); }
+  RECT GetClientRect() const;
+  RECT GetWindowRect() const;  // screen coordinates
+  bool IsWindowVisible() const;
+  bool IsWindowEnabled() const;
+  void EnableWindow(bool enable);
+  std::u16string GetWindowText() const;
+  void SetWindowText(const std::u16string& text);
+  HWND GetDlgItem(int id) const;
+
+ protected:
+  HWND m_hWnd;
+};
+
+// Texts cross to and from the toolkit here.
+KWIN_API std::u16string GetWindowText(HWND hwnd);
+KWIN_API void SetWindowText(HWND hwnd, const std::u16string& text);
+
+}  // namespace kwin

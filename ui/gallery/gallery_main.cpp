@@ -1,0 +1,185 @@
+// keloview_gallery: opens every control and dialog the UI library has so far,
+// in each language, with their templates rewritten from the resource texts.
+//   keloview_gallery                      shows them until they are closed
+//   keloview_gallery --screenshots DIR    saves DIR/<dialog>_<LANG>.png and exits
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/combobox.h>
+#include <wx/gauge.h>
+#include <wx/image.h>
+#include <wx/timer.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gallery_dialogs.h"
+#include "kernel/foundation/kelo_string.h"
+#include "kernel/xml/path_conf.h"
+#include "kernel/xml/resource_mgr.h"
+#include "platform/ui/resource_modules.h"
+#include "platform/ui/system_metrics.h"
+#include "ui/controls/kelo_dialog.h"
+
+namespace {
+
+const char g_module = 0;
+const Kelo::resource_id_name_pair no_strings[] = {{0, nullptr}};
+const Kelo::resource_initialize_data gallery_data = {
+    no_strings, 1, 0, gallery_dialog_names, gallery_dialog_name_rows, gallery_control_names, gallery_control_name_rows};
+
+class layer_settings : public Kelo::CKeloDialog {
+ public:
+  explicit layer_settings(Kelo::resource_mgr& mgr) : CKeloDialog(100u, nullptr, false), m_mgr(mgr) {}
+
+ protected:
+  bool OnInitDialog() override {
+    CKeloDialog::OnInitDialog();
+    if (m_list.SubclassDlgItem(1008, *this)) {
+      InitListColumns(m_mgr, m_list, 3, true, 20, 0);
+      m_list.InsertItem(0, u"0.5");
+      m_list.InsertItem(1, u"1.0");
+      m_list.InsertItem(2, u"3.0");
+    }
+    if (auto* combo = dynamic_cast<wxComboBox*>(kwin::window_of(GetDlgItem(1003)))) {
+      combo->Append("Polygon");
+      combo->SetSelection(0);
+    }
+    if (auto* gauge = dynamic_cast<wxGauge*>(kwin::window_of(GetDlgItem(1009)))) gauge->SetValue(40);
+    return true;
+  }
+
+ private:
+  Kelo::resource_mgr& m_mgr;
+  kwin::CListCtrl m_list;
+};
+
+wxString to_wx(const std::u16string& s) {
+  wxString out;
+  for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
+  return out;
+}
+
+// The client area as the X server shows it (read with ImageMagick's import:
+// the toolkit's screen reader returns its first picture again), under a
+// caption strip of our own, as the test server runs no window manager.
+bool save_picture(kwin::CWnd& dialog, const std::string& file) {
+  wxWindow* w = dialog.GetWxWindow();
+  const wxSize client = w->GetClientSize();
+  const wxPoint origin = w->ClientToScreen(wxPoint(0, 0));
+  const std::string grab = file + ".grab.png";
+  const std::string command = "import -window root -crop " + std::to_string(client.x) + "x" + std::to_string(client.y) +
+                              "+" + std::to_string(origin.x) + "+" + std::to_string(origin.y) + " +repage '" + grab + "'";
+  if (std::system(command.c_str()) != 0) return false;
+  wxImage shot;
+  const bool loaded = shot.LoadFile(grab, wxBITMAP_TYPE_PNG);
+  std::remove(grab.c_str());
+  if (!loaded) return false;
+  const int caption = 24;
+  wxBitmap bitmap(client.x, client.y + caption, 24);
+  wxMemoryDC mem(bitmap);
+  const kwin::COLORREF c = kwin::GetSysColor(kwin::COLOR_GRADIENTACTIVECAPTION);
+  mem.SetBrush(wxBrush(wxColour(kwin::GetRValue(c), kwin::GetGValue(c), kwin::GetBValue(c))));
+  mem.SetPen(*wxTRANSPARENT_PEN);
+  mem.DrawRectangle(0, 0, client.x, caption);
+  mem.SetFont(w->GetFont());
+  mem.SetTextForeground(*wxBLACK);
+  mem.DrawText(to_wx(dialog.GetWindowText()), 8, (caption - mem.GetCharHeight()) / 2);
+  mem.DrawBitmap(wxBitmap(shot), 0, caption);
+  mem.SelectObject(wxNullBitmap);
+  return bitmap.SaveFile(file, wxBITMAP_TYPE_PNG);
+}
+
+class gallery_app : public wxApp {
+ public:
+  bool OnInit() override {
+    wxInitAllImageHandlers();
+    for (int i = 1; i + 1 < argc; ++i)
+      if (argv[i] == "--screenshots") m_shots = argv[i + 1].ToStdString();
+    gallery_register_dialogs(&g_module);
+    kwin::add_resource_module(&g_module);
+    // The build tree's lang/ beside bin/, as installed.
+    m_root = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
+    if (!m_shots.empty()) std::filesystem::create_directories(m_shots);
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { step(); });
+    CallAfter([this] { step(); });
+    return true;
+  }
+  int OnExit() override {
+    m_dialogs.clear();
+    m_managers.clear();
+    return wxApp::OnExit();
+  }
+  int failures() const { return m_failures; }
+
+ private:
+  // One language per turn: open its dialog; when taking pictures, save it on
+  // the next turn, once the window has painted, then close it.
+  void step() {
+    if (m_pending) {
+      const std::string file = m_shots + "/layerSettings_" + m_pendingLang + ".png";
+      if (!save_picture(*m_pending, file)) {
+        std::fprintf(stderr, "keloview_gallery: %s not saved\n", file.c_str());
+        ++m_failures;
+      } else {
+        std::printf("%s\n", file.c_str());
+      }
+      m_pending->DestroyWindow();
+      m_pending = nullptr;
+    }
+    if (m_next == std::size(m_languages)) {
+      if (!m_shots.empty()) ExitMainLoop();
+      return;
+    }
+    const char* lang = m_languages[m_next++];
+    Kelo::CPathConf::InitLangSpecificConfigPath(Kelo::from_utf8((m_root / "conf").string()),
+                                                Kelo::from_utf8((m_root / "lang" / lang).string()));
+    auto mgr = std::make_unique<Kelo::resource_mgr>(u"keloview_gallery.res.xml", gallery_data);
+    Kelo::xml::LoadErrorInfo error;
+    auto dialog = std::make_unique<layer_settings>(*mgr);
+    if (!mgr->initialize(&error)) {
+      std::fprintf(stderr, "keloview_gallery: %s\n", Kelo::to_utf8(error.getMessage()).c_str());
+      ++m_failures;
+    } else if (!dialog->Create(100u, mgr.get(), nullptr)) {
+      std::fprintf(stderr, "keloview_gallery: the %s dialog was not made\n", lang);
+      ++m_failures;
+    } else {
+      dialog->GetWxWindow()->Move(20 + 520 * static_cast<int>(m_next - 1), 20);
+      dialog->GetWxWindow()->Show();
+      if (!m_shots.empty()) {
+        m_pending = dialog.get();
+        m_pendingLang = lang;
+      }
+    }
+    m_managers.push_back(std::move(mgr));
+    m_dialogs.push_back(std::move(dialog));
+    m_timer.StartOnce(m_shots.empty() ? 1 : 600);
+  }
+
+  const char* m_languages[2] = {"ENG", "JPN"};
+  std::size_t m_next = 0;
+  std::string m_shots;
+  std::filesystem::path m_root;
+  wxTimer m_timer;
+  layer_settings* m_pending = nullptr;
+  std::string m_pendingLang;
+  std::vector<std::unique_ptr<Kelo::resource_mgr>> m_managers;
+  std::vector<std::unique_ptr<layer_settings>> m_dialogs;
+  int m_failures = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto* app = new gallery_app;
+  wxApp::SetInstance(app);
+  wxEntryStart(argc, argv);
+  if (wxTheApp->CallOnInit()) wxTheApp->OnRun();
+  const int failures = app->failures();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return failures == 0 ? 0 : 1;
+}
