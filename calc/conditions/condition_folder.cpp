@@ -11,6 +11,7 @@
 #include "calc/conditions/domain_boundary.h"
 #include "calc/conditions/rainfall.h"
 #include "calc/conditions/poly_conditions.h"
+#include "calc/conditions/river_managers.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ std::unique_ptr<CVelConditionMgr> AnalysisDomains(const CVelFolderRow&, CVelProj
 
 // Each type's manager replaces its row's maker when the type is built.
 constexpr std::array<CVelFolderRow, kVelFolderRowCount> kRows = {{
-    {u"rivers", u"river", Plain},
-    {u"diffusionalRivers", u"diffusionalRiver", Plain},
+    {u"rivers", u"river", Typed<CVelFallingRiverMgr>},
+    {u"diffusionalRivers", u"diffusionalRiver", Typed<CVelDiffusionalRiverMgr>},
     {u"columns", u"column", Typed<CVelColumnMgr>},
     {u"swamps", u"swamp", Typed<CVelSwampMgr>},
     {u"waterDepths", u"waterDepth", Typed<CVelWaterDepthMgr>},
@@ -61,7 +62,7 @@ constexpr std::array<CVelFolderRow, kVelFolderRowCount> kRows = {{
     {u"pumps", u"pump", Typed<CVelPumpMgr>},
     {u"sewerages", u"sewerage", Typed<CVelSewerageMgr>},
     {u"fills", u"fill", Typed<CVelFillMgr>},
-    {u"ditches", u"ditch", Plain},
+    {u"ditches", u"ditch", Typed<CVelDitchMgr>},
     {u"calcDomains", u"calcDomain", Typed<CVelCalcDomainMgr>},
     {u"domainBoundaries", u"domainBoundary", Typed<CVelDomainBoundaryMgr>},
     {u"detentionBasins", u"detentionBasin", PlainPolygon},

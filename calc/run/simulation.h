@@ -28,6 +28,7 @@
 #include "calc/run/plane_calls.h"
 #include "calc/run/plane_output.h"
 #include "calc/run/precip_handler.h"
+#include "calc/run/river_adapters.h"
 #include "kernel/foundation/bitvec.h"
 #include "kernel/foundation/md5.h"
 #include "kernel/foundation/pathname.h"
@@ -325,6 +326,8 @@ class CVelSimulation {
   VelColor outlineColors[4];
   // The engine's plane functions the conditions call; tests install others.
   const VelPlaneCalls* planeCalls = &VelEnginePlaneCalls();
+  // River adapters and the rain gauges of the rivers.
+  CVelRiverRun rivers;
 
  private:
   // Land-use row of a point: the layer grid first, else the land-use data.

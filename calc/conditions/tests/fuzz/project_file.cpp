@@ -29,5 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.to_indented_utf8();
   } catch (const Kelo::dom::dom_error&) {
   }
+  // The built-in condition types (rivers and their sub-items among them).
+  try {
+    CVelProject project(nullptr);
+    if (!project.Load(doc)) return 0;
+    project.GetRange();
+    Kelo::dom::document out = Kelo::xml::createDocument(u"UTF-8");
+    project.SaveRoot(out);
+  } catch (const Kelo::dom::dom_error&) {
+  }
   return 0;
 }

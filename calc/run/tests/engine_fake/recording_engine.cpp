@@ -162,3 +162,8 @@ FLOWCORE_API int FcChannelNetCatchment_GetDownChannelSeq(ChannelNet::CCatchment*
 RECORDING_ENGINE_API ChannelNet::CChannelNetSim* RecordingEngineNetwork() {
   return reinterpret_cast<ChannelNet::CChannelNetSim*>(&g_net);
 }
+
+// River data assimilation.
+FLOWCORE_API void FcRiverAssim_UpdateObservation(RiverOne::CAssim*, int point, float depth) {
+  Record("FcRiverAssim_UpdateObservation", "%g,%g", point, depth);
+}
