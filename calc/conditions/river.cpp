@@ -51,4 +51,9 @@ bool CVelRiver::GetPositionAtDistance(const Projection::IProjection& projection,
   return true;
 }
 
-void CVelRiver::ExchangeTransverseLines(CVelXmlContext&) {}
+void CVelRiver::ExchangeTransverseLines(CVelXmlContext& ctx) {
+  if (ctx.storing)
+    SaveTransverseLines(m_transverseLines, ctx.document, ctx.element, u"transverseLines");
+  else
+    LoadTransverseLines(m_transverseLines, ctx.element, u"transverseLines");
+}

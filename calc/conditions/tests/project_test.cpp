@@ -362,8 +362,8 @@ TEST_F(ProjectTest, ForecastSetUpSteps) {
     EXPECT_TRUE(LoadText(project, kGaugedRivers)) << broken;
     EXPECT_FALSE(project.m_referenceTime.has);
   }
-  // Without the folder of diffusional rivers the observations cannot load.
-  CVelProject plain(&settings);
+  // Without a manager of diffusional rivers the observations cannot load.
+  CVelProject plain(&settings, MakeTestMgr);
   plain.SetForecastLoader(&forecast);
   forecast.inputsResult = true;
   EXPECT_FALSE(LoadText(plain, "<Tidewell/>"));

@@ -131,6 +131,33 @@ TEST(RiverPlaces, GaugePositionsLieAtTheirGeodesicDistanceAlongTheCentreLine) {
   EXPECT_NEAR(PyprojLengthTo(kLeft, 0, bank), 750, 0.01);
 }
 
+TEST(RiverPlaces, CrossSectionsSetTheDistancesBetweenAndBeyondThem) {
+  if (!HavePyproj()) GTEST_SKIP() << "pyproj is missing";
+  auto project = LoadProject("<rivers><river name=\"f\"><centerLine>" + Coords(kCentre) +
+                             "</centerLine></river></rivers>");
+  auto* river = Find<CVelFallingRiver>(*project, "f");
+  auto section = [&](double distance, double lat, double lon) {
+    CVelTransverseLineData data;
+    data.distance = distance;
+    data.left = Kelo::latlon(lat * kDeg, (lon - 0.001) * kDeg);
+    data.right = Kelo::latlon(lat * kDeg, (lon + 0.001) * kDeg);
+    river->m_transverseLines.push_back(CVelTransverseLinePtr(new CVelTransverseLine(data), true));
+  };
+  section(1000, 35.705, 139.71);  // crosses the first segment
+  section(5000, 35.72, 139.725);  // crosses the second
+  Projection::CUtm utm(river->GetRange().center());
+  auto along = [&](double x) {
+    Kelo::latlon p;
+    EXPECT_TRUE(river->GetPositionAtDistance(utm, x, p));
+    return PyprojLengthTo(kCentre, p.lat > kCentre[1].first * kDeg ? 1 : 0, p);
+  };
+  const double a = along(1000), b = along(5000);
+  EXPECT_GT(b, a);
+  EXPECT_NEAR(along(3000) - a, 0.5 * (b - a), 0.01);  // shared out between the sections
+  EXPECT_NEAR(along(6000) - b, 1000, 0.01);            // beyond: geodesic metres from the last
+  EXPECT_NEAR(a - along(400), 600, 0.01);              // before: back from the first
+}
+
 TEST(RiverPlaces, SideWeirsMeasureTheirEndsAlongTheirBankLine) {
   if (!HavePyproj()) GTEST_SKIP() << "pyproj is missing";
   auto project = LoadProject("<diffusionalRivers><diffusionalRiver name=\"d\"><leftLine>" + Coords(kLeft) +

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "calc/conditions/tests/river_fixtures.h"
+#include "calc/run/calc_settings.h"
+#include "calc/run/forecast_loader.h"
 
 using namespace river_test;
 using vel_test::Attr;
@@ -131,7 +133,7 @@ TEST(DiffusionalRiver, EmptyListsAreWrittenAndChildElementsFollowTheRiversOrder)
   Kelo::dom::node element = SavedElement(river, out);
   std::vector<std::string> tags;
   ForEachChildElement(element, [&](const Kelo::dom::node& n) { tags.push_back(Kelo::to_utf8(n.name())); });
-  EXPECT_EQ(tags, (std::vector<std::string>{"centerLine", "leftLine", "rightLine", "wallData",
+  EXPECT_EQ(tags, (std::vector<std::string>{"centerLine", "leftLine", "rightLine", "transverseLines", "wallData",
                                             "threeLayerParams", "conditionalInflowData", "waterGauges",
                                             "riverBreaches", "deversoirs", "drainagePumps", "lateralInflows",
                                             "movableWeirs"}));
@@ -244,6 +246,41 @@ TEST(RiverBadInput, EmptyLinesCollidingIdsAndMissingPositionsLoadWithoutHarm) {
   Projection::CUtm utm(Kelo::latlon(0, 2.4));
   Kelo::latlon p;
   EXPECT_FALSE(a->GetPositionAtDistance(utm, 10, p));
+}
+
+// The observation step of a forecast run finds the valid gauges of valid
+// diffusional rivers that carry both telemeter codes.
+class GaugeCollector : public IVelForecastLoader {
+ public:
+  bool LoadForecastInputs(const CVelCalcSettings&, CVelProject&, const Kelo::pathname&) override { return true; }
+  void CollectTelemeterFiles(const Kelo::pathname&, const CVelGaugeMap& gauges) override { map = gauges; }
+  void LoadTelemeterWaterLevels(int64_t, int64_t, const CKeloString&) override {}
+  CVelGaugeMap map;
+};
+
+TEST(WaterGauge, TheObservationStepFindsGaugesByTheirCodes) {
+  CVelCalcSettings settings;
+  settings.ombrixFolder = u"/forecast/";
+  settings.referenceTime = Kelo::systime(int64_t(10) * 3600000);
+  settings.nHours = 1;
+  settings.sw[0] = 100, settings.sw[1] = 200, settings.ne[0] = 300, settings.ne[1] = 400;
+  GaugeCollector collector;
+  CVelProject project(&settings);
+  project.SetForecastLoader(&collector);
+  Kelo::dom::document doc = vel_test::Parse(
+      "<Tidewell><conditions><diffusionalRivers><diffusionalRiver name=\"a\"><waterGauges>"
+      "<waterGauge name=\"g1\" stationCode=\"S1\" pointCode=\"P1\" observedValue=\"1 0 5\"/>"
+      "<waterGauge name=\"g2\" stationCode=\"S1\"/>"
+      "<waterGauge name=\"g3\" stationCode=\"S2\" pointCode=\"P1\" valid=\"False\"/></waterGauges>"
+      "</diffusionalRiver><diffusionalRiver name=\"off\" valid=\"False\"><waterGauges>"
+      "<waterGauge name=\"g4\" stationCode=\"S3\" pointCode=\"P3\"/></waterGauges></diffusionalRiver>"
+      "</diffusionalRivers></conditions></Tidewell>");
+  ASSERT_TRUE(project.Load(doc));
+  ASSERT_EQ(collector.map.size(), 1u);
+  const CVelGaugeEntry& entry = collector.map.begin()->second;
+  EXPECT_EQ(collector.map.begin()->first, CVelGaugeKey(u"S1", u"P1"));
+  EXPECT_EQ(N(entry.river->m_name.value), "a");
+  EXPECT_TRUE(entry.gauge->ObservedValues().empty());  // cleared for the telemeter readings
 }
 
 }  // namespace
