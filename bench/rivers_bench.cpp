@@ -10,6 +10,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "calc/conditions/project.h"
+#include "calc/conditions/river_base.h"
 #include "kernel/xml/xml_document.h"
 
 namespace {
