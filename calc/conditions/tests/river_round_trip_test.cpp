@@ -1,7 +1,8 @@
 // A project of every river kind: a falling river with cross sections and a
 // branch, a diffusional river carrying all six sub-item lists and every record
-// list, and a ditch. It loads, links, saves and reloads equal in lxml's
-// canonical form, and builds through the adapter seam.
+// list, and a ditch. It loads, links, saves and reloads equal (the river
+// folders in lxml's canonical form, the whole text on the second save), and
+// builds through the adapter seam.
 #include <gtest/gtest.h>
 
 #include "calc/conditions/tests/river_fixtures.h"
@@ -14,13 +15,16 @@ namespace {
 
 const std::string kData = KELO_TEST_DATA_DIR;
 
-// The canonical form of an XML text with white-space-only text dropped.
+// The canonical form of the three river folders of an XML text, with
+// white-space-only text dropped (the other folders belong to other types).
 std::string Canonical(const std::string& xml, const calc_test::ScratchFolder& scratch, const std::string& name) {
   const std::string path = scratch.write(name, xml);
   auto r = kelo_test::run_tool(
       "/usr/bin/python3 -c 'import sys\nfrom lxml import etree\n"
       "t=etree.parse(sys.argv[1], etree.XMLParser(remove_blank_text=True))\n"
-      "sys.stdout.buffer.write(etree.tostring(t, method=\"c14n\", with_comments=False))' " + path, false);
+      "for f in (\"rivers\", \"diffusionalRivers\", \"ditches\"):\n"
+      "  for e in t.getroot().findall(\"conditions/\" + f):\n"
+      "    sys.stdout.buffer.write(etree.tostring(e, method=\"c14n\", with_comments=False))' " + path, false);
   EXPECT_EQ(r.status, 0) << r.output;
   return r.output;
 }
