@@ -150,24 +150,14 @@ int main(int argc, char** argv) {
   file_100mb();
   kelo_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  struct pair {
-    const char* what;
-    const char* kelo;
-    const char* reference;
-    const char* reference_name;
-  } const pairs[] = {
-      {"gzip deflate 10 MB", "BM_kelo_deflate", "BM_zlib_deflate", "zlib"},
-      {"gzip inflate 10 MB", "BM_kelo_inflate", "BM_zlib_inflate", "zlib"},
-      {"MD5 100 MB", "BM_kelo_md5", "BM_md5sum_process", "md5sum"},
-  };
   std::printf("\n");
-  for (const auto& p : pairs) {
-    double k = 0, r = 0;
-    if (!reporter.find_pair(p.kelo, p.reference, k, r)) continue;
-    double ratio = r / k;  // speed relative to the reference
-    std::printf("%-20s kelobase %8.1f ms, %s %8.1f ms, ratio %.2f%s\n", p.what, k, p.reference_name, r, ratio,
-                ratio < 0.9 ? "  (below 0.9)" : "");
-  }
+  kelo_bench::print_ratios(reporter,
+                           {
+                               {"gzip deflate 10 MB", "BM_kelo_deflate", "BM_zlib_deflate", "zlib", 1 / 0.9},
+                               {"gzip inflate 10 MB", "BM_kelo_inflate", "BM_zlib_inflate", "zlib", 1 / 0.9},
+                               {"MD5 100 MB", "BM_kelo_md5", "BM_md5sum_process", "md5sum", 1 / 0.9},
+                           },
+                           "kelobase", kelo_bench::ratio_form::speed);
   std::filesystem::remove(file_100mb());
   benchmark::Shutdown();
   return 0;

@@ -157,18 +157,12 @@ int main(int argc, char** argv) {
   std::printf("project text: %.1f MB\n", double(ProjectText().size()) / 1e6);
   kelo_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  struct pair {
-    const char* what;
-    const char* kelo;
-    const char* reference;
-  } pairs[] = {{"load", "BM_project_load", "BM_raw_parse"}, {"save", "BM_project_save", "BM_raw_serialise"}};
-  for (const pair& p : pairs) {
-    double k = 0, r = 0;
-    if (!reporter.find_pair(p.kelo, p.reference, k, r)) continue;
-    const double ratio = k / r;
-    std::printf("%-5s project %9.2f ms, libxml2 %9.2f ms, time ratio %.2f%s\n", p.what, k, r, ratio,
-                ratio > 2.0 ? "  (above the 2x target)" : "");
-  }
+  kelo_bench::print_ratios(reporter,
+                           {
+                               {"load", "BM_project_load", "BM_raw_parse", "libxml2", 2.0},
+                               {"save", "BM_project_save", "BM_raw_serialise", "libxml2", 2.0},
+                           },
+                           "project");
   benchmark::Shutdown();
   return 0;
 }

@@ -201,25 +201,14 @@ int main(int argc, char** argv) {
   fill_cache();
   kelo_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  struct pair {
-    const char* what;
-    const char* kelo;
-    const char* reference;
-    const char* reference_name;
-    double floor;  // the speed the figure must keep relative to the reference
-  } const pairs[] = {
-      {"1,000 cached 64 KiB", "BM_kelo_cache_hits", "BM_direct_reads", "direct", 1 / 1.5},
-      {"200 MB loopback", "BM_kelo_loopback_200mb", "BM_curl_process", "curl", 0.8},
-      {"GIF 2048 x 2048", "BM_kelo_gif_2048", "BM_giflib_slurp", "giflib", 0.5},
-  };
   std::printf("\n");
-  for (const auto& p : pairs) {
-    double k = 0, r = 0;
-    if (!reporter.find_pair(p.kelo, p.reference, k, r)) continue;
-    double ratio = r / k;
-    std::printf("%-20s kelobase %8.1f ms, %s %8.1f ms, speed ratio %.2f%s\n", p.what, k, p.reference_name, r, ratio,
-                ratio < p.floor ? "  (below the bound)" : "");
-  }
+  kelo_bench::print_ratios(reporter,
+                           {
+                               {"1,000 cached 64 KiB", "BM_kelo_cache_hits", "BM_direct_reads", "direct", 1.5},
+                               {"200 MB loopback", "BM_kelo_loopback_200mb", "BM_curl_process", "curl", 1 / 0.8},
+                               {"GIF 2048 x 2048", "BM_kelo_gif_2048", "BM_giflib_slurp", "giflib", 1 / 0.5},
+                           },
+                           "kelobase", kelo_bench::ratio_form::speed);
   Kelo::urlcache_set_folder(Kelo::pathname());
   std::error_code ec;
   fs::remove_all(scratch(), ec);

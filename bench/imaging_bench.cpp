@@ -270,25 +270,16 @@ int main(int argc, char** argv) {
   decoded_picture();
   kelo_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  struct pair {
-    const char* what;
-    const char* kelo;
-    const char* reference;
-    const char* reference_name;
-    double target;  // largest acceptable time ratio
-  } const pairs[] = {
-      {"PNG 4096 decode", "BM_kelo_png", "BM_libpng_rows", "libpng rows", 1.15},
-      {"JPEG 4096 decode", "BM_kelo_jpeg", "BM_libjpeg_scanlines", "libjpeg scanlines", 1.15},
-      {"TIFF 4096 decode", "BM_kelo_tiff", "BM_libtiff_scanlines", "libtiff scanlines", 1.15},
-      {"resize 4096->1000", "BM_kelo_resize", "BM_plain_bilinear", "plain bilinear", 1.0},
-  };
   std::printf("\n");
-  for (const auto& p : pairs) {
-    double k = 0, r = 0;
-    if (!reporter.find_pair(p.kelo, p.reference, k, r)) continue;
-    std::printf("%-20s kelobase %8.1f ms, %s %8.1f ms, time ratio %.2f (target at most %.2f)%s\n", p.what, k,
-                p.reference_name, r, k / r, p.target, k / r > p.target ? "  (above target)" : "");
-  }
+  kelo_bench::print_ratios(reporter, {
+                                         {"PNG 4096 decode", "BM_kelo_png", "BM_libpng_rows", "libpng rows", 1.15},
+                                         {"JPEG 4096 decode", "BM_kelo_jpeg", "BM_libjpeg_scanlines",
+                                          "libjpeg scanlines", 1.15},
+                                         {"TIFF 4096 decode", "BM_kelo_tiff", "BM_libtiff_scanlines",
+                                          "libtiff scanlines", 1.15},
+                                         {"resize 4096->1000", "BM_kelo_resize", "BM_plain_bilinear",
+                                          "plain bilinear", 1.0},
+                                     });
   double one = 0, sixty_four = 0;
   for (const auto& [name, t] : reporter.cpu) {
     if (name == "BM_adopt_bmp/1") one = t;

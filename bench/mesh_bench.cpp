@@ -117,11 +117,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   kelo_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double k = 0, r = 0;
-  if (reporter.find_pair("BM_rasterize_polygon", "BM_scanline_fill", k, r)) {
-    std::printf("polygon cells: mesh %.2f ms, scanline fill %.2f ms, time ratio %.2f%s\n", k, r, k / r,
-                k / r > 1.5 ? "  (above the 1.5x target)" : "");
-  }
+  kelo_bench::print_ratios(
+      reporter, {{"polygon cells", "BM_rasterize_polygon", "BM_scanline_fill", "scanline fill", 1.5}}, "mesh");
   benchmark::Shutdown();
   return 0;
 }

@@ -208,25 +208,14 @@ int main(int argc, char** argv) {
   keys();
   kelo_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  struct pair {
-    const char* what;
-    const char* kelo;
-    const char* reference;
-    double limit;  // kernel time over reference time that is still on target; 0 for none
-  } pairs[] = {
-      {"load 1 MB", "BM_config_load", "BM_raw_xmlReadMemory_same_options", 1.5},
-      {"load 1 MB (default)", "BM_config_load", "BM_raw_xmlReadMemory", 1.5},
-      {"10,000 gets", "BM_config_get_int", "BM_raw_xpath_get_int", 0},
-      {"10,000 puts", "BM_config_put_int", "BM_raw_xpath_put_int", 0},
-      {"indented save", "BM_config_indented_save", "BM_raw_indented_save", 0},
-  };
-  for (const pair& p : pairs) {
-    double k = 0, r = 0;
-    if (!reporter.find_pair(p.kelo, p.reference, k, r)) continue;
-    const double ratio = k / r;  // time relative to raw libxml2
-    std::printf("%-20s kelobase %9.2f ms, libxml2 %9.2f ms, time ratio %.2f%s\n", p.what, k, r, ratio,
-                p.limit > 0 && ratio > p.limit ? "  (above target)" : "");
-  }
+  kelo_bench::print_ratios(
+      reporter, {
+                    {"load 1 MB", "BM_config_load", "BM_raw_xmlReadMemory_same_options", "libxml2", 1.5},
+                    {"load 1 MB (default)", "BM_config_load", "BM_raw_xmlReadMemory", "libxml2", 1.5},
+                    {"10,000 gets", "BM_config_get_int", "BM_raw_xpath_get_int", "libxml2"},
+                    {"10,000 puts", "BM_config_put_int", "BM_raw_xpath_put_int", "libxml2"},
+                    {"indented save", "BM_config_indented_save", "BM_raw_indented_save", "libxml2"},
+                });
   benchmark::Shutdown();
   return 0;
 }

@@ -350,17 +350,21 @@ dem_data_ptr dem_cache::get(const latlon& position, category_id category, int le
 }
 
 double dem_cache::get_elevation_nearest(const latlon& position, category_id category, int level) {
+  // Walks stay on one tile: no counted copy of it per lookup.
+  if (inside_last(position)) return m_last->elevation_nearest(position);
   dem_data_ptr tile = get(position, category, level);
   return tile ? tile->elevation_nearest(position) : dem_no_data;
 }
 
 double dem_cache::get_elevation_nearest(const latlon& position, bool& landside, category_id category, int level) {
   landside = false;
+  if (inside_last(position)) return m_last->elevation_nearest(position, &landside);
   dem_data_ptr tile = get(position, category, level);
   return tile ? tile->elevation_nearest(position, &landside) : dem_no_data;
 }
 
 double dem_cache::get_elevation_interpolation(const latlon& position, category_id category, int level) {
+  if (inside_last(position)) return m_last->elevation(position);
   dem_data_ptr tile = get(position, category, level);
   return tile ? tile->elevation(position) : dem_no_data;
 }
