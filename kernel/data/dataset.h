@@ -338,6 +338,17 @@ class dataset_impl : public Interface {
     return tile_ptr(new Tile(intrusive_ptr<Interface>(this), id, md));
   }
 
+  // Puts a tile made in memory into the cache, stamped now; false when its
+  // category or level has no metadata.
+  bool put_datum(category_id cat, const tile_ptr& tile) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto* map = tile_map(cat, tile->id().level());
+    if (!map) return false;
+    (*map)[key(tile->id())] = tile;
+    stamp(tile.get());
+    return true;
+  }
+
  private:
   using tile_key = std::pair<uint32_t, uint32_t>;
   static tile_key key(const datum_id& id) { return {id.x(), id.y()}; }

@@ -6,6 +6,7 @@
 #include "kernel/data/dem_data.h"
 #include "kernel/data/landuse_data.h"
 #include "kernel/data/metadata.h"
+#include "kernel/data/vector_dataset.h"
 #include "kernel/foundation/text_codepage.h"
 #include "kernel/xml/profile_file.h"
 
@@ -78,7 +79,7 @@ bool dataset_mgr_impl::start() {
   m_dem = new dem_dataset_impl(u"DEM", 1, &m_loader);
   for (const char16_t* level : {u"demLevel1", u"demLevel2", u"demLevel3", u"demLevel4"}) m_dem->ensure_category(level);
   m_texture = new texture_dataset_impl(u"texture", 2, &m_loader);
-  m_vector = new refused_dataset_impl(u"vector", 3, &m_loader);
+  m_vector = new vector_dataset_impl(u"vector", 3, &m_loader);
   m_drm = new refused_dataset_impl(u"drm", 4, &m_loader);
   m_datasets.push_back(m_dem);
   m_datasets.push_back(m_texture);
