@@ -518,21 +518,21 @@ size_t CLegendPatternImpl::find_entry(K key) const {
   }
   if (m_boundary != 1 && m_boundary != 2) return npos;
   if constexpr (std::is_same_v<K, const char16_t*>) return npos;
-  const bool closed_above = m_boundary == 2;
-  for (size_t i = 0; i < m_items.size(); ++i) {
-    const value_item& item = m_items[i];
-    bool above;
-    if (item.value_class == 1)
-      above = true;
-    else if (item.value_class == -1)
-      above = false;
-    else {
-      const K v = traits::get(item.value);
-      above = traits::lt(key, v) || (closed_above && traits::eq(key, v));
+  // The first item above the key: the boundary test is chosen once, outside
+  // the scan.
+  auto first_above = [&](auto above) -> size_t {
+    const value_item* items = m_items.data();
+    const size_t n = m_items.size();
+    for (size_t i = 0; i < n; ++i) {
+      // A maximum item is above every key, a minimum item above none.
+      const KeloLegendValueClass cls = items[i].value_class;
+      if (cls == 1 || (cls != -1 && above(traits::get(items[i].value)))) return i;
     }
-    if (above) return i == 0 ? npos : i;
-  }
-  return npos;
+    return npos;
+  };
+  const size_t i = m_boundary == 2 ? first_above([&](K v) { return traits::lt(key, v) || traits::eq(key, v); })
+                                   : first_above([&](K v) { return traits::lt(key, v); });
+  return i == 0 ? npos : i;
 }
 
 double CLegendPatternImpl::calc_ratio(const value_item& previous, const value_item& entry) {
