@@ -19,7 +19,7 @@ TEST_F(ConduitTest, NarrowFillsAreWallsWideOnesRaiseTheGround) {
     const char* width;
     bool wall;
   };
-  const Case cases[] = {{nullptr, true}, {"0", true}, {"14", true}, {"14.99", true}, {"15", false}, {"30", false}};
+  const Case cases[] = {{nullptr, true}, {"-30", true}, {"0", true}, {"14", true}, {"14.99", true}, {"15", false}, {"30", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width ? c.width : "default");
     CVelFill fill(nullptr);

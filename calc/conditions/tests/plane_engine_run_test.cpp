@@ -8,6 +8,8 @@
 #include "calc/conditions/cell_conditions.h"
 #include "calc/conditions/embankments.h"
 #include "calc/conditions/precip_areas.h"
+#include "calc/conditions/project.h"
+#include "calc/run/tests/run_fixture.h"
 #include "calc/run/tests/ground_fixture.h"
 
 namespace {
@@ -137,6 +139,47 @@ TEST_F(PlaneEngineRun, EmbankmentHoldsWaterAndItsBreakLetsTheSeriesThrough) {
   const double held = 1.0 * 36 * kCell * kCell;
   EXPECT_NEAR(Volume(inside), held, held * 1e-3);
   EXPECT_NEAR(Volume([&](int32_t i, int32_t j) { return !inside(i, j); }), 200, 2);
+}
+
+// The project of the load-and-save test, built into the engine and run for
+// 100 steps: the water on the plane is the column's plus what the active
+// break let in, less what the sewerage line drained.
+TEST_F(PlaneEngineRun, ProjectWithOneOfEachTypeRuns100Steps) {
+  const std::string text = calc_test::ReadFile(std::string(KELO_TEST_DATA_DIR) + "/plane_conditions_project.xml");
+  CVelProject project(nullptr);
+  Kelo::dom::document doc = Kelo::dom::document::create();
+  ASSERT_TRUE(doc.load_memory(text.data(), text.size()));
+  ASSERT_TRUE(project.Load(doc));
+  ASSERT_TRUE(project.Prepare(*sim));
+  ASSERT_TRUE(project.Build(*sim));
+  CVelConditionPtrList conditions;
+  project.CollectConditions(conditions);
+  // Every condition of the file is in force at the start but the swamp,
+  // whose disappearance time lies before it.
+  std::vector<CVelCondition*> active;
+  for (CVelCondition* c : conditions)
+    if (c->m_appearTime.value <= project.m_simTime.value && c->m_disappearTime.value > project.m_simTime.value)
+      active.push_back(c);
+  ASSERT_EQ(active.size(), conditions.size() - 1);
+  for (CVelCondition* c : active) {
+    c->m_active = true;
+    c->Appear(*sim);
+  }
+  for (int k = 0; k < 100; ++k) {
+    for (CVelCondition* c : active) c->ResetInputs(*sim);
+    for (CVelCondition* c : active) c->ApplyInputs(*sim, t);
+    t = FcCtrl_AdvanceTime(sim->ctrl, t + 1);
+    ASSERT_GE(t, k + 1 - 1e-9);
+  }
+  const auto* column = dynamic_cast<const CVelColumn*>(project.Folder().FindManager(u"columns")->Children().front());
+  VelCellList cells;
+  sim->RasterizePolygon(column->m_pts.value, cells);
+  double expected = column->m_height.value * double(cells.size()) * kCell * kCell;
+  auto* embank = dynamic_cast<CVelEmbank*>(project.Folder().FindManager(u"embanks")->Children().front());
+  const auto* gap = static_cast<const CVelEmbankBreak*>(embank->Breaks().front());
+  ASSERT_FALSE(gap->Cells().empty());
+  for (int k = 0; k < 100; ++k) expected += 5 + 45.0 * k / 600;  // the break's series, 5 to 50 m3/s over 600 s
+  EXPECT_NEAR(Volume(), expected, expected * 0.02);
 }
 
 }  // namespace
