@@ -129,7 +129,7 @@ bool CVelCalcControl::CreateSimulation() {
   if (!m_sim->CreateEngine()) {
     // The run cannot go on without its engine objects.
     SetExitCode(exitCalculationFailed);
-    PrintLog(Kelo::syslog_error, u"Error: the calculation engine could not be created.\n");
+    PrintLog(Kelo::syslog_error, u"The calculation engine could not be created.\n");
     return false;
   }
   if (m_sim->logBuildingSweptAwayIndex) DescribeCoordinates();
