@@ -9,6 +9,7 @@
 #include "calc/conditions/precip_areas.h"
 #include "calc/conditions/calc_domain.h"
 #include "calc/conditions/domain_boundary.h"
+#include "calc/conditions/storages.h"
 #include "calc/conditions/rainfall.h"
 #include "calc/conditions/poly_conditions.h"
 #include "calc/conditions/river_managers.h"
@@ -21,20 +22,11 @@ class CVelPlainPolyLineMgr : public CVelPolyLineMgr {
   std::unique_ptr<CVelCondition> CreateCondition() override { return nullptr; }
 };
 
-class CVelPlainPolygonMgr : public CVelPolygonMgr {
- public:
-  using CVelPolygonMgr::CVelPolygonMgr;
-  std::unique_ptr<CVelCondition> CreateCondition() override { return nullptr; }
-};
-
 std::unique_ptr<CVelConditionMgr> Plain(const CVelFolderRow& row, CVelProject* project) {
   return std::make_unique<CVelPlainConditionMgr>(row.folderElement, project);
 }
 std::unique_ptr<CVelConditionMgr> PlainPolyLine(const CVelFolderRow& row, CVelProject* project) {
   return std::make_unique<CVelPlainPolyLineMgr>(row.folderElement, project);
-}
-std::unique_ptr<CVelConditionMgr> PlainPolygon(const CVelFolderRow& row, CVelProject* project) {
-  return std::make_unique<CVelPlainPolygonMgr>(row.folderElement, project);
 }
 
 template <class Manager>
@@ -65,8 +57,8 @@ constexpr std::array<CVelFolderRow, kVelFolderRowCount> kRows = {{
     {u"ditches", u"ditch", Typed<CVelDitchMgr>},
     {u"calcDomains", u"calcDomain", Typed<CVelCalcDomainMgr>},
     {u"domainBoundaries", u"domainBoundary", Typed<CVelDomainBoundaryMgr>},
-    {u"detentionBasins", u"detentionBasin", PlainPolygon},
-    {u"riverDams", u"riverDam", PlainPolygon},
+    {u"detentionBasins", u"detentionBasin", Typed<CVelDetentionBasinMgr>},
+    {u"riverDams", u"riverDam", Typed<CVelRiverDamMgr>},
     {u"analysisDomains", u"analysisDomain", AnalysisDomains},
 }};
 

@@ -71,3 +71,10 @@ struct CVelGaugeEntry {
 };
 using CVelGaugeKey = std::pair<std::u16string, std::u16string>;
 using CVelGaugeMap = std::map<CVelGaugeKey, CVelGaugeEntry>;
+
+// A river condition that storages and their links find by its "id".
+class IVelRiverIdentity {
+ public:
+  virtual ~IVelRiverIdentity() = default;
+  virtual int32_t RiverId() const = 0;
+};

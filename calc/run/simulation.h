@@ -35,6 +35,7 @@
 #include "Flowcore.h"
 
 class CVelSimulation;
+class CVelCondition;
 class CVelWaterGauge;
 struct CVelCalcSettings;
 struct LandUseRow;
@@ -303,6 +304,9 @@ class CVelSimulation {
   std::map<PrecipArea, int32_t> precipAreas;
   std::vector<std::pair<IVelPrecipHandler*, int32_t>> precipById;
   std::vector<VelWatershedArea> watershedAreas;
+  // Storages that announced themselves in their Build; not owned.
+  std::vector<CVelCondition*> detentionBasins;
+  std::vector<CVelCondition*> riverDams;
   std::vector<VelRainGauge> rainGauges;
   std::vector<VelDelineationDrain> delineationDrains;
   bool running = false;
