@@ -64,7 +64,7 @@ TEST(ConditionFolder, OnlyPresentFoldersLoadAndSavingWritesAllTwenty) {
   EXPECT_EQ(saved.select_nodes(u"embankz").length(), 0);
 }
 
-TEST(ConditionFolder, PlainManagersCreateNothingAndKeepTheirStyles) {
+TEST(ConditionFolder, PolygonManagersKeepTheirFolderStyles) {
   CVelConditionFolder folder(nullptr);
   Kelo::dom::document doc = Parse(
       "<conditions><riverDams defaultLineStyle=\"a\" defaultFillStyle=\"b\"><riverDam name=\"d\"/></riverDams></conditions>");
@@ -72,7 +72,7 @@ TEST(ConditionFolder, PlainManagersCreateNothingAndKeepTheirStyles) {
   folder.Load(ctx);
   auto* dams = dynamic_cast<CVelPolygonMgr*>(folder.FindManager(u"riverDams"));
   ASSERT_NE(dams, nullptr);
-  EXPECT_TRUE(dams->Children().empty());
+  EXPECT_EQ(dams->Children().size(), 1u);
   EXPECT_EQ(Kelo::to_utf8(dams->m_defaultFillStyle.value), "b");
   EXPECT_TRUE(dams->IsValid());
 }
