@@ -150,12 +150,32 @@ uint32_t* dem_data::data32() {
   return reinterpret_cast<uint32_t*>(m_image.data() + 64);
 }
 
-double dem_data::raw_elevation(uint64_t index) const {
-  const dem_header* h = cheader();
-  const uint32_t raw = h->bits == 16 ? data16()[index] : data32()[index];
+namespace {
+
+// The lookups' arithmetic as plain functions of the tile's bytes: calls
+// between exported members go through the symbol table, and a walk of
+// millions of lookups pays for each one.
+inline double sample_of(const unsigned char* image, uint64_t index, double inverse_scale) {
+  const dem_header* h = reinterpret_cast<const dem_header*>(image);
+  uint32_t raw;
+  if (h->bits == 16) {
+    uint16_t v;
+    std::memcpy(&v, image + 64 + index * 2, 2);
+    raw = v;
+  } else {
+    std::memcpy(&raw, image + 64 + index * 4, 4);
+  }
   if (raw == 0) return dem_no_data;
-  return double(int32_t(raw - uint32_t(h->offset))) * m_inverse_scale;
+  return double(int32_t(raw - uint32_t(h->offset))) * inverse_scale;
 }
+
+inline double offset_of(double a, double start, double end, int samples) {
+  return angle_offset(a, start, end - start) * (samples - 3) / (end - start);
+}
+
+}  // namespace
+
+double dem_data::raw_elevation(uint64_t index) const { return sample_of(m_image.cdata(), index, m_inverse_scale); }
 
 double dem_data::elevation(int column, int row) const {
   return raw_elevation(uint64_t(row) * cheader()->columns + uint64_t(column));
@@ -163,19 +183,24 @@ double dem_data::elevation(int column, int row) const {
 
 double dem_data::offset_u(double lon) const {
   const dem_header* h = cheader();
-  return angle_offset(lon, h->min_lon, h->max_lon - h->min_lon) * (h->columns - 3) / (h->max_lon - h->min_lon);
+  return offset_of(lon, h->min_lon, h->max_lon, h->columns);
 }
 double dem_data::offset_v(double lat) const {
   const dem_header* h = cheader();
-  return angle_offset(lat, h->min_lat, h->max_lat - h->min_lat) * (h->rows - 3) / (h->max_lat - h->min_lat);
+  return offset_of(lat, h->min_lat, h->max_lat, h->rows);
 }
 
 double dem_data::elevation(const latlon& position, bool* landside) const {
+  const unsigned char* image = m_image.cdata();
   const dem_header* h = cheader();
-  const double u = offset_u(position.lon), v = offset_v(position.lat);
-  const int c = clamp_index(u + 1, h->columns), r = clamp_index(v + 1, h->rows);
+  const int columns = h->columns;
+  const double u = offset_of(position.lon, h->min_lon, h->max_lon, columns);
+  const double v = offset_of(position.lat, h->min_lat, h->max_lat, h->rows);
+  const int c = clamp_index(u + 1, columns), r = clamp_index(v + 1, h->rows);
   const double fx = u - (c - 1), fy = v - (r - 1);
-  double e[4] = {elevation(c, r), elevation(c + 1, r), elevation(c, r + 1), elevation(c + 1, r + 1)};
+  const uint64_t at = uint64_t(r) * columns + uint64_t(c);
+  double e[4] = {sample_of(image, at, m_inverse_scale), sample_of(image, at + 1, m_inverse_scale),
+                 sample_of(image, at + columns, m_inverse_scale), sample_of(image, at + columns + 1, m_inverse_scale)};
   int present = 0;
   double sum = 0;
   for (double x : e)
@@ -193,10 +218,10 @@ double dem_data::elevation(const latlon& position, bool* landside) const {
 
 double dem_data::elevation_nearest(const latlon& position, bool* landside) const {
   const dem_header* h = cheader();
-  const int c = clamp_index(offset_u(position.lon) + 1.5, h->columns);
-  const int r = clamp_index(offset_v(position.lat) + 1.5, h->rows);
+  const int c = clamp_index(offset_of(position.lon, h->min_lon, h->max_lon, h->columns) + 1.5, h->columns);
+  const int r = clamp_index(offset_of(position.lat, h->min_lat, h->max_lat, h->rows) + 1.5, h->rows);
   if (landside) *landside = landside_at(c, r);
-  return elevation(c, r);
+  return sample_of(m_image.cdata(), uint64_t(r) * h->columns + uint64_t(c), m_inverse_scale);
 }
 
 double dem_data::elevation_max(const latlon& position, bool* landside) const {
