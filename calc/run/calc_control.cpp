@@ -11,6 +11,7 @@
 
 #include "calc/conditions/condition_timeline.h"
 #include "calc/conditions/project.h"
+#include "calc/conditions/watershed_source.h"
 #include "calc/run/calc_log.h"
 #include "calc/run/calc_settings.h"
 #include "calc/run/exit_code.h"
@@ -62,8 +63,11 @@ VelProjectOptions VelProjectOptionsOf(const CVelProject& p) {
   o.calcBuildingSweptAwayIndex = p.m_calcBuildingSweptAwayIndex.value;
   o.logBuildingSweptAwayIndex = p.m_logBuildingSweptAwayIndex.value;
   o.allowNegativeWaterDepth = p.m_allowNegativeWaterDepth.value;
-  // No condition type reports watershed delineation yet.
   o.usesWatershedDelineation = false;
+  for (const CVelCondition* manager : p.Folder().Children()) {
+    const auto* source = dynamic_cast<const IWatershedDelineationSource*>(manager);
+    if (source && source->UsesWatershedDelineation()) o.usesWatershedDelineation = true;
+  }
   return o;
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "calc/conditions/precip_areas.h"
 #include "calc/run/tests/calc_fixture.h"
 
 using namespace calc_test;
@@ -141,6 +142,23 @@ TEST_F(CalcRunTest, AFailedRiverStateSaveFailsTheRun) {
   EXPECT_EQ(GetExitCode(), exitSaveLog);
   EXPECT_EQ(Log().find(N(VelMessageText(VelMsg::simulationTerminated))), std::string::npos);
   EXPECT_TRUE(ResultSetExists());  // the steps written stay
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CalcRunTest, WatershedDelineationOfARainSourceReachesTheRun) {
+  Add("A")->traceInputs = false;
+  auto* manager = dynamic_cast<CVelPrecipMgr*>(project->Folder().FindManager(u"precips"));
+  ASSERT_NE(manager, nullptr);
+  EXPECT_FALSE(VelProjectOptionsOf(*project).usesWatershedDelineation);
+  auto* area = static_cast<CVelPrecip*>(manager->Children().Append(std::make_unique<CVelPrecip>(project.get())));
+  area->m_watershedDelineation = true;
+  area->m_valid = false;  // an invalid area does not count
+  EXPECT_FALSE(VelProjectOptionsOf(*project).usesWatershedDelineation);
+  area->m_valid = true;
+  EXPECT_TRUE(VelProjectOptionsOf(*project).usesWatershedDelineation);
 }
 
 }  // namespace

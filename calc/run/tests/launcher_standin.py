@@ -39,16 +39,17 @@ def write(path, text):
 
 
 def setup(folder):
-    """A dataset, and a project whose only condition is an analysis domain
-    about 35N 139E (enough for a run of the plane without water)."""
+    """A dataset, and a project with an analysis domain and a rain area
+    (36 mm/h for the whole run) about 35N 139E."""
     write(os.path.join(folder, "set/dataset.ini"), "[dataset]\n")
     coords = "".join("<coord>%r %r</coord>" % p for p in
                      [(0.6108, 2.4260), (0.6110, 2.4260), (0.6110, 2.4262), (0.6108, 2.4262)])
     write(os.path.join(folder, "project.xml"),
           '<?xml version="1.0" encoding="UTF-8"?>\n'
-          '<Tidewell simTime="%d" coordMode="1" centerLatitude="35"><conditions><analysisDomains>'
-          '<analysisDomain name="d" valid="True"><pts>%s</pts></analysisDomain>'
-          '</analysisDomains></conditions></Tidewell>\n' % (START, coords))
+          '<Tidewell simTime="%d" coordMode="1" centerLatitude="35"><conditions>'
+          '<precips><precip name="r" valid="True" precip="2 0 36 600 36"><pts>%s</pts></precip></precips>'
+          '<analysisDomains><analysisDomain name="d" valid="True"><pts>%s</pts></analysisDomain>'
+          '</analysisDomains></conditions></Tidewell>\n' % (START, coords, coords))
 
 
 def environment(folder):
@@ -169,6 +170,10 @@ def case_events_in_order():
     check([b["simTime"] for b in s["blocks"]] == [START + 60000 * n for n in range(11)],
           "steps %s" % [b["simTime"] for b in s["blocks"]])
     check(not any(exists(folder + "/logs/run", DRAWING)), "the drawing set outlived the run")
+    kinds = [r["kind"] for r in s["records"]]
+    # The rain area's outline is a static drawing; the units its rain made
+    # during the run follow the end of the static records.
+    check(3 in kinds and 0 in kinds and 10 in kinds[kinds.index(0):], "records %s" % kinds)
 
 
 def case_abort():
