@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "calc/run/cache_updater.h"
 #include "Flowcore.h"
 
 class CVelSimulation;
@@ -51,19 +52,19 @@ void DisconnectStream(FlowcoreStream* stream);
 
 // Cache sinks: compare with or write to an open cache file; a difference or a
 // short write throws std::invalid_argument.
-class CCompareCache {
+class CCompareCache : public CCacheUpdater {
  public:
   explicit CCompareCache(FILE* file) : m_file(file) {}
-  void Write(const void* data, uint64_t n);
+  void Write(const void* data, uint64_t n) override;
 
  private:
   FILE* m_file;
 };
 
-class CWriteCache {
+class CWriteCache : public CCacheUpdater {
  public:
   explicit CWriteCache(FILE* file) : m_file(file) {}
-  void Write(const void* data, uint64_t n);
+  void Write(const void* data, uint64_t n) override;
 
  private:
   FILE* m_file;

@@ -3,6 +3,8 @@
 #include "calc/run/calc_app.h"
 #include "calc/run/calc_control.h"
 #include "calc/run/calc_log.h"
+#include "calc/run/river_state.h"
+#include "calc/run/terrain_cache.h"
 
 namespace {
 
@@ -13,6 +15,11 @@ class BuiltInCalculation : public IVelCalculation {
     CVelCalcControl control(project, app.Settings(), launcher, app.NoBuffering());
     CVelRunData& data = app.Data();
     control.Seams().purgeDataset = [&data](int64_t before) { data.PurgeDataset(before); };
+    VelPrepareSteps& steps = control.Seams().prepareSteps;
+    steps.hashSetup = [](CVelSimulation& sim, CTerrainFactory& factory) { sim.HashSetup(factory); };
+    steps.loadRiverState = &LoadRiverState;
+    steps.loadOrBuildTerrainCache = &LoadOrBuildTerrainCache;
+    control.Seams().saveRiverState = &SaveRiverState;
     return control.Calculate();
   }
 };

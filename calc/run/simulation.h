@@ -21,6 +21,7 @@
 #include "calc/geometry/fill_band.h"
 #include "calc/geometry/mesh_cells.h"
 #include "calc/geometry/river_lines.h"
+#include "calc/run/cache_updater.h"
 #include "calc/run/draw_recorder.h"
 #include "calc/run/grid_layer.h"
 #include "calc/run/ground_sources.h"
@@ -37,6 +38,7 @@
 class CVelSimulation;
 class CVelCondition;
 class CVelWaterGauge;
+class IVelCachedRiver;
 struct CVelCalcSettings;
 struct LandUseRow;
 struct LandUseTableSet;
@@ -116,11 +118,12 @@ struct VelWatershedArea {
 
 // The set-up run before the loop holds one: the digest of everything that
 // shapes the terrain and the channel-network terrain it may build.
-struct CTerrainFactory {
+struct CTerrainFactory : CCacheUpdater {
   Kelo::MD5_CTX md5;
   ChannelNet::CTerrain* terrain = nullptr;
   CTerrainFactory() { Kelo::MD5Init(&md5); }
-  ~CTerrainFactory();
+  ~CTerrainFactory() override;
+  void Write(const void* data, uint64_t n) override { Kelo::MD5Update(&md5, data, n); }
   CTerrainFactory(const CTerrainFactory&) = delete;
   CTerrainFactory& operator=(const CTerrainFactory&) = delete;
 };
@@ -152,6 +155,10 @@ class CVelSimulation {
   void ApplyOptions(const VelProjectOptions& project, const CVelCalcSettings& settings, bool flushEachOutput);
   bool CreateEngine();
   bool PrepareRun(const VelPrepareSteps& steps = {});
+  // The set-up byte stream that keys the terrain cache (terrain_cache.cpp);
+  // HashAll adds the rivers' watershed inputs and is false when the sink threw.
+  void HashSetup(CCacheUpdater& sink);
+  bool HashAll(CCacheUpdater& sink);
 
   // Ground data (the engine's requests).
   bool GetGroundData(double x, double y, const VelPlaneGround& record);
@@ -309,6 +316,9 @@ class CVelSimulation {
   std::vector<CVelCondition*> riverDams;
   std::vector<VelRainGauge> rainGauges;
   std::vector<VelDelineationDrain> delineationDrains;
+  // The river adapters as the cache and river-state files see them, in list
+  // order (not owned).
+  std::vector<IVelCachedRiver*> cachedRivers;
   bool running = false;
   bool precipUpdated = false;
   bool gaugesChanged = false;
