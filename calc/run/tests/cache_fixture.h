@@ -62,6 +62,9 @@ inline std::unique_ptr<CVelSimulation> MakeCacheContext(const std::string& folde
   sim->terrainCacheFolder = Kelo::pathname(Kelo::from_utf8(folder));
   sim->running = true;
   sim->ctrl = FcCtrl_Create();
+  // The engine's drawing goes to whatever context set the handlers last,
+  // which an earlier test may have destroyed.
+  FcCtrl_SetDrawHandlers(nullptr);
   return sim;
 }
 
