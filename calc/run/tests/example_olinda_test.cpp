@@ -1,0 +1,118 @@
+// The Olinda example of examples/olinda: its DEM dataset serves the heights
+// of its tile files through the dataset manager, and hydrorun loads its
+// settings, dataset and project.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "calc/run/tests/run_fixture.h"
+#include "kernel/data/dataset_manager.h"
+#include "kernel/data/dem_data.h"
+#include "kernel/data/tile_grid.h"
+#include "kernel/xml/path_conf.h"
+
+extern char** environ;
+
+using namespace calc_test;
+
+namespace {
+
+const std::string kExample = std::string(KELO_TEST_DATA_DIR) + "/../../../../examples/olinda";
+
+// The height of sample (column, row) of a tile file, or no data.
+double TileSample(const std::string& bytes, int column, int row) {
+  uint16_t rows = 0, columns = 0, scale = 0;
+  int32_t offset = 0;
+  std::memcpy(&rows, bytes.data() + 4, 2);
+  std::memcpy(&columns, bytes.data() + 6, 2);
+  std::memcpy(&scale, bytes.data() + 8, 2);
+  std::memcpy(&offset, bytes.data() + 28, 4);
+  uint32_t raw = 0;
+  std::memcpy(&raw, bytes.data() + 64 + 4 * (size_t(row) * columns + size_t(column)), 4);
+  return raw == 0 ? Kelo::dem_no_data : double(int32_t(raw - uint32_t(offset))) / scale;
+}
+
+TEST(ExampleOlinda, DatasetServesTheTileHeights) {
+  Kelo::world world;
+  ASSERT_TRUE(world.initialize());
+  Kelo::dataset_manager_ptr manager = world.load_dataset(W(kExample + "/data/dataset.ini"), nullptr);
+  ASSERT_TRUE(manager);
+  auto* dem = dynamic_cast<Kelo::dem_dataset_interface*>(manager->get_dem_dataset().get());
+  ASSERT_NE(dem, nullptr);
+  Kelo::dem_cache cache(Kelo::intrusive_ptr<Kelo::dem_dataset_interface>(dem), false);
+  const Kelo::dem_pitch_info& pitch = Kelo::dem_cache::get_pitch_info(100.0f);
+  // Samples of a tile over the town, one on the coast, one off the grid.
+  const Kelo::datum_id id(uint32_t(pitch.level), 8255, 5574);
+  const std::string bytes = ReadFile(kExample + "/data/tiles/8255_5574.dem");
+  ASSERT_GT(bytes.size(), 64u);
+  const Kelo::latlon_range b = Kelo::tile_bounds(id);
+  int onGrid = 0;
+  for (const auto& [column, row] : {std::pair{1, 1}, {17, 17}, {33, 2}, {5, 30}, {20, 9}}) {
+    const Kelo::latlon p(b.min.lat + (row - 1) * b.height() / 32, b.min.lon + (column - 1) * b.width() / 32);
+    const double want = TileSample(bytes, column, row);
+    onGrid += want != Kelo::dem_no_data;
+    EXPECT_EQ(cache.get_elevation_nearest(p, pitch), want) << column << "," << row;
+  }
+  EXPECT_GE(onGrid, 4);
+  manager->stop();
+}
+
+// hydrorun over the example, run from a scratch folder with its outputs there.
+TEST(ExampleOlinda, HydrorunLoadsSettingsDatasetAndProject) {
+  ScratchFolder scratch;
+  const std::string program = N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun";
+  std::vector<std::string> argv_text = {program,
+                                        "-c", kExample + "/settings.xml",
+                                        "-d", kExample + "/data/dataset.ini",
+                                        "-L", scratch.path("logs"),
+                                        "-O", scratch.path("out"),
+                                        "--terrain-cache-folder=" + scratch.path("out"),
+                                        "--calc-time=600",
+                                        kExample + "/olinda.xml"};
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string home = scratch.path("home");
+  std::vector<std::string> env_text = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
+                                       "XDG_CONFIG_HOME=" + home + "/config", "LANG=C", "PATH=/usr/bin:/bin"};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) == 0) env_text.push_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string out = scratch.path("console.txt");
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, scratch.root().c_str());
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  const int code = WEXITSTATUS(status);
+  const std::string log = ReadFile(scratch.path("logs/hydrorun.log"));
+  // 0 when the calculation runs; 10 from a build that stops at the calculation.
+  EXPECT_TRUE(code == 0 || code == 10) << code << "\n" << log << ReadFile(out);
+  EXPECT_NE(log.find("dataset.ini."), std::string::npos) << log;
+  EXPECT_NE(log.find("olinda.xml."), std::string::npos) << log;
+  if (code == 0) {
+    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(scratch.path("out/olinda.fsxidx"))) << log;
+  } else {
+    // Only the calculation step may have complained.
+    const size_t error = log.find("Error:");
+    ASSERT_NE(error, std::string::npos) << log;
+    EXPECT_EQ(log.find("Error:", error + 1), std::string::npos) << log;
+    EXPECT_GT(error, log.find("olinda.xml.")) << log;
+  }
+}
+
+}  // namespace

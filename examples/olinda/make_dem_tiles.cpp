@@ -1,0 +1,153 @@
+// Makes the example's DEM dataset from its UTM grid: "!DEM" tiles of level 11
+// (the level hydrorun reads for 100 m cells) around the grid, each sample the
+// height of the grid cell that holds it, found with the kernel's UTM (zone 25
+// south); samples off the grid have no data. Writes <out>/dataset.ini and
+// <out>/tiles/<x>_<y>.dem.
+//
+//   make_dem_tiles <grid.asc> <out folder>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/data/tile_grid.h"
+#include "kernel/geo/transverse_mercator.h"
+
+namespace {
+
+constexpr int kLevel = 11;
+constexpr int kSamples = 35;  // 32 intervals across the tile and one sample of halo on each side
+constexpr uint16_t kScale = 100;
+constexpr int32_t kOffset = 999900;
+constexpr unsigned kZone = 25;
+
+struct Grid {
+  int columns = 0, rows = 0;
+  double x0 = 0, y0 = 0, cell = 0, noData = -1e300;
+  std::vector<double> values;  // row 0 north
+  bool At(double x, double y, double& v) const {
+    const double c = std::floor((x - x0) / cell), r = std::floor((y0 + rows * cell - y) / cell);
+    if (c < 0 || r < 0 || c >= columns || r >= rows) return false;
+    v = values[size_t(r) * size_t(columns) + size_t(c)];
+    return v != noData;
+  }
+};
+
+bool ReadGrid(const char* path, Grid& g, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = std::string(path) + ": cannot open";
+    return false;
+  }
+  std::string key;
+  while (in >> std::ws && std::isalpha(in.peek())) {
+    double value = 0;
+    if (!(in >> key >> value)) break;
+    for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (key == "ncols") g.columns = int(value);
+    else if (key == "nrows") g.rows = int(value);
+    else if (key == "xllcorner") g.x0 = value;
+    else if (key == "yllcorner") g.y0 = value;
+    else if (key == "cellsize") g.cell = value;
+    else if (key == "nodata_value") g.noData = value;
+  }
+  if (g.columns <= 0 || g.rows <= 0 || g.cell <= 0 || g.columns > 100000 || g.rows > 100000) {
+    error = std::string(path) + ": bad header";
+    return false;
+  }
+  g.values.resize(size_t(g.columns) * size_t(g.rows));
+  for (size_t k = 0; k < g.values.size(); ++k)
+    if (!(in >> g.values[k])) {
+      error = std::string(path) + ": short grid at value " + std::to_string(k);
+      return false;
+    }
+  return true;
+}
+
+void Put(std::string& out, const void* p, size_t n) { out.append(static_cast<const char*>(p), n); }
+template <class T>
+void PutLe(std::string& out, T v) {
+  unsigned char b[sizeof(T)];
+  std::memcpy(b, &v, sizeof v);  // the host is little-endian (x86-64)
+  Put(out, b, sizeof b);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: make_dem_tiles <grid.asc> <out folder>\n";
+    return 2;
+  }
+  Grid grid;
+  std::string error;
+  if (!ReadGrid(argv[1], grid, error)) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  const Kelo::CTmUTM utm(kZone, true);
+  // The grid's corners give the tiles to make.
+  double minLat = 1e9, maxLat = -1e9, minLon = 1e9, maxLon = -1e9;
+  for (int k = 0; k < 4; ++k) {
+    const Kelo::point_2<double> xy{grid.x0 + (k & 1) * grid.columns * grid.cell,
+                                   grid.y0 + (k >> 1) * grid.rows * grid.cell};
+    const Kelo::latlon p = utm.xy2bl(xy);
+    minLat = std::min(minLat, p.lat);
+    maxLat = std::max(maxLat, p.lat);
+    minLon = std::min(minLon, p.lon);
+    maxLon = std::max(maxLon, p.lon);
+  }
+  const Kelo::tile_position sw = Kelo::tile_of_position({minLat, minLon}, kLevel);
+  const Kelo::tile_position ne = Kelo::tile_of_position({maxLat, maxLon}, kLevel);
+  const uint32_t x0 = sw.id.x(), x1 = ne.id.x(), y0 = ne.id.y(), y1 = sw.id.y();  // rows run southward
+
+  const std::filesystem::path out(argv[2]);
+  std::filesystem::create_directories(out / "tiles");
+  int written = 0;
+  for (uint32_t y = y0; y <= y1; ++y)
+    for (uint32_t x = x0; x <= x1; ++x) {
+      const Kelo::datum_id id(kLevel, x, y);
+      const Kelo::latlon_range b = Kelo::tile_bounds(id);
+      const double dLat = b.height() / (kSamples - 3), dLon = b.width() / (kSamples - 3);
+      std::vector<uint32_t> raw(size_t(kSamples) * kSamples, 0);
+      double lo = 1e9, hi = -1e9;
+      for (int r = 0; r < kSamples; ++r)
+        for (int c = 0; c < kSamples; ++c) {
+          const Kelo::latlon p(b.min.lat + (r - 1) * dLat, b.min.lon + (c - 1) * dLon);
+          double v = 0;
+          if (!grid.At(utm.bl2xy(p).x, utm.bl2xy(p).y, v)) continue;
+          raw[size_t(r) * kSamples + size_t(c)] = uint32_t(int32_t(std::floor(v * kScale + 0.5)) + kOffset);
+          lo = std::min(lo, v);
+          hi = std::max(hi, v);
+        }
+      std::string bytes = "!DEM";
+      PutLe<uint16_t>(bytes, kSamples);
+      PutLe<uint16_t>(bytes, kSamples);
+      PutLe<uint16_t>(bytes, kScale);
+      PutLe<uint16_t>(bytes, 32);
+      PutLe<int32_t>(bytes, 0);
+      PutLe<int16_t>(bytes, int16_t(hi > lo ? std::ceil(hi) : 0));
+      PutLe<int16_t>(bytes, int16_t(hi > lo ? std::floor(lo) : 0));
+      PutLe<int32_t>(bytes, 0);
+      PutLe<int32_t>(bytes, 0);
+      PutLe<int32_t>(bytes, kOffset);
+      for (double v : {b.min.lat, b.max.lat, b.min.lon, b.max.lon}) PutLe<double>(bytes, v);
+      for (uint32_t v : raw) PutLe<uint32_t>(bytes, v);
+      const std::string name = Kelo::to_utf8(Kelo::tile_file_name(id, 0, u".dem"));
+      std::ofstream(out / "tiles" / name, std::ios::binary) << bytes;
+      ++written;
+    }
+  std::ostringstream ini;
+  ini << "; DEM tiles of the Olinda grid, made by make_dem_tiles\n"
+      << "[metadata]\ndataType=dem\nlevel=" << kLevel << "\nlocation=tiles\nextension=dem\n"
+      << "bounds=" << x0 << "," << y0 << "," << x1 + 1 << "," << y1 + 1 << "\n";
+  std::ofstream(out / "dataset.ini", std::ios::binary) << ini.str();
+  std::cout << written << " tiles, x " << x0 << ".." << x1 << ", y " << y0 << ".." << y1 << "\n";
+  return 0;
+}
