@@ -10,7 +10,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "calc/conditions/project.h"
-#include "calc/conditions/river_base.h"
+#include "calc/conditions/diffusional_river.h"
 #include "kernel/xml/xml_document.h"
 
 namespace {
@@ -31,20 +31,21 @@ void AppendLine(std::string& s, const char* name, double lat, double lon, double
   s += ">";
 }
 
-// Rivers alternate between the falling and the diffusional folder; each
-// flows into the one before it of its own kind.
+// Diffusional rivers (the kind that carries sub-items); each flows into the
+// one before it. One falling river stands beside them.
 const std::string& ProjectText() {
   static const std::string text = [] {
     std::string falling, diffusional;
     char buf[512];
     for (int r = 0; r < kRivers; ++r) {
-      std::string& s = r % 2 ? diffusional : falling;
-      const char* element = r % 2 ? "diffusionalRiver" : "river";
+      const bool isDiffusional = r > 0;
+      std::string& s = isDiffusional ? diffusional : falling;
+      const char* element = isDiffusional ? "diffusionalRiver" : "river";
       const double lon = 2.4 + 1e-3 * r;
       std::snprintf(buf, sizeof buf,
                     "<%s name=\"river %d\" riverId=\"%d\" upperRiverId=\"%d\" inflow=\"3 0 10 3600 50 7200 20\" "
                     "valid=\"True\" maxTransverseInterval=\"200\" upperRiverDistance=\"1500.5\">",
-                    element, r, r + 1, r >= 2 ? r - 1 : -1);
+                    element, r, r + 1, r >= 2 ? r : -1);
       s += buf;
       AppendLine(s, "centerLine", 0.62, lon, 1e-5);
       AppendLine(s, "leftLine", 0.62, lon - 1e-5, 1e-5);
@@ -61,7 +62,7 @@ const std::string& ProjectText() {
         s += buf;
       }
       s += "</transverseLines>";
-      if (r % 2) {
+      if (isDiffusional) {
         s += "<wallData><wall type=\"1\" kpStart=\"0\" kpEnd=\"500\"/></wallData><waterGauges>";
         for (int k = 0; k < kSubItems / 5; ++k) {
           std::snprintf(buf, sizeof buf,
@@ -123,18 +124,26 @@ void BM_raw_parse(benchmark::State& state) {
 
 void BM_rivers_load(benchmark::State& state) {
   const std::string& text = ProjectText();
-  size_t linked = 0;
+  size_t linked = 0, sections = 0, items = 0;
   for (auto _ : state) {
     Kelo::dom::document doc = Kelo::dom::document::create();
     if (!doc.load_memory(text.data(), text.size())) state.SkipWithError("parse failed");
     CVelProject project(nullptr);
     if (!project.Load(doc)) state.SkipWithError("load failed");
     linked = 0;
+    sections = items = 0;
     for (CVelConditionMgr* m : project.RiverManagers())
-      for (CVelCondition* c : m->Children()) linked += static_cast<CVelBaseRiver*>(c)->Downstream() != nullptr;
+      for (CVelCondition* c : m->Children()) {
+        linked += static_cast<CVelBaseRiver*>(c)->Downstream() != nullptr;
+        sections += static_cast<CVelRiver*>(c)->m_transverseLines.size();
+        if (auto* d = dynamic_cast<CVelDiffusionalRiver*>(c))
+          for (const CVelSubItemList* list : d->SubItemLists()) items += list->size();
+      }
     benchmark::DoNotOptimize(linked);
   }
   if (linked != size_t(kRivers - 2)) state.SkipWithError("the rivers did not link");
+  if (sections != size_t(kRivers * kSections)) state.SkipWithError("cross sections were lost");
+  if (items != size_t((kRivers - 1) * kSubItems)) state.SkipWithError("sub-items were lost");
   state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
 }
 
