@@ -10,7 +10,7 @@
 #include "calc/conditions/condition.h"
 #include "calc/conditions/project_links.h"
 
-class CVelBaseRiver : public CVelCondition, public IVelDownstreamLink {
+class CVelBaseRiver : public CVelCondition, public IVelDownstreamLink, public IVelRiverIdentity {
  public:
   CVelBaseRiver(const char16_t* elementName, CVelProject* project);
 
@@ -26,6 +26,9 @@ class CVelBaseRiver : public CVelCondition, public IVelDownstreamLink {
   virtual double GetDownstreamEnd() const = 0;
   // Whether the run joins this river to its downstream river.
   virtual bool HasDownstream() const { return m_downstream != nullptr; }
+
+  // The key by which storages and their links name the river.
+  int32_t RiverId() const override { return m_riverId.value; }
 
   CVelBaseRiver* Downstream() const { return m_downstream; }
   CVelBaseRiver* Mainstream() const { return m_mainstream; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/conditions/river_managers.h"
+#include "calc/conditions/storages.h"
 #include "calc/conditions/tests/river_fixtures.h"
 
 using namespace river_test;
@@ -99,6 +100,26 @@ TEST(RiverLinks, TheFirstRiverOfTheIdDecidesAndMustAcceptTheAsker) {
     EXPECT_EQ(name(asker->Mainstream()), c.mainstream) << c.what;
     EXPECT_EQ(asker->HasDownstream(), *c.downstream != 0) << c.what;
   }
+}
+
+TEST(RiverLinks, StorageLinksFindRiversOfEveryKindByTheirId) {
+  auto project = LoadProject(
+      "<rivers><river name=\"f\" riverId=\"1\"/></rivers><diffusionalRivers><diffusionalRiver name=\"d\" "
+      "riverId=\"2\"/></diffusionalRivers><ditches><ditch name=\"t\" riverId=\"3\"/></ditches>"
+      "<detentionBasins><detentionBasin name=\"b\"><detentionBasinLinks><detentionBasinLink riverId=\"2\"/>"
+      "<detentionBasinLink riverId=\"3\"/><detentionBasinLink riverId=\"9\"/></detentionBasinLinks>"
+      "</detentionBasin></detentionBasins>");
+  auto* basins = project->Folder().FindManager(u"detentionBasins");
+  ASSERT_EQ(basins->Children().size(), 1u);
+  auto* basin = dynamic_cast<CVelDetentionBasin*>(basins->Children().front());
+  ASSERT_NE(basin, nullptr);
+  std::vector<std::string> found;
+  for (const CVelSubItemList* list : basin->SubItemLists())
+    for (const CVelCondition* link : *list) {
+      const CVelCondition* river = static_cast<const CVelStorageLink*>(link)->FindRiver();
+      found.push_back(river ? N(river->m_name.value) : "none");
+    }
+  EXPECT_EQ(found, (std::vector<std::string>{"d", "t", "none"}));
 }
 
 TEST(RiverLinks, AValidFlowEndPumpTakesThePlaceOfTheDownstreamJoin) {
