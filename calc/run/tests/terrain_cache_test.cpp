@@ -330,3 +330,28 @@ TEST(NearestIndex, TiesTakeTheLowerIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// A river joined to the analysed valley at its one drain.
+TEST_F(TerrainCache, RiverDrainsJoinTheChannelNetwork) {
+  auto sim = MakeCacheContext(scratch.root());
+  cache_test::TestRiver river(sim->ctrl);
+  VelRiverDrains drains;
+  drains.river = river.river;
+  drains.drains.push_back({0, 7, 240.0, true, nullptr});
+  drains.initialPrecip = 3.6;
+  EXPECT_EQ(ConnectRiverDrains(*sim, drains), nullptr);  // no channel network yet
+
+  CTerrainFactory factory;
+  sim->HashSetup(factory);
+  MakeValleyTerrain(*sim, factory);
+  ASSERT_TRUE(LoadOrBuildTerrainCache(*sim, factory));
+  Flowcore::CDRConn* conn = ConnectRiverDrains(*sim, drains);
+  ASSERT_NE(conn, nullptr);
+  EXPECT_EQ(FcDRConn_GetUnitNum(conn), 1);
+  drains.drains.clear();
+  EXPECT_EQ(ConnectRiverDrains(*sim, drains), nullptr);
+}
+
+}  // namespace
