@@ -10,24 +10,12 @@
 #include "calc/conditions/calc_domain.h"
 #include "calc/conditions/domain_boundary.h"
 #include "calc/conditions/storages.h"
+#include "calc/conditions/surge.h"
 #include "calc/conditions/rainfall.h"
 #include "calc/conditions/poly_conditions.h"
 #include "calc/conditions/river_managers.h"
 
 namespace {
-
-class CVelPlainPolyLineMgr : public CVelPolyLineMgr {
- public:
-  using CVelPolyLineMgr::CVelPolyLineMgr;
-  std::unique_ptr<CVelCondition> CreateCondition() override { return nullptr; }
-};
-
-std::unique_ptr<CVelConditionMgr> Plain(const CVelFolderRow& row, CVelProject* project) {
-  return std::make_unique<CVelPlainConditionMgr>(row.folderElement, project);
-}
-std::unique_ptr<CVelConditionMgr> PlainPolyLine(const CVelFolderRow& row, CVelProject* project) {
-  return std::make_unique<CVelPlainPolyLineMgr>(row.folderElement, project);
-}
 
 template <class Manager>
 std::unique_ptr<CVelConditionMgr> Typed(const CVelFolderRow&, CVelProject* project) {
@@ -45,7 +33,7 @@ constexpr std::array<CVelFolderRow, kVelFolderRowCount> kRows = {{
     {u"columns", u"column", Typed<CVelColumnMgr>},
     {u"swamps", u"swamp", Typed<CVelSwampMgr>},
     {u"waterDepths", u"waterDepth", Typed<CVelWaterDepthMgr>},
-    {u"surges", u"surge", PlainPolyLine},
+    {u"surges", u"surge", Typed<CVelSurgeMgr>},
     {u"precips", u"precip", Typed<CVelPrecipMgr>},
     {u"rainfalls", u"rainfall", Typed<CVelRainfallMgr>},
     {u"embanks", u"embank", Typed<CVelEmbankMgr>},

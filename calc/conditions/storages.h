@@ -46,8 +46,8 @@ class CVelStorageLink : public CVelCondition {
   }
   void SetOwner(CVelCondition* owner) { m_owner = owner; }
   CVelCondition* Owner() const { return m_owner; }
-  // The river condition of riverId among the project's river managers (the
-  // first whose "id" matches); null for -1 or when none has it.
+  // The river of riverId among the project's river managers (the first
+  // whose "riverId" matches); null for -1 or when none has it.
   CVelCondition* FindRiver() const;
 
   CVelAttr<int32_t> m_riverId{u"riverId", -1};

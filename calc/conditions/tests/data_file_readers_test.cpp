@@ -105,7 +105,9 @@ TEST_F(DataFileReaders, RainfallHeaderTimesAndFrames) {
     VelDataFault f;
     const bool header = ReadRainfallHeader(cut, grid, times, f);
     EXPECT_EQ(header, n >= 56 + 16 + 24) << n;
-    if (header) EXPECT_FALSE(ReadRainfallFrame(cut, grid, 1, frame, f)) << n;
+    if (header) {
+      EXPECT_FALSE(ReadRainfallFrame(cut, grid, 1, frame, f)) << n;
+    }
   }
 }
 
@@ -221,7 +223,9 @@ TEST_F(DataFileReaders, SurgeEveryCutAndTheRefusedCounts) {
     std::vector<float> frame;
     const bool header = ReadSurgeHeader(cut, grid, times, f);
     EXPECT_EQ(header, n >= headerEnd) << n;
-    if (header) EXPECT_FALSE(ReadSurgeFrame(cut, grid, frame, f) && ReadSurgeFrame(cut, grid, frame, f)) << n;
+    if (header) {
+      EXPECT_FALSE(ReadSurgeFrame(cut, grid, frame, f) && ReadSurgeFrame(cut, grid, frame, f)) << n;
+    }
   }
   const std::pair<const char*, std::string> cases[] = {
       {"magic", SurgeSpec(DataPath("b0.gz"), R"("magic":0,)")},

@@ -126,7 +126,9 @@ TEST_F(DomainBoundaryTest, RingRecordsAndTheCalculationMask) {
             84);
   // The start level interpolates the source's ground: linear, so exact.
   for (const VelBoundaryRecord& r : b.Records())
-    if (r.flags & 1) EXPECT_NEAR(r.startLevel, SourceElevation((r.i + 0.5) * 0.5 - 0.5, 0), 1e-4) << r.i << " " << r.j;
+    if (r.flags & 1) {
+      EXPECT_NEAR(r.startLevel, SourceElevation((r.i + 0.5) * 0.5 - 0.5, 0), 1e-4) << r.i << " " << r.j;
+    }
   EXPECT_FALSE(sim.recorder.StepBuffer().empty() && sim.recorder.LiveBuffer().empty());
 }
 
@@ -147,8 +149,12 @@ TEST_F(DomainBoundaryTest, BlocksFollowTheSourceAndTheLastIsGivenTwice) {
       } else {
         EXPECT_EQ(s.level, 0.0f);
       }
-      if (r.flags & 2) EXPECT_NEAR(s.u, 0.5 * (r.i * 0.5), 1e-4) << r.i;
-      if (r.flags & 4) EXPECT_NEAR(s.v, 0.25 * (r.j * 0.5), 1e-4) << r.j;
+      if (r.flags & 2) {
+        EXPECT_NEAR(s.u, 0.5 * (r.i * 0.5), 1e-4) << r.i;
+      }
+      if (r.flags & 4) {
+        EXPECT_NEAR(s.v, 0.25 * (r.j * 0.5), 1e-4) << r.j;
+      }
     }
   };
   // One engine boundary per record with flags, at its start level.

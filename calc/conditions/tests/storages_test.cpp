@@ -125,31 +125,21 @@ TEST(TableVolume, SegmentsAtAndBeyondTheRows) {
   EXPECT_FLOAT_EQ(VelTableVolume(flat, 12), 1000);  // equal levels: the lower row's volume
 }
 
-// A stand-in river that answers its id.
-class StandInRiver : public CVelCondition, public IVelRiverIdentity {
- public:
-  StandInRiver(CVelProject* project, int32_t id) : CVelCondition(u"river", project), m_riverId(id) {}
-  Kelo::latlon_range GetRange() const override { return {}; }
-  int32_t RiverId() const override { return m_riverId; }
-  int32_t m_riverId;
-};
-
-class StandInRiverMgr : public CVelConditionMgr {
- public:
-  explicit StandInRiverMgr(CVelProject* project) : CVelConditionMgr(u"rivers", project) {}
-  std::unique_ptr<CVelCondition> CreateCondition() override { return nullptr; }
-};
-
 TEST_F(StoragesTest, LinksFindTheirRiversById) {
-  StandInRiverMgr rivers(project.get());
-  CVelCondition* seven = rivers.Children().Append(std::make_unique<StandInRiver>(project.get(), 7));
-  rivers.Children().Append(std::make_unique<StandInRiver>(project.get(), 3));
-  project->RegisterRiverManager(&rivers);
+  Kelo::dom::document doc = Parse(
+      "<conditions><rivers><river name=\"a\" riverId=\"3\"/><river name=\"b\" riverId=\"7\"/></rivers>"
+      "<ditches><ditch name=\"d\" riverId=\"8\"/></ditches></conditions>");
+  CVelXmlContext ctx = Reading(doc);
+  project->Folder().Load(ctx);
   CVelDetentionBasinLink link(project.get());
   EXPECT_EQ(link.FindRiver(), nullptr);  // -1 names no river
   link.m_riverId = 7;
-  EXPECT_EQ(link.FindRiver(), seven);
+  ASSERT_NE(link.FindRiver(), nullptr);
+  EXPECT_EQ(Kelo::to_utf8(link.FindRiver()->m_name.value), "b");
   link.m_riverId = 8;
+  ASSERT_NE(link.FindRiver(), nullptr);
+  EXPECT_EQ(Kelo::to_utf8(link.FindRiver()->m_name.value), "d");
+  link.m_riverId = 9;
   EXPECT_EQ(link.FindRiver(), nullptr);
 }
 
