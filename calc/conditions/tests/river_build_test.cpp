@@ -131,6 +131,56 @@ TEST(RiverPlaces, GaugePositionsLieAtTheirGeodesicDistanceAlongTheCentreLine) {
   EXPECT_NEAR(PyprojLengthTo(kLeft, 0, bank), 750, 0.01);
 }
 
+TEST(RiverPlaces, WithoutACentreLineThePositionIsMidwayBetweenTheBanks) {
+  const std::vector<std::pair<double, double>> right = {{35.70, 139.701}, {35.709, 139.721}, {35.729, 139.731}};
+  auto project = LoadProject("<rivers><river name=\"both\"><leftLine>" + Coords(kLeft) + "</leftLine><rightLine>" +
+                             Coords(right) + "</rightLine></river><river name=\"left\"><leftLine>" + Coords(kLeft) +
+                             "</leftLine></river><river name=\"right\"><rightLine>" + Coords(right) +
+                             "</rightLine></river></rivers>");
+  Projection::CUtm utm(Find<CVelRiver>(*project, "both")->GetRange().center());
+  Projection::CLatLon grid(Kelo::latlon(35.7 * kDeg, 139.7 * kDeg));
+  for (const Projection::IProjection* projection : {static_cast<const Projection::IProjection*>(&utm),
+                                                    static_cast<const Projection::IProjection*>(&grid)}) {
+    Kelo::latlon both, l, r;
+    ASSERT_TRUE(Find<CVelRiver>(*project, "both")->GetPositionAtDistance(*projection, 1500, both));
+    ASSERT_TRUE(Find<CVelRiver>(*project, "left")->GetPositionAtDistance(*projection, 1500, l));
+    ASSERT_TRUE(Find<CVelRiver>(*project, "right")->GetPositionAtDistance(*projection, 1500, r));
+    const Projection::PlanePoint a = projection->ToXY(l), b = projection->ToXY(r), m = projection->ToXY(both);
+    EXPECT_NEAR(m.x, 0.5 * (a.x + b.x), 1e-6);
+    EXPECT_NEAR(m.y, 0.5 * (a.y + b.y), 1e-6);
+  }
+}
+
+TEST(RiverPlaces, OnALatLonGridGaugesAndWeirsUseTheGridAroundItsOrigin) {
+  auto project = LoadProject("<diffusionalRivers><diffusionalRiver name=\"d\"><centerLine>" + Coords(kCentre) +
+                             "</centerLine><leftLine>" + Coords(kLeft) + "</leftLine><waterGauges>"
+                             "<waterGauge name=\"g\" distance=\"750\"/></waterGauges><deversoirs>"
+                             "<deversoir pos0=\"0 0.5\" pos1=\"1 0.5\"/></deversoirs></diffusionalRiver>"
+                             "</diffusionalRivers>");
+  auto* d = Find<CVelDiffusionalRiver>(*project, "d");
+  CVelSimulation utmSim;
+  CVelSimulation gridSim(nullptr, 1, Kelo::latlon(35.7 * kDeg, 139.7 * kDeg), nullptr, nullptr, nullptr);
+  ASSERT_EQ(gridSim.projection->GetType(), 1);
+  Everywhere rain;
+  AdapterLog log;
+  FakeFactory factory(log);
+  for (CVelSimulation* sim : {&utmSim, &gridSim}) {
+    sim->AddPrecipHandler(&rain);
+    sim->rivers.factory = &factory;
+    ASSERT_TRUE(d->Build(*sim));
+    ASSERT_EQ(sim->rainGauges.size(), 1u);
+  }
+  // Without cross sections both measure geodesic metres along the line, so
+  // the projection changes nothing that matters.
+  std::pair<double, double> onUtm, onGrid;
+  auto* weir = static_cast<CVelDeversoir*>(d->m_deversoirs.front());
+  ASSERT_TRUE(weir->GetBankPosition(utmSim, onUtm));
+  ASSERT_TRUE(weir->GetBankPosition(gridSim, onGrid));
+  EXPECT_NEAR(onUtm.first, onGrid.first, 1e-6);
+  EXPECT_NEAR(onUtm.second, onGrid.second, 1e-6);
+  EXPECT_LT(onGrid.first, onGrid.second);
+}
+
 TEST(RiverPlaces, CrossSectionsSetTheDistancesBetweenAndBeyondThem) {
   if (!HavePyproj()) GTEST_SKIP() << "pyproj is missing";
   auto project = LoadProject("<rivers><river name=\"f\"><centerLine>" + Coords(kCentre) +
