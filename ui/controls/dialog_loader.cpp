@@ -105,7 +105,20 @@ bool CDialogLoader::Load(unsigned dialogId) {
   m_dialog = dom::node();
   if (const char16_t* name = m_mgr ? m_mgr->getDialogName(dialogId) : nullptr)
     m_dialog = FindDialogElement(m_mgr, u"dialog", name);
+  IndexControls(m_defaults, m_defaultControls);
+  IndexControls(m_dialog, m_dialogControls);
   return m_defaults || m_dialog;
+}
+
+void CDialogLoader::IndexControls(const dom::node& parent, control_index& index) {
+  index.clear();
+  if (!parent) return;
+  const CKeloString tag(u"control");
+  for (dom::node n = parent.first_child(); n; n = n.next_sibling()) {
+    if (n.type() != dom::node_element || n.name() != tag) continue;
+    std::u16string id;
+    if (Attribute(n, u"id", id)) index.emplace(std::move(id), n);
+  }
 }
 
 void CDialogLoader::Warn(const dom::node& element, const char16_t* attribute, const std::u16string& value) const {
@@ -170,12 +183,15 @@ void CDialogLoader::ReadDialogEntries(DialogEntries& entries) const {
   ReadDialogElement(m_defaults, found_font, entries);
 }
 
-dom::node CDialogLoader::FindControl(const dom::node& parent, unsigned controlId) const {
-  if (!parent) return {};
-  if (const char16_t* name = ControlName(m_mgr, controlId))
-    if (dom::node n = FindChild(parent, u"control", name)) return n;
+dom::node CDialogLoader::FindControl(const control_index& index, unsigned controlId) const {
+  if (index.empty()) return {};
+  if (const char16_t* name = ControlName(m_mgr, controlId)) {
+    const auto it = index.find(name);
+    if (it != index.end()) return it->second;
+  }
   const std::string number = std::to_string(controlId);
-  return FindChild(parent, u"control", std::u16string(number.begin(), number.end()));
+  const auto it = index.find(std::u16string(number.begin(), number.end()));
+  return it != index.end() ? it->second : dom::node();
 }
 
 void CDialogLoader::ReadControlElement(const dom::node& element, unsigned enabled, ControlEntries& entries) const {
@@ -201,8 +217,8 @@ void CDialogLoader::ReadControlElement(const dom::node& element, unsigned enable
 }
 
 void CDialogLoader::ReadControlEntries(unsigned controlId, ControlEntries& entries) const {
-  ReadControlElement(FindControl(m_dialog, controlId), 1 | 2 | 4, entries);
-  ReadControlElement(FindControl(m_defaults, controlId), 1 | 4, entries);
+  ReadControlElement(FindControl(m_dialogControls, controlId), 1 | 2 | 4, entries);
+  ReadControlElement(FindControl(m_defaultControls, controlId), 1 | 4, entries);
 }
 
 }  // namespace Kelo

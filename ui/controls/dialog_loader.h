@@ -4,6 +4,7 @@
 // the dialog's own element under "dialogs". Elements are found by comparing
 // their "id" attributes, so no name ever becomes part of a query.
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "kernel/xml/resource_mgr.h"
@@ -58,12 +59,17 @@ class KELOVIEW_API CDialogLoader {
  private:
   void ReadDialogElement(const dom::node& element, unsigned enabled, DialogEntries& entries) const;
   void ReadControlElement(const dom::node& element, unsigned enabled, ControlEntries& entries) const;
-  dom::node FindControl(const dom::node& parent, unsigned controlId) const;
+  using control_index = std::map<std::u16string, dom::node>;
+  // The control elements of an element by their "id" (the first of an id wins).
+  static void IndexControls(const dom::node& parent, control_index& index);
+  dom::node FindControl(const control_index& index, unsigned controlId) const;
   void Warn(const dom::node& element, const char16_t* attribute, const std::u16string& value) const;
 
   const resource_mgr* m_mgr;
   dom::node m_defaults;
   dom::node m_dialog;
+  control_index m_defaultControls;
+  control_index m_dialogControls;
   unsigned m_dialogId = 0;
 };
 

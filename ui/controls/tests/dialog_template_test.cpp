@@ -265,3 +265,13 @@ TEST(DialogLoaderPairs, SizeAndLocationForms) {
     }
   }
 }
+
+TEST(DialogTemplateRewrite, UnparsableResourcesKeepThePlainTemplate) {
+  resource_texts res("<resources><dialogs>\n<dialog id='sample' caption='x'>\n</resources>");
+  EXPECT_FALSE(res.loaded);
+  const std::string message = to_utf8(res.error.getMessage());
+  EXPECT_NE(message.find("testmod.res.xml"), std::string::npos) << message;
+  EXPECT_EQ(res.error.line, 3) << message;
+  EXPECT_GT(res.error.position, 0);
+  EXPECT_FALSE(rewrite(res, sample(true, true)).ok);
+}
