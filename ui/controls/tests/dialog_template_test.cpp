@@ -275,3 +275,19 @@ TEST(DialogTemplateRewrite, UnparsableResourcesKeepThePlainTemplate) {
   EXPECT_GT(res.error.position, 0);
   EXPECT_FALSE(rewrite(res, sample(true, true)).ok);
 }
+
+TEST(DialogTemplateRewrite, ValuesOutsideTheFormsAreLoggedAndIgnored) {
+  resource_texts res(doc("<dialog id='sample' size='wide,20' fontFace='Tahoma' fontSize='huge'>"
+                         "<control id='ok' location='1;2'/></dialog>"));
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const rewritten r = rewrite(res, sample(true, true));
+  const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.t.cx, 200);
+  EXPECT_EQ(r.t.font->point_size, 9);
+  EXPECT_EQ(r.t.items[0].x, 7);
+  for (const char* part : {"testmod.res.xml: dialog sample: attribute size value \"wide,20\" ignored",
+                           "attribute fontSize value \"huge\" ignored", "attribute location value \"1;2\" ignored"})
+    EXPECT_NE(log.find(part), std::string::npos) << part << "\nin: " << log;
+}

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the toolkit could not start (no display?)\n");
     return 1;
   }
+  wxInitAllImageHandlers();
   const int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();
