@@ -3,6 +3,7 @@
 #include "calc/run/calc_app.h"
 #include "calc/run/calc_control.h"
 #include "calc/run/calc_log.h"
+#include "calc/run/dataset_ground.h"
 #include "calc/run/river_state.h"
 #include "calc/run/terrain_cache.h"
 
@@ -20,6 +21,8 @@ class BuiltInCalculation : public IVelCalculation {
     steps.loadRiverState = &LoadRiverState;
     steps.loadOrBuildTerrainCache = &LoadOrBuildTerrainCache;
     control.Seams().saveRiverState = &SaveRiverState;
+    const std::unique_ptr<IVelGroundSources> ground = VelMakeDatasetGroundSources(data.Dataset());
+    control.Seams().groundSources = ground.get();
     return control.Calculate();
   }
 };

@@ -1,0 +1,14 @@
+#pragma once
+// Ground sources over the run's dataset: the DEM tiles of the dataset's DEM
+// dataset, read through the kernel's elevation cache. Kept apart from the XML
+// headers (the data layer's cannot share a translation unit with them).
+#include <memory>
+
+#include "calc/run/ground_sources.h"
+
+namespace Kelo {
+class dataset_manager_interface;
+}
+
+// Null when the dataset has no DEM dataset.
+std::unique_ptr<IVelGroundSources> VelMakeDatasetGroundSources(Kelo::dataset_manager_interface* dataset);
