@@ -112,7 +112,7 @@ void CVelRainfall::ApplyInputs(CVelSimulation& sim, double seconds) {
 void CVelRainfall::SetCellRates(CVelSimulation& sim, bool zero) const {
   for (size_t k = 0; k < m_cells.size(); ++k) {
     const int32_t index = m_cellIndex[k];
-    const float rate = zero || index < 0 || size_t(index) >= m_frame.size() ? 0.0f : m_frame[size_t(index)];
+    const float rate = zero || index < 0 || size_t(index) >= m_frame.size() ? 0.0f : VelRainRate(m_frame[size_t(index)]);
     sim.planeCalls->SetPrecip(sim.plane, m_cells[k].i, m_cells[k].j, rate);
   }
 }
@@ -136,7 +136,7 @@ int32_t CVelRainfall::Contains(const Kelo::latlon& p) const {
 }
 
 float CVelRainfall::GetRate(int32_t index) const {
-  return index >= 0 && size_t(index) < m_frame.size() ? m_frame[size_t(index)] : 0.0f;
+  return index >= 0 && size_t(index) < m_frame.size() ? VelRainRate(m_frame[size_t(index)]) : 0.0f;
 }
 
 void CVelRainfall::EnumerateArea(IVelAreaSink& sink) const {

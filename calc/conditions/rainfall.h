@@ -47,6 +47,7 @@ class CVelRainfall : public CVelPolyLine, public IVelPrecipHandler, public IVelR
   bool HandlerMode() const { return m_watershedDelineation.value; }
   const VelRainfallGrid& Grid() const { return m_grid; }
   const std::vector<int64_t>& FrameTimes() const { return m_times; }
+  // The current frame as stored in the file (GetRate gives the rates).
   const std::vector<float>& Frame() const { return m_frame; }
   int32_t FrameIndex() const { return m_frameIndex; }
   double FrameEndSeconds() const { return m_frameEndSeconds; }

@@ -58,7 +58,5 @@ bool ReadRainfallFrame(IVelByteSource& src, const VelRainfallGrid& grid, int32_t
     return fault.Set(F::kShortRead, at, "frame " + std::to_string(index) + " is cut short");
   if constexpr (std::endian::native != std::endian::little)
     for (float& v : values) v = VelBytes::GetF32(reinterpret_cast<const uint8_t*>(&v));
-  // NaN is no rainfall either.
-  for (float& v : values) v = v > 0 ? v : 0.0f;
   return true;
 }

@@ -29,11 +29,16 @@ struct VelRainfallGrid {
   int32_t IndexOf(const Kelo::latlon& p) const;
 };
 
+// The rate of a stored value: negative values (and NaN) are no rain. Applied
+// where a value is used rather than over the whole frame, which the run reads
+// every few minutes.
+inline float VelRainRate(float v) { return v > 0.0f ? v : 0.0f; }
+
 // The header and the frame times. Rows, columns and frames must be positive,
 // the range's extents positive, and the times and one frame must fit in the
 // file before anything is allocated.
 bool ReadRainfallHeader(IVelByteSource& src, VelRainfallGrid& grid, std::vector<int64_t>& times, VelDataFault& fault);
-// Frame `index` into `values` (sized to the grid's cells); negative values
-// become 0.
+// Frame `index` into `values` (sized to the grid's cells), as stored; see
+// VelRainRate for the rate of a value.
 bool ReadRainfallFrame(IVelByteSource& src, const VelRainfallGrid& grid, int32_t index, std::vector<float>& values,
                        VelDataFault& fault);

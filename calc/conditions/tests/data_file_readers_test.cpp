@@ -92,7 +92,9 @@ TEST_F(DataFileReaders, RainfallHeaderTimesAndFrames) {
   EXPECT_EQ(times, (std::vector<int64_t>{1000, 2000}));
   std::vector<float> frame;
   ASSERT_TRUE(ReadRainfallFrame(src, grid, 1, frame, fault));
-  EXPECT_EQ(frame, (std::vector<float>{0, 0.5f, 80, 81, 0, 7}));  // negatives become 0
+  EXPECT_EQ(frame, (std::vector<float>{-1, 0.5f, 80, 81, -0.0f, 7}));
+  EXPECT_EQ(VelRainRate(frame[0]), 0.0f);  // negatives are no rain
+  EXPECT_EQ(VelRainRate(std::nanf("")), 0.0f);
   ASSERT_TRUE(ReadRainfallFrame(src, grid, 0, frame, fault));
   EXPECT_EQ(frame[5], 5.0f);
   EXPECT_FALSE(ReadRainfallFrame(src, grid, 2, frame, fault));

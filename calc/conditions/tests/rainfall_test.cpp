@@ -76,7 +76,9 @@ TEST_F(RainfallTest, TimesFromTheFileAndFramesFollowTheClock) {
   EXPECT_EQ(r.FrameIndex(), 0);
   r.ApplyInputs(sim, 600);
   EXPECT_EQ(r.FrameIndex(), 1);
-  EXPECT_EQ(r.Frame(), (std::vector<float>{10, 0, 30, 40}));  // a negative value applies as 0
+  EXPECT_EQ(r.Frame(), (std::vector<float>{10, -20, 30, 40}));
+  EXPECT_EQ(r.GetRate(1), 0.0f);  // a negative value applies as 0
+  EXPECT_EQ(r.GetRate(2), 30.0f);
   r.ApplyInputs(sim, 1300);  // no frame lies after: nothing changes
   EXPECT_EQ(r.FrameIndex(), 1);
   EXPECT_EQ(r.GetRateTime(5), 1200);
