@@ -60,9 +60,14 @@ tsan: deps
 	@cmake --build build-tsan -j $(JOBS)
 	@cd build-tsan && ctest --output-on-failure -j $(JOBS) --timeout 1200
 
+# The Olinda example: rain on a coastal town. Outputs (result set, application
+# log, terrain cache) go to $(BUILD_DIR)/demo/; the cache stays for the next run.
+DEMO_DIR := $(abspath $(BUILD_DIR))/demo
 demo: build
-	@echo "make demo: the calculation program hydrorun is not built yet; nothing to run." >&2
-	@exit 1
+	@mkdir -p $(DEMO_DIR)
+	@cd examples/olinda && $(abspath $(BUILD_DIR))/bin/hydrorun -c settings.xml \
+	  -L $(DEMO_DIR) -O $(DEMO_DIR) --terrain-cache-folder=$(DEMO_DIR)
+	@echo "make demo: result set $(DEMO_DIR)/olinda.fsxidx, .fsxdat, .fsxext; application log $(DEMO_DIR)/hydrorun.log"
 
 clean:
 	rm -rf $(BUILD_DIR)
