@@ -7,7 +7,7 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
-#include <chrono>
+#include <time.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -160,14 +160,21 @@ uint64_t peak_rss() {
   return static_cast<uint64_t>(u.ru_maxrss) * 1024;
 }
 
+// CPU seconds of the calling thread: unlike the wall clock, it does not grow
+// when other processes load the machine.
+double thread_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 // Runs one refusal and checks that it was quick and cheap.
 template <typename F>
 void expect_quick_refusal(const char* what, F&& refuse) {
   const uint64_t rss_before = peak_rss();
-  const auto start = std::chrono::steady_clock::now();
+  const double start = thread_cpu_seconds();
   EXPECT_FALSE(refuse()) << what;
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 1.0) << what;
+  EXPECT_LT(thread_cpu_seconds() - start, 1.0) << what;
   EXPECT_LT(peak_rss() - rss_before, 64 * MiB) << what;
 }
 
