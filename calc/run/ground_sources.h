@@ -1,8 +1,9 @@
 #pragma once
 // What ground data needs of the kernel's DEM and land-use caches: the pitch
 // chosen for a cell size, the nearest DEM sample and the land-use value of a
-// point. The caches are not part of this build yet; a run without sources
-// gets the defaults of missing data, and tests install sources of their own.
+// point. A run over a dataset reads them through the kernel's caches
+// (dataset_ground.h); a run without sources gets the defaults of missing
+// data, and tests install sources of their own.
 // Implementations are called from the terrain analysis's worker threads and
 // must be safe for that.
 #include <cstdint>
@@ -31,7 +32,8 @@ class IVelGroundSources {
     return DemNearest(p, category, level, value, nullptr);
   }
   // The land-use value at p from the tile of (category, level): false when
-  // there is no tile; codeSystem is the tile's code system (100 or 1000).
+  // there is no tile; codeSystem is the tile's code system: 1000 GLCC
+  // classes, 100 codes to translate into land-use classes, else classes.
   virtual bool Landuse(const Kelo::latlon& p, int32_t category, int32_t level, uint8_t& value,
                        int32_t& codeSystem) const = 0;
 };

@@ -1,14 +1,21 @@
-// Ground sources over a dataset's DEM: the nearest sample of the tile that
-// holds a point, no tile outside it, and the pitch rows of a cell size.
+// Ground sources over a dataset's DEM and land use: the nearest sample of the
+// tile that holds a point and its water mask, no tile outside it, the pitch
+// rows of a cell size, and land-use rows of plane cells from the tile's codes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <numbers>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "calc/run/dataset_ground.h"
+#include "calc/run/tests/ground_fixture.h"
+#include "calc/run/tests/run_fixture.h"
 #include "kernel/data/dataset_manager.h"
 #include "kernel/data/dem_data.h"
+#include "kernel/data/landuse_data.h"
 
 using namespace Kelo;
 
@@ -17,7 +24,7 @@ namespace {
 constexpr double kDeg = std::numbers::pi / 180;
 
 // One tile over [10, 12] x [20, 22] degrees: 5 x 5 samples rising by 10 m a
-// row from 300 m.
+// row from 300 m; the samples of rows 2 and up are masked as water.
 struct OneTile : dem_dataset_impl {
   explicit OneTile(loader* l) : dem_dataset_impl(u"DEM", 1, l) {
     dem_header h{};
@@ -33,6 +40,10 @@ struct OneTile : dem_dataset_impl {
       const uint32_t raw = 999900 + 30000 + uint32_t(i / 5) * 1000;
       b.append(&raw, 4);
     }
+    for (int i = 0; i < 25; ++i) {
+      const uint8_t water = i / 5 >= 2 ? 1 : 0;
+      b.append(&water, 1);
+    }
     tile = new dem_data({}, datum_id(), metadata_ptr());
     tile->load(b);
   }
@@ -42,6 +53,30 @@ struct OneTile : dem_dataset_impl {
     return tile;
   }
   tile_ptr tile;
+};
+
+// One land-use tile at a level over [34, 36] x [138, 140] degrees, 4 x 4
+// cells all holding one code.
+struct OneLanduseTile : landuse_dataset_impl {
+  OneLanduseTile(loader* l, uint32_t level, uint8_t code) : landuse_dataset_impl(u"landuse", 5, l) {
+    landuse_header h{};
+    std::memcpy(h.magic, "!LUS", 4);
+    h.rows = h.columns = 4;
+    h.min_lat = 34 * kDeg, h.max_lat = 36 * kDeg, h.min_lon = 138 * kDeg, h.max_lon = 140 * kDeg;
+    xbuffer b;
+    b.append(&h, sizeof h);
+    for (int i = 0; i < 16; ++i) b.append(&code, 1);
+    tile = new landuse_data({}, datum_id(level, 0, 0), metadata_ptr());
+    tile->load(b);
+  }
+  tile_ptr find_datum_at(category_id, const latlon& p, int level, latlon_range* bounds, int lowest, bool) override {
+    asked.push_back({level, lowest});
+    if (p.lat < 34 * kDeg || p.lat >= 36 * kDeg || p.lon < 138 * kDeg || p.lon >= 140 * kDeg) return {};
+    if (bounds) *bounds = latlon_range(34 * kDeg, 138 * kDeg, 36 * kDeg, 140 * kDeg);
+    return tile;
+  }
+  tile_ptr tile;
+  std::vector<std::pair<int, int>> asked;  // (start level, lowest level)
 };
 
 struct OneDemManager : dataset_manager_interface {
@@ -55,15 +90,17 @@ struct OneDemManager : dataset_manager_interface {
   bool load(const pathname&, world_notify_handler*) override { return false; }
   bool is_loading() override { return false; }
   uint64_t loading_count() override { return 0; }
-  unsigned find_dataset(const char16_t*) const override { return 0; }
-  dataset_ptr get_dataset(int) const override { return {}; }
+  unsigned find_dataset(const char16_t* name) const override {
+    return landuse && std::u16string_view(name) == u"landuse" ? 5 : 0;
+  }
+  dataset_ptr get_dataset(int id) const override { return id == 5 ? landuse : dataset_ptr(); }
   int dataset_count() const override { return 0; }
   bool purge_dataset(int, systime, bool) override { return false; }
   void purge_all(systime, bool) override {}
   dataset_attributes& get_attributes() override { return attributes; }
   const dataset_attributes& get_attributes() const override { return attributes; }
 
-  dataset_ptr dem;
+  dataset_ptr dem, landuse;
   dataset_attributes attributes{*this};
 };
 
@@ -71,7 +108,7 @@ TEST(DatasetGround, NearestSampleOfTheTileAndNoTileOutside) {
   loader tiles;
   EXPECT_EQ(VelMakeDatasetGroundSources(nullptr), nullptr);
   OneDemManager manager;
-  EXPECT_EQ(VelMakeDatasetGroundSources(&manager), nullptr);  // no DEM dataset
+  EXPECT_EQ(VelMakeDatasetGroundSources(&manager), nullptr);  // neither DEM nor land use
   manager.dem = dataset_ptr(new OneTile(&tiles));
   const auto sources = VelMakeDatasetGroundSources(&manager);
   ASSERT_NE(sources, nullptr);
@@ -80,7 +117,8 @@ TEST(DatasetGround, NearestSampleOfTheTileAndNoTileOutside) {
   ASSERT_TRUE(sources->DemNearest(latlon(10.01 * kDeg, 21 * kDeg), 1, 12, z, &water));
   EXPECT_FALSE(water);
   double other = 0;
-  ASSERT_TRUE(sources->DemNearest(latlon(11.99 * kDeg, 21 * kDeg), 1, 12, other, nullptr));
+  ASSERT_TRUE(sources->DemNearest(latlon(11.99 * kDeg, 21 * kDeg), 1, 12, other, &water));
+  EXPECT_TRUE(water);
   // The tile's own nearest samples, which differ from south to north.
   const auto& tile = static_cast<OneTile&>(*manager.dem).tile;
   EXPECT_EQ(z, tile->elevation_nearest(latlon(10.01 * kDeg, 21 * kDeg)));
@@ -96,6 +134,48 @@ TEST(DatasetGround, NearestSampleOfTheTileAndNoTileOutside) {
   uint8_t value = 0;
   int32_t system = 0;
   EXPECT_FALSE(sources->Landuse(latlon(11 * kDeg, 21 * kDeg), 0, 12, value, system));
+}
+
+class DatasetLanduse : public calc_test::ShellTest {};
+
+TEST_F(DatasetLanduse, PlaneCellsTakeTheirRowFromTheTile) {
+  // Rows of the tests: land use 0 (0.05, coverage 0.2), 1 (0.06, 0.4);
+  // GLCC 0 (0.07, 0.1); translation 0 -> 1, 1 -> 0.
+  struct Case {
+    const char* what;
+    uint32_t level;
+    uint8_t code;
+    float roughness, coverage;
+  } cases[] = {
+      {"level 12: the code is the row", 12, 1, 0.06f, 0.4f},
+      {"level 12: code 0", 12, 0, 0.05f, 0.2f},
+      {"level 9: the code translated", 9, 0, 0.06f, 0.4f},
+      {"level 9: a code beyond the translation: no row", 9, 2, 0.03f, 0},
+      {"level 5: the GLCC rows", 5, 0, 0.07f, 0.1f},
+      {"a code beyond the rows: no row", 12, 7, 0.03f, 0},
+  };
+  const LandUseTableSet rows = calc_test::TestLanduseRows();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loader tiles;
+    OneDemManager manager;
+    auto* landuse = new OneLanduseTile(&tiles, c.level, c.code);
+    manager.landuse = dataset_ptr(landuse);
+    const auto sources = VelMakeDatasetGroundSources(&manager);  // land use without a DEM
+    ASSERT_NE(sources, nullptr);
+    CVelSimulation sim(sources.get(), 1, calc_test::TestOrigin(), &rows, nullptr, nullptr);
+    sim.meshPitch = sources->GetPitchInfo(50);
+    float ground[1024], roughness[1024], coverage[1024], px[1024], py[1024], inflow[1024], capacity[1024];
+    uint8_t valid[1024], flags[1024];
+    ASSERT_TRUE(sim.GetGroundData(0, 0, {ground, roughness, valid, flags, coverage, px, py, inflow, capacity}));
+    for (int k : {0, 33, 1023}) {
+      EXPECT_FLOAT_EQ(roughness[k], c.roughness) << k;
+      EXPECT_FLOAT_EQ(coverage[k], c.coverage) << k;
+    }
+    // Category 0 of the mesh pitch asks from level 9 down to the GLCC level.
+    ASSERT_FALSE(landuse->asked.empty());
+    EXPECT_EQ(landuse->asked.front(), std::make_pair(sim.meshPitch.category != 0 ? 12 : 9, 5));
+  }
 }
 
 }  // namespace
