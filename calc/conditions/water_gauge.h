@@ -14,6 +14,16 @@
 class CVelRiver;
 class IVelRiverAdapter;
 
+// One rainfall sample at a gauge: the time the rate belongs to (kernel time,
+// ms), the rate (mm/h) and the seconds since the previous sample (0 as the
+// run records them).
+struct VelRainSample {
+  int64_t time = 0;
+  float rate = 0;
+  int32_t interval = 0;
+  bool operator==(const VelRainSample&) const = default;
+};
+
 class CVelWaterGauge : public CVelCondition, public IVelObservedGauge {
  public:
   explicit CVelWaterGauge(CVelProject* project) : CVelCondition(u"waterGauge", project) {}
@@ -56,6 +66,8 @@ class CVelWaterGauge : public CVelCondition, public IVelObservedGauge {
   // Kept by the run for its exchange files.
   float m_runValue = FLT_MAX;
   std::vector<float> m_results;
+  // The rainfall at the gauge's point, in time order.
+  std::vector<VelRainSample> m_rainSamples;
 
  private:
   CVelRiver* m_owner = nullptr;

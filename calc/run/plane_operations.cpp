@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "calc/conditions/water_gauge.h"
 #include "calc/run/simulation.h"
 
 namespace {
@@ -86,6 +87,18 @@ void CVelSimulation::AddRainGauge(CVelWaterGauge* gauge, const Kelo::latlon& p) 
     if (index != -1) record.pairs.emplace_back(h, index);
   }
   if (!record.pairs.empty()) rainGauges.push_back(std::move(record));
+  // A new run starts the gauge's series afresh.
+  if (gauge) gauge->m_rainSamples.clear();
+}
+
+void CVelSimulation::SampleRainGauges(int64_t simTime, double t) {
+  std::lock_guard<std::mutex> guard(m_precipLock);
+  for (const VelRainGauge& record : rainGauges) {
+    if (!record.gauge || record.current < 0 || size_t(record.current) >= record.pairs.size()) continue;
+    const auto& [handler, index] = record.pairs[size_t(record.current)];
+    const double ms = std::trunc(double(simTime) + 1000.0 * handler->GetRateTime(t));
+    record.gauge->m_rainSamples.push_back({int64_t(ms), handler->GetRate(index), 0});
+  }
 }
 
 uint8_t CVelSimulation::GroundClass(int32_t i, int32_t j, uint8_t noGround, bool inlandWatersAsLand) const {

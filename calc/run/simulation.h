@@ -186,6 +186,9 @@ class CVelSimulation {
   void SetPrecipUpdated() { precipUpdated = true; }
   void SetPrecipHandlersChanged() { gaugesChanged = true; }
   void AddRainGauge(CVelWaterGauge* gauge, const Kelo::latlon& p);
+  // Appends the current rate of each gauge's source in force to its series,
+  // at the source's own time for the engine time t (seconds).
+  void SampleRainGauges(int64_t simTime, double t);
 
   // Plane operations for conditions (plane_operations.cpp): cells, lines and
   // values as the conditions hold them, turned into engine calls through

@@ -172,7 +172,9 @@ void CVelCalcControl::SimulationLoop() {
     for (CVelCondition* c : active) c->ResetInputs(sim);
     for (CVelCondition* c : active) c->ApplyInputs(sim, seconds);
 
-    // Rain-gauge samples join here with the rain gauges of the conditions.
+    // The channel network clears the flag, not the loop: without one every
+    // step samples.
+    if (sim.precipUpdated) sim.SampleRainGauges(simTime, FcCtrl_GetCurrentTime(sim.ctrl));
     const double t = FcCtrl_GetCurrentTime(sim.ctrl);
     if (sim.assimCtrl) FcAssimCtrl_Update(sim.assimCtrl, t);
     if (FcCtrl_AdvanceTime(sim.ctrl, t + std::min(double(stepLimit), sim.maxAdvance)) < 0) {

@@ -46,7 +46,10 @@ class ScriptedCondition : public CVelCondition {
     Note(sim, "appear");
     if (onAppear) onAppear(sim);
   }
-  void Disappear(CVelSimulation& sim) override { Note(sim, "disappear"); }
+  void Disappear(CVelSimulation& sim) override {
+    Note(sim, "disappear");
+    if (onDisappear) onDisappear(sim);
+  }
   void ResetInputs(CVelSimulation&) override {}
   void ApplyInputs(CVelSimulation& sim, double seconds) override {
     if (traceInputs && m_trace) m_trace->push_back("apply " + m_label + " " + Seconds(seconds));
@@ -54,7 +57,7 @@ class ScriptedCondition : public CVelCondition {
   }
 
   bool verifyOk = true, prepareOk = true, buildOk = true, traceInputs = true;
-  std::function<void(CVelSimulation&)> onPrepare, onBuild, onAppear;
+  std::function<void(CVelSimulation&)> onPrepare, onBuild, onAppear, onDisappear;
   std::function<void(CVelSimulation&, double)> onApply;
 
  private:

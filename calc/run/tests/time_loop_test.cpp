@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "calc/conditions/water_gauge.h"
 #include "calc/run/tests/calc_fixture.h"
 
 using namespace calc_test;
@@ -85,6 +86,73 @@ TEST_F(CalcRunTest, ProgressLineOnlyOnAConsole) {
     ASSERT_TRUE(ok) << Log();
     EXPECT_EQ(out, console ? std::string("\r60/120[s]\r120/120[s]\n") : std::string()) << console;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A precipitation source in force while its condition is active; its rates
+// belong to the engine time shifted by lag seconds.
+struct ConditionRain : IVelPrecipHandler {
+  const CVelCondition* owner = nullptr;
+  double lonLimit = 0;
+  int32_t index = 0;
+  float rate = 0;
+  double lag = 0;
+  int32_t Contains(const Kelo::latlon& p) const override { return p.lon < lonLimit ? index : -1; }
+  float GetRate(int32_t k) const override { return k == index ? rate : -1.0f; }
+  double GetRateTime(double t) const override { return t - lag; }
+  bool IsActive() const override { return owner->m_active; }
+};
+
+TEST_F(CalcRunTest, RainGaugesSampleTheSourceInForceEachStep) {
+  settings.calcTime = 6;
+  settings.logInterval = 1;
+  const double east = TestOrigin().lon + 0.01;
+  ScriptedCondition* wide = Add("wide");
+  ScriptedCondition* late = Add("late", 2, 4);
+  wide->traceInputs = late->traceInputs = false;
+  ConditionRain wideRain, lateRain;
+  wideRain.owner = wide;
+  wideRain.lonLimit = east;
+  lateRain.owner = late;
+  lateRain.lonLimit = east;
+  lateRain.index = 5;
+  lateRain.lag = 1.2345;  // its times truncate to whole milliseconds
+  CVelWaterGauge inside(project.get()), outside(project.get());
+  bool updates = true;
+  size_t registered = 0;
+  wide->onBuild = [&](CVelSimulation& sim) {
+    // The late source comes first in the gauge's pairs: it wins while in force.
+    sim.AddPrecipHandler(&lateRain);
+    sim.AddPrecipHandler(&wideRain);
+    sim.AddRainGauge(&inside, TestOrigin());
+    sim.AddRainGauge(&outside, {TestOrigin().lat, east + 0.01});
+    registered = sim.rainGauges.size();
+  };
+  wide->onApply = [&](CVelSimulation& sim, double s) {
+    wideRain.rate = float(10 + s);
+    if (updates) sim.SetPrecipUpdated();
+  };
+  late->onApply = [&](CVelSimulation&, double s) { lateRain.rate = float(100 + s); };
+  late->onAppear = late->onDisappear = [](CVelSimulation& sim) { sim.SetPrecipHandlersChanged(); };
+
+  ASSERT_TRUE(Run()) << Log();
+  EXPECT_EQ(registered, 1u);  // the outside gauge has no source to sample
+  const std::vector<VelRainSample> expected = {
+      {At(0), 10, 0},          {At(1), 11, 0},
+      {kStart + 765, 102, 0},  {kStart + 1765, 103, 0},  // the late source in force, at its own times
+      {At(4), 14, 0},          {At(5), 15, 0}};            // back to the wide one once it is gone
+  EXPECT_EQ(inside.m_rainSamples, expected);
+  EXPECT_TRUE(outside.m_rainSamples.empty());
+
+  // Without a precipitation update nothing is sampled; a new run starts the
+  // series afresh.
+  updates = false;
+  std::filesystem::remove_all(scratch.path("logs"));
+  ASSERT_TRUE(Run()) << Log();
+  EXPECT_TRUE(inside.m_rainSamples.empty());
 }
 
 }  // namespace
