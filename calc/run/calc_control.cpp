@@ -198,6 +198,8 @@ bool CVelCalcControl::OpenLogSets() {
 }
 
 bool CVelCalcControl::Calculate() {
+  m_tally = VelRunTally{};
+  m_tally.wallStartMs = Kelo::systime::current_time().value();
   CVelFd parent, abort;
   if (!ConnectLauncher(parent, abort)) return false;
 
@@ -230,7 +232,11 @@ bool CVelCalcControl::Calculate() {
   m_project.m_saveInterval = uint32_t(m_settings.logInterval);
 
   if (!OpenLogSets()) return false;
-  if (!RunThread(abort, parent)) return false;
+  const bool ran = RunThread(abort, parent);
+  // The thread has ended: its counts and the engine's state can be read.
+  if (m_tally.resultWritten)
+    VelLogRunSummary(VelComposeRunSummary(*m_sim, m_settings, m_tally, Kelo::systime::current_time().value()));
+  if (!ran) return false;
   m_drawingWriter.Close();
   m_resultWriter.Close();
   // The alert log and the river-exchange files come with the exchange outputs.

@@ -13,6 +13,7 @@
 
 #include "calc/conditions/condition.h"
 #include "calc/run/launcher.h"
+#include "calc/run/run_summary.h"
 #include "calc/run/log_writer.h"
 #include "calc/run/simulation.h"
 
@@ -95,6 +96,7 @@ class CVelCalcControl {
   CVelLogWriter m_drawingWriter;
   std::unique_ptr<CVelSimulation> m_sim;
   std::atomic<bool> m_runSucceeded{false};
+  VelRunTally m_tally;  // the loop's counts for the closing summary
 };
 
 // The project attributes the simulation context takes.

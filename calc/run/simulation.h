@@ -298,6 +298,7 @@ class CVelSimulation {
   bool flushEachOutput = false;
   bool calcBuildingSweptAwayIndex = false, logBuildingSweptAwayIndex = false, allowNegativeWaterDepth = true;
   Kelo::pathname terrainCacheFolder;
+  Kelo::pathname terrainCacheFile;  // the cache this run loaded or saved
   std::string simLogFolder;  // 8-bit: handed to the engine
   CVelLogWriter* logWriter = nullptr;
   bool outputFailed = false;

@@ -125,6 +125,7 @@ bool LoadOrBuildTerrainCache(CVelSimulation& sim, CTerrainFactory& factory) {
   const VelCacheLoad load = LoadTerrainCacheFile(sim, path, error);
   if (load == VelCacheLoad::loaded) {
     PrintLog(Kelo::syslog_info, u"Load %s\n", path.c_str());
+    sim.terrainCacheFile = path;
     if (!sim.CreateChannelNetwork(true)) return false;
   } else {
     if (load != VelCacheLoad::bodyRefused)
@@ -137,10 +138,12 @@ bool LoadOrBuildTerrainCache(CVelSimulation& sim, CTerrainFactory& factory) {
     if (!analysed) return false;
     sim.channelNet = FcChannelNetTerrain_CreateSim(factory.terrain);
     if (!sim.CreateChannelNetwork(false)) return false;
-    if (SaveTerrainCacheFile(sim, path, error))
+    if (SaveTerrainCacheFile(sim, path, error)) {
       PrintLog(Kelo::syslog_info, u"Save %s\n", path.c_str());
-    else
+      sim.terrainCacheFile = path;
+    } else {
       PrintLog(Kelo::syslog_warning, u"Save %s failed: %s\n", path.c_str(), error.GetString());
+    }
   }
   FcChannelNetSim_Initialize(sim.channelNet, 0);
   for (IVelCachedRiver* river : sim.cachedRivers)

@@ -127,6 +127,8 @@ void CVelCalcControl::SimulationLoop() {
     return;
   }
   m_resultWriter.SetDeleteOnClose(false);
+  m_tally.resultWritten = true;
+  m_tally.outputSteps = 1;
   if (project.m_calcSteadyFlow.value && project.m_calcOnlySteadyFlow.value) {
     FinishLoop(console);
     return;
@@ -182,6 +184,7 @@ void CVelCalcControl::SimulationLoop() {
       Log(Kelo::syslog_error, VelMsg::arithmeticError);
       return;
     }
+    ++m_tally.loopSteps;
     const double engineTime = FcCtrl_GetCurrentTime(sim.ctrl);
     now = simTime + int64_t(engineTime * 1000);
     if (now < nextOutput) continue;
@@ -198,6 +201,7 @@ void CVelCalcControl::SimulationLoop() {
       Log(Kelo::syslog_error, VelMsg::saveLogFileFailed);
       return;
     }
+    ++m_tally.outputSteps;
     nextOutput += interval;
     if (calcTime != 0 && now >= endTime) {
       FinishLoop(console);

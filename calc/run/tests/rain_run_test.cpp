@@ -4,13 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <set>
+#include <string>
 
 #include "calc/run/tests/calc_fixture.h"
 
 using namespace calc_test;
 
 namespace {
+
+// The value after `label` in the run's closing summary lines.
+std::string SummaryField(const std::string& log, const std::string& pattern) {
+  std::smatch m;
+  const std::regex re("Summary: [^\\n]*?" + pattern);
+  if (!std::regex_search(log, m, re) || m.size() < 2) return "";
+  return m[1];
+}
 
 TEST_F(CalcRunTest, RainOnThePlaneEqualsTheWaterOnIt) {
   settings.calcTime = 600;
@@ -28,6 +38,31 @@ TEST_F(CalcRunTest, RainOnThePlaneEqualsTheWaterOnIt) {
       for (int32_t i = -10; i < 10; ++i) FcPlane_SetPrecip(sim.plane, i, j, kMmPerHour);
   };
   ASSERT_TRUE(Run()) << Log();
+
+  // The closing summary: the plane holds the rain that fell, and its
+  // deepest cell lies under the rain with at least the mean depth.
+  const std::string log = Log();
+  // Cells of 1.5" of latitude by 2.25" of longitude about 35 N (GRS80).
+  constexpr double kCellDy = 46.2252, kCellDx = 57.0551;
+  const double rainVolume = 1e-5 * kCells * 600 * kCellDx * kCellDy;
+  const std::string plane = SummaryField(log, "plane ([0-9.]+),");
+  ASSERT_FALSE(plane.empty()) << log;
+  EXPECT_NEAR(std::stod(plane), rainVolume, 1e-4 * rainVolume);
+  const std::string depth = SummaryField(log, "largest plane depth ([0-9.]+) m");
+  ASSERT_FALSE(depth.empty()) << log;
+  EXPECT_GE(std::stod(depth), 0.999 * 1e-5 * 600);
+  EXPECT_LE(std::stod(depth), 1e-5 * 600 * kCells);
+  const int i = std::stoi(SummaryField(log, "\\(cell (-?[0-9]+), -?[0-9]+\\)"));
+  const int j = std::stoi(SummaryField(log, "\\(cell -?[0-9]+, (-?[0-9]+)\\)"));
+  EXPECT_TRUE(i >= -10 && i < 10 && j >= -10 && j < 10) << i << "," << j;
+  // The position is the cell's centre on that grid (longitude from 0).
+  const double lat = std::stod(SummaryField(log, "m at (-?[0-9.]+), "));
+  const double lon = std::stod(SummaryField(log, "m at -?[0-9.]+, (-?[0-9.]+) "));
+  EXPECT_NEAR(lat, 35.0 + (j + 0.5) * 1.5 / 3600, 2e-6);
+  EXPECT_NEAR(lon, (i + 0.5) * 2.25 / 3600, 2e-6);
+  EXPECT_EQ(SummaryField(log, "(rain not counted)"), "rain not counted");
+  EXPECT_EQ(SummaryField(log, "(\\d+) output steps"), "6");
+  EXPECT_NE(SummaryField(log, "result set (.*run\\.fsxidx)"), "");
 
   const OracleResult o = RunLogSetOracle(Base(), false, "units");
   ASSERT_EQ(o.status, 0);
@@ -48,6 +83,29 @@ TEST_F(CalcRunTest, RainOnThePlaneEqualsTheWaterOnIt) {
     }
     for (const char* first : {"-30,-30", "0,-30", "-30,0", "0,0"}) EXPECT_TRUE(firsts.count(first)) << block << first;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CalcRunTest, ADryRunEndsWithItsSummaryAfterTheLastMessage) {
+  Add("nothing");
+  ASSERT_TRUE(Run()) << Log();
+  const std::string log = Log();
+  const size_t summary = log.find("Summary: wall time");
+  ASSERT_NE(summary, std::string::npos) << log;
+  // The summary closes the log.
+  const size_t lastLine = log.rfind('\n', log.size() - 2);
+  EXPECT_NE(log.find("Summary: river state", lastLine), std::string::npos) << log;
+  EXPECT_EQ(SummaryField(log, "simulated time ([0-9]+) s"), "120");
+  EXPECT_EQ(SummaryField(log, "(\\d+) output steps"), "3");
+  EXPECT_GE(std::stoi(SummaryField(log, "(\\d+) loop steps")), 2) << log;
+  EXPECT_EQ(SummaryField(log, "plane ([0-9.]+),"), "0.0");
+  EXPECT_EQ(SummaryField(log, "largest plane depth (0 m \\(the plane is dry\\))"), "0 m (the plane is dry)");
+  EXPECT_EQ(SummaryField(log, "terrain cache (\\S+)"), "none");
+  EXPECT_EQ(SummaryField(log, "river state (\\S+)"), "none");
+  EXPECT_NE(SummaryField(log, "application log (\\S+test\\.log)"), "");
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "calc/run/run_summary.h"
+
+#include "calc/run/cached_river.h"
+#include "calc/run/calc_log.h"
+#include "calc/run/calc_settings.h"
+#include "calc/run/river_state.h"
+#include "calc/run/simulation.h"
+
+namespace {
+
+constexpr double kRadToDeg = 180 / 3.14159265358979323846;
+
+inline size_t HaloIndex(size_t n) { return 32 * (n / 30 + 1) + (n % 30 + 1); }
+
+const char16_t* OrNone(const std::u16string& path) { return path.empty() ? u"none" : path.c_str(); }
+
+CKeloString Volume(const std::optional<double>& v) {
+  CKeloString text;
+  if (v)
+    text.Format(u"%.1f", *v);
+  else
+    text = u"not counted";
+  return text;
+}
+
+}  // namespace
+
+VelPlaneWater VelMeasurePlaneWater(FcPlaneHandle* plane) {
+  VelPlaneWater w;
+  if (!plane || !FcPlane_SetFirstUnit(plane)) return w;
+  do {
+    if (!FcPlane_IsActive(plane)) continue;
+    const float* depth = FcPlane_GetDep(plane);
+    int32_t i0 = 0, j0 = 0;
+    FcPlane_GetIj0(plane, &i0, &j0);
+    for (size_t n = 0; n < 900; ++n) {
+      const float d = depth[HaloIndex(n)];
+      w.depthSum += d;
+      if (!(d > 0) || (w.wet && d <= w.maxDepth)) continue;
+      w.wet = true;
+      w.maxDepth = d;
+      w.maxI = i0 + 1 + int32_t(n % 30);
+      w.maxJ = j0 + 1 + int32_t(n / 30);
+    }
+  } while (FcPlane_SetNextUnit(plane));
+  return w;
+}
+
+VelRunSummary VelComposeRunSummary(CVelSimulation& sim, const CVelCalcSettings& settings, const VelRunTally& tally,
+                                   int64_t wallNowMs) {
+  VelRunSummary s;
+  s.wallSeconds = double(wallNowMs - tally.wallStartMs) / 1000.0;
+  s.simSeconds = sim.ctrl ? FcCtrl_GetCurrentTime(sim.ctrl) : 0;
+  s.outputSteps = tally.outputSteps;
+  s.loopSteps = tally.loopSteps;
+
+  s.water = VelMeasurePlaneWater(sim.plane);
+  // The engine's own cell area: plane units are metres in both projections.
+  s.plane = s.water.depthSum * sim.dx * sim.dy;
+  if (s.water.wet && sim.projection) {
+    const Kelo::latlon p =
+        sim.projection->ToLatLon({(s.water.maxI + 0.5) * sim.dx, (s.water.maxJ + 0.5) * sim.dy});
+    s.maxLat = p.lat * kRadToDeg;
+    s.maxLon = p.lon * kRadToDeg;
+  }
+  // Rain and inflow are set on the engine as rates that neither the engine
+  // nor the context integrates yet, and the engine reports no boundary
+  // outflow: these stay uncounted, and with them the balance. The rivers,
+  // storages and the channel network hold no water the run can read until
+  // their adapters report it: 0.
+  s.rivers = 0;
+  s.storages = 0;
+  s.channelNetwork = 0;
+
+  s.resultSet = (settings.simLogFolder + settings.simLogFileName.GetString()).c_str();
+  s.resultSet += u".fsxidx";
+  if (CalcLog()) s.appLog = CalcLog().get_pattern().GetString();
+  s.terrainCache = sim.terrainCacheFile.c_str();
+  if (sim.saveRiverState)
+    for (IVelCachedRiver* river : sim.cachedRivers)
+      if (river) s.riverStates.emplace_back(RiverStatePath(sim.terrainCacheFolder, river->StateRiverId()).c_str());
+  return s;
+}
+
+void VelLogRunSummary(const VelRunSummary& s) {
+  const int info = Kelo::syslog_info;
+  PrintLog(info, u"Summary: wall time %.1f s, simulated time %.0f s\n", s.wallSeconds, s.simSeconds);
+  PrintLog(info, u"Summary: %lld output steps, %lld loop steps\n", (long long)s.outputSteps, (long long)s.loopSteps);
+  PrintLog(info, u"Summary: volumes (m3): rain %s, inflow %s, plane %.1f, rivers %.1f, storages %.1f, "
+                 u"channel network %.1f, outflow %s, balance error %s\n",
+           Volume(s.rain).GetString(), Volume(s.inflow).GetString(), s.plane, s.rivers, s.storages, s.channelNetwork,
+           Volume(s.outflow).GetString(), Volume(s.balanceError).GetString());
+  if (s.water.wet)
+    PrintLog(info, u"Summary: largest plane depth %.3f m at %.6f, %.6f (cell %d, %d)\n", double(s.water.maxDepth),
+             s.maxLat, s.maxLon, int(s.water.maxI), int(s.water.maxJ));
+  else
+    PrintLog(info, u"Summary: largest plane depth 0 m (the plane is dry)\n");
+  PrintLog(info, u"Summary: result set %s\n", s.resultSet.c_str());
+  PrintLog(info, u"Summary: application log %s\n", OrNone(s.appLog));
+  PrintLog(info, u"Summary: terrain cache %s\n", OrNone(s.terrainCache));
+  if (s.riverStates.empty()) PrintLog(info, u"Summary: river state none\n");
+  for (const std::u16string& path : s.riverStates) PrintLog(info, u"Summary: river state %s\n", path.c_str());
+}

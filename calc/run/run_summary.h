@@ -1,0 +1,48 @@
+#pragma once
+// The few lines every run ends with after its progress line: times, steps,
+// volumes, the largest plane depth and the files the run used.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Flowcore.h"
+
+class CVelSimulation;
+struct CVelCalcSettings;
+
+// What the time loop counts for the summary.
+struct VelRunTally {
+  bool resultWritten = false;  // the first output step is in the result set
+  int64_t wallStartMs = 0;
+  int64_t loopSteps = 0;
+  int64_t outputSteps = 0;
+};
+
+// The water on the plane: the same interior cells of the active units that
+// the wet-unit records are made of.
+struct VelPlaneWater {
+  double depthSum = 0;  // m, over all interior cells
+  bool wet = false;
+  float maxDepth = 0;
+  int32_t maxI = 0, maxJ = 0;  // cell of the largest depth
+};
+VelPlaneWater VelMeasurePlaneWater(FcPlaneHandle* plane);
+
+struct VelRunSummary {
+  double wallSeconds = 0;
+  double simSeconds = 0;
+  int64_t outputSteps = 0, loopSteps = 0;
+  // m3; an empty value is one the run does not count yet.
+  std::optional<double> rain, inflow, outflow, balanceError;
+  double plane = 0, rivers = 0, storages = 0, channelNetwork = 0;
+  VelPlaneWater water;
+  double maxLat = 0, maxLon = 0;  // degrees, centre of the largest depth's cell
+  std::u16string resultSet, appLog, terrainCache;
+  std::vector<std::u16string> riverStates;
+};
+
+VelRunSummary VelComposeRunSummary(CVelSimulation& sim, const CVelCalcSettings& settings, const VelRunTally& tally,
+                                   int64_t wallNowMs);
+// Logs the summary at Info.
+void VelLogRunSummary(const VelRunSummary& summary);
