@@ -5,6 +5,8 @@
 #include "calc/run/calc_settings.h"
 #include "calc/run/river_state.h"
 #include "calc/run/simulation.h"
+#include "kernel/foundation/pathname.h"
+#include "kernel/foundation/kelo_string.h"
 
 namespace {
 
@@ -12,7 +14,11 @@ constexpr double kRadToDeg = 180 / 3.14159265358979323846;
 
 inline size_t HaloIndex(size_t n) { return 32 * (n / 30 + 1) + (n % 30 + 1); }
 
-const char16_t* OrNone(const std::u16string& path) { return path.empty() ? u"none" : path.c_str(); }
+// The run keeps paths with backslashes; a person reads them as the disk has them.
+CKeloString DiskForm(const std::u16string& path) {
+  if (path.empty()) return u"none";
+  return Kelo::from_utf8(Kelo::pathname(path.c_str()).native());
+}
 
 CKeloString Volume(const std::optional<double>& v) {
   CKeloString text;
@@ -95,9 +101,10 @@ void VelLogRunSummary(const VelRunSummary& s) {
              s.maxLat, s.maxLon, int(s.water.maxI), int(s.water.maxJ));
   else
     PrintLog(info, u"Summary: largest plane depth 0 m (the plane is dry)\n");
-  PrintLog(info, u"Summary: result set %s\n", s.resultSet.c_str());
-  PrintLog(info, u"Summary: application log %s\n", OrNone(s.appLog));
-  PrintLog(info, u"Summary: terrain cache %s\n", OrNone(s.terrainCache));
+  PrintLog(info, u"Summary: result set %s\n", DiskForm(s.resultSet).GetString());
+  PrintLog(info, u"Summary: application log %s\n", DiskForm(s.appLog).GetString());
+  PrintLog(info, u"Summary: terrain cache %s\n", DiskForm(s.terrainCache).GetString());
   if (s.riverStates.empty()) PrintLog(info, u"Summary: river state none\n");
-  for (const std::u16string& path : s.riverStates) PrintLog(info, u"Summary: river state %s\n", path.c_str());
+  for (const std::u16string& path : s.riverStates)
+    PrintLog(info, u"Summary: river state %s\n", DiskForm(path).GetString());
 }

@@ -90,6 +90,11 @@ TEST_F(CalcRunTest, RainOnThePlaneEqualsTheWaterOnIt) {
 namespace {
 
 TEST_F(CalcRunTest, ADryRunEndsWithItsSummaryAfterTheLastMessage) {
+  // The program's settings hand folders over with backslashes.
+  std::string folder = scratch.path("logs/");
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  settings.simLogFolder = Kelo::pathname(W(folder));
   Add("nothing");
   ASSERT_TRUE(Run()) << Log();
   const std::string log = Log();
@@ -106,6 +111,9 @@ TEST_F(CalcRunTest, ADryRunEndsWithItsSummaryAfterTheLastMessage) {
   EXPECT_EQ(SummaryField(log, "terrain cache (\\S+)"), "none");
   EXPECT_EQ(SummaryField(log, "river state (\\S+)"), "none");
   EXPECT_NE(SummaryField(log, "application log (\\S+test\\.log)"), "");
+  // Paths are shown as they are on disk, without the run's backslashes.
+  EXPECT_EQ(SummaryField(log, "result set (\\S+)").find('\\'), std::string::npos) << log;
+  EXPECT_EQ(SummaryField(log, "application log (\\S+)").find('\\'), std::string::npos) << log;
 }
 
 }  // namespace
