@@ -6,6 +6,7 @@
 #include "calc/run/cached_river.h"
 #include "calc/run/calc_log.h"
 #include "calc/run/engine_callbacks.h"
+#include "calc/run/engine_file.h"
 #include "calc/run/log_bytes.h"
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/last_error.h"
@@ -14,17 +15,6 @@
 namespace {
 
 constexpr uint32_t kRiverStateVersion = 3;
-
-CKeloString Trimmed(const CKeloString& text) {
-  CKeloString t = text;
-  t.Trim();
-  return t;
-}
-
-struct StreamGuard {
-  FlowcoreStream* stream;
-  ~StreamGuard() { DisconnectStream(stream); }
-};
 
 bool HeadMatches(FILE* file, const uint8_t expected[kRiverStateHeadSize]) {
   uint8_t head[kRiverStateHeadSize];
@@ -37,7 +27,7 @@ bool RecordMatches(IVelCachedRiver& river, FILE* file) {
   VelStreamCompare state;
   state.file = file;
   {
-    StreamGuard guard{FlowcoreStream_Connect(&state, &SkipStreamBytes, &CompareStreamBytes)};
+    VelStreamGuard guard{FlowcoreStream_Connect(&state, &SkipStreamBytes, &CompareStreamBytes)};
     if (!guard.stream) return false;
     state.stream = guard.stream;
     FcRiver_SaveVar(river.EngineRiver(), guard.stream);
@@ -71,7 +61,7 @@ VelStateLoad LoadRiverStateFile(CVelSimulation& sim, IVelCachedRiver& river, con
                                 CKeloString& error) {
   Kelo::stdio_file_ex file;
   if (!file.open(path, u"rb", false, Kelo::share::deny_wr)) {
-    error = Trimmed(file.get_raw_error_message());
+    error = VelFileError(file);
     return VelStateLoad::notOpened;
   }
   uint8_t expected[kRiverStateHeadSize];
@@ -81,7 +71,7 @@ VelStateLoad LoadRiverStateFile(CVelSimulation& sim, IVelCachedRiver& river, con
   if (!HeadMatches(file, expected) || !RecordMatches(river, file)) return VelStateLoad::attributesChanged;
   file.rewind();
   if (!HeadMatches(file, expected)) return VelStateLoad::attributesChanged;
-  StreamGuard guard{FlowcoreStream_Connect(static_cast<FILE*>(file), &ReadStreamBytes, nullptr)};
+  VelStreamGuard guard{FlowcoreStream_Connect(static_cast<FILE*>(file), &ReadStreamBytes, nullptr)};
   if (!guard.stream) return VelStateLoad::attributesChanged;
   FcRiver_LoadVar(river.EngineRiver(), guard.stream);
   return VelStateLoad::loaded;
@@ -89,41 +79,14 @@ VelStateLoad LoadRiverStateFile(CVelSimulation& sim, IVelCachedRiver& river, con
 
 bool SaveRiverStateFile(CVelSimulation& sim, IVelCachedRiver& river, const Kelo::pathname& path,
                         CKeloString& error) {
-  Kelo::CTemporaryPathName temp;
-  Kelo::stdio_file_ex file;
-  file.set_filename(path);
-  if (!static_cast<Kelo::pathname&>(temp).temporary_file_name(path, u".tmp")) {
-    file.set_win32_error(Kelo::get_last_error());
-    error = Trimmed(file.get_raw_error_message());
-    return false;
-  }
-  if (!file.open(temp, u"wb", false, Kelo::share::deny_rw)) {
-    error = Trimmed(file.get_raw_error_message());
-    return false;
-  }
-  uint8_t head[kRiverStateHeadSize];
-  MakeRiverStateHead(sim, river, head);
-  bool ok = std::fwrite(head, 1, sizeof head, file) == sizeof head;
-  if (ok) {
-    StreamGuard guard{FlowcoreStream_Connect(static_cast<FILE*>(file), &WriteStreamBytes, nullptr)};
-    ok = guard.stream != nullptr;
-    if (ok) FcRiver_SaveVar(river.EngineRiver(), guard.stream);
-  }
-  ok = ok && std::fflush(file) == 0 && !std::ferror(file);
-  if (!ok) file.set_write_error();
-  if (!file.close()) ok = false;
-  if (!ok) {
-    if (!file.is_failed()) file.set_write_error();
-    error = Trimmed(file.get_raw_error_message());
-    return false;
-  }
-  if (!temp->rename_file(path, true)) {
-    file.set_win32_error(Kelo::get_last_error());
-    error = Trimmed(file.get_raw_error_message());
-    return false;
-  }
-  temp.Detach();
-  return true;
+  return VelSaveEngineFile(
+      path,
+      [&](Kelo::stdio_file_ex& file) {
+        uint8_t head[kRiverStateHeadSize];
+        MakeRiverStateHead(sim, river, head);
+        return std::fwrite(head, 1, sizeof head, file) == sizeof head;
+      },
+      [&](FlowcoreStream* stream) { FcRiver_SaveVar(river.EngineRiver(), stream); }, error);
 }
 
 bool SaveRiverState(CVelSimulation& sim) {

@@ -8,17 +8,12 @@
 #include "calc/run/cached_river.h"
 #include "calc/run/calc_log.h"
 #include "calc/run/engine_callbacks.h"
+#include "calc/run/engine_file.h"
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/stdio_file.h"
 
 namespace {
-
-CKeloString Trimmed(const CKeloString& text) {
-  CKeloString t = text;
-  t.Trim();
-  return t;
-}
 
 // Engine objects loaded but not taken go to a controller of their own, which
 // deletes them.
@@ -29,10 +24,6 @@ void DiscardChannelNet(ChannelNet::CChannelNetSim* model) {
   FcCtrl_Destroy(ctrl);
 }
 
-struct StreamGuard {
-  FlowcoreStream* stream;
-  ~StreamGuard() { DisconnectStream(stream); }
-};
 
 }  // namespace
 
@@ -52,18 +43,18 @@ Kelo::pathname TerrainCachePath(const Kelo::pathname& folder, const unsigned cha
 VelCacheLoad LoadTerrainCacheFile(CVelSimulation& sim, const Kelo::pathname& path, CKeloString& error) {
   Kelo::stdio_file_ex file;
   if (!file.open(path, u"rb", false, Kelo::share::deny_wr)) {
-    error = Trimmed(file.get_raw_error_message());
+    error = VelFileError(file);
     return VelCacheLoad::notOpened;
   }
   CCompareCache head(file);
   if (!sim.HashAll(head)) {
     file.set_invalid_format();
-    error = Trimmed(file.get_raw_error_message());
+    error = VelFileError(file);
     return VelCacheLoad::headDiffers;
   }
   ChannelNet::CChannelNetSim* model = nullptr;
   {
-    StreamGuard guard{FlowcoreStream_Connect(static_cast<FILE*>(file), &ReadStreamBytes, nullptr)};
+    VelStreamGuard guard{FlowcoreStream_Connect(static_cast<FILE*>(file), &ReadStreamBytes, nullptr)};
     if (guard.stream) FlowcoreFormmatter_Load(guard.stream, &model);
   }
   // A body followed by more bytes is not a file this program wrote.
@@ -78,40 +69,13 @@ VelCacheLoad LoadTerrainCacheFile(CVelSimulation& sim, const Kelo::pathname& pat
 }
 
 bool SaveTerrainCacheFile(CVelSimulation& sim, const Kelo::pathname& path, CKeloString& error) {
-  Kelo::CTemporaryPathName temp;
-  Kelo::stdio_file_ex file;
-  file.set_filename(path);
-  if (!static_cast<Kelo::pathname&>(temp).temporary_file_name(path, u".tmp")) {
-    file.set_win32_error(Kelo::get_last_error());
-    error = Trimmed(file.get_raw_error_message());
-    return false;
-  }
-  if (!file.open(temp, u"wb", false, Kelo::share::deny_rw)) {
-    error = Trimmed(file.get_raw_error_message());
-    return false;
-  }
-  CWriteCache head(file);
-  bool ok = sim.HashAll(head);
-  if (ok) {
-    StreamGuard guard{FlowcoreStream_Connect(static_cast<FILE*>(file), &WriteStreamBytes, nullptr)};
-    ok = guard.stream != nullptr;
-    if (ok) FlowcoreFormmatter_Save(guard.stream, sim.channelNet);
-  }
-  ok = ok && std::fflush(file) == 0 && !std::ferror(file);
-  if (!ok && !file.is_failed()) file.set_write_error();
-  if (!file.close()) ok = false;
-  if (!ok) {
-    if (!file.is_failed()) file.set_write_error();
-    error = Trimmed(file.get_raw_error_message());
-    return false;
-  }
-  if (!temp->rename_file(path, true)) {
-    file.set_win32_error(Kelo::get_last_error());
-    error = Trimmed(file.get_raw_error_message());
-    return false;
-  }
-  temp.Detach();
-  return true;
+  return VelSaveEngineFile(
+      path,
+      [&](Kelo::stdio_file_ex& file) {
+        CWriteCache head(file);
+        return sim.HashAll(head);
+      },
+      [&](FlowcoreStream* stream) { FlowcoreFormmatter_Save(stream, sim.channelNet); }, error);
 }
 
 bool LoadOrBuildTerrainCache(CVelSimulation& sim, CTerrainFactory& factory) {
