@@ -117,26 +117,9 @@ void ExchangeConditionalInflows(CVelXmlContext& ctx, std::vector<CVelConditional
 
 void CVelDiffusionalRiver::Exchange(CVelXmlContext& ctx) {
   auto attrs = ctx.Attributes();
-  ExchangeStringAttribute(ctx, attrs, m_name);
-  ExchangeIntAttribute(ctx, attrs, m_riverId);
-  ExchangeUIntAttribute(ctx, attrs, m_viewItems);
-  ExchangePairTableAttribute(ctx, attrs, m_inflow);
-  ExchangePairTableAttribute(ctx, attrs, m_downstreamToeWaterLevel);
-  ExchangeBoolAttribute(ctx, attrs, m_closeDownstreamToe);
-  ExchangeBoolAttribute(ctx, attrs, m_enableConnectionToDrain);
-  ExchangeCoordList2(ctx, m_centerLine.name, m_centerLine.value);
-  ExchangeCoordList2(ctx, m_leftLine.name, m_leftLine.value);
-  ExchangeCoordList2(ctx, m_rightLine.name, m_rightLine.value);
-  ExchangeBoolAttribute(ctx, attrs, m_valid);
-  ExchangeStringAttribute(ctx, attrs, m_centerLineStyle);
-  ExchangeStringAttribute(ctx, attrs, m_leftLineStyle);
-  ExchangeStringAttribute(ctx, attrs, m_rightLineStyle);
-  ExchangeStringAttribute(ctx, attrs, m_transverseLineStyle);
+  ExchangeLineAttributes(ctx, attrs);
   ExchangeStringAttribute(ctx, attrs, m_riverWallLineStyle);
-  ExchangeTransverseLines(ctx);
-  ExchangeDoubleAttribute(ctx, attrs, m_maxTransverseInterval);
-  ExchangeFloatAttribute(ctx, attrs, m_depthValidMin);
-  ExchangeFloatAttribute(ctx, attrs, m_areaValidMin);
+  ExchangeSectionAttributes(ctx, attrs);
   ExchangeBoolAttribute(ctx, attrs, m_onewayRtoP);
   ExchangeIntAttribute(ctx, attrs, m_prConnExpressionOfRiverLine);
   ExchangeWalls(ctx, m_wallData);

@@ -1,6 +1,7 @@
 // The river condition (see river.h).
 #include "calc/conditions/river.h"
 
+#include "calc/conditions/coord_lists.h"
 #include "calc/geometry/river_lines.h"
 
 CVelRiver::CVelRiver(const char16_t* elementName, CVelProject* project)
@@ -56,4 +57,29 @@ void CVelRiver::ExchangeTransverseLines(CVelXmlContext& ctx) {
     SaveTransverseLines(m_transverseLines, ctx.document, ctx.element, u"transverseLines");
   else
     LoadTransverseLines(m_transverseLines, ctx.element, u"transverseLines");
+}
+
+void CVelRiver::ExchangeLineAttributes(CVelXmlContext& ctx, const Kelo::dom::attribute_map& attrs) {
+  ExchangeStringAttribute(ctx, attrs, m_name);
+  ExchangeIntAttribute(ctx, attrs, m_riverId);
+  ExchangeUIntAttribute(ctx, attrs, m_viewItems);
+  ExchangePairTableAttribute(ctx, attrs, m_inflow);
+  ExchangePairTableAttribute(ctx, attrs, m_downstreamToeWaterLevel);
+  ExchangeBoolAttribute(ctx, attrs, m_closeDownstreamToe);
+  ExchangeBoolAttribute(ctx, attrs, m_enableConnectionToDrain);
+  ExchangeCoordList2(ctx, m_centerLine.name, m_centerLine.value);
+  ExchangeCoordList2(ctx, m_leftLine.name, m_leftLine.value);
+  ExchangeCoordList2(ctx, m_rightLine.name, m_rightLine.value);
+  ExchangeBoolAttribute(ctx, attrs, m_valid);
+  ExchangeStringAttribute(ctx, attrs, m_centerLineStyle);
+  ExchangeStringAttribute(ctx, attrs, m_leftLineStyle);
+  ExchangeStringAttribute(ctx, attrs, m_rightLineStyle);
+  ExchangeStringAttribute(ctx, attrs, m_transverseLineStyle);
+}
+
+void CVelRiver::ExchangeSectionAttributes(CVelXmlContext& ctx, const Kelo::dom::attribute_map& attrs) {
+  ExchangeTransverseLines(ctx);
+  ExchangeDoubleAttribute(ctx, attrs, m_maxTransverseInterval);
+  ExchangeFloatAttribute(ctx, attrs, m_depthValidMin);
+  ExchangeFloatAttribute(ctx, attrs, m_areaValidMin);
 }

@@ -44,6 +44,11 @@ class CVelRiver : public CVelBaseRiver {
  protected:
   // The cross sections under "transverseLines", by the context's direction.
   void ExchangeTransverseLines(CVelXmlContext& ctx);
+  // What every river element writes first, in the file's order: its name
+  // and id to its lines and their styles.
+  void ExchangeLineAttributes(CVelXmlContext& ctx, const Kelo::dom::attribute_map& attrs);
+  // Its cross sections and their limits, which follow.
+  void ExchangeSectionAttributes(CVelXmlContext& ctx, const Kelo::dom::attribute_map& attrs);
 
  private:
   const Kelo::latlon_line_t* m_lines[3];
