@@ -20,6 +20,8 @@ packages=(
   proj-bin geographiclib-tools qhull-bin sqlite3
   # projections and canonical XML of the condition model tests (run with /usr/bin/python3)
   python3-pyproj python3-lxml
+  # graph oracle of the route search tests
+  python3-networkx
   # rasterisation and plane-geometry oracles of the mesh geometry tests
   gdal-bin python3-shapely
   # schema-free well-formedness check of written legend files

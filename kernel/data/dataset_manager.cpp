@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "kernel/data/dem_data.h"
+#include "kernel/data/drm_data.h"
 #include "kernel/data/landuse_data.h"
 #include "kernel/data/metadata.h"
 #include "kernel/data/vector_dataset.h"
@@ -80,7 +81,7 @@ bool dataset_mgr_impl::start() {
   for (const char16_t* level : {u"demLevel1", u"demLevel2", u"demLevel3", u"demLevel4"}) m_dem->ensure_category(level);
   m_texture = new texture_dataset_impl(u"texture", 2, &m_loader);
   m_vector = new vector_dataset_impl(u"vector", 3, &m_loader);
-  m_drm = new refused_dataset_impl(u"drm", 4, &m_loader);
+  m_drm = new drm_dataset_impl(u"drm", 4, &m_loader);
   m_datasets.push_back(m_dem);
   m_datasets.push_back(m_texture);
   m_datasets.push_back(m_vector);
