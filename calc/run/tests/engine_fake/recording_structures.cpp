@@ -122,6 +122,51 @@ FLOWCORE_API WEAK RiverOne::CRiverTraverse* FcRiver_GetTr(RiverOne::CRiverOneSim
   return static_cast<RiverOne::CRiverTraverse*>(NamedHandle("tr" + std::to_string(i)));
 }
 
+FLOWCORE_API WEAK const double* FcRiver_GetOgs(RiverOne::CRiverOneSim*) { return Structures().s.data(); }
+FLOWCORE_API WEAK float* FcRiver_GetBedz(RiverOne::CRiverOneSim*) { return Structures().bed.data(); }
+
+// Assimilation.
+FLOWCORE_API WEAK Flowcore::CAssimCtrl* FcAssimCtrl_Create(Flowcore::CCtrl* ctrl) {
+  Rec("FcAssimCtrl_Create", ctrl);
+  return Make<Flowcore::CAssimCtrl>("assimctrl");
+}
+FLOWCORE_API WEAK RiverOne::CAssim* FcRiver_CreateAssim(Flowcore::CAssimCtrl* a, RiverOne::CRiverOneSim* r) {
+  Rec("FcRiver_CreateAssim", a, r);
+  return Make<RiverOne::CAssim>("assim");
+}
+FLOWCORE_API WEAK int FcRiverAssim_Register(RiverOne::CAssim* a, int cell, int tag) {
+  Rec("FcRiverAssim_Register", a, cell, tag);
+  return RecordingEngine::TheHandles().counts["point"]++;
+}
+FLOWCORE_API WEAK void FcRiverAssim_RegisterHQTable(RiverOne::CAssim* a, int point, float* levels, float* q,
+                                                    int count) {
+  std::string rows = "[";
+  for (int k = 0; k < count; ++k) rows += (k ? " " : "") + Text(levels[k]) + ":" + Text(q[k]);
+  Rec("FcRiverAssim_RegisterHQTable", a, point, rows + "]", count);
+}
+FLOWCORE_API WEAK void FcRiverAssim_FinishRegister(RiverOne::CAssim* a) { Rec("FcRiverAssim_FinishRegister", a); }
+
+// Catchment-river connections.
+FLOWCORE_API WEAK Flowcore::CCaRConn* FcCaRConn_Create(Flowcore::CCtrl* ctrl) {
+  Rec("FcCaRConn_Create", ctrl);
+  return Make<Flowcore::CCaRConn>("carconn");
+}
+FLOWCORE_API WEAK void FcCaRConn_SetSims(Flowcore::CCaRConn* c, RiverOne::CRiverOneSim* r,
+                                         ChannelNet::CChannelNetSim* net) {
+  Rec("FcCaRConn_SetSims", c, r, net);
+}
+FLOWCORE_API WEAK int FcCaRConn_Connect(Flowcore::CCaRConn* c, double x, double y, int cell, float loss, float ratio,
+                                        bool catchments, bool channels) {
+  Rec("FcCaRConn_Connect", c, x, y, cell, loss, ratio, catchments, channels);
+  return RecordingEngine::TheHandles().counts["unit"]++;
+}
+FLOWCORE_API WEAK void FcCaRConn_Configurate(Flowcore::CCaRConn* c) { Rec("FcCaRConn_Configurate", c); }
+FLOWCORE_API WEAK Flowcore::CCaRConnUnit* FcCaRConn_GetUnit(Flowcore::CCaRConn*, int id) {
+  const std::vector<int>& missing = Structures().missingUnits;
+  if (std::find(missing.begin(), missing.end(), id) != missing.end()) return nullptr;
+  return static_cast<Flowcore::CCaRConnUnit*>(NamedHandle("unit" + std::to_string(id)));
+}
+
 // Walls.
 FLOWCORE_API WEAK void FcRiverTraverse_SetMode(RiverOne::CRiverTraverse* t, int mode) {
   Rec("FcRiverTraverse_SetMode", t, mode);

@@ -17,6 +17,8 @@ namespace RecordingEngine {
 
 struct StructureState {
   std::vector<double> s;                   // S of the river's cells, ascending
+  std::vector<float> bed;                  // bed levels of the cells
+  std::vector<int> missingUnits;           // catchment units FcCaRConn_GetUnit does not find
   std::map<std::string, double> values;    // "Getter:handle" -> value; 0 when missing
   bool refuseWeirs = false;                // FcRiver_AddBcondMovableWeir hands out null
 };
