@@ -1,5 +1,6 @@
 #include "calc/run/plane_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "calc/run/log_bytes.h"
@@ -7,6 +8,7 @@
 
 namespace {
 
+constexpr float kNoGround = -99999.0f;
 constexpr size_t kFlags = 16, kDepth = 916, kLevel = 4516, kVelocity = 8116;
 
 inline size_t HaloIndex(size_t n) { return 32 * (n / 30 + 1) + (n % 30 + 1); }
@@ -110,15 +112,94 @@ int32_t CVelPlaneOutput::ComposeOverlay(FcPlaneHandle* plane) {
     found->second.matched = &unit;
     unit.write = false;
   }
-  // The overlay values themselves are composed by the rivers shown on the
-  // plane; without them a unit is written for its matched plane unit.
   for (auto& [key, unit] : m_overlays) {
-    unit.level.fill(0);
-    unit.depth.fill(0);
-    unit.needsOutput = unit.matched != nullptr;
+    if (unit.compiled != unit.cells.size()) CompileRuns(unit);
+    float* level = unit.level.data();
+    float* depth = unit.depth.data();
+    const float* ground = unit.ground.data();
+    // Only cells an overlay cell names ever take a value, so clearing those
+    // clears the unit; a unit with many of them is cleared whole.
+    if (unit.named.size() > 64) {
+      unit.level.fill(0);
+      unit.depth.fill(0);
+    } else {
+      for (uint16_t cell : unit.named) level[cell] = depth[cell] = 0;
+    }
+    bool taken = false;
+    for (const VelOverlayUnit::Run& run : unit.runs) {
+      const std::vector<float>& d = run.source->depth;
+      const std::vector<float>& l = run.source->level;
+      const size_t k = size_t(run.k);
+      if (run.k < 0 || k + 1 >= std::min(d.size(), l.size())) continue;
+      if (d[k] <= 0 && d[k + 1] <= 0) continue;
+      const float upper = l[k], lower = l[k + 1];
+      for (uint32_t n = run.first; n < run.last; ++n) {
+        const uint16_t cell = unit.runCells[n];
+        const float w = unit.runWeights[n];
+        const float h = (1 - w) * lower + w * upper;
+        const float was = depth[cell], at = level[cell], g = ground[cell];
+        // The higher level wins where pairs or rivers meet; a cell without
+        // water yet takes any level, also one below zero.
+        if ((!(was > 0) || h > at) && g > kNoGround && h - g > 0) {
+          level[cell] = h;
+          depth[cell] = h - g;
+          taken = true;
+        }
+      }
+    }
+    unit.needsOutput = unit.matched != nullptr || taken;
     if (unit.needsOutput) ++count;
   }
   return count;
+}
+
+void CVelPlaneOutput::CompileRuns(VelOverlayUnit& unit) {
+  unit.runs.clear();
+  unit.runCells.clear();
+  unit.runWeights.clear();
+  for (const VelOverlayCell& c : unit.cells) {
+    if (unit.runs.empty() || unit.runs.back().source != c.source || unit.runs.back().k != c.k)
+      unit.runs.push_back({c.source, c.k, uint32_t(unit.runCells.size()), uint32_t(unit.runCells.size())});
+    unit.runCells.push_back(c.cell);
+    unit.runWeights.push_back(c.w);
+    ++unit.runs.back().last;
+  }
+  unit.named = unit.runCells;
+  std::sort(unit.named.begin(), unit.named.end());
+  unit.named.erase(std::unique(unit.named.begin(), unit.named.end()), unit.named.end());
+  unit.compiled = unit.cells.size();
+}
+
+void CVelPlaneOutput::RegisterOverlayCell(int32_t i, int32_t j, const VelOverlaySource* source, int32_t k, float w,
+                                          const GroundFill& fill) {
+  const int32_t column = VelUnitOf(i), row = VelUnitOf(j);
+  const auto [it, added] = m_overlays.try_emplace(KeyOf(column, row));
+  VelOverlayUnit& unit = it->second;
+  if (added) {
+    unit.i0 = int32_t(int64_t(column) * 30 - 1);
+    unit.j0 = int32_t(int64_t(row) * 30 - 1);
+    if (fill) fill(unit.i0, unit.j0, unit.ground.data());
+  }
+  const int64_t c = int64_t(i) - unit.i0, r = int64_t(j) - unit.j0;
+  unit.cells.push_back({source, k, w, uint16_t(r * 32 + c)});
+}
+
+void CVelPlaneOutput::MarkCoverage() {
+  for (auto& [key, unit] : m_overlays) {
+    unit.covered.fill(0);
+    for (const VelOverlayCell& c : unit.cells) unit.covered[c.cell] = 1;
+  }
+}
+
+bool CVelPlaneOutput::WriteOverlayGround(CVelLogWriter& writer) const {
+  uint8_t record[kVelOverlayGroundSize];
+  for (const auto& [key, unit] : m_overlays) {
+    VelBytes::PutI32(record, unit.i0 + 1);
+    VelBytes::PutI32(record + 4, unit.j0 + 1);
+    for (size_t r = 0; r < 30; ++r) VelBytes::PutF32Array(record + 8 + 120 * r, unit.ground.data() + 32 * (r + 1) + 1, 30);
+    if (!writer.WriteRecord(kVelOverlayGroundKind, record, sizeof record)) return false;
+  }
+  return true;
 }
 
 bool CVelPlaneOutput::WriteRecords(CVelLogWriter& writer) const {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -16,6 +17,8 @@
 class CVelLogWriter;
 
 inline constexpr size_t kVelPlaneUnitRecordSize = 15316;
+inline constexpr int32_t kVelOverlayGroundKind = 10;
+inline constexpr size_t kVelOverlayGroundSize = 3608;
 
 // A unit of the plane with water on it; the arrays (1024 cells, halo
 // included) stay valid until the engine advances again.
@@ -29,13 +32,43 @@ struct VelWetUnit {
   bool write = true;  // cleared when an overlay unit takes the unit over
 };
 
+// The depth and water level at each section of a river shown on the
+// plane, in the engine's cell order, refreshed before every output step.
+struct VelOverlaySource {
+  std::vector<float> depth;
+  std::vector<float> level;
+};
+
+// A cell of an overlay unit under section pair k of a source: its level is
+// w times the level at k plus (1 - w) times that at k + 1.
+struct VelOverlayCell {
+  const VelOverlaySource* source = nullptr;
+  int32_t k = 0;
+  float w = 0;
+  uint16_t cell = 0;  // 32 x row + column, halo included
+};
+
 // A plane unit that river water overlays.
 struct VelOverlayUnit {
   int32_t i0 = 0, j0 = 0;  // 30 x unit column - 1, 30 x unit row - 1
   std::array<float, 1024> level{};
   std::array<float, 1024> depth{};
+  std::array<float, 1024> ground{};     // the plane's ground levels
   std::array<uint8_t, 1024> covered{};  // cells an overlay cell names
+  std::vector<VelOverlayCell> cells;
   const VelWetUnit* matched = nullptr;
+  // The cells as the composition walks them: runs of one section pair, and
+  // every named cell once.
+  struct Run {
+    const VelOverlaySource* source;
+    int32_t k;
+    uint32_t first, last;
+  };
+  std::vector<Run> runs;
+  std::vector<uint16_t> runCells;
+  std::vector<float> runWeights;
+  std::vector<uint16_t> named;
+  size_t compiled = 0;  // cells taken into the runs
   bool needsOutput = false;
 };
 
@@ -47,7 +80,7 @@ void VelEncodeOverlayUnit(const VelOverlayUnit& unit, uint8_t* out);
 
 // Unit column and row of a plane cell (floor division, so cells west or
 // south of the origin fall in negative units).
-inline int32_t VelUnitOf(int32_t cell) { return cell >= 0 ? cell / 30 : -((-cell + 29) / 30); }
+inline int32_t VelUnitOf(int32_t cell) { return cell >= 0 ? cell / 30 : int32_t(-((-int64_t(cell) + 29) / 30)); }
 
 class CVelPlaneOutput {
  public:
@@ -56,8 +89,22 @@ class CVelPlaneOutput {
   using Key = std::pair<uint32_t, uint32_t>;
   static Key KeyOf(int32_t unitColumn, int32_t unitRow) { return {uint32_t(unitColumn), uint32_t(unitRow)}; }
 
+  // Ground levels of the 32 x 32 cells of a unit from its first halo cell.
+  using GroundFill = std::function<void(int32_t i0, int32_t j0, float* ground)>;
+
+  // Adds cell (i, j) under pair k of source to its overlay unit; a new unit
+  // takes its ground levels from fill.
+  void RegisterOverlayCell(int32_t i, int32_t j, const VelOverlaySource* source, int32_t k, float w,
+                           const GroundFill& fill);
+  // Sets the coverage flag of every cell an overlay cell names (before the
+  // run, once the rivers have registered their cells).
+  void MarkCoverage();
+  // One ground record (kind 10) per overlay unit, in key order.
+  bool WriteOverlayGround(CVelLogWriter& writer) const;
+
   // Collects the active units with water in an interior cell, matches them
-  // to the overlay units and counts the records of this step.
+  // to the overlay units, composes the overlay levels of the rivers and
+  // counts the records of this step.
   int32_t ComposeOverlay(FcPlaneHandle* plane);
 
   // The overlay units in record order, then the wet units in collection
@@ -68,6 +115,8 @@ class CVelPlaneOutput {
   const std::vector<VelWetUnit>& WetUnits() const { return m_wet; }
 
  private:
+  static void CompileRuns(VelOverlayUnit& unit);
+
   std::map<Key, VelOverlayUnit> m_overlays;
   std::vector<VelWetUnit> m_wet;
 };

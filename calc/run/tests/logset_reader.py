@@ -107,6 +107,7 @@ def read_set(base, drawing):
             if length < 0 or at + length > len(ext):
                 fail("ext: record beyond the file")
             records.append({"kind": kind, "length": length, "payload": ext[at:at + length].hex()})
+            decode_record(records[-1], ext[at:at + length])
             at += length
         if at != len(ext):
             fail("ext: trailing bytes")
@@ -118,6 +119,30 @@ def read_set(base, drawing):
 
 
 UNIT_RECORD = 15316
+
+
+def decode_record(record, payload):
+    """The fields of the records whose layout this reader knows: ditch cells
+    (kind 4) and unit ground levels (kind 10)."""
+    kind, length = record["kind"], record["length"]
+    if kind == 4:
+        if length < 12 or (length - 12) % 52:
+            fail("ext: ditch cell record of %d bytes" % length)
+        river_id, n, zero = struct.unpack_from("<iii", payload, 0)
+        if n != (length - 12) // 52 or zero != 0:
+            fail("ext: ditch cell record header disagrees with its length")
+        rows = []
+        for k in range(n):
+            s, lat, lon, z, shape, a, b = struct.unpack_from("<ddddidd", payload, 12 + 52 * k)
+            rows.append({"s": s, "lat": lat, "lon": lon, "z": z, "shape": shape, "a": a, "b": b})
+        record.update(riverId=river_id, rows=rows)
+    elif kind == 10:
+        if length != 3608:
+            fail("ext: ground record of %d bytes" % length)
+        i0, j0 = struct.unpack_from("<ii", payload, 0)
+        ground = struct.unpack_from("<900f", payload, 8)
+        record.update(i0=i0, j0=j0, groundMin=min(ground), groundMax=max(ground), ground0=ground[0],
+                      ground899=ground[899])
 
 
 def read_plane_units(data, at, block, n):
