@@ -15,9 +15,14 @@
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/font_roles.h"
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/date_time_ctrl.h"
+#include "platform/ui/exceptions.h"
 #include "platform/ui/list_ctrl.h"
+#include "platform/ui/spin_ctrl.h"
 #include "platform/ui/resource_modules.h"
 #include "platform/ui/system_metrics.h"
+#include "platform/ui/window_ops.h"
 
 namespace kwin {
 
@@ -171,6 +176,10 @@ wxWindow* make_control(wxWindow* parent, const dialog_item& item, const wxRect& 
     return new wxComboBox(parent, id, text, pos, wxSize(size.x, -1), 0, nullptr, s);
   }
   if (class_is(cls, 0, u"msctls_progress32")) return new wxGauge(parent, id, 100, pos, size);
+  if (class_is(cls, 0, u"SysDateTimePick32"))
+    return CreateDateTimePicker(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
+  if (class_is(cls, 0, u"msctls_updown32"))
+    return CreateSpinButton(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
   if (class_is(cls, 0, u"SysListView32"))
     return CreateListView(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
   // A class the platform does not know keeps its place as an empty window.
@@ -210,6 +219,7 @@ RECT CDialog::MapDialogRect(const RECT& r) const {
 }
 
 int CDialog::DefaultButtonId() const {
+  if (m_defId) return m_defId;
   for (const dialog_item& item : m_template.items)
     if (class_is(item.window_class, CLASS_BUTTON, u"Button") && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
       return static_cast<int>(item.id);
@@ -225,6 +235,7 @@ bool CDialog::Build(const std::uint8_t* data, std::size_t size, wxWindow* parent
     return false;
   }
   m_template = std::move(t);
+  m_defId = 0;
   const wxFont font = TemplateFont(m_template);
   m_baseUnits = FontBaseUnits(font);
   auto* w = new dialog_window(this);
@@ -346,7 +357,22 @@ void CDialog::EndDialog(int result) {
     w->Hide();
 }
 
-bool CDialog::OnInitDialog() { return true; }
+bool CDialog::OnInitDialog() {
+  UpdateData(false);
+  return true;
+}
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+  if (!GetWxWindow()) return false;
+  CDataExchange dx(this, saveAndValidate);
+  try {
+    DoDataExchange(&dx);
+  } catch (CUserException* e) {
+    e->Delete();
+    return false;
+  }
+  return true;
+}
 
 bool CDialog::OnCommand(WPARAM wParam, LPARAM) {
   if (HIWORD(wParam) != BN_CLICKED) return false;
@@ -361,6 +387,14 @@ LRESULT CDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG: return OnInitDialog() ? 1 : 0;
     case WM_COMMAND: return OnCommand(wParam, lParam) ? 1 : 0;
+    case DM_GETDEFID: return static_cast<LRESULT>(MAKEWPARAM(static_cast<unsigned>(DefaultButtonId()), DC_HASDEFID));
+    case DM_SETDEFID: m_defId = static_cast<int>(wParam & 0xFFFF); return 1;
+    case WM_NEXTDLGCTL: {
+      // wParam: the previous control instead of the next (lParam 0).
+      const HWND next = GetNextDlgTabItem(m_hWnd, GetFocus(), wParam != 0);
+      if (next) kwin::SetFocus(next);
+      return 0;
+    }
     default: return CWnd::WindowProc(msg, wParam, lParam);
   }
 }

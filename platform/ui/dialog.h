@@ -21,6 +21,8 @@ class wxFont;
 
 namespace kwin {
 
+class CDataExchange;
+
 // Messages the dialog window sends for toolkit events: the control
 // notification codes of edits and list and combo boxes.
 constexpr UINT EN_CHANGE = 0x0300, CBN_SELCHANGE = 1, LBN_SELCHANGE = 1;
@@ -43,8 +45,16 @@ class KWIN_API CDialog : public CWnd {
   void EndDialog(int result);
   bool IsModal() const { return m_modal; }
 
+  // Fills the controls from the members; OnOK reads them back and stays
+  // open when an exchange fails.
   virtual bool OnInitDialog();
-  virtual void OnOK() { EndDialog(IDOK); }
+  virtual void DoDataExchange(CDataExchange* dx) { (void)dx; }
+  // False when an exchange failed (its message was shown, the focus is on
+  // the control).
+  bool UpdateData(bool saveAndValidate = true);
+  virtual void OnOK() {
+    if (UpdateData(true)) EndDialog(IDOK);
+  }
   virtual void OnCancel() { EndDialog(IDCANCEL); }
   virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
   // The style the window is made with; a dialog that will add a sizing
@@ -81,6 +91,7 @@ class KWIN_API CDialog : public CWnd {
   int m_nModalResult = -1;
   bool m_modal = false;
   bool m_ending = false;
+  int m_defId = 0;  // set by DM_SETDEFID; 0: the template's
 };
 
 // The template's font as a toolkit font (faces resolved through the roles);

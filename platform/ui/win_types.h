@@ -41,6 +41,11 @@ struct RECT {
   friend bool operator==(const RECT&, const RECT&) = default;
 };
 
+// A calendar time in seconds since 1970 (the class library's CTime).
+struct CTime {
+  std::int64_t m_time = 0;
+};
+
 struct MINMAXINFO {
   POINT ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize;
 };
@@ -119,8 +124,32 @@ constexpr WPARAM FS_SYNCACTIVE = 0x40;
 constexpr UINT SC_SIZE = 0xF000, SC_CLOSE = 0xF060;
 constexpr UINT BN_CLICKED = 0;
 
+// Keyboard, mouse, focus and dialog-manager messages.
+constexpr UINT WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008, WM_ENABLE = 0x000A, WM_NEXTDLGCTL = 0x0028,
+               WM_GETDLGCODE = 0x0087, WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102,
+               WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202;
+constexpr UINT DM_GETDEFID = WM_USER + 0, DM_SETDEFID = WM_USER + 1;
+constexpr UINT DC_HASDEFID = 0x534B;
+// Answers to WM_GETDLGCODE.
+constexpr UINT DLGC_WANTARROWS = 0x1, DLGC_WANTTAB = 0x2, DLGC_WANTALLKEYS = 0x4, DLGC_HASSETSEL = 0x8,
+               DLGC_DEFPUSHBUTTON = 0x10, DLGC_UNDEFPUSHBUTTON = 0x20, DLGC_RADIOBUTTON = 0x40,
+               DLGC_WANTCHARS = 0x80, DLGC_STATIC = 0x100, DLGC_BUTTON = 0x2000;
+// Button, edit, combo and list box messages.
+constexpr UINT BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_SETSTYLE = 0x00F4;
+constexpr int BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr int CB_ERR = -1, LB_ERR = -1;
+constexpr UINT MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8;
+// Virtual keys.
+constexpr UINT VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
+               VK_ESCAPE = 0x1B, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
+               VK_DOWN = 0x28, VK_DELETE = 0x2E;
+// The window class atom of dialogs.
+constexpr WORD WC_DIALOG_ATOM = 0x8002;
+
 constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr LPARAM MAKELPARAM(unsigned lo, unsigned hi) { return static_cast<LPARAM>((lo & 0xFFFF) | (std::uintptr_t(hi & 0xFFFF) << 16)); }
 constexpr WPARAM MAKEWPARAM(unsigned lo, unsigned hi) { return (lo & 0xFFFF) | (WPARAM(hi & 0xFFFF) << 16); }
 // An integer resource name: ids 1 to 0xFFFF stand in the place of a text.
 constexpr bool IS_INTRESOURCE(std::uintptr_t v) { return v >= 1 && v <= 0xFFFF; }

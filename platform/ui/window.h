@@ -50,6 +50,12 @@ class KWIN_API CWnd {
   // Binds the object to a toolkit window (its messages come here).
   void Attach(wxWindow* window);
   void Detach();
+  // Refers to a window without receiving its messages (a view over a
+  // dialog's control).
+  void UseHandle(HWND hwnd) {
+    Detach();
+    m_hWnd = hwnd;
+  }
 
   virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {

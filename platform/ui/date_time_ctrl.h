@@ -1,0 +1,42 @@
+#pragma once
+// The date-time picker: our own window that shows a date and time in a
+// display format (y, M, d, H, m, s with their widths, quoted literals),
+// moves between its fields with Left and Right, steps the field under the
+// caret with Up and Down, takes typed digits, keeps the value within a
+// range and tells its parent about changes (WM_NOTIFY, DTN_DATETIMECHANGE).
+// CDateTimeCtrl is the object code holds over such a window; its operations
+// are virtual so that logic is tested without one.
+#include <string>
+
+#include "kernel/foundation/systime.h"
+#include "platform/ui/kwin_export.h"
+#include "platform/ui/window.h"
+
+class wxWindow;
+
+namespace kwin {
+
+using SYSTEMTIME = Kelo::dt;
+
+constexpr UINT GDTR_MIN = 1, GDTR_MAX = 2;
+constexpr UINT DTN_DATETIMECHANGE = static_cast<UINT>(-759);
+
+KWIN_API wxWindow* CreateDateTimePicker(wxWindow* parent, int id, const RECT& rect, DWORD style);
+
+class KWIN_API CDateTimeCtrl : public CWnd {
+ public:
+  virtual bool GetTime(SYSTEMTIME& out) const;
+  virtual bool SetTime(const SYSTEMTIME& value);
+  // flags: GDTR_MIN and GDTR_MAX say which of the two bounds to set.
+  virtual bool SetRange(UINT flags, const SYSTEMTIME* bounds);
+  virtual UINT GetRange(SYSTEMTIME* bounds) const;
+  virtual bool SetFormat(const std::u16string& format);
+  // The text shown.
+  virtual std::u16string GetDisplayText() const;
+  bool SubclassDlgItem(int id, const CWnd& parent);
+};
+
+// The text of a value in a display format (no locale: numbers only).
+KWIN_API std::u16string FormatDateTime(const std::u16string& format, const SYSTEMTIME& value);
+
+}  // namespace kwin

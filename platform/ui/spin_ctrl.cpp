@@ -1,0 +1,134 @@
+#include "platform/ui/spin_ctrl.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/window.h>
+
+#include <climits>
+
+#include "platform/ui/system_metrics.h"
+
+namespace kwin {
+
+namespace {
+
+wxColour colour(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+class spin_window : public wxWindow {
+ public:
+  spin_window(wxWindow* parent, int id, const RECT& r)
+      : wxWindow(parent, id, wxPoint(r.left, r.top), wxSize(r.width(), r.height()),
+                 wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &spin_window::on_paint, this);
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+      pressed = e.GetY() < GetClientSize().y / 2 ? 1 : 2;
+      step(pressed == 1 ? 1 : -1);
+    });
+    Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) {
+      pressed = 0;
+      Refresh(false);
+    });
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+      if (e.GetKeyCode() == WXK_UP) return step(1);
+      if (e.GetKeyCode() == WXK_DOWN) return step(-1);
+      e.Skip();
+    });
+  }
+
+  // Moves one step towards the upper (direction 1) or lower bound; a range
+  // given upside down steps the other way, as the arrows show it.
+  void step(int direction) {
+    const long long d = lower <= upper ? direction : -direction;
+    const long long next = std::clamp<long long>(pos + d, std::min(lower, upper), std::max(lower, upper));
+    pos = static_cast<int>(next);
+    write_buddy();
+    Refresh(false);
+  }
+
+  void write_buddy() {
+    if (!buddy) return;
+    std::u16string s;
+    for (char c : std::to_string(pos)) s.push_back(static_cast<char16_t>(c));
+    SetWindowText(buddy, s);
+  }
+
+  int lower = 0, upper = 100, pos = 0;
+  HWND buddy;
+  int pressed = 0;
+
+ private:
+  void on_paint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    const wxSize s = GetClientSize();
+    const int half = s.y / 2;
+    for (int part = 0; part < 2; ++part) {
+      const int top = part ? half : 0, h = part ? s.y - half : half;
+      dc.SetPen(wxPen(colour(GetSysColor(COLOR_BTNSHADOW))));
+      dc.SetBrush(wxBrush(colour(GetSysColor(pressed == part + 1 ? COLOR_BTNSHADOW : COLOR_BTNFACE))));
+      dc.DrawRectangle(0, top, s.x, h);
+      const int cx = s.x / 2, cy = top + h / 2, a = std::max(2, std::min(s.x, h) / 4);
+      const wxPoint up[] = {{cx - a, cy + a / 2}, {cx + a, cy + a / 2}, {cx, cy - a / 2}};
+      const wxPoint down[] = {{cx - a, cy - a / 2}, {cx + a, cy - a / 2}, {cx, cy + a / 2}};
+      const COLORREF ink = GetSysColor(IsEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+      dc.SetPen(wxPen(colour(ink)));
+      dc.SetBrush(wxBrush(colour(ink)));
+      dc.DrawPolygon(3, part ? down : up);
+    }
+  }
+};
+
+spin_window* spin_of(const CWnd& w) { return dynamic_cast<spin_window*>(w.GetWxWindow()); }
+
+}  // namespace
+
+wxWindow* CreateSpinButton(wxWindow* parent, int id, const RECT& rect, DWORD) {
+  return new spin_window(parent, id, rect);
+}
+
+void CSpinButtonCtrl::SetRange32(int lower, int upper) {
+  if (spin_window* s = spin_of(*this)) {
+    s->lower = lower;
+    s->upper = upper;
+    s->pos = std::clamp(s->pos, std::min(lower, upper), std::max(lower, upper));
+    s->Refresh(false);
+  }
+}
+
+void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const {
+  const spin_window* s = spin_of(*this);
+  lower = s ? s->lower : 0;
+  upper = s ? s->upper : 0;
+}
+
+int CSpinButtonCtrl::SetPos32(int pos) {
+  spin_window* s = spin_of(*this);
+  if (!s) return 0;
+  const int previous = s->pos;
+  s->pos = std::clamp(pos, std::min(s->lower, s->upper), std::max(s->lower, s->upper));
+  s->write_buddy();
+  s->Refresh(false);
+  return previous;
+}
+
+int CSpinButtonCtrl::GetPos32() const {
+  const spin_window* s = spin_of(*this);
+  return s ? s->pos : 0;
+}
+
+void CSpinButtonCtrl::SetBuddy(HWND buddy) {
+  if (spin_window* s = spin_of(*this)) s->buddy = buddy;
+}
+
+HWND CSpinButtonCtrl::GetBuddy() const {
+  const spin_window* s = spin_of(*this);
+  return s ? s->buddy : HWND{};
+}
+
+bool CSpinButtonCtrl::SubclassDlgItem(int id, const CWnd& parent) {
+  const HWND h = parent.GetDlgItem(id);
+  if (!dynamic_cast<spin_window*>(window_of(h))) return false;
+  UseHandle(h);
+  return true;
+}
+
+}  // namespace kwin

@@ -1,0 +1,25 @@
+#pragma once
+// The up-down (spin) control: our own window of two arrows over a 32-bit
+// range; clicks and the Up and Down keys step its position and write it
+// into its buddy window's text. CSpinButtonCtrl is the object code holds.
+#include "platform/ui/kwin_export.h"
+#include "platform/ui/window.h"
+
+class wxWindow;
+
+namespace kwin {
+
+KWIN_API wxWindow* CreateSpinButton(wxWindow* parent, int id, const RECT& rect, DWORD style);
+
+class KWIN_API CSpinButtonCtrl : public CWnd {
+ public:
+  void SetRange32(int lower, int upper);
+  void GetRange32(int& lower, int& upper) const;
+  int SetPos32(int pos);  // the previous position
+  int GetPos32() const;
+  void SetBuddy(HWND buddy);
+  HWND GetBuddy() const;
+  bool SubclassDlgItem(int id, const CWnd& parent);
+};
+
+}  // namespace kwin
