@@ -15,7 +15,33 @@ enum : unsigned {
   queryQuitProcess = 17,
   menuSize = 18,
   labelZScale = 19,
-  count = 20
+  querySaveChanges = 20,
+  filterKML = 21,
+  hours = 22,
+  minutes = 23,
+  seconds = 24,
+  labelCharEncoding = 25,
+  overwritePrompt = 26,
+  newFolder = 27,
+  noNewFolderName = 28,
+  folderIsNotADirectory = 29,
+  createFolderFailed = 30,
+  folderNotSpecified = 31,
+  folderNotExists = 32,
+  createFolderFailed_selectOther = 33,
+  selectSpecificFolder = 34,
+  selectFolder = 35,
+  fileNotExists = 36,
+  fileNotSpecified = 37,
+  // Messages of dialog data exchange.
+  notANumber = 293,
+  rangeGTLT = 294,
+  rangeGELT = 295,
+  rangeGTLE = 296,
+  rangeGELE = 297,
+  fieldIsEmpty = 336,
+  dateOutOfRange = 344,
+  count = 400
 };
 }  // namespace keloview_text
 
