@@ -1,10 +1,14 @@
 // The UI library's process-wide objects, built when the library loads: its
 // dialog templates registered under its module, its resource texts' manager,
-// the UI configuration and the system palette.
+// the UI configuration, the system palette, the cancel exception and the
+// toolkit's message boxes.
 #include "keloview_dialogs.h"
 #include "kernel/foundation/binary_resource.h"
+#include "kernel/foundation/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/resource_modules.h"
 #include "ui/controls/sysconf.h"
+#include "ui/framework/cancel_exception.h"
 #include "ui/framework/keloview_resources.h"
 #include "ui/framework/ui_config.h"
 
@@ -17,6 +21,9 @@ struct keloview_startup {
     Kelo::keloview_resources();
     Kelo::uiConfig();
     Kelo::KeloGetSysConf();
+    Kelo::KeloCancelException();
+    // Message boxes show on the toolkit once it runs.
+    Kelo::set_message_box_handler(&kwin::ToolkitMessageBox);
   }
   ~keloview_startup() {
     kwin::remove_resource_module(Kelo::keloview_module());
