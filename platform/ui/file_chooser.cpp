@@ -1,0 +1,132 @@
+#include "platform/ui/file_chooser.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filedlgcustomize.h>
+#include <wx/filename.h>
+
+#include "platform/ui/window.h"
+
+namespace kwin {
+
+namespace {
+
+wxString to_wx(const std::u16string& s) {
+  wxString out;
+  for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
+  return out;
+}
+
+std::u16string from_wx(const wxString& s) {
+  std::u16string out;
+  for (wxUniChar c : s) {
+    const unsigned cp = c.GetValue();
+    if (cp >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+// "Text|pattern|...||" becomes the toolkit's wildcard "Text|pattern|...".
+wxString wildcard(const std::u16string& filter) {
+  std::u16string f = filter;
+  while (!f.empty() && f.back() == u'|') f.pop_back();
+  return f.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : to_wx(f);
+}
+
+// The encoding choice through the dialog's customisation.
+class choice_hook : public wxFileDialogCustomizeHook {
+ public:
+  explicit choice_hook(const chooser_request& r) : m_request(r), m_selected(r.choice_selected) {}
+  void AddCustomControls(wxFileDialogCustomize& c) override {
+    if (!m_request.choice_items.empty()) {
+      c.AddStaticText(to_wx(m_request.choice_label));
+      wxArrayString items;
+      for (const auto& i : m_request.choice_items) items.push_back(to_wx(i));
+      m_choice = c.AddChoice(items.size(), items.begin());
+      if (m_selected >= 0) m_choice->SetSelection(m_selected);
+    }
+  }
+  void TransferDataFromCustomControls() override {
+    if (m_choice) m_selected = m_choice->GetSelection();
+  }
+  int selected() const { return m_selected; }
+
+ private:
+  const chooser_request& m_request;
+  wxFileDialogChoice* m_choice = nullptr;
+  int m_selected;
+};
+
+class toolkit_chooser : public file_chooser {
+ public:
+  void run(const chooser_request& request, chooser_result& result,
+           const std::function<bool(const std::u16string&)>& accept,
+           const std::function<void(unsigned, chooser_session&)>&) override {
+    wxWindow* parent = window_of(request.parent);
+    std::u16string dir = request.initial_dir, name = request.initial_name;
+    result = chooser_result{};
+    result.choice_selected = request.choice_selected;
+    // A refused choice opens the chooser again where it was made.
+    for (;;) {
+      std::vector<std::u16string> paths;
+      if (request.what == chooser_request::kind::folder) {
+        // The toolkit's folder dialog offers its own new-folder button.
+        wxDirDialog d(parent, to_wx(request.title), to_wx(dir), wxDD_DEFAULT_STYLE);
+        if (d.ShowModal() != wxID_OK) return;
+        paths.push_back(from_wx(d.GetPath()));
+      } else {
+        long style = request.what == chooser_request::kind::open_file ? wxFD_OPEN : wxFD_SAVE;
+        if (request.flags & OFN_FILEMUSTEXIST) style |= wxFD_FILE_MUST_EXIST;
+        if (request.flags & OFN_OVERWRITEPROMPT) style |= wxFD_OVERWRITE_PROMPT;
+        if (request.flags & OFN_ALLOWMULTISELECT) style |= wxFD_MULTIPLE;
+        if (!(request.flags & OFN_NOCHANGEDIR)) style |= wxFD_CHANGE_DIR;
+        wxFileDialog d(parent, to_wx(request.title), to_wx(dir), to_wx(name), wildcard(request.filter), style);
+        choice_hook hook(request);
+        d.SetCustomizeHook(hook);
+        const int r = d.ShowModal();
+        result.choice_selected = hook.selected();
+        if (r != wxID_OK) return;
+        wxArrayString chosen;
+        if (style & wxFD_MULTIPLE)
+          d.GetPaths(chosen);
+        else
+          chosen.push_back(d.GetPath());
+        for (const wxString& p : chosen) paths.push_back(from_wx(p));
+      }
+      if (paths.empty()) return;
+      if (!accept || accept(paths.front())) {
+        result.result = IDOK;
+        result.paths = paths;
+        return;
+      }
+      const wxFileName refused(to_wx(paths.front()));
+      dir = from_wx(request.what == chooser_request::kind::folder ? refused.GetFullPath() : refused.GetPath());
+      name = request.what == chooser_request::kind::folder ? std::u16string() : from_wx(refused.GetFullName());
+    }
+  }
+};
+
+file_chooser* g_installed = nullptr;
+
+}  // namespace
+
+chooser_session::~chooser_session() = default;
+file_chooser::~file_chooser() = default;
+
+file_chooser& current_file_chooser() {
+  static toolkit_chooser toolkit;
+  return g_installed ? *g_installed : toolkit;
+}
+
+file_chooser* set_file_chooser(file_chooser* chooser) {
+  file_chooser* previous = g_installed;
+  g_installed = chooser;
+  return previous;
+}
+
+}  // namespace kwin
