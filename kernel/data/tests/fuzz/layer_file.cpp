@@ -1,0 +1,29 @@
+// Layer definition files as found in a data folder, in both forms: every
+// line or element is taken or skipped, and every stored entry stays within
+// the corrected ranges.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "kernel/data/layer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Kelo::xbuffer bytes;
+  bytes.append(data, size);
+  for (int form = 0; form < 2; ++form) {
+    Kelo::layer_impl layer;
+    const bool ok = form == 0 ? layer.load_layer_text_format(bytes) : layer.load_layer_xml_format(bytes);
+    if (!ok) continue;
+    if (layer.size() != 10001) std::abort();
+    for (size_t i = 0; i < layer.size(); ++i) {
+      const Kelo::layer_entry& e = layer[i];
+      if (e.line_style.code1 < 0 || e.line_style.code1 > 5 || e.fill_style.code1 < 0 || e.fill_style.code1 > 2 ||
+          e.fill_style.code2 < 0 || e.fill_style.code2 > 41 || e.name[72] != 0)
+        std::abort();
+    }
+    std::vector<Kelo::layer_entry> entries;
+    layer.get_layer_data(entries);
+    layer.set_layer_data(entries);
+  }
+  return 0;
+}
