@@ -467,8 +467,11 @@ bool drm_pathfinder::find_nearest_node(const latlon& position, uint32_t mask, dr
       for (int64_t x = trunc_index(fx), x_end = trunc_index(fx + 0.5); x <= x_end; ++x) {
         drm_data* t = m_impl->tile(level, x, y);
         if (!t) continue;
-        for (drm_search_node& n : t->mesh().search_nodes) {
-          const node_view v = n.view();
+        KeloDRM::mesh& mesh = t->mesh();
+        uint8_t* at = mesh.nodes;
+        for (uint32_t i = 0; i < mesh.node_count; ++i) {
+          const node_view v{at};
+          at += v.size();
           if ((mask & 3) == 0) {
             bool skip = false;
             for (uint32_t i = 0, k = v.link_count(); i < k && !skip; ++i)
@@ -479,7 +482,7 @@ bool drm_pathfinder::find_nearest_node(const latlon& position, uint32_t mask, dr
           const double d2 = (p.lat - position.lat) * (p.lat - position.lat) +
                             (p.lon - position.lon) * (p.lon - position.lon);
           if (!best || d2 <= best_d2) {
-            best = &n;
+            best = &mesh.search_nodes[i];
             best_d2 = d2;
           }
         }
