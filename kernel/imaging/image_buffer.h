@@ -25,6 +25,7 @@ enum image_load_flag : int {
   load_no_alpha = 2,      // drop alpha: 32-bit results become 24-bit
   load_texture_size = 4,  // refuse sizes that are not texture sizes
   load_rgb_order = 8,     // keep decoded R,G,B order (file type "MB")
+  load_palette = 16,      // a palette PNG stays 8-bit: its indexes, with its PLTE as the colour table
 };
 
 class KELOBASE_API image_buffer {

@@ -48,6 +48,7 @@ bool decode_png(const image_source& source, image_buffer& target, int flags) {
     png_set_strip_16(png);
 
     const bool gray = flags & load_gray, no_alpha = flags & load_no_alpha, rgb_order = flags & load_rgb_order;
+    const bool keep_indexes = flags & load_palette;
     int bytes = 0;
     uint16_t type = bmp_type_bgr;
     row_form form = row_form::direct;
@@ -63,8 +64,9 @@ bool decode_png(const image_source& source, image_buffer& target, int flags) {
         if (rgb_order) type = bmp_type_rgb;
         break;
       case PNG_COLOR_TYPE_PALETTE:
-        bytes = 3;
-        form = row_form::palette;
+        // Kept as indexes for readers whose palette index is the value (rain products).
+        bytes = keep_indexes ? 1 : 3;
+        form = keep_indexes ? row_form::direct : row_form::palette;
         break;
       case PNG_COLOR_TYPE_GRAY_ALPHA:
         if (no_alpha) {
@@ -91,7 +93,7 @@ bool decode_png(const image_source& source, image_buffer& target, int flags) {
 
     // Palette entries past the PLTE chunk read as black.
     unsigned char pal[256][3] = {};
-    if (form == row_form::palette) {
+    if (colour == PNG_COLOR_TYPE_PALETTE) {
       png_colorp plte = nullptr;
       int count = 0;
       if (png_get_PLTE(png, info, &plte, &count) & PNG_INFO_PLTE)
@@ -107,6 +109,14 @@ bool decode_png(const image_source& source, image_buffer& target, int flags) {
     if (png_get_rowbytes(png, info) > row_bytes) return false;
 
     make_image(target, width, height, bytes, type);
+    if (colour == PNG_COLOR_TYPE_PALETTE && keep_indexes) {
+      // The colour table follows the headers: blue, green, red, 0 per entry.
+      unsigned char* table = target.pixels() - 4 * 256;
+      for (int i = 0; i < 256; ++i) {
+        std::memcpy(table + 4 * i, pal[i], 3);
+        table[4 * i + 3] = 0;
+      }
+    }
     const uint32_t stride = target.scanline_bytes();
     unsigned char* out = target.pixels();
     std::vector<unsigned char> scratch;

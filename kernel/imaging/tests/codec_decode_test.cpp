@@ -111,6 +111,26 @@ TEST(CodecDecode, OneBitGreyPngKeepsItsSampleValues) {
   }
 }
 
+TEST(CodecDecode, PalettePngKeepsItsIndexesOnRequest) {
+  if (!tool_present("pngtopnm")) GTEST_SKIP();
+  image_buffer img = load_fixture("pal_trns.png", load_palette | load_gray | load_no_alpha);
+  ASSERT_EQ(img.bit_count(), 8);
+  pnm_image ref = run_pnm("pngtopnm", "pngtopnm " + quoted(data_file("pal_trns.png")) + " | ppmtoppm");
+  ASSERT_EQ(img.width(), ref.width);
+  ASSERT_EQ(img.height(), ref.height);
+  // The colour table entry of every index is netpbm's colour of that pixel.
+  const unsigned char* table = img.pixels() - 4 * 256;
+  bytes looked_up;
+  for (unsigned char index : channel(img, 0)) {
+    looked_up.push_back(table[4 * index + 2]);
+    looked_up.push_back(table[4 * index + 1]);
+    looked_up.push_back(table[4 * index]);
+  }
+  EXPECT_EQ(looked_up, ref.samples);
+  // Other colour types ignore the flag.
+  EXPECT_EQ(load_fixture("rgb.png", load_palette).bit_count(), 24);
+}
+
 TEST(CodecDecode, CmykJpegKeepsItsSamples) {
   image_buffer ymck = load_fixture("cmyk.jpg");
   image_buffer cmyk = load_fixture("cmyk.jpg", load_rgb_order);
