@@ -38,6 +38,8 @@ packages=(
   # benchmark reference only (never linked into a deliverable)
   libproj-dev
   libgif-dev
+  # GUIDs of the calculation's files; palette PNG tiles of the forecast tests
+  uuid-dev python3-pil
   # UI library: toolkit, drawing, the font roles' faces, and the X server of the GUI tests
   libwxgtk3.2-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk fonts-noto-core xvfb xauth
 )

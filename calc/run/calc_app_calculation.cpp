@@ -3,6 +3,7 @@
 #include "calc/run/calc_app.h"
 #include "calc/run/calc_log.h"
 #include "calc/run/messages.h"
+#include "calc/run/run_forecast_loader.h"
 #include "calc/run/run_services.h"
 
 bool CVelCalcApp::RunCalculation() {
@@ -18,6 +19,7 @@ bool CVelCalcApp::RunCalculation() {
     return false;
   }
   m_project = std::make_unique<CVelProject>(&m_settings);
+  m_project->SetForecastLoader(&VelRunForecastLoader());
   if (!LoadProjectFile(m_settings.projectFileName)) {
     SetExitCode(exitLoadProject);
     return false;
