@@ -16,6 +16,7 @@
 #include "calc/run/calc_settings.h"
 #include "calc/run/exit_code.h"
 #include "calc/run/messages.h"
+#include "calc/run/river_factory.h"
 #include "kernel/foundation/systime.h"
 #include "kernel/geo/spheroid.h"
 #include "kernel/geo/transverse_mercator.h"
@@ -130,6 +131,7 @@ bool CVelCalcControl::CreateSimulation() {
   m_sim = std::make_unique<CVelSimulation>(m_seams.groundSources, p.m_coordMode.value, origin, &m_settings.landUse,
                                            &m_resultWriter, &m_drawingWriter);
   m_sim->ApplyOptions(VelProjectOptionsOf(p), m_settings, m_noBuffering);
+  m_sim->rivers.factory = &VelRunRiverFactory();
   if (!m_sim->CreateEngine()) {
     // The run cannot go on without its engine objects.
     SetExitCode(exitCalculationFailed);

@@ -25,7 +25,8 @@ class IVelRiverAdapter {
   virtual RiverOne::CAssim* Assimilation() const { return nullptr; }
 };
 
-class IVelDiffusionalRiverAdapter : public IVelRiverAdapter {
+// Virtual: the adapters also reach IVelRiverAdapter through their base class.
+class IVelDiffusionalRiverAdapter : public virtual IVelRiverAdapter {
  public:
   // Connects the bank lines to the drains of watershed delineation.
   virtual void ConnectBankLines(CVelSimulation& sim) = 0;

@@ -58,6 +58,9 @@ CVelSimulation::CVelSimulation(const IVelGroundSources* sources, int32_t coordMo
 }
 
 CVelSimulation::~CVelSimulation() {
+  // The river adapters go before the engine objects they name.
+  cachedRivers.clear();
+  rivers.adapters.clear();
   // The controller deletes every engine object registered with it.
   FcCtrl_Destroy(ctrl);
   ctrl = nullptr;

@@ -270,6 +270,8 @@ class CVelSimulation {
   float planeDtMin = 1e-6f, planeDtMax = 1.0f;
   float riverDtMin = 1e-6f, riverDtMax = 16.0f;
   float traverseParam = 0.1f;
+  // Seconds between updates of the plane-river links; no input sets it.
+  float linkUpdateInterval = 0;
   bool useMainRiverWaterLevelWithHq = false, useDrainageWaterLevelWithHq = false;
   int32_t weirGlevMode = 0;
   bool enableBackwardCompatibleLeveeIndexes = false, enableBackwardCompatibleUseHq = false;

@@ -2,6 +2,8 @@
 // records, the channel depths and the figures drawn since the last output.
 #include "calc/run/simulation.h"
 
+#include "calc/run/sim_base_river.h"
+
 bool CVelSimulation::WriteStepOutputs(int64_t simTime, int64_t wallMs) {
   if (outputFailed || !logWriter) return false;
   for (IVelPrecipHandler* handler : precipHandlers)
@@ -13,6 +15,13 @@ bool CVelSimulation::WriteStepOutputs(int64_t simTime, int64_t wallMs) {
   header.dt = float(FcCtrl_GetDt(ctrl));
   header.wetUnits = planeOutput.ComposeOverlay(plane);
   header.channels = channelNet && writeChannelDepths ? FcChannelNetSim_GetChannelNum(channelNet) : 0;
+  const VelRiverOutputCounts counts = VelCountRiverOutputs(*this);
+  header.riverSteps = counts.riverSteps;
+  header.prConnUnits = counts.prConnUnits;
+  header.drConnUnits = counts.drConnUnits;
+  header.movableWeirs = counts.movableWeirs;
+  header.breaches = counts.breaches;
+  header.pumps = counts.pumps;
   {
     Kelo::ex_lock guard(recorder.Lock());
     header.drawPoints = int32_t(recorder.StepBuffer().points.size());
@@ -22,12 +31,27 @@ bool CVelSimulation::WriteStepOutputs(int64_t simTime, int64_t wallMs) {
   const int64_t position = logWriter->BeginBlock();
   if (!logWriter->WriteBlockHeader(header)) return false;
   if (!planeOutput.WriteRecords(*logWriter)) return false;
-  // River steps, exchanges, breaches, basins, storages and structures come
-  // here once rivers and reservoirs are part of the run.
+  std::vector<CVelBaseSimRiver*> riverAdapters;
+  for (const std::unique_ptr<IVelRiverAdapter>& adapter : rivers.adapters)
+    if (auto* river = dynamic_cast<CVelBaseSimRiver*>(adapter.get())) riverAdapters.push_back(river);
+  for (CVelBaseSimRiver* river : riverAdapters)
+    if (!river->WriteStep(*logWriter)) return false;
   if (header.channels > 0) {
     std::vector<uint8_t> depths;
     if (!WriteChannelDepths(depths) || !logWriter->WriteData(depths.data(), depths.size())) return false;
   }
+  for (CVelBaseSimRiver* river : riverAdapters)
+    if (!river->WritePlaneExchangeStep(*logWriter)) return false;
+  for (CVelBaseSimRiver* river : riverAdapters)
+    if (!river->WriteDrainExchangeStep(*logWriter)) return false;
+  for (CVelBaseSimRiver* river : riverAdapters)
+    if (!river->WriteBreachStep(*logWriter)) return false;
+  // Basins and storages come here once reservoirs are part of the run.
+  for (CVelBaseSimRiver* river : riverAdapters)
+    if (!river->WritePumpStep(*logWriter)) return false;
+  for (CVelBaseSimRiver* river : riverAdapters)
+    if (!river->WriteWeirStep(*logWriter)) return false;
+  // Storage flows come here once reservoirs are part of the run.
   if (!WriteDrawRecords(recorder, *logWriter, recorder.StepBuffer())) return false;
   if (!logWriter->EndBlock(position)) return false;
   return !flushEachOutput || logWriter->FlushBlocks();

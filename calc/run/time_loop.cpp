@@ -13,6 +13,7 @@
 #include "calc/run/calc_settings.h"
 #include "calc/run/exit_code.h"
 #include "calc/run/messages.h"
+#include "calc/run/sim_base_river.h"
 #include "kernel/foundation/systime.h"
 
 namespace {
@@ -57,6 +58,7 @@ bool CVelCalcControl::StartLoop(bool /*console*/) {
   }
 
   VelPrepareSteps steps = m_seams.prepareSteps;
+  if (!steps.connectRivers) steps.connectRivers = &VelConnectRivers;
   if (!steps.listWetUnits)
     steps.listWetUnits = [](CVelSimulation& s) {
       s.planeOutput.ComposeOverlay(s.plane);
