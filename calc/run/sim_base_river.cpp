@@ -76,7 +76,7 @@ void CVelBaseSimRiver::ConnectDiversion(CVelSimulation& sim) {
   if (intake) {
     std::vector<float> discharges, ratios;
     const size_t rows = MakeSeriesArrays(m_condition->m_distributaryRatio.value, discharges, ratios, true);
-    for (float& r : ratios) r *= 0.01f;
+    for (float& r : ratios) r = float(double(r) * 0.01);  // percent; the nearest float
     FcBldgZeroIntake_SetRateFunctionOfUpperDischarge(intake, discharges.data(), ratios.data(), int(rows));
     const CVelOptAttr<double>& limit = m_condition->m_distributaryLimit;
     if (limit.has && limit.value >= 0) FcBldgZeroIntake_SetUpperLimitDischarge(intake, float(limit.value));

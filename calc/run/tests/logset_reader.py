@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Independent reader of a simulation log set, written from the file tables.
 
-Usage: logset_reader.py BASE [drawing | units [--cells]] [--flat]
+Usage: logset_reader.py BASE [drawing | units [--cells] | rivers] [--flat]
        logset_reader.py --status BASE...   (one "ok" or "bad" line per set)
 Prints one JSON object describing the set: the headers, every block header
 (with the draw records at its end for a drawing set, or with "units" the
-plane unit records that open each result block) and the extension records; --flat prints one "path=value" line per leaf instead.
+plane unit records that open each result block, with "rivers" those and the
+river steps after them) and the extension records, the known kinds decoded;
+--flat prints one "path=value" line per leaf instead.
 Exits with 2 and a message when the set is not well formed.
 """
 import json
@@ -91,8 +93,10 @@ def read_set(base, drawing):
             block["points"] = [list(struct.unpack_from("<dd4B", data, at + 20 * k)) for k in range(points)]
             at += 20 * points
             block["lines"] = [list(struct.unpack_from("<dddd4B", data, at + 36 * k)) for k in range(lines)]
-        elif "units" in sys.argv[2:]:
+        elif "units" in sys.argv[2:] or "rivers" in sys.argv[2:]:
             read_plane_units(data, pos + 80, block, n)
+            if "rivers" in sys.argv[2:]:
+                read_river_steps(data, pos + 80 + UNIT_RECORD * block["wetUnits"], block, n)
         blocks.append(block)
     out["blocks"] = blocks
 
@@ -123,7 +127,7 @@ UNIT_RECORD = 15316
 
 def decode_record(record, payload):
     """The fields of the records whose layout this reader knows: ditch cells
-    (kind 4) and unit ground levels (kind 10)."""
+    (kind 4), unit ground levels (kind 10) and the river records."""
     kind, length = record["kind"], record["length"]
     if kind == 4:
         if length < 12 or (length - 12) % 52:
@@ -143,6 +147,8 @@ def decode_record(record, payload):
         ground = struct.unpack_from("<900f", payload, 8)
         record.update(i0=i0, j0=j0, groundMin=min(ground), groundMax=max(ground), ground0=ground[0],
                       ground899=ground[899])
+    elif kind in RIVER_RECORDS:
+        record.update(RIVER_RECORDS[kind](payload))
 
 
 def read_plane_units(data, at, block, n):
@@ -173,6 +179,67 @@ def read_plane_units(data, at, block, n):
         at += UNIT_RECORD
     block["units"] = units
     block["depthSum"] = total
+
+
+def river_cells(payload):
+    """Kind 1: {riverId, n, 0}, then per engine cell S, left and right bank
+    elevations, lowest channel and section elevations, both bank crossings."""
+    river, n, zero = struct.unpack_from("<iii", payload, 0)
+    if n < 0 or len(payload) != 12 + 72 * n or zero != 0:
+        fail("ext: river cell record of a wrong length")
+    names = ("s", "leftBank", "rightBank", "channelBed", "lowest", "leftLat", "leftLon", "rightLat", "rightLon")
+    return {"riverId": river, "cells": [dict(zip(names, struct.unpack_from("<9d", payload, 12 + 72 * k)))
+                                         for k in range(n)]}
+
+
+def bank_lines(payload):
+    """Kind 12: {riverId, left count, 0}, then (S, lat, lon) per bank point."""
+    river, left, zero = struct.unpack_from("<iii", payload, 0)
+    total = (len(payload) - 12) // 24
+    if left < 0 or left > total or len(payload) != 12 + 24 * total or zero != 0:
+        fail("ext: bank line record of a wrong length")
+    rows = [list(struct.unpack_from("<3d", payload, 12 + 24 * k)) for k in range(total)]
+    return {"riverId": river, "left": rows[:left], "right": rows[left:]}
+
+
+def rows_after_id(payload, size, fmt, names):
+    if (len(payload) - 4) % size or len(payload) < 4:
+        fail("ext: river record of a wrong length")
+    river = struct.unpack_from("<i", payload, 0)[0]
+    rows = [dict(zip(names, struct.unpack_from("<" + fmt, payload, 4 + size * k)))
+            for k in range((len(payload) - 4) // size)]
+    return {"riverId": river, "rows": rows}
+
+
+RIVER_RECORDS = {
+    1: river_cells,
+    9: lambda p: rows_after_id(p, 16, "4i", ("riverCell", "right", "planeI", "planeJ")),
+    12: bank_lines,
+    13: lambda p: rows_after_id(p, 4, "i", ("pumpId",)),
+    15: lambda p: rows_after_id(p, 33, "3d2fB", ("lat", "lon", "distance", "riverBed", "plane", "direction")),
+    16: lambda p: rows_after_id(p, 12, "id", ("weirId", "distance")),
+}
+
+
+def read_river_steps(data, at, block, n):
+    """The river steps after the plane unit records: {riverId, n, 0}, depth,
+    level, velocity and discharge per cell, then a depth code byte per cell."""
+    rivers = []
+    for k in range(block["riverSteps"]):
+        if at + 12 > len(data):
+            fail("block %d: river step %d beyond the data file" % (n, k))
+        river, cells, zero = struct.unpack_from("<iii", data, at)
+        if cells < 0 or zero != 0 or at + 12 + 17 * cells > len(data):
+            fail("block %d: river step %d malformed" % (n, k))
+        at += 12
+        values = {}
+        for name in ("depth", "level", "velocity", "discharge"):
+            values[name] = list(struct.unpack_from("<%df" % cells, data, at))
+            at += 4 * cells
+        values["depthCode"] = list(data[at:at + cells])
+        at += cells
+        rivers.append(dict(riverId=river, **values))
+    block["rivers"] = rivers
 
 
 def flatten(path, value):

@@ -1,6 +1,8 @@
 // The river part of the recording stand-in (see recording_river.h).
 #include "calc/run/tests/engine_fake/recording_river.h"
 
+#include "calc/run/tests/engine_fake/recording_structures.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -13,9 +15,15 @@ RiverState& Rivers() {
   return state;
 }
 
-void ResetRivers() { Rivers() = RiverState{}; }
+void ResetRivers() {
+  Rivers() = RiverState{};
+  ResetStructures();
+}
 
-FakeRiver* RiverOf(RiverOne::CRiverOneSim* handle) { return reinterpret_cast<FakeRiver*>(handle); }
+FakeRiver* RiverOf(RiverOne::CRiverOneSim* handle) {
+  auto it = Rivers().byHandle.find(handle);
+  return it == Rivers().byHandle.end() ? nullptr : it->second;
+}
 
 }  // namespace RecordingEngine
 
@@ -25,23 +33,13 @@ using RecordingEngine::FakeRiver;
 using RecordingEngine::Rivers;
 using RecordingEngine::RiverOf;
 
-// Handles of kinds without state: addresses in one arena, the n-th of a kind
-// at offset n within its own slice.
-char g_arena[8][1 << 16];
-enum Kind { kTraverse, kRR, kPR, kIntake, kTerrain };
-const char* const kPrefix[] = {"t", "rr", "pr", "in", "terrain"};
-
+// A handle named prefix1, prefix2, ... shared with the other parts of the
+// stand-in, so that their records name it too.
 template <class T>
-T* MakeHandle(Kind kind, int& counter) {
-  ++counter;
-  return reinterpret_cast<T*>(&g_arena[kind][counter % (1 << 16)]);
+T* MakeHandle(const char* prefix, int& counter) {
+  return static_cast<T*>(RecordingEngine::NamedHandle(prefix + std::to_string(++counter)));
 }
-std::string Name(Kind kind, const void* h) {
-  if (!h) return "0";
-  const char* p = static_cast<const char*>(h);
-  return std::string(kPrefix[kind]) + std::to_string(p - g_arena[kind]);
-}
-std::string Name(RiverOne::CRiverOneSim* r) { return r ? "r" + std::to_string(RiverOf(r)->number) : "0"; }
+std::string Name(const void* h) { return RecordingEngine::HandleName(h); }
 std::string Num(double v) {
   char b[64];
   snprintf(b, sizeof b, "%.9g", v);
@@ -58,16 +56,22 @@ void Call(const std::string& name, const std::string& args = "") {
   RecordingEngine::Get().calls.push_back(name + "(" + args + ")");
 }
 
-// S values of a river with fewer cells than asked read as 0, as the engine does.
-double SOf(FakeRiver& r, int i) { return i < 0 || size_t(i) >= r.s.size() ? 0.0 : r.s[size_t(i)]; }
+// The cell S values of a river: the fake's own, else the structures' river.
+const std::vector<double>& CellS(RiverOne::CRiverOneSim* r) {
+  FakeRiver* f = RiverOf(r);
+  return f ? f->s : RecordingEngine::Structures().s;
+}
 
 }  // namespace
 
 FLOWCORE_API RiverOne::CRiverOneSim* FcRiver_Create(Flowcore::CCtrl*) {
   FakeRiver& r = Rivers().rivers.emplace_back();
   r.number = int(Rivers().rivers.size());
-  Call("FcRiver_Create");
-  return reinterpret_cast<RiverOne::CRiverOneSim*>(&r);
+  int counter = r.number - 1;
+  auto* handle = MakeHandle<RiverOne::CRiverOneSim>("r", counter);
+  Rivers().byHandle[handle] = &r;
+  Call("FcRiver_Create", Name(handle));
+  return handle;
 }
 FLOWCORE_API void FcRiver_SetRiverId(RiverOne::CRiverOneSim* r, int id) {
   Call("FcRiver_SetRiverId", Name(r) + "," + Num(id));
@@ -102,7 +106,7 @@ FLOWCORE_API RiverOne::CRiverTraverse* FcRiver_AddTrDistributedRoughness(RiverOn
                                                 Num(step));
   if (Rivers().refuseTraverse) return nullptr;
   RiverOf(r)->pending.push_back(d);
-  return MakeHandle<RiverOne::CRiverTraverse>(kTraverse, Rivers().traverses);
+  return MakeHandle<RiverOne::CRiverTraverse>("t", Rivers().traverses);
 }
 FLOWCORE_API uint8_t FcRiver_FinishLgTr(RiverOne::CRiverOneSim* r) {
   Call("FcRiver_FinishLgTr", Name(r));
@@ -140,12 +144,15 @@ FLOWCORE_API int FcRiver_AddBCondEstuary(RiverOne::CRiverOneSim* r, int cell, co
   Call("FcRiver_AddBCondEstuary", Name(r) + "," + Num(cell) + "," + Floats(pairs, 2 * count) + "," + Num(count));
   return 0;
 }
-FLOWCORE_API int FcRiver_GetCellNum(RiverOne::CRiverOneSim* r) { return int(RiverOf(r)->s.size()); }
+FLOWCORE_API int FcRiver_GetCellNum(RiverOne::CRiverOneSim* r) { return int(CellS(r).size()); }
 FLOWCORE_API const double* FcRiver_GetOg(RiverOne::CRiverOneSim* r) { return RiverOf(r)->og.data(); }
-FLOWCORE_API const double* FcRiver_GetOgs(RiverOne::CRiverOneSim* r) { return RiverOf(r)->s.data(); }
-FLOWCORE_API double FcRiver_IToS(RiverOne::CRiverOneSim* r, int i) { return SOf(*RiverOf(r), i); }
+FLOWCORE_API const double* FcRiver_GetOgs(RiverOne::CRiverOneSim* r) { return CellS(r).data(); }
+FLOWCORE_API double FcRiver_IToS(RiverOne::CRiverOneSim* r, int i) {
+  const std::vector<double>& d = CellS(r);
+  return i < 0 || size_t(i) >= d.size() ? 0.0 : d[size_t(i)];
+}
 FLOWCORE_API int FcRiver_SToI(RiverOne::CRiverOneSim* r, double s) {
-  const std::vector<double>& d = RiverOf(r)->s;
+  const std::vector<double>& d = CellS(r);
   if (d.empty() || s < d.front()) return 0;
   if (s >= d.back()) return int(d.size()) - 1;
   const int i = int(std::upper_bound(d.begin(), d.end(), s) - d.begin()) - 1;
@@ -159,55 +166,43 @@ FLOWCORE_API uint8_t* FcRiver_GetDepthCode(RiverOne::CRiverOneSim* r) { return R
 
 // Sections.
 FLOWCORE_API int FcRiverTraverse_EnableBackwardCompatibleLeveeIndexes(RiverOne::CRiverTraverse* t, uint8_t f) {
-  Call("FcRiverTraverse_EnableBackwardCompatibleLeveeIndexes", Name(kTraverse, t) + "," + Num(f));
+  Call("FcRiverTraverse_EnableBackwardCompatibleLeveeIndexes", Name(t) + "," + Num(f));
   return 1;
 }
 FLOWCORE_API void FcRiverTraverse_SetHqTableCoef(RiverOne::CRiverTraverse* t, float a, float b, float from, float to) {
   Call("FcRiverTraverse_SetHqTableCoef",
-       Name(kTraverse, t) + "," + Num(a) + "," + Num(b) + "," + Num(from) + "," + Num(to));
+       Name(t) + "," + Num(a) + "," + Num(b) + "," + Num(from) + "," + Num(to));
 }
 FLOWCORE_API void FcRiverTraverse_RegisterHqTable(RiverOne::CRiverTraverse* t, float* levels, float* discharges,
                                                   int count) {
   Call("FcRiverTraverse_RegisterHqTable",
-       Name(kTraverse, t) + "," + Floats(levels, count) + "," + Floats(discharges, count) + "," + Num(count));
+       Name(t) + "," + Floats(levels, count) + "," + Floats(discharges, count) + "," + Num(count));
 }
 FLOWCORE_API void FcRiverTraverse_SetSideOverFlowCoef(RiverOne::CRiverTraverse* t, float c, float angle) {
-  Call("FcRiverTraverse_SetSideOverFlowCoef", Name(kTraverse, t) + "," + Num(c) + "," + Num(angle));
+  Call("FcRiverTraverse_SetSideOverFlowCoef", Name(t) + "," + Num(c) + "," + Num(angle));
 }
 
-// River-river connections and the intake of a diversion.
-FLOWCORE_API Flowcore::CRRConn* FcRRConn_Create(Flowcore::CCtrl*) {
-  Flowcore::CRRConn* q = MakeHandle<Flowcore::CRRConn>(kRR, Rivers().rrConns);
-  Call("FcRRConn_Create", Name(kRR, q));
-  return q;
-}
-FLOWCORE_API bool FcRRConn_SetSims(Flowcore::CRRConn* q, RiverOne::CRiverOneSim* main, RiverOne::CRiverOneSim* second) {
-  Call("FcRRConn_SetSims", Name(kRR, q) + "," + Name(main) + "," + Name(second));
-  return true;
-}
+// River-river connections (the structures' part makes, joins and configures
+// them) and the intake of a diversion.
 FLOWCORE_API bool FcRRConn_Connect(Flowcore::CRRConn* q, int cell) {
-  Call("FcRRConn_Connect", Name(kRR, q) + "," + Num(cell));
+  Call("FcRRConn_Connect", Name(q) + "," + Num(cell));
   return true;
 }
 FLOWCORE_API bool FcRRConn_ConnectAsDiversionWithIntake(Flowcore::CRRConn* q, double ref, double from, double to,
                                                         bool right, BldgZero::CIntake** intake) {
-  *intake = MakeHandle<BldgZero::CIntake>(kIntake, Rivers().intakes);
+  *intake = MakeHandle<BldgZero::CIntake>("in", Rivers().intakes);
   Call("FcRRConn_ConnectAsDiversionWithIntake",
-       Name(kRR, q) + "," + Num(ref) + "," + Num(from) + "," + Num(to) + "," + Num(right) + "," +
-           Name(kIntake, *intake));
+       Name(q) + "," + Num(ref) + "," + Num(from) + "," + Num(to) + "," + Num(right) + "," +
+           Name(*intake));
   return true;
 }
-FLOWCORE_API void FcRRConn_SetUseMainRiverWaterLevelWithHq(Flowcore::CRRConn* q, bool use) {
-  Call("FcRRConn_SetUseMainRiverWaterLevelWithHq", Name(kRR, q) + "," + Num(use));
-}
-FLOWCORE_API void FcRRConn_Configurate(Flowcore::CRRConn* q) { Call("FcRRConn_Configurate", Name(kRR, q)); }
 FLOWCORE_API void FcBldgZeroIntake_SetRateFunctionOfUpperDischarge(BldgZero::CIntake* in, const float* keys,
                                                                    const float* values, int count) {
   Call("FcBldgZeroIntake_SetRateFunctionOfUpperDischarge",
-       Name(kIntake, in) + "," + Floats(keys, count) + "," + Floats(values, count) + "," + Num(count));
+       Name(in) + "," + Floats(keys, count) + "," + Floats(values, count) + "," + Num(count));
 }
 FLOWCORE_API void FcBldgZeroIntake_SetUpperLimitDischarge(BldgZero::CIntake* in, float q) {
-  Call("FcBldgZeroIntake_SetUpperLimitDischarge", Name(kIntake, in) + "," + Num(q));
+  Call("FcBldgZeroIntake_SetUpperLimitDischarge", Name(in) + "," + Num(q));
 }
 
 // Plane-river connections: units k = 0 .. prUnits - 1 join river cell k,
@@ -218,36 +213,36 @@ size_t g_unitCursor = 0;
 char g_units[1024];
 }  // namespace
 FLOWCORE_API Flowcore::CPRConn* FcPRConn_Create(Flowcore::CCtrl*) {
-  Flowcore::CPRConn* p = MakeHandle<Flowcore::CPRConn>(kPR, Rivers().prConns);
-  Call("FcPRConn_Create", Name(kPR, p));
+  Flowcore::CPRConn* p = MakeHandle<Flowcore::CPRConn>("pr", Rivers().prConns);
+  Call("FcPRConn_Create", Name(p));
   return p;
 }
 FLOWCORE_API bool FcPRConn_SetSims(Flowcore::CPRConn* p, RiverOne::CRiverOneSim* r, FcPlaneHandle* plane) {
-  Call("FcPRConn_SetSims", Name(kPR, p) + "," + Name(r) + "," + (plane ? "plane" : "0"));
+  Call("FcPRConn_SetSims", Name(p) + "," + Name(r) + "," + (plane ? "plane" : "0"));
   return true;
 }
 FLOWCORE_API bool FcPRConn_Configurate(Flowcore::CPRConn* p) {
-  Call("FcPRConn_Configurate", Name(kPR, p));
+  Call("FcPRConn_Configurate", Name(p));
   return true;
 }
 FLOWCORE_API void FcPRConn_SetLinkUpdateInterval(Flowcore::CPRConn* p, double v) {
-  Call("FcPRConn_SetLinkUpdateInterval", Name(kPR, p) + "," + Num(v));
+  Call("FcPRConn_SetLinkUpdateInterval", Name(p) + "," + Num(v));
 }
 FLOWCORE_API void FcPRConn_SetRiverConnectionMode(Flowcore::CPRConn* p, int32_t v) {
-  Call("FcPRConn_SetRiverConnectionMode", Name(kPR, p) + "," + Num(v));
+  Call("FcPRConn_SetRiverConnectionMode", Name(p) + "," + Num(v));
 }
 FLOWCORE_API void FcPRConn_SetSideOverFlowCoefThetaMode(Flowcore::CPRConn* p, int32_t v) {
-  Call("FcPRConn_SetSideOverFlowCoefThetaMode", Name(kPR, p) + "," + Num(v));
+  Call("FcPRConn_SetSideOverFlowCoefThetaMode", Name(p) + "," + Num(v));
 }
 FLOWCORE_API void FcPRConn_SetExpressionOfRiverLine(Flowcore::CPRConn* p, int32_t v) {
-  Call("FcPRConn_SetExpressionOfRiverLine", Name(kPR, p) + "," + Num(v));
+  Call("FcPRConn_SetExpressionOfRiverLine", Name(p) + "," + Num(v));
 }
-FLOWCORE_API void FcPRConn_SetEnable(Flowcore::CPRConn* p, uint8_t v) { Call("FcPRConn_SetEnable", Name(kPR, p) + "," + Num(v)); }
+FLOWCORE_API void FcPRConn_SetEnable(Flowcore::CPRConn* p, uint8_t v) { Call("FcPRConn_SetEnable", Name(p) + "," + Num(v)); }
 FLOWCORE_API void FcPRConn_SetOnewayRToP(Flowcore::CPRConn* p, uint8_t v) {
-  Call("FcPRConn_SetOnewayRToP", Name(kPR, p) + "," + Num(v));
+  Call("FcPRConn_SetOnewayRToP", Name(p) + "," + Num(v));
 }
 FLOWCORE_API void FcPRConn_SetEnableRiverWidth(Flowcore::CPRConn* p, uint8_t v) {
-  Call("FcPRConn_SetEnableRiverWidth", Name(kPR, p) + "," + Num(v));
+  Call("FcPRConn_SetEnableRiverWidth", Name(p) + "," + Num(v));
 }
 FLOWCORE_API int32_t FcPRConn_GetUnitNum(Flowcore::CPRConn*) { return Rivers().prUnits; }
 FLOWCORE_API bool FcPRConn_GetState(Flowcore::CPRConn*, int32_t k, void* record) {
@@ -282,45 +277,45 @@ FLOWCORE_API void FcPRConnUnit_ClearSumQa(Flowcore::CPRConnUnit* u) {
 
 // Channel-network terrain of the drains.
 FLOWCORE_API ChannelNet::CTerrain* FcChannelNetTerrain_Create(void) {
-  ChannelNet::CTerrain* t = MakeHandle<ChannelNet::CTerrain>(kTerrain, Rivers().terrains);
-  Call("FcChannelNetTerrain_Create", Name(kTerrain, t));
+  ChannelNet::CTerrain* t = MakeHandle<ChannelNet::CTerrain>("terrain", Rivers().terrains);
+  Call("FcChannelNetTerrain_Create", Name(t));
   return t;
 }
 FLOWCORE_API void FcChannelNetTerrain_Destroy(ChannelNet::CTerrain* t) {
-  Call("FcChannelNetTerrain_Destroy", Name(kTerrain, t));
+  Call("FcChannelNetTerrain_Destroy", Name(t));
 }
 FLOWCORE_API void FcChannelNetTerrain_SetResol(ChannelNet::CTerrain* t, double v) {
-  Call("FcChannelNetTerrain_SetResol", Name(kTerrain, t) + "," + Num(v));
+  Call("FcChannelNetTerrain_SetResol", Name(t) + "," + Num(v));
 }
 FLOWCORE_API bool FcChannelNetTerrain_EnableAnisotropicCell(ChannelNet::CTerrain* t, bool on, double ratio) {
-  Call("FcChannelNetTerrain_EnableAnisotropicCell", Name(kTerrain, t) + "," + Num(on) + "," + Num(ratio));
+  Call("FcChannelNetTerrain_EnableAnisotropicCell", Name(t) + "," + Num(on) + "," + Num(ratio));
   return true;
 }
 FLOWCORE_API void FcChannelNetTerrain_SetAnimationMode(ChannelNet::CTerrain* t, int v) {
-  Call("FcChannelNetTerrain_SetAnimationMode", Name(kTerrain, t) + "," + Num(v));
+  Call("FcChannelNetTerrain_SetAnimationMode", Name(t) + "," + Num(v));
 }
 FLOWCORE_API void FcChannelNetTerrain_SetMaxCatchmentCellNum(ChannelNet::CTerrain* t, int v) {
-  Call("FcChannelNetTerrain_SetMaxCatchmentCellNum", Name(kTerrain, t) + "," + Num(v));
+  Call("FcChannelNetTerrain_SetMaxCatchmentCellNum", Name(t) + "," + Num(v));
 }
 FLOWCORE_API void FcChannelNetTerrain_SetTruncateByDrainGlev(ChannelNet::CTerrain* t, bool v) {
-  Call("FcChannelNetTerrain_SetTruncateByDrainGlev", Name(kTerrain, t) + "," + Num(v));
+  Call("FcChannelNetTerrain_SetTruncateByDrainGlev", Name(t) + "," + Num(v));
 }
 FLOWCORE_API void FcChannelNetTerrain_SetWatershedGlevError(ChannelNet::CTerrain* t, float v) {
-  Call("FcChannelNetTerrain_SetWatershedGlevError", Name(kTerrain, t) + "," + Num(v));
+  Call("FcChannelNetTerrain_SetWatershedGlevError", Name(t) + "," + Num(v));
 }
 FLOWCORE_API void FcChannelNetTerrain_SetDefaultEbot(ChannelNet::CTerrain* t, float v) {
-  Call("FcChannelNetTerrain_SetDefaultEbot", Name(kTerrain, t) + "," + Num(v));
+  Call("FcChannelNetTerrain_SetDefaultEbot", Name(t) + "," + Num(v));
 }
 FLOWCORE_API void FcChannelNetTerrain_SetDefaultEffPrecipRate(ChannelNet::CTerrain* t, float v) {
-  Call("FcChannelNetTerrain_SetDefaultEffPrecipRate", Name(kTerrain, t) + "," + Num(v));
+  Call("FcChannelNetTerrain_SetDefaultEffPrecipRate", Name(t) + "," + Num(v));
 }
 FLOWCORE_API void FcChannelNetTerrain_SetCallbackUserData(ChannelNet::CTerrain* t, uint64_t v) {
-  Call("FcChannelNetTerrain_SetCallbackUserData", Name(kTerrain, t) + "," + (v ? "set" : "none"));
+  Call("FcChannelNetTerrain_SetCallbackUserData", Name(t) + "," + (v ? "set" : "none"));
 }
 FLOWCORE_API void FcChannelNetTerrain_SetCallbackGetGroundData(ChannelNet::CTerrain* t, FcTerrainGroundDataCallback cb) {
-  Call("FcChannelNetTerrain_SetCallbackGetGroundData", Name(kTerrain, t) + "," + (cb ? "set" : "none"));
+  Call("FcChannelNetTerrain_SetCallbackGetGroundData", Name(t) + "," + (cb ? "set" : "none"));
 }
 FLOWCORE_API int32_t FcChannelNetSim_SetDrain(ChannelNet::CTerrain* t, double x, double y, bool build) {
-  Call("FcChannelNetSim_SetDrain", Name(kTerrain, t) + "," + Num(x) + "," + Num(y) + "," + Num(build));
+  Call("FcChannelNetSim_SetDrain", Name(t) + "," + Num(x) + "," + Num(y) + "," + Num(build));
   return Rivers().drains++;
 }

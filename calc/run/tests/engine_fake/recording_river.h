@@ -2,10 +2,14 @@
 // The river part of the recording stand-in for the engine: rivers whose
 // cells are the sections added (sorted by S at FinishLgTr), and the
 // river-river, plane-river and channel-network terrain calls the adapters
-// make. Calls go to RecordingEngine::Get().calls; handles print as r1, t1,
-// rr1, pr1, in1 (the n-th made of their kind).
+// make. Calls go to RecordingEngine::Get().calls; handles are named handles
+// of the structures' part (recording_structures.h): r1, t1, pr1, in1,
+// terrain1 (the n-th made of their kind); that part makes the river-river
+// connections. River calls on a handle this part did not make answer from
+// the structures' river.
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "calc/run/tests/engine_fake/recording_engine.h"
@@ -24,6 +28,7 @@ struct FakeRiver {
 
 struct RiverState {
   std::deque<FakeRiver> rivers;
+  std::map<const void*, FakeRiver*> byHandle;
   int traverses = 0, rrConns = 0, prConns = 0, intakes = 0, terrains = 0, drains = 0;
   int32_t prUnits = 0;            // what FcPRConn_GetUnitNum answers
   int32_t extraCells = 0;         // added to every river's cell count
@@ -32,8 +37,9 @@ struct RiverState {
 };
 
 RECORDING_ENGINE_API RiverState& Rivers();
+// Clears this part and the structures' part.
 RECORDING_ENGINE_API void ResetRivers();
-// The river behind a handle the fake made.
+// The river behind a handle this part made; null for another handle.
 RECORDING_ENGINE_API FakeRiver* RiverOf(RiverOne::CRiverOneSim* handle);
 
 }  // namespace RecordingEngine
