@@ -1,5 +1,5 @@
 // The UI library's process-wide objects, built when the library loads: its
-// dialog templates registered under its module, its resource texts' manager,
+// dialog templates and pictures registered under its module, its resource texts' manager,
 // the UI configuration, the system palette, the cancel exception and the
 // toolkit's message boxes.
 #include "keloview_dialogs.h"
@@ -12,11 +12,14 @@
 #include "ui/framework/keloview_resources.h"
 #include "ui/framework/ui_config.h"
 
+void keloview_register_pictures(const void* module);
+
 namespace {
 
 struct keloview_startup {
   keloview_startup() {
     keloview_register_dialogs(Kelo::keloview_module());
+    keloview_register_pictures(Kelo::keloview_module());
     kwin::add_resource_module(Kelo::keloview_module());
     Kelo::keloview_resources();
     Kelo::uiConfig();
