@@ -20,6 +20,7 @@
 #include "platform/ui/exceptions.h"
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/spin_ctrl.h"
+#include "platform/ui/tab_ctrl.h"
 #include "platform/ui/resource_modules.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_ops.h"
@@ -90,6 +91,12 @@ class dialog_window : public wxDialog {
   void command(wxCommandEvent& e, UINT code) {
     auto* source = dynamic_cast<wxWindow*>(e.GetEventObject());
     if (!source || source == this) return e.Skip();
+    // A control with an object of its own hears its notification first;
+    // when it handles it, the parent does not.
+    if (CWnd* control = object_of(handle_of(source)))
+      if (control->WindowProc(OCM_COMMAND, MAKEWPARAM(static_cast<unsigned>(e.GetId()), code),
+                              static_cast<LPARAM>(handle_of(source).value)))
+        return;
     send(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(e.GetId()), code),
          static_cast<LPARAM>(handle_of(source).value));
   }
@@ -180,6 +187,8 @@ wxWindow* make_control(wxWindow* parent, const dialog_item& item, const wxRect& 
     return CreateDateTimePicker(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
   if (class_is(cls, 0, u"msctls_updown32"))
     return CreateSpinButton(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
+  if (class_is(cls, 0, u"SysTabControl32"))
+    return CreateTabControl(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
   if (class_is(cls, 0, u"SysListView32"))
     return CreateListView(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
   // A class the platform does not know keeps its place as an empty window.

@@ -5,6 +5,8 @@
 #include <wx/filedlgcustomize.h>
 #include <wx/filename.h>
 
+#include <algorithm>
+
 #include "platform/ui/window.h"
 
 namespace kwin {
@@ -68,7 +70,10 @@ class toolkit_chooser : public file_chooser {
            const std::function<bool(const std::u16string&)>& accept,
            const std::function<void(unsigned, chooser_session&)>&) override {
     wxWindow* parent = window_of(request.parent);
+    // Our paths may hold either separator; the toolkit takes '/'.
     std::u16string dir = request.initial_dir, name = request.initial_name;
+    std::replace(dir.begin(), dir.end(), u'\\', u'/');
+    std::replace(name.begin(), name.end(), u'\\', u'/');
     result = chooser_result{};
     result.choice_selected = request.choice_selected;
     // A refused choice opens the chooser again where it was made.

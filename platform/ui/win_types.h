@@ -123,6 +123,8 @@ constexpr UINT WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2;
 constexpr WPARAM FS_SYNCACTIVE = 0x40;
 constexpr UINT SC_SIZE = 0xF000, SC_CLOSE = 0xF060;
 constexpr UINT BN_CLICKED = 0;
+// A control's own notification, reflected back to it before its parent hears it.
+constexpr UINT OCM_COMMAND = 0x2111;
 
 // Keyboard, mouse, focus and dialog-manager messages.
 constexpr UINT WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008, WM_ENABLE = 0x000A, WM_NEXTDLGCTL = 0x0028,
