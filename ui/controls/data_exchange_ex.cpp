@@ -305,6 +305,12 @@ void DDV_MinMaxDouble(CKeloDataExchangeEx& ex, double value, double min, double 
   if (value < min || value > max) ex.m_pDX->Fail();
 }
 
+std::uintptr_t GetItemData(CTabCtrl& tabs, int index) {
+  TCITEM item;
+  item.mask = TCIF_PARAM;
+  return tabs.GetItem(index, item) ? static_cast<std::uintptr_t>(item.lParam) : 0;
+}
+
 CKeloString DDV_GetFieldName(CDataExchange* dx, unsigned id) {
   if (!dx->controls().exists(static_cast<int>(id))) return {};
   CKeloString s(std::u16string_view(dx->controls().text(static_cast<int>(id))));

@@ -12,6 +12,7 @@
 #include "kernel/foundation/systime.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/spin_ctrl.h"
+#include "platform/ui/tab_ctrl.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {
@@ -70,6 +71,9 @@ KELOVIEW_API void DDV_MinMaxInt(CKeloDataExchangeEx& dx, int value, int min, int
 KELOVIEW_API void DDX_Text(CKeloDataExchangeEx& dx, unsigned id, double& value);
 KELOVIEW_API void DDX_Text(CKeloDataExchangeEx& dx, unsigned id, double& value, int digits);
 KELOVIEW_API void DDV_MinMaxDouble(CKeloDataExchangeEx& dx, double value, double min, double max);
+
+// The application value of tab index; 0 when the item cannot be read.
+KELOVIEW_API std::uintptr_t GetItemData(kwin::CTabCtrl& tabs, int index);
 
 // The text of control id in the exchange's dialog without trailing ':'
 // characters; empty when there is no such control.

@@ -1,0 +1,165 @@
+#include "platform/ui/tab_ctrl.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/window.h>
+
+#include <vector>
+
+#include "platform/ui/system_metrics.h"
+
+namespace kwin {
+
+namespace {
+
+wxColour colour(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+wxString to_wx(const std::u16string& s) {
+  wxString out;
+  for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
+  return out;
+}
+
+class tab_window : public wxWindow {
+ public:
+  tab_window(wxWindow* parent, int id, const RECT& r)
+      : wxWindow(parent, id, wxPoint(r.left, r.top), wxSize(r.width(), r.height()), wxFULL_REPAINT_ON_RESIZE) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &tab_window::on_paint, this);
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+      const int hit = hit_test(e.GetPosition());
+      if (hit >= 0 && hit != selected) {
+        selected = hit;
+        Refresh(false);
+        NMHDR hdr{handle_of(this), static_cast<std::uintptr_t>(GetId()), TCN_SELCHANGE};
+        kwin::SendMessage(handle_of(GetParent()), WM_NOTIFY, static_cast<WPARAM>(GetId()),
+                          reinterpret_cast<LPARAM>(&hdr));
+      }
+    });
+  }
+
+  struct tab {
+    std::u16string text;
+    LPARAM param = 0;
+  };
+  std::vector<tab> tabs;
+  int selected = -1;
+
+ private:
+  int tab_height() const { return GetCharHeight() + 8; }
+
+  std::vector<wxRect> tab_rects() const {
+    std::vector<wxRect> out;
+    int x = 2;
+    wxClientDC dc(const_cast<tab_window*>(this));
+    dc.SetFont(GetFont());
+    for (const tab& t : tabs) {
+      const int w = dc.GetTextExtent(to_wx(t.text)).x + 16;
+      out.emplace_back(x, 2, w, tab_height() - 2);
+      x += w;
+    }
+    return out;
+  }
+
+  int hit_test(const wxPoint& p) const {
+    const std::vector<wxRect> rects = tab_rects();
+    for (std::size_t i = 0; i < rects.size(); ++i)
+      if (rects[i].Contains(p)) return static_cast<int>(i);
+    return -1;
+  }
+
+  void on_paint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetFont(GetFont());
+    const wxSize size = GetClientSize();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(colour(GetSysColor(COLOR_BTNFACE))));
+    dc.DrawRectangle(0, 0, size.x, size.y);
+    const int h = tab_height();
+    dc.SetPen(wxPen(colour(GetSysColor(COLOR_BTNSHADOW))));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(0, h - 1, size.x, size.y - h + 1);
+    const std::vector<wxRect> rects = tab_rects();
+    dc.SetTextForeground(colour(GetSysColor(COLOR_BTNTEXT)));
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      wxRect r = rects[i];
+      const bool sel = static_cast<int>(i) == selected;
+      if (sel) r.Inflate(0, 2);
+      dc.SetBrush(wxBrush(colour(GetSysColor(sel ? COLOR_WINDOW : COLOR_BTNFACE))));
+      dc.DrawRectangle(r.x, r.y, r.width, r.height + (sel ? 1 : 0));
+      dc.DrawLabel(to_wx(tabs[i].text), r, wxALIGN_CENTER);
+    }
+  }
+};
+
+tab_window* tabs_of(const CWnd& w) { return dynamic_cast<tab_window*>(w.GetWxWindow()); }
+
+}  // namespace
+
+wxWindow* CreateTabControl(wxWindow* parent, int id, const RECT& rect, DWORD) { return new tab_window(parent, id, rect); }
+
+int CTabCtrl::InsertItem(int index, const std::u16string& text, LPARAM param) {
+  tab_window* t = tabs_of(*this);
+  if (!t || index < 0) return -1;
+  const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(index), t->tabs.size());
+  t->tabs.insert(t->tabs.begin() + static_cast<std::ptrdiff_t>(at), {text, param});
+  if (t->selected < 0) t->selected = 0;
+  else if (static_cast<std::size_t>(t->selected) >= at && t->tabs.size() > 1) ++t->selected;
+  t->Refresh(false);
+  return static_cast<int>(at);
+}
+
+int CTabCtrl::GetItemCount() const {
+  const tab_window* t = tabs_of(*this);
+  return t ? static_cast<int>(t->tabs.size()) : 0;
+}
+
+bool CTabCtrl::GetItem(int index, TCITEM& item) const {
+  const tab_window* t = tabs_of(*this);
+  if (!t || index < 0 || static_cast<std::size_t>(index) >= t->tabs.size()) return false;
+  const auto& tab = t->tabs[static_cast<std::size_t>(index)];
+  if (item.mask & TCIF_TEXT) item.text = tab.text;
+  if (item.mask & TCIF_PARAM) item.lParam = tab.param;
+  return true;
+}
+
+bool CTabCtrl::SetItem(int index, const TCITEM& item) {
+  tab_window* t = tabs_of(*this);
+  if (!t || index < 0 || static_cast<std::size_t>(index) >= t->tabs.size()) return false;
+  auto& tab = t->tabs[static_cast<std::size_t>(index)];
+  if (item.mask & TCIF_TEXT) tab.text = item.text;
+  if (item.mask & TCIF_PARAM) tab.param = item.lParam;
+  t->Refresh(false);
+  return true;
+}
+
+bool CTabCtrl::DeleteItem(int index) {
+  tab_window* t = tabs_of(*this);
+  if (!t || index < 0 || static_cast<std::size_t>(index) >= t->tabs.size()) return false;
+  t->tabs.erase(t->tabs.begin() + index);
+  if (t->selected >= static_cast<int>(t->tabs.size())) t->selected = static_cast<int>(t->tabs.size()) - 1;
+  t->Refresh(false);
+  return true;
+}
+
+int CTabCtrl::GetCurSel() const {
+  const tab_window* t = tabs_of(*this);
+  return t ? t->selected : -1;
+}
+
+int CTabCtrl::SetCurSel(int index) {
+  tab_window* t = tabs_of(*this);
+  if (!t || index < 0 || static_cast<std::size_t>(index) >= t->tabs.size()) return -1;
+  const int previous = t->selected;
+  t->selected = index;
+  t->Refresh(false);
+  return previous;
+}
+
+bool CTabCtrl::SubclassDlgItem(int id, const CWnd& parent) {
+  const HWND h = parent.GetDlgItem(id);
+  if (!dynamic_cast<tab_window*>(window_of(h))) return false;
+  UseHandle(h);
+  return true;
+}
+
+}  // namespace kwin

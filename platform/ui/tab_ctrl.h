@@ -1,0 +1,40 @@
+#pragma once
+// The tab control: our own window with a row of tabs, each with a text and
+// an application value; a click selects a tab and tells the parent
+// (WM_NOTIFY, TCN_SELCHANGE). CTabCtrl is the object code holds over it.
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/kwin_export.h"
+#include "platform/ui/window.h"
+
+class wxWindow;
+
+namespace kwin {
+
+constexpr UINT TCIF_TEXT = 0x1, TCIF_PARAM = 0x8;
+constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
+
+struct TCITEM {
+  UINT mask = 0;
+  std::u16string text;
+  LPARAM lParam = 0;
+};
+
+KWIN_API wxWindow* CreateTabControl(wxWindow* parent, int id, const RECT& rect, DWORD style);
+
+class KWIN_API CTabCtrl : public CWnd {
+ public:
+  // The new item's index; -1 without a window.
+  virtual int InsertItem(int index, const std::u16string& text, LPARAM param = 0);
+  virtual int GetItemCount() const;
+  // False for an index out of range.
+  virtual bool GetItem(int index, TCITEM& item) const;
+  virtual bool SetItem(int index, const TCITEM& item);
+  virtual bool DeleteItem(int index);
+  virtual int GetCurSel() const;
+  virtual int SetCurSel(int index);  // the previous selection
+  bool SubclassDlgItem(int id, const CWnd& parent);
+};
+
+}  // namespace kwin
