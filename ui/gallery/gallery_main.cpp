@@ -1,5 +1,8 @@
 // keloview_gallery: opens every control and dialog the UI library has so far,
-// in each language, with their templates rewritten from the resource texts.
+// in each language, with their templates rewritten from the resource texts:
+// the layer settings (one control of each class) and the run settings
+// (checked numbers, a spin, a date-time field, a completing path edit with a
+// browse button).
 //   keloview_gallery                      shows them until they are closed
 //   keloview_gallery --screenshots DIR    saves DIR/<dialog>_<LANG>.png and exits
 #include <wx/app.h>
@@ -22,6 +25,9 @@
 #include "kernel/xml/resource_mgr.h"
 #include "platform/ui/resource_modules.h"
 #include "platform/ui/system_metrics.h"
+#include "platform/ui/spin_ctrl.h"
+#include "ui/controls/auto_complete.h"
+#include "ui/controls/data_exchange_ex.h"
 #include "ui/controls/kelo_dialog.h"
 
 namespace {
@@ -55,6 +61,45 @@ class layer_settings : public Kelo::CKeloDialog {
  private:
   Kelo::resource_mgr& m_mgr;
   kwin::CListCtrl m_list;
+};
+
+// Numbers checked on OK, a step count with a spin, a start time and a rain
+// file edit that completes names and has a browse button.
+class run_settings : public Kelo::CKeloDialog {
+ public:
+  run_settings() : CKeloDialog(101u, nullptr, false) {}
+
+ protected:
+  bool OnInitDialog() override {
+    m_rain.SubclassDlgItem(1108, *this);
+    m_rain.Init(0, Kelo::CKeloAutoCompleteListEditCtrl::ACLO_CURRENTDIR);
+    m_rain.SetCurrentWorkingDirectory(Kelo::pathname(u"/"));
+    m_browse.SubclassDlgItem(1109, *this);
+    const bool r = CKeloDialog::OnInitDialog();
+    m_spin.SetBuddy(GetDlgItem(1103));
+    m_spin.SetPos32(m_steps);
+    return r;
+  }
+  void DoDataExchange(kwin::CDataExchange* dx) override {
+    Kelo::DDX_Number(dx, 1101, m_depth, 2, -1, false);
+    Kelo::DDV_GELEDouble(dx, m_depth, 0, 100, -1);
+    kwin::DDX_Text(dx, 1103, m_steps);
+    kwin::DDV_MinMaxInt(dx, m_steps, 1, 1000);
+    Kelo::DDX_Spin(dx, 1104, m_spin, 1, 1000);
+    Kelo::DDX_DTSetFormat(dx, 1106, u"yyyy/MM/dd HH:mm");
+    Kelo::DDX_DateTimeCtrl(dx, 1106, m_start, Kelo::milliseconds(0));
+    Kelo::DDX_PathName(dx, 1108, m_rainFile, Kelo::pathname(), false);
+  }
+
+ private:
+  double m_depth = 1.5;
+  int m_steps = 120;
+  Kelo::systime m_start{2024, 7, 1, 9, 0, 0, 0, Kelo::milliseconds(0)};
+  Kelo::pathname m_rainFile{u"/data/rain/gauges.csv"};
+  kwin::CSpinButtonCtrl m_spin;
+  Kelo::CKeloAutoCompleteListEditCtrl m_rain;
+  Kelo::CKeloBrowseFileNameButton m_browse{1108, 1, CKeloString(u"csv"), CKeloString(u"CSV (*.csv)|*.csv||"),
+                                           Kelo::pathname(), kwin::DWORD(-1), false};
 };
 
 wxString to_wx(const std::u16string& s) {
@@ -120,7 +165,7 @@ class gallery_app : public wxApp {
   // the next turn, once the window has painted, then close it.
   void step() {
     if (m_pending) {
-      const std::string file = m_shots + "/layerSettings_" + m_pendingLang + ".png";
+      const std::string file = m_shots + "/" + m_pendingName + "_" + m_pendingLang + ".png";
       if (!save_picture(*m_pending, file)) {
         std::fprintf(stderr, "keloview_gallery: %s not saved\n", file.c_str());
         ++m_failures;
@@ -130,28 +175,36 @@ class gallery_app : public wxApp {
       m_pending->DestroyWindow();
       m_pending = nullptr;
     }
-    if (m_next == std::size(m_languages)) {
+    if (m_next == 2 * std::size(m_languages)) {
       if (!m_shots.empty()) ExitMainLoop();
       return;
     }
-    const char* lang = m_languages[m_next++];
+    const std::size_t turn = m_next++;
+    const char* lang = m_languages[turn % 2];
+    const bool first = turn < 2;
     Kelo::CPathConf::InitLangSpecificConfigPath(Kelo::from_utf8((m_root / "conf").string()),
                                                 Kelo::from_utf8((m_root / "lang" / lang).string()));
     auto mgr = std::make_unique<Kelo::resource_mgr>(u"keloview_gallery.res.xml", gallery_data);
     Kelo::xml::LoadErrorInfo error;
-    auto dialog = std::make_unique<layer_settings>(*mgr);
+    std::unique_ptr<Kelo::CKeloDialog> dialog;
+    if (first)
+      dialog = std::make_unique<layer_settings>(*mgr);
+    else
+      dialog = std::make_unique<run_settings>();
+    const unsigned id = first ? 100u : 101u;
     if (!mgr->initialize(&error)) {
       std::fprintf(stderr, "keloview_gallery: %s\n", Kelo::to_utf8(error.getMessage()).c_str());
       ++m_failures;
-    } else if (!dialog->Create(100u, mgr.get(), nullptr)) {
+    } else if (!dialog->Create(id, mgr.get(), nullptr)) {
       std::fprintf(stderr, "keloview_gallery: the %s dialog was not made\n", lang);
       ++m_failures;
     } else {
-      dialog->GetWxWindow()->Move(20 + 520 * static_cast<int>(m_next - 1), 20);
+      dialog->GetWxWindow()->Move(20 + 520 * static_cast<int>(turn % 2), first ? 20 : 420);
       dialog->GetWxWindow()->Show();
       if (!m_shots.empty()) {
         m_pending = dialog.get();
         m_pendingLang = lang;
+        m_pendingName = first ? "layerSettings" : "runSettings";
       }
     }
     m_managers.push_back(std::move(mgr));
@@ -164,10 +217,11 @@ class gallery_app : public wxApp {
   std::string m_shots;
   std::filesystem::path m_root;
   wxTimer m_timer;
-  layer_settings* m_pending = nullptr;
+  Kelo::CKeloDialog* m_pending = nullptr;
   std::string m_pendingLang;
+  std::string m_pendingName;
   std::vector<std::unique_ptr<Kelo::resource_mgr>> m_managers;
-  std::vector<std::unique_ptr<layer_settings>> m_dialogs;
+  std::vector<std::unique_ptr<Kelo::CKeloDialog>> m_dialogs;
   int m_failures = 0;
 };
 
