@@ -6,9 +6,9 @@
 #include "calc/geometry/mesh_cells.h"
 #include "kernel/geo/spheroid.h"
 
-VelDitchLine VelDensifyDitchLine(const Kelo::latlonalt_line_t& line, double interval,
-                                 const Projection::IProjection& projection) {
-  VelDitchLine out;
+bool VelDensifyDitchLine(const Kelo::latlonalt_line_t& line, double interval, const Projection::IProjection& projection,
+                         VelDitchLine& out) {
+  out = {};
   double sum = 0;
   for (size_t k = 0; k < line.size(); ++k) {
     const Kelo::latlonalt& p = line[k];
@@ -19,7 +19,8 @@ VelDitchLine VelDensifyDitchLine(const Kelo::latlonalt_line_t& line, double inte
       sum += length;
       const double parts = interval > 0 ? std::ceil(length / interval) : 0;
       // A non-finite length (points gone wrong) gets no points in between.
-      if (parts > 1 && std::isfinite(parts)) {
+      if (!std::isfinite(length) || parts > double(kVelMaxDitchPointsPerSegment)) return false;
+      if (parts > 1) {
         const Projection::PlanePoint from = projection.ToXY(q);
         double vx = xy.x - from.x, vy = xy.y - from.y, vz = p.alt - q.alt;
         const double norm = std::sqrt(vx * vx + vy * vy + vz * vz);
@@ -41,7 +42,7 @@ VelDitchLine VelDensifyDitchLine(const Kelo::latlonalt_line_t& line, double inte
     if (k > 0) along += Kelo::GRS80::geodetic_distance(out.points[k - 1], out.points[k]);
     out.distances.push_back(along);
   }
-  return out;
+  return true;
 }
 
 std::array<float, 8> VelDitchRectangle(double w, double h, double z) {

@@ -23,11 +23,17 @@ struct VelDitchLine {
   std::vector<VelDitchGridPoint> gridPoints;  // one per point of the condition's own line
 };
 
-// Densifies line: a segment of geodetic length L gets ceil(L / interval) - 1
-// points at equal steps of L / ceil(L / interval) along the segment's 3-D
-// direction in plane coordinates. A non-positive interval adds none.
-VelDitchLine VelDensifyDitchLine(const Kelo::latlonalt_line_t& line, double interval,
-                                 const Projection::IProjection& projection);
+// More points than this in one segment come from an interval given in error
+// (they would exhaust memory rather than refine the ditch).
+inline constexpr int64_t kVelMaxDitchPointsPerSegment = 100000;
+
+// Densifies line into out: a segment of geodetic length L gets
+// ceil(L / interval) - 1 points at equal steps of L / ceil(L / interval)
+// along the segment's 3-D direction in plane coordinates. A non-positive
+// interval adds none. False when a segment would need more points than the
+// limit.
+bool VelDensifyDitchLine(const Kelo::latlonalt_line_t& line, double interval, const Projection::IProjection& projection,
+                         VelDitchLine& out);
 
 // The rectangle section of width w and height h under the top elevation z:
 // (offset, elevation) pairs from the left top corner down, across and up.

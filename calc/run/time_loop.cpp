@@ -64,6 +64,13 @@ bool CVelCalcControl::StartLoop(bool /*console*/) {
       s.planeOutput.ComposeOverlay(s.plane);
       return true;
     };
+  // The cells the rivers cover are known once they have connected: mark
+  // them and record the overlay units' ground.
+  if (!steps.prepareOverlays)
+    steps.prepareOverlays = [](CVelSimulation& s) {
+      s.planeOutput.MarkCoverage();
+      if (s.logWriter && !s.planeOutput.WriteOverlayGround(*s.logWriter)) s.outputFailed = true;
+    };
   const bool written = sim.PrepareRun(steps) && m_resultWriter.WriteRecord(0, nullptr, 0) && m_resultWriter.FlushExt();
   if (!written) {
     if (!RunFlagCleared()) {

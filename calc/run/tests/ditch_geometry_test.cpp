@@ -41,7 +41,8 @@ TEST(DitchLine, SegmentsLongerThanTheIntervalGetEvenlySpacedPoints) {
   for (const Row& r : rows) {
     const double plane = r.length * scale;
     const Kelo::latlonalt_line_t line{At(utm, o.x, o.y, 3), At(utm, o.x + plane * 0.6, o.y + plane * 0.8, 3)};
-    const VelDitchLine d = VelDensifyDitchLine(line, r.interval, utm);
+    VelDitchLine d;
+    ASSERT_TRUE(VelDensifyDitchLine(line, r.interval, utm, d));
     ASSERT_EQ(d.points.size(), r.inner.size() + 2) << r.length << " / " << r.interval;
     ASSERT_EQ(d.distances.size(), d.points.size());
     EXPECT_EQ(d.points.front(), line.front());
@@ -62,7 +63,8 @@ TEST(DitchLine, InsertedPointsFollowTheSlope) {
   const Projection::PlanePoint o = utm.ToXY(kOrigin);
   // 3 parts along a 3-D direction: the elevation falls by a third at each.
   const Kelo::latlonalt_line_t line{At(utm, o.x, o.y, 12), At(utm, o.x + 250, o.y, 2)};
-  const VelDitchLine d = VelDensifyDitchLine(line, 100, utm);
+  VelDitchLine d;
+  ASSERT_TRUE(VelDensifyDitchLine(line, 100, utm, d));
   ASSERT_EQ(d.points.size(), 4u);
   const double length = Kelo::GRS80::geodetic_distance(line[0], line[1]);
   const double slope = 10.0 / std::hypot(250.0, 10.0);
@@ -79,7 +81,8 @@ TEST(DitchLine, DistancesAgreeWithGeodSolve) {
   const Projection::PlanePoint o = utm.ToXY(kOrigin);
   const Kelo::latlonalt_line_t line{At(utm, o.x, o.y, 5), At(utm, o.x + 180, o.y + 410, 4),
                                     At(utm, o.x + 900, o.y + 420, 1), At(utm, o.x + 905, o.y + 421, 1)};
-  const VelDitchLine d = VelDensifyDitchLine(line, 150, utm);
+  VelDitchLine d;
+  ASSERT_TRUE(VelDensifyDitchLine(line, 150, utm, d));
   std::vector<std::string> input;
   for (size_t k = 1; k < d.points.size(); ++k)
     input.push_back(geo_test::fmt("%.17g %.17g %.17g %.17g", d.points[k - 1].lat / kDeg, d.points[k - 1].lon / kDeg,
@@ -107,14 +110,20 @@ TEST(DitchLine, RepeatedPointsAddNothingAndStayFinite) {
   const Projection::CUtm utm(kOrigin);
   const Projection::PlanePoint o = utm.ToXY(kOrigin);
   const Kelo::latlonalt_line_t line{At(utm, o.x, o.y, 5), At(utm, o.x, o.y, 5), At(utm, o.x + 9.5, o.y, 4)};
-  const VelDitchLine d = VelDensifyDitchLine(line, 2, utm);
+  VelDitchLine d;
+  ASSERT_TRUE(VelDensifyDitchLine(line, 2, utm, d));
   ASSERT_EQ(d.points.size(), 7u);
   EXPECT_EQ(d.distances[1], 0.0);
   for (size_t k = 0; k < d.points.size(); ++k) {
     EXPECT_TRUE(std::isfinite(d.points[k].lat) && std::isfinite(d.points[k].lon) && std::isfinite(d.points[k].alt));
     EXPECT_TRUE(std::isfinite(d.distances[k]));
   }
-  EXPECT_TRUE(VelDensifyDitchLine({}, 1, utm).points.empty());
+  ASSERT_TRUE(VelDensifyDitchLine({}, 1, utm, d));
+  EXPECT_TRUE(d.points.empty());
+  // A point gone wrong or an interval far below the segment's length is
+  // refused rather than walked.
+  EXPECT_FALSE(VelDensifyDitchLine({line[0], At(utm, o.x + 1e9, o.y, 4)}, 1, utm, d));
+  EXPECT_FALSE(VelDensifyDitchLine({line[0], line[2]}, 1e-6, utm, d));
 }
 
 TEST(DitchSections, RectangleFromTheTopEdgeDownAndAcross) {
