@@ -3,15 +3,21 @@
 #include "calc/run/river_factory.h"
 
 #include "calc/run/calc_log.h"
+#include "calc/run/sim_ditch.h"
+#include "calc/run/sim_falling_river.h"
 #include "calc/run/simulation.h"
 
-bool CVelRunRiverFactory::CreateFallingRiver(CVelSimulation&, CVelFallingRiver&) { return false; }
+bool CVelRunRiverFactory::CreateFallingRiver(CVelSimulation& sim, CVelFallingRiver& river) {
+  return CVelSimFallingRiver::Create(sim, river);
+}
 
 std::unique_ptr<IVelDiffusionalRiverAdapter> CVelRunRiverFactory::MakeDiffusionalRiver(CVelDiffusionalRiver&) {
   return nullptr;
 }
 
-std::unique_ptr<IVelRiverAdapter> CVelRunRiverFactory::MakeDitch(CVelDitch&) { return nullptr; }
+std::unique_ptr<IVelRiverAdapter> CVelRunRiverFactory::MakeDitch(CVelDitch& ditch) {
+  return std::make_unique<CVelSimDitch>(ditch);
+}
 
 IVelRiverAdapterFactory& VelRunRiverFactory() {
   static CVelRunRiverFactory factory;

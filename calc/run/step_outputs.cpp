@@ -13,9 +13,11 @@ bool CVelSimulation::WriteStepOutputs(int64_t simTime, int64_t wallMs) {
   header.simTime = simTime;
   header.wallMs = wallMs;
   header.dt = float(FcCtrl_GetDt(ctrl));
+  // The rivers count first: falling rivers take their sections' values
+  // there, which the overlay then lays onto the plane.
+  const VelRiverOutputCounts counts = VelCountRiverOutputs(*this);
   header.wetUnits = planeOutput.ComposeOverlay(plane);
   header.channels = channelNet && writeChannelDepths ? FcChannelNetSim_GetChannelNum(channelNet) : 0;
-  const VelRiverOutputCounts counts = VelCountRiverOutputs(*this);
   header.riverSteps = counts.riverSteps;
   header.prConnUnits = counts.prConnUnits;
   header.drConnUnits = counts.drConnUnits;
