@@ -14,6 +14,7 @@
 #include "calc/conditions/watershed_source.h"
 #include "calc/run/calc_log.h"
 #include "calc/run/calc_settings.h"
+#include "calc/run/exchange_outputs.h"
 #include "calc/run/exit_code.h"
 #include "calc/run/messages.h"
 #include "calc/run/river_factory.h"
@@ -241,7 +242,9 @@ bool CVelCalcControl::Calculate() {
   if (!ran) return false;
   m_drawingWriter.Close();
   m_resultWriter.Close();
-  // The alert log and the river-exchange files come with the exchange outputs.
+  // What these outputs report does not change the run's result.
+  VelWriteExchangeOutputs(m_project, m_settings.simLogFolder + m_settings.simLogFileName.GetString(),
+                          m_settings.alertFileName, m_settings.ravlonFolder);
   return true;
 }
 

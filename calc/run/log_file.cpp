@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <string>
 
 #include "calc/run/calc_log.h"
@@ -64,7 +65,13 @@ bool CVelLogFile::OpenMemory(const void* data, size_t size, const Kelo::pathname
   return m_fp != nullptr;
 }
 
-bool CVelLogFile::SetBuffer(size_t size) { return m_fp && setvbuf(m_fp, nullptr, _IOFBF, size) == 0; }
+bool CVelLogFile::SetBuffer(size_t size) {
+  if (!m_fp || size == 0) return false;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+  if (!buffer || setvbuf(m_fp, buffer.get(), _IOFBF, size) != 0) return false;
+  m_buffer = std::move(buffer);
+  return true;
+}
 
 void CVelLogFile::Fail(const char16_t* operation, int err) {
   m_flags |= kError;
@@ -140,6 +147,7 @@ bool CVelLogFile::Close() {
   bool ok = true;
   if (m_fp) ok = fclose(m_fp) == 0 && !Failed();
   m_fp = nullptr;
+  m_buffer.reset();
   m_pos = 0;
   m_flags = 0;
   return ok;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "kernel/foundation/pathname.h"
 
@@ -46,6 +47,9 @@ class CVelLogFile {
   void Fail(const char16_t* operation, int err);
 
   FILE* m_fp = nullptr;
+  // The stream's buffer when one was set: the C library takes the size of a
+  // buffer it allocates itself from the file system, whatever was asked.
+  std::unique_ptr<char[]> m_buffer;
   int64_t m_pos = 0;
   uint32_t m_flags = 0;
   Kelo::pathname m_name;

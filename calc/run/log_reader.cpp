@@ -6,6 +6,10 @@
 
 using namespace VelBytes;
 
+namespace {
+constexpr size_t kDataBuffer = 256 * 1024;
+}  // namespace
+
 bool CVelLogReader::Open(const Kelo::pathname& base, int& err) {
   Close();
   err = 0;
@@ -14,6 +18,9 @@ bool CVelLogReader::Open(const Kelo::pathname& base, int& err) {
     m_paths[i] = base + ext[i];
     if (!m_files[i].Open(m_paths[i], err)) return false;
   }
+  // Blocks are read in order with short skips between their parts: a buffer
+  // that spans several blocks turns most skips into moves inside it.
+  m_files[kData].SetBuffer(kDataBuffer);
   return CheckHeaders();
 }
 
