@@ -2,6 +2,7 @@
 
 #include "calc/run/calc_log.h"
 #include "calc/run/forecast_inputs.h"
+#include "calc/run/telemeter.h"
 
 namespace {
 
@@ -11,12 +12,16 @@ class RunForecastLoader : public IVelForecastLoader {
                           const Kelo::pathname& workDataFolder) override {
     return ::LoadForecastInputs(settings, project, workDataFolder);
   }
-  // Telemeter files are not read by this program yet: the gauges keep no
-  // observations, and the log says so.
-  void CollectTelemeterFiles(const Kelo::pathname&, const CVelGaugeMap&) override {
-    PrintLog(Kelo::syslog_error, u"No telemeter readings can be read by this program.\n");
+  // The query lives from the collection to the last slot of the project load.
+  void CollectTelemeterFiles(const Kelo::pathname& folder, const CVelGaugeMap& gauges) override {
+    m_telemeter.Collect(folder, gauges);
   }
-  void LoadTelemeterWaterLevels(int64_t, int64_t, const CKeloString&) override {}
+  void LoadTelemeterWaterLevels(int64_t time, int64_t seconds, const CKeloString& code) override {
+    m_telemeter.Load(time, seconds, code);
+  }
+
+ private:
+  CVelTelemeterReader m_telemeter;
 };
 
 }  // namespace
