@@ -32,6 +32,13 @@ class keys_dialog : public CKeloDialog {
   explicit keys_dialog(unsigned id = 102u) : CKeloDialog(id, nullptr, false) {}
   std::vector<int> commands;
   std::function<void(CDataExchange*)> exchange;
+  std::function<void()> on_init;
+
+  bool OnInitDialog() override {
+    const bool r = CKeloDialog::OnInitDialog();
+    if (on_init) GetWxWindow()->CallAfter(on_init);
+    return r;
+  }
 
   bool OnCommand(WPARAM wParam, LPARAM lParam) override {
     commands.push_back(LOWORD(wParam));
@@ -320,4 +327,29 @@ TEST(DialogKeysGui, MouseForwardingAndWorkArea) {
   EXPECT_EQ(area, RECT{});
   ForceSetForegroundWindow(dlg.GetSafeHwnd());
   EXPECT_TRUE(dlg.IsWindowVisible());
+}
+
+TEST(DialogKeysGui, EnterAndEscapeTypedWithTheActionSimulator) {
+  for (int key : {WXK_RETURN, WXK_ESCAPE}) {
+    keys_dialog dlg;
+    wxTimer timeout;
+    // Click into the edit first so that the server gives the window the
+    // keyboard, then type the key on a later turn of the loop.
+    auto start = [&dlg, key] {
+      wxWindow* edit = wx_item(dlg, 1100);
+      wxUIActionSimulator sim;
+      sim.MouseMove(edit->ClientToScreen(wxPoint(5, 5)));
+      dlg.GetWxWindow()->CallAfter([&dlg, key] {
+        wxUIActionSimulator().MouseClick();
+        dlg.GetWxWindow()->CallAfter([key] { wxUIActionSimulator().Char(key); });
+      });
+    };
+    timeout.Bind(wxEVT_TIMER, [&dlg](wxTimerEvent&) {
+      if (dlg.GetWxWindow()) dlg.EndDialog(-2);
+    });
+    timeout.StartOnce(3000);
+    dlg.on_init = start;
+    EXPECT_EQ(dlg.DoModal(), key == WXK_RETURN ? kwin::IDOK : kwin::IDCANCEL);
+    timeout.Stop();
+  }
 }
