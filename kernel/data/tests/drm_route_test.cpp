@@ -614,3 +614,43 @@ TEST(drm_route, RectangleTest) {
     EXPECT_EQ(drm_pathfinder::intersects(0, 0, 1, 1, c.p, c.q), c.hit)
         << c.p.x << "," << c.p.y << " " << c.q.x << "," << c.q.y;
 }
+
+TEST(drm_route, ClimbsToTheNearestCoarserLevelInTheWindow) {
+  // Level 9 ends whose counterparts lie at level 7 (level 8 has no tiles):
+  // the climb stops at the first coarser level whose tile holds the key.
+  const int x9 = tx * 16 + 1, y9 = ty * 16 + 8;
+  road_set set;
+  road_tile& l7 = set.tile(7, x9 >> 2, y9 >> 2);
+  l7.add(35.5, 139.6, 300);
+  l7.add(35.5, 139.7, 301);
+  l7.road(0, 1, 500);
+  for (int dx = 0; dx < 2; ++dx) {
+    road_tile& t9 = set.tile(9, x9 + dx, y9);
+    t9.add(kelo_test::tile_north(9, y9) - 0.01, kelo_test::tile_west(9, x9 + dx) + 0.01);
+    t9.add(kelo_test::tile_north(9, y9) - 0.02, kelo_test::tile_west(9, x9 + dx) + 0.02);
+    t9.road(0, 1, 10);
+    t9.nodes[1].kind = 16;
+    t9.nodes[1].coarse_high = 0x1000;
+    t9.nodes[1].coarse_low = uint32_t(300 + dx);
+  }
+  road_world w(set);
+  ASSERT_TRUE(w.manager);
+  bool found = false;
+  const drm_path path = w.route(at(0, 9, x9, y9), at(0, 9, x9 + 1, y9), default_mask, &found);
+  ASSERT_TRUE(found);
+  const std::vector<drm_node_id> expect{at(0, 9, x9, y9), at(1, 9, x9, y9), at(0, 7, x9 >> 2, y9 >> 2),
+                                        at(1, 7, x9 >> 2, y9 >> 2), at(1, 9, x9 + 1, y9), at(0, 9, x9 + 1, y9)};
+  EXPECT_EQ(road_world::nodes(path), expect);
+  // Seen from a position outside the level-7 window, the counterpart is not reached.
+  const latlon far(35.5 * deg, 120 * deg);
+  EXPECT_EQ(w.finder.get_ref_node(w.finder.get_node(at(1, 9, x9, y9)), &far), nullptr);
+
+  // Stretches between two nodes of one tile, by their ids.
+  const uint8_t* record = w.finder.get_link_data(at(0, 9, x9, y9), at(1, 9, x9, y9));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(KeloDRM::link_data{record}.end_a(), 0u);
+  EXPECT_EQ(w.finder.get_link_data(at(1, 9, x9, y9), at(0, 9, x9, y9)), record);
+  EXPECT_EQ(w.finder.get_link_data(at(0, 9, x9, y9), at(0, 9, x9 + 1, y9)), nullptr);
+  EXPECT_EQ(w.finder.get_link_data(at(0, 9, x9, y9), at(0, 9, x9, y9)), nullptr);
+  EXPECT_EQ(w.finder.get_link_data(at(0, 9, x9, y9), at(5, 9, x9, y9)), nullptr);
+}
