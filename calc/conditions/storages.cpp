@@ -48,13 +48,13 @@ bool CVelReservoirBase::Build(CVelSimulation&) {
 
 bool CVelDetentionBasin::Build(CVelSimulation& sim) {
   CVelReservoirBase::Build(sim);
-  sim.detentionBasins.push_back(this);
+  sim.basins.push_back({this});
   return true;
 }
 
 bool CVelRiverDam::Build(CVelSimulation& sim) {
   CVelReservoirBase::Build(sim);
-  sim.riverDams.push_back(this);
+  sim.storages.push_back({this});
   return true;
 }
 

@@ -71,11 +71,14 @@ VelRunSummary VelComposeRunSummary(CVelSimulation& sim, const CVelCalcSettings& 
   }
   // Rain and inflow are set on the engine as rates that neither the engine
   // nor the context integrates yet, and the engine reports no boundary
-  // outflow: these stay uncounted, and with them the balance. The rivers,
-  // storages and the channel network hold no water the run can read until
-  // their adapters report it: 0.
+  // outflow: these stay uncounted, and with them the balance. The rivers
+  // and the channel network hold no water the run can read until their
+  // adapters report it: 0. The storages report their volumes.
   s.rivers = 0;
   s.storages = 0;
+  for (const std::vector<VelStorageRecord>* list : {&sim.basins, &sim.storages})
+    for (const VelStorageRecord& r : *list)
+      if (r.storage) s.storages += FcBldgZeroSim_GetWaterVolume(r.storage);
   s.channelNetwork = 0;
 
   s.resultSet = (settings.simLogFolder + settings.simLogFileName.GetString()).c_str();

@@ -167,7 +167,9 @@ bool CVelSimulation::PrepareRun(const VelPrepareSteps& steps) {
   if (steps.loadRiverState) steps.loadRiverState(*this);
   if (steps.loadOrBuildTerrainCache && !steps.loadOrBuildTerrainCache(*this, factory)) return false;
   if (logWriter && !WriteStaticDrawings(recorder, *logWriter)) return false;
-  if (steps.writeBasins && !steps.writeBasins(*this)) return false;
-  if (steps.writeStorages && !steps.writeStorages(*this)) return false;
+  // Unjoined storages have no engine objects to report: join them here
+  // unless a test replaces the step.
+  if (!(steps.writeBasins ? steps.writeBasins(*this) : WriteBasins())) return false;
+  if (!(steps.writeStorages ? steps.writeStorages(*this) : WriteStorages())) return false;
   return WritePlaneUnits(steps.listWetUnits);
 }

@@ -37,6 +37,7 @@
 
 class CVelSimulation;
 class CVelCondition;
+class CVelReservoirBase;
 class CVelWaterGauge;
 class IVelCachedRiver;
 struct CVelCalcSettings;
@@ -116,6 +117,14 @@ struct VelWatershedArea {
   std::vector<Projection::PlanePoint> polygon;
 };
 
+// A detention basin or a river dam as an engine storage: the storage model
+// and its one water-level gauge, both set when it is joined to its rivers.
+struct VelStorageRecord {
+  CVelReservoirBase* condition = nullptr;  // not owned
+  BldgZero::CBldgZeroSim* storage = nullptr;
+  BldgZero::CBldgZeroWaterLevelGauge* gauge = nullptr;
+};
+
 // The set-up run before the loop holds one: the digest of everything that
 // shapes the terrain and the channel-network terrain it may build.
 struct CTerrainFactory : CCacheUpdater {
@@ -136,8 +145,8 @@ struct VelPrepareSteps {
   std::function<void(CVelSimulation&)> prepareOverlays;
   std::function<bool(CVelSimulation&)> loadRiverState;                   // its result does not stop the run
   std::function<bool(CVelSimulation&, CTerrainFactory&)> loadOrBuildTerrainCache;
-  std::function<bool(CVelSimulation&)> writeBasins;
-  std::function<bool(CVelSimulation&)> writeStorages;
+  std::function<bool(CVelSimulation&)> writeBasins;    // empty: WriteBasins
+  std::function<bool(CVelSimulation&)> writeStorages;  // empty: WriteStorages
   std::function<bool(CVelSimulation&)> listWetUnits;                     // before the plane units are written
 };
 
@@ -178,6 +187,10 @@ class CVelSimulation {
   // One output step: a block of the result set and its index entry
   // (step_outputs.cpp).
   bool WriteStepOutputs(int64_t simTime, int64_t wallMs);
+  // Before the loop: joins the basins (dams) to their rivers, drops the ones
+  // that cannot be joined and records the rest (storage_outputs.cpp).
+  bool WriteBasins();
+  bool WriteStorages();
 
   // Precipitation.
   void AddPrecipHandler(IVelPrecipHandler* handler);
@@ -317,9 +330,10 @@ class CVelSimulation {
   std::map<PrecipArea, int32_t> precipAreas;
   std::vector<std::pair<IVelPrecipHandler*, int32_t>> precipById;
   std::vector<VelWatershedArea> watershedAreas;
-  // Storages that announced themselves in their Build; not owned.
-  std::vector<CVelCondition*> detentionBasins;
-  std::vector<CVelCondition*> riverDams;
+  // Detention basins and river dams that announced themselves in their
+  // Build; the ones left after PrepareRun report at every output step.
+  std::vector<VelStorageRecord> basins;
+  std::vector<VelStorageRecord> storages;
   std::vector<VelRainGauge> rainGauges;
   std::vector<VelDelineationDrain> delineationDrains;
   // The river adapters as the cache and river-state files see them, in list

@@ -3,6 +3,7 @@
 #include "calc/run/simulation.h"
 
 #include "calc/run/sim_base_river.h"
+#include "calc/run/storage_links.h"
 
 bool CVelSimulation::WriteStepOutputs(int64_t simTime, int64_t wallMs) {
   if (outputFailed || !logWriter) return false;
@@ -24,6 +25,8 @@ bool CVelSimulation::WriteStepOutputs(int64_t simTime, int64_t wallMs) {
   header.movableWeirs = counts.movableWeirs;
   header.breaches = counts.breaches;
   header.pumps = counts.pumps;
+  header.basins = int32_t(basins.size());
+  header.storages = int32_t(storages.size());
   {
     Kelo::ex_lock guard(recorder.Lock());
     header.drawPoints = int32_t(recorder.StepBuffer().points.size());
@@ -48,12 +51,21 @@ bool CVelSimulation::WriteStepOutputs(int64_t simTime, int64_t wallMs) {
     if (!river->WriteDrainExchangeStep(*logWriter)) return false;
   for (CVelBaseSimRiver* river : riverAdapters)
     if (!river->WriteBreachStep(*logWriter)) return false;
-  // Basins and storages come here once reservoirs are part of the run.
+  {
+    std::vector<uint8_t> levels;
+    AppendBasinSteps(*this, levels);
+    AppendStorageSteps(*this, levels);
+    if (!levels.empty() && !logWriter->WriteData(levels.data(), levels.size())) return false;
+  }
   for (CVelBaseSimRiver* river : riverAdapters)
     if (!river->WritePumpStep(*logWriter)) return false;
   for (CVelBaseSimRiver* river : riverAdapters)
     if (!river->WriteWeirStep(*logWriter)) return false;
-  // Storage flows come here once reservoirs are part of the run.
+  {
+    std::vector<uint8_t> flows;
+    AppendStorageFlows(*this, flows);
+    if (!flows.empty() && !logWriter->WriteData(flows.data(), flows.size())) return false;
+  }
   if (!WriteDrawRecords(recorder, *logWriter, recorder.StepBuffer())) return false;
   if (!logWriter->EndBlock(position)) return false;
   return !flushEachOutput || logWriter->FlushBlocks();

@@ -101,15 +101,16 @@ TEST_F(StoragesTest, CapacityFromTheOutlineOrTheTable) {
   // Levels 0 to 15: 15 m over the area (the kernel's area is taken in a
   // plane of scale 0.9996, within 0.1% of the geodesic one).
   EXPECT_NEAR(basin.Capacity(), 15 * area, 15 * area * 1e-3);
-  ASSERT_EQ(sim.detentionBasins.size(), 1u);
-  EXPECT_EQ(sim.detentionBasins[0], &basin);
-  EXPECT_TRUE(sim.riverDams.empty());
+  ASSERT_EQ(sim.basins.size(), 1u);
+  EXPECT_EQ(sim.basins[0].condition, &basin);
+  EXPECT_EQ(sim.basins[0].storage, nullptr);
+  EXPECT_TRUE(sim.storages.empty());
 
   CVelRiverDam dam(project.get());
   dam.m_hvTable = CVelPairTable{{0, 0}, {10, 1000}};
   ASSERT_TRUE(dam.Build(sim));
   EXPECT_FLOAT_EQ(dam.Capacity(), 1500);  // extrapolated past the table
-  EXPECT_EQ(sim.riverDams.size(), 1u);
+  EXPECT_EQ(sim.storages.size(), 1u);
   dam.m_maxWaterLevel = -5;
   dam.Build(sim);
   EXPECT_EQ(dam.Capacity(), 0);  // -500 is clipped

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Independent reader of a simulation log set, written from the file tables.
 
-Usage: logset_reader.py BASE [drawing | units [--cells] | rivers] [--flat]
+Usage: logset_reader.py BASE [drawing | units [--cells] | rivers | storages] [--flat]
        logset_reader.py --status BASE...   (one "ok" or "bad" line per set)
 Prints one JSON object describing the set: the headers, every block header
 (with the draw records at its end for a drawing set, or with "units" the
 plane unit records that open each result block, with "rivers" those and the
-river steps after them) and the extension records, the known kinds decoded;
---flat prints one "path=value" line per leaf instead.
+river steps after them, with "storages" the basin and storage values, found
+back from the block's end) and the extension records, the known kinds
+decoded; --flat prints one "path=value" line per leaf instead.
 Exits with 2 and a message when the set is not well formed.
 """
 import json
@@ -98,6 +99,10 @@ def read_set(base, drawing):
             if "rivers" in sys.argv[2:]:
                 read_river_steps(data, pos + 80 + UNIT_RECORD * block["wetUnits"], block, n)
         blocks.append(block)
+    if not drawing and "storages" in sys.argv[2:]:
+        for n, block in enumerate(blocks):
+            end = blocks[n + 1]["pos"] if n + 1 < len(blocks) else len(data)
+            read_storage_steps(data, end, block, n)
     out["blocks"] = blocks
 
     if exts[2]:
@@ -127,9 +132,12 @@ UNIT_RECORD = 15316
 
 def decode_record(record, payload):
     """The fields of the records whose layout this reader knows: ditch cells
-    (kind 4), unit ground levels (kind 10) and the river records."""
+    (kind 4), storages (kind 7), basins (kind 8), unit ground levels (kind 10)
+    and the river records."""
     kind, length = record["kind"], record["length"]
-    if kind == 4:
+    if kind in (7, 8):
+        decode_storage_record(record, payload)
+    elif kind == 4:
         if length < 12 or (length - 12) % 52:
             fail("ext: ditch cell record of %d bytes" % length)
         river_id, n, zero = struct.unpack_from("<iii", payload, 0)
@@ -240,6 +248,46 @@ def read_river_steps(data, at, block, n):
         at += cells
         rivers.append(dict(riverId=river, **values))
     block["rivers"] = rivers
+
+
+def decode_storage_record(record, payload):
+    """Kind 7: per storage int32 id and 8 bytes of its capacity (a double);
+    kind 8: per basin int32 id, double 0 and double level range."""
+    size = {7: 12, 8: 20}.get(record["kind"])
+    if size is None:
+        return
+    if len(payload) % size:
+        fail("ext: a kind %d record of %d bytes" % (record["kind"], len(payload)))
+    rows = []
+    for at in range(0, len(payload), size):
+        if size == 12:
+            sid, capacity = struct.unpack_from("<id", payload, at)
+            rows.append({"id": sid, "capacity": capacity})
+        else:
+            sid, zero, span = struct.unpack_from("<idd", payload, at)
+            rows.append({"id": sid, "zero": zero, "levelRange": span})
+    record["rows"] = rows
+
+
+def read_storage_steps(data, end, block, n):
+    """The block ends with the drawing records; before them, in reverse:
+    the storage flows (8 bytes each), the weir steps (4 each), the pump
+    steps (24 each), the storage values (8 each) and the basin values (20
+    each)."""
+    storages, basins = block["storages"], block["basins"]
+    if storages != block["storages2"]:
+        fail("block %d: the two storage counts differ" % n)
+    at = end - 20 * block["drawPoints"] - 36 * block["drawLines"]
+    flows_at = at - 8 * storages
+    storages_at = flows_at - 4 * block["movableWeirs"] - 24 * block["pumps"] - 8 * storages
+    basins_at = storages_at - 20 * basins
+    if basins < 0 or storages < 0 or basins_at < block["pos"] + 80 + UNIT_RECORD * block["wetUnits"]:
+        fail("block %d: basin and storage values do not fit the block" % n)
+    block["basinValues"] = [dict(zip(("depth", "level", "volume", "qIn", "qOut"),
+                                     struct.unpack_from("<5f", data, basins_at + 20 * k))) for k in range(basins)]
+    block["storageValues"] = [dict(zip(("volume", "level", "qIn", "qOut"),
+                                       struct.unpack_from("<ff", data, storages_at + 8 * k) +
+                                       struct.unpack_from("<ff", data, flows_at + 8 * k))) for k in range(storages)]
 
 
 def flatten(path, value):
