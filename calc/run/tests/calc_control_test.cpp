@@ -162,3 +162,25 @@ TEST_F(CalcRunTest, WatershedDelineationOfARainSourceReachesTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// After the loop a run with a reference time reads its result set for the
+// alert log and the exchange files; what that reports leaves the run's
+// result alone.
+TEST_F(CalcRunTest, TheForecastOutputsFollowASuccessfulRunWithAReferenceTime) {
+  Add("A");
+  settings.alertFileName = Kelo::pathname(W(scratch.path("out/alerts.csv")));
+  settings.ravlonFolder = Kelo::pathname(W(scratch.path("out/exchange")));
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Log().find("There is no river data."), std::string::npos);  // no reference time: not read
+
+  project->m_referenceTime.Set(kStart);
+  ASSERT_TRUE(Run());
+  // The set of a run without rivers has no river cells to place gauges on.
+  EXPECT_NE(Log().find("There is no river data."), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(scratch.path("out")));
+  EXPECT_TRUE(ResultSetExists());
+}
+
+}  // namespace
