@@ -9,6 +9,8 @@ namespace ChannelNet {
 
 namespace {
 
+constexpr int32_t kInteriorSlot = -2;
+
 struct HeapLess {
     const std::vector<DepressionSearch::Entry>* store;
     bool operator()(int a, int b) const
@@ -56,6 +58,8 @@ void DepressionSearch::ExpandCell(const Entry& entry)
 {
     CTerrainUnit& u = *entry.unit;
     u.countdown = 2;
+    if (entry.interior)
+        return;
     for (int k = 0; k < 8; ++k) {
         CTerrainUnit* nu;
         int n, di, dj;
@@ -154,12 +158,16 @@ void DepressionSearch::Fill()
         const size_t layerBegin = dirList.size();
         for (size_t q = prevBegin; q < prevEnd; ++q) {
             const DirEntry e = dirList[q];
+            int inside = 0;
             for (int k = 0; k < 8; ++k) {
                 CTerrainUnit* nu;
                 int n, di, dj;
                 if (!StepToOwnedNeighbour(*e.unit, e.cell, k, nu, n, di, dj))
                     continue;
-                if (nu->depressionId[n] != id || (nu->cellFlags[n] & kFlagDirAssigned))
+                if (nu->depressionId[n] != id)
+                    continue;
+                ++inside;
+                if (nu->cellFlags[n] & kFlagDirAssigned)
                     continue;
                 const uint8_t back = OppositeDirs(static_cast<uint8_t>(1u << k));
                 int32_t& slot = nu->layerSlot[n];
@@ -169,6 +177,11 @@ void DepressionSearch::Fill()
                 }
                 dirList[static_cast<size_t>(slot)].dirs |= back;
             }
+            // Marks a filled cell whose neighbours are all filled; it has
+            // left its layer, so the slot is free until the depression is
+            // remembered.
+            if (inside == 8 && e.unit->depressionId[e.cell] == id)
+                e.unit->layerSlot[e.cell] = kInteriorSlot;
         }
         if (dirList.size() == layerBegin)
             break;
@@ -195,10 +208,15 @@ void DepressionSearch::Fill()
         for (int idx : levelList) {
             Entry e = store[static_cast<size_t>(idx)];
             e.level = lf;
+            e.interior = e.unit->layerSlot[e.cell] == kInteriorSlot;
             remembered.push_back(e);
         }
         previousId = id;
         hasRemembered = true;
+    }
+    for (int idx : levelList) {
+        const Entry& e = store[static_cast<size_t>(idx)];
+        e.unit->layerSlot[e.cell] = -1;
     }
 }
 

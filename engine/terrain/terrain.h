@@ -91,7 +91,9 @@ struct DepressionSearch {
         CTerrainUnit* unit;
         int cell;
         float level;
-        uint8_t pad;
+        // Taken over from the remembered depression with all eight neighbours
+        // in it: they are all queued with it, so expanding finds nothing.
+        uint8_t interior;
     };
     struct DirEntry {
         CTerrainUnit* unit;
