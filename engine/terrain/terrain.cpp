@@ -97,6 +97,7 @@ CTerrainUnit* CTerrain::GetOrCreateUnit(uint64_t key)
         return found;
     }
     CTerrainUnit& unit = CreateUnit(key);
+    createdUnits.push_back(&unit);
     const int ui = KeyUi(key), uj = KeyUj(key);
     if (StopRequested())
         return nullptr;

@@ -175,6 +175,8 @@ public:
     std::vector<std::unique_ptr<CChannel>> channels;
     std::vector<std::unique_ptr<CCatchment>> catchments;
     int depressionCounter = 0;
+    // Units created since the analysis last listed them, in creation order.
+    std::vector<CTerrainUnit*> createdUnits;
     std::unique_ptr<DepressionSearch> depressionSearch;
     float minSlopeGrad = 0.005f;
     bool truncateByDrainGlev = false;

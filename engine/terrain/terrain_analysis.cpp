@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 
 namespace ChannelNet {
 
@@ -52,7 +53,7 @@ void AcceptReachedCell(CTerrainUnit& u, int n, float x)
 
 class TerrainAnalysis {
 public:
-    explicit TerrainAnalysis(CTerrain& t) : t_(t) {}
+    explicit TerrainAnalysis(CTerrain& t) : t_(t) { t_.createdUnits.clear(); }
 
     bool Run()
     {
@@ -65,14 +66,27 @@ public:
     }
 
 private:
-    // Units in ascending key order; rebuilt when units were loaded.
+    // Units in ascending key order. Units loaded since the last call are
+    // merged in; walking the whole map after every load would cost more
+    // than the waves themselves on large grids.
     const std::vector<CTerrainUnit*>& AllUnits()
     {
-        if (ordered_.size() != t_.units.size()) {
+        if (ordered_.size() == t_.units.size())
+            return ordered_;
+        std::vector<CTerrainUnit*>& fresh = t_.createdUnits;
+        if (!ordered_.empty() && ordered_.size() + fresh.size() == t_.units.size()) {
+            auto byKey = [](const CTerrainUnit* a, const CTerrainUnit* b) { return a->key < b->key; };
+            std::sort(fresh.begin(), fresh.end(), byKey);
+            merged_.clear();
+            std::merge(ordered_.begin(), ordered_.end(), fresh.begin(), fresh.end(), std::back_inserter(merged_),
+                       byKey);
+            ordered_.swap(merged_);
+        } else {
             ordered_.clear();
             for (auto& [key, u] : t_.units)
                 ordered_.push_back(u.get());
         }
+        fresh.clear();
         return ordered_;
     }
 
@@ -381,6 +395,7 @@ private:
     bool PitPass()
     {
         DepressionSearch& s = *t_.depressionSearch;
+        bool filled = false;
         for (CTerrainUnit* u : ActiveUnits()) {
             for (size_t q = 0; q < u->pitList.size(); ++q) {
                 const int p = u->pitList[q];
@@ -392,9 +407,12 @@ private:
                         return false;
                 }
                 s.Fill();
+                filled = true;
             }
         }
-        ExchangeActive([](CTerrainUnit& x) { return x.glev.data(); });
+        // Only a fill changes ground levels; every unit it touched is active.
+        if (filled)
+            ExchangeActive([](CTerrainUnit& x) { return x.glev.data(); });
         return true;
     }
 
@@ -657,7 +675,7 @@ private:
     }
 
     CTerrain& t_;
-    std::vector<CTerrainUnit*> ordered_;
+    std::vector<CTerrainUnit*> ordered_, merged_;
 };
 
 bool CTerrain::Configurate(const uint8_t* keepRunningByte)
