@@ -1,15 +1,17 @@
 // The Olinda example of examples/olinda: its DEM dataset serves the heights
-// of its tile files through the dataset manager, and hydrorun loads its
-// settings, dataset and project.
+// of its tile files through the dataset manager, hydrorun runs it, and runs
+// again in the same folders and on one core write the same results.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/data/dataset_manager.h"
 #include "kernel/data/dem_data.h"
@@ -62,18 +64,18 @@ TEST(ExampleOlinda, DatasetServesTheTileHeights) {
   manager->stop();
 }
 
-// hydrorun over the example, run from a scratch folder with its outputs there.
-TEST(ExampleOlinda, HydrorunLoadsSettingsDatasetAndProject) {
-  ScratchFolder scratch;
+// hydrorun over the example for 10 simulated minutes, run from a scratch
+// folder with its outputs there (the console in console.txt); prefix runs it
+// under another program. The exit code, -1 when it did not exit.
+int RunExample(const ScratchFolder& scratch, const std::vector<std::string>& prefix = {}) {
   const std::string program = N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun";
-  std::vector<std::string> argv_text = {program,
-                                        "-c", kExample + "/settings.xml",
-                                        "-d", kExample + "/data/dataset.ini",
-                                        "-L", scratch.path("logs"),
-                                        "-O", scratch.path("out"),
-                                        "--terrain-cache-folder=" + scratch.path("out"),
-                                        "--calc-time=600",
-                                        kExample + "/olinda.xml"};
+  std::vector<std::string> argv_text = prefix;
+  for (const std::string& a : {program, std::string("-c"), kExample + "/settings.xml", std::string("-d"),
+                               kExample + "/data/dataset.ini", std::string("-L"), scratch.path("logs"),
+                               std::string("-O"), scratch.path("out"),
+                               "--terrain-cache-folder=" + scratch.path("out"), std::string("--calc-time=600"),
+                               kExample + "/olinda.xml"})
+    argv_text.push_back(a);
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -92,27 +94,60 @@ TEST(ExampleOlinda, HydrorunLoadsSettingsDatasetAndProject) {
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addchdir_np(&actions, scratch.root().c_str());
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  const int code = WEXITSTATUS(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ExampleOlinda, HydrorunLoadsSettingsDatasetAndProject) {
+  ScratchFolder scratch;
+  const int code = RunExample(scratch);
   const std::string log = ReadFile(scratch.path("logs/hydrorun.log"));
-  // 0 when the calculation runs; 10 from a build that stops at the calculation.
-  EXPECT_TRUE(code == 0 || code == 10) << code << "\n" << log << ReadFile(out);
+  EXPECT_EQ(code, 0) << log << ReadFile(scratch.path("console.txt"));
   EXPECT_NE(log.find("dataset.ini."), std::string::npos) << log;
   EXPECT_NE(log.find("olinda.xml."), std::string::npos) << log;
-  if (code == 0) {
-    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
-    EXPECT_TRUE(std::filesystem::exists(scratch.path("out/olinda.fsxidx"))) << log;
-  } else {
-    // Only the calculation step may have complained.
-    const size_t error = log.find("Error:");
-    ASSERT_NE(error, std::string::npos) << log;
-    EXPECT_EQ(log.find("Error:", error + 1), std::string::npos) << log;
-    EXPECT_GT(error, log.find("olinda.xml.")) << log;
-  }
+  EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::exists(scratch.path("out/olinda.fsxidx"))) << log;
+}
+
+// The result set's blocks as the independent reader sees them, without the
+// creation times and the wall-clock fields.
+std::map<std::string, std::string> Blocks(const OracleResult& set) {
+  std::map<std::string, std::string> out;
+  for (const auto& [key, value] : set.values)
+    if (key.find("created") == std::string::npos && key.find("wallMs") == std::string::npos) out[key] = value;
+  return out;
+}
+
+TEST(ExampleOlinda, ShortRunsWriteTheSameResultsAgainAndOnOneCore) {
+  ScratchFolder scratch;
+  ASSERT_EQ(RunExample(scratch), 0) << ReadFile(scratch.path("console.txt"));
+  const std::string console = ReadFile(scratch.path("console.txt"));
+  const OracleResult first = RunLogSetOracle(scratch.path("out/olinda"), false, "units");
+  ASSERT_EQ(first.status, 0);
+  // Outputs every 5 minutes: at 0, 5 and 10 minutes; the rain is on the plane.
+  EXPECT_EQ(first["blocks.size"], "3");
+  EXPECT_GT(std::stod(first["blocks.2.depthSum"]), 0);
+  // The summary's largest depth: water, but no lake deeper than 20 m.
+  const size_t at = console.find("largest plane depth ");
+  ASSERT_NE(at, std::string::npos) << console;
+  const double deepest = std::stod(console.substr(at + 20));
+  EXPECT_GT(deepest, 0);
+  EXPECT_LT(deepest, 20);
+
+  // Again in the same folders, then on one core: the same blocks.
+  ASSERT_EQ(RunExample(scratch), 0) << ReadFile(scratch.path("console.txt"));
+  const OracleResult again = RunLogSetOracle(scratch.path("out/olinda"), false, "units");
+  ASSERT_EQ(again.status, 0);
+  EXPECT_EQ(Blocks(again), Blocks(first));
+  if (!std::filesystem::exists("/usr/bin/taskset")) GTEST_SKIP() << "taskset is missing";
+  ASSERT_EQ(RunExample(scratch, {"/usr/bin/taskset", "-c", "0"}), 0) << ReadFile(scratch.path("console.txt"));
+  const OracleResult oneCore = RunLogSetOracle(scratch.path("out/olinda"), false, "units");
+  ASSERT_EQ(oneCore.status, 0);
+  EXPECT_EQ(Blocks(oneCore), Blocks(first));
 }
 
 }  // namespace
