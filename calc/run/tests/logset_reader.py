@@ -5,10 +5,11 @@ Usage: logset_reader.py BASE [drawing | units [--cells] | rivers | storages] [--
        logset_reader.py --status BASE...   (one "ok" or "bad" line per set)
 Prints one JSON object describing the set: the headers, every block header
 (with the draw records at its end for a drawing set, or with "units" the
-plane unit records that open each result block, with "rivers" those and the
-river steps after them, with "storages" the basin and storage values, found
-back from the block's end) and the extension records, the known kinds
-decoded; --flat prints one "path=value" line per leaf instead.
+plane unit records that open each result block, with "rivers" those, the
+river steps after them and the breach, pump and weir parts, with "storages"
+the basin and storage values, found back from the block's end) and the
+extension records, the known kinds decoded; --flat prints one "path=value"
+line per leaf instead.
 Exits with 2 and a message when the set is not well formed.
 """
 import json
@@ -248,6 +249,38 @@ def read_river_steps(data, at, block, n):
         at += cells
         rivers.append(dict(riverId=river, **values))
     block["rivers"] = rivers
+    read_structure_steps(data, at, block, n)
+
+
+def read_structure_steps(data, at, block, n):
+    """What follows the river steps, as far as the weirs: channel depths, the
+    plane-river and drain-river exchanges, breaches (length, discharge,
+    river, plane and levee levels), basins, storages, pumps (status and five
+    values), weirs (crest levels)."""
+    what = "block %d" % n
+
+    def take(fmt, count=1):
+        nonlocal at
+        size = struct.calcsize("<" + fmt) * count
+        if count < 0 or at + size > len(data):
+            fail(what + ": step parts beyond the data file")
+        values = [struct.unpack_from("<" + fmt, data, at + k * struct.calcsize("<" + fmt)) for k in range(count)]
+        at += size
+        return values
+
+    for _ in range(block["channels"]):
+        (count,), = take("i")
+        if count < 1:
+            fail(what + ": bad channel depth count")
+        take("f", count - 1)
+    block["prExchange"] = [v[0] for v in take("f", block["prConnUnits"])]
+    block["drExchange"] = [v[0] for v in take("f", block["drConnUnits"])]
+    block["breachSteps"] = [dict(zip(("length", "discharge", "riverLevel", "planeLevel", "leveeLevel"), v))
+                            for v in take("ddfff", block["breaches"])]
+    take("5f", block["basins"])
+    take("2f", block["storages"])
+    block["pumpSteps"] = [{"status": v[0], "values": list(v[1:])} for v in take("i5f", block["pumps"])]
+    block["weirSteps"] = [v[0] for v in take("f", block["movableWeirs"])]
 
 
 def decode_storage_record(record, payload):
