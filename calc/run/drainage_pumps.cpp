@@ -66,7 +66,7 @@ void ConfigurePump(BldgZero::CDrainagePump* pump, const CVelDrainagePump& item, 
 }
 
 PumpRecord AddPlanePump(CVelSimulation& sim, RiverOne::CRiverOneSim* river, const CVelDrainagePump& item,
-                        VelCellSet& claimed) {
+                        std::set<std::pair<int32_t, int32_t>>& claimed) {
   PumpRecord record;
   record.id = item.m_id.value;
   BldgZero::CBldgZeroSim* s = FcBldgZero_CreateSim(sim.ctrl);
@@ -91,7 +91,7 @@ PumpRecord AddPlanePump(CVelSimulation& sim, RiverOne::CRiverOneSim* river, cons
     VelCellList cells;
     sim.RasterizePolygon(item.m_pts.value, cells);
     for (const VelCell& c : cells)
-      if (claimed.insert(c).second) FcBPConn_AddPlaneCell(p, c.i, c.j);
+      if (claimed.insert({c.i, c.j}).second) FcBPConn_AddPlaneCell(p, c.i, c.j);
   }
   if (pump) ConfigurePump(pump, item, sim.weirGlevMode);
   FcBPConn_Configurate(p);

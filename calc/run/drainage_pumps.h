@@ -4,6 +4,8 @@
 // on to the river; a flow-end pump stands where the river joins the river it
 // flows into.
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "calc/conditions/diffusional_river.h"
@@ -29,7 +31,7 @@ void ConfigurePump(BldgZero::CDrainagePump* pump, const CVelDrainagePump& item, 
 // polygon already in claimed belong to an earlier pump; the others are
 // claimed for this one (operation modes up to 3).
 PumpRecord AddPlanePump(CVelSimulation& sim, RiverOne::CRiverOneSim* river, const CVelDrainagePump& item,
-                        VelCellSet& claimed);
+                        std::set<std::pair<int32_t, int32_t>>& claimed);
 
 // A pump station joining the river's end to cell receivingCell of the
 // receiving river.

@@ -3,6 +3,7 @@
 #include "calc/run/river_factory.h"
 
 #include "calc/run/calc_log.h"
+#include "calc/run/sim_diffusional_river.h"
 #include "calc/run/sim_ditch.h"
 #include "calc/run/sim_falling_river.h"
 #include "calc/run/simulation.h"
@@ -11,8 +12,8 @@ bool CVelRunRiverFactory::CreateFallingRiver(CVelSimulation& sim, CVelFallingRiv
   return CVelSimFallingRiver::Create(sim, river);
 }
 
-std::unique_ptr<IVelDiffusionalRiverAdapter> CVelRunRiverFactory::MakeDiffusionalRiver(CVelDiffusionalRiver&) {
-  return nullptr;
+std::unique_ptr<IVelDiffusionalRiverAdapter> CVelRunRiverFactory::MakeDiffusionalRiver(CVelDiffusionalRiver& river) {
+  return std::make_unique<CVelSimDiffusionalRiver>(river);
 }
 
 std::unique_ptr<IVelRiverAdapter> CVelRunRiverFactory::MakeDitch(CVelDitch& ditch) {

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "calc/run/log_bytes.h"
+#include "calc/run/river_records.h"
 
 bool PlaceOnBank(const std::vector<VelBankSample>& bank, double s, Kelo::latlon& out) {
   if (bank.empty() || !(s >= bank.front().s && s <= bank.back().s)) return false;
@@ -59,17 +60,17 @@ bool WriteStructureRecords(CVelLogWriter& writer, int32_t riverId, const std::ve
   std::vector<uint8_t> bytes;
   if (!breaches.empty()) {
     AppendBreachRows(riverId, breaches, left, right, bytes);
-    if (!writer.WriteRecord(15, bytes.data(), bytes.size())) return false;
+    if (!writer.WriteRecord(kBreachesRecord, bytes.data(), bytes.size())) return false;
   }
   if (!pumps.empty()) {
     bytes.clear();
     AppendPumpIds(riverId, pumps, bytes);
-    if (!writer.WriteRecord(13, bytes.data(), bytes.size())) return false;
+    if (!writer.WriteRecord(kPumpsRecord, bytes.data(), bytes.size())) return false;
   }
   if (!weirs.empty()) {
     bytes.clear();
     AppendWeirRows(riverId, weirs, bytes);
-    if (!writer.WriteRecord(16, bytes.data(), bytes.size())) return false;
+    if (!writer.WriteRecord(kMovableWeirsRecord, bytes.data(), bytes.size())) return false;
   }
   return true;
 }

@@ -105,7 +105,8 @@ int CellCount() { return int(Structures().s.size()); }
 }  // namespace
 
 // River cells.
-FLOWCORE_API WEAK int FcRiver_GetTrN(RiverOne::CRiverOneSim*) { return CellCount(); }
+// One section per cell, whichever part answers for the cells.
+FLOWCORE_API WEAK int FcRiver_GetTrN(RiverOne::CRiverOneSim* r) { return FcRiver_GetCellNum(r); }
 FLOWCORE_API WEAK int FcRiver_GetCellNum(RiverOne::CRiverOneSim*) { return CellCount(); }
 FLOWCORE_API WEAK double FcRiver_IToS(RiverOne::CRiverOneSim*, int i) {
   return i < 0 || i >= CellCount() ? 0.0 : Structures().s[size_t(i)];
@@ -117,8 +118,8 @@ FLOWCORE_API WEAK int FcRiver_SToI(RiverOne::CRiverOneSim*, double s) {
   const int i = int(std::upper_bound(d.begin(), d.end(), s) - d.begin()) - 1;
   return s - d[size_t(i)] >= d[size_t(i) + 1] - s ? i + 1 : i;
 }
-FLOWCORE_API WEAK RiverOne::CRiverTraverse* FcRiver_GetTr(RiverOne::CRiverOneSim*, int i) {
-  if (i < 0 || i >= CellCount()) return nullptr;
+FLOWCORE_API WEAK RiverOne::CRiverTraverse* FcRiver_GetTr(RiverOne::CRiverOneSim* r, int i) {
+  if (i < 0 || i >= FcRiver_GetCellNum(r)) return nullptr;
   return static_cast<RiverOne::CRiverTraverse*>(NamedHandle("tr" + std::to_string(i)));
 }
 

@@ -6,7 +6,9 @@
 #include <cfloat>
 #include <cmath>
 #include <iterator>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/conditions/diffusional_river.h"
@@ -249,7 +251,7 @@ TEST_F(StructureCalls, PlanePumpsClaimTheirCellsFirstComeFirstServed) {
   pump(2).m_pts.value = Square(sim, 10, 20, 12, 22);
   const Kelo::latlon at = sim.Proj().ToLatLon(PlanePoint(10.2 * sim.dx, 20.7 * sim.dy));
   pump(0).m_pumpPos.value = {at.lat, at.lon};
-  VelCellSet claimed;
+  std::set<std::pair<int32_t, int32_t>> claimed;
   const PumpRecord first = AddPlanePump(sim, river, pump(0), claimed);
   const Calls calls = Take();
   const Calls head(calls.begin(), calls.begin() + 15);
