@@ -70,19 +70,19 @@ TEST(DiffusionalRiverRun, BreachPumpAndWeirReachTheLogSet) {
   const int records = std::stoi(set["records.size"]);
   for (int k = 0; k < records; ++k) {
     const std::string path = "records." + std::to_string(k);
-    if (set.values.count(path + ".fields.riverId")) {
+    if (set.values.count(path + ".riverId")) {
       kinds.push_back(set[path + ".kind"]);
-      record[set[path + ".kind"]] = path + ".fields.";
+      record[set[path + ".kind"]] = path + ".";
     }
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"15", "13", "16", "1", "12", "9"})) << text;
   EXPECT_EQ(set[record["15"] + "riverId"], "10");
   EXPECT_EQ(set[record["15"] + "rows.size"], "1");
   EXPECT_EQ(set[record["15"] + "rows.0.distance"], "1500.0");
-  EXPECT_EQ(set[record["15"] + "rows.0.side"], "0");
+  EXPECT_EQ(set[record["15"] + "rows.0.direction"], "0");
   EXPECT_NE(set[record["15"] + "rows.0.lat"], "0.0");  // placed on the left bank
-  EXPECT_EQ(set[record["13"] + "rows.0.id"], "3");
-  EXPECT_EQ(set[record["16"] + "rows.0.id"], "5");
+  EXPECT_EQ(set[record["13"] + "rows.0.pumpId"], "3");
+  EXPECT_EQ(set[record["16"] + "rows.0.weirId"], "5");
   EXPECT_EQ(set[record["16"] + "rows.0.distance"], "800.0");
   const int cells = std::stoi(set[record["1"] + "cells.size"]);
   EXPECT_EQ(cells, 19);  // four sections 1100 m apart, each gap in six steps
@@ -98,7 +98,7 @@ TEST(DiffusionalRiverRun, BreachPumpAndWeirReachTheLogSet) {
     EXPECT_EQ(set[path + "pumps"], "1");
     EXPECT_EQ(set[path + "movableWeirs"], "1");
     EXPECT_EQ(set[path + "rivers.0.riverId"], "10");
-    EXPECT_EQ(set[path + "rivers.0.cells"], std::to_string(cells));
+    EXPECT_EQ(set[path + "rivers.0.depth.size"], std::to_string(cells));
     EXPECT_EQ(set[path + "breachSteps.size"], "1");
     EXPECT_EQ(set[path + "pumpSteps.size"], "1");
     EXPECT_EQ(set[path + "weirSteps.size"], "1");

@@ -152,8 +152,8 @@ TEST_F(DiffusionalAdapterCalls, FlowEndPumpJoinsTheReceivingRiverOrIsLeftOutWith
   const long create = FirstCall("FcRRConn_Create");
   ASSERT_GE(create, 0);
   const Calls& after = RecordingEngine::Get().calls;
-  EXPECT_EQ(after[size_t(create) + 1], "FcRRConn_SetSims(rr1,r1,r2)");
-  EXPECT_EQ(after[size_t(create) + 2], "FcRRConn_ConnectAsConfluenceWithDrainagePump(rr1,2)");
+  EXPECT_EQ(after[size_t(create) + 1], "FcRRConn_SetSims(rrconn0,r1,r2)");
+  EXPECT_EQ(after[size_t(create) + 2], "FcRRConn_ConnectAsConfluenceWithDrainagePump(rrconn0,2)");
   ASSERT_EQ(s->Pumps().size(), 1u);
   EXPECT_EQ(s->Pumps()[0].id, 8);
   EXPECT_EQ(s->Pumps()[0].storage, nullptr);
@@ -188,11 +188,11 @@ TEST_F(DiffusionalAdapterCalls, StaticRecordsComeBeforeTheRiversOwn) {
   for (int k = 0; k < std::stoi(o["records.size"]); ++k) kinds.push_back(o["records." + std::to_string(k) + ".kind"]);
   // A river without breaches, pumps and weirs writes only its cells, banks and units.
   EXPECT_EQ(kinds, (std::vector<std::string>{"15", "16", "1", "12", "9", "1", "12", "9"}));
-  EXPECT_EQ(o["records.0.fields.rows.0.distance"], "500.0");
-  EXPECT_EQ(o["records.0.fields.rows.0.side"], "0");
-  EXPECT_EQ(o["records.1.fields.rows.size"], "2");
-  EXPECT_EQ(o["records.1.fields.rows.1.id"], "3");
-  EXPECT_EQ(o["records.5.fields.riverId"], "5");
+  EXPECT_EQ(o["records.0.rows.0.distance"], "500.0");
+  EXPECT_EQ(o["records.0.rows.0.direction"], "0");
+  EXPECT_EQ(o["records.1.rows.size"], "2");
+  EXPECT_EQ(o["records.1.rows.1.weirId"], "3");
+  EXPECT_EQ(o["records.5.riverId"], "5");
 }
 
 }  // namespace
