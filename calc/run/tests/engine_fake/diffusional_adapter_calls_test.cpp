@@ -195,4 +195,33 @@ TEST_F(DiffusionalAdapterCalls, StaticRecordsComeBeforeTheRiversOwn) {
   EXPECT_EQ(o["records.5.riverId"], "5");
 }
 
+TEST_F(DiffusionalAdapterCalls, StepPartsAndARiverThatOnlyServesDelineation) {
+  auto project = LoadProject(R"(<diffusionalRivers><diffusionalRiver name="d" riverId="4" maxTransverseInterval="0">
+      <riverBreaches><riverBreach distance="500"/><riverBreach distance="900" direction="True"/></riverBreaches>
+      <drainagePumps><drainagePump id="9" distance="400" operationMode="3"/></drainagePumps>
+      <movableWeirs><movableWeir id="2" distance="700"/></movableWeirs>
+    </diffusionalRiver></diffusionalRivers>)");
+  auto* river = Find<CVelDiffusionalRiver>(*project, "d");
+  Shape(*sim, *river, 1000, {0, 500, 1000});
+  CVelSimDiffusionalRiver* adapter = Build(*river);
+  ASSERT_NE(adapter, nullptr);
+  ASSERT_TRUE(Connect(*adapter));
+  CVelLogWriter writer;
+  ASSERT_TRUE(writer.Open(Kelo::pathname(calc_test::W(scratch.path("set"))), VelLog::RunDescriptor{},
+                          VelLog::kResultSet));
+  // Bytes each writer adds to the data file.
+  auto grows = [&](bool (CVelSimDiffusionalRiver::*write)(CVelLogWriter&)) {
+    const int64_t before = writer.Data().Pos();
+    EXPECT_TRUE((adapter->*write)(writer));
+    return writer.Data().Pos() - before;
+  };
+  EXPECT_EQ(grows(&CVelSimDiffusionalRiver::WriteStep), 12 + 17 * 3);
+  EXPECT_EQ(grows(&CVelSimDiffusionalRiver::WriteBreachStep), 2 * 28);
+  EXPECT_EQ(grows(&CVelSimDiffusionalRiver::WritePumpStep), 24);
+  EXPECT_EQ(grows(&CVelSimDiffusionalRiver::WriteWeirStep), 4);
+  river->m_watershedDelineationOnly.value = true;
+  EXPECT_EQ(grows(&CVelSimDiffusionalRiver::WriteStep), 0);
+  ASSERT_TRUE(writer.Close());
+}
+
 }  // namespace
