@@ -93,6 +93,8 @@ void BM_DamBreak(benchmark::State &state)
     }
     state.SetLabel(kFormNames[form]);
     state.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsRate);
+    // Each iteration is one step of the 2048 x 2048 dam break.
+    state.counters["steps/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bytes/cell"] = kBytesPerCell;
 }
 BENCHMARK(BM_DamBreak)
