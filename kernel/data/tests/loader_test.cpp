@@ -116,11 +116,19 @@ TEST_F(loader_test, ThrowingTilesAndShutdown) {
   source.set("0_0.t", "throw");
   auto thrower = tile(0, 0);
   EXPECT_FALSE(tiles.load_now(thrower.get()));  // caught and logged
+  // Each tile waits until a worker has begun to read it: on a busy machine the
+  // workers may not have run yet, and stop() leaves what is queued in the queue,
+  // where the thrower would outlive this test.
   tiles.request(thrower.get());
+  source.wait_reads(2);
+  tiles.dequeue(thrower.get(), false);  // waits for that worker if it still reads
+  EXPECT_EQ(thrower->loads.load(), 2);
   auto next = tile(1, 0);
   tiles.request(next.get());
+  source.wait_reads(3);
   EXPECT_TRUE(tiles.load_now(next.get()));  // the workers live on
   EXPECT_TRUE(next->is_initialized());
+  EXPECT_EQ(next->loads.load(), 1);
 
   ASSERT_TRUE(tiles.stop());
   EXPECT_TRUE(tiles.stop());  // ended workers are skipped
