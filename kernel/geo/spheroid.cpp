@@ -90,9 +90,17 @@ double CSpheroid::GeodeticDistance(const latlon& p1, const latlon& p2) const {
     alpha = std::atan(1.0 / cot_alpha);
   else
     alpha = cot_alpha >= 0.0 ? kPi / 2 : -kPi / 2;
-  if (alpha != 0.0 && (alpha > 0.0) != (delta_signed > 0.0)) alpha += alpha > 0.0 ? -kPi : kPi;
+  // Moving alpha by pi flips the signs of its sine and cosine. Taking them from
+  // the unmoved angle keeps their precision: on a line heading (nearly) due
+  // south alpha is a few 1e-12 short of pi, and sin of the rounded pi - eps
+  // would keep only a few digits of eps.
+  double sin_alpha = std::sin(alpha), cos_alpha = std::cos(alpha);
+  if (alpha != 0.0 && (alpha > 0.0) != (delta_signed > 0.0)) {
+    sin_alpha = -sin_alpha;
+    cos_alpha = -cos_alpha;
+  }
 
-  double sigma = std::asin(cos_psi2 * sin_d / std::sin(alpha));
+  double sigma = std::asin(cos_psi2 * sin_d / sin_alpha);
 
   const double dx = c2 * std::cos(lam2) - c1 * std::cos(lam1);
   const double dy = c2 * std::sin(lam2) - c1 * std::sin(lam1);
@@ -100,7 +108,7 @@ double CSpheroid::GeodeticDistance(const latlon& p1, const latlon& p2) const {
   if (dx * dx + dy * dy + dz * dz > 2.0) sigma = kPi - sigma;
 
   const double g = m_ep * s1;
-  const double h = m_ep * c1 * std::cos(alpha);
+  const double h = m_ep * c1 * cos_alpha;
   const double g2 = g * g, h2 = h * h;
   const double sg2 = sigma * sigma, sg3 = sg2 * sigma, sg4 = sg3 * sigma, sg5 = sg4 * sigma;
   const double s = n1 * sigma *

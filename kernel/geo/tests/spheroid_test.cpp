@@ -154,6 +154,42 @@ TEST(Spheroid, DistancesAgainstGeodSolve) {
   }
 }
 
+// Lines along or next to a meridian, both ways and in both hemispheres, and
+// along the equator: the series is far better than a millimetre on these
+// short lines, so any digits lost to the near-vertical azimuth would show.
+// Heading south the azimuth lies a hair short of pi.
+TEST(Spheroid, MeridionalAndEquatorialDistancesAgainstGeodSolve) {
+  if (!geo_test::have_tool("GeodSolve")) GTEST_SKIP() << "GeodSolve (geographiclib-tools) is not installed";
+  std::vector<std::pair<latlon, latlon>> lines;
+  std::vector<std::string> input;
+  auto add = [&](double lat1, double lon1, double lat2, double lon2) {
+    lines.push_back({deg(lat1, lon1), deg(lat2, lon2)});
+    input.push_back(fmt("%.17g %.17g %.17g %.17g", lat1, lon1, lat2, lon2));
+  };
+  for (double lat : {-60.0, -35.0, -0.05, 0.0, 1.0, 35.0, 60.0, 80.0})
+    for (double dlat : {-1.0, -0.1, -0.01, -1e-4, 1e-4, 0.01, 0.1, 1.0})
+      for (double dlon : {0.0, 1e-9, -1e-8, 1e-7, -1e-6}) add(lat, 135.0, lat + dlat, 135.0 + dlon);
+  for (double lon : {-179.5, 0.0, 139.0})
+    for (double dlon : {-1.0, -0.01, 1e-4, 0.1}) add(0.0, lon, 0.0, lon + dlon);
+  add(35.0, 135.0, 34.9, 135.1);  // generic lines, every quadrant
+  add(35.0, 135.0, 35.1, 134.9);
+  add(-20.0, 10.0, -22.0, 12.5);
+  add(60.0, -3.0, 61.0, -5.0);
+  add(36.0, 140.0, 32.0, 131.0);
+
+  const std::vector<std::string> out = run_tool("GeodSolve -i -p 9 " + ellipsoid_arg(grs80), input);
+  ASSERT_EQ(out.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<double> v = numbers(out[i]);
+    ASSERT_EQ(v.size(), 3u) << out[i];
+    const double exact = v[2];
+    const double got = grs80.GeodeticDistance(lines[i].first, lines[i].second);
+    EXPECT_NEAR(got, exact, 1e-6 + 1e-10 * exact) << input[i];
+    EXPECT_NEAR(grs80.GeodeticDistance(lines[i].second, lines[i].first), exact, 1e-6 + 1e-10 * exact)
+        << "reversed " << input[i];
+  }
+}
+
 TEST(Spheroid, LineLengths) {
   const latlon_line_t line{deg(35, 135), deg(35.1, 135), deg(35.1, 135.2), deg(35, 135.3)};
   const double d01 = grs80.GeodeticDistance(line[0], line[1]);
