@@ -84,13 +84,16 @@ bool VelWriteRiverStep(CVelLogWriter& writer, int32_t riverId, RiverOne::CRiverO
                        const float* level) {
   const int32_t cells = river ? FcRiver_GetCellNum(river) : 0;
   const size_t n = size_t(std::max(cells, 0));
-  std::vector<uint8_t> bytes(12 + 17 * n);
+  // One write per river from a buffer kept between steps: the block is
+  // assembled in place, each engine array copied as soon as it is handed
+  // out (the float getters share one buffer).
+  thread_local std::vector<uint8_t> bytes;
+  bytes.resize(12 + 17 * n);
   VelBytes::PutI32(bytes.data(), riverId);
   VelBytes::PutI32(bytes.data() + 4, int32_t(n));
   VelBytes::PutI32(bytes.data() + 8, 0);
   if (n) {
     uint8_t* p = bytes.data() + 12;
-    // The engine's float getters share one buffer: each is copied at once.
     VelBytes::PutF32Array(p, depth ? depth : FcRiver_GetDep(river), n);
     VelBytes::PutF32Array(p + 4 * n, level ? level : FcRiver_GetWlev(river), n);
     VelBytes::PutF32Array(p + 8 * n, FcRiver_GetU(river), n);

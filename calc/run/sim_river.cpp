@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "calc/conditions/river.h"
@@ -16,6 +17,7 @@
 #include "calc/run/river_records.h"
 #include "calc/run/series_helpers.h"
 #include "calc/run/simulation.h"
+#include "kernel/geo/spheroid.h"
 
 namespace {
 
@@ -26,6 +28,94 @@ bool IsSet(double v) { return std::isfinite(v); }
 constexpr double kMaxInterpolatedPerGap = 100000;
 
 CKeloString Utf16(const std::string& s) { return Kelo::from_utf8(s); }
+
+// The river distance of each vertex of a bank line, as InterpolateCrossSection
+// gives it, with every section's crossing and the line's geodetic lengths
+// found once for the whole line rather than once per vertex; the crossings
+// serve the section entries too.
+class BankDistances {
+ public:
+  BankDistances(const CVelTransverseLineList& lines, const Projection::IProjection& local,
+                const std::vector<PlanePoint>& polyline, const Kelo::latlon_line_t& line, int kind)
+      : m_lines(lines), m_local(local), m_polyline(polyline), m_line(line), m_cumulative(line.size(), 0.0),
+        m_mode(kind == 1 ? -1 : kind == 2 ? 1 : 0), m_byLine(lines.size()) {
+    const Kelo::CSpheroid& grs80 = Kelo::CSpheroid::GRS80();
+    for (size_t k = 1; k < line.size(); ++k)
+      m_cumulative[k] = m_cumulative[k - 1] + grs80.GeodeticDistance(line[k - 1], line[k]);
+    m_valid = local.IsValid() && !lines.empty();
+    if (!m_valid) return;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const std::optional<VelLineCrossing>& c = CrossingOf(k);
+      if (c) m_crossings.push_back({c->position, lines[k]->Data().distance, Along(c->position)});
+    }
+    // Equal places keep the sections' order: the first of them counts.
+    std::stable_sort(m_crossings.begin(), m_crossings.end(),
+                     [](const Crossing& a, const Crossing& b) { return a.position < b.position; });
+  }
+
+  double At(size_t vertex) const {
+    Kelo::latlon_position position(vertex, 0.0);
+    if (m_line.size() >= 2 && vertex == m_line.size() - 1) position = {m_line.size() - 2, 1.0};
+    const double g = Along(position);
+    if (!m_valid) return g;
+    // After: the first crossing not before the vertex; before: the first of
+    // the crossings at the last place before it.
+    const auto after = std::lower_bound(m_crossings.begin(), m_crossings.end(), position,
+                                        [](const Crossing& c, const Kelo::latlon_position& p) { return c.position < p; });
+    auto before = m_crossings.end();
+    if (after != m_crossings.begin()) {
+      before = after - 1;
+      while (before != m_crossings.begin() && !((before - 1)->position < before->position)) --before;
+    }
+    const bool hasBefore = before != m_crossings.end(), hasAfter = after != m_crossings.end();
+    if (hasBefore && hasAfter) {
+      if (after->along == before->along) return before->distance;
+      return before->distance + (after->distance - before->distance) * (g - before->along) / (after->along - before->along);
+    }
+    if (hasBefore) return before->distance + g - before->along;
+    if (hasAfter) return after->distance + g - after->along;
+    return g;
+  }
+
+  // Where section k crosses the line; none when it misses it.
+  const std::optional<VelLineCrossing>& CrossingOf(size_t k) {
+    std::optional<std::optional<VelLineCrossing>>& slot = m_byLine[k];
+    if (!slot) {
+      VelLineCrossing c;
+      const CVelTransverseLine* t = m_lines[k].get();
+      const bool hit = t && IntersectLineWithPolyline(m_local, m_polyline, m_line, t->Data().left, t->Data().right,
+                                                      m_mode, c);
+      slot.emplace(hit ? std::optional<VelLineCrossing>(c) : std::nullopt);
+    }
+    return *slot;
+  }
+
+ private:
+  struct Crossing {
+    Kelo::latlon_position position;
+    double distance;
+    double along;  // geodetic length of the line up to the crossing
+  };
+  // The geodetic length from the line's start to the position, summed as
+  // the spheroid sums it along a line.
+  double Along(const Kelo::latlon_position& p) const {
+    const size_t n = m_line.size();
+    if (n == 0 || p.index >= n - 1) return 0.0;
+    const Kelo::CSpheroid& grs80 = Kelo::CSpheroid::GRS80();
+    if (p.index == 0) return grs80.GeodeticDistance(m_line[Kelo::latlon_position(0, 0.0)], m_line[p]);
+    return m_cumulative[p.index] + grs80.GeodeticDistance(m_line[p.index], m_line[p]);
+  }
+
+  const CVelTransverseLineList& m_lines;
+  const Projection::IProjection& m_local;
+  const std::vector<PlanePoint>& m_polyline;
+  const Kelo::latlon_line_t& m_line;
+  std::vector<double> m_cumulative;
+  int m_mode;
+  std::vector<std::optional<std::optional<VelLineCrossing>>> m_byLine;
+  std::vector<Crossing> m_crossings;
+  bool m_valid = false;
+};
 
 void PrintSectionError(const char16_t* fmt, const CVelRiver& river, const std::string& line, unsigned message) {
   PrintLog(Kelo::syslog_error, fmt, river.m_name.value.GetString(), Utf16(line).GetString(),
@@ -67,13 +157,15 @@ bool CVelSimRiver::CreateRiver(CVelSimulation& sim) {
 
   const Kelo::latlon_line_t* bankLines[2] = {&river.m_leftLine.value, &river.m_rightLine.value};
   std::vector<PlanePoint> banks[2];
+  std::optional<BankDistances> distances[2];
   for (int side = 0; side < 2; ++side) {
     const Kelo::latlon_line_t& line = *bankLines[side];
     ProjectLine(*local, line, banks[side]);
     std::vector<BankPoint>& out = m_banks[size_t(side)];
     out.clear();
+    distances[side].emplace(lines, *local, banks[side], line, side + 1);
     for (size_t i = 0; i < line.size(); ++i) {
-      const double d = InterpolateCrossSection(lines, *local, banks[side], line, side + 1, {i, 0.0});
+      const double d = distances[side]->At(i);
       const PlanePoint xy = sim.Proj().ToXY(line[i]);
       FcRiver_AddSideLg(r, uint8_t(side), -d, xy.x, xy.y);
       out.push_back({-d, line[i]});
@@ -84,16 +176,18 @@ bool CVelSimRiver::CreateRiver(CVelSimulation& sim) {
   m_sections.clear();
   for (size_t k = 0; k < lines.size(); ++k) {
     const CVelTransverseLine& t = *lines[k];
-    VelLineCrossing left, right;
-    if (!IntersectLineWithPolyline(*local, banks[0], *bankLines[0], t.Data().left, t.Data().right, -1, left)) {
+    // The crossings of the bank distances: the same lines, the same projection.
+    const std::optional<VelLineCrossing>& left = distances[0]->CrossingOf(k);
+    if (!left) {
       PrintSectionError(u"%s: %s: %s\n", river, t.Data().id, VelMsg::notIntersectWithLeftLine);
       return false;
     }
-    if (!IntersectLineWithPolyline(*local, banks[1], *bankLines[1], t.Data().left, t.Data().right, 1, right)) {
+    const std::optional<VelLineCrossing>& right = distances[1]->CrossingOf(k);
+    if (!right) {
       PrintSectionError(u"%s: %s: %s\n", river, t.Data().id, VelMsg::notIntersectWithRightLine);
       return false;
     }
-    m_sections.push_back({lines[k], left.point, right.point});
+    m_sections.push_back({lines[k], left->point, right->point});
     if (k > 0 && !Densify(*local, *lines[k - 1], t)) return false;
   }
   std::stable_sort(m_sections.begin(), m_sections.end(), [](const RiverSectionEntry& a, const RiverSectionEntry& b) {

@@ -4,14 +4,18 @@
 // plane-river connection and the drains.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "calc/conditions/tests/river_fixtures.h"
+#include "calc/geometry/river_lines.h"
 #include "calc/run/sim_base_river.h"
+#include "calc/run/tests/cache_fixture.h"
 #include "calc/run/tests/engine_fake/recording_river.h"
+#include "calc/run/tests/run_fixture.h"
 #include "calc/run/tests/river_fixture.h"
 
 using river_fixture::MakeContext;
@@ -219,11 +223,17 @@ TEST_F(RiverCalls, RatingOfEachSection) {
 
 TEST_F(RiverCalls, BadSectionsStopTheRiver) {
   // A section that misses a bank line, one of two points, and two sections
-  // that cannot become cells.
+  // that cannot become cells; each names the river and the section.
+  calc_test::ScratchFolder folder;
+  cache_test::LogToFile log(folder.root());
   CVelFallingRiver missLeft(nullptr);
+  missLeft.m_name.value = u"Tama";
   Shape(*sim, missLeft, 1000, {0, 500});
   missLeft.m_transverseLines[1]->Data().left = river_fixture::At(*sim, 0, 500);  // starts inside the banks
   EXPECT_FALSE(Build(missLeft));
+  EXPECT_NE(log.Text().find("Tama: s1: " + Kelo::to_utf8(VelMessageText(VelMsg::notIntersectWithLeftLine))),
+            std::string::npos)
+      << log.Text();
 
   SetUp();
   CVelFallingRiver missRight(nullptr);
@@ -235,9 +245,11 @@ TEST_F(RiverCalls, BadSectionsStopTheRiver) {
   SetUp();
   CVelFallingRiver twoPoints(nullptr);
   Shape(*sim, twoPoints, 1000, {0, 500});
+  twoPoints.m_name.value = u"Ara";
   twoPoints.m_transverseLines[1]->Points().resize(2);
   EXPECT_FALSE(Build(twoPoints));
   EXPECT_TRUE(CallsOf("FcRiver_FinishLgTr").empty());
+  EXPECT_NE(log.Text().find("Ara: s1: a cross section needs at least 3 points"), std::string::npos);
 
   SetUp();
   CVelFallingRiver one(nullptr);
@@ -251,6 +263,7 @@ TEST_F(RiverCalls, BadSectionsStopTheRiver) {
   Shape(*sim, tiny, 1000, {0, 500});
   tiny.m_maxTransverseInterval.value = 1e-9;
   EXPECT_FALSE(Build(tiny));
+  EXPECT_NE(log.Text().find("would add more than"), std::string::npos);
 
   // The engine making more cells than sections.
   SetUp();
@@ -259,6 +272,38 @@ TEST_F(RiverCalls, BadSectionsStopTheRiver) {
   Shape(*sim, extra, 1000, {0, 500});
   EXPECT_FALSE(Build(extra));
   EXPECT_TRUE(CallsOf("FcRiver_Configurate").empty());
+  EXPECT_NE(log.Text().find(Kelo::to_utf8(VelMessageText(VelMsg::riverCellCountMismatch, u"5", u"4"))),
+            std::string::npos)
+      << log.Text();
+}
+
+TEST_F(RiverCalls, BankPointsTakeTheDistancesOfTheCrossSectionRule) {
+  // Sections out of order, bank vertices before, between, on and after the
+  // crossings: every bank point's S is minus the distance the geometry's
+  // cross-section rule gives that vertex.
+  CVelFallingRiver river(nullptr);
+  Shape(*sim, river, 1000, {500, 0, 250, 1000});
+  river.m_maxTransverseInterval.value = 1000;
+  using river_fixture::At;
+  river.m_leftLine.value = {At(*sim, -20, -30), At(*sim, -21, 100), At(*sim, -20, 250), At(*sim, -22, 600),
+                            At(*sim, -20, 1040)};
+  river.m_rightLine.value = {At(*sim, 20, -5), At(*sim, 20, 250), At(*sim, 19, 990), At(*sim, 20, 1003)};
+  river.Refresh();
+  TestRiver* adapter = Build(river);
+  ASSERT_TRUE(adapter);
+  const Projection::CUtm local(river.GetRange().center());
+  for (int side = 0; side < 2; ++side) {
+    const Kelo::latlon_line_t& line = side == 0 ? river.m_leftLine.value : river.m_rightLine.value;
+    std::vector<PlanePoint> plane;
+    ProjectLine(local, line, plane);
+    std::vector<double> expected;
+    for (size_t i = 0; i < line.size(); ++i)
+      expected.push_back(-InterpolateCrossSection(river.m_transverseLines, local, plane, line, side + 1, {i, 0.0}));
+    std::sort(expected.begin(), expected.end());
+    const std::vector<BankPoint>& banks = adapter->Banks()[size_t(side)];
+    ASSERT_EQ(banks.size(), expected.size());
+    for (size_t i = 0; i < banks.size(); ++i) EXPECT_EQ(banks[i].s, expected[i]) << side << " " << i;
+  }
 }
 
 // The engine river of S values for the receiving-cell rule.
