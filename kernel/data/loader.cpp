@@ -117,7 +117,9 @@ int loader::dequeue(datum* tile, bool no_wait, bool& at_worker) {
       std::this_thread::yield();
       return w.done.wait(0) ? dequeued : still_loading;
     }
+    ++m_waiting;
     w.done.wait();
+    --m_waiting;
     return dequeued;
   }
   if (tile->m_queue == this) {

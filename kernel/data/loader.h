@@ -50,6 +50,10 @@ class KELOBASE_API loader : public data_loader {
   // Reads, inflates and parses one tile on the calling thread.
   static bool load(datum* tile);
 
+  // Callers blocked until a worker finishes their tile (in dequeue or
+  // load_now): lets a test open a gate only once its waiter is really waiting.
+  uint32_t waiting_count() const noexcept { return m_waiting.load(); }
+
  private:
   struct worker {
     std::thread thread;
@@ -69,6 +73,7 @@ class KELOBASE_API loader : public data_loader {
   datum* m_head = nullptr;  // oldest
   datum* m_tail = nullptr;  // newest
   uint64_t m_length = 0;
+  std::atomic<uint32_t> m_waiting{0};
   std::mutex m_queue_lock;
   worker m_workers[worker_count];
 };

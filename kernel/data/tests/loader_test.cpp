@@ -39,6 +39,14 @@ struct loader_test : ::testing::Test {
     dataset->clear_cache();
     tiles.stop();
   }
+  // Polls until `n` callers wait for a worker; false after 10 s.
+  bool wait_for_waiters(uint32_t n) {
+    for (int i = 0; i < 10000; ++i) {
+      if (tiles.waiting_count() == n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
   intrusive_ptr<test_tile> tile(uint32_t x, uint32_t y) {
     return intrusive_ptr<test_tile>(new test_tile(dataset, datum_id(7, x, y), block));
   }
@@ -70,12 +78,12 @@ TEST_F(loader_test, OldestFirstAndDequeueStatuses) {
   EXPECT_EQ(tiles.dequeue(stranger.get(), true), data_loader::not_held);
   EXPECT_EQ(tiles.dequeue(t[1].get(), true), data_loader::still_loading);
 
-  // Waiting for a worker returns once that worker is done. Nothing outside
-  // the loader shows that a waiter is blocked in it, so the gate opens after
-  // a pause that the waiters' start takes far less than.
+  // Waiting for a worker returns once that worker is done. The gate opens
+  // only once the waiter is blocked in the loader: opened earlier, the worker
+  // could finish first and the call would find nothing to wait for.
   int status = -1;
   std::thread waiter([&] { status = tiles.dequeue(t[2].get(), false); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(wait_for_waiters(1));
   source.gate.set();
   waiter.join();
   EXPECT_EQ(status, data_loader::dequeued);
@@ -94,7 +102,7 @@ TEST_F(loader_test, OldestFirstAndDequeueStatuses) {
   source.wait_reads(reads + 1);
   bool now = false;
   std::thread loader_now([&] { now = tiles.load_now(failing.get()); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(wait_for_waiters(1));
   source.gate.set();
   loader_now.join();
   EXPECT_TRUE(now);
