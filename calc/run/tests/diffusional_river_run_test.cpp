@@ -8,53 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "calc/run/tests/example_run.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
-#include "kernel/xml/path_conf.h"
-
-extern char** environ;
 
 using namespace calc_test;
 
 namespace {
 
-const std::string kExample = std::string(KELO_TEST_DATA_DIR) + "/../../../../examples/olinda";
-
-// Runs the program with the arguments from the scratch folder; the exit code.
-int Spawn(const ScratchFolder& scratch, std::vector<std::string> args, const std::string& console) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string home = scratch.path("home");
-  std::vector<std::string> env_text = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
-                                       "XDG_CONFIG_HOME=" + home + "/config", "LANG=C", "PATH=/usr/bin:/bin"};
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) == 0) env_text.push_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&actions, scratch.root().c_str());
-  pid_t pid = 0;
-  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) return -1;
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(DiffusionalRiverRun, BreachPumpAndWeirReachTheLogSet) {
   ScratchFolder scratch;
-  const std::string program = N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun";
-  const int code = Spawn(scratch,
-                         {program, "-c", kExample + "/settings.xml", "-d", kExample + "/data/dataset.ini", "-L",
-                          scratch.path("logs"), "-O", scratch.path("out"),
-                          "--terrain-cache-folder=" + scratch.path("out"), "--calc-time=900",
-                          std::string(KELO_TEST_DATA_DIR) + "/diffusional_river.xml"},
-                         scratch.path("console.txt"));
+  const int code = RunOnExample(scratch, std::string(KELO_TEST_DATA_DIR) + "/diffusional_river.xml", 900);
   const std::string log = ReadFile(scratch.path("logs/hydrorun.log"));
   ASSERT_EQ(code, 0) << log << ReadFile(scratch.path("console.txt"));
   EXPECT_EQ(log.find("Error:"), std::string::npos) << log;

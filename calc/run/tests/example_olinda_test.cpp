@@ -1,30 +1,22 @@
 // The Olinda example of examples/olinda: its DEM dataset serves the heights
 // of its tile files through the dataset manager, hydrorun runs it, and runs
 // again in the same folders and on one core write the same results.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "calc/run/tests/example_run.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/data/dataset_manager.h"
 #include "kernel/data/dem_data.h"
 #include "kernel/data/tile_grid.h"
-#include "kernel/xml/path_conf.h"
-
-extern char** environ;
 
 using namespace calc_test;
 
 namespace {
-
-const std::string kExample = std::string(KELO_TEST_DATA_DIR) + "/../../../../examples/olinda";
 
 // The height of sample (column, row) of a tile file, or no data.
 double TileSample(const std::string& bytes, int column, int row) {
@@ -64,42 +56,8 @@ TEST(ExampleOlinda, DatasetServesTheTileHeights) {
   manager->stop();
 }
 
-// hydrorun over the example for 10 simulated minutes, run from a scratch
-// folder with its outputs there (the console in console.txt); prefix runs it
-// under another program. The exit code, -1 when it did not exit.
 int RunExample(const ScratchFolder& scratch, const std::vector<std::string>& prefix = {}) {
-  const std::string program = N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun";
-  std::vector<std::string> argv_text = prefix;
-  for (const std::string& a : {program, std::string("-c"), kExample + "/settings.xml", std::string("-d"),
-                               kExample + "/data/dataset.ini", std::string("-L"), scratch.path("logs"),
-                               std::string("-O"), scratch.path("out"),
-                               "--terrain-cache-folder=" + scratch.path("out"), std::string("--calc-time=600"),
-                               kExample + "/olinda.xml"})
-    argv_text.push_back(a);
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string home = scratch.path("home");
-  std::vector<std::string> env_text = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
-                                       "XDG_CONFIG_HOME=" + home + "/config", "LANG=C", "PATH=/usr/bin:/bin"};
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) == 0) env_text.push_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const std::string out = scratch.path("console.txt");
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&actions, scratch.root().c_str());
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunOnExample(scratch, kExample + "/olinda.xml", 600, prefix);
 }
 
 TEST(ExampleOlinda, HydrorunLoadsSettingsDatasetAndProject) {

@@ -1,0 +1,58 @@
+#pragma once
+// Runs the built hydrorun on the Olinda example's settings and dataset in a
+// scratch folder: logs in "logs", results and terrain cache in "out", the
+// console in "console.txt", and a home of its own so no user setting leaks in.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "calc/run/tests/run_fixture.h"
+#include "kernel/xml/path_conf.h"
+
+extern char** environ;
+
+namespace calc_test {
+
+inline const std::string kExample = std::string(KELO_TEST_DATA_DIR) + "/../../../../examples/olinda";
+
+// The exit code, or -1 when the program could not be started or did not exit.
+// `prefix` runs the program under another one (e.g. taskset).
+inline int RunOnExample(const ScratchFolder& scratch, const std::string& project, int calcSeconds = 600,
+                        const std::vector<std::string>& prefix = {}) {
+  const std::string program = N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun";
+  std::vector<std::string> argv_text = prefix;
+  for (const std::string& a :
+       {program, std::string("-c"), kExample + "/settings.xml", std::string("-d"), kExample + "/data/dataset.ini",
+        std::string("-L"), scratch.path("logs"), std::string("-O"), scratch.path("out"),
+        "--terrain-cache-folder=" + scratch.path("out"), "--calc-time=" + std::to_string(calcSeconds), project})
+    argv_text.push_back(a);
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string home = scratch.path("home");
+  std::vector<std::string> env_text = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
+                                       "XDG_CONFIG_HOME=" + home + "/config", "LANG=C", "PATH=/usr/bin:/bin"};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) == 0) env_text.push_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string out = scratch.path("console.txt");
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, scratch.root().c_str());
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace calc_test
