@@ -7,9 +7,11 @@
 
 #include "calc/conditions/river_base.h"
 #include "calc/conditions/watershed_sink.h"
+#include "calc/run/calc_log.h"
 #include "calc/run/engine_callbacks.h"
 #include "calc/run/log_bytes.h"
 #include "calc/run/log_writer.h"
+#include "calc/run/messages.h"
 #include "calc/run/series_helpers.h"
 #include "calc/run/simulation.h"
 
@@ -226,6 +228,17 @@ bool VelConnectRivers(CVelSimulation& sim, CTerrainFactory& factory) {
     if (sim.logWriter && !river->WriteGeometry(sim, *sim.logWriter)) return false;
   }
   return true;
+}
+
+int32_t CVelBaseSimRiver::FinishedCellCount(size_t expected) const {
+  const int32_t n = FcRiver_GetCellNum(m_river);
+  if (n >= 0 && size_t(n) == expected) return n;
+  CKeloString cells, sections;
+  cells.Format(u"%d", n);
+  sections.Format(u"%llu", static_cast<unsigned long long>(expected));
+  PrintLog(Kelo::syslog_error, u"%s\n",
+           VelMessageText(VelMsg::riverCellCountMismatch, cells.GetString(), sections.GetString()).GetString());
+  return -1;
 }
 
 VelRiverOutputCounts VelCountRiverOutputs(CVelSimulation& sim) {

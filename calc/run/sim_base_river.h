@@ -97,6 +97,10 @@ class CVelBaseSimRiver : public virtual IVelRiverAdapter, public IVelCachedRiver
   const std::vector<DrainPoint>& DrainPoints() const { return m_drainPoints; }
 
  protected:
+  // The engine river's cell count once its sections are finished, or -1 with
+  // an Error line when it is not the `expected` one section per cell.
+  int32_t FinishedCellCount(size_t expected) const;
+
   RiverOne::CRiverOneSim* m_river = nullptr;  // owned by the engine controller
   Flowcore::CPRConn* m_prConn = nullptr;      // null: none
   Flowcore::CDRConn* m_drConn = nullptr;      // only the diffusional adapter makes one

@@ -63,15 +63,8 @@ bool CVelSimDitch::CreateRiver(CVelSimulation& sim) {
     }
   }
   FcRiver_FinishLgTr(r);
-  const int32_t n = FcRiver_GetCellNum(r);
-  if (n < 0 || size_t(n) != m_points.size()) {
-    CKeloString cells, points;
-    cells.Format(u"%d", n);
-    points.Format(u"%llu", static_cast<unsigned long long>(m_points.size()));
-    PrintLog(Kelo::syslog_error, u"%s\n",
-             VelMessageText(VelMsg::riverCellCountMismatch, cells.GetString(), points.GetString()).GetString());
-    return false;
-  }
+  const int32_t n = FinishedCellCount(m_points.size());
+  if (n < 0) return false;
   CVelPairTable inflow;
   MakeSeriesPairs(ditch.m_inflow.value, inflow);
   FcRiver_AddBCondInletQTs(r, 0, &inflow[0].first, int(inflow.size()));

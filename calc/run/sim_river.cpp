@@ -199,15 +199,8 @@ bool CVelSimRiver::CreateRiver(CVelSimulation& sim) {
   FcRiver_FinishLgTr(r);
   FcRiver_SetSteadyFlowAlpha(r, river.m_steadyFlowAlpha.value);
   FcRiver_SetSteadyFlowBeta(r, river.m_steadyFlowBeta.value);
-  const int32_t n = FcRiver_GetCellNum(r);
-  if (n < 0 || size_t(n) != m_sections.size()) {
-    CKeloString cells, entries;
-    cells.Format(u"%d", n);
-    entries.Format(u"%llu", static_cast<unsigned long long>(m_sections.size()));
-    PrintLog(Kelo::syslog_error, u"%s\n",
-             VelMessageText(VelMsg::riverCellCountMismatch, cells.GetString(), entries.GetString()).GetString());
-    return false;
-  }
+  const int32_t n = FinishedCellCount(m_sections.size());
+  if (n < 0) return false;
   CVelPairTable inflow;
   MakeSeriesPairs(river.m_inflow.value, inflow);
   FcRiver_AddBCondInletQTs(r, 0, &inflow[0].first, int(inflow.size()));
