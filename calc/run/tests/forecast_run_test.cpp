@@ -1,0 +1,162 @@
+// A forecast run of hydrorun as a whole: rainfall product tiles of the hour
+// before 09:00 in Tokyo and the archive of the hour after it, a project of
+// two small diffusional rivers held in a steady state, and the alert log and
+// exchange files the run leaves, compared byte for byte with the files of
+// data/forecast_run/golden (derived by hand, see README.md there).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "calc/run/tests/log_oracle.h"
+#include "calc/run/tests/product_fixture.h"
+#include "calc/run/tests/run_fixture.h"
+#include "kernel/xml/path_conf.h"
+
+extern char** environ;
+
+using namespace calc_test;
+
+namespace {
+
+const std::string kData = std::string(KELO_TEST_DATA_DIR) + "/forecast_run";
+
+// Runs hydrorun on the settings file in Tokyo's time zone; the exit code, or
+// -1 when it could not be started or did not exit.
+int RunHydrorun(const ScratchFolder& scratch, const std::string& settings) {
+  std::vector<std::string> argv_text = {N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun", "-c", settings,
+                                        "--terrain-cache-folder=" + scratch.path("out")};
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string home = scratch.path("home");
+  std::vector<std::string> env_text = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
+                                       "XDG_CONFIG_HOME=" + home + "/config", "LANG=C", "PATH=/usr/bin:/bin",
+                                       "TZ=Asia/Tokyo"};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) == 0) env_text.push_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string out = scratch.path("console.txt");
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, scratch.root().c_str());
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Settings of a run from 08:00 to 09:30 in Tokyo (reference time 09:00) with
+// an output every 10 minutes; the crop is one product cell, in tile (4, 4).
+std::string Settings(const ScratchFolder& s) {
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<TidewellSettings>
+  <settings>
+    <dataSet>)" + std::string(KELO_TEST_DATA_DIR) +
+         R"(/../../../../examples/olinda/data/dataset.ini</dataSet>
+    <projectFileName>)" + s.path("project.xml") + R"(</projectFileName>
+    <simLogFileName>forecast</simLogFileName>
+    <simLogFolder>)" + s.path("out") + R"(</simLogFolder>
+    <appLogFolder>)" + s.path("logs") + R"(</appLogFolder>
+    <workDataFolder>)" + s.path("work") + R"(</workDataFolder>
+    <alertFileName>)" + s.path("alerts/alert.csv") + R"(</alertFileName>
+    <ravlonFolder>)" + s.path("exchange") + R"(</ravlonFolder>
+    <logInterval>600</logInterval>
+    <calcTime>5400</calcTime>
+    <meshSize>100</meshSize>
+    <terrainResolX>100</terrainResolX>
+    <terrainResolY>100</terrainResolY>
+  </settings>
+  <ombrix>
+    <ombrixFolder>)" + s.path("products") + R"(</ombrixFolder>
+    <radarFolder>)" + s.path("radar") + R"(</radarFolder>
+    <referenceTime>202407010900</referenceTime>
+    <nHours>1</nHours>
+    <forecastHours>1</forecastHours>
+    <sw>35/6/0 139/6/0</sw>
+    <ne>35/6/30 139/6/45</ne>
+    <watershedDelineation>false</watershedDelineation>
+  </ombrix>
+</TidewellSettings>
+)";
+}
+
+// Analyses of 23:00 to 00:00 UTC at 10 mm/h (index 24) and the forecasts of
+// the archive of 00:00 UTC at 16 mm/h (index 30).
+std::string ProductCommands(const ScratchFolder& s) {
+  std::string commands;
+  for (const char* stamp : {"20240630230000", "20240630231000", "20240630232000", "20240630233000",
+                            "20240630234000", "20240630235000", "20240701000000"})
+    commands += "flat " + s.path("products/121192-000404-0000-") + stamp + ".png 24\n";
+  for (const char* offset : {"0010", "0020", "0030", "0040", "0050", "0060"}) {
+    const std::string png = s.path(std::string("fc") + offset + ".png");
+    commands += "flat " + png + " 30\n";
+    commands += "zip " + s.path("products/521192-000404-0000-20240701000000.zip") + " 121192-000404-" + offset +
+                "-20240701000000.png " + png + "\n";
+  }
+  return commands;
+}
+
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    names.push_back(std::filesystem::relative(e.path(), folder).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ForecastRun, AlertLogAndExchangeFilesEqualTheirGoldenFiles) {
+  ScratchFolder scratch;
+  std::filesystem::create_directories(scratch.path("products"));
+  ASSERT_TRUE(product_test::MakeFixtures(scratch.root(), ProductCommands(scratch)));
+  std::filesystem::copy_file(kData + "/project.xml", scratch.path("project.xml"));
+  const std::string settings = scratch.write("settings.xml", Settings(scratch));
+
+  const int code = RunHydrorun(scratch, settings);
+  const std::string log = ReadFile(scratch.path("logs/hydrorun.log"));
+  ASSERT_EQ(code, 0) << log << ReadFile(scratch.path("console.txt"));
+  EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+
+  // The run went from 08:00 to 09:30 in Tokyo: ten blocks, six before the
+  // reference time, and each block carries both rivers.
+  const OracleResult set = RunLogSetOracle(scratch.path("out/forecast"), false, "rivers");
+  ASSERT_EQ(set.status, 0);
+  ASSERT_EQ(set["blocks.size"], "10");
+  EXPECT_EQ(set["blocks.0.simTime"], std::to_string(Kelo::systime::unix_epoch + 1719788400000LL));
+  EXPECT_EQ(set["blocks.9.riverSteps"], "2");
+
+  const std::string golden = kData + "/golden/";
+  EXPECT_EQ(ReadFile(scratch.path("alerts/alert.csv")), ReadFile(golden + "alert.csv"));
+  EXPECT_EQ(Listing(scratch.path("alerts")), std::vector<std::string>{"alert.csv"});
+
+  const std::map<std::string, std::string> gauges = {
+      {"川A_g1", "wet"}, {"川A_g2", "wet"}, {"川A_g3", "wet"}, {"川B_g4", "dry"}};
+  std::vector<std::string> want = {"common.dat"};
+  for (const auto& [folder, kind] : gauges) {
+    SCOPED_TRACE(folder);
+    for (const char* file : {"River_M.wsf", "River_P.wsf"}) {
+      EXPECT_EQ(ReadFile(scratch.path("exchange/" + folder + "/" + file)), ReadFile(golden + kind + "_" + file))
+          << file;
+      want.push_back(folder + "/" + file);
+    }
+    want.push_back(folder);
+  }
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Listing(scratch.path("exchange")), want);
+  EXPECT_EQ(ReadFile(scratch.path("exchange/common.dat")), ReadFile(golden + "common.dat"));
+}
+
+}  // namespace
