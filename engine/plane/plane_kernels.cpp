@@ -82,6 +82,9 @@ bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosse
     }
     if (storedMode == 34 || storedMode == 66)
         t.faceMaskMomentum = (storedMode == 66 ? k8 : k4).faceMaskMomentum;
+    const LaneKernels &checks = storedMode >= 66 ? k8 : k4;
+    t.stepCheckInner = checks.stepCheckInner;
+    t.stepCheckEdge = checks.stepCheckEdge;
     table = t;
     return true;
 }

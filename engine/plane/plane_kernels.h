@@ -48,6 +48,11 @@ struct PlaneKernelTable {
     // reads no face mask of a halo cell; the face-mask exchange then goes
     // with the flux exchange. Null where the phases must stay apart.
     UnitKernel faceMaskMomentum = nullptr;
+    // The step check in two parts: interior columns and halo columns of
+    // rows 1 to 30. The answers joined by CombineCheck equal stepCheck's,
+    // and the interior part sets the unit's nonFinite as stepCheck does.
+    UnitCheck stepCheckInner = nullptr;
+    UnitCheck stepCheckEdge = nullptr;
 };
 
 // One form of the lane kernels (portable, 4-lane or 8-lane).
@@ -59,6 +64,8 @@ struct LaneKernels {
     UnitKernel momentum[3];       // inertial, advective, porous
     UnitCheck stepCheck;
     UnitKernel faceMaskMomentum; // plain face mask, then inertial momentum
+    UnitCheck stepCheckInner;
+    UnitCheck stepCheckEdge;
 };
 
 const LaneKernels &LaneKernelsPortable();

@@ -423,9 +423,14 @@ void CPlaneTwoSim::SetTargetTime(double t)
 
 void CPlaneTwoSim::FinishStep()
 {
-    for (auto &[key, unit] : units)
-        if (unit->activity == kActivityComputed || unit->computedThisStep)
-            std::fill_n(unit->cellDischarge, kUnitSize, 0.0f);
+    const std::vector<CPlaneTwoSimUnit *> &list = StepList();
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t> &r) {
+        for (size_t n = r.begin(); n != r.end(); ++n) {
+            CPlaneTwoSimUnit &u = *list[n];
+            if (u.activity == kActivityComputed || u.computedThisStep)
+                std::fill_n(u.cellDischarge, kUnitSize, 0.0f);
+        }
+    });
     for (auto &bc : bconds)
         bc->FinishStep();
 }
@@ -533,72 +538,184 @@ void CPlaneTwoSim::PrintSweptAwayLog()
     sweptAwayLog.clear();
 }
 
-// One accepted step; throws an int code when dt would go below dtMin.
-bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
+const std::vector<CPlaneTwoSimUnit *> &CPlaneTwoSim::StepList()
 {
+    if (!stepListValid_ || stepListGeneration_ != unitGeneration || stepList_.size() != units.size()) {
+        stepList_.clear();
+        stepList_.reserve(units.size());
+        for (auto &[key, unit] : units)
+            stepList_.push_back(unit.get());
+        stepListGeneration_ = unitGeneration;
+        stepListValid_ = true;
+    }
+    return stepList_;
+}
+
+bool CPlaneTwoSim::StepStateUntouchedByBConds() const
+{
+    for (auto &bc : bconds) {
+        const int kind = bc->GetKind();
+        if (kind == PlaneTwoBCond::kFixedWaterLevel || kind == PlaneTwoBCond::kAngledBorder)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Whether the unit's new depths wet its interior, and which interior edges
+// hold water that may spread into the next unit.
+void ScanDepths(CPlaneTwoSimUnit &u)
+{
+    if (u.activity != kActivityComputed || (u.flags & kUnitNoValidCell)) {
+        u.interiorWet = false;
+        u.wetEdges = 0;
+        return;
+    }
+    const float *dep = u.nextDep;
+    const float lim = u.depthValidMin;
+    uint8_t edges = 0;
+    for (int t = 1; t <= 30; ++t) {
+        edges |= dep[t * 32 + 1] > lim ? 1 : 0;
+        edges |= dep[t * 32 + 30] > lim ? 2 : 0;
+        edges |= dep[32 + t] > lim ? 4 : 0;
+        edges |= dep[960 + t] > lim ? 8 : 0;
+    }
+    u.interiorWet = AnyInteriorWet(dep);
+    u.wetEdges = edges;
+}
+
+// Edge bit, neighbour slot it spreads into, and the bit of that neighbour
+// facing back.
+constexpr struct {
+    uint8_t bit;
+    int slot;
+    uint8_t facing;
+} kGrowth[4] = {{1, kNbW, 2}, {2, kNbE, 1}, {4, kNbS, 8}, {8, kNbN, 4}};
+
+template <class F>
+bool AnyParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
+{
+    return tbb::parallel_reduce(
+        tbb::blocked_range<size_t>(0, list.size(), 1), false,
+        [&](const tbb::blocked_range<size_t> &r, bool acc) {
+            for (size_t n = r.begin(); n != r.end(); ++n)
+                acc = f(n, *list[n]) || acc;
+            return acc;
+        },
+        [](bool a, bool b) { return a || b; });
+}
+
+} // namespace
+
+// One accepted step; throws an int code when dt would go below dtMin.
+bool CPlaneTwoSim::StepOnce()
+{
+    // A copy: a boundary condition may create units during the step, and
+    // those take part from the next step on.
+    const std::vector<CPlaneTwoSimUnit *> list = StepList();
     if (!stoppedEqMot && time >= timeOfStopCallingCalcEqMotAnyMore) {
         stoppedEqMot = true;
         for (CPlaneTwoSimUnit *u : list)
             StopMomentum(*u);
     }
     const PlaneKernelTable &k = kernels;
+    const bool wholePlane = list.size() == units.size();
+    // Without boundary conditions that write the new state between the
+    // passes, the depths are final after the depth update and the fluxes
+    // after their exchange, so the passes that read them join earlier ones.
+    const bool quiet = StepStateUntouchedByBConds();
+    const bool foldCheck = quiet && wholePlane;
     int32_t check;
+    bool nonFiniteStopped = false;
     for (;;) {
         BCondsBeforeStep();
-        for (CPlaneTwoSimUnit *u : list) {
-            u->computedThisStep = u->IsComputed();
-            u->lossPending = false;
-            u->nonFinite = false;
-        }
-        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.depthUpdate(u); });
-        ExchangeAll(list, k.exchangeState, list.size() == units.size());
+        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
+            u.computedThisStep = u.IsComputed();
+            u.lossPending = false;
+            u.nonFinite = false;
+            k.depthUpdate(u);
+            if (quiet)
+                ScanDepths(u);
+        });
+        ExchangeAll(list, k.exchangeState, wholePlane);
         if (!stoppedEqMot)
             for (auto &bc : bconds)
                 if (bc->enabled)
                     bc->MidStep();
-        bool nonFinite = false;
         if (!stoppedEqMot) {
-            const bool wholePlane = list.size() == units.size();
-            if (k.faceMaskMomentum) {
-                // One pass over the units and one exchange fewer.
-                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMaskMomentum(u); });
-                ExchangeAll(
-                    list,
-                    [&](CPlaneTwoSimUnit &u, int phase) {
-                        k.exchangeFaceMask(u, phase);
-                        k.exchangeFlux(u, phase);
-                    },
-                    wholePlane);
-            } else {
+            if (!k.faceMaskMomentum) {
                 ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
                 ExchangeAll(list, k.exchangeFaceMask, wholePlane);
-                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
-                ExchangeAll(list, k.exchangeFlux, wholePlane);
             }
-            ApplyFixedLevels();
-            check = tbb::parallel_reduce(
-                tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow,
-                [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
-                    for (size_t n = r.begin(); n != r.end(); ++n)
-                        acc = CombineCheck(acc, k.stepCheck(*list[n]));
-                    return acc;
-                },
-                CombineCheck);
-            for (CPlaneTwoSimUnit *u : list)
-                nonFinite = nonFinite || u->nonFinite;
+            if (foldCheck) {
+                // The interior part of the check right after the momentum,
+                // the halo part right after the unit's own halo exchange.
+                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
+                    if (k.faceMaskMomentum)
+                        k.faceMaskMomentum(u);
+                    else
+                        k.momentum(u);
+                    u.checkCode = k.stepCheckInner(u);
+                });
+                const bool withMask = k.faceMaskMomentum != nullptr;
+                check = tbb::parallel_reduce(
+                    tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow,
+                    [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+                        for (size_t n = r.begin(); n != r.end(); ++n) {
+                            CPlaneTwoSimUnit &u = *list[n];
+                            if (withMask)
+                                k.exchangeFaceMask(u, kHaloOnePass);
+                            k.exchangeFlux(u, kHaloOnePass);
+                            acc = CombineCheck(acc, CombineCheck(u.checkCode, k.stepCheckEdge(u)));
+                        }
+                        return acc;
+                    },
+                    CombineCheck);
+            } else {
+                if (k.faceMaskMomentum) {
+                    // One pass over the units and one exchange fewer.
+                    ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMaskMomentum(u); });
+                    ExchangeAll(
+                        list,
+                        [&](CPlaneTwoSimUnit &u, int phase) {
+                            k.exchangeFaceMask(u, phase);
+                            k.exchangeFlux(u, phase);
+                        },
+                        wholePlane);
+                } else {
+                    ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
+                    ExchangeAll(list, k.exchangeFlux, wholePlane);
+                }
+                ApplyFixedLevels();
+                check = tbb::parallel_reduce(
+                    tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow,
+                    [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+                        for (size_t n = r.begin(); n != r.end(); ++n)
+                            acc = CombineCheck(acc, k.stepCheck(*list[n]));
+                        return acc;
+                    },
+                    CombineCheck);
+            }
         } else {
             ApplyFixedLevels();
             check = kCheckGrow;
+            nonFiniteStopped = false;
             for (CPlaneTwoSimUnit *u : list)
-                nonFinite = nonFinite || !DepthsFinite(*u);
-            if (nonFinite)
+                nonFiniteStopped = nonFiniteStopped || !DepthsFinite(*u);
+            if (nonFiniteStopped)
                 check = kCheckReject;
         }
         if (check != kCheckReject)
             break;
         SetDt(dt * 0.5f);
-        if (dtMin > dt)
+        if (dtMin > dt) {
+            bool nonFinite = nonFiniteStopped;
+            if (!stoppedEqMot)
+                for (CPlaneTwoSimUnit *u : list)
+                    nonFinite = nonFinite || u->nonFinite;
             throw nonFinite ? 2 : 1;
+        }
         sweptAwayLog.clear();
     }
 
@@ -617,81 +734,89 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
         sweptAwayLog.clear();
     }
 
-    // Activity and growth look at every unit's depths in parallel; units
-    // change state and are created serially after that.
-    struct Scan {
-        bool wet;
-        uint8_t edges; // wet interior edge: 1 west, 2 east, 4 south, 8 north
-    };
-    std::vector<Scan> scan(list.size());
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t> &r) {
-        for (size_t n = r.begin(); n != r.end(); ++n) {
-            const CPlaneTwoSimUnit &u = *list[n];
-            if (u.activity != kActivityComputed || (u.flags & kUnitNoValidCell)) {
-                scan[n] = {false, 0};
-                continue;
-            }
-            const float *dep = u.nextDep;
-            const float lim = u.depthValidMin;
-            uint8_t edges = 0;
-            for (int t = 1; t <= 30; ++t) {
-                edges |= dep[t * 32 + 1] > lim ? 1 : 0;
-                edges |= dep[t * 32 + 30] > lim ? 2 : 0;
-                edges |= dep[32 + t] > lim ? 4 : 0;
-                edges |= dep[960 + t] > lim ? 8 : 0;
-            }
-            scan[n] = {AnyInteriorWet(dep), edges};
+    // Activity: each unit looks at its own new depths and counts down when
+    // its interior went dry. Growth then wakes or creates the units next to
+    // wet interior edges, in list order; when every such unit already
+    // exists and is linked, waking them is a matter of each unit looking at
+    // its neighbours' edges, in parallel.
+    const bool serialGrowth = AnyParallel(list, [&](size_t, CPlaneTwoSimUnit &u) {
+        if (!quiet)
+            ScanDepths(u);
+        if (!u.interiorWet && !(u.flags & kUnitKeepActive)) {
+            u.countdown = std::max(u.countdown - 1, 0);
+            u.activity =
+                (u.countdown == 0 && (u.flags & kUnitUntouched)) ? kActivityRemovable : kActivityIdle;
         }
-    });
-    for (size_t n = 0; n < list.size(); ++n) {
-        CPlaneTwoSimUnit *u = list[n];
-        if (scan[n].wet)
-            continue;
-        if (u->flags & kUnitKeepActive)
-            continue;
-        u->countdown = std::max(u->countdown - 1, 0);
-        u->activity = (u->countdown == 0 && (u->flags & kUnitUntouched)) ? kActivityRemovable : kActivityIdle;
-    }
+        const uint8_t edges = u.wetEdges;
+        if (!edges)
+            return false;
+        if (u.activity != kActivityComputed)
+            return true;
+        for (const auto &g : kGrowth)
+            if ((edges & g.bit) && !u.neighbours[g.slot])
+                return true;
+        return false;
+    }) || !wholePlane;
     unitsCreated = false;
-    for (size_t n = 0; n < list.size(); ++n) {
-        const CPlaneTwoSimUnit *u = list[n];
-        const uint8_t edges = scan[n].edges;
-        if (!edges || u->activity != kActivityComputed)
-            continue;
-        const int32_t iu = u->Iu(), ju = u->Ju();
-        if (edges & 1)
-            GetOrCreateUnit(MakeUnitUid(iu - 1, ju));
-        if (edges & 2)
-            GetOrCreateUnit(MakeUnitUid(iu + 1, ju));
-        if (edges & 4)
-            GetOrCreateUnit(MakeUnitUid(iu, ju - 1));
-        if (edges & 8)
-            GetOrCreateUnit(MakeUnitUid(iu, ju + 1));
+    if (serialGrowth) {
+        for (CPlaneTwoSimUnit *u : list) {
+            const uint8_t edges = u->wetEdges;
+            if (!edges || u->activity != kActivityComputed)
+                continue;
+            const int32_t iu = u->Iu(), ju = u->Ju();
+            if (edges & 1)
+                GetOrCreateUnit(MakeUnitUid(iu - 1, ju));
+            if (edges & 2)
+                GetOrCreateUnit(MakeUnitUid(iu + 1, ju));
+            if (edges & 4)
+                GetOrCreateUnit(MakeUnitUid(iu, ju - 1));
+            if (edges & 8)
+                GetOrCreateUnit(MakeUnitUid(iu, ju + 1));
+        }
     }
 
     // A unit that computed this step and now rests still commits the step
     // (its water went to its neighbours), and its faces carry nothing while
     // it rests, on both time levels, so no neighbour keeps using a flow the
     // resting unit no longer balances.
-    bool rested = false;
-    for (CPlaneTwoSimUnit *u : list) {
-        if (!u->computedThisStep || u->activity == kActivityComputed)
-            continue;
-        rested = true;
-        std::memcpy(u->curDep, u->nextDep, sizeof(float) * kUnitSize);
-        for (float *a : {u->curQx, u->curQy, u->curU, u->curV, u->nextQx, u->nextQy, u->nextU, u->nextV})
+    std::vector<uint8_t> removable(list.size(), 0);
+    const bool rested = AnyParallel(list, [&](size_t n, CPlaneTwoSimUnit &u) {
+        if (!serialGrowth) {
+            for (const auto &g : kGrowth) {
+                const CPlaneTwoSimUnit *from = u.neighbours[g.slot];
+                if (from && (from->wetEdges & g.facing)) {
+                    u.Rearm();
+                    break;
+                }
+            }
+        }
+        removable[n] = !(u.flags & kUnitKeepActive) && u.countdown == 0 && (u.flags & kUnitUntouched) && u.pins == 0;
+        if (!u.computedThisStep || u.activity == kActivityComputed)
+            return false;
+        std::memcpy(u.curDep, u.nextDep, sizeof(float) * kUnitSize);
+        for (float *a : {u.curQx, u.curQy, u.curU, u.curV, u.nextQx, u.nextQy, u.nextU, u.nextV})
             std::fill_n(a, kUnitSize, 0.0f);
-    }
+        return true;
+    });
     if (rested && !stoppedEqMot)
-        ExchangeAll(list, k.exchangeFlux, list.size() == units.size());
+        ExchangeAll(list, k.exchangeFlux, wholePlane);
 
     // Removal.
-    for (CPlaneTwoSimUnit *u : list)
-        if (!(u->flags & kUnitKeepActive) && u->countdown == 0 && (u->flags & kUnitUntouched) && u->pins == 0)
-            RemoveUnit(u->uid);
+    for (size_t n = 0; n < list.size(); ++n)
+        if (removable[n])
+            RemoveUnit(list[n]->uid);
 
-    std::vector<CPlaneTwoSimUnit *> live = UnitList();
-    ForEachParallel(live, [](CPlaneTwoSimUnit &u) { CommitStep(u); });
+    const std::vector<CPlaneTwoSimUnit *> &live = StepList();
+    activeUnitCount = tbb::parallel_reduce(
+        tbb::blocked_range<size_t>(0, live.size(), 1), int32_t(0),
+        [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+            for (size_t n = r.begin(); n != r.end(); ++n) {
+                CommitStep(*live[n]);
+                acc += live[n]->IsActiveForExchange() ? 1 : 0;
+            }
+            return acc;
+        },
+        [](int32_t a, int32_t b) { return a + b; });
     if (unitsCreated) {
         // New units copied their halos from time level n; bring them to the
         // level just committed.
@@ -699,10 +824,6 @@ bool CPlaneTwoSim::StepOnce(const std::vector<CPlaneTwoSimUnit *> &list)
         ExchangeAll(
             live, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); }, true);
     }
-    int32_t active = 0;
-    for (CPlaneTwoSimUnit *u : live)
-        active += u->IsActiveForExchange() ? 1 : 0;
-    activeUnitCount = active;
 
     time += (double)dt;
     if (check == kCheckGrow && 2.0f * dt <= dtMax)
@@ -731,7 +852,7 @@ void CPlaneTwoSim::Advance()
             list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); }, true);
     }
     while (time < targetTime)
-        StepOnce(UnitList());
+        StepOnce();
     for (auto &g : gauges)
         g->AdvanceTo(time);
 }

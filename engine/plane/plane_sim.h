@@ -178,11 +178,20 @@ public:
     std::unique_ptr<CCoordMesh2> mesh;
 
 private:
+    std::vector<CPlaneTwoSimUnit *> stepList_;
+    uint64_t stepListGeneration_ = 0;
+    bool stepListValid_ = false;
     bool Corners() const { return (equationMode & 6) == 6; }
     CPlaneTwoSimUnit *UnitForEdit(int32_t i, int32_t j, int32_t *cell);
     void SetQaEnvMinus(bool flag);
     void RemoveUnit(uint64_t uid);
-    bool StepOnce(const std::vector<CPlaneTwoSimUnit *> &list);
+    bool StepOnce();
+    // The units in map order, kept between steps and made again only when
+    // a unit was created or removed.
+    const std::vector<CPlaneTwoSimUnit *> &StepList();
+    // True when no enabled boundary condition changes the new state between
+    // the depth update and the step check (fixed levels, angled borders).
+    bool StepStateUntouchedByBConds() const;
     void BCondsBeforeStep();
     void ApplyFixedLevels();
     void PrintSweptAwayLog();

@@ -80,6 +80,12 @@ struct alignas(32) CPlaneTwoSimUnit {
     bool nonFinite = false;
     // Boundary conditions that hold a pointer to the unit: it is never removed.
     int32_t pins = 0;
+    // Scratch of one step, each written by the unit's own task: the interior
+    // part of the step check, and whether the new depths wet the interior
+    // and which interior edges (1 west, 2 east, 4 south, 8 north).
+    int32_t checkCode = 0;
+    bool interiorWet = false;
+    uint8_t wetEdges = 0;
 
     // Time level n (cur) and n+1 (next); the commit swaps the pointers.
     float *curDep, *curQx, *curQy, *curU, *curV;
