@@ -1,0 +1,300 @@
+// Text of the canvas: measuring and drawing with the classic format flags,
+// in the selected font, text colour and background mode.
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/ui/canvas_internal.h"
+#include "platform/ui/font_roles.h"
+
+namespace kwin {
+
+namespace {
+
+using ops = canvas_ops;
+
+// UTF-8 of the text; `mark` (a UTF-16 index) is mapped to its byte offset.
+std::string utf8(const std::u16string& s, int mark = -1, int* mark_byte = nullptr, int* mark_end = nullptr) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (int(i) == mark && mark_byte) *mark_byte = static_cast<int>(out.size());
+    unsigned cp = s[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
+    else if (cp >= 0xD800 && cp < 0xE000)
+      cp = 0xFFFD;
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    if (int(i) == mark && mark_end) *mark_end = static_cast<int>(out.size());
+  }
+  return out;
+}
+
+// "&x" shows x underlined, "&&" shows "&"; returns the index of the marked
+// character or -1.
+int strip_prefixes(std::u16string& text) {
+  std::u16string out;
+  int mark = -1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) {
+      ++i;
+      if (text[i] != u'&') mark = static_cast<int>(out.size());
+    } else if (text[i] == u'&') {
+      continue;
+    }
+    out += text[i];
+  }
+  text = std::move(out);
+  return mark;
+}
+
+cairo_t* measuring_context() {
+  thread_local cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  thread_local cairo_t* cr = cairo_create(surface);
+  return cr;
+}
+
+PangoFontDescription* font_description(const LOGFONTW& font) {
+  PangoFontDescription* desc = pango_font_description_new();
+  const std::u16string face(font.lfFaceName);
+  pango_font_description_set_family(desc, resolve_face(face).c_str());
+  const int px = std::max(1, std::abs(font.lfHeight != 0 ? font.lfHeight : 12));
+  pango_font_description_set_absolute_size(desc, px * PANGO_SCALE);
+  pango_font_description_set_weight(desc, static_cast<PangoWeight>(std::clamp(font.lfWeight ? font.lfWeight : 400, 100, 1000)));
+  if (font.lfItalic) pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
+  return desc;
+}
+
+// A layout of the text in the font; `mark` underlines one character.
+PangoLayout* make_layout(cairo_t* cr, const std::u16string& text, const LOGFONTW& font, int mark = -1) {
+  PangoLayout* layout = pango_cairo_create_layout(cr ? cr : measuring_context());
+  PangoFontDescription* desc = font_description(font);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  int mark_byte = -1, mark_end = -1;
+  const std::string bytes = utf8(text, mark, &mark_byte, &mark_end);
+  pango_layout_set_text(layout, bytes.data(), static_cast<int>(bytes.size()));
+  PangoAttrList* attrs = pango_attr_list_new();
+  if (font.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (font.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+  if (mark_byte >= 0 && mark_end > mark_byte) {
+    PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+    a->start_index = static_cast<guint>(mark_byte);
+    a->end_index = static_cast<guint>(mark_end);
+    pango_attr_list_insert(attrs, a);
+  }
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+  return layout;
+}
+
+void set_colour(cairo_t* cr, COLORREF c) {
+  cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+// Fills a device rectangle with a colour through the clip (and `box` when given).
+void fill_box(canvas& c, const RECT& d, COLORREF colour, const RECT* box) {
+  RECT r = d;
+  if (box) r = {std::max(r.left, box->left), std::max(r.top, box->top), std::min(r.right, box->right),
+                std::min(r.bottom, box->bottom)};
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  std::vector<pixel_run> runs;
+  ops::rect_runs(r, runs);
+  ops::fill_runs(c, runs, ops::solid_paint(c, to_pixel(colour), R2_COPYPEN));
+}
+
+// Shows a layout at a device point, clipped to the canvas clip and `box`.
+void show_layout(canvas& c, PangoLayout* layout, double x, double y, const RECT* box, double angle_deg = 0) {
+  canvas_target& t = ops::tg(c);
+  if (!t.cr) return;
+  ops::begin(c);
+  cairo_t* cr = t.cr;
+  cairo_save(cr);
+  ops::apply_clip(c);
+  if (box) {
+    cairo_new_path(cr);
+    cairo_rectangle(cr, box->left, box->top, box->right - box->left, box->bottom - box->top);
+    cairo_clip(cr);
+  }
+  set_colour(cr, c.GetTextColor());
+  cairo_move_to(cr, x, y);
+  if (angle_deg != 0) cairo_rotate(cr, -angle_deg * M_PI / 180.0);
+  pango_cairo_update_layout(cr, layout);
+  pango_cairo_show_layout(cr, layout);
+  cairo_restore(cr);
+  ops::end(c);
+}
+
+int baseline_px(PangoLayout* layout) { return PANGO_PIXELS(pango_layout_get_baseline(layout)); }
+
+}  // namespace
+
+int canvas::DrawText(const char16_t* text, int count, RECT* r, UINT format) {
+  if (!text) return 0;
+  std::u16string s = count < 0 ? std::u16string(text) : std::u16string(text, static_cast<std::size_t>(count));
+  return DrawText(s, r, format);
+}
+
+int canvas::DrawText(const std::u16string& input, RECT* rp, UINT format) {
+  if (!rp) return 0;
+  std::u16string text = input;
+  int mark = -1;
+  if (!(format & DT_NOPREFIX)) {
+    mark = strip_prefixes(text);
+    if (format & DT_HIDEPREFIX) mark = -1;
+  }
+  const RECT r = *rp;
+  const canvas_core& k = m_state->core;
+  PangoLayout* layout = make_layout(m_target->cr, text, k.font, mark);
+  const bool single = format & DT_SINGLELINE;
+  if (single) pango_layout_set_single_paragraph_mode(layout, TRUE);
+  const int width = r.right - r.left;
+  const bool wrap = (format & DT_WORDBREAK) && !single;
+  const UINT ellipsis = format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS);
+  // The full extent first: what DT_CALCRECT reports.
+  if (wrap && width > 0) {
+    pango_layout_set_width(layout, width * PANGO_SCALE);
+    pango_layout_set_wrap(layout, (format & DT_EDITCONTROL) ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
+  }
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout, nullptr, &logical);
+  int tw = logical.width, th = logical.height;
+  if (text.empty()) {
+    TEXTMETRICW tm;
+    GetTextMetrics(&tm);
+    th = tm.tmHeight;
+    tw = 0;
+  }
+  if (format & DT_CALCRECT) {
+    if (wrap) {
+      // The widest line, the rectangle widened when a word does not fit.
+      rp->right = r.left + std::max(logical.x + logical.width, 0);
+    } else {
+      rp->right = r.left + tw;
+    }
+    rp->bottom = r.top + th;
+    g_object_unref(layout);
+    return th;
+  }
+  if (ellipsis && width > 0 && !wrap) {
+    pango_layout_set_width(layout, width * PANGO_SCALE);
+    pango_layout_set_ellipsize(layout, (format & DT_PATH_ELLIPSIS) ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    tw = logical.width;
+  }
+  const bool boxed = pango_layout_get_width(layout) >= 0;
+  pango_layout_set_alignment(layout, (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
+                                     : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
+                                                           : PANGO_ALIGN_LEFT);
+  if (boxed) pango_layout_get_pixel_extents(layout, nullptr, &logical);
+  const RECT d = ops::to_device(*this, r);
+  int x = d.left, y = d.top;
+  if (!boxed) {
+    if (format & DT_CENTER) x = d.left + (width - tw) / 2;
+    else if (format & DT_RIGHT) x = d.right - tw;
+  }
+  if (single) {
+    if (format & DT_VCENTER) y = d.top + (d.bottom - d.top - th) / 2;
+    else if (format & DT_BOTTOM) y = d.bottom - th;
+  }
+  const RECT* box = (format & DT_NOCLIP) ? nullptr : &d;
+  if (k.bk_mode == OPAQUE && !text.empty()) {
+    const int lx = boxed ? x + logical.x : x;
+    fill_box(*this, {lx, y, lx + logical.width, y + th}, k.bk, box);
+  }
+  if (!text.empty()) show_layout(*this, layout, boxed ? x : x - logical.x, y, box);
+  g_object_unref(layout);
+  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return y + th - d.top;
+  return th;
+}
+
+bool canvas::TextOut(int x, int y, const std::u16string& text) { return ExtTextOut(x, y, 0, nullptr, text); }
+
+bool canvas::ExtTextOut(int x, int y, UINT options, const RECT* r, const std::u16string& text) {
+  const canvas_core& k = m_state->core;
+  RECT box{};
+  if (r) box = ops::to_device(*this, *r);
+  if (r && (options & ETO_OPAQUE)) fill_box(*this, box, k.bk, nullptr);
+  if (text.empty()) return true;
+  PangoLayout* layout = make_layout(m_target->cr, text, k.font);
+  pango_layout_set_single_paragraph_mode(layout, TRUE);
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout, nullptr, &logical);
+  const POINT d = ops::to_device(*this, x, y);
+  int px = d.x, py = d.y;
+  const UINT ha = k.text_align & 6, va = k.text_align & 24;
+  if (ha == TA_CENTER) px -= logical.width / 2;
+  else if (ha == TA_RIGHT) px -= logical.width;
+  if (va == TA_BASELINE) py -= baseline_px(layout);
+  else if (va == TA_BOTTOM) py -= logical.height;
+  const RECT* clip = (r && (options & ETO_CLIPPED)) ? &box : nullptr;
+  const double angle = k.font.lfEscapement / 10.0;
+  if (angle == 0) {
+    if (k.bk_mode == OPAQUE) fill_box(*this, {px, py, px + logical.width, py + logical.height}, k.bk, clip);
+    show_layout(*this, layout, px - logical.x, py, clip);
+  } else {
+    // Rotated about the reference point.
+    const double rad = angle * M_PI / 180.0;
+    const double ox = px - d.x, oy = py - d.y;
+    const double rx = d.x + ox * std::cos(rad) + oy * std::sin(rad), ry = d.y - ox * std::sin(rad) + oy * std::cos(rad);
+    show_layout(*this, layout, rx, ry, clip, angle);
+  }
+  g_object_unref(layout);
+  return true;
+}
+
+SIZE canvas::GetTextExtent(const std::u16string& text) const {
+  const canvas_core& k = m_state->core;
+  PangoLayout* layout = make_layout(m_target->cr, text, k.font);
+  pango_layout_set_single_paragraph_mode(layout, TRUE);
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout, nullptr, &logical);
+  g_object_unref(layout);
+  TEXTMETRICW tm;
+  GetTextMetrics(&tm);
+  return {logical.width, std::max(logical.height, tm.tmHeight)};
+}
+
+bool canvas::GetTextMetrics(TEXTMETRICW* out) const {
+  if (!out) return false;
+  const canvas_core& k = m_state->core;
+  PangoLayout* layout = make_layout(m_target->cr, u"Xg", k.font);
+  PangoContext* context = pango_layout_get_context(layout);
+  PangoFontDescription* desc = font_description(k.font);
+  PangoFontMetrics* m = pango_context_get_metrics(context, desc, nullptr);
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout, nullptr, &logical);
+  const int ascent = PANGO_PIXELS(pango_font_metrics_get_ascent(m));
+  const int descent = PANGO_PIXELS(pango_font_metrics_get_descent(m));
+  out->tmAscent = ascent;
+  out->tmDescent = descent;
+  out->tmHeight = std::max(ascent + descent, logical.height);
+  const int em = std::max(1, std::abs(k.font.lfHeight != 0 ? k.font.lfHeight : 12));
+  out->tmInternalLeading = std::max(0, out->tmHeight - em);
+  out->tmExternalLeading = 0;
+  out->tmAveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
+  out->tmMaxCharWidth = std::max(out->tmAveCharWidth, PANGO_PIXELS(pango_font_metrics_get_approximate_digit_width(m)) * 2);
+  out->tmWeight = k.font.lfWeight ? k.font.lfWeight : 400;
+  pango_font_metrics_unref(m);
+  pango_font_description_free(desc);
+  g_object_unref(layout);
+  return true;
+}
+
+}  // namespace kwin

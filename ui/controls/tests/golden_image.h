@@ -1,0 +1,79 @@
+#pragma once
+// Comparison of a drawn image with its kept reference picture
+// (<dir>/<name>.png). KELO_UPDATE_GOLDEN=1 writes the reference instead; a
+// person looks at it once before it is committed. A mismatch writes
+// <name>.actual.png and <name>.diff.png (differences in red) into the
+// working directory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/imaging/image_buffer.h"
+#include "platform/ui/canvas.h"
+
+namespace kv_test {
+
+// 0x00RRGGBB pixels of a PNG, rows from the top; false when it does not load.
+inline bool load_png_pixels(const std::string& path, int& width, int& height, std::vector<std::uint32_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Kelo::image_buffer image;
+  if (bytes.empty() || !image.load(bytes.data(), bytes.size(), Kelo::load_no_alpha)) return false;
+  width = image.width();
+  const int h = image.height();
+  height = h < 0 ? -h : h;
+  const int bpp = image.bit_count() / 8;
+  if (bpp < 3) return false;
+  out.resize(std::size_t(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row = image.pixels() + std::size_t(image.scanline_bytes()) * (h < 0 ? y : height - 1 - y);
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p = row + x * bpp;
+      out[std::size_t(y) * width + x] = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+    }
+  }
+  return true;
+}
+
+// At most `share` of the pixels may differ by more than `levels` in a channel.
+inline ::testing::AssertionResult matches_golden(const kwin::image_canvas& c, const std::string& dir,
+                                                 const std::string& name, int levels = 2, double share = 0.005) {
+  const std::string reference = dir + "/" + name + ".png";
+  if (std::getenv("KELO_UPDATE_GOLDEN")) {
+    if (!c.save_png(reference)) return ::testing::AssertionFailure() << "cannot write " << reference;
+  }
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> kept;
+  if (!load_png_pixels(reference, w, h, kept)) return ::testing::AssertionFailure() << "cannot read " << reference;
+  if (w != c.width() || h != c.height())
+    return ::testing::AssertionFailure() << reference << ": size " << w << "x" << h << ", drawn " << c.width() << "x"
+                                         << c.height();
+  kwin::image_canvas diff(w, h);
+  long beyond = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t a = c.pixel(x, y), b = kept[std::size_t(y) * w + x];
+      int worst = 0;
+      for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(int((a >> (8 * k)) & 0xFF) - int((b >> (8 * k)) & 0xFF)));
+      if (worst > levels) {
+        ++beyond;
+        diff.SetPixel(x, y, kwin::RGB(255, 0, 0));
+      } else {
+        const unsigned g = 128 + ((((a >> 16) & 0xFF) + ((a >> 8) & 0xFF) + (a & 0xFF)) / 3) / 2;
+        diff.SetPixel(x, y, kwin::RGB(g, g, g));
+      }
+    }
+  if (beyond <= long(share * w * h)) return ::testing::AssertionSuccess();
+  c.save_png(name + ".actual.png");
+  diff.save_png(name + ".diff.png");
+  return ::testing::AssertionFailure() << name << ": " << beyond << " of " << w * h << " pixels differ by more than "
+                                       << levels << " (allowed " << long(share * w * h) << "); wrote " << name
+                                       << ".actual.png and " << name << ".diff.png";
+}
+
+}  // namespace kv_test
