@@ -1,7 +1,8 @@
 // A forecast run of hydrorun as a whole: rainfall product tiles of the hour
 // before 09:00 in Tokyo and the archive of the hour after it, a project of
-// two small diffusional rivers held in a steady state, and the alert log and
-// exchange files the run leaves, compared byte for byte with the files of
+// three small diffusional rivers (two in a steady state, one whose toe
+// rises), and the alert log, exchange files, rainfall grid file and radar
+// mesh files the run leaves, compared byte for byte with the files of
 // data/forecast_run/golden (derived by hand, see README.md there).
 #include <fcntl.h>
 #include <spawn.h>
@@ -118,7 +119,7 @@ std::vector<std::string> Listing(const std::string& folder) {
   return names;
 }
 
-TEST(ForecastRun, AlertLogAndExchangeFilesEqualTheirGoldenFiles) {
+TEST(ForecastRun, EveryOutputFileEqualsItsGoldenFile) {
   ScratchFolder scratch;
   std::filesystem::create_directories(scratch.path("products"));
   ASSERT_TRUE(product_test::MakeFixtures(scratch.root(), ProductCommands(scratch)));
@@ -131,12 +132,12 @@ TEST(ForecastRun, AlertLogAndExchangeFilesEqualTheirGoldenFiles) {
   EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
 
   // The run went from 08:00 to 09:30 in Tokyo: ten blocks, six before the
-  // reference time, and each block carries both rivers.
+  // reference time, and each block carries the three rivers.
   const OracleResult set = RunLogSetOracle(scratch.path("out/forecast"), false, "rivers");
   ASSERT_EQ(set.status, 0);
   ASSERT_EQ(set["blocks.size"], "10");
   EXPECT_EQ(set["blocks.0.simTime"], std::to_string(Kelo::systime::unix_epoch + 1719788400000LL));
-  EXPECT_EQ(set["blocks.9.riverSteps"], "2");
+  EXPECT_EQ(set["blocks.9.riverSteps"], "3");
 
   const std::string golden = kData + "/golden/";
   EXPECT_EQ(ReadFile(scratch.path("alerts/alert.csv")), ReadFile(golden + "alert.csv"));
@@ -157,6 +158,24 @@ TEST(ForecastRun, AlertLogAndExchangeFilesEqualTheirGoldenFiles) {
   std::sort(want.begin(), want.end());
   EXPECT_EQ(Listing(scratch.path("exchange")), want);
   EXPECT_EQ(ReadFile(scratch.path("exchange/common.dat")), ReadFile(golden + "common.dat"));
+
+  // The forecast inputs: one rainfall grid file named by a GUID, and the
+  // radar mesh files of the frames of the reference time.
+  const std::vector<std::string> work = Listing(scratch.path("work"));
+  ASSERT_EQ(work.size(), 1u);
+  EXPECT_EQ(ReadFile(scratch.path("work/" + work[0])), ReadFile(golden + "rainfall_grid.bin"));
+  std::vector<std::string> radar = {"jma", "jma/ObsrvtnTime", "jma/ObsrvtnTime/20240701",
+                                    "jma/ObsrvtnTime/20240701/0900.bin", "kasen", "kasen/Analysis",
+                                    "kasen/Analysis/20240701", "kasen/Analysis/20240701/0900"};
+  EXPECT_EQ(ReadFile(scratch.path("radar/jma/ObsrvtnTime/20240701/0900.bin")), ReadFile(golden + "radar_0900.bin"));
+  for (const char* name : {"ma010.bin", "ma020.bin", "ma030.bin", "ma040.bin", "ma050.bin", "ma060.bin"}) {
+    EXPECT_EQ(ReadFile(scratch.path("radar/kasen/Analysis/20240701/0900/") + name),
+              ReadFile(golden + "radar_" + name))
+        << name;
+    radar.push_back(std::string("kasen/Analysis/20240701/0900/") + name);
+  }
+  std::sort(radar.begin(), radar.end());
+  EXPECT_EQ(Listing(scratch.path("radar")), radar);
 }
 
 }  // namespace
