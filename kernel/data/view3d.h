@@ -24,11 +24,27 @@ struct camera_parameter3d {
   double near_clip = 0;
   double far_clip = 0;
   uint32_t flags = 0;
+  // Filled by a camera query: the point the eye looks at, in globe space.
+  point_3<double> target{0, 0, 0};
+};
+
+// A look-at move: the target position (altitude absolute, metres), the
+// view's tilt and heading there and the eye's distance from the target.
+struct lookat_parameter3d {
+  latlonalt target{0, 0, 0};
+  angle_2<double> tilt{0};     // radians
+  angle_2<double> heading{0};  // radians
+  double range = 0;            // metres
 };
 
 class KELOBASE_API view3d {
  public:
   virtual ~view3d();
+
+  // Holders may count the view through intrusive_ptr; a view that is owned
+  // elsewhere keeps these empty.
+  virtual void add_ref() const {}
+  virtual void release_ref() const {}
 
   // False when the pane has no camera.
   virtual bool get_camera(camera_parameter3d& camera, view3d_pane_id pane) const = 0;
@@ -50,6 +66,18 @@ class KELOBASE_API view3d {
   virtual int pane_ids(view3d_pane_id (&ids)[4]) const = 0;
   virtual int pane_style() const = 0;
   virtual void set_pane_style(int style) = 0;
+
+  // Moves the pane to look at a target; false when the view cannot.
+  virtual bool move_lookat(const lookat_parameter3d& /*lookat*/, bool /*animate*/, bool /*redraw*/,
+                           view3d_pane_id /*pane*/) {
+    return false;
+  }
+  // Moves the pane so the range fills it, enlarged by factor; false when the
+  // view cannot.
+  virtual bool move_range(const latlon_range& /*range*/, double /*factor*/, bool /*animate*/, bool /*redraw*/,
+                          view3d_pane_id /*pane*/) {
+    return false;
+  }
 };
 
 }  // namespace Kelo

@@ -1,0 +1,36 @@
+#pragma once
+// Every drawable keeps the calls made on it, each with its arguments as text,
+// so that callers can be checked without a window; a renderer draws from the
+// drawable's items, never from this log.
+#include <string>
+#include <vector>
+
+#include "draw/kelodraw_export.h"
+
+namespace Kelo::draw {
+
+struct recorded_call {
+  std::string name;
+  std::string args;  // arguments in call order, separated by one space
+  std::string text() const { return args.empty() ? name : name + " " + args; }
+};
+
+class KELODRAW_API call_log {
+ public:
+  void add(std::string name, std::string args = {});
+  const std::vector<recorded_call>& calls() const { return m_calls; }
+  // "name args" of every call, in order.
+  std::vector<std::string> texts() const;
+  // The calls of that name.
+  std::vector<recorded_call> named(const std::string& name) const;
+  void clear() { m_calls.clear(); }
+
+ private:
+  std::vector<recorded_call> m_calls;
+};
+
+// Argument texts: doubles as "%.16g", pointers as hexadecimal identities.
+KELODRAW_API std::string arg(double value);
+KELODRAW_API std::string arg(const void* identity);
+
+}  // namespace Kelo::draw

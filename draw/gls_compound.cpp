@@ -1,0 +1,194 @@
+#include "draw/gls_compound.h"
+
+#include <algorithm>
+
+#include "draw/describe.h"
+#include "kernel/foundation/kelo_string.h"
+#include "kernel/imaging/image_buffer.h"
+
+namespace Kelo {
+namespace {
+
+std::string point_text(const point2i& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+std::string line_text(const latlonalt_line_t& line) { return "points=" + std::to_string(line.size()); }
+
+latlonalt_line_t with_altitude(const latlon_line_t& line) {
+  latlonalt_line_t out;
+  out.reserve(line.size());
+  for (const auto& p : line) out.push_back(latlonalt(p, 0.0));
+  return out;
+}
+
+template <class Items>
+bool erase_key(Items& items, const void* key) {
+  auto before = items.size();
+  items.erase(std::remove_if(items.begin(), items.end(), [&](const auto& i) { return i.style.key == key; }),
+              items.end());
+  return items.size() != before;
+}
+
+}  // namespace
+
+gls_compound::gls_compound() = default;
+gls_compound::~gls_compound() = default;
+
+bool gls_compound::create(glsRenderOrder order) {
+  m_order = order;
+  m_log.add("create", std::to_string(int(order)));
+  return true;
+}
+
+bool gls_compound::add_polyline(const latlonalt_line_t& line, const __gls_compound_line_style& style) {
+  m_polylines.push_back({line, style});
+  m_log.add("add_polyline", line_text(line) + " " + draw::describe(style));
+  return true;
+}
+
+bool gls_compound::add_polyline(const latlon_line_t& line, const __gls_compound_line_style& style) {
+  return add_polyline(with_altitude(line), style);
+}
+
+bool gls_compound::add_polygon(const latlonalt_line_t& outer, const std::vector<latlonalt_line_t>& holes,
+                               const __gls_compound_fill_style& style) {
+  m_polygons.push_back({outer, holes, style});
+  std::string args = line_text(outer) + " holes=" + std::to_string(holes.size());
+  for (const auto& h : holes) args += " " + line_text(h);
+  m_log.add("add_polygon", args + " " + draw::describe(style));
+  return true;
+}
+
+bool gls_compound::add_polygon(const latlon_line_t& outer, const std::vector<latlon_line_t>& holes,
+                               const __gls_compound_fill_style& style) {
+  std::vector<latlonalt_line_t> h;
+  h.reserve(holes.size());
+  for (const auto& line : holes) h.push_back(with_altitude(line));
+  return add_polygon(with_altitude(outer), h, style);
+}
+
+bool gls_compound::add_icon(const latlonalt& position, const point2i& offset, const image_buffer& image,
+                            const __gls_compound_icon_style& style) {
+  const int w = image.empty() ? 0 : image.width();
+  const int h = image.empty() ? 0 : image.height();
+  m_icons.push_back({position, offset, w, h, style});
+  m_log.add("add_icon", draw::describe(position) + " " + point_text(offset) + " image=" + std::to_string(w) + "x" +
+                            std::to_string(h) + " " + draw::describe(style));
+  return true;
+}
+
+bool gls_compound::add_text(const latlonalt& position, const point2i& offset, const char16_t* text,
+                            const __gls_compound_text_style& style) {
+  std::u16string t = text ? std::u16string(text) : std::u16string();
+  m_log.add("add_text", draw::describe(position) + " " + point_text(offset) + " \"" +
+                            to_utf8(std::u16string_view(t)) + "\" " + draw::describe(style));
+  m_texts.push_back({position, offset, std::move(t), style});
+  return true;
+}
+
+bool gls_compound::remove_icon(const void* key) {
+  m_log.add("remove_icon", draw::arg(key));
+  return erase_key(m_icons, key);
+}
+
+bool gls_compound::remove_text(const void* key) {
+  m_log.add("remove_text", draw::arg(key));
+  return erase_key(m_texts, key);
+}
+
+bool gls_compound::move_point_location(const void* key, const latlonalt& position, int32_t altitude_mode) {
+  m_log.add("move_point_location", draw::arg(key) + " " + draw::describe(position) + " " + std::to_string(altitude_mode));
+  bool any = false;
+  for (auto& i : m_icons)
+    if (i.style.key == key) {
+      i.position = position;
+      i.style.altitude_mode = altitude_mode;
+      any = true;
+    }
+  for (auto& t : m_texts)
+    if (t.style.key == key) {
+      t.position = position;
+      t.style.altitude_mode = altitude_mode;
+      any = true;
+    }
+  return any;
+}
+
+bool gls_compound::set_item_visible(const void* key, bool visible) {
+  m_log.add("set_item_visible", draw::arg(key) + " " + std::to_string(int(visible)));
+  auto apply = [&](auto& items) {
+    for (auto& i : items)
+      if (!key || i.style.key == key) i.style.visible = visible;
+  };
+  apply(m_polylines);
+  apply(m_polygons);
+  apply(m_icons);
+  apply(m_texts);
+  return true;
+}
+
+bool gls_compound::set_linestyle(const void* key, const shape_line_style& style) {
+  m_log.add("set_linestyle", draw::arg(key) + " " + draw::describe(style));
+  auto apply = [&](auto& items) {
+    for (auto& i : items)
+      if (!key || i.style.key == key) {
+        i.style.line_kind = style.code1;
+        i.style.line_width = style.code2;
+        i.style.line_color = style.color;
+      }
+  };
+  apply(m_polylines);
+  apply(m_polygons);
+  return true;
+}
+
+bool gls_compound::set_fillstyle(const void* key, const shape_fill_style& style) {
+  m_log.add("set_fillstyle", draw::arg(key) + " " + draw::describe(style));
+  auto apply = [&](auto& items) {
+    for (auto& i : items)
+      if (!key || i.style.key == key) {
+        i.style.fill_kind = style.code1;
+        i.style.fill_pattern = style.code2;
+        i.style.fill_color = style.color;
+      }
+  };
+  apply(m_polylines);
+  apply(m_polygons);
+  return true;
+}
+
+void gls_compound::set_polygon_floating_ratio(float ratio) {
+  m_floating_ratio = ratio;
+  m_log.add("set_polygon_floating_ratio", draw::arg(ratio));
+}
+
+void gls_compound::clear() {
+  m_polylines.clear();
+  m_polygons.clear();
+  m_icons.clear();
+  m_texts.clear();
+  m_log.add("clear");
+}
+
+bool gls_compound::finish(view3d* view, bool redraw) {
+  attach(view);
+  m_finished = true;
+  m_log.add("finish", draw::arg(static_cast<const void*>(view)) + " " + std::to_string(int(redraw)));
+  return true;
+}
+
+const void* gls_compound::hittest(const gls_hittest_info& info) const {
+  // Icons and texts are hit within the tolerance of their position, lines
+  // within the tolerance of one of their points.
+  const double tol2 = info.tolerance * info.tolerance;
+  for (const auto& i : m_icons)
+    if (i.style.visible && i.position.distance_sqr(info.position) <= tol2) return i.style.key;
+  for (const auto& t : m_texts)
+    if (t.style.visible && t.position.distance_sqr(info.position) <= tol2) return t.style.key;
+  for (const auto& l : m_polylines)
+    if (l.style.visible)
+      for (const auto& p : l.line)
+        if (p.distance_sqr(info.position) <= tol2) return l.style.key;
+  return nullptr;
+}
+
+}  // namespace Kelo

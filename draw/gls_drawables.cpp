@@ -1,0 +1,188 @@
+#include "draw/gls_drawables.h"
+
+#include "draw/describe.h"
+
+namespace Kelo {
+namespace {
+
+template <class Items, class Fn>
+void for_key(Items& items, const void* key, Fn fn) {
+  for (auto& i : items)
+    if (!key || i.style.key == key) fn(i);
+}
+
+std::string view_arg(view3d* view) { return draw::arg(static_cast<const void*>(view)); }
+
+// A highlight marker: the drawable itself carries its arguments in the log.
+class highlight_point : public glshape {
+ public:
+  void start(view3d* view, const latlonalt& position, int32_t size, const color_4<unsigned char>& color,
+             float width) {
+    attach(view);
+    m_log.add("create_highlight", view_arg(view) + " " + draw::describe(position) + " " + std::to_string(size) +
+                                      " " + draw::describe(color) + " " + draw::arg(width));
+  }
+};
+
+}  // namespace
+
+bool gls_compound_points::create(glsRenderOrder order) {
+  m_log.add("create", std::to_string(int(order)));
+  return true;
+}
+
+bool gls_compound_points::add_point(const latlonalt& position, const __gls_compound_point_style& style) {
+  m_points.push_back({position, style});
+  m_log.add("add_point", draw::describe(position) + " " + draw::describe(style));
+  return true;
+}
+
+bool gls_compound_points::set_style(const __gls_compound_point_style& style) {
+  m_log.add("set_style", draw::describe(style));
+  for_key(m_points, style.key, [&](point_item& p) {
+    const void* key = p.style.key;
+    p.style = style;
+    p.style.key = key;
+  });
+  return true;
+}
+
+bool gls_compound_points::set_item_visible(const void* key, bool visible) {
+  m_log.add("set_item_visible", draw::arg(key) + " " + std::to_string(int(visible)));
+  for_key(m_points, key, [&](point_item& p) { p.style.visible = visible; });
+  return true;
+}
+
+bool gls_compound_points::finish(view3d* view) {
+  attach(view);
+  m_log.add("finish", view_arg(view));
+  return true;
+}
+
+bool gls_polylines3d::create(glsRenderOrder order) {
+  m_log.add("create", std::to_string(int(order)));
+  return true;
+}
+
+bool gls_polylines3d::add_polyline(const latlonalt_line_t& line, const __gls_compound_line_style& style) {
+  m_lines.push_back({line, style});
+  m_log.add("add_polyline", "points=" + std::to_string(line.size()) + " " + draw::describe(style));
+  return true;
+}
+
+bool gls_polylines3d::add_polygon(const latlonalt_line_t& outer, const std::vector<latlonalt_line_t>& holes,
+                                  const __gls_compound_fill_style& style) {
+  m_polygons.push_back({outer, holes, style});
+  m_log.add("add_polygon", "points=" + std::to_string(outer.size()) + " holes=" + std::to_string(holes.size()) +
+                               " " + draw::describe(style));
+  return true;
+}
+
+bool gls_polylines3d::set_linestyle(const void* key, const shape_line_style& style) {
+  m_log.add("set_linestyle", draw::arg(key) + " " + draw::describe(style));
+  auto apply = [&](auto& i) {
+    i.style.line_kind = style.code1;
+    i.style.line_width = style.code2;
+    i.style.line_color = style.color;
+  };
+  for_key(m_lines, key, apply);
+  for_key(m_polygons, key, apply);
+  return true;
+}
+
+bool gls_polylines3d::set_fillstyle(const void* key, const shape_fill_style& style) {
+  m_log.add("set_fillstyle", draw::arg(key) + " " + draw::describe(style));
+  auto apply = [&](auto& i) {
+    i.style.fill_kind = style.code1;
+    i.style.fill_pattern = style.code2;
+    i.style.fill_color = style.color;
+  };
+  for_key(m_lines, key, apply);
+  for_key(m_polygons, key, apply);
+  return true;
+}
+
+bool gls_polylines3d::set_item_visible(const void* key, bool visible) {
+  m_log.add("set_item_visible", draw::arg(key) + " " + std::to_string(int(visible)));
+  auto apply = [&](auto& i) { i.style.visible = visible; };
+  for_key(m_lines, key, apply);
+  for_key(m_polygons, key, apply);
+  return true;
+}
+
+bool gls_polylines3d::finish(view3d* view) {
+  attach(view);
+  m_log.add("finish", view_arg(view));
+  return true;
+}
+
+bool gls_point3d::create() {
+  m_log.add("create");
+  return true;
+}
+
+void gls_point3d::reserve(size_t count) {
+  m_points.reserve(count);
+  m_log.add("reserve", std::to_string(count));
+}
+
+void gls_point3d::add_point(const latlonalt& position, const color_4<unsigned char>& color) {
+  // Point clouds are large: the points are kept, not logged one by one.
+  m_points.push_back({position, color});
+}
+
+bool gls_point3d::finish(view3d* view) {
+  attach(view);
+  m_log.add("finish", view_arg(view) + " points=" + std::to_string(m_points.size()));
+  return true;
+}
+
+bool gls_polyline::create(bool three_d, glsRenderOrder order) {
+  m_log.add("create", std::to_string(int(three_d)) + " " + std::to_string(int(order)));
+  return true;
+}
+
+bool gls_polyline::set_line(view3d* view, const latlon_line_t& line) {
+  attach(view);
+  m_line = line;
+  m_log.add("set_line", view_arg(view) + " points=" + std::to_string(line.size()));
+  return true;
+}
+
+void gls_polyline::set_width(float width) { m_log.add("set_width", draw::arg(width)); }
+
+void gls_polyline::set_simplify(bool simplify) { m_log.add("set_simplify", std::to_string(int(simplify))); }
+
+bool gls_polygon::create(bool three_d) {
+  m_log.add("create", std::to_string(int(three_d)));
+  return true;
+}
+
+bool gls_polygon::set_points(const latlon_line_t& ring) {
+  m_ring = ring;
+  m_log.add("set_points", "points=" + std::to_string(ring.size()));
+  return true;
+}
+
+void gls_polygon::set_width(float width) { m_log.add("set_width", draw::arg(width)); }
+
+void gls_polygon::set_fillstyle(const shape_fill_style& style) { m_log.add("set_fillstyle", draw::describe(style)); }
+
+bool gls_icon::create(const latlonalt& position, const point2i& offset) {
+  m_log.add("create", draw::describe(position) + " " + std::to_string(offset.x) + "," + std::to_string(offset.y));
+  return true;
+}
+
+bool gls_colored_linesegs::create(const latloncolor_line_t& line) {
+  m_log.add("create", "points=" + std::to_string(line.size()));
+  return true;
+}
+
+intrusive_ptr<glshape> gls_point::create_highlight(view3d* view, const latlonalt& position, int32_t size,
+                                                   const color_4<unsigned char>& color, float width) {
+  auto* shape = new highlight_point;
+  shape->start(view, position, size, color, width);
+  return intrusive_ptr<glshape>(shape);
+}
+
+}  // namespace Kelo

@@ -1,0 +1,123 @@
+#pragma once
+// The single-purpose drawables: point sets, 3-D lines, coloured point
+// clouds, highlight lines and polygons, icons and coloured segments.
+#include <vector>
+
+#include "draw/glshape.h"
+#include "kernel/geo/latlon.h"
+#include "kernel/geo/latlon_line.h"
+#include "kernel/xml/xml_value_forms.h"
+
+namespace Kelo {
+
+// Markers at points, each with its own style record.
+class KELODRAW_API gls_compound_points : public glshape {
+ public:
+  struct point_item {
+    latlonalt position;
+    __gls_compound_point_style style;
+  };
+  bool create(glsRenderOrder order);
+  bool add_point(const latlonalt& position, const __gls_compound_point_style& style);
+  // The style of every point whose identity is the record's (null: all).
+  bool set_style(const __gls_compound_point_style& style);
+  bool set_item_visible(const void* key, bool visible);
+  bool finish(view3d* view);
+  const std::vector<point_item>& get_points() const { return m_points; }
+
+ private:
+  std::vector<point_item> m_points;
+};
+
+// Lines and polygons with altitudes.
+class KELODRAW_API gls_polylines3d : public glshape {
+ public:
+  struct polyline_item {
+    latlonalt_line_t line;
+    __gls_compound_line_style style;
+  };
+  struct polygon_item {
+    latlonalt_line_t outer;
+    std::vector<latlonalt_line_t> holes;
+    __gls_compound_fill_style style;
+  };
+  bool create(glsRenderOrder order);
+  bool add_polyline(const latlonalt_line_t& line, const __gls_compound_line_style& style);
+  bool add_polygon(const latlonalt_line_t& outer, const std::vector<latlonalt_line_t>& holes,
+                   const __gls_compound_fill_style& style);
+  bool set_linestyle(const void* key, const shape_line_style& style);
+  bool set_fillstyle(const void* key, const shape_fill_style& style);
+  bool set_item_visible(const void* key, bool visible);
+  bool finish(view3d* view);
+  const std::vector<polyline_item>& get_polylines() const { return m_lines; }
+  const std::vector<polygon_item>& get_polygons() const { return m_polygons; }
+
+ private:
+  std::vector<polyline_item> m_lines;
+  std::vector<polygon_item> m_polygons;
+};
+
+// Coloured points with altitudes.
+class KELODRAW_API gls_point3d : public glshape {
+ public:
+  struct point_item {
+    latlonalt position;
+    color_4<unsigned char> color;
+  };
+  bool create();
+  void reserve(size_t count);
+  void add_point(const latlonalt& position, const color_4<unsigned char>& color);
+  bool finish(view3d* view);
+  const std::vector<point_item>& get_points() const { return m_points; }
+
+ private:
+  std::vector<point_item> m_points;
+};
+
+// One line, as used for highlights.
+class KELODRAW_API gls_polyline : public glshape {
+ public:
+  bool create(bool three_d, glsRenderOrder order);
+  bool set_line(view3d* view, const latlon_line_t& line);
+  void set_width(float width);
+  void set_simplify(bool simplify);
+  const latlon_line_t& line() const { return m_line; }
+
+ private:
+  latlon_line_t m_line;
+};
+
+// One filled polygon, as used for highlights.
+class KELODRAW_API gls_polygon : public glshape {
+ public:
+  bool create(bool three_d);
+  bool set_points(const latlon_line_t& ring);
+  void set_width(float width);
+  void set_fillstyle(const shape_fill_style& style);
+  const latlon_line_t& points() const { return m_ring; }
+
+ private:
+  latlon_line_t m_ring;
+};
+
+// One icon at a position.
+class KELODRAW_API gls_icon : public glshape {
+ public:
+  bool create(const latlonalt& position, const point2i& offset);
+};
+
+// Line segments with a colour per point.
+class KELODRAW_API gls_colored_linesegs : public glshape {
+ public:
+  bool create(const latloncolor_line_t& line);
+};
+
+class KELODRAW_API gls_point {
+ public:
+  // A marker drawn around a position until the returned shape is released
+  // or detached.
+  static intrusive_ptr<glshape> create_highlight(view3d* view, const latlonalt& position, int32_t size,
+                                                 const color_4<unsigned char>& color, float width);
+};
+
+}  // namespace Kelo

@@ -1,0 +1,45 @@
+#pragma once
+// Kelo::glshape: the common base of the drawables of the 3-D view. A
+// drawable is counted through Kelo::intrusive_ptr and logs every call made on
+// it (draw/call_log.h).
+#include <cstdint>
+
+#include "draw/call_log.h"
+#include "draw/gls_styles.h"
+#include "draw/kelodraw_export.h"
+#include "kernel/foundation/intrusive_ptr.h"
+
+namespace Kelo {
+
+class view3d;
+
+class KELODRAW_API glshape : public reference_counter_impl<glshape> {
+ public:
+  virtual ~glshape();
+
+  void set_visible(bool visible);
+  bool is_visible() const { return m_visible; }
+  // Takes the drawable out of its view.
+  void detach();
+  bool is_attached() const { return m_view != nullptr; }
+  void set_color(float red, float green, float blue, float alpha);
+  // Draw level and the mask of panes it shows in.
+  void set_level(int32_t level, uint32_t pane_mask);
+
+  const draw::call_log& log() const { return m_log; }
+  draw::call_log& log() { return m_log; }
+
+ protected:
+  glshape() = default;
+  // Called by finish: the drawable shows in that view until detached.
+  void attach(view3d* view) { m_view = view; }
+  view3d* view() const { return m_view; }
+
+  draw::call_log m_log;
+
+ private:
+  view3d* m_view = nullptr;  // not owned
+  bool m_visible = true;
+};
+
+}  // namespace Kelo

@@ -1,0 +1,3 @@
+#pragma once
+// Export macro of the drawing library.
+#define KELODRAW_API __attribute__((visibility("default")))

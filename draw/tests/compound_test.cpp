@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "draw/describe.h"
+#include "draw/fake/recording_view3d.h"
+#include "draw/gls_compound.h"
+#include "draw/gls_drawables.h"
+#include "kernel/imaging/image_buffer.h"
+
+namespace {
+
+using namespace Kelo;
+
+// The records' fields keep the widths the callers fill.
+static_assert(sizeof(__gls_compound_line_style::line_kind) == 4 && sizeof(__gls_compound_line_style::line_color) == 4 &&
+              sizeof(__gls_compound_line_style::key) == 8 && sizeof(__gls_compound_line_style::reserved16) == 2 &&
+              sizeof(__gls_compound_line_style::closed) == 1);
+static_assert(offsetof(__gls_compound_line_style, key) == 32 && offsetof(__gls_compound_line_style, closed) == 40 &&
+              offsetof(__gls_compound_line_style, reserved16) == 46 && offsetof(__gls_compound_line_style, reserved8) == 48);
+static_assert(offsetof(__gls_compound_fill_style, key) == 32 && offsetof(__gls_compound_fill_style, reserved8) == 45);
+static_assert(offsetof(__gls_compound_icon_style, scale_y) == 24 && offsetof(__gls_compound_icon_style, key) == 32 &&
+              offsetof(__gls_compound_icon_style, lod) == 40);
+static_assert(offsetof(__gls_compound_text_style, size_code) == 28 && offsetof(__gls_compound_text_style, key) == 32 &&
+              offsetof(__gls_compound_text_style, option2) == 43);
+
+__gls_compound_line_style line_style(const void* key) {
+  __gls_compound_line_style s{};
+  s.line_width = 2;
+  s.line_color = {255, 0, 0, 255};
+  s.key = key;
+  s.visible = 1;
+  return s;
+}
+
+TEST(Compound, FilesItemsByIdentityAndLogsEveryCall) {
+  int a = 0, b = 0;
+  gls_compound c;
+  c.create(gls_render_order_0);
+  latlonalt_line_t line{{0, 0, 0}, {0.1, 0.1, 0}};
+  c.add_polyline(line, line_style(&a));
+  c.add_polyline(line, line_style(&b));
+  __gls_compound_text_style t{};
+  t.key = &a;
+  t.visible = 1;
+  c.add_text({0, 0, 0}, {18, 0}, u"富士", t);
+
+  c.set_item_visible(&a, false);
+  EXPECT_EQ(c.polylines()[0].style.visible, 0);
+  EXPECT_EQ(c.polylines()[1].style.visible, 1);
+  EXPECT_EQ(c.texts()[0].style.visible, 0);
+
+  c.set_linestyle(nullptr, shape_line_style{0, 5, {1, 2, 3, 4}});
+  EXPECT_EQ(c.polylines()[0].style.line_width, 5);
+  EXPECT_EQ(c.polylines()[1].style.line_width, 5);
+
+  c.move_point_location(&a, {0.2, 0.3, 0}, 1);
+  EXPECT_EQ(c.texts()[0].position, latlonalt(0.2, 0.3, 0));
+  EXPECT_TRUE(c.remove_text(&a));
+  EXPECT_FALSE(c.remove_text(&a));
+  EXPECT_TRUE(c.texts().empty());
+
+  draw::recording_view3d view;
+  c.finish(&view);
+  EXPECT_TRUE(c.is_attached());
+  c.detach();
+  EXPECT_FALSE(c.is_attached());
+
+  auto names = c.log().texts();
+  ASSERT_EQ(names.size(), 11u);
+  EXPECT_EQ(names[0], "create 0");
+  EXPECT_EQ(c.log().named("add_text")[0].args.find("\"富士\"") != std::string::npos, true);
+  EXPECT_EQ(c.log().named("set_item_visible")[0].args, draw::arg(&a) + " 0");
+}
+
+TEST(Compound, HitTestFindsTheVisibleItemNearThePosition) {
+  int a = 0, b = 0;
+  gls_compound c;
+  c.add_polyline(latlonalt_line_t{{0, 0, 0}, {0.1, 0, 0}}, line_style(&a));
+  c.add_polyline(latlonalt_line_t{{0.5, 0.5, 0}}, line_style(&b));
+  gls_hittest_info q;
+  q.position = {0.5, 0.5001};
+  q.tolerance = 0.001;
+  EXPECT_EQ(c.hittest(q), &b);
+  c.set_item_visible(&b, false);
+  EXPECT_EQ(c.hittest(q), nullptr);
+}
+
+TEST(Drawables, PointSetsAndHighlightsKeepWhatTheyWereGiven) {
+  gls_compound_points points;
+  __gls_compound_point_style s{};
+  int k = 0;
+  s.key = &k;
+  s.marker_size = 6;
+  s.visible = 1;
+  points.add_point({0.1, 0.2, 0}, s);
+  s.key = nullptr;
+  s.marker_size = 9;
+  points.set_style(s);
+  EXPECT_EQ(points.get_points()[0].style.marker_size, 9);
+  EXPECT_EQ(points.get_points()[0].style.key, &k);
+
+  draw::recording_view3d view;
+  auto h = gls_point::create_highlight(&view, {0, 0, 0}, 8, {255, 0, 0, 255}, 2.0f);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->log().texts().at(0).rfind("create_highlight ", 0), 0u);
+  EXPECT_TRUE(h->is_attached());
+}
+
+TEST(Lod, DefaultShowsEverywhereAndLimitsBoundTheScale) {
+  glLOD lod;
+  EXPECT_TRUE(lod.visible_at(1e9));
+  draw::recording_view3d view;
+  lod.create(&view, {0.1, 0.2});
+  lod.set_min_view_scale(1000);
+  EXPECT_TRUE(lod.visible_at(999));
+  EXPECT_FALSE(lod.visible_at(1001));
+  lod.set_max_view_scale(10);
+  EXPECT_FALSE(lod.visible_at(9));
+}
+
+}  // namespace
