@@ -1,0 +1,139 @@
+// The element protocol shared by every KML class: the id attribute, child
+// names compared exactly (prefix included), progress steps while writing,
+// the geometry dispatch and the static writers.
+#include <gtest/gtest.h>
+
+#include "kml_test_util.h"
+#include "ui/gis/kml/kml_geometry.h"
+#include "ui/gis/kml/kml_styles.h"
+#include "ui/gis/kml/kml_views.h"
+
+namespace {
+
+using namespace Kelo;
+using namespace Kelo::KML;
+using kml_test::read;
+using kml_test::write;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(ObjectProtocol, IdIsReadAndWrittenAsAnAttribute) {
+  auto lod = read<Lod>("<Lod id=\"l&amp;1\"><!-- a comment --><minLodPixels>64</minLodPixels>text</Lod>");
+  EXPECT_EQ(to_utf8(lod->id), "l&1");
+  EXPECT_EQ(lod->minLodPixels, 64);
+  EXPECT_TRUE(contains(write(*lod), "<Lod id=\"l&amp;1\">"));
+  auto unnamed = read<Lod>("<Lod/>");
+  EXPECT_FALSE(contains(write(*unnamed), "id="));
+}
+
+TEST(ObjectProtocol, PrefixedNamesAreIgnoredUnlessNamedInFull) {
+  auto line = read<LineStyle>(
+      "<LineStyle xmlns:gx=\"http://www.google.com/kml/ext/2.2\" xmlns:k=\"http://www.opengis.net/kml/2.2\">"
+      "<gx:width>7</gx:width><k:color>ff0000ff</k:color><Width>3</Width></LineStyle>");
+  EXPECT_EQ(line->width, 1.0f);
+  EXPECT_TRUE(same_color(line->base_color, opaque_white));
+}
+
+TEST(ObjectProtocol, EmptyElementsLeaveTheirFields) {
+  auto look = read<LookAt>("<LookAt><range>10</range><range/><altitudeMode/><tilt><!--x-->5</tilt></LookAt>");
+  EXPECT_EQ(look->range, 10);
+  EXPECT_EQ(look->tilt, 0);  // the first child is a comment
+}
+
+struct counting_progress : progress_sink {
+  int32_t pos = 0;
+  int32_t GetPos() const override { return pos; }
+  void SetPos(int32_t p) override { pos = p; }
+};
+
+TEST(ObjectProtocol, EveryCountedObjectStepsTheProgressOnce) {
+  auto map = read<StyleMap>(
+      "<StyleMap><Pair><key>normal</key><Style><IconStyle/><ListStyle><ItemIcon/></ListStyle></Style></Pair>"
+      "<Pair><styleUrl>#x</styleUrl></Pair></StyleMap>");
+  uint64_t count = 0;
+  map->count_objects(count);
+  EXPECT_EQ(count, 7u);
+  counting_progress progress;
+  kml_test::write_doc(*map, &progress);
+  EXPECT_EQ(uint64_t(progress.pos), count);
+}
+
+class test_point : public Geometry {
+ public:
+  static Geometry* make() { return new test_point; }
+  const char16_t* TagName() const override { return u"Point"; }
+  void get_bounds(latlon_range&) const override {}
+  bool get_location(latlonalt&) const override { return false; }
+  void create_shape(const CShapeParams&, const Feature*, const char16_t*) const override {}
+  int icon_image(const IconIndices& i) const override { return i.index[5]; }
+  GeometryType type() const override { return geometry_point; }
+  CKeloString seen;
+
+ protected:
+  void parse_element(const dom::node& child, const CKeloString& name) override { seen += name + u";"; }
+};
+
+class dispatcher : public Object {
+ public:
+  const char16_t* TagName() const override { return u"x"; }
+  using Object::parse_geometry;
+};
+
+TEST(ObjectProtocol, GeometryDispatchMakesTheNamedClassOnly) {
+  auto doc = kml_test::parse_text("<Point id=\"p\"><coordinates>1,2</coordinates></Point>");
+  dom::node node = doc.root_element();
+  EXPECT_FALSE(dispatcher::parse_geometry(node, u"Point"));  // no class bound yet
+  EXPECT_TRUE(Geometry::register_class(u"Point", &test_point::make));
+  EXPECT_FALSE(Geometry::register_class(u"Circle", &test_point::make));
+  auto g = dispatcher::parse_geometry(node, u"Point");
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->get_ref_count(), 1);
+  EXPECT_EQ(to_utf8(g->id), "p");
+  EXPECT_EQ(to_utf8(static_cast<test_point*>(g.get())->seen), "coordinates;");
+  for (const char16_t* other : {u"point", u"kml:Point", u"Style", u"#text"})
+    EXPECT_FALSE(dispatcher::parse_geometry(node, other)) << to_utf8(other);
+  Geometry::register_class(u"Point", nullptr);
+}
+
+TEST(ObjectProtocol, StaticWritersMakeOneTextElementEach) {
+  dom::document doc = dom::document::create();
+  dom::node root = doc.create_element(u"kml");
+  doc.as_node().append_child(root);
+  Object::append_element(doc, root, u"empty", u"");
+  Object::append_text(doc, root, u"none", u"");
+  Object::append_text(doc, root, u"nothing", static_cast<const char16_t*>(nullptr));
+  Object::append_element(doc, root, u"narrow", "富士 & <");
+  Object::append_boolean(doc, root, u"b", true);
+  Object::append_integer(doc, root, u"i", -12);
+  Object::append_double(doc, root, u"d", 1.0 / 3);
+  Object::append_altitude_mode(doc, root, 3);
+  Object::append_altitude_mode(doc, root, absolute);
+  Object::append_color(doc, root, color{1, 2, 3, 4}, u"c");
+  Object::append_color_mode(doc, root, 2);
+  Object::append_display_mode(doc, root, displayMode_hide);
+  Object::append_style_state(doc, root, 5);
+  Object::append_list_item_type(doc, root, 4);
+  Object::append_item_icon_mode(doc, root, 0);
+  Object::append_item_icon_mode(doc, root, 6);
+  Object::append_coordinates(doc, root, {}, true, false);
+  const std::string text = doc.to_indented_utf8();
+  EXPECT_TRUE(contains(text, "<empty></empty>") || contains(text, "<empty/>"));
+  EXPECT_FALSE(contains(text, "none"));
+  EXPECT_FALSE(contains(text, "nothing"));
+  EXPECT_TRUE(contains(text, "<narrow>富士 &amp; &lt;</narrow>"));
+  EXPECT_TRUE(contains(text, "<b>1</b>"));
+  EXPECT_TRUE(contains(text, "<i>-12</i>"));
+  EXPECT_TRUE(contains(text, "<d>0.3333333333333333</d>"));
+  EXPECT_TRUE(contains(text, "<altitudeMode>absolute</altitudeMode>"));
+  EXPECT_EQ(text.find("altitudeMode>"), text.find("<altitudeMode>absolute") + 1);  // only the valid mode
+  EXPECT_TRUE(contains(text, "<c>04030201</c>"));
+  EXPECT_FALSE(contains(text, "colorMode"));
+  EXPECT_TRUE(contains(text, "<displayMode>hide</displayMode>"));
+  EXPECT_FALSE(contains(text, "<key>"));
+  EXPECT_FALSE(contains(text, "listItemType"));
+  EXPECT_TRUE(contains(text, "<state>closed error</state>"));
+  EXPECT_EQ(text.find("<state>"), text.rfind("<state>"));
+  EXPECT_FALSE(contains(text, "coordinates"));
+}
+
+}  // namespace
