@@ -1,0 +1,103 @@
+// Absolute altitudes over the elevation source's DEM tiles.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "kernel/data/dem_data.h"
+#include "kernel/data/loader.h"
+#include "kernel/foundation/xbuffer.h"
+#include "ui/gis/kml/kml_altitude.h"
+#include "ui/gis/kml/kml_enums.h"
+
+namespace {
+
+using namespace Kelo;
+
+constexpr double deg = std::numbers::pi / 180;
+
+// One tile over [10, 12] x [20, 22] degrees, 300 m everywhere; the searches
+// are counted.
+struct one_tile_dataset : dem_dataset_impl {
+  explicit one_tile_dataset(loader* l) : dem_dataset_impl(u"DEM", 1, l) {
+    dem_header h{};
+    std::memcpy(h.magic, "!DEM", 4);
+    h.rows = h.columns = 5;
+    h.scale = 100;
+    h.bits = 32;
+    h.offset = 999900;
+    h.min_lat = 10 * deg;
+    h.max_lat = 12 * deg;
+    h.min_lon = 20 * deg;
+    h.max_lon = 22 * deg;
+    xbuffer b;
+    b.append(&h, sizeof h);
+    for (int i = 0; i < 25; ++i) {
+      const uint32_t raw = 999900 + 30000;
+      b.append(&raw, 4);
+    }
+    tile = new dem_data({}, datum_id(), metadata_ptr());
+    tile->load(b);
+  }
+  tile_ptr find_datum_at(category_id cat, const latlon& p, int level, latlon_range*, int lowest, bool exact) override {
+    searches.push_back({cat, level, lowest, exact});
+    if (p.lat < 10 * deg || p.lat >= 12 * deg || p.lon < 20 * deg || p.lon >= 22 * deg) return {};
+    return tile;
+  }
+  tile_ptr tile;
+  struct search {
+    category_id cat;
+    int level, lowest;
+    bool exact;
+  };
+  std::vector<search> searches;
+};
+
+class dem_only_manager : public dataset_manager_interface {
+ public:
+  explicit dem_only_manager(dataset_ptr dem) : m_dem(std::move(dem)), m_attributes(*this) {}
+  bool start() override { return true; }
+  bool stop() override { return true; }
+  world* get_world() const override { return nullptr; }
+  dataset_ptr get_dem_dataset() const override { return m_dem; }
+  intrusive_ptr<texture_dataset_interface> get_texture_dataset() const override { return {}; }
+  dataset_ptr get_vector_dataset() const override { return {}; }
+  dataset_ptr get_drm_dataset() const override { return {}; }
+  bool load(const pathname&, world_notify_handler*) override { return false; }
+  bool is_loading() override { return false; }
+  uint64_t loading_count() override { return 0; }
+  unsigned find_dataset(const char16_t*) const override { return 0; }
+  dataset_ptr get_dataset(int) const override { return {}; }
+  int dataset_count() const override { return 0; }
+  bool purge_dataset(int, systime, bool) override { return false; }
+  void purge_all(systime, bool) override {}
+  dataset_attributes& get_attributes() override { return m_attributes; }
+  const dataset_attributes& get_attributes() const override { return m_attributes; }
+
+ private:
+  dataset_ptr m_dem;
+  dataset_attributes m_attributes;
+};
+
+TEST(Altitude, GroundElevationComesFromTheDemAtLevel12) {
+  loader tiles;
+  intrusive_ptr<one_tile_dataset> dem(new one_tile_dataset(&tiles));
+  KML::set_elevation_source(dataset_manager_ptr(new dem_only_manager(dem)));
+  const latlonalt inside(11 * deg, 21 * deg, 25);
+  EXPECT_NEAR(KML::effective_altitude(inside, KML::clampToGround), 300, 1e-9);
+  EXPECT_NEAR(KML::effective_altitude(inside, KML::relativeToGround), 325, 1e-9);
+  EXPECT_EQ(KML::effective_altitude(inside, KML::absolute), 25);
+  ASSERT_EQ(dem->searches.size(), 2u);  // absolute asks nothing
+  EXPECT_EQ(dem->searches[0].cat, 0);
+  EXPECT_EQ(dem->searches[0].level, 12);
+  EXPECT_FALSE(dem->searches[0].exact);
+  // No tile there: the ground is at 0.
+  const latlonalt outside(0, 0, 25);
+  EXPECT_EQ(KML::effective_altitude(outside, KML::relativeToGround), 25);
+  EXPECT_EQ(KML::effective_altitude(outside, KML::clampToGround), 0);
+  KML::set_elevation_source({});
+  EXPECT_EQ(KML::effective_altitude(inside, KML::clampToGround), 0);
+}
+
+}  // namespace
