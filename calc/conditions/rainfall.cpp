@@ -113,7 +113,7 @@ void CVelRainfall::SetCellRates(CVelSimulation& sim, bool zero) const {
   for (size_t k = 0; k < m_cells.size(); ++k) {
     const int32_t index = m_cellIndex[k];
     const float rate = zero || index < 0 || size_t(index) >= m_frame.size() ? 0.0f : VelRainRate(m_frame[size_t(index)]);
-    sim.planeCalls->SetPrecip(sim.plane, m_cells[k].i, m_cells[k].j, rate);
+    sim.SetCellPrecip(m_cells[k].i, m_cells[k].j, rate);
   }
 }
 

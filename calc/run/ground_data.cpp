@@ -120,6 +120,7 @@ bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) 
     g.drainageCapacity[k] = capacity;
   }
   if (sinks && plane) FcPlane_EnableQaEnvMinus(plane, true);
+  water.NoteUnitCells(i0, j0, g.valid, g.negativeInflow);
   if (unitsRecorded && !WriteGroundRecords(i0, j0, levels, nullptr)) outputFailed = true;
   return true;
 }

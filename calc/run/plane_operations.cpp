@@ -28,6 +28,12 @@ void CVelSimulation::AddQaVar(const VelCellList& cells, float q) {
   for (const VelCell& c : cells) planeCalls->AddQaVar(plane, c.i, c.j, share);
 }
 
+void CVelSimulation::SetCellPrecip(int32_t i, int32_t j, float mmPerHour) {
+  planeCalls->SetPrecip(plane, i, j, mmPerHour);
+  // After the call: the engine asks for the cell's ground data on its way.
+  water.SetCellRain(i, j, double(mmPerHour) / 3600000.0 * dx * dy);
+}
+
 int32_t CVelSimulation::AddTunnel(const Kelo::latlon_line_t& line, double width, double height, uint32_t mode) {
   // Written so that NaN sizes are refused too.
   if (line.size() < 2 || !(width > 0) || !(height > 0) || !(width <= meshSizeX)) return -1;

@@ -3,7 +3,7 @@
 
 #include "calc/run/series_helpers.h"
 
-void AddLateralInflows(RiverOne::CRiverOneSim* river, const CVelLateralInflowList& inflows) {
+void AddLateralInflows(RiverOne::CRiverOneSim* river, const CVelLateralInflowList& inflows, VelWaterTally& tally) {
   for (const CVelCondition* item : inflows) {
     if (!item->IsValid()) continue;
     const auto& inflow = static_cast<const CVelLateralInflow&>(*item);
@@ -11,6 +11,7 @@ void AddLateralInflows(RiverOne::CRiverOneSim* river, const CVelLateralInflowLis
     MakeSeriesPairs(inflow.m_inflow.value, pairs);
     FcRiver_AddBCondQaTs(river, FcRiver_SToI(river, -inflow.m_distance.value),
                          reinterpret_cast<const float*>(pairs.data()), int(pairs.size()));
+    tally.AddInflow(pairs);
   }
 }
 

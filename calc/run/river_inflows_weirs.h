@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calc/conditions/diffusional_river.h"
+#include "calc/run/water_tally.h"
 #include "Flowcore.h"
 
 struct WeirRecord {
@@ -14,7 +15,7 @@ struct WeirRecord {
 };
 
 // A lateral discharge series per valid inflow.
-void AddLateralInflows(RiverOne::CRiverOneSim* river, const CVelLateralInflowList& inflows);
+void AddLateralInflows(RiverOne::CRiverOneSim* river, const CVelLateralInflowList& inflows, VelWaterTally& tally);
 
 // A movable weir per valid item, with its action depths, speeds, width and
 // usual height; items the engine refuses get no record.

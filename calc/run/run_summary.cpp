@@ -1,5 +1,7 @@
 #include "calc/run/run_summary.h"
 
+#include <algorithm>
+
 #include "calc/run/cached_river.h"
 #include "calc/run/calc_log.h"
 #include "calc/run/calc_settings.h"
@@ -35,14 +37,19 @@ VelPlaneWater VelMeasurePlaneWater(FcPlaneHandle* plane) {
   VelPlaneWater w;
   if (!plane || !FcPlane_SetFirstUnit(plane)) return w;
   do {
-    if (!FcPlane_IsActive(plane)) continue;
+    // Every unit's water counts; the largest depth is one the outputs show.
+    const bool active = FcPlane_IsActive(plane);
     const float* depth = FcPlane_GetDep(plane);
+    // The output depth reads 0 below the valid minimum; the volume takes
+    // every film from the levels.
+    const float* level = FcPlane_GetWlev(plane);
+    const float* ground = FcPlane_GetGlev(plane);
     int32_t i0 = 0, j0 = 0;
     FcPlane_GetIj0(plane, &i0, &j0);
     for (size_t n = 0; n < 900; ++n) {
       const float d = depth[HaloIndex(n)];
-      w.depthSum += d;
-      if (!(d > 0) || (w.wet && d <= w.maxDepth)) continue;
+      w.depthSum += std::max(double(level[HaloIndex(n)]) - ground[HaloIndex(n)], 0.0);
+      if (!active || !(d > 0) || (w.wet && d <= w.maxDepth)) continue;
       w.wet = true;
       w.maxDepth = d;
       w.maxI = i0 + 1 + int32_t(n % 30);
@@ -69,17 +76,21 @@ VelRunSummary VelComposeRunSummary(CVelSimulation& sim, const CVelCalcSettings& 
     s.maxLat = p.lat * kRadToDeg;
     s.maxLon = p.lon * kRadToDeg;
   }
-  // Rain and inflow are set on the engine as rates that neither the engine
-  // nor the context integrates yet, and the engine reports no boundary
-  // outflow: these stay uncounted, and with them the balance. The rivers
-  // and the channel network hold no water the run can read until their
-  // adapters report it: 0. The storages report their volumes.
+  // What went in and out is the context's count over the loop's advances;
+  // what is held is read from the engine models now.
+  s.rain = sim.water.rain;
+  s.inflow = sim.water.inflow;
+  s.outflow = sim.water.outflow;
   s.rivers = 0;
+  for (IVelCachedRiver* river : sim.cachedRivers)
+    if (river) s.rivers += VelRiverVolume(river->EngineRiver());
   s.storages = 0;
   for (const std::vector<VelStorageRecord>* list : {&sim.basins, &sim.storages})
     for (const VelStorageRecord& r : *list)
       if (r.storage) s.storages += FcBldgZeroSim_GetWaterVolume(r.storage);
-  s.channelNetwork = 0;
+  s.channelNetwork = VelChannelNetworkVolume(sim.channelNet, sim.terrainDx * sim.terrainDy);
+  s.balanceError = *s.rain + *s.inflow - s.plane - s.rivers - s.storages - s.channelNetwork - *s.outflow;
+  s.unmeasuredOutlets = sim.water.CellsTakingOut();
 
   s.resultSet = (settings.simLogFolder + settings.simLogFileName.GetString()).c_str();
   s.resultSet += u".fsxidx";
@@ -99,6 +110,12 @@ void VelLogRunSummary(const VelRunSummary& s) {
                  u"channel network %.1f, outflow %s, balance error %s\n",
            Volume(s.rain).GetString(), Volume(s.inflow).GetString(), s.plane, s.rivers, s.storages, s.channelNetwork,
            Volume(s.outflow).GetString(), Volume(s.balanceError).GetString());
+  // Sinks and land-use drainage take water out inside the engine, which does
+  // not say how much: the balance error then includes it.
+  if (s.unmeasuredOutlets > 0)
+    PrintLog(info, u"Summary: %lld plane cells (sinks, drainage) can take water out unmeasured; "
+                   u"what they take is part of the balance error\n",
+             (long long)s.unmeasuredOutlets);
   if (s.water.wet)
     PrintLog(info, u"Summary: largest plane depth %.3f m at %.6f, %.6f (cell %d, %d)\n", double(s.water.maxDepth),
              s.maxLat, s.maxLon, int(s.water.maxI), int(s.water.maxJ));

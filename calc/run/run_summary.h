@@ -22,7 +22,7 @@ struct VelRunTally {
 // The water on the plane: the same interior cells of the active units that
 // the wet-unit records are made of.
 struct VelPlaneWater {
-  double depthSum = 0;  // m, over all interior cells
+  double depthSum = 0;  // m, over all interior cells, films below the valid depth included
   bool wet = false;
   float maxDepth = 0;
   int32_t maxI = 0, maxJ = 0;  // cell of the largest depth
@@ -36,6 +36,7 @@ struct VelRunSummary {
   // m3; an empty value is one the run does not count yet.
   std::optional<double> rain, inflow, outflow, balanceError;
   double plane = 0, rivers = 0, storages = 0, channelNetwork = 0;
+  int64_t unmeasuredOutlets = 0;  // plane cells that take water out
   VelPlaneWater water;
   double maxLat = 0, maxLon = 0;  // degrees, centre of the largest depth's cell
   std::u16string resultSet, appLog, terrainCache;

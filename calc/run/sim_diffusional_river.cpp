@@ -39,7 +39,7 @@ bool CVelSimDiffusionalRiver::Connect(RiverConnectContext& context) {
   const bool keep = ApplyRiverWalls();
   if (!CreatePlaneConnection(sim, keep)) return false;
   const CVelDiffusionalRiver& river = Diffusional();
-  AddLateralInflows(m_river, river.m_lateralInflows);
+  AddLateralInflows(m_river, river.m_lateralInflows, sim.water);
   AddBreaches(sim);
   AddDrainagePumps(sim, context.claimedCells);
   m_weirs = AddMovableWeirs(m_river, river.m_movableWeirs);

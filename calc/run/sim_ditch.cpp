@@ -68,12 +68,15 @@ bool CVelSimDitch::CreateRiver(CVelSimulation& sim) {
   CVelPairTable inflow;
   MakeSeriesPairs(ditch.m_inflow.value, inflow);
   FcRiver_AddBCondInletQTs(r, 0, &inflow[0].first, int(inflow.size()));
+  sim.water.AddInflow(inflow);
   if (!ditch.HasDownstream()) {
     const CVelPairTable& levels = ditch.m_downstreamToeWaterLevel.value;
-    if (ditch.m_closeDownstreamToe.value)
+    if (ditch.m_closeDownstreamToe.value) {
       FcRiver_AddBCondClose(r, n - 1);
-    else if (!levels.empty())
+    } else if (!levels.empty()) {
       FcRiver_AddBCondEstuary(r, n - 1, &levels[0].first, int(levels.size()));
+      sim.water.AddOpenEnd(r);
+    }
   }
   FcRiver_Configurate(r);
   if (ditch.m_enableConnectionToDrain.value && sim.usesWatershedDelineation && !IsPipe())

@@ -204,7 +204,11 @@ bool CVelSimRiver::CreateRiver(CVelSimulation& sim) {
   CVelPairTable inflow;
   MakeSeriesPairs(river.m_inflow.value, inflow);
   FcRiver_AddBCondInletQTs(r, 0, &inflow[0].first, int(inflow.size()));
-  if (!river.HasDownstream()) AddDownstreamBoundary(n);
+  sim.water.AddInflow(inflow);
+  if (!river.HasDownstream()) {
+    AddDownstreamBoundary(n);
+    if (!river.m_closeDownstreamToe.value) sim.water.AddOpenEnd(r);
+  }
   FcRiver_Configurate(r);
   return true;
 }

@@ -30,6 +30,7 @@
 #include "calc/run/plane_output.h"
 #include "calc/run/precip_handler.h"
 #include "calc/run/river_adapters.h"
+#include "calc/run/water_tally.h"
 #include "kernel/foundation/bitvec.h"
 #include "kernel/foundation/md5.h"
 #include "kernel/foundation/pathname.h"
@@ -199,6 +200,8 @@ class CVelSimulation {
   void SetPrecipUpdated() { precipUpdated = true; }
   void SetPrecipHandlersChanged() { gaugesChanged = true; }
   void AddRainGauge(CVelWaterGauge* gauge, const Kelo::latlon& p);
+  // The rain on one plane cell, through planeCalls; counted for the balance.
+  void SetCellPrecip(int32_t i, int32_t j, float mmPerHour);
   // Appends the current rate of each gauge's source in force to its series,
   // at the source's own time for the engine time t (seconds).
   void SampleRainGauges(int64_t simTime, double t);
@@ -362,6 +365,8 @@ class CVelSimulation {
   const VelPlaneCalls* planeCalls = &VelEnginePlaneCalls();
   // River adapters and the rain gauges of the rivers.
   CVelRiverRun rivers;
+  // The water put in and let out, for the closing summary.
+  VelWaterTally water;
 
  private:
   // Land-use row of a point: the layer grid first, else the land-use data.

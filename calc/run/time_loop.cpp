@@ -195,6 +195,7 @@ void CVelCalcControl::SimulationLoop() {
     }
     ++m_tally.loopSteps;
     const double engineTime = FcCtrl_GetCurrentTime(sim.ctrl);
+    sim.water.Advance(sim, t, engineTime);
     now = simTime + int64_t(engineTime * 1000);
     if (now < nextOutput) continue;
 

@@ -1,6 +1,8 @@
 // The Olinda example of examples/olinda: its DEM dataset serves the heights
 // of its tile files through the dataset manager, hydrorun runs it, and runs
 // again in the same folders and on one core write the same results.
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -56,8 +58,40 @@ TEST(ExampleOlinda, DatasetServesTheTileHeights) {
   manager->stop();
 }
 
+constexpr int kShortRun = 600;  // seconds of the shortened example
+
 int RunExample(const ScratchFolder& scratch, const std::vector<std::string>& prefix = {}) {
-  return RunOnExample(scratch, kExample + "/olinda.xml", 600, prefix);
+  return RunOnExample(scratch, kExample + "/olinda.xml", kShortRun, prefix);
+}
+
+// The "name=value" lines of a command's output.
+std::map<std::string, double> NumbersOf(const std::string& command) {
+  std::map<std::string, double> out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char line[512];
+  while (fgets(line, sizeof line, pipe)) {
+    const std::string text(line);
+    const size_t eq = text.find('=');
+    if (eq != std::string::npos) out[text.substr(0, eq)] = std::stod(text.substr(eq + 1));
+  }
+  pclose(pipe);
+  return out;
+}
+
+// The water the example puts in over its first seconds, from its files alone.
+std::map<std::string, double> ExampleInputs(int seconds) {
+  return NumbersOf("/usr/bin/python3 '" + std::string(KELO_TEST_DATA_DIR) + "/../example_inputs.py' '" + kExample +
+                   "/olinda.xml' '" + kExample + "/settings.xml' " + std::to_string(seconds));
+}
+
+// A volume of the summary's volume line ("rain 12.5, inflow ...").
+double SummaryVolume(const std::string& console, const std::string& name) {
+  const size_t line = console.find("Summary: volumes (m3):");
+  if (line == std::string::npos) return NAN;
+  const size_t at = console.find(" " + name + " ", line);
+  if (at == std::string::npos) return NAN;
+  return std::stod(console.substr(at + name.size() + 2));
 }
 
 TEST(ExampleOlinda, HydrorunLoadsSettingsDatasetAndProject) {
@@ -95,6 +129,23 @@ TEST(ExampleOlinda, ShortRunsWriteTheSameResultsAgainAndOnOneCore) {
   const double deepest = std::stod(console.substr(at + 20));
   EXPECT_GT(deepest, 0);
   EXPECT_LT(deepest, 20);
+
+  // The water balance: what the files put in is held by the models or has
+  // left through a counted outlet.
+  const std::map<std::string, double> inputs = ExampleInputs(kShortRun);
+  ASSERT_EQ(inputs.count("rain"), 1u);
+  const double in = inputs.at("rain") + inputs.at("inflow");
+  ASSERT_GT(in, 0);
+  double held = 0;
+  for (const char* name : {"plane", "rivers", "storages", "network"}) {
+    const double v = SummaryVolume(console, name);
+    EXPECT_FALSE(std::isnan(v)) << name << " is missing from the summary:\n" << console;
+    held += v;
+  }
+  const double out = SummaryVolume(console, "outflow");
+  EXPECT_LE(std::fabs(in - held - out), 0.005 * in) << console;
+  // The run counts the same rain the files give.
+  EXPECT_NEAR(SummaryVolume(console, "rain") + SummaryVolume(console, "inflow"), in, 0.001 * in) << console;
 
   // Again in the same folders, then on one core: the same blocks.
   ASSERT_EQ(RunExample(scratch), 0) << ReadFile(scratch.path("console.txt"));

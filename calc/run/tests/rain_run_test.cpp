@@ -35,7 +35,7 @@ TEST_F(CalcRunTest, RainOnThePlaneEqualsTheWaterOnIt) {
   rain->traceInputs = false;
   rain->onApply = [](CVelSimulation& sim, double) {
     for (int32_t j = -10; j < 10; ++j)
-      for (int32_t i = -10; i < 10; ++i) FcPlane_SetPrecip(sim.plane, i, j, kMmPerHour);
+      for (int32_t i = -10; i < 10; ++i) sim.SetCellPrecip(i, j, kMmPerHour);
   };
   ASSERT_TRUE(Run()) << Log();
 
@@ -60,7 +60,11 @@ TEST_F(CalcRunTest, RainOnThePlaneEqualsTheWaterOnIt) {
   const double lon = std::stod(SummaryField(log, "m at -?[0-9.]+, (-?[0-9.]+) "));
   EXPECT_NEAR(lat, 35.0 + (j + 0.5) * 1.5 / 3600, 2e-6);
   EXPECT_NEAR(lon, (i + 0.5) * 2.25 / 3600, 2e-6);
-  EXPECT_EQ(SummaryField(log, "(rain not counted)"), "rain not counted");
+  // The run counted that rain, and nothing is missing from the balance.
+  const std::string counted = SummaryField(log, "rain ([0-9.]+),");
+  ASSERT_FALSE(counted.empty()) << log;
+  EXPECT_NEAR(std::stod(counted), rainVolume, 1e-4 * rainVolume);
+  EXPECT_LT(std::fabs(std::stod(SummaryField(log, "balance error (-?[0-9.]+)"))), 1e-4 * rainVolume) << log;
   EXPECT_EQ(SummaryField(log, "(\\d+) output steps"), "6");
   EXPECT_NE(SummaryField(log, "result set (.*run\\.fsxidx)"), "");
 

@@ -1,0 +1,132 @@
+// The run's count of water in and out (see water_tally.h).
+#include "calc/run/water_tally.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "calc/run/engine_callbacks.h"
+#include "calc/run/simulation.h"
+
+namespace {
+
+int64_t Key(int32_t a, int32_t b) { return int64_t(uint64_t(uint32_t(a)) << 32 | uint32_t(b)); }
+
+// Interior cells of a plane unit: 30 x 30 starting at a multiple of 30.
+int32_t UnitOf(int32_t i) { return i >= 0 ? i / 30 : -((29 - i) / 30); }
+
+double Line(const CVelTableRow& p, const CVelTableRow& q, double t) {
+  if (q.first == p.first) return p.second;
+  return p.second + (double(q.second) - p.second) / (double(q.first) - p.first) * (t - p.first);
+}
+
+}  // namespace
+
+double VelSeriesIntegral(const CVelPairTable& s, double t0, double t1) {
+  if (s.empty() || !(t1 > t0)) return 0;
+  double sum = 0;
+  // Before the first point and after the last the series holds its end values.
+  if (t0 < s.front().first) sum += s.front().second * (std::min(t1, double(s.front().first)) - t0);
+  if (t1 > s.back().first) sum += s.back().second * (t1 - std::max(t0, double(s.back().first)));
+  for (size_t k = 1; k < s.size(); ++k) {
+    const double a = std::max(t0, double(s[k - 1].first)), b = std::min(t1, double(s[k].first));
+    if (!(b > a)) continue;
+    sum += (Line(s[k - 1], s[k], a) + Line(s[k - 1], s[k], b)) / 2 * (b - a);
+  }
+  return sum;
+}
+
+void VelWaterTally::NoteUnitCells(int32_t i0, int32_t j0, const uint8_t* valid, const float* negativeInflow) {
+  std::array<uint8_t, 900>& cells = m_units[Key(UnitOf(i0 + 1), UnitOf(j0 + 1))];
+  for (int n = 0; n < 900; ++n) {
+    const int k = 32 * (n / 30 + 1) + n % 30 + 1;
+    const bool sink = negativeInflow[k] == -FLT_MAX;
+    uint8_t kind = valid[k] && !sink ? kHolds : 0;
+    if (valid[k] && negativeInflow[k] < 0) kind |= kTakesOut;
+    m_takingOut += int64_t((kind & kTakesOut) != 0) - int64_t((cells[n] & kTakesOut) != 0);
+    cells[n] = kind;
+  }
+}
+
+uint8_t VelWaterTally::CellKindAt(int32_t i, int32_t j) const {
+  const int32_t iu = UnitOf(i), ju = UnitOf(j);
+  const auto found = m_units.find(Key(iu, ju));
+  if (found == m_units.end()) return kHolds;
+  return found->second[size_t((j - 30 * ju) * 30 + (i - 30 * iu))];
+}
+
+void VelWaterTally::SetCellRain(int32_t i, int32_t j, double rate) {
+  if (!(CellKindAt(i, j) & kHolds)) rate = 0;
+  double& cell = m_cellRain[Key(i, j)];
+  m_planeRainRate += rate - cell;
+  cell = rate;
+}
+
+double VelWaterTally::ChannelRainRate(CVelSimulation& sim) {
+  ChannelNet::CChannelNetSim* net = sim.channelNet;
+  if (!net) return 0;
+  if (!m_catchmentsCounted) {
+    m_catchmentsCounted = true;
+    const double area = sim.terrainDx * sim.terrainDy * sim.precipCorrectionFactor;
+    const int count = FcCatchmentNetSim_GetCatchmentNum(net);
+    for (int c = 0; c < count; ++c) {
+      ChannelNet::CCatchment* catchment = FcChannelNetSim_FetchCatchment(net, c);
+      if (!catchment) continue;
+      const int cells = FcChannelNetCatchment_GetCellNum(catchment);
+      const int32_t* ci = FcChannelNetCatchment_GetI(catchment);
+      const int32_t* cj = FcChannelNetCatchment_GetJ(catchment);
+      for (int k = 0; k < cells; ++k) {
+        const int32_t id = OnGetCellPrecipitationId(uint64_t(uintptr_t(&sim)), ci[k], cj[k]);
+        if (id < 0) continue;
+        if (m_catchmentArea.size() <= size_t(id)) m_catchmentArea.resize(size_t(id) + 1, 0.0);
+        m_catchmentArea[size_t(id)] += area;
+      }
+    }
+  }
+  double rate = 0;
+  for (size_t id = 0; id < m_catchmentArea.size(); ++id)
+    if (m_catchmentArea[id] > 0) rate += m_catchmentArea[id] * OnGetPrecipitation(uint64_t(uintptr_t(&sim)), int32_t(id));
+  return rate;
+}
+
+void VelWaterTally::Advance(CVelSimulation& sim, double t0, double t1) {
+  const double dt = t1 - t0;
+  if (!(dt > 0)) return;
+  rain += (m_planeRainRate + ChannelRainRate(sim)) * dt;
+  for (const CVelPairTable& series : m_inflows) inflow += VelSeriesIntegral(series, t0, t1);
+  for (RiverOne::CRiverOneSim* river : m_openEnds) {
+    const int n = FcRiver_GetCellNum(river);
+    const float* q = n > 0 ? FcRiver_GetQ(river) : nullptr;
+    if (q) outflow += double(q[n - 1]) * dt;
+  }
+}
+
+double VelRiverVolume(RiverOne::CRiverOneSim* river) {
+  const int n = river ? FcRiver_GetCellNum(river) : 0;
+  if (n < 2) return 0;
+  const float* a = FcRiver_GetA(river);
+  const double* s = FcRiver_GetOgs(river);
+  if (!a || !s) return 0;
+  // The engine's cell lengths: half-way to each neighbour, the end cells
+  // reaching their own section only.
+  double volume = 0;
+  for (int c = 0; c < n; ++c) {
+    const double upper = c + 1 >= n ? s[c] : (s[c] + s[c + 1]) / 2;
+    const double lower = c <= 0 ? s[0] : (s[c - 1] + s[c]) / 2;
+    volume += double(a[c]) * std::fabs(upper - lower);
+  }
+  return volume;
+}
+
+double VelChannelNetworkVolume(ChannelNet::CChannelNetSim* net, double cellArea) {
+  if (!net) return 0;
+  double depth = 0;
+  const int count = FcChannelNetSim_GetChannelNum(net);
+  for (int c = 0; c < count; ++c) {
+    ChannelNet::CChannel* channel = FcChannelNetSim_FetchChannel(net, c);
+    if (!channel) continue;
+    const int cells = FcChannelNetChannel_GetChannelCellNum(channel);
+    const float* d = cells > 0 ? FcChannelNetChannel_GetDep(channel) : nullptr;
+    for (int k = 0; d && k < cells; ++k) depth += d[k];
+  }
+  return depth * cellArea;
+}
