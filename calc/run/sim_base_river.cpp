@@ -14,6 +14,7 @@
 #include "calc/run/messages.h"
 #include "calc/run/series_helpers.h"
 #include "calc/run/simulation.h"
+#include "calc/run/terrain_cache.h"
 
 CVelBaseSimRiver::CVelBaseSimRiver(CVelBaseRiver& condition) : m_condition(&condition) {}
 
@@ -138,6 +139,17 @@ void CVelBaseSimRiver::RegisterDrains(CVelSimulation& sim, CTerrainFactory& fact
   const bool buildNetwork = !*sink->GetDelineationOnlyFlag();
   for (DrainPoint& d : m_drainPoints) d.drainId = FcChannelNetSim_SetDrain(factory.terrain, d.x, d.y, buildNetwork);
   HashWatershedInputs(factory);
+  // The context's list of drains: river ids of the catchments and the
+  // three-layer parameters by distance.
+  m_threeLayerRows.clear();
+  if (const std::vector<CVelThreeLayerParams>* params = sink->GetThreeLayerParams())
+    for (const CVelThreeLayerParams& p : *params)
+      m_threeLayerRows.push_back(
+          {p.layer1Depth, p.coefPermeability21, p.layer2Depth, p.layer2CoefPermeability, p.layer3Ebot, p.kp});
+  std::stable_sort(m_threeLayerRows.begin(), m_threeLayerRows.end(),
+                   [](const VelThreeLayerRow& a, const VelThreeLayerRow& b) { return a.distanceLimit < b.distanceLimit; });
+  for (const DrainPoint& d : m_drainPoints)
+    if (d.drainId >= 0) sim.delineationDrains.push_back({d.drainId, StateRiverId(), d.distance, true, &m_threeLayerRows});
 }
 
 void CVelBaseSimRiver::HashWatershedInputs(CCacheUpdater& sink) {
@@ -189,7 +201,21 @@ bool CVelBaseSimRiver::WriteWeirStep(CVelLogWriter&) { return true; }
 void CVelBaseSimRiver::ConnectCatchments(CVelSimulation&) {}
 void CVelBaseSimRiver::BuildBoundaries(CVelSimulation&) {}
 
-void CVelBaseSimRiver::ConnectChannelNetwork(CVelSimulation& sim) { ConnectCatchments(sim); }
+void CVelBaseSimRiver::ConnectChannelNetwork(CVelSimulation& sim) {
+  // The drains hand their outlets' water to this river, and the river's
+  // catchments take their sump water and rain factor.
+  const IWatershedDelineationSink* sink = DelineatingSink(*m_condition);
+  if (sink && sim.channelNet) {
+    VelRiverDrains drains;
+    drains.river = m_river;
+    for (const DrainPoint& d : m_drainPoints)
+      if (d.drainId >= 0) drains.drains.push_back({d.drainId, StateRiverId(), d.distance, true, &m_threeLayerRows});
+    drains.initialPrecip = sink->GetInitialPrecip();
+    drains.precipCorrectionFactor = sink->GetPrecipCorrectionFactor();
+    if (!drains.drains.empty()) m_drConn = ConnectRiverDrains(sim, drains);
+  }
+  ConnectCatchments(sim);
+}
 
 bool CVelBaseSimRiver::WritePlaneExchangeStep(CVelLogWriter& writer) {
   if (!m_prConn || FcPRConn_GetUnitNum(m_prConn) <= 0) return true;

@@ -13,6 +13,7 @@
 #include "calc/run/cache_updater.h"
 #include "calc/run/cached_river.h"
 #include "calc/run/river_adapters.h"
+#include "calc/run/simulation.h"
 #include "kernel/foundation/md5.h"
 #include "Flowcore.h"
 
@@ -105,6 +106,7 @@ class CVelBaseSimRiver : public virtual IVelRiverAdapter, public IVelCachedRiver
   Flowcore::CPRConn* m_prConn = nullptr;      // null: none
   Flowcore::CDRConn* m_drConn = nullptr;      // only the diffusional adapter makes one
   std::vector<DrainPoint> m_drainPoints;
+  std::vector<VelThreeLayerRow> m_threeLayerRows;  // the river's, by distance limit
   CVelBaseRiver* m_condition;                 // not owned; outlives the adapter
 };
 

@@ -272,7 +272,8 @@ def read_structure_steps(data, at, block, n):
         (count,), = take("i")
         if count < 1:
             fail(what + ": bad channel depth count")
-        take("f", count - 1)
+        # count is the cell count + 1: the cells' depths, then the last again.
+        take("f", count)
     block["prExchange"] = [v[0] for v in take("f", block["prConnUnits"])]
     block["drExchange"] = [v[0] for v in take("f", block["drConnUnits"])]
     block["breachSteps"] = [dict(zip(("length", "discharge", "riverLevel", "planeLevel", "leveeLevel"), v))
