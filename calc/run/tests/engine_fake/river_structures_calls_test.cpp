@@ -327,7 +327,12 @@ TEST_F(StructureCalls, InflowsAndWeirsSitOnTheNearestCell) {
                    downSpeed="0.03" width="12"/>
       <movableWeir id="6" distance="149"/>
     </movableWeirs>)");
-  AddLateralInflows(river, condition.m_lateralInflows);
+  VelWaterTally tally;
+  AddLateralInflows(river, condition.m_lateralInflows, tally);
+  // The tally integrates the valid series as the engine reads them.
+  CVelSimulation sim;
+  tally.Advance(sim, 0, 3600);
+  EXPECT_DOUBLE_EQ(tally.inflow, (1 + 2.25) / 2 * 3600 + 2 * 3600);
   const std::vector<WeirRecord> weirs = AddMovableWeirs(river, condition.m_movableWeirs);
   EXPECT_EQ(Take(), (Calls{
                         "FcRiver_AddBCondQaTs(river,1,[0 1 7200 3.5],2)",
