@@ -67,7 +67,7 @@ demo: build
 	@mkdir -p $(DEMO_DIR)
 	@cd examples/olinda && $(abspath $(BUILD_DIR))/bin/hydrorun -c settings.xml \
 	  -L $(DEMO_DIR) -O $(DEMO_DIR) --terrain-cache-folder=$(DEMO_DIR)
-	@echo "make demo: result set $(DEMO_DIR)/olinda.fsxidx, .fsxdat, .fsxext; application log $(DEMO_DIR)/hydrorun.log"
+	@echo "make demo: result set $(DEMO_DIR)/olinda.fsxidx, .fsxdat, .fsxext; application log $(DEMO_DIR)/hydrorun.log; terrain cache $(DEMO_DIR)/*.xtrc"
 
 clean:
 	rm -rf $(BUILD_DIR)

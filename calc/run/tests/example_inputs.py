@@ -3,12 +3,17 @@
 alone: rain of the precipitation areas that fall on plane cells, and the
 inflow series of the rivers.
 
-Usage: example_inputs.py PROJECT SETTINGS SECONDS
-Prints "rain=..", "rainCells=..", "inflow=.." lines (m3, cells).
-Plane cells are those of the mesh in UTM (pyproj) whose centres lie inside
-an area's polygon; series are piecewise linear, held at their ends.
+Usage: example_inputs.py PROJECT SETTINGS SECONDS [RESULT_SET_BASE]
+Prints "rain=..", "rainCells=..", "catchmentCells=..", "inflow=.." lines
+(m3, cells). Plane cells are those of the mesh in UTM (pyproj) whose centres
+lie inside an area's polygon. An area that rains through watershed
+delineation rains on the terrain cells of the catchments inside it; those
+cells are what the analysis of the terrain found, so they are read from the
+catchment records of the run's result set. Series are piecewise linear, held
+at their ends; a precipitation area holds each second's rate for the second.
 """
 import math
+import struct
 import sys
 
 import pyproj
@@ -39,17 +44,54 @@ def integral(points, t0, t1):
     return sum((value(a) + value(b)) / 2 * (b - a) for a, b in zip(breaks, breaks[1:]))
 
 
+def catchment_cells(base):
+    """(column, row) of every catchment cell: records of kind 5 in the
+    extension file, 20 bytes per cell."""
+    ext = open(base + ".fsxext", "rb").read()
+    cells, at = set(), 16
+    while at + 8 <= len(ext):
+        kind, length = struct.unpack_from("<ii", ext, at)
+        at += 8
+        if kind == 5:
+            for k in range(0, length, 20):
+                cells.add(struct.unpack_from("<ii", ext, at + k))
+        at += length
+    return cells
+
+
+def step_held(points, seconds):
+    """The rain of a precipitation area: the rate at the start of each
+    second held over that second (the run looks its series up once a step)."""
+    total, t = 0.0, 0.0
+    while t < seconds:
+        total += value_at(points, t) * min(1.0, seconds - t)
+        t += 1.0
+    return total
+
+
+def value_at(points, t):
+    if not points or t <= points[0][0]:
+        return points[0][1] if points else 0.0
+    for (ta, va), (tb, vb) in zip(points, points[1:]):
+        if t <= tb:
+            return va if tb == ta else va + (vb - va) * (t - ta) / (tb - ta)
+    return points[-1][1]
+
+
 def main():
     project = etree.parse(sys.argv[1]).getroot()
     settings = etree.parse(sys.argv[2]).getroot()
     seconds = float(sys.argv[3])
     mesh = float(settings.findtext("settings/meshSize"))
+    terrain = float(settings.findtext("settings/terrainResolX"))
+    catchments = catchment_cells(sys.argv[4]) if len(sys.argv) > 4 else set()
     zone = int(project.get("utmZone"))
 
-    rain, cells_total, transformer = 0.0, 0, None
+    rain, cells_total, catchment_total, transformer = 0.0, 0, 0, None
     for area in project.iter("precip"):
-        if area.get("valid") != "True" or area.get("watershedDelineation") == "True":
+        if area.get("valid") != "True":
             continue
+        delineation = area.get("watershedDelineation") == "True"
         coords = [[float(v) for v in c.text.split()] for c in area.find("pts")]
         lat0 = math.degrees(coords[0][0])
         if transformer is None:
@@ -62,6 +104,12 @@ def main():
             x, y = transformer.transform(math.degrees(lon), math.degrees(lat))
             plane.append((x, y - offset))
         polygon = Polygon(plane)
+        depth = step_held(series(area.get("precip")), seconds) / 3600000.0
+        if delineation:
+            count = sum(1 for i, j in catchments if polygon.contains(Point((i + 0.5) * terrain, (j + 0.5) * terrain)))
+            catchment_total += count
+            rain += count * terrain * terrain * depth
+            continue
         xmin, ymin, xmax, ymax = polygon.bounds
         count = 0
         for j in range(math.floor(ymin / mesh), math.floor(ymax / mesh) + 1):
@@ -69,7 +117,7 @@ def main():
                 if polygon.contains(Point((i + 0.5) * mesh, (j + 0.5) * mesh)):
                     count += 1
         cells_total += count
-        rain += count * mesh * mesh * integral(series(area.get("precip")), 0.0, seconds) / 3600000.0
+        rain += count * mesh * mesh * depth
 
     inflow = 0.0
     for tag in ("river", "diffusionalRiver", "ditch", "lateralInflow"):
@@ -79,6 +127,7 @@ def main():
 
     print("rain=%.3f" % rain)
     print("rainCells=%d" % cells_total)
+    print("catchmentCells=%d" % catchment_total)
     print("inflow=%.3f" % inflow)
 
 

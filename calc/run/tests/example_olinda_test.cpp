@@ -1,6 +1,8 @@
 // The Olinda example of examples/olinda: its DEM dataset serves the heights
-// of its tile files through the dataset manager, hydrorun runs it, and runs
-// again in the same folders and on one core write the same results.
+// of its tile files through the dataset manager; hydrorun runs it with its
+// river, levee breach, dam and channel network and keeps its water; runs
+// again in the same folders load the terrain cache and, like a run on one
+// core, write the same results.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +66,8 @@ int RunExample(const ScratchFolder& scratch, const std::vector<std::string>& pre
   return RunOnExample(scratch, kExample + "/olinda.xml", kShortRun, prefix);
 }
 
+std::string FileBytes(const std::string& path) { return ReadFile(path); }
+
 // The "name=value" lines of a command's output.
 std::map<std::string, double> NumbersOf(const std::string& command) {
   std::map<std::string, double> out;
@@ -79,10 +83,32 @@ std::map<std::string, double> NumbersOf(const std::string& command) {
   return out;
 }
 
-// The water the example puts in over its first seconds, from its files alone.
-std::map<std::string, double> ExampleInputs(int seconds) {
+// The water the example puts in over its first seconds, from its files and,
+// for the rain on catchments, the catchment cells the run's result set lists.
+std::map<std::string, double> ExampleInputs(int seconds, const std::string& resultSet) {
   return NumbersOf("/usr/bin/python3 '" + std::string(KELO_TEST_DATA_DIR) + "/../example_inputs.py' '" + kExample +
-                   "/olinda.xml' '" + kExample + "/settings.xml' " + std::to_string(seconds));
+                   "/olinda.xml' '" + kExample + "/settings.xml' " + std::to_string(seconds) + " '" + resultSet + "'");
+}
+
+// The one terrain cache file of a folder, or "".
+std::string CacheFile(const std::string& folder) {
+  std::string found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".xtrc") found = entry.path().string();
+  return found;
+}
+
+// Whether a line of the text loads the file (a "Load <path>" line without
+// "failed"); the run writes its paths with backslashes.
+bool LoadsFile(const std::string& text, const std::string& fileName) {
+  size_t at = 0;
+  while ((at = text.find("Load ", at)) != std::string::npos) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (line.find(fileName) != std::string::npos && line.find("failed") == std::string::npos) return true;
+    at += 5;
+  }
+  return false;
 }
 
 // A volume of the summary's volume line ("rain 12.5, inflow ...").
@@ -105,24 +131,43 @@ TEST(ExampleOlinda, HydrorunLoadsSettingsDatasetAndProject) {
   EXPECT_TRUE(std::filesystem::exists(scratch.path("out/olinda.fsxidx"))) << log;
 }
 
-// The result set's blocks as the independent reader sees them, without the
-// creation times and the wall-clock fields.
-std::map<std::string, std::string> Blocks(const OracleResult& set) {
+// The result set's blocks as the independent reader sees them (plane units,
+// rivers, exchanges, breaches, storages), without the wall-clock fields.
+// The static drawing of a run that analyses the terrain differs from one
+// that loads the analysis: records are left out.
+std::map<std::string, std::string> Blocks(const std::string& base) {
   std::map<std::string, std::string> out;
-  for (const auto& [key, value] : set.values)
-    if (key.find("created") == std::string::npos && key.find("wallMs") == std::string::npos) out[key] = value;
+  for (const char* mode : {"rivers", "storages"}) {
+    const OracleResult set = RunLogSetOracle(base, false, mode);
+    EXPECT_EQ(set.status, 0) << mode;
+    for (const auto& [key, value] : set.values)
+      if (key.rfind("blocks.", 0) == 0 && key.find("wallMs") == std::string::npos) out[key] = value;
+  }
   return out;
 }
 
-TEST(ExampleOlinda, ShortRunsWriteTheSameResultsAgainAndOnOneCore) {
+TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore) {
   ScratchFolder scratch;
   ASSERT_EQ(RunExample(scratch), 0) << ReadFile(scratch.path("console.txt"));
   const std::string console = ReadFile(scratch.path("console.txt"));
-  const OracleResult first = RunLogSetOracle(scratch.path("out/olinda"), false, "units");
+  const OracleResult first = RunLogSetOracle(scratch.path("out/olinda"), false, "rivers");
   ASSERT_EQ(first.status, 0);
-  // Outputs every 5 minutes: at 0, 5 and 10 minutes; the rain is on the plane.
+  // Outputs every 5 minutes: at 0, 5 and 10 minutes; rain on the plane, the
+  // river's step with its breach, its drains joined to the channel network,
+  // and the dam.
   EXPECT_EQ(first["blocks.size"], "3");
   EXPECT_GT(std::stod(first["blocks.2.depthSum"]), 0);
+  EXPECT_EQ(first["blocks.2.riverSteps"], "1");
+  EXPECT_EQ(first["blocks.2.breaches"], "1");
+  EXPECT_EQ(first["blocks.2.storages"], "1");
+  EXPECT_GT(std::stoi(first["blocks.2.channels"]), 0);
+  EXPECT_GT(std::stoi(first["blocks.2.drConnUnits"]), 0);
+  const std::string cache = CacheFile(scratch.path("out"));
+  ASSERT_FALSE(cache.empty()) << console;
+  const std::string cacheName = std::filesystem::path(cache).filename().string();
+  EXPECT_NE(console.find("Save "), std::string::npos) << console;
+  const std::string cacheBytes = FileBytes(cache);
+  const auto cacheTime = std::filesystem::last_write_time(cache);
   // The summary's largest depth: water, but no lake deeper than 20 m.
   const size_t at = console.find("largest plane depth ");
   ASSERT_NE(at, std::string::npos) << console;
@@ -132,8 +177,9 @@ TEST(ExampleOlinda, ShortRunsWriteTheSameResultsAgainAndOnOneCore) {
 
   // The water balance: what the files put in is held by the models or has
   // left through a counted outlet.
-  const std::map<std::string, double> inputs = ExampleInputs(kShortRun);
+  const std::map<std::string, double> inputs = ExampleInputs(kShortRun, scratch.path("out/olinda"));
   ASSERT_EQ(inputs.count("rain"), 1u);
+  EXPECT_GT(inputs.at("catchmentCells"), 0);
   const double in = inputs.at("rain") + inputs.at("inflow");
   ASSERT_GT(in, 0);
   double held = 0;
@@ -147,16 +193,79 @@ TEST(ExampleOlinda, ShortRunsWriteTheSameResultsAgainAndOnOneCore) {
   // The run counts the same rain the files give.
   EXPECT_NEAR(SummaryVolume(console, "rain") + SummaryVolume(console, "inflow"), in, 0.001 * in) << console;
 
-  // Again in the same folders, then on one core: the same blocks.
-  ASSERT_EQ(RunExample(scratch), 0) << ReadFile(scratch.path("console.txt"));
-  const OracleResult again = RunLogSetOracle(scratch.path("out/olinda"), false, "units");
-  ASSERT_EQ(again.status, 0);
-  EXPECT_EQ(Blocks(again), Blocks(first));
-  if (!std::filesystem::exists("/usr/bin/taskset")) GTEST_SKIP() << "taskset is missing";
-  ASSERT_EQ(RunExample(scratch, {"/usr/bin/taskset", "-c", "0"}), 0) << ReadFile(scratch.path("console.txt"));
-  const OracleResult oneCore = RunLogSetOracle(scratch.path("out/olinda"), false, "units");
-  ASSERT_EQ(oneCore.status, 0);
-  EXPECT_EQ(Blocks(oneCore), Blocks(first));
+  // Again in the same folders, then on one core: the terrain analysis comes
+  // from the cache, which stays as it was, and the blocks are the same.
+  const std::map<std::string, std::string> blocks = Blocks(scratch.path("out/olinda"));
+  ASSERT_FALSE(blocks.empty());
+  std::vector<std::vector<std::string>> prefixes = {{}};
+  if (std::filesystem::exists("/usr/bin/taskset")) prefixes.push_back({"/usr/bin/taskset", "-c", "0"});
+  for (const std::vector<std::string>& prefix : prefixes) {
+    SCOPED_TRACE(prefix.empty() ? "again" : "on one core");
+    ASSERT_EQ(RunExample(scratch, prefix), 0) << ReadFile(scratch.path("console.txt"));
+    EXPECT_TRUE(LoadsFile(ReadFile(scratch.path("console.txt")), cacheName)) << ReadFile(scratch.path("console.txt"));
+    EXPECT_EQ(CacheFile(scratch.path("out")), cache);
+    EXPECT_EQ(FileBytes(cache), cacheBytes);
+    EXPECT_EQ(std::filesystem::last_write_time(cache), cacheTime);
+    EXPECT_EQ(Blocks(scratch.path("out/olinda")), blocks);
+  }
+}
+
+// Mesh data of one grid: magic, rows, columns, values in thousandths.
+std::string MeshFile(int rows, int columns, int32_t thousandths) {
+  std::string bytes(12 + 4 * size_t(rows) * columns, '\0');
+  const uint32_t magic = 0x701C2337;
+  std::memcpy(bytes.data(), &magic, 4);
+  std::memcpy(bytes.data() + 4, &rows, 4);
+  std::memcpy(bytes.data() + 8, &columns, 4);
+  for (size_t k = 0; k < size_t(rows) * columns; ++k) std::memcpy(bytes.data() + 12 + 4 * k, &thousandths, 4);
+  return bytes;
+}
+
+TEST(ExampleOlinda, TwoTerrainGridsKeyTheCacheAndHitItOnTheSecondRun) {
+  ScratchFolder scratch;
+  // The example with two terrain grids of 100 m cells under its calculation
+  // domain, side by side on the river's upper valley.
+  std::string project = ReadFile(kExample + "/olinda.xml");
+  const std::string grids =
+      "<meshResolution name=\"upper valley\" meshOrigin=\"289200 -884800\" meshSize=\"100\" dims=\"6 6\">"
+      "<mesh name=\"west\" type=\"terrain\" valid=\"True\" data=\"west.bin\"/></meshResolution>"
+      "<meshResolution name=\"middle valley\" meshOrigin=\"289800 -884800\" meshSize=\"100\" dims=\"6 6\">"
+      "<mesh name=\"east\" type=\"terrain\" valid=\"True\" data=\"east.bin\"/></meshResolution>";
+  const size_t end = project.find("</calcDomain>");
+  ASSERT_NE(end, std::string::npos);
+  project.insert(end, grids);
+  const std::string projectPath = scratch.write("grids.xml", project);
+  scratch.write("data/west.bin", MeshFile(6, 6, 16000));
+  scratch.write("data/east.bin", MeshFile(6, 6, 14000));
+  const std::vector<std::string> data = {"--data-folder=" + scratch.path("data")};
+
+  ASSERT_EQ(RunOnExample(scratch, projectPath, 60, {}, data), 0) << ReadFile(scratch.path("console.txt"));
+  const std::string log = ReadFile(scratch.path("logs/hydrorun.log"));
+  const std::string cache = CacheFile(scratch.path("out"));
+  ASSERT_FALSE(cache.empty()) << log;
+  // Both grids serve the terrain (message "useMeshForTerrain").
+  size_t terrainGrids = 0;
+  for (size_t at = 0; (at = log.find("mesh for the terrain", at)) != std::string::npos; ++at) ++terrainGrids;
+  EXPECT_EQ(terrainGrids, 2u) << log;
+  const std::string name = std::filesystem::path(cache).filename().string();
+  const std::string bytes = FileBytes(cache);
+  const auto time = std::filesystem::last_write_time(cache);
+
+  ASSERT_EQ(RunOnExample(scratch, projectPath, 60, {}, data), 0) << ReadFile(scratch.path("console.txt"));
+  EXPECT_TRUE(LoadsFile(ReadFile(scratch.path("console.txt")), name)) << ReadFile(scratch.path("console.txt"));
+  EXPECT_EQ(CacheFile(scratch.path("out")), cache);
+  EXPECT_EQ(FileBytes(cache), bytes);
+  EXPECT_EQ(std::filesystem::last_write_time(cache), time);
+
+  // Other heights in one grid key another cache; the old one stays as it was.
+  scratch.write("data/east.bin", MeshFile(6, 6, 13000));
+  ASSERT_EQ(RunOnExample(scratch, projectPath, 60, {}, data), 0) << ReadFile(scratch.path("console.txt"));
+  EXPECT_FALSE(LoadsFile(ReadFile(scratch.path("console.txt")), name)) << ReadFile(scratch.path("console.txt"));
+  size_t caches = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path("out")))
+    caches += entry.path().extension() == ".xtrc";
+  EXPECT_EQ(caches, 2u);
+  EXPECT_EQ(FileBytes(cache), bytes);
 }
 
 }  // namespace

@@ -19,16 +19,19 @@ namespace calc_test {
 inline const std::string kExample = std::string(KELO_TEST_DATA_DIR) + "/../../../../examples/olinda";
 
 // The exit code, or -1 when the program could not be started or did not exit.
-// `prefix` runs the program under another one (e.g. taskset).
+// `prefix` runs the program under another one (e.g. taskset); `extra` are
+// further options, given before the project.
 inline int RunOnExample(const ScratchFolder& scratch, const std::string& project, int calcSeconds = 600,
-                        const std::vector<std::string>& prefix = {}) {
+                        const std::vector<std::string>& prefix = {}, const std::vector<std::string>& extra = {}) {
   const std::string program = N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun";
   std::vector<std::string> argv_text = prefix;
   for (const std::string& a :
        {program, std::string("-c"), kExample + "/settings.xml", std::string("-d"), kExample + "/data/dataset.ini",
         std::string("-L"), scratch.path("logs"), std::string("-O"), scratch.path("out"),
-        "--terrain-cache-folder=" + scratch.path("out"), "--calc-time=" + std::to_string(calcSeconds), project})
+        "--terrain-cache-folder=" + scratch.path("out"), "--calc-time=" + std::to_string(calcSeconds)})
     argv_text.push_back(a);
+  argv_text.insert(argv_text.end(), extra.begin(), extra.end());
+  argv_text.push_back(project);
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
