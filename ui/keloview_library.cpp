@@ -4,7 +4,9 @@
 // toolkit's message boxes.
 #include "keloview_dialogs.h"
 #include "kernel/foundation/binary_resource.h"
+#include "kernel/foundation/clipboard.h"
 #include "kernel/foundation/message_box.h"
+#include "platform/ui/clipboard_wx.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resource_modules.h"
 #include "ui/controls/sysconf.h"
@@ -27,8 +29,11 @@ struct keloview_startup {
     Kelo::KeloCancelException();
     // Message boxes show on the toolkit once it runs.
     Kelo::set_message_box_handler(&kwin::ToolkitMessageBox);
+    // The clipboard is the system's, through the toolkit.
+    Kelo::set_clipboard_backend(&kwin::toolkit_clipboard());
   }
   ~keloview_startup() {
+    Kelo::set_clipboard_backend(nullptr);
     kwin::remove_resource_module(Kelo::keloview_module());
     Kelo::remove_binary_resources(Kelo::keloview_module());
   }

@@ -23,6 +23,7 @@
 #include "platform/ui/tab_ctrl.h"
 #include "platform/ui/resource_modules.h"
 #include "platform/ui/system_metrics.h"
+#include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 
 namespace kwin {
@@ -191,12 +192,18 @@ wxWindow* make_control(wxWindow* parent, const dialog_item& item, const wxRect& 
     return CreateTabControl(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
   if (class_is(cls, 0, u"SysListView32"))
     return CreateListView(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
+  if (!cls.is_ordinal && IsRegisteredClass(cls.text))
+    return CreateCustomWindow(cls.text, parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, WS_VISIBLE);
   // A class the platform does not know keeps its place as an empty window.
   Kelo::KeloSysLog(Kelo::syslog_warning, "dialog control %u: unknown window class, left empty\n", item.id);
   return new wxWindow(parent, id, pos, size);
 }
 
 }  // namespace
+
+wxWindow* CreateControlWindow(wxWindow* parent, const dialog_item& item, const RECT& r) {
+  return make_control(parent, item, wxRect(r.left, r.top, std::max(r.width(), 0), std::max(r.height(), 0)));
+}
 
 wxFont TemplateFont(const dialog_template& t) {
   if (!t.font) return wxFont(wxFontInfo(9).FaceName(SANS_FAMILY));

@@ -94,6 +94,10 @@ class KWIN_API CDialog : public CWnd {
   int m_defId = 0;  // set by DM_SETDEFID; 0: the template's
 };
 
+// Makes the window of one template item (a predefined class, a registered
+// class of ours, else an empty window) at a rectangle in pixels.
+KWIN_API wxWindow* CreateControlWindow(wxWindow* parent, const dialog_item& item, const RECT& rect);
+
 // The template's font as a toolkit font (faces resolved through the roles);
 // the sans-serif role at 9 points when it has none.
 KWIN_API wxFont TemplateFont(const dialog_template& t);

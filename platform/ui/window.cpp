@@ -168,6 +168,14 @@ void CWnd::Detach() {
 
 LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM) { return 0; }
 
+bool CWnd::SubclassWindow(HWND hwnd) {
+  wxWindow* w = window_of(hwnd);
+  if (!w) return false;
+  Attach(w);
+  PreSubclassWindow();
+  return true;
+}
+
 RECT CWnd::GetClientRect() const {
   wxWindow* w = GetWxWindow();
   if (!w) return {};

@@ -18,6 +18,17 @@ namespace kwin {
 
 class CWnd;
 
+// The creation parameters a window class sees before its window is made.
+struct CREATESTRUCT {
+  DWORD dwExStyle = 0;
+  std::u16string lpszClass;
+  std::u16string lpszName;
+  DWORD style = 0;
+  RECT rect;
+  HWND hwndParent;
+  int id = 0;
+};
+
 // The handle of a toolkit window, given on first use; 0 for null.
 KWIN_API HWND handle_of(wxWindow* window);
 // The live window of a handle; null once it was destroyed.
@@ -58,6 +69,20 @@ class KWIN_API CWnd {
   }
 
   virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Called before a window is made for this object; false stops it.
+  virtual bool PreCreateWindow(CREATESTRUCT& cs) {
+    (void)cs;
+    return true;
+  }
+  // Called when an existing window (a dialog item) is bound to this object.
+  virtual void PreSubclassWindow() {}
+  // Makes a window of a registered class or a predefined control class
+  // (window_class.h) and binds it; WM_CREATE reaches WindowProc.
+  bool CreateEx(DWORD exStyle, const std::u16string& className, const std::u16string& name, DWORD style,
+                const RECT& rect, HWND parent, int id);
+  // Binds an existing window: its messages come here from now on.
+  bool SubclassWindow(HWND hwnd);
+  bool SubclassDlgItem(int id, const CWnd& parent) { return SubclassWindow(parent.GetDlgItem(id)); }
   LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
     return kwin::SendMessage(m_hWnd, msg, wParam, lParam);
   }
