@@ -1,6 +1,8 @@
 #include "platform/ui/custom_window.h"
 
+#include <wx/checkbox.h>
 #include <wx/dcclient.h>
+#include <wx/radiobut.h>
 
 #include "platform/ui/window_ops.h"
 
@@ -47,6 +49,14 @@ custom_window::custom_window(const WNDCLASSW& wc, wxWindow* parent, int id, cons
     send(WM_KILLFOCUS, static_cast<WPARAM>(handle_of(e.GetWindow()).value), 0);
     e.Skip();
   });
+  Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
+    send(WM_ENTERMENULOOP, 0, 0);
+    e.Skip();
+  });
+  Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& e) {
+    send(WM_EXITMENULOOP, 0, 0);
+    e.Skip();
+  });
   Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
     if (kwin::GetCapture() == handle_of(this)) kwin::ReleaseCapture();
   });
@@ -77,6 +87,7 @@ LRESULT custom_window::send(UINT msg, WPARAM w, LPARAM l) {
 void custom_window::on_paint(wxPaintEvent&) {
   wxPaintDC dc(this);
   m_paintContext = static_cast<cairo_t*>(dc.GetImpl()->GetCairoContext());
+  m_paintDC = &dc;
   const HWND h = handle_of(this);
   if (object_of(h)) {
     send(WM_PAINT, 0, 0);
@@ -86,6 +97,7 @@ void custom_window::on_paint(wxPaintEvent&) {
     dc.Clear();
   }
   m_paintContext = nullptr;
+  m_paintDC = nullptr;
 }
 
 void custom_window::on_mouse(wxMouseEvent& e) {
@@ -135,6 +147,11 @@ cairo_t* paint_context(HWND hwnd) {
   return w ? w->paint_context() : nullptr;
 }
 
+wxDC* paint_dc(HWND hwnd) {
+  auto* w = dynamic_cast<custom_window*>(window_of(hwnd));
+  return w ? w->paint_dc() : nullptr;
+}
+
 bool TrackMouseLeave(HWND hwnd) {
   auto* w = dynamic_cast<custom_window*>(window_of(hwnd));
   if (!w) return false;
@@ -170,7 +187,7 @@ UINT VirtualKey(int code) {
   }
 }
 
-LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
   switch (msg) {
     case WM_SETCURSOR: {
       auto* w = dynamic_cast<custom_window*>(window_of(hwnd));
@@ -182,6 +199,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
       return tc ? 1 : 0;
     }
     case WM_MOUSEACTIVATE: return MA_ACTIVATE;
+    // The toolkit's check boxes and radio buttons keep their own check.
+    case BM_GETCHECK:
+      if (auto* c = dynamic_cast<wxCheckBox*>(window_of(hwnd))) return c->GetValue() ? 1 : 0;
+      if (auto* r = dynamic_cast<wxRadioButton*>(window_of(hwnd))) return r->GetValue() ? 1 : 0;
+      return 0;
+    case BM_SETCHECK:
+      if (auto* c = dynamic_cast<wxCheckBox*>(window_of(hwnd))) c->SetValue(wp != 0);
+      if (auto* r = dynamic_cast<wxRadioButton*>(window_of(hwnd))) r->SetValue(wp != 0);
+      return 0;
     case WM_ERASEBKGND: return 1;
     default: return 0;
   }

@@ -11,6 +11,7 @@
 
 typedef struct _cairo cairo_t;
 class wxPaintDC;
+class wxDC;
 
 namespace kwin {
 
@@ -21,6 +22,10 @@ class KWIN_API custom_window : public wxWindow {
   const WNDCLASSW& window_class() const { return m_class; }
   // The paint context while a WM_PAINT is being handled; else null.
   cairo_t* paint_context() const { return m_paintContext; }
+  wxDC* paint_dc() const { return m_paintDC; }
+  // Windows of ours keep a caption (buttons draw it).
+  void SetLabel(const wxString& label) override { m_label = label; }
+  wxString GetLabel() const override { return m_label; }
   // Asks for one WM_MOUSELEAVE when the mouse next leaves the window.
   void track_leave() { m_trackLeave = true; }
   bool AcceptsFocus() const override;
@@ -34,9 +39,13 @@ class KWIN_API custom_window : public wxWindow {
 
   WNDCLASSW m_class;
   cairo_t* m_paintContext = nullptr;
+  wxDC* m_paintDC = nullptr;
+  wxString m_label;
   bool m_trackLeave = false;
 };
 
+// The toolkit's paint context of the window while it handles WM_PAINT; else null.
+KWIN_API wxDC* paint_dc(HWND hwnd);
 // The toolkit's cursor of a system cursor handle; null for other handles.
 KWIN_API const wxCursor* SystemToolkitCursor(HCURSOR cursor);
 

@@ -5,6 +5,8 @@
 
 #include <unordered_map>
 
+#include "platform/ui/window_class.h"
+
 namespace kwin {
 
 namespace {
@@ -63,6 +65,20 @@ wxWindow* window_of(HWND hwnd) {
   return r ? r->window : nullptr;
 }
 
+bool ReplaceWindow(HWND hwnd, wxWindow* replacement) {
+  registry& r = reg();
+  window_record* rec = record(hwnd);
+  if (!rec || !replacement || r.by_window.count(replacement)) return false;
+  r.by_window.erase(rec->window);
+  rec->window = replacement;
+  r.by_window.emplace(replacement, hwnd.value);
+  replacement->Bind(wxEVT_DESTROY, [replacement](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == replacement) forget(replacement);
+    e.Skip();
+  });
+  return true;
+}
+
 CWnd* object_of(HWND hwnd) {
   const window_record* r = record(hwnd);
   return r ? r->object : nullptr;
@@ -70,7 +86,7 @@ CWnd* object_of(HWND hwnd) {
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   CWnd* object = object_of(hwnd);
-  return object ? object->WindowProc(msg, wParam, lParam) : 0;
+  return object ? object->WindowProc(msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

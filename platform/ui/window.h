@@ -33,6 +33,9 @@ struct CREATESTRUCT {
 KWIN_API HWND handle_of(wxWindow* window);
 // The live window of a handle; null once it was destroyed.
 KWIN_API wxWindow* window_of(HWND hwnd);
+// Puts another toolkit window behind a handle (a control replaced by one of
+// ours keeps its handle); the old window is forgotten, not destroyed.
+KWIN_API bool ReplaceWindow(HWND hwnd, wxWindow* replacement);
 // The object whose procedure receives the window's messages; may be null.
 KWIN_API CWnd* object_of(HWND hwnd);
 

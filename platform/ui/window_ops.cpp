@@ -17,6 +17,7 @@
 
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_class.h"
 
 namespace kwin {
 
@@ -144,6 +145,11 @@ UINT GetDlgCode(HWND hwnd) {
 void SetButtonStyle(HWND hwnd, DWORD kind, bool redraw) {
   auto* b = dynamic_cast<wxButton*>(window_of(hwnd));
   if (!b) return;
+  if (CWnd* object = object_of(hwnd)) {
+    STYLESTRUCT change{given_style(hwnd), (given_style(hwnd) & ~BS_TYPEMASK) | (kind & BS_TYPEMASK)};
+    object->WindowProc(WM_STYLECHANGING, GWL_STYLE, reinterpret_cast<LPARAM>(&change));
+    kind = change.styleNew & BS_TYPEMASK;
+  }
   SetWindowStyleBits(hwnd, (given_style(hwnd) & ~BS_TYPEMASK) | (kind & BS_TYPEMASK), GetWindowExStyle(hwnd));
   auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(b));
   if ((kind & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
@@ -173,6 +179,26 @@ HWND GetNextDlgTabItem(HWND dialog, HWND ctl, bool previous) {
       if (s == c) return c;
   }
   return {};
+}
+
+HWND GetNextDlgGroupItem(HWND dialog, HWND ctl, bool previous) {
+  const std::vector<HWND> children = GetChildWindows(dialog);
+  std::size_t at = children.size();
+  for (std::size_t i = 0; i < children.size(); ++i)
+    if (children[i] == ctl) at = i;
+  if (at == children.size()) return {};
+  // The group: back to the control with WS_GROUP, on to the one before the next.
+  std::size_t first = at;
+  while (first > 0 && !(given_style(children[first]) & WS_GROUP)) --first;
+  std::size_t last = at + 1;
+  while (last < children.size() && !(given_style(children[last]) & WS_GROUP)) ++last;
+  const std::size_t n = last - first;
+  for (std::size_t step = 1; step < n; ++step) {
+    const std::size_t i = first + (previous ? (at - first + n - step) % n : (at - first + step) % n);
+    wxWindow* w = window_of(children[i]);
+    if (w && w->IsShown() && w->IsThisEnabled()) return children[i];
+  }
+  return ctl;
 }
 
 bool IsKeyDown(UINT vk) {

@@ -33,12 +33,17 @@ KWIN_API bool EnableWindow(HWND hwnd, bool enable);
 // buttons' default look from their style; our own windows answer
 // WM_GETDLGCODE themselves.
 KWIN_API UINT GetDlgCode(HWND hwnd);
-// Sets a button's kind bits (BS_PUSHBUTTON, BS_DEFPUSHBUTTON) and its look.
+// Sets a button's kind bits (BS_PUSHBUTTON, BS_DEFPUSHBUTTON) and its look;
+// the button's object hears WM_STYLECHANGING first and may rewrite them.
 KWIN_API void SetButtonStyle(HWND hwnd, DWORD kind, bool redraw);
 // The next (previous) visible, enabled tab stop after ctl among the
 // dialog's children, wrapping; from the start when ctl is null; ctl itself
 // when it is the only one; null when there is none.
 KWIN_API HWND GetNextDlgTabItem(HWND dialog, HWND ctl, bool previous);
+// The next (previous) control of ctl's group among the dialog's children,
+// wrapping within the group (from a WS_GROUP control to the one before the
+// next); invisible and disabled controls are skipped. ctl when it is alone.
+KWIN_API HWND GetNextDlgGroupItem(HWND dialog, HWND ctl, bool previous);
 // True while the key is down (VK_SHIFT, VK_CONTROL).
 KWIN_API bool IsKeyDown(UINT vk);
 

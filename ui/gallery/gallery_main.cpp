@@ -26,7 +26,11 @@
 #include "platform/ui/resource_modules.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/spin_ctrl.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/window_ops.h"
 #include "ui/controls/auto_complete.h"
+#include "ui/controls/buttons.h"
+#include "ui/controls/edit_ctrl.h"
 #include "ui/controls/data_exchange_ex.h"
 #include "ui/controls/kelo_dialog.h"
 
@@ -102,6 +106,87 @@ class run_settings : public Kelo::CKeloDialog {
                                            Kelo::pathname(), kwin::DWORD(-1), false};
 };
 
+// The owner-drawn button leaves its face to the program: here a raised
+// frame, the caption and a mark when checked.
+class plain_owner_button : public Kelo::CKeloOwnerDrawButton {
+ public:
+  void DrawItem(kwin::DRAWITEMSTRUCT* dis) override {
+    kwin::canvas& dc = *dis->hDC;
+    kwin::RECT r = dis->rcItem;
+    const bool down = (dis->itemState & kwin::ODS_SELECTED) != 0;
+    dc.FillSolidRect(r, kwin::GetSysColor(is_checked() ? kwin::COLOR_BTNSHADOW : kwin::COLOR_BTNFACE));
+    dc.Draw3dRect(r, kwin::GetSysColor(down ? kwin::COLOR_BTNSHADOW : kwin::COLOR_BTNHIGHLIGHT),
+                  kwin::GetSysColor(down ? kwin::COLOR_BTNHIGHLIGHT : kwin::COLOR_BTNSHADOW));
+    kwin::LOGFONTW font;
+    if (kwin::GetWindowLogFont(GetSafeHwnd(), font)) dc.SelectFont(font);
+    dc.SetBkMode(kwin::TRANSPARENT);
+    dc.SetTextColor(kwin::GetSysColor(is_checked() ? kwin::COLOR_HIGHLIGHTTEXT : kwin::COLOR_BTNTEXT));
+    dc.DrawText(GetWindowText(), &r, kwin::DT_CENTER | kwin::DT_VCENTER | kwin::DT_SINGLELINE);
+  }
+};
+
+// Every button kind and the filtering edit fields.
+class buttons_and_edits : public Kelo::CKeloDialog {
+ public:
+  buttons_and_edits() : CKeloDialog(102u, nullptr, false) {
+    m_disc.create32({16, 16});
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        unsigned char* p = m_disc.pixels() + (15 - y) * m_disc.scanline_bytes() + 4 * x;
+        const int dx = 2 * x - 15, dy = 2 * y - 15;
+        p[0] = p[1] = p[2] = static_cast<unsigned char>(150 + 6 * y);
+        p[3] = dx * dx + dy * dy < 196 ? 255 : 0;
+      }
+  }
+
+ protected:
+  bool OnInitDialog() override {
+    m_number.SubclassDlgItem(1201, *this);
+    m_code.SubclassDlgItem(1203, *this);
+    m_combo.GetEditCtrl().SetFlags(0x04);
+    m_combo.SubclassDlgItem(1205, *this);
+    m_grey.SubclassDlgItem(1207, *this);
+    m_grey.set_half_gray(60);
+    m_static.SubclassDlgItem(1208, *this);
+    m_plain.SubclassDlgItem(1210, *this);
+    m_plain.PreventDefaultButton(true);
+    m_repeat.SubclassDlgItem(1211, *this);
+    m_push.SubclassDlgItem(1212, *this);
+    m_check.SubclassDlgItem(1213, *this);
+    m_r1.SubclassDlgItem(1214, *this);
+    m_r2.SubclassDlgItem(1215, *this);
+    m_r1.SetCheck(1);
+    m_colour.SubclassDlgItem(1216, *this);
+    m_checked.SubclassDlgItem(1217, *this);
+    m_checked.set_checked_color(kwin::RGB(255, 255, 0), kwin::RGB(0, 96, 0), kwin::RGB(0, 200, 80));
+    m_checked.SetCheck(1);
+    m_disabled.SubclassDlgItem(1218, *this);
+    m_imaged.SubclassDlgItem(1219, *this);
+    m_imaged.set_image(&m_disc, {0, 0}, {16, 16});
+    m_imaged.set_image_color(kwin::RGB(255, 160, 0));
+    m_icon.SubclassDlgItem(1220, *this);
+    std::vector<std::uint32_t> px(16 * 16, 0);
+    for (int y = 2; y < 14; ++y)
+      for (int x = 4; x < 12; ++x) px[static_cast<std::size_t>(y * 16 + x)] = 0xFF000000u | (y < 8 ? 0xC03020u : 0x2050C0u);
+    m_icon.SetIcon(kwin::CreateIconFromPixels(16, 16, px.data()), 16);
+    m_icon.SetHotSpot({16, 16}, {8, 4});
+    return CKeloDialog::OnInitDialog();
+  }
+
+ private:
+  Kelo::image_buffer m_disc;
+  Kelo::CKeloEditCtrl m_number{0x10030000, 11, 8};
+  Kelo::CKeloEditCtrl m_code{0x1003};
+  Kelo::CKeloComboBox m_combo;
+  Kelo::CKeloColorEdit m_grey;
+  Kelo::CKeloColorStatic m_static{kwin::RGB(200, 0, 0), kwin::RGB(255, 255, 224), -1};
+  Kelo::CKeloButton m_plain;
+  Kelo::CKeloRepeatableButton m_repeat;
+  plain_owner_button m_push, m_check, m_r1, m_r2;
+  Kelo::CKeloColorButtonEx m_colour, m_checked, m_disabled, m_imaged;
+  Kelo::CKeloIconButton m_icon;
+};
+
 wxString to_wx(const std::u16string& s) {
   wxString out;
   for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
@@ -175,23 +260,26 @@ class gallery_app : public wxApp {
       m_pending->DestroyWindow();
       m_pending = nullptr;
     }
-    if (m_next == 2 * std::size(m_languages)) {
+    if (m_next == 2 * std::size(m_languages) + 1) {
       if (!m_shots.empty()) ExitMainLoop();
       return;
     }
     const std::size_t turn = m_next++;
     const char* lang = m_languages[turn % 2];
     const bool first = turn < 2;
+    const bool controls = turn == 2 * std::size(m_languages);
     Kelo::CPathConf::InitLangSpecificConfigPath(Kelo::from_utf8((m_root / "conf").string()),
                                                 Kelo::from_utf8((m_root / "lang" / lang).string()));
     auto mgr = std::make_unique<Kelo::resource_mgr>(u"keloview_gallery.res.xml", gallery_data);
     Kelo::xml::LoadErrorInfo error;
     std::unique_ptr<Kelo::CKeloDialog> dialog;
-    if (first)
+    if (controls)
+      dialog = std::make_unique<buttons_and_edits>();
+    else if (first)
       dialog = std::make_unique<layer_settings>(*mgr);
     else
       dialog = std::make_unique<run_settings>();
-    const unsigned id = first ? 100u : 101u;
+    const unsigned id = controls ? 102u : first ? 100u : 101u;
     if (!mgr->initialize(&error)) {
       std::fprintf(stderr, "keloview_gallery: %s\n", Kelo::to_utf8(error.getMessage()).c_str());
       ++m_failures;
@@ -199,12 +287,12 @@ class gallery_app : public wxApp {
       std::fprintf(stderr, "keloview_gallery: the %s dialog was not made\n", lang);
       ++m_failures;
     } else {
-      dialog->GetWxWindow()->Move(20 + 520 * static_cast<int>(turn % 2), first ? 20 : 420);
+      dialog->GetWxWindow()->Move(controls ? 560 : 20 + 520 * static_cast<int>(turn % 2), controls ? 600 : first ? 20 : 420);
       dialog->GetWxWindow()->Show();
       if (!m_shots.empty()) {
         m_pending = dialog.get();
         m_pendingLang = lang;
-        m_pendingName = first ? "layerSettings" : "runSettings";
+        m_pendingName = controls ? "buttonsAndEdits" : first ? "layerSettings" : "runSettings";
       }
     }
     m_managers.push_back(std::move(mgr));

@@ -1,0 +1,43 @@
+#include "ui/framework/frame_wnd.h"
+
+#include "platform/ui/window_class.h"
+
+namespace Kelo {
+
+namespace {
+CKeloFrameWnd* g_main_frame = nullptr;
+}
+
+active_view3d::~active_view3d() = default;
+
+CKeloFrameWnd::CKeloFrameWnd() {
+  if (!g_main_frame) g_main_frame = this;
+}
+
+CKeloFrameWnd::~CKeloFrameWnd() {
+  if (g_main_frame == this) g_main_frame = nullptr;
+}
+
+void CKeloFrameWnd::notify(bool leaving) {
+  const std::shared_ptr<active_view3d> view = m_activeView;
+  if (view) view->enable_drawing(leaving);
+}
+
+kwin::LRESULT CKeloFrameWnd::WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) {
+  switch (msg) {
+    case kwin::WM_ENTERMENULOOP: OnEnterMenuLoop(); return 0;
+    case kwin::WM_EXITMENULOOP: OnExitMenuLoop(); return 0;
+    default: return CWnd::WindowProc(msg, wParam, lParam);
+  }
+}
+
+CKeloFrameWnd* main_frame() { return g_main_frame; }
+
+void notify_menu_loop(bool leaving) {
+  CKeloFrameWnd* frame = main_frame();
+  if (!frame) return;
+  const std::shared_ptr<active_view3d> view = frame->GetActiveView();
+  if (view) view->enable_drawing(leaving);
+}
+
+}  // namespace Kelo
