@@ -118,6 +118,10 @@ class KELODRAW_API gls_point {
   // or detached.
   static intrusive_ptr<glshape> create_highlight(view3d* view, const latlonalt& position, int32_t size,
                                                  const color_4<unsigned char>& color, float width);
+  static intrusive_ptr<glshape> create_highlight(view3d* view, const latlon& position, int32_t size,
+                                                 const color_4<unsigned char>& color, float width) {
+    return create_highlight(view, latlonalt(position, 0.0), size, color, width);
+  }
 };
 
 }  // namespace Kelo

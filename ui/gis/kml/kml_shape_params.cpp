@@ -12,7 +12,7 @@ intrusive_ptr<style_table> style_table::copy() const {
   return t;
 }
 
-const StyleSelector* style_table::find(const CKeloString& id) const {
+const StyleSelector* style_table::find(std::u16string_view id) const {
   auto it = entries.find(id);
   return it == entries.end() ? nullptr : it->second.get();
 }
@@ -38,7 +38,8 @@ void apply_url(Record& record, const CKeloString& url) {
   if (url.IsEmpty() || url[0] != u'#' || !record.styles || t_nested >= kMaxNestedLookups) return;
   // The record may lose its table while the selector applies: hold it.
   intrusive_ptr<style_table> table = record.styles;
-  if (const StyleSelector* selector = table->find(url.Mid(1))) {
+  const std::u16string_view id(url.GetString() + 1, size_t(url.GetLength() - 1));
+  if (const StyleSelector* selector = table->find(id)) {
     ++t_nested;
     selector->update_style(record);
     --t_nested;

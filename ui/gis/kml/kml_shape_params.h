@@ -3,6 +3,7 @@
 // (CShapeParams) and the list-style record (CListStyles), both sharing a
 // style table through which style URLs "#id" are resolved.
 #include <map>
+#include <string_view>
 
 #include "draw/gl_lod.h"
 #include "draw/gls_compound.h"
@@ -31,8 +32,14 @@ class KELOVIEW_API StyleSelector : public Object {
   StyleSelector() = default;
 };
 
+// Ordinal order of UTF-16 code units; identifiers are also looked up by
+// views of URL texts, without making a string.
 struct ordinal_less {
-  bool operator()(const CKeloString& a, const CKeloString& b) const { return a.Compare(b) < 0; }
+  using is_transparent = void;
+  static std::u16string_view view(const CKeloString& s) { return {s.GetString(), size_t(s.GetLength())}; }
+  bool operator()(const CKeloString& a, const CKeloString& b) const { return view(a) < view(b); }
+  bool operator()(const CKeloString& a, std::u16string_view b) const { return view(a) < b; }
+  bool operator()(std::u16string_view a, const CKeloString& b) const { return a < view(b); }
 };
 
 // Identifier -> style selector, shared by counted reference among copies of
@@ -44,7 +51,7 @@ class KELOVIEW_API style_table : public reference_counter_impl<style_table> {
   // A new table with the same entries (each selector gains a reference).
   intrusive_ptr<style_table> copy() const;
   // The selector of the identifier; null when there is none.
-  const StyleSelector* find(const CKeloString& id) const;
+  const StyleSelector* find(std::u16string_view id) const;
 };
 
 class KELOVIEW_API CShapeParams {

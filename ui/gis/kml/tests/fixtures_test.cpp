@@ -104,8 +104,18 @@ bool same(const Object* a, const Object* b) {
   return false;
 }
 
+// The written texts, checked by xmllint together at the end of a test.
+struct written_texts {
+  std::string all = "<all>";
+  void add(const std::string& text) {
+    const size_t body = text.rfind("?>", 40);
+    all += body == std::string::npos ? text : text.substr(body + 2);
+  }
+  ~written_texts() { EXPECT_EQ(kml_test::xmllint(all + "</all>"), 0) << all; }
+};
+
 template <class T>
-int check_all(const char* file) {
+int check_all(const char* file, written_texts& lint) {
   dom::document doc = kml_test::parse_text(kml_test::read_file(file));
   std::vector<dom::node> nodes;
   kml_test::find_all(doc.as_node(), T::XmlTagName(), nodes);
@@ -115,31 +125,33 @@ int check_all(const char* file) {
     auto second = kml_test::read<T>(text);
     EXPECT_TRUE(same(first.get(), second.get())) << file << ":\n" << text;
     EXPECT_EQ(kml_test::write(*second), text) << file;
-    EXPECT_EQ(kml_test::xmllint(text), 0) << file << ":\n" << text;
+    lint.add(text);
   }
   return int(nodes.size());
 }
 
 TEST(Fixtures, StylesAndStyleMapsRoundTrip) {
   int n = 0;
+  written_texts lint;
   for (const char* f : {"allstyles.kml", "styles.kml", "inline-stylemap.kml"}) {
-    n += check_all<Style>(f);
-    n += check_all<StyleMap>(f);
-    n += check_all<IconStyle>(f);
-    n += check_all<ListStyle>(f);
-    n += check_all<BalloonStyle>(f);
+    n += check_all<Style>(f, lint);
+    n += check_all<StyleMap>(f, lint);
+    n += check_all<IconStyle>(f, lint);
+    n += check_all<ListStyle>(f, lint);
+    n += check_all<BalloonStyle>(f, lint);
   }
   EXPECT_EQ(n, 20);
 }
 
 TEST(Fixtures, ViewsAndRegionsRoundTrip) {
   int n = 0;
+  written_texts lint;
   for (const char* f : {"abstractview.kml", "altitudemode.kml", "region.kml"}) {
-    n += check_all<Camera>(f);
-    n += check_all<LookAt>(f);
-    n += check_all<Region>(f);
-    n += check_all<LatLonAltBox>(f);
-    n += check_all<Lod>(f);
+    n += check_all<Camera>(f, lint);
+    n += check_all<LookAt>(f, lint);
+    n += check_all<Region>(f, lint);
+    n += check_all<LatLonAltBox>(f, lint);
+    n += check_all<Lod>(f, lint);
   }
   EXPECT_GE(n, 14);
 }
