@@ -241,6 +241,7 @@ class CRiverOneSim : public Flowcore::CBaseSim {
   bool configured_ = false;
   tbb::affinity_partitioner partition_;
   std::vector<int> unitCodes_;  // stability code of each unit in the last sub-step
+  std::vector<uint8_t> unitFinite_;  // whether each unit's new discharges and areas are numbers
 };
 
 // The alternate-output phase for one unit (shared with the steady start).

@@ -97,6 +97,51 @@ void CRiverOneSim::HaloSync2() {
   }
 }
 
+namespace {
+
+// The halo slots of one unit from its neighbours' end cells: slot 0 mirrors
+// the previous unit's last cell, slot 127 the next unit's first. A unit
+// writes only its own halo and reads only real cells of its neighbours, so
+// every unit can do this in the same parallel pass.
+template <class Copy>
+void PullHalo(CRiverOneSimUnit& u, Copy copy) {
+  if (u.prev) copy(u, 0, *u.prev, kUnitCells);
+  if (u.next) copy(u, kUnitSlots - 1, *u.next, 1);
+}
+
+void PullHalo1(CRiverOneSimUnit& u) {
+  PullHalo(u, [](CRiverOneSimUnit& to, int tj, const CRiverOneSimUnit& from, int fj) {
+    to.depthCode[tj] = from.depthCode[fj];
+    to.overflow[tj] = from.overflow[fj];
+    to.nxt->A[tj] = from.nxt->A[fj];
+    to.nxt->h[tj] = from.nxt->h[fj];
+    to.nxt->H[tj] = from.nxt->H[fj];
+    to.nxt->K[tj] = from.nxt->K[fj];
+    to.nxt->W[tj] = from.nxt->W[fj];
+  });
+}
+
+void PullHalo2(CRiverOneSimUnit& u) {
+  PullHalo(u, [](CRiverOneSimUnit& to, int tj, const CRiverOneSimUnit& from, int fj) {
+    to.depthCode[tj] = from.depthCode[fj];
+    to.overflow[tj] = from.overflow[fj];
+    to.nxt->U[tj] = from.nxt->U[fj];
+    to.nxt->Q[tj] = from.nxt->Q[fj];
+    to.nxt->h[tj] = from.nxt->h[fj];
+    to.nxt->H[tj] = from.nxt->H[fj];
+    to.nxt->K[tj] = from.nxt->K[fj];
+    to.nxt->W[tj] = from.nxt->W[fj];
+  });
+}
+
+bool NewStateFinite(const CRiverOneSimUnit& u) {
+  for (int j = 0; j < kUnitSlots; ++j)
+    if (!std::isfinite(u.nxt->Q[j]) || !std::isfinite(u.nxt->A[j])) return false;
+  return true;
+}
+
+}  // namespace
+
 void CRiverOneSim::PhaseContinuity(CRiverOneSimUnit& u) const {
   const RiverStateSet& c = *u.cur;
   RiverStateSet& n = *u.nxt;
@@ -157,7 +202,13 @@ float MomentumFlux(const CRiverOneSimUnit& u, int i) {
 void CRiverOneSim::PhaseFlux(CRiverOneSimUnit& u) {
   for (int i = 1; i <= kUnitCells; ++i) u.momentumFlux[i] = MomentumFlux(u, i);
   if (u.prev) u.momentumFlux[0] = MomentumFlux(*u.prev, kUnitCells);
-  if (u.next) u.momentumFlux[kUnitSlots - 1] = MomentumFlux(*u.next, 1);
+  if (u.next) {
+    // The next unit's first face; the cell behind it is this unit's last,
+    // which the next unit's halo slot 0 mirrors (and is being filled from).
+    const RiverStateSet& c = *u.next->cur;
+    const RiverStateSet& n = *u.next->nxt;
+    u.momentumFlux[kUnitSlots - 1] = c.U[1] * c.U[1] * (c.Q[1] < 0.0f ? n.A[1] : u.nxt->A[kUnitCells]);
+  }
 }
 
 void CRiverOneSim::PhaseMomentum(CRiverOneSimUnit& u) {
@@ -282,23 +333,26 @@ bool CRiverOneSim::SubStep() {
   }
   ForUnits([this](CRiverOneSimUnit& u) { PhaseContinuity(u); });
   for (auto& b : bconds) b->Apply(1);
-  HaloSync1();
-  // Momentum flux, then momentum, in one task per unit: the flux halos are
-  // computed from the neighbours' arrays, which neither phase writes, so
-  // they equal what the neighbours compute for themselves.
+  // Each unit takes its halo, then the momentum flux and the momentum, in
+  // one task: the flux halos are computed from the neighbours' arrays,
+  // which none of these write, so they equal what the neighbours compute
+  // for themselves.
   ForUnits([](CRiverOneSimUnit& u) {
+    PullHalo1(u);
     PhaseFlux(u);
     PhaseMomentum(u);
   });
   for (auto& b : bconds) b->Apply(2);
-  HaloSync2();
   // The alternate outputs and the stability check of a unit read and write
-  // only that unit, so one task runs both.
+  // only that unit, so one task takes its halo and runs both.
   const bool backward = backwardHq != 0;
   unitCodes_.resize(units.size());
+  unitFinite_.resize(units.size());
   ForUnits([this, backward](CRiverOneSimUnit& u) {
+    PullHalo2(u);
     PhaseAltOutputs(u, backward);
     unitCodes_[u.index] = PhaseStability(u);
+    unitFinite_[u.index] = NewStateFinite(u) ? 1 : 0;
   });
   int code = kCodeMayDouble;
   for (int c : unitCodes_) code = CombineCodes(code, c);
@@ -309,11 +363,11 @@ bool CRiverOneSim::SubStep() {
     if (dtMin > dt || !(dt > 0.0f)) throw kErrBelowMinimumDt;
     return false;
   }
+  for (uint8_t finite : unitFinite_)
+    if (!finite) throw kErrNotFinite;
   uint8_t any = 0;
   for (auto& up : units) {
     CRiverOneSimUnit& u = *up;
-    for (int j = 0; j < kUnitSlots; ++j)
-      if (!std::isfinite(u.nxt->Q[j]) || !std::isfinite(u.nxt->A[j])) throw kErrNotFinite;
     std::swap(u.cur, u.nxt);
     any |= u.anyOverflow;
   }
