@@ -6,6 +6,7 @@
 // controller, so it works on the plane's internal classes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -69,6 +70,12 @@ CPlaneTwoSim &Model(Form form)
     return *slot;
 }
 
+// The bandwidth-bound cell rate by thread count, from the memory copy,
+// which runs first.
+std::map<int, double> g_boundCellsPerSecond;
+// Steps per second of each form on one thread, for the speed-up.
+std::map<int, double> g_oneThreadSteps;
+
 void BM_DamBreak(benchmark::State &state)
 {
     const Form form = (Form)state.range(0);
@@ -81,6 +88,7 @@ void BM_DamBreak(benchmark::State &state)
     CPlaneTwoSim &m = Model(form);
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
     double cells = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         try {
             m.SetTargetTime(m.time + m.dt);
@@ -96,16 +104,20 @@ void BM_DamBreak(benchmark::State &state)
     // Each iteration is one step of the 2048 x 2048 dam break.
     state.counters["steps/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bytes/cell"] = kBytesPerCell;
+    // The cell rate as a fraction of the bandwidth-bound rate on as many threads.
+    auto bound = g_boundCellsPerSecond.find(threads);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (bound != g_boundCellsPerSecond.end() && bound->second > 0.0 && seconds > 0.0)
+        state.counters["of_bound"] = cells / seconds / bound->second;
+    const double steps = seconds > 0.0 ? (double)state.iterations() / seconds : 0.0;
+    if (threads == 1)
+        g_oneThreadSteps[form] = steps;
+    if (g_oneThreadSteps[form] > 0.0)
+        state.counters["speedup"] = steps / g_oneThreadSteps[form];
 }
-BENCHMARK(BM_DamBreak)
-    ->ArgsProduct({{kPortable, kSse41, kAvx2}, {1, 2, 4, 8}})
-    ->ArgNames({"form", "threads"})
-    ->Iterations(20)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 // Reference: memory-copy bandwidth over a buffer far larger than the caches,
-// on the same thread counts. The bandwidth-bound cell rate is this figure
+// on the same thread counts, measured before the dam break. The bandwidth-bound cell rate is this figure
 // divided by bytes/cell above.
 void BM_MemoryCopy(benchmark::State &state)
 {
@@ -114,18 +126,28 @@ void BM_MemoryCopy(benchmark::State &state)
     static std::vector<char> from(bytes, 1), to(bytes, 0);
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
     const size_t chunk = size_t(4) << 20;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         tbb::parallel_for(size_t(0), bytes / chunk, [&](size_t k) {
             std::memcpy(to.data() + k * chunk, from.data() + k * chunk, chunk);
         });
         benchmark::ClobberMemory();
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (seconds > 0.0)
+        g_boundCellsPerSecond[threads] = 2.0 * bytes * state.iterations() / kBytesPerCell / seconds;
     // A copy reads and writes every byte.
     state.counters["bytes/s"] = benchmark::Counter(2.0 * bytes * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bound cells/s"] =
         benchmark::Counter(2.0 * bytes * state.iterations() / kBytesPerCell, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MemoryCopy)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DamBreak)
+    ->ArgsProduct({{kPortable, kSse41, kAvx2}, {1, 2, 4, 8}})
+    ->ArgNames({"form", "threads"})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

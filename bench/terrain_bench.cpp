@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <queue>
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr int kSize = 2000;
+
+// Seconds of one priority-flood fill, measured first in the same run.
+double g_referenceSeconds = 0.0;
 
 struct Ground {
     std::vector<float> z;
@@ -83,6 +87,7 @@ void BM_TerrainAnalysis(benchmark::State& state)
 {
     const Ground& g = TheGround();
     const int threads = int(state.range(0));
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::vector<std::thread> pool;
         for (int k = 0; k < threads; ++k)
@@ -90,14 +95,19 @@ void BM_TerrainAnalysis(benchmark::State& state)
         for (auto& th : pool)
             th.join();
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.counters["cells/s"] = benchmark::Counter(double(kSize) * kSize * threads * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
+    // Time of the batch over the reference's time for one grid.
+    if (g_referenceSeconds > 0.0)
+        state.counters["x_reference"] = seconds / double(state.iterations()) / g_referenceSeconds;
 }
 
 // Reference: priority-flood fill of the same grid (edge cells seed the queue).
 void BM_PriorityFloodReference(benchmark::State& state)
 {
     const Ground& g = TheGround();
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::vector<float> f = g.z;
         std::vector<uint8_t> done(f.size(), 0);
@@ -126,6 +136,8 @@ void BM_PriorityFloodReference(benchmark::State& state)
         }
         benchmark::DoNotOptimize(f.data());
     }
+    g_referenceSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / double(state.iterations());
     state.counters["cells/s"] = benchmark::Counter(double(kSize) * kSize * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
 }
