@@ -60,7 +60,20 @@ TablePos AreaIndex::FindArea(float a, int start, int firstRow, int lastRow) cons
 }
 
 SectionTable::SectionTable(int rowCount, float roughness)
-    : rowCount_(std::max(rowCount, 0)), roughness_(roughness), cols_(std::make_shared<Columns>()) {}
+    : rowCount_(std::max(rowCount, 0)), roughness_(roughness), cols_(std::make_shared<Columns>()) {
+  BindColumns();
+}
+
+void SectionTable::BindColumns() {
+  const Columns& c = *cols_;
+  depth_ = c.depth.data();
+  area_ = c.area.data();
+  width_ = c.width.data();
+  perimeter_ = c.perimeter.data();
+  radius_ = c.radius.data();
+  friction_ = c.friction.data();
+  index_ = &c.index;
+}
 
 void SectionTable::SetRow(int j, float depth, float area, float width, float perimeter,
                           float radius, float friction) {
@@ -69,6 +82,7 @@ void SectionTable::SetRow(int j, float depth, float area, float width, float per
     const auto n = static_cast<std::size_t>(rowCount_);
     for (auto* v : {&c.depth, &c.area, &c.width, &c.perimeter, &c.radius, &c.friction})
       v->assign(n, 0.0f);
+    BindColumns();
   }
   if (j < 0 || j >= rowCount_) return;
   c.depth[j] = depth;
@@ -85,11 +99,12 @@ void SectionTable::Finish() {
   depthStep_ = rowCount_ >= 2 ? c.depth[1] - c.depth[0] : 0.0f;
   const float first = rowCount_ > 0 ? c.depth[0] : 0.0f;
   c.index.Build(first, rowCount_, depthStep_, c.area.data(), c.area.data() + c.area.size());
+  BindColumns();
   finished_ = true;
 }
 
 TablePos SectionTable::FindDepth(float d, int start) const {
-  const float h0 = cols_->index.firstDepth;
+  const float h0 = index_->firstDepth;
   const float dh = depthStep_;
   const int last = rowCount_ - 1;
   auto h = [&](int k) { return static_cast<float>(k) * dh + h0; };
@@ -109,25 +124,25 @@ TablePos SectionTable::FindDepth(float d, int start) const {
 }
 
 TablePos SectionTable::FindArea(float a, int start) const {
-  return cols_->index.FindArea(a, start, 0, rowCount_ - 1);
+  return index_->FindArea(a, start, 0, rowCount_ - 1);
 }
 
 float SectionTable::AreaAt(const TablePos& p) const {
-  const float* A = cols_->area.data();
+  const float* A = area_;
   const int i = p.row;
   if (p.mode == 0) return p.fraction == 0.0f ? A[i] : A[i] + p.fraction * (A[i + 1] - A[i]);
-  return A[i] + cols_->width[i] * depthStep_ * p.fraction;
+  return A[i] + width_[i] * depthStep_ * p.fraction;
 }
 
 float SectionTable::WidthAt(const TablePos& p) const {
-  const float* B = cols_->width.data();
+  const float* B = width_;
   if (p.mode == 1) return B[rowCount_ - 1];
   if (p.mode == -1) return 0.0f;
   return B[p.row] + p.fraction * (B[p.row + 1] - B[p.row]);
 }
 
 float SectionTable::PerimeterAt(const TablePos& p) const {
-  const float* P = cols_->perimeter.data();
+  const float* P = perimeter_;
   if (p.mode == 1) return P[rowCount_ - 1];
   if (p.mode == -1) return 0.0f;
   return P[p.row] + p.fraction * (P[p.row + 1] - P[p.row]);
@@ -136,11 +151,11 @@ float SectionTable::PerimeterAt(const TablePos& p) const {
 float SectionTable::RadiusAt(const TablePos& p) const {
   if (p.mode == -1) return 0.0f;
   if (p.mode == 1) {
-    const float top = cols_->perimeter[rowCount_ - 1];
+    const float top = perimeter_[rowCount_ - 1];
     if (!(top > 1e-6f)) return 0.0f;
     return std::max(AreaAt(p) / top, 0.0f);
   }
-  const float* R = cols_->radius.data();
+  const float* R = radius_;
   return std::max(R[p.row] + p.fraction * (R[p.row + 1] - R[p.row]), 0.0f);
 }
 
@@ -151,12 +166,12 @@ float SectionTable::FrictionAt(const TablePos& p) const {
     const float r = RadiusAt(p);
     return std::max(kGravity * n * n * std::pow(r, -4.0f / 3.0f), 0.0f);
   }
-  const float* K = cols_->friction.data();
+  const float* K = friction_;
   return std::max(K[p.row] + p.fraction * (K[p.row + 1] - K[p.row]), 0.0f);
 }
 
 float SectionTable::DepthAt(const TablePos& p) const {
-  float d = static_cast<float>(p.row) * depthStep_ + cols_->index.firstDepth;
+  float d = static_cast<float>(p.row) * depthStep_ + index_->firstDepth;
   if (p.fraction != 0.0f) d += p.fraction * depthStep_;
   return d;
 }
@@ -166,6 +181,7 @@ std::unique_ptr<SectionTable> SectionTable::ShallowCopy() const {
   copy->finished_ = finished_;
   copy->depthStep_ = depthStep_;
   copy->cols_ = cols_;
+  copy->BindColumns();
   copy->owner_ = false;
   return copy;
 }

@@ -65,13 +65,13 @@ class SectionTable {
   void SetRoughness(float n) { roughness_ = n; }
   bool IsOwner() const { return owner_; }
 
-  const float* Depths() const { return cols_->depth.data(); }
-  const float* Areas() const { return cols_->area.data(); }
-  const float* Widths() const { return cols_->width.data(); }
-  const float* Perimeters() const { return cols_->perimeter.data(); }
-  const float* Radii() const { return cols_->radius.data(); }
-  const float* Frictions() const { return cols_->friction.data(); }
-  const AreaIndex& Index() const { return cols_->index; }
+  const float* Depths() const { return depth_; }
+  const float* Areas() const { return area_; }
+  const float* Widths() const { return width_; }
+  const float* Perimeters() const { return perimeter_; }
+  const float* Radii() const { return radius_; }
+  const float* Frictions() const { return friction_; }
+  const AreaIndex& Index() const { return *index_; }
 
   // Composite Manning n per row, only for sections with distributed roughness.
   std::vector<float>& RowRoughness() { return rowRoughness_; }
@@ -109,6 +109,16 @@ class SectionTable {
   float depthStep_ = 0.0f;
   // Shared between a table and its views; the views never write to it.
   std::shared_ptr<Columns> cols_;
+  // The columns' addresses, so that a lookup reaches the rows without first
+  // loading the shared block; set whenever the columns are (re)allocated.
+  void BindColumns();
+  const float* depth_ = nullptr;
+  const float* area_ = nullptr;
+  const float* width_ = nullptr;
+  const float* perimeter_ = nullptr;
+  const float* radius_ = nullptr;
+  const float* friction_ = nullptr;
+  const AreaIndex* index_ = nullptr;
   std::vector<float> rowRoughness_;
   bool owner_ = true;
 };
