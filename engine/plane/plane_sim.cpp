@@ -638,35 +638,24 @@ bool CPlaneTwoSim::StepOnce()
             if (quiet)
                 ScanDepths(u);
         });
-        // The state's halo exchange reads only interior cells of other
-        // units and the face-mask and momentum passes write none of those
-        // arrays, so each unit takes its halo at the start of its own task.
-        const bool foldState = foldCheck && !stoppedEqMot;
-        if (!foldState)
-            ExchangeAll(list, k.exchangeState, wholePlane);
+        ExchangeAll(list, k.exchangeState, wholePlane);
         if (!stoppedEqMot)
             for (auto &bc : bconds)
                 if (bc->enabled)
                     bc->MidStep();
         if (!stoppedEqMot) {
             if (!k.faceMaskMomentum) {
-                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
-                    if (foldState)
-                        k.exchangeState(u, kHaloOnePass);
-                    k.faceMask(u);
-                });
+                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
                 ExchangeAll(list, k.exchangeFaceMask, wholePlane);
             }
             if (foldCheck) {
                 // The interior part of the check right after the momentum,
                 // the halo part right after the unit's own halo exchange.
                 ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
-                    if (k.faceMaskMomentum) {
-                        k.exchangeState(u, kHaloOnePass);
+                    if (k.faceMaskMomentum)
                         k.faceMaskMomentum(u);
-                    } else {
+                    else
                         k.momentum(u);
-                    }
                     u.checkCode = k.stepCheckInner(u);
                 });
                 const bool withMask = k.faceMaskMomentum != nullptr;
