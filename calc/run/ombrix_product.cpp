@@ -41,12 +41,6 @@ const std::array<int32_t, 256>& IndexValues() {
   return table;
 }
 
-// A tile's header must not make the decoder allocate more than a tile.
-struct PixelLimit {
-  PixelLimit() { Kelo::set_image_pixel_limit(uint64_t(kTileCells) * kTileCells); }
-  ~PixelLimit() { Kelo::set_image_pixel_limit(0); }
-};
-
 void AppendNumber(CKeloString& out, unsigned value, int width) {
   CKeloString part;
   part.Format(width == 4 ? u"%04u" : u"%02u", value);
@@ -124,7 +118,8 @@ bool DecodeTile(const Kelo::xbuffer& bytes, int32_t tileColumn, int32_t tileRow,
   if (tileColumn < 0 || tileColumn >= kTileColumns || tileRow < 0 || tileRow >= kTileRows) return false;
   Kelo::image_buffer image;
   {
-    PixelLimit limit;
+    // A tile's header must not make the decoder allocate more than a tile.
+    Kelo::scoped_image_pixel_limit limit(uint64_t(kTileCells) * kTileCells);
     if (!image.load(bytes, Kelo::load_gray | Kelo::load_no_alpha | Kelo::load_palette)) return false;
   }
   if (image.width() != kTileCells || image.height() != kTileCells || image.bit_count() != 8) return false;

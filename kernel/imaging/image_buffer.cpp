@@ -21,6 +21,7 @@ constexpr unsigned char k_png_signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0
 }  // namespace
 
 void set_image_pixel_limit(uint64_t pixels) noexcept { t_pixel_limit = pixels; }
+uint64_t image_pixel_limit() noexcept { return t_pixel_limit; }
 
 bool image_fits(uint64_t width, uint64_t height, unsigned bits, uint64_t header) noexcept {
   if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return false;

@@ -112,5 +112,21 @@ class KELOBASE_API image_buffer {
 // no limit but the 4 GiB of a BMP file). For fuzzing, where a few header bytes
 // must not ask for gigabytes.
 KELOBASE_API void set_image_pixel_limit(uint64_t pixels) noexcept;
+KELOBASE_API uint64_t image_pixel_limit() noexcept;
+
+// A limit for one decode on this thread: the stricter of the one in force and
+// the given one, and the one in force again when the scope ends.
+class scoped_image_pixel_limit {
+ public:
+  explicit scoped_image_pixel_limit(uint64_t pixels) noexcept : m_previous(image_pixel_limit()) {
+    set_image_pixel_limit(m_previous && m_previous < pixels ? m_previous : pixels);
+  }
+  ~scoped_image_pixel_limit() { set_image_pixel_limit(m_previous); }
+  scoped_image_pixel_limit(const scoped_image_pixel_limit&) = delete;
+  scoped_image_pixel_limit& operator=(const scoped_image_pixel_limit&) = delete;
+
+ private:
+  uint64_t m_previous;
+};
 
 }  // namespace Kelo

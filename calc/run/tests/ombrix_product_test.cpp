@@ -12,6 +12,7 @@
 #include "calc/run/tests/product_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/foundation/xbuffer.h"
+#include "kernel/imaging/image_buffer.h"
 
 namespace {
 
@@ -160,6 +161,22 @@ TEST_F(ProductTiles, OtherSizesDepthsAndDamagedFilesAreRefused) {
   EXPECT_FALSE(Ombrix::DecodeTile(ok, 5, 0, grid.data()));
   EXPECT_FALSE(Ombrix::DecodeTile(ok, 0, -1, grid.data()));
   EXPECT_TRUE(Untouched());
+}
+
+TEST_F(ProductTiles, DecodingKeepsTheCallersPixelLimit) {
+  const std::string s = scratch.root();
+  ASSERT_TRUE(MakeFixtures(s, "tile " + s + "/t.png P 480 480 3\n"));
+  const Kelo::xbuffer tile = Bytes("t.png");
+  Kelo::set_image_pixel_limit(1u << 20);
+  EXPECT_TRUE(Ombrix::DecodeTile(tile, 0, 0, grid.data()));
+  EXPECT_EQ(Kelo::image_pixel_limit(), 1u << 20);
+  // A stricter limit of the caller holds during the decode too.
+  Kelo::set_image_pixel_limit(1000);
+  EXPECT_FALSE(Ombrix::DecodeTile(tile, 0, 0, grid.data()));
+  EXPECT_EQ(Kelo::image_pixel_limit(), 1000u);
+  Kelo::set_image_pixel_limit(0);
+  EXPECT_TRUE(Ombrix::DecodeTile(tile, 0, 0, grid.data()));
+  EXPECT_EQ(Kelo::image_pixel_limit(), 0u);
 }
 
 TEST_F(ProductTiles, ArchiveEntriesAreReadByNameAndHugeOnesRefused) {

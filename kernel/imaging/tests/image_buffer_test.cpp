@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <tuple>
 
 #include "kernel/foundation/binary_resource.h"
@@ -60,6 +61,31 @@ TEST(ImageBuffer, CreateRefusesImagesBeyondTheFileSizeField) {
   EXPECT_TRUE(img.empty());
   EXPECT_FALSE(img.create24(size2i{0, 5}));
   EXPECT_FALSE(img.create24(size2i{-3, 5}));
+}
+
+TEST(ImageBuffer, PixelLimitsAreScopedAndPerThread) {
+  set_image_pixel_limit(0);
+  image_buffer img;
+  {
+    scoped_image_pixel_limit outer(20000);
+    EXPECT_FALSE(img.create24(size2i{200, 200}));
+    EXPECT_TRUE(img.create24(size2i{100, 100}));
+    {
+      // A looser limit inside keeps the stricter one in force.
+      scoped_image_pixel_limit looser(1u << 20);
+      EXPECT_EQ(image_pixel_limit(), 20000u);
+      scoped_image_pixel_limit tighter(100);
+      EXPECT_FALSE(img.create24(size2i{100, 100}));
+    }
+    EXPECT_EQ(image_pixel_limit(), 20000u);
+    // Another thread has a limit of its own.
+    std::thread([] {
+      EXPECT_EQ(image_pixel_limit(), 0u);
+      scoped_image_pixel_limit other(10);
+    }).join();
+    EXPECT_EQ(image_pixel_limit(), 20000u);
+  }
+  EXPECT_EQ(image_pixel_limit(), 0u);
 }
 
 TEST(ImageBuffer, CopiesShareUntilOneIsWritten) {
