@@ -24,7 +24,7 @@ std::string ErrorText(int err) {
 std::string Utf8(const Kelo::pathname& path) { return path.native(); }
 
 void LogOpenFailure(const Kelo::pathname& path, int err) {
-  PrintLog(Kelo::syslog_error, u"Open %s failed: %S\n", path.c_str(), ErrorText(err).c_str());
+  PrintLog(Kelo::syslog_error, u"Open %S failed: %S\n", Utf8(path).c_str(), ErrorText(err).c_str());
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ bool CVelLogFile::Close() {
 bool VelDeleteLogFile(const Kelo::pathname& path) {
   if (::unlink(Utf8(path).c_str()) == 0 || errno == ENOENT) return true;
   const std::string text = ErrorText(errno);
-  PrintLog(Kelo::syslog_warning, u"Delete %s failed: %s\n", path.c_str(), Kelo::from_utf8(text).GetString());
+  PrintLog(Kelo::syslog_warning, u"Delete %S failed: %S\n", Utf8(path).c_str(), text.c_str());
   return false;
 }
 

@@ -52,15 +52,18 @@ bool CVelLogWriter::Create(const Kelo::pathname& base, const VelLog::RunDescript
 
 bool CVelLogWriter::Open(const Kelo::pathname& base, const VelLog::RunDescriptor& run, int32_t kind) {
   int err = 0;
+  // The settings join folder and name with a backslash: the log shows the
+  // path the disk was given.
+  const CKeloString shown = Kelo::from_utf8(base.native());
   if (Create(base, run, kind, err)) {
-    PrintLog(Kelo::syslog_info, u"create %s: %d\n", base.c_str(), int(kind));
+    PrintLog(Kelo::syslog_info, u"create %s: %d\n", shown.GetString(), int(kind));
     return true;
   }
   SetDeleteOnClose(true);
   Close();
   SetExitCode(err == 17 ? exitSimLogExists : exitCreateSimLog);
   PrintLog(Kelo::syslog_error, u"%s\n",
-           VelMessageText(VelMsg::createSimulationLogFileFailed, base.c_str()).GetString());
+           VelMessageText(VelMsg::createSimulationLogFileFailed, shown.GetString()).GetString());
   return false;
 }
 

@@ -175,6 +175,25 @@ TEST_F(LogSetTest, CreationInAMissingFolderFailsWithSixteen) {
   EXPECT_NE(Log().find("Open "), std::string::npos);
 }
 
+// The settings join folder and file name with a backslash; the log shows the
+// paths as the disk has them.
+TEST_F(LogSetTest, LogLinesShowSlashPaths) {
+  {
+    CVelLogWriter writer;
+    ASSERT_TRUE(writer.Open(Kelo::pathname(W(scratch.root() + "\\run")), SampleRun(), VelLog::kResultSet));
+    EXPECT_TRUE(std::filesystem::exists(BaseText() + ".fsxidx"));
+  }
+  CVelLogWriter failing;
+  EXPECT_FALSE(failing.Open(Kelo::pathname(W(scratch.root() + "\\no\\run")), SampleRun(), VelLog::kResultSet));
+  const std::string log = Log();
+  EXPECT_NE(log.find("create " + BaseText() + ": 0\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Open " + BaseText("no/run") + "."), std::string::npos) << log;
+  EXPECT_NE(log.find(N(VelMessageText(VelMsg::createSimulationLogFileFailed, W(BaseText("no/run")).GetString()))),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find('\\'), std::string::npos) << log;
+}
+
 // The reader's cases: each row damages a fresh two-block set and says
 // whether the set still opens and how many blocks it has.
 TEST_F(LogSetTest, ReaderCases) {
