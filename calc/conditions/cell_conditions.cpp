@@ -34,14 +34,14 @@ void CVelColumn::Exchange(CVelXmlContext& ctx) {
 
 bool CVelColumn::Build(CVelSimulation& sim) {
   VelCellList cells;
-  sim.RasterizePolygon(m_pts.value, cells);
+  if (!sim.RasterizePolygon(m_pts.value, cells, nullptr, this)) return false;
   sim.DrawCellOutline(cells, sim.AreaColor());
   return true;
 }
 
 void CVelColumn::Appear(CVelSimulation& sim) {
   VelCellList cells;
-  sim.RasterizePolygon(m_pts.value, cells);
+  sim.RasterizePolygon(m_pts.value, cells, nullptr, this);
   for (const VelCell& c : cells) sim.planeCalls->SetDepth(sim.plane, c.i, c.j, m_height.value);
 }
 

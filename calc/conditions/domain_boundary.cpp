@@ -71,7 +71,7 @@ bool CVelDomainBoundary::Prepare(CVelSimulation& sim) {
     return false;
   }
   PrintLog(Kelo::syslog_info, u"open %s\n", shown.GetString());
-  SetUpBoundary(sim);
+  if (!SetUpBoundary(sim)) return false;
   if (!ReadInitialValues(sim)) {
     Fail(exitReadSourceLog, VelMsg::readLogFileFailed, shown);
     return false;
@@ -79,10 +79,16 @@ bool CVelDomainBoundary::Prepare(CVelSimulation& sim) {
   return true;
 }
 
-void CVelDomainBoundary::SetUpBoundary(CVelSimulation& sim) {
+bool CVelDomainBoundary::SetUpBoundary(CVelSimulation& sim) {
   VelCellList cells;
   VelCellRange range;
-  sim.RasterizePolygon(m_pts.value, cells, &range);
+  if (!sim.RasterizePolygon(m_pts.value, cells, &range, this)) return false;
+  // The boundary's masks take a byte per cell of the range and its margin.
+  const int64_t box = (int64_t(range.i1) - range.i0 + 7) * (int64_t(range.j1) - range.j0 + 7);
+  if (box > kVelMaxPolygonCells) {
+    sim.LogTooManyCells(this, kVelMaxPolygonCells);
+    return false;
+  }
   sim.DrawCellOutline(cells, sim.outlineColors[3]);  // the domain colour
   const double size = double(m_reader.CellSize());
   const Projection::PlanePoint source = sim.Proj().ToPlaneSize({size, size});
@@ -101,6 +107,7 @@ void CVelDomainBoundary::SetUpBoundary(CVelSimulation& sim) {
     if (rec.flags & VelBoundaryRecord::kUFace) sim.recorder.AddLine({x0, y0}, {x0, y0 + sim.dy}, kFaceColor);
     if (rec.flags & VelBoundaryRecord::kVFace) sim.recorder.AddLine({x0, y0}, {x0 + sim.dx, y0}, kFaceColor);
   }
+  return true;
 }
 
 bool CVelDomainBoundary::ReadInitialValues(CVelSimulation& sim) {

@@ -35,7 +35,7 @@ class CVelDomainBoundary : public CVelPolyLine {
 
  private:
   bool ReadInitialValues(CVelSimulation& sim);
-  void SetUpBoundary(CVelSimulation& sim);
+  bool SetUpBoundary(CVelSimulation& sim);
   void LoadNextBlock(CVelSimulation& sim);
   float Interpolate(const VelStencil& stencil, int which) const;
 

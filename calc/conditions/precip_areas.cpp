@@ -26,7 +26,7 @@ bool CVelPrecip::Prepare(CVelSimulation& sim) {
 bool CVelPrecip::Build(CVelSimulation& sim) {
   if (m_watershedDelineation.value) return true;
   VelCellList cells;
-  sim.RasterizePolygon(m_pts.value, cells);
+  if (!sim.RasterizePolygon(m_pts.value, cells, nullptr, this)) return false;
   sim.DrawCellOutline(cells, sim.AreaColor());
   return true;
 }
@@ -36,7 +36,7 @@ void CVelPrecip::Appear(CVelSimulation& sim) {
     m_rate = 0;
     sim.SetPrecipHandlersChanged();
   } else {
-    sim.RasterizePolygon(m_pts.value, m_cells);
+    sim.RasterizePolygon(m_pts.value, m_cells, nullptr, this);
   }
   RewindTimeSeries(m_reader);
 }

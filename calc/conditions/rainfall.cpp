@@ -66,7 +66,7 @@ bool CVelRainfall::Build(CVelSimulation& sim) {
   if (HandlerMode()) return true;
   m_cells.clear();
   m_cellIndex.clear();
-  sim.RasterizePolygon(m_pts.value, m_cells);
+  if (!sim.RasterizePolygon(m_pts.value, m_cells, nullptr, this)) return false;
   m_cellIndex.reserve(m_cells.size());
   for (const VelCell& c : m_cells) {
     const Kelo::latlon p = sim.Proj().ToLatLon({(c.i + 0.5) * sim.dx, (c.j + 0.5) * sim.dy});

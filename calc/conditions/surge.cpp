@@ -91,7 +91,7 @@ bool CVelSurge::Build(CVelSimulation& sim) {
   m_records.clear();
   std::vector<VelCell> cells;
   if (!sim.AddFixedWaterLevelLine(m_pts.value, m_completeLand.value, m_inlandWatersAsLand.value,
-                                  m_closeBoundary.value, kSeaFloor, m_indexes, m_usingData ? &cells : nullptr))
+                                  m_closeBoundary.value, kSeaFloor, m_indexes, m_usingData ? &cells : nullptr, this))
     return false;
   if (!m_usingData) return true;
 

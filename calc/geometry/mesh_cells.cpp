@@ -158,12 +158,12 @@ void VelMeshGrid::RasterizePolylineAlt(const Kelo::latlonalt_line_t& line, VelCe
   RasterizePlanePoints(points, out);
 }
 
-void VelMeshGrid::RasterizePolygon(const Kelo::latlon_line_t& polygon, VelCellList& out, VelCellRange* range) const {
+bool VelMeshGrid::RasterizePolygon(const Kelo::latlon_line_t& polygon, VelCellList& out, VelCellRange* range) const {
   if (polygon.size() < 3) {
     out.clear();
-    return;
+    return true;
   }
-  RasterizePlanePolygon(Project(polygon), out, range);
+  return RasterizePlanePolygon(Project(polygon), out, range);
 }
 
 namespace {
@@ -177,14 +177,16 @@ struct PolygonEdge {
 // columns from the left end up to the column where EdgeCounts turns false
 // (it is monotone in x); the cells whose count is odd are inside. This gives
 // the cells of PointInPolygon at every centre at the cost of a scanline fill.
-void VelMeshGrid::RasterizePlanePolygon(const std::vector<PlanePoint>& polygon, VelCellList& out,
+// A box of more cells than the limit is walked once without storing cells, to
+// know whether the polygon itself stays within it.
+bool VelMeshGrid::RasterizePlanePolygon(const std::vector<PlanePoint>& polygon, VelCellList& out,
                                         VelCellRange* range) const {
   out.clear();
-  if (polygon.size() < 3) return;
+  if (polygon.size() < 3) return true;
   const VelBounds b = GetPointsBounds(polygon);
   const VelCellRange r{VelFloorIndex(b.minX / m_dx), VelFloorIndex(b.minY / m_dy), VelFloorIndex(b.maxX / m_dx),
                        VelFloorIndex(b.maxY / m_dy)};
-  if (!VelSpanOk(r.i0, r.i1) || !VelSpanOk(r.j0, r.j1)) return;
+  if (!VelSpanOk(r.i0, r.i1) || !VelSpanOk(r.j0, r.j1)) return false;
   std::vector<PolygonEdge> edges;
   edges.reserve(polygon.size());
   for (size_t k = 0; k < polygon.size(); ++k) {
@@ -198,36 +200,51 @@ void VelMeshGrid::RasterizePlanePolygon(const std::vector<PlanePoint>& polygon, 
 
   const int64_t end = int64_t(r.i1) + 1;  // one past the last column
   std::vector<int64_t> stops;
-  std::vector<const PolygonEdge*> active;
-  for (int64_t j = r.j0; j <= r.j1; ++j) {
-    const double py = (double(j) + 0.5) * m_dy;
-    stops.clear();
-    for (const PolygonEdge& e : edges) {
-      if (e.l.y > py) break;
-      if (!(py < e.u.y)) continue;
-      auto counts = [&](int64_t i) { return EdgeCounts((double(i) + 0.5) * m_dx, py, e.l, e.u, e.xMin, e.xMax); };
-      // First column where the edge no longer counts, in [i0, end].
-      const double xs = e.l.x + (py - e.l.y) * (e.u.x - e.l.x) / (e.u.y - e.l.y);
-      int64_t k = int64_t(VelFloorIndex(xs / m_dx - 0.5)) + 1;
-      k = std::clamp<int64_t>(k, r.i0, end);
-      while (k > r.i0 && !counts(k - 1)) --k;
-      while (k < end && counts(k)) ++k;
-      stops.push_back(k);
+  // Calls run(from, to, j) for each run [from, to) of inside cells of row j,
+  // while it returns true.
+  auto walk = [&](auto&& run) {
+    for (int64_t j = r.j0; j <= r.j1; ++j) {
+      const double py = (double(j) + 0.5) * m_dy;
+      stops.clear();
+      for (const PolygonEdge& e : edges) {
+        if (e.l.y > py) break;
+        if (!(py < e.u.y)) continue;
+        auto counts = [&](int64_t i) { return EdgeCounts((double(i) + 0.5) * m_dx, py, e.l, e.u, e.xMin, e.xMax); };
+        // First column where the edge no longer counts, in [i0, end].
+        const double xs = e.l.x + (py - e.l.y) * (e.u.x - e.l.x) / (e.u.y - e.l.y);
+        int64_t k = int64_t(VelFloorIndex(xs / m_dx - 0.5)) + 1;
+        k = std::clamp<int64_t>(k, r.i0, end);
+        while (k > r.i0 && !counts(k - 1)) --k;
+        while (k < end && counts(k)) ++k;
+        stops.push_back(k);
+      }
+      if (stops.empty()) continue;
+      std::sort(stops.begin(), stops.end());
+      size_t s = 0;
+      int64_t from = r.i0;
+      if (stops.size() % 2 == 0) from = stops[s++];
+      while (true) {
+        const int64_t to = stops[s++];
+        if (!run(from, to, j)) return;
+        if (s >= stops.size()) break;
+        from = stops[s++];
+      }
     }
-    if (stops.empty()) continue;
-    std::sort(stops.begin(), stops.end());
-    size_t s = 0;
-    int64_t from = r.i0;
-    if (stops.size() % 2 == 0) from = stops[s++];
-    while (true) {
-      const int64_t to = stops[s++];
-      for (int64_t i = from; i < to; ++i) out.push_back({int32_t(i), int32_t(j)});
-      if (s >= stops.size()) break;
-      from = stops[s++];
-    }
+  };
+
+  const int64_t boxCells = (int64_t(r.i1) - r.i0 + 1) * (int64_t(r.j1) - r.j0 + 1);
+  if (boxCells > kVelMaxPolygonCells) {
+    int64_t total = 0;
+    walk([&](int64_t from, int64_t to, int64_t) { return (total += to - from) <= kVelMaxPolygonCells; });
+    if (total > kVelMaxPolygonCells) return false;
   }
+  walk([&](int64_t from, int64_t to, int64_t j) {
+    for (int64_t i = from; i < to; ++i) out.push_back({int32_t(i), int32_t(j)});
+    return true;
+  });
   if (out.empty()) {
     out.push_back({int32_t((int64_t(r.i0) + r.i1) / 2), int32_t((int64_t(r.j0) + r.j1) / 2)});
   }
   if (range) *range = r;
+  return true;
 }

@@ -60,6 +60,12 @@ inline bool VelSpanOk(int32_t first, int32_t last) {
   return d < kVelMaxCellSpan && -d < kVelMaxCellSpan;
 }
 
+// The most cells one polygon may cover. The engine keeps some 200 bytes for
+// each plane cell, so a plane of more cells than this never fits in memory:
+// a polygon that asks for more comes from a bad shape or extent, and is
+// refused before its cell list is built.
+constexpr int64_t kVelMaxPolygonCells = int64_t(1) << 27;
+
 // The cells along the segment, sampled at whole cell sizes from p1.
 void RasterizeSegment(double dx, double dy, const PlanePoint& p1, const PlanePoint& p2, VelCellSet& cells);
 // The chain of cells along the segment with their positions along it.
@@ -90,9 +96,11 @@ class VelMeshGrid {
   void RasterizePolylineAlt(const Kelo::latlonalt_line_t& line, VelCellList& out) const;
   // Cells whose centre lies inside, row by row; at least one cell for three or
   // more points. The range is written only when there are three points.
-  void RasterizePolygon(const Kelo::latlon_line_t& polygon, VelCellList& out, VelCellRange* range = nullptr) const;
+  // False, with no cells and no range, when the polygon spans more cells
+  // than kVelMaxPolygonCells (or more than kVelMaxCellSpan along an axis).
+  bool RasterizePolygon(const Kelo::latlon_line_t& polygon, VelCellList& out, VelCellRange* range = nullptr) const;
   // The same on plane points.
-  void RasterizePlanePolygon(const std::vector<PlanePoint>& polygon, VelCellList& out,
+  bool RasterizePlanePolygon(const std::vector<PlanePoint>& polygon, VelCellList& out,
                              VelCellRange* range = nullptr) const;
 
  private:

@@ -89,7 +89,7 @@ PumpRecord AddPlanePump(CVelSimulation& sim, RiverOne::CRiverOneSim* river, cons
       FcBPConn_CreateDrainagePump(p, g, int(std::floor(xy.x / sim.dx)), int(std::floor(xy.y / sim.dy)));
   if (item.m_operationMode.value <= 3) {
     VelCellList cells;
-    sim.RasterizePolygon(item.m_pts.value, cells);
+    sim.RasterizePolygon(item.m_pts.value, cells, nullptr, &item);
     for (const VelCell& c : cells)
       if (claimed.insert({c.i, c.j}).second) FcBPConn_AddPlaneCell(p, c.i, c.j);
   }

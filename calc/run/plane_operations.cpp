@@ -3,7 +3,9 @@
 #include <cmath>
 #include <map>
 
+#include "calc/conditions/condition.h"
 #include "calc/conditions/water_gauge.h"
+#include "calc/run/calc_log.h"
 #include "calc/run/simulation.h"
 
 namespace {
@@ -119,17 +121,37 @@ uint8_t CVelSimulation::GroundClass(int32_t i, int32_t j, uint8_t noGround, bool
   return value == kNoValue ? noGround : kGround;
 }
 
+void CVelSimulation::LogTooManyCells(const CVelCondition* owner, int64_t limit) const {
+  CKeloString who(u"An area");
+  if (owner) who.Format(u"%s \"%s\"", owner->ElementName(), owner->m_name.value.GetString());
+  PrintLog(Kelo::syslog_error,
+           u"%s covers more cells than the plane can hold (at most %lld of %g by %g); check its points and the mesh "
+           u"size.\n",
+           who.GetString(), static_cast<long long>(limit), dx, dy);
+}
+
+bool CVelSimulation::RasterizePolygon(const Kelo::latlon_line_t& polygon, VelCellList& out, VelCellRange* range,
+                                      const CVelCondition* owner) const {
+  if (Grid().RasterizePolygon(polygon, out, range)) return true;
+  LogTooManyCells(owner, kVelMaxPolygonCells);
+  return false;
+}
+
 bool CVelSimulation::AddFixedWaterLevelLine(const Kelo::latlon_line_t& area, bool completeLand,
                                             bool inlandWatersAsLand, bool closeBoundary, float level,
-                                            std::vector<int32_t>& indexes, std::vector<VelCell>* cellsOut) {
+                                            std::vector<int32_t>& indexes, std::vector<VelCell>* cellsOut,
+                                            const CVelCondition* owner) {
   const uint8_t noGround = completeLand && meshPitch.category != 0 ? kLookAgain : kNoGround;
   VelCellList cells;
   VelCellRange range;
-  RasterizePolygon(area, cells, &range);
+  if (!RasterizePolygon(area, cells, &range, owner)) return false;
   if (cells.empty()) return true;
 
   const int64_t w = int64_t(range.i1) - range.i0 + 6, h = int64_t(range.j1) - range.j0 + 6;
-  if (w * h > kMaxClassGridCells) return false;
+  if (w * h > kMaxClassGridCells) {
+    LogTooManyCells(owner, kMaxClassGridCells);
+    return false;
+  }
   const int32_t i0 = range.i0 - 3, j0 = range.j0 - 3;  // plane cell of grid cell (0, 0)
   std::vector<uint8_t> grid(size_t(w * h), kNoTerrain);
   auto at = [&](int64_t c, int64_t r) -> uint8_t& { return grid[size_t(r * w + c)]; };

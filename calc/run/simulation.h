@@ -224,10 +224,11 @@ class CVelSimulation {
   // Every edge that belongs to exactly one of the cells, as lines.
   void DrawCellOutline(const VelCellList& cells, VelColor color);
   // Fixed-water-level boundary cells where the area's cells without ground
-  // meet its ground cells; false only when the area spans too many cells.
+  // meet its ground cells; false only when the area spans too many cells
+  // (logged, naming the owner).
   bool AddFixedWaterLevelLine(const Kelo::latlon_line_t& area, bool completeLand, bool inlandWatersAsLand,
                               bool closeBoundary, float level, std::vector<int32_t>& indexes,
-                              std::vector<VelCell>* cellsOut);
+                              std::vector<VelCell>* cellsOut, const CVelCondition* owner = nullptr);
   // The cells the line crosses, once each, with usable ground (appended).
   void GetLineCellElevations(const Kelo::latlon_line_t& line, std::vector<VelCellElevation>& out);
 
@@ -249,9 +250,12 @@ class CVelSimulation {
   void RasterizePolylineAlt(const Kelo::latlonalt_line_t& line, VelCellList& out) const {
     Grid().RasterizePolylineAlt(line, out);
   }
-  void RasterizePolygon(const Kelo::latlon_line_t& polygon, VelCellList& out, VelCellRange* range = nullptr) const {
-    Grid().RasterizePolygon(polygon, out, range);
-  }
+  // False, with no cells and an error in the log naming the owner, when the
+  // polygon covers more cells than a plane can hold (kVelMaxPolygonCells).
+  bool RasterizePolygon(const Kelo::latlon_line_t& polygon, VelCellList& out, VelCellRange* range = nullptr,
+                        const CVelCondition* owner = nullptr) const;
+  // Logs that the owner's area covers more than `limit` cells.
+  void LogTooManyCells(const CVelCondition* owner, int64_t limit) const;
   // The plane polyline of a lat/lon line through the projection.
   void ProjectLine(const Kelo::latlon_line_t& line, std::vector<PlanePoint>& out) const {
     ::ProjectLine(*projection, line, out);

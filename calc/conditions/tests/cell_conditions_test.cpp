@@ -2,8 +2,10 @@
 // operation, through the recording table.
 #include "calc/conditions/cell_conditions.h"
 
+#include "calc/conditions/precip_areas.h"
 #include "calc/conditions/tests/plane_sim_fixture.h"
 #include "calc/run/tests/ground_fixture.h"
+#include "calc/run/tests/run_fixture.h"
 
 using namespace vel_test;
 
@@ -28,6 +30,47 @@ TEST_F(CellConditionTest, ColumnSetsTheDepthOfItsCellsAtAppear) {
   Load(column, "<column height=\"2\"><pts>" + Coords({{31, 51}, {33, 51}, {32, 53}}) + "</pts></column>");
   column.Appear(sim);
   EXPECT_EQ(Take(), (Calls{"SetDepth 3 5 2"}));
+}
+
+class OversizedAreaTest : public calc_test::ShellTest {};
+
+// An area of more cells than a plane can hold (here 20,000 x 20,000) is
+// refused before its cells are listed, and the log names it; a thin area over
+// a box as large is still walked.
+TEST_F(OversizedAreaTest, IsRefusedAndNamedInTheLog) {
+  TestPlaneProjection proj;
+  CVelSimulation sim;
+  sim.projection = &proj;
+  sim.dx = sim.dy = 10;
+  calc_test::RecordPlaneCalls(sim);
+  const Kelo::latlon_line_t huge = PlaneLine({{0, 0}, {200000, 0}, {200000, 200000}, {0, 200000}});
+  CVelColumn column(nullptr);
+  column.m_name.value = u"everything";
+  column.m_pts.value = huge;
+  EXPECT_FALSE(column.Build(sim));
+  CVelPrecip precip(nullptr);
+  precip.m_name.value = u"wide rain";
+  precip.m_pts.value = huge;
+  EXPECT_FALSE(precip.Build(sim));
+  EXPECT_TRUE(calc_test::PlaneLog().calls.empty());
+  EXPECT_TRUE(sim.recorder.StepBuffer().lines.empty());
+  std::string log = Log();
+  EXPECT_NE(log.find("column \"everything\" covers more cells than the plane can hold"), std::string::npos) << log;
+  EXPECT_NE(log.find("precip \"wide rain\" covers more cells"), std::string::npos) << log;
+
+  // A sliver along the diagonal of a box of 10^10 cells.
+  const Kelo::latlon_line_t sliver = PlaneLine({{0, 0}, {1000000, 1000000}, {1000000, 1000020}});
+  VelCellList cells;
+  EXPECT_TRUE(sim.RasterizePolygon(sliver, cells));
+  EXPECT_GT(cells.size(), 40000u);
+  EXPECT_LT(cells.size(), 210000u);
+  // The fixed-level boundary's class grid takes the whole box: refused.
+  std::vector<int32_t> indexes;
+  EXPECT_FALSE(sim.AddFixedWaterLevelLine(sliver, false, false, true, 0, indexes, nullptr, &column));
+  log = Log();
+  EXPECT_NE(log.find("column \"everything\" covers more cells than the plane can hold (at most 1073741824"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(CellConditionTest, SwampSharesItsInflowAndResetsEveryStep) {

@@ -44,8 +44,28 @@ TEST(MeshCells, NegativeIndicesUseFloorDivision) {
   EXPECT_TRUE(set.empty());
   VelCellList cells{{1, 1}};
   TestPlaneProjection proj;
-  VelMeshGrid(1, 1, proj).RasterizePlanePolygon({{0, 0}, {1e12, 0}, {0, 1e12}}, cells);
+  EXPECT_FALSE(VelMeshGrid(1, 1, proj).RasterizePlanePolygon({{0, 0}, {1e12, 0}, {0, 1e12}}, cells));
   EXPECT_TRUE(cells.empty());
+}
+
+// The cell count of a polygon is bounded before its list is built; a thin
+// polygon over a large box is counted by its cells, not by its box.
+TEST(MeshCells, PolygonCellCountIsBounded) {
+  TestPlaneProjection proj;
+  const VelMeshGrid grid(1, 1, proj);
+  VelCellList cells{{1, 1}};
+  VelCellRange range{7, 7, 7, 7};
+  // 12,000 x 12,000 = 1.44e8 cells, just above the limit of 2^27.
+  EXPECT_FALSE(grid.RasterizePlanePolygon({{0, 0}, {12000, 0}, {12000, 12000}, {0, 12000}}, cells, &range));
+  EXPECT_TRUE(cells.empty());
+  EXPECT_EQ(range, (VelCellRange{7, 7, 7, 7}));
+  // A sliver of some 300,000 cells over a box of 9e10.
+  const std::vector<PlanePoint> sliver = {{0, 0}, {300000, 300000}, {300000, 300003}};
+  ASSERT_TRUE(grid.RasterizePlanePolygon(sliver, cells, &range));
+  EXPECT_EQ(range, (VelCellRange{0, 0, 300000, 300003}));
+  for (const VelCell& c : cells) ASSERT_TRUE(PointInPolygon(sliver, {c.i + 0.5, c.j + 0.5})) << c.i << " " << c.j;
+  EXPECT_GT(cells.size(), 250000u);
+  EXPECT_LT(cells.size(), 500000u);
 }
 
 TEST(MeshCells, PolylineCellsOnceInColumnOrder) {
