@@ -55,10 +55,12 @@ asan: deps
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 1200
 
+# scripts/tsan.supp holds the reports of outside libraries that are not races.
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_SANITIZE=thread $(COMPILER_ARGS) >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
-	@cd build-tsan && ctest --output-on-failure -j $(JOBS) --timeout 1200
+	@cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp $(TSAN_OPTIONS)" \
+	  ctest --output-on-failure -j $(JOBS) --timeout 1200
 
 # The Olinda example: rain on a coastal town. Outputs (result set, application
 # log, terrain cache) go to $(BUILD_DIR)/demo/; the cache stays for the next run.
