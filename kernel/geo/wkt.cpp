@@ -677,7 +677,12 @@ bool CoordinateSystem::load(const pathname& path) {
   // Only local files are read here: a URL fails to open.
   stdio_file file;
   if (!file.open(path, u"r")) return false;
-  reader r(file);
+  return load(static_cast<FILE*>(file));
+}
+
+bool CoordinateSystem::load(FILE* fp) {
+  if (!fp) return false;
+  reader r(fp);
   const tok first = r.peek();
   if (first != tok::keyword) return false;
   if (r.last_keyword() == kw::PROJCS) {

@@ -190,6 +190,8 @@ class KELOBASE_API CoordinateSystem {
   // Reads a local file; false on an open failure or any text that is not
   // exactly one PROJCS or GEOGCS. Values read before an error stay set.
   bool load(const pathname& path);
+  // The same from an open stream (a downloaded ".prj" comes this way).
+  bool load(FILE* fp);
   // Writes the text as one line. An existing file is replaced only once the
   // new text is completely written; false when nothing could be written.
   bool save(const pathname& path) const;
