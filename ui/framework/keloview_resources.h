@@ -33,6 +33,13 @@ enum : unsigned {
   selectFolder = 35,
   fileNotExists = 36,
   fileNotSpecified = 37,
+  // Shapefile layer and point data.
+  shpOpenFailed = 152,
+  shpInvalidHeader = 153,
+  dbfInvalidHeader = 154,
+  shpAttributesShow = 155,
+  shpAttributesNone = 156,
+  lpDataNoPoints = 193,
   // Messages of dialog data exchange.
   notANumber = 293,
   rangeGTLT = 294,
