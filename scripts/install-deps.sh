@@ -40,6 +40,8 @@ packages=(
   libgif-dev
   # GUIDs of the calculation's files; palette PNG tiles of the forecast tests
   uuid-dev python3-pil
+  # Shapefile fixtures and dumps of the Shapefile layer tests
+  shapelib
   # UI library: toolkit, drawing, the font roles' faces, and the X server of the GUI tests
   libwxgtk3.2-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk fonts-noto-core xvfb xauth
 )

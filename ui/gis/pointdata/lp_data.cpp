@@ -1,0 +1,230 @@
+#include "ui/gis/pointdata/lp_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "kernel/foundation/parse.h"
+#include "kernel/foundation/stdio_file.h"
+#include "kernel/xml/profile_file.h"
+#include "ui/framework/frame_progress.h"
+#include "ui/framework/keloview_resources.h"
+
+namespace Kelo {
+
+namespace {
+
+constexpr const char16_t* settings_section = u"Settings";
+constexpr size_t max_numbers = 32;
+constexpr size_t chunk = 1024;  // fgets reads at most 1023 bytes a time
+
+struct ramp_entry {
+  int elevation;
+  unsigned char r, g, b;
+};
+constexpr ramp_entry ramp[] = {
+    {-44, 221, 252, 142}, {127, 124, 249, 48}, {474, 255, 191, 79}, {1096, 255, 158, 17}, {1270, 239, 145, 0},
+    {1892, 224, 124, 0},  {2514, 229, 117, 2}, {2966, 216, 107, 0}, {5525, 137, 51, 0},   {6182, 132, 56, 10},
+    {6665, 114, 40, 0},   {7151, 73, 0, 0},    {7703, 63, 0, 0},    {8000, 79, 22, 0},    {8500, 255, 255, 255},
+};
+
+LPData::import_dialog& dialog_hook() {
+  static LPData::import_dialog hook;
+  return hook;
+}
+
+// The low 8 bits of a colour value truncated toward zero; values no integer
+// can hold give 0.
+unsigned char channel(double v) {
+  if (!(std::fabs(v) < 9.2e18)) return 0;
+  return static_cast<unsigned char>(static_cast<uint64_t>(static_cast<int64_t>(v)) & 0xFF);
+}
+
+}  // namespace
+
+size_t parse_point_line(const char* line, double* values, size_t count) {
+  return xparse_separated_numbers(line, values, count, true, ',');
+}
+
+LPData::Conf::operator bool() const {
+  if (!cs) return false;
+  for (int i = 0; i < 3; ++i)
+    if (indices[i] < 0) return false;
+  const bool colour = indices[3] >= 0;
+  for (int i = 3; i < 6; ++i)
+    if ((indices[i] >= 0) != colour) return false;
+  for (int i = 0; i < 6; ++i) {
+    if (indices[i] > 31) return false;
+    for (int j = i + 1; j < 6; ++j)
+      if (indices[i] >= 0 && indices[i] == indices[j]) return false;
+  }
+  return true;
+}
+
+LPData::import_dialog LPData::set_import_dialog(import_dialog dialog) {
+  return std::exchange(dialog_hook(), std::move(dialog));
+}
+
+LPData::LPData() = default;
+LPData::~LPData() = default;
+
+bool LPData::IconImageIndex(bool, const IconIndices& icons, int& index) const {
+  index = icons.index[9];  // the point-data icon
+  return true;
+}
+
+color_4<unsigned char> LPData::ramp_color(double elevation) {
+  int e;
+  if (!(elevation > ramp[0].elevation)) e = ramp[0].elevation;  // NaN too
+  else if (elevation >= ramp[std::size(ramp) - 1].elevation) e = ramp[std::size(ramp) - 1].elevation;
+  else e = static_cast<int>(elevation);
+  e = std::clamp(e, ramp[0].elevation, ramp[std::size(ramp) - 1].elevation);
+  size_t k = 1;
+  while (k + 1 < std::size(ramp) && ramp[k].elevation < e) ++k;
+  const ramp_entry& a = ramp[k - 1];
+  const ramp_entry& b = ramp[k];
+  const int span = b.elevation - a.elevation;
+  const int t = e - a.elevation;
+  const auto mix = [&](int ca, int cb) { return static_cast<unsigned char>(ca + (cb - ca) * t / span); };
+  return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), 255};
+}
+
+bool LPData::load_defs(const pathname& path, Conf& conf) {
+  conf.cs.type = static_cast<CoordinateSystemType>(GetLocalProfileInt(path, settings_section, u"csType", -1));
+  conf.cs.zone = static_cast<uint32_t>(GetLocalProfileInt(path, settings_section, u"zone", -1));
+  for (int i = 0; i < 6; ++i)
+    conf.indices[i] = GetLocalProfileInt(path, settings_section, FormatCString(u"indices%d", i), -1);
+  return static_cast<bool>(conf);
+}
+
+void LPData::save_defs(const pathname& path, const Conf& conf) {
+  WriteLocalProfileInt(path, settings_section, u"csType", conf.cs.type);
+  WriteLocalProfileInt(path, settings_section, u"zone", static_cast<int>(conf.cs.zone));
+  for (int i = 0; i < 6; ++i)
+    WriteLocalProfileInt(path, settings_section, FormatCString(u"indices%d", i), conf.indices[i]);
+}
+
+int LPData::init_preview_data(FILE* fp, std::vector<std::vector<CKeloString>>& rows) {
+  rows.clear();
+  int columns = 0;
+  char line[chunk];
+  double values[max_numbers];
+  for (int n = 0; n < 10 && rows.size() < 5 && std::fgets(line, sizeof line, fp); ++n) {
+    const size_t count = parse_point_line(line, values, max_numbers);
+    if (count <= 2) continue;
+    std::vector<CKeloString> row;
+    for (size_t i = 0; i < count; ++i) row.push_back(FormatCString(u"%.*g", 15, values[i]));
+    rows.push_back(std::move(row));
+    columns = std::max(columns, int(count));
+  }
+  return columns;
+}
+
+bool LPData::load(FILE* fp, CKeloFrameProgress* progress, const Conf& conf) {
+  m_points.clear();
+  if (!conf) {  // a dialog may hand back an incomplete choice
+    m_error = keloview_resources().formatString(keloview_text::lpDataNoPoints, m_filename.c_str());
+    return false;
+  }
+  const CCSToGRSConverter converter(conf.cs, true);
+  if (progress) {
+    const long here = std::ftell(fp);
+    std::fseek(fp, 0, SEEK_END);
+    progress->SetRange(std::ftell(fp), 500);
+    std::fseek(fp, here, SEEK_SET);
+  }
+  int m = -1;
+  for (int i : conf.indices) m = std::max(m, i);
+  const bool geographic = conf.cs.is_geog();
+  const bool coloured = conf.indices[3] >= 0;
+  char line[chunk];
+  double v[max_numbers];
+  int64_t read = 0;
+  while (std::fgets(line, sizeof line, fp)) {
+    read += int64_t(std::strlen(line));
+    if (progress) progress->SetPos(read);
+    const size_t count = parse_point_line(line, v, max_numbers);
+    if (int64_t(count) < int64_t(m) + 1) continue;
+    const double a = v[conf.indices[0]], b = v[conf.indices[1]];
+    // Geographic: latitude, longitude; projected: (northing, easting).
+    const latlon bl = geographic ? converter(latlon(a, b)) : converter(latlon(b, a));
+    point p;
+    p.position = latlonalt(bl.lat, bl.lon, v[conf.indices[2]]);
+    if (coloured)
+      p.color = {channel(v[conf.indices[3]]), channel(v[conf.indices[4]]), channel(v[conf.indices[5]]), 255};
+    else
+      p.color = ramp_color(p.position.alt);
+    m_points.push_back(p);
+    if (m_points.size() >= std::numeric_limits<uint32_t>::max()) break;
+  }
+  if (m_points.empty()) {
+    m_error = keloview_resources().formatString(keloview_text::lpDataNoPoints, m_filename.c_str());
+    return false;
+  }
+  return true;
+}
+
+void LPData::calc_bounds() {
+  m_bounds = latlon_range();
+  if (m_points.empty()) return;
+  m_bounds = latlon_range(m_points[0].position, m_points[0].position);
+  for (const point& p : m_points) m_bounds |= static_cast<const latlon&>(p.position);
+  if (m_bounds.empty()) m_bounds.inflate(7.27220521664304e-5, 7.27220521664304e-5);
+}
+
+bool LPData::load(const pathname& path, CLoadState& state, CKeloFrameProgress* progress) {
+  if (state.is_canceled()) return false;
+  m_error.Empty();
+  stdio_file_ex file;
+  if (!file.open(path, u"rb", true, share::secure)) {
+    m_error = file.get_error_message();
+    return false;
+  }
+  const pathname def = pathname(path).append_suffix(u".def", true);
+  Conf conf;
+  const bool def_valid = load_defs(def, conf);
+  bool write_def = false;
+  if (!def_valid) {
+    Conf chosen;
+    if (state.get(chosen)) {
+      conf = chosen;
+      write_def = true;
+    } else {
+      import_request request;
+      request.path = path;
+      request.column_count = init_preview_data(file, request.preview);
+      if (request.preview.empty()) {
+        m_error = keloview_resources().formatString(keloview_text::lpDataNoPoints, path.c_str());
+        return false;
+      }
+      std::rewind(file);
+      request.conf = conf;
+      request.show_all_buttons = !(state.is_first() && state.is_last());
+      request.all_buttons_act = !state.is_last();
+      const int result = dialog_hook() ? dialog_hook()(request) : import_cancel;
+      conf = request.conf;
+      if (result == import_all) {
+        state.set(conf);
+        write_def = true;
+      } else if (result == import_ok) {
+        write_def = true;
+      } else {
+        if (result == import_cancel_all) state.canceled();
+        return false;
+      }
+    }
+  }
+  state.clear_first();
+  m_filename = path;
+  if (!load(file, progress, conf)) {
+    m_filename.clear();
+    return false;
+  }
+  if (write_def) save_defs(def, conf);
+  calc_bounds();
+  return true;
+}
+
+}  // namespace Kelo

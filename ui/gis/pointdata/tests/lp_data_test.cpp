@@ -1,0 +1,228 @@
+// Point data text files: the ".def" settings, the choices carried across an
+// import, the colour ramp, the positions (PROJ's cs2cs for a plane zone) and
+// the bounds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "kernel/xml/profile_file.h"
+#include "ui/gis/pointdata/lp_data.h"
+#include "ui/gis/shp/tests/shp_test_util.h"
+
+using namespace Kelo;
+using shp_test::temp_dir;
+using shp_test::write_text;
+
+namespace {
+
+constexpr double deg = M_PI / 180.0;
+
+LPData::Conf geographic_conf() {
+  LPData::Conf c;
+  c.cs = CoordinateSystem(cs_geog_grs, 0);
+  c.indices[0] = 0;
+  c.indices[1] = 1;
+  c.indices[2] = 2;
+  return c;
+}
+
+// Installs a scripted import dialog for its lifetime.
+class scripted_dialog {
+ public:
+  scripted_dialog(int result, LPData::Conf conf) {
+    m_previous = LPData::set_import_dialog([this, result, conf](LPData::import_request& r) {
+      requests.push_back(r);
+      r.conf = conf;
+      return result;
+    });
+  }
+  ~scripted_dialog() { LPData::set_import_dialog(m_previous); }
+  std::vector<LPData::import_request> requests;
+
+ private:
+  LPData::import_dialog m_previous;
+};
+
+class PointData : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(shp_test::load_texts()); }
+  temp_dir dir;
+};
+
+}  // namespace
+
+TEST_F(PointData, ConfValidity) {
+  LPData::Conf c = geographic_conf();
+  EXPECT_TRUE(c);
+  struct change {
+    int index, value;
+    bool valid;
+  } cases[] = {{0, -1, false}, {2, 31, true}, {2, 32, false}, {1, 0, false}, {3, 5, false}};
+  for (const auto& k : cases) {
+    LPData::Conf d = c;
+    d.indices[k.index] = k.value;
+    EXPECT_EQ(bool(d), k.valid) << k.index << "=" << k.value;
+  }
+  c.indices[3] = 3, c.indices[4] = 4, c.indices[5] = 5;
+  EXPECT_TRUE(c);
+  c.indices[5] = 4;
+  EXPECT_FALSE(c);
+  c = geographic_conf();
+  c.cs = CoordinateSystem();
+  EXPECT_FALSE(c);
+}
+
+TEST_F(PointData, RampColours) {
+  struct ramp_case {
+    double z;
+    int r, g, b;
+  } cases[] = {{-100, 221, 252, 142}, {-44, 221, 252, 142}, {9000, 255, 255, 255}, {300, 189, 221, 63},
+               {127, 124, 249, 48},   {127.9, 124, 249, 48}, {8500, 255, 255, 255}, {NAN, 221, 252, 142}};
+  for (const auto& c : cases) {
+    const auto col = LPData::ramp_color(c.z);
+    EXPECT_EQ(int(col.red), c.r) << c.z;
+    EXPECT_EQ(int(col.green), c.g) << c.z;
+    EXPECT_EQ(int(col.blue), c.b) << c.z;
+    EXPECT_EQ(int(col.alpha), 255);
+  }
+}
+
+TEST_F(PointData, ValidDefLoadsWithoutDialogAndStaysUntouched) {
+  write_text(dir.file("a.txt"), "35.5, 139.5, 127\n1,2\n36,140,300,\n  \n1,,2,3\n");
+  LPData::save_defs(dir.path("a.def"), geographic_conf());
+  const std::string before = [&] {
+    std::ifstream in(dir.file("a.def"), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  scripted_dialog dialog(LPData::import_cancel, LPData::Conf());
+  LPData data;
+  LPData::CLoadState state;
+  state.set_last();
+  ASSERT_TRUE(data.load(dir.path("a.txt"), state, nullptr)) << to_utf8(data.get_error_message());
+  EXPECT_TRUE(dialog.requests.empty());
+  EXPECT_FALSE(state.is_first());
+  ASSERT_EQ(data.points().size(), 2u);
+  const auto& p = data.points()[0];
+  EXPECT_NEAR(p.position.lat, 35.5 * deg, 1e-12);
+  EXPECT_NEAR(p.position.lon, 139.5 * deg, 1e-12);
+  EXPECT_EQ(p.position.alt, 127);
+  EXPECT_EQ(int(p.color.red), 124);
+  EXPECT_EQ(int(p.color.green), 249);
+  EXPECT_EQ(int(p.color.blue), 48);
+  std::ifstream in(dir.file("a.def"), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), before);
+  EXPECT_EQ(data.filename(), dir.path("a.txt"));
+}
+
+TEST_F(PointData, ImportAllCarriesTheChoiceToTheOtherFiles) {
+  for (const char* name : {"f1", "f2", "f3"}) write_text(dir.file(std::string(name) + ".txt"), "10,20,5,300,1,2\n");
+  LPData::Conf chosen = geographic_conf();
+  chosen.indices[3] = 3, chosen.indices[4] = 4, chosen.indices[5] = 5;
+  scripted_dialog dialog(LPData::import_all, chosen);
+  LPData::CLoadState state;
+  for (const char* name : {"f1", "f2", "f3"}) {
+    if (std::string(name) == "f3") state.set_last();
+    LPData data;
+    ASSERT_TRUE(data.load(dir.path(std::string(name) + ".txt"), state, nullptr)) << name;
+    ASSERT_EQ(data.points().size(), 1u);
+    EXPECT_EQ(int(data.points()[0].color.red), 44);  // 300 modulo 256
+    LPData::Conf written;
+    EXPECT_TRUE(LPData::load_defs(dir.path(std::string(name) + ".def"), written)) << name;
+    EXPECT_EQ(written.indices[5], 5);
+  }
+  ASSERT_EQ(dialog.requests.size(), 1u);
+  EXPECT_TRUE(dialog.requests[0].show_all_buttons);
+  EXPECT_TRUE(dialog.requests[0].all_buttons_act);
+  EXPECT_EQ(dialog.requests[0].column_count, 6);
+  ASSERT_EQ(dialog.requests[0].preview.size(), 1u);
+  EXPECT_EQ(to_utf8(dialog.requests[0].preview[0][3]), "300");
+}
+
+TEST_F(PointData, CancelAllStopsTheRestAndSingleFilesHideTheAllButtons) {
+  write_text(dir.file("c1.txt"), "1,2,3\n");
+  write_text(dir.file("c2.txt"), "1,2,3\n");
+  {
+    scripted_dialog dialog(LPData::import_cancel_all, LPData::Conf());
+    LPData::CLoadState state;
+    LPData data;
+    EXPECT_FALSE(data.load(dir.path("c1.txt"), state, nullptr));
+    EXPECT_TRUE(state.is_canceled());
+    EXPECT_TRUE(data.get_error_message().IsEmpty());
+    EXPECT_FALSE(data.load(dir.path("c2.txt"), state, nullptr));
+    EXPECT_EQ(dialog.requests.size(), 1u);
+  }
+  {
+    scripted_dialog dialog(LPData::import_ok, geographic_conf());
+    LPData::CLoadState state;
+    state.set_last();
+    LPData data;
+    EXPECT_TRUE(data.load(dir.path("c1.txt"), state, nullptr));
+    ASSERT_EQ(dialog.requests.size(), 1u);
+    EXPECT_FALSE(dialog.requests[0].show_all_buttons);
+    LPData::Conf written;
+    EXPECT_TRUE(LPData::load_defs(dir.path("c1.def"), written));
+  }
+  {
+    // An incomplete choice handed back is no load.
+    scripted_dialog dialog(LPData::import_ok, LPData::Conf());
+    LPData::CLoadState state;
+    LPData data;
+    EXPECT_FALSE(data.load(dir.path("c2.txt"), state, nullptr));
+  }
+}
+
+TEST_F(PointData, FilesWithoutUsableLinesAndMissingFilesFailNamingTheFile) {
+  write_text(dir.file("e.txt"), "x,y,z\n1,2\n");
+  scripted_dialog dialog(LPData::import_ok, geographic_conf());
+  LPData::CLoadState state;
+  LPData data;
+  EXPECT_FALSE(data.load(dir.path("e.txt"), state, nullptr));
+  EXPECT_NE(to_utf8(data.get_error_message()).find(dir.file("e.txt")), std::string::npos);
+  EXPECT_TRUE(dialog.requests.empty());
+  // With valid settings but no line holding enough numbers.
+  LPData::save_defs(dir.path("e.def"), geographic_conf());
+  EXPECT_FALSE(data.load(dir.path("e.txt"), state, nullptr));
+  EXPECT_TRUE(data.points().empty());
+  EXPECT_FALSE(data.load(dir.path("missing.txt"), state, nullptr));
+  EXPECT_NE(to_utf8(data.get_error_message()).find("missing.txt"), std::string::npos);
+}
+
+TEST_F(PointData, LineRulesAndBounds) {
+  // A number out of range voids the line; an over-long line is read in
+  // pieces of 1023 bytes; carriage returns are trailing text.
+  std::string text = "1e999,2,3\r\n10,20,30\r\n";
+  text += std::string(1100, ' ') + "\n";
+  write_text(dir.file("l.txt"), text);
+  LPData::save_defs(dir.path("l.def"), geographic_conf());
+  LPData::CLoadState state;
+  LPData data;
+  ASSERT_TRUE(data.load(dir.path("l.txt"), state, nullptr));
+  ASSERT_EQ(data.points().size(), 1u);
+  const latlon_range& b = data.bounds();
+  EXPECT_NEAR(b.height(), 2 * 7.27220521664304e-5, 1e-15);
+  EXPECT_NEAR(b.center().lat, 10 * deg, 1e-12);
+
+  double v[32];
+  EXPECT_EQ(parse_point_line("1, 2 ,3,,4", v, 32), 3u);  // an empty field ends the list
+}
+
+TEST_F(PointData, PlaneZoneFileUsesTheSameIndicesAsAGeographicOne) {
+  if (!shp_test::have_tool("cs2cs")) GTEST_SKIP() << "cs2cs missing";
+  // Zone IX of the JGD2000 plane rectangular system: x easting first.
+  write_text(dir.file("p.txt"), "-5000.25,12000.5,42\n");
+  LPData::Conf c = geographic_conf();
+  c.cs = CoordinateSystem(cs_proj_jpr_jgd, 9);
+  LPData::save_defs(dir.path("p.def"), c);
+  LPData::CLoadState state;
+  LPData data;
+  ASSERT_TRUE(data.load(dir.path("p.txt"), state, nullptr));
+  ASSERT_EQ(data.points().size(), 1u);
+  const std::string out =
+      shp_test::run("echo '12000.5 -5000.25' | cs2cs -f %.12f EPSG:2451 EPSG:4612 2>/dev/null");
+  double lat = 0, lon = 0;
+  ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &lat, &lon), 2) << out;
+  // EPSG:2451 has northing first and EPSG:4612 latitude first.
+  EXPECT_NEAR(data.points()[0].position.lat / deg, lat, 1e-8) << out;
+  EXPECT_NEAR(data.points()[0].position.lon / deg, lon, 1e-8) << out;
+}

@@ -1,0 +1,26 @@
+#include "ui/gis/shp/shp_text.h"
+
+#include <cstring>
+
+#include "kernel/foundation/text_codepage.h"
+#include "kernel/foundation/text_file.h"
+
+namespace Kelo::SHP {
+
+CKeloString content_to_wide(const char* text) {
+  std::u16string out;
+  if (!text || !*text || !codepage_to_utf16(get_content_code_page(), text, std::strlen(text), out))
+    return CKeloString();
+  return CKeloString(out.c_str(), int(out.size()));
+}
+
+std::string wide_to_content(const char16_t* text) {
+  std::string out;
+  if (!text || !*text) return out;
+  size_t n = 0;
+  while (text[n]) ++n;
+  if (!utf16_to_codepage(get_content_code_page(), text, n, out)) out.clear();
+  return out;
+}
+
+}  // namespace Kelo::SHP
