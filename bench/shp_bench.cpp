@@ -1,8 +1,8 @@
 // Shapefile and point data loading. Set-up (once per build tree, in the
 // build folder): ogr2ogr writes about 100 MB of Shapefiles, polygons with
 // holes and two-part polylines, from generated WKT; and a point file of
-// 1,000,000 lines. Figures: `load` of both sets, `load` plus the conversion
-// of every record, beside `ogrinfo -al -q` reading every feature of the same
+// 1,000,000 lines. Figures: `load` of both sets, `load` plus `create_shape`
+// on the drawing library's recording stand-in, beside `ogrinfo -al -q` reading every feature of the same
 // folder; the point file's `load` beside a plain read of its bytes.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/ratio_reporter.h"
+#include "draw/fake/recording_view3d.h"
 #include "ui/gis/pointdata/lp_data.h"
 #include "ui/gis/shp/shp_shape.h"
 
@@ -81,7 +82,7 @@ int64_t shp_bytes() {
   return int64_t(fs::file_size(data_dir() + "/polygons.shp") + fs::file_size(data_dir() + "/lines.shp"));
 }
 
-void load_sets(benchmark::State& state, bool convert) {
+void load_sets(benchmark::State& state, bool draw) {
   if (!prepare()) {
     state.SkipWithError("ogr2ogr failed");
     return;
@@ -94,7 +95,10 @@ void load_sets(benchmark::State& state, bool convert) {
         state.SkipWithError("load failed");
         return;
       }
-      if (convert) layer.convert_objects();
+      if (draw) {
+        Kelo::draw::recording_view3d view;
+        layer.create_shape(Kelo::intrusive_ptr<Kelo::view3d>(&view));
+      }
       records += size_t(layer.record_count());
     }
     benchmark::DoNotOptimize(records);
@@ -103,7 +107,7 @@ void load_sets(benchmark::State& state, bool convert) {
 }
 
 void BM_shp_load(benchmark::State& state) { load_sets(state, false); }
-void BM_shp_load_convert(benchmark::State& state) { load_sets(state, true); }
+void BM_shp_load_create_shape(benchmark::State& state) { load_sets(state, true); }
 
 void BM_reference_ogrinfo(benchmark::State& state) {
   if (!prepare()) {
@@ -149,7 +153,7 @@ void BM_reference_read_bytes(benchmark::State& state) {
 }
 
 BENCHMARK(BM_shp_load)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_shp_load_convert)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_shp_load_create_shape)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_reference_ogrinfo)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_lpdata_load)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_reference_read_bytes)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -163,7 +167,7 @@ int main(int argc, char** argv) {
   kelo_bench::print_ratios(reporter,
                            {
                                {"shp load 100 MB", "BM_shp_load", "BM_reference_ogrinfo", "ogrinfo -al -q", 1.0},
-                               {"shp load + convert", "BM_shp_load_convert", "BM_reference_ogrinfo", "ogrinfo -al -q"},
+                               {"load + create_shape", "BM_shp_load_create_shape", "BM_reference_ogrinfo", "ogrinfo -al -q"},
                                {"1,000,000 points", "BM_lpdata_load", "BM_reference_read_bytes", "plain read"},
                            },
                            "keloview");

@@ -166,6 +166,24 @@ bool LPData::load(FILE* fp, CKeloFrameProgress* progress, const Conf& conf) {
   return true;
 }
 
+void LPData::set_visible(bool visible) {
+  m_visible = visible;
+  if (m_drawable) m_drawable->set_visible(visible);
+}
+
+void LPData::create_shape(const intrusive_ptr<view3d>& view) {
+  m_drawable = new gls_point3d;
+  m_drawable->create();
+  m_drawable->set_level(6, 0xFFFFFFFFu);
+  m_drawable->reserve(m_points.size());
+  for (const point& p : m_points) m_drawable->add_point(p.position, p.color);
+  m_drawable->finish(view.get());
+}
+
+bool LPData::lookat(const intrusive_ptr<view3d>& view, bool animate) const {
+  return view && view->move_range(m_bounds, 1.0, animate, true, -2);
+}
+
 void LPData::calc_bounds() {
   m_bounds = latlon_range();
   if (m_points.empty()) return;

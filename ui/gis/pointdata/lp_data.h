@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "draw/gls_drawables.h"
+#include "kernel/data/view3d.h"
+#include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/pathname.h"
 #include "kernel/foundation/value_types.h"
@@ -90,10 +93,14 @@ class KELOVIEW_API LPData : public CKeloShapeItemImpl {
   const char16_t* TagName() const override { return u"LPData"; }
   bool IconImageIndex(bool open, const IconIndices& icons, int& index) const override;
   bool IsVisible() const override { return m_visible; }
-  void set_visible(bool visible) { m_visible = visible; }
+  void set_visible(bool visible);
   void set_visible(CKeloShapeItemImpl* item, bool visible) {
     if (item == this) set_visible(visible);
   }
+  // The coloured points, in file order, as the view's drawable.
+  void create_shape(const intrusive_ptr<view3d>& view);
+  const intrusive_ptr<gls_point3d>& drawable() const { return m_drawable; }
+  bool lookat(const intrusive_ptr<view3d>& view, bool animate) const;
 
   // The elevation colour ramp.
   static color_4<unsigned char> ramp_color(double elevation);
@@ -111,6 +118,7 @@ class KELOVIEW_API LPData : public CKeloShapeItemImpl {
   pathname m_filename;
   CKeloString m_error;
   std::vector<point> m_points;
+  intrusive_ptr<gls_point3d> m_drawable;
   latlon_range m_bounds;
   bool m_visible = true;
 };

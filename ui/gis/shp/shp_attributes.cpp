@@ -145,6 +145,8 @@ void Shape::set_line_style(const shape_line_style& style) {
   if (style.code1 == m_line_style.code1 && style.code2 == m_line_style.code2 && same(style.color, m_line_style.color))
     return;
   m_line_style = style;
+  if (m_shape) m_shape->set_linestyle(nullptr, style);
+  if (m_polylines) m_polylines->set_linestyle(nullptr, style);
   attributes_modified();
 }
 
@@ -152,30 +154,36 @@ void Shape::set_fill_style(const shape_fill_style& style) {
   if (style.code1 == m_fill_style.code1 && style.code2 == m_fill_style.code2 && same(style.color, m_fill_style.color))
     return;
   m_fill_style = style;
+  if (m_shape) m_shape->set_fillstyle(nullptr, style);
+  if (m_polylines) m_polylines->set_fillstyle(nullptr, style);
   attributes_modified();
 }
 
 void Shape::set_point_color(const color_4<unsigned char>& color) {
   if (same(color, m_point_color)) return;
   m_point_color = color;
+  update_point_style();
   attributes_modified();
 }
 
 void Shape::set_point_frame_color(const color_4<unsigned char>& color) {
   if (same(color, m_point_frame_color)) return;
   m_point_frame_color = color;
+  update_point_style();
   attributes_modified();
 }
 
 void Shape::set_point_marker_type(int type) {
   if (type == m_point_marker_type) return;
   m_point_marker_type = type;
+  update_point_style();
   attributes_modified();
 }
 
 void Shape::set_point_marker_size(int size) {
   if (size == m_point_marker_size) return;
   m_point_marker_size = size;
+  update_point_style();
   attributes_modified();
 }
 
@@ -264,7 +272,12 @@ void Shape::init_legend() {
   }
 }
 
-void Shape::set_shape_visible(bool visible) { m_visible = visible; }
+void Shape::set_shape_visible(bool visible) {
+  m_visible = visible;
+  if (m_shape) m_shape->set_visible(visible);
+  if (m_points) m_points->set_visible(visible);
+  if (m_polylines) m_polylines->set_visible(visible);
+}
 
 void Shape::set_visible(bool visible) {
   set_shape_visible(visible);
@@ -305,7 +318,11 @@ bool CKeloShapeLegendImpl::GeometryTypeAndColor(GeometryType& type, uint32_t& rg
 void CKeloShapeLegendImpl::set_visible(bool visible) {
   if (visible == m_visible) return;
   m_visible = visible;
-  if (m_owner) m_owner->update_visible(visible, m_key);
+  if (!m_owner) return;
+  if (m_owner->m_shape) m_owner->m_shape->set_item_visible(m_key, visible);
+  if (m_owner->m_points) m_owner->m_points->set_item_visible(m_key, visible);
+  if (m_owner->m_polylines) m_owner->m_polylines->set_item_visible(m_key, visible);
+  m_owner->update_visible(visible, m_key);
 }
 
 }  // namespace Kelo::SHP

@@ -4,8 +4,11 @@
 // zero-terminated values.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "kernel/data/view3d.h"
+#include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/geo/latlon_line.h"
@@ -61,6 +64,16 @@ struct latlonalt_line_bounds {
 };
 
 class CShapeParams;
+}  // namespace Kelo::SHP
+
+namespace Kelo {
+struct gls_hittest_info;
+class glshape;
+}  // namespace Kelo
+
+namespace Kelo::SHP {
+
+using highlight_map = std::multimap<int32_t, intrusive_ptr<glshape>>;
 
 class KELOVIEW_API Object : public CKeloShapeItemImpl {
  public:
@@ -70,6 +83,13 @@ class KELOVIEW_API Object : public CKeloShapeItemImpl {
   // Converts the raw coordinates through the parameters' converter and keeps
   // the record's style key.
   virtual void convert(const CShapeParams& params) = 0;
+  // Converts, then adds the record to the parameters' drawables.
+  virtual void create_shape(CShapeParams& params) = 0;
+  // Whether the query hits the record (never when it is hidden).
+  virtual bool hittest(const gls_hittest_info& info, const intrusive_ptr<view3d>& view) const = 0;
+  // Adds the record's highlight shapes under its index.
+  virtual void highlight(highlight_map& shapes, int32_t index, const color_4<unsigned char>& color, int width,
+                         const CShapeParams& params) const = 0;
   // Widens the range by the converted geometry; an invalid range (minimum
   // above maximum) is replaced by the first bounds.
   virtual void update_bounds(latlon_range& range) const = 0;
@@ -100,6 +120,10 @@ class KELOVIEW_API CPoint : public Object {
  public:
   bool load(const uint8_t* content, size_t size) override;
   void convert(const CShapeParams& params) override;
+  void create_shape(CShapeParams& params) override;
+  bool hittest(const gls_hittest_info& info, const intrusive_ptr<view3d>& view) const override;
+  void highlight(highlight_map& shapes, int32_t index, const color_4<unsigned char>& color, int width,
+                 const CShapeParams& params) const override;
   void update_bounds(latlon_range& range) const override;
   int32_t shape_type() const override { return shape_point; }
   const char16_t* TagName() const override { return u"Point"; }
@@ -125,6 +149,10 @@ class KELOVIEW_API CPolyLine : public Object {
  public:
   bool load(const uint8_t* content, size_t size) override;
   void convert(const CShapeParams& params) override;
+  void create_shape(CShapeParams& params) override;
+  bool hittest(const gls_hittest_info& info, const intrusive_ptr<view3d>& view) const override;
+  void highlight(highlight_map& shapes, int32_t index, const color_4<unsigned char>& color, int width,
+                 const CShapeParams& params) const override;
   void update_bounds(latlon_range& range) const override;
   int32_t shape_type() const override { return shape_polyline; }
   const char16_t* TagName() const override { return u"PolyLine"; }
@@ -137,6 +165,10 @@ class KELOVIEW_API CPolyLineZ : public Object {
  public:
   bool load(const uint8_t* content, size_t size) override;
   void convert(const CShapeParams& params) override;
+  void create_shape(CShapeParams& params) override;
+  bool hittest(const gls_hittest_info& info, const intrusive_ptr<view3d>& view) const override;
+  void highlight(highlight_map& shapes, int32_t index, const color_4<unsigned char>& color, int width,
+                 const CShapeParams& params) const override;
   void update_bounds(latlon_range& range) const override;
   int32_t shape_type() const override { return shape_polylinez; }
   const char16_t* TagName() const override { return u"PolyLineZ"; }
@@ -151,6 +183,10 @@ class KELOVIEW_API CPolygon : public Object {
  public:
   bool load(const uint8_t* content, size_t size) override;
   void convert(const CShapeParams& params) override;
+  void create_shape(CShapeParams& params) override;
+  bool hittest(const gls_hittest_info& info, const intrusive_ptr<view3d>& view) const override;
+  void highlight(highlight_map& shapes, int32_t index, const color_4<unsigned char>& color, int width,
+                 const CShapeParams& params) const override;
   void update_bounds(latlon_range& range) const override;
   int32_t shape_type() const override { return shape_polygon; }
   const char16_t* TagName() const override { return u"Polygon"; }
@@ -165,6 +201,10 @@ class KELOVIEW_API CPolygonZ : public Object {
  public:
   bool load(const uint8_t* content, size_t size) override;
   void convert(const CShapeParams& params) override;
+  void create_shape(CShapeParams& params) override;
+  bool hittest(const gls_hittest_info& info, const intrusive_ptr<view3d>& view) const override;
+  void highlight(highlight_map& shapes, int32_t index, const color_4<unsigned char>& color, int width,
+                 const CShapeParams& params) const override;
   void update_bounds(latlon_range& range) const override;
   int32_t shape_type() const override { return shape_polygonz; }
   const char16_t* TagName() const override { return u"PolygonZ"; }

@@ -7,6 +7,10 @@
 #include <map>
 #include <string>
 
+#include "draw/gls_compound.h"
+#include "draw/gls_drawables.h"
+#include "kernel/data/view3d.h"
+#include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/value_types.h"
 #include "kernel/geo/coordinate_system.h"
 #include "ui/keloview_export.h"
@@ -60,10 +64,14 @@ class KELOVIEW_API CShapeParams {
   // offset when one matches exactly, else the default.
   const ParticularStyle& style_of(const Object& object) const;
 
+  gls_compound* compound = nullptr;
+  gls_compound_points* points = nullptr;
+  gls_polylines3d* polylines = nullptr;
   const ParticularStyleMap* styles = nullptr;
   ParticularStyle default_style;
   int field_offset = -1;
   CCSToGRSConverter converter;
+  const intrusive_ptr<view3d>* view = nullptr;  // set while highlighting
   int fit_mode = 1;
 };
 

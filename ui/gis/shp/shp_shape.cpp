@@ -49,6 +49,8 @@ Shape::Shape() = default;
 Shape::~Shape() { save_attributes(); }
 
 void Shape::clear() {
+  detach();
+  m_highlights.clear();
   m_fields.clear();
   m_objects.clear();
   m_filename.clear();

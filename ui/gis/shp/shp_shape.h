@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "draw/gls_compound.h"
+#include "draw/gls_drawables.h"
+#include "kernel/data/view3d.h"
 #include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/pathname.h"
@@ -112,6 +115,23 @@ class KELOVIEW_API Shape : public CKeloShapeItemImpl {
   bool save_attributes();
   bool save_projection_file();
 
+  // Drawing: the records go into a compound (lines and polygons), a point
+  // compound and 3-D lines, which replace the layer's drawables.
+  void create_shape(const intrusive_ptr<view3d>& view);
+  const intrusive_ptr<gls_compound>& get_shape() const { return m_shape; }
+  const intrusive_ptr<gls_compound_points>& get_points() const { return m_points; }
+  const intrusive_ptr<gls_polylines3d>& get_polylines() const { return m_polylines; }
+  // Moves the view onto the drawn records; false when there are none.
+  bool lookat(const intrusive_ptr<view3d>& view, bool animate) const;
+  // The index of the first record the query hits, -1 for none.
+  int hittest(const intrusive_ptr<view3d>& view, const gls_hittest_info& info) const;
+  bool highlight(const intrusive_ptr<view3d>& view, int index, bool on, const color_4<unsigned char>& color,
+                 int width);
+  void clear_highlight() { m_highlights.clear(); }
+  bool is_highlighted(int index) const { return m_highlights.count(index) != 0; }
+  const highlight_map& highlights() const { return m_highlights; }
+  void detach();
+
   // The drawing parameters: default style, per-value styles, converter.
   void init(CShapeParams& params) const;
   // Converts every record's coordinates (the part of drawing that needs no
@@ -144,10 +164,15 @@ class KELOVIEW_API Shape : public CKeloShapeItemImpl {
   bool save_attributes(const pathname& path);
   void attributes_modified();
   void set_shape_visible(bool visible);
+  void update_point_style();
 
   CKeloString m_name;
   std::vector<FieldDesc> m_fields;
   std::vector<intrusive_ptr<Object>> m_objects;
+  intrusive_ptr<gls_compound> m_shape;
+  intrusive_ptr<gls_compound_points> m_points;
+  intrusive_ptr<gls_polylines3d> m_polylines;
+  highlight_map m_highlights;
   pathname m_filename;
   std::vector<intrusive_ptr<CKeloShapeLegendImpl>> m_legends;
   shape_line_style m_line_style{0, 2, {0, 0, 255, 255}};

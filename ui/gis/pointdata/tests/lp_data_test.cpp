@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "draw/fake/recording_view3d.h"
 #include "kernel/xml/profile_file.h"
 #include "ui/gis/pointdata/lp_data.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
@@ -225,4 +226,25 @@ TEST_F(PointData, PlaneZoneFileUsesTheSameIndicesAsAGeographicOne) {
   // EPSG:2451 has northing first and EPSG:4612 latitude first.
   EXPECT_NEAR(data.points()[0].position.lat / deg, lat, 1e-8) << out;
   EXPECT_NEAR(data.points()[0].position.lon / deg, lon, 1e-8) << out;
+}
+
+TEST_F(PointData, DrawableHoldsEveryPointInFileOrder) {
+  write_text(dir.file("d.txt"), "35,139,127\n36,140,-100\n");
+  LPData::save_defs(dir.path("d.def"), geographic_conf());
+  LPData::CLoadState state;
+  LPData data;
+  ASSERT_TRUE(data.load(dir.path("d.txt"), state, nullptr));
+  draw::recording_view3d view;
+  const intrusive_ptr<view3d> view_ptr(&view);
+  data.create_shape(view_ptr);
+  ASSERT_TRUE(data.drawable());
+  const auto& points = data.drawable()->get_points();
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[1].position.alt, -100);
+  EXPECT_EQ(int(points[1].color.red), 221);
+  EXPECT_EQ(data.drawable()->log().named("set_level").at(0).args, "6 4294967295");
+  data.set_visible(false);
+  EXPECT_FALSE(data.drawable()->is_visible());
+  EXPECT_TRUE(data.lookat(view_ptr, false));
+  EXPECT_NEAR(view.last_range.max.lat, 36 * deg, 1e-12);
 }
