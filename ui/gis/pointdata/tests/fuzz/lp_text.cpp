@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Kelo::pathname text(Kelo::from_utf8(dir + "/p.txt"));
   FILE* f = std::fopen((dir + "/p.txt").c_str(), "wb");
   if (!f) return 0;
-  std::fwrite(data, 1, size, f);
+  if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
   Kelo::LPData::Conf conf;
   conf.cs = Kelo::CoordinateSystem(size && (data[0] & 2) ? Kelo::cs_proj_jpr_jgd : Kelo::cs_geog_grs, 9);

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = scratch.path;
   FILE* f = std::fopen((dir + "/s.atr").c_str(), "wb");
   if (!f) return 0;
-  std::fwrite(data, 1, size, f);
+  if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
   Kelo::SHP::Shape layer;
   if (layer.load(Kelo::pathname(Kelo::from_utf8(dir + "/s.shp")), nullptr)) {
