@@ -19,7 +19,8 @@ std::mutex& dirty_mutex() {
   static std::mutex m;
   return m;
 }
-// DIB sections drawn into since their bits were last written.
+// DIB sections whose drawing copy holds their pixels: GdiFlush writes back
+// those drawn into and lets every one read the bits again next time.
 std::unordered_set<bitmap_data*>& dirty_set() {
   static std::unordered_set<bitmap_data*> s;
   return s;
@@ -136,13 +137,12 @@ void bitmap_prepare(bitmap_data* b) {
   }
   cairo_surface_mark_dirty(b->surface);
   b->copy_loaded = true;
+  std::lock_guard<std::mutex> lock(dirty_mutex());
+  dirty_set().insert(b);
 }
 
 void bitmap_touched(bitmap_data* b) {
-  if (!b || !b->dib || b->copy_dirty) return;
-  b->copy_dirty = true;
-  std::lock_guard<std::mutex> lock(dirty_mutex());
-  dirty_set().insert(b);
+  if (b && b->dib) b->copy_dirty = true;
 }
 
 void bitmap_sync_bits(bitmap_data* b) {
@@ -193,11 +193,11 @@ void bitmap_sync_bits(bitmap_data* b) {
       }
     }
     b->copy_dirty = false;
-    std::lock_guard<std::mutex> lock(dirty_mutex());
-    dirty_set().erase(b);
   }
   // The owner may write the bits now: the next drawing reads them again.
   b->copy_loaded = false;
+  std::lock_guard<std::mutex> lock(dirty_mutex());
+  dirty_set().erase(b);
 }
 
 std::uint32_t dib_pixel(const bitmap_data* b, int x, int y) {

@@ -21,7 +21,7 @@ class KELOVIEW_API CKeloScreenDC : public kwin::CDC {
   int width() const { return m_size.cx; }
   int height() const { return m_size.cy; }
 
- private:
+ protected:
   kwin::CBitmap m_bitmap;
   kwin::CBitmap* m_previous = nullptr;
   kwin::SIZE m_size;

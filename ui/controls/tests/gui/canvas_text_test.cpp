@@ -1,0 +1,147 @@
+// Text on the canvas under the pinned test fonts: measuring agrees with
+// drawing, ellipses stay inside their rectangle, prefixes, word breaks,
+// opaque backgrounds and clipped output, and a scene of the format flags
+// against its kept reference picture.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui/canvas.h"
+#include "ui/controls/tests/golden_image.h"
+
+using namespace kwin;
+
+namespace {
+
+constexpr std::uint32_t white = 0xFFFFFF;
+
+// The box of the pixels that are not white.
+RECT ink(const image_canvas& c, const RECT& area) {
+  RECT box{area.right, area.bottom, area.left, area.top};
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x)
+      if (c.pixel(x, y) != white) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  return box;
+}
+
+}  // namespace
+
+TEST(CanvasText, MeasuringMatchesDrawing) {
+  image_canvas c(300, 60);
+  c.SelectFont(MakeLogFont(u"MS UI Gothic", 9));
+  const std::u16string text = u"Water depth \x6C34\x6DF1";
+  RECT calc{10, 10, 10, 10};
+  const int h = c.DrawText(text, &calc, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+  const SIZE extent = c.GetTextExtent(text);
+  EXPECT_EQ(calc.right - calc.left, extent.cx);
+  EXPECT_EQ(calc.bottom - calc.top, h);
+  EXPECT_EQ(c.pixel(10, 10), white);  // measuring draws nothing
+  TEXTMETRICW tm;
+  ASSERT_TRUE(c.GetTextMetrics(&tm));
+  EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  EXPECT_EQ(h, extent.cy);
+  RECT r{10, 10, 290, 50};
+  c.SetBkMode(TRANSPARENT);
+  c.DrawText(text, &r, DT_SINGLELINE | DT_NOPREFIX);
+  const RECT box = ink(c, {0, 0, 300, 60});
+  EXPECT_GE(box.left, 10);
+  EXPECT_LE(box.right, calc.right + 1);
+  EXPECT_LE(box.bottom, calc.bottom + 1);
+}
+
+TEST(CanvasText, FlagsPlaceClipAndShortenText) {
+  const LOGFONTW font = MakeLogFont(u"MS UI Gothic", 9);
+  const std::u16string longer = u"A caption much too long for its button";
+  struct row {
+    UINT format;
+    RECT rect;
+  };
+  const std::vector<row> rows = {
+      {DT_SINGLELINE | DT_END_ELLIPSIS, {10, 10, 80, 30}},
+      {DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS, {10, 10, 80, 40}},
+      {DT_SINGLELINE | DT_RIGHT | DT_BOTTOM, {10, 10, 80, 40}},
+      {DT_WORDBREAK, {10, 10, 80, 56}},
+  };
+  for (const row& r : rows) {
+    image_canvas c(100, 60);
+    c.SelectFont(font);
+    c.SetBkMode(TRANSPARENT);
+    RECT rect = r.rect;
+    c.DrawText(longer, &rect, r.format);
+    const RECT box = ink(c, {0, 0, 100, 60});
+    EXPECT_GE(box.left, r.rect.left) << r.format;
+    EXPECT_LE(box.right, r.rect.right) << r.format;
+    EXPECT_GE(box.top, r.rect.top) << r.format;
+    EXPECT_LE(box.bottom, r.rect.bottom) << r.format;
+    EXPECT_LT(box.left, box.right) << r.format;
+  }
+  // Word breaks make more lines: the measured height grows.
+  image_canvas c(100, 60);
+  c.SelectFont(font);
+  RECT one{0, 0, 70, 0}, wrapped{0, 0, 70, 0};
+  const int h1 = c.DrawText(longer, &one, DT_SINGLELINE | DT_CALCRECT);
+  const int h2 = c.DrawText(longer, &wrapped, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_GT(h2, 2 * h1);
+  EXPECT_LE(wrapped.right, 70 + 1);
+  // Vertical centring answers the offset of the text's bottom.
+  RECT mid{0, 0, 100, 40};
+  const int bottom = c.DrawText(u"x", &mid, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  EXPECT_EQ(bottom, (40 - h1) / 2 + h1);
+}
+
+TEST(CanvasText, PrefixesOpaqueBackgroundsAndClippedOutput) {
+  image_canvas c(120, 60);
+  c.SelectFont(MakeLogFont(u"MS UI Gothic", 9));
+  RECT a{0, 0, 120, 20}, b{0, 0, 120, 20};
+  const int w_plain = (c.DrawText(u"Open", &a, DT_SINGLELINE | DT_CALCRECT), a.right);
+  const int w_prefix = (c.DrawText(u"&Open", &b, DT_SINGLELINE | DT_CALCRECT), b.right);
+  EXPECT_EQ(w_plain, w_prefix);  // the ampersand is not shown
+  // Opaque mode fills behind the text in the background colour.
+  c.SetBkMode(OPAQUE);
+  c.SetBkColor(RGB(255, 255, 0));
+  RECT r{5, 5, 115, 25};
+  c.DrawText(u"Open", &r, DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(c.pixel(5, 5), 0xFFFF00u);
+  EXPECT_EQ(c.pixel(5 + w_plain + 2, 5), white);
+  // ExtTextOut: the rectangle filled, the text cut at its edge.
+  c.SetBkMode(TRANSPARENT);
+  c.SetBkColor(RGB(0, 0, 255));
+  const RECT clip{10, 30, 30, 50};
+  c.ExtTextOut(10, 30, ETO_OPAQUE | ETO_CLIPPED, &clip, u"Clipped text output");
+  EXPECT_EQ(c.pixel(10, 49), 0x0000FFu);
+  const RECT box = ink(c, {0, 28, 120, 60});
+  EXPECT_EQ(box, clip);
+}
+
+TEST(CanvasText, SceneMatchesItsReference) {
+  image_canvas c(200, 100);
+  c.FillSolidRect(RECT{0, 0, 200, 100}, GetSysColor(COLOR_BTNFACE));
+  c.SelectFont(MakeLogFont(u"MS UI Gothic", 9));
+  c.SetBkMode(TRANSPARENT);
+  RECT r1{4, 2, 96, 20};
+  c.DrawText(u"&File and ellipsis at the end", &r1, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  RECT r2{100, 2, 196, 20};
+  c.SetTextColor(RGB(128, 0, 0));
+  c.DrawText(u"Centre", &r2, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  RECT r3{4, 22, 96, 70};
+  c.SetTextColor(RGB(0, 0, 0));
+  c.DrawText(u"Lines break at words inside the rectangle", &r3, DT_WORDBREAK);
+  c.SetBkMode(OPAQUE);
+  c.SetBkColor(RGB(255, 255, 255));
+  RECT r4{100, 22, 196, 40};
+  c.DrawText(u"\x6D78\x6C34\x6DF1 2.5 m", &r4, DT_SINGLELINE | DT_RIGHT);
+  const RECT clip{100, 44, 160, 60};
+  c.SetBkColor(RGB(200, 220, 255));
+  c.ExtTextOut(102, 44, ETO_OPAQUE | ETO_CLIPPED, &clip, u"Clipped output");
+  LOGFONTW bold = MakeLogFont(u"Times New Roman", 11, 700);
+  c.SelectFont(bold);
+  c.SetBkMode(TRANSPARENT);
+  c.TextOut(4, 74, u"Serif bold");
+  c.DrawFocusRect({2, 72, 90, 96});
+  EXPECT_TRUE(kv_test::matches_golden(c, KELO_GUI_TEST_DATA, "canvas_text"));
+}
