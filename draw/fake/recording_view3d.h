@@ -2,14 +2,77 @@
 // A 3-D view for tests: one camera per pane, answers that tests set, and a
 // log of every call with its arguments (draw/call_log.h). Pointer
 // arguments are logged as identities, doubles with "%.16g".
+//
+// Window answers follow a fixed layout: a 1000 x 800 window split into four
+// 500 x 400 quadrants, panes 0 to 3 left to right, top to bottom. Positions
+// project linearly, 10 pixels a degree, latitude 0 and longitude 0 at the
+// window's centre (500, 400), y growing southwards; a pick is the inverse at
+// altitude 0. The pane argument does not change these answers.
+#include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "draw/call_log.h"
 #include "draw/describe.h"
 #include "kernel/data/view3d.h"
 
 namespace Kelo::draw {
+
+// Weather with named presets; selecting preset i sets the state word to i.
+class recording_weather : public Kelo::weather {
+ public:
+  call_log log;
+  std::vector<std::string> presets{"clear", "rain", "snow"};
+  uint32_t state_word = 0;
+
+  int preset_count() const override { return int(presets.size()); }
+  std::string preset_name(int index) const override {
+    return index >= 0 && index < preset_count() ? presets[size_t(index)] : std::string();
+  }
+  void select_preset(int index) override {
+    log.add("select_preset", std::to_string(index));
+    if (index >= 0 && index < preset_count()) state_word = uint32_t(index);
+  }
+  uint32_t state() const override { return state_word; }
+  void set_state(uint32_t s) override {
+    state_word = s;
+    log.add("set_state", std::to_string(s));
+  }
+};
+
+class recording_transport_route : public Kelo::transport_route {
+ public:
+  std::string route_name;
+  std::string name() const override { return route_name; }
+};
+
+class recording_transport_vehicle : public Kelo::transport_vehicle {
+ public:
+  std::string vehicle_name;
+  recording_transport_route* vehicle_route = nullptr;
+  bool has_position = false;
+  Kelo::latlonalt where;
+  int choices = 1;
+
+  std::string name() const override { return vehicle_name; }
+  void route(Kelo::intrusive_ptr<Kelo::transport_route>& r) const override { r = vehicle_route; }
+  bool position(Kelo::latlonalt& p) const override {
+    if (has_position) p = where;
+    return has_position;
+  }
+  int ride_choice_count() const override { return choices; }
+};
+
+class recording_transport_mgr : public Kelo::transport_mgr {
+ public:
+  call_log log;
+  void show_vehicles(bool show) override { log.add("show_vehicles", std::to_string(int(show))); }
+  void ride(const Kelo::intrusive_ptr<Kelo::transport_vehicle>& v, int choice) override {
+    log.add("ride", arg(static_cast<const void*>(v.get())) + " " + std::to_string(choice));
+  }
+};
 
 class recording_view3d : public Kelo::view3d {
  public:
@@ -29,7 +92,63 @@ class recording_view3d : public Kelo::view3d {
   Kelo::lookat_parameter3d last_lookat;
   Kelo::latlon_range last_range;
 
+  Kelo::view3d_display_params display;
+  recording_weather weather_effect;
+  recording_transport_mgr transport;
+  double metres_per_pixel = 10.0;
+  bool parts_answer = true;
+
+  static constexpr int window_width = 1000;
+  static constexpr int window_height = 800;
+  static constexpr double pixels_per_degree = 10.0;
+
   pane_state& pane(Kelo::view3d_pane_id id) { return panes[id]; }
+
+  bool project(const Kelo::latlonalt& p, Kelo::view3d_point& pt, Kelo::view3d_pane_id id) const override {
+    const_cast<call_log&>(log).add("project", describe(p) + " " + std::to_string(id));
+    double x = window_width / 2 + p.lon * 180 / std::numbers::pi * pixels_per_degree;
+    double y = window_height / 2 - p.lat * 180 / std::numbers::pi * pixels_per_degree;
+    if (!(x >= 0 && x < window_width && y >= 0 && y < window_height)) return false;
+    pt = {int(std::lround(x)), int(std::lround(y))};
+    return true;
+  }
+  Kelo::view3d_pane_id pane_at(const Kelo::view3d_point& pt) const override {
+    const_cast<call_log&>(log).add("pane_at", std::to_string(pt.x) + " " + std::to_string(pt.y));
+    if (!inside(pt)) return -1;
+    return pane_id_from_index(pt.x / (window_width / 2) + 2 * (pt.y / (window_height / 2)));
+  }
+  bool pick(const Kelo::view3d_point& pt, Kelo::latlonalt& p, Kelo::view3d_pane_id id) const override {
+    const_cast<call_log&>(log).add("pick", std::to_string(pt.x) + " " + std::to_string(pt.y) + " " +
+                                               std::to_string(id));
+    if (!inside(pt)) return false;
+    p.lon = (pt.x - window_width / 2) / pixels_per_degree * std::numbers::pi / 180;
+    p.lat = (window_height / 2 - pt.y) / pixels_per_degree * std::numbers::pi / 180;
+    p.alt = 0;
+    return true;
+  }
+  double pixels_to_metres(double pixels, Kelo::view3d_pane_id id) const override {
+    const_cast<call_log&>(log).add("pixels_to_metres", arg(pixels) + " " + std::to_string(id));
+    return pixels * metres_per_pixel;
+  }
+  bool get_display_params(Kelo::view3d_display_params& params) const override {
+    const_cast<call_log&>(log).add("get_display_params");
+    params = display;
+    return true;
+  }
+  void set_display_params(const Kelo::view3d_display_params& params) override {
+    display = params;
+    log.add("set_display_params", std::to_string(params.show_flags) + " " + std::to_string(params.lighting_mode));
+  }
+  void get_weather(Kelo::intrusive_ptr<Kelo::weather>& w) const override {
+    w = const_cast<recording_weather*>(&weather_effect);
+  }
+  void get_transport_mgr(Kelo::intrusive_ptr<Kelo::transport_mgr>& m) const override {
+    m = const_cast<recording_transport_mgr*>(&transport);
+  }
+  bool load_parts_library(const std::string& paths, const std::string& list, bool replace) override {
+    log.add("load_parts_library", "[" + paths + "] [" + list + "] " + std::to_string(int(replace)));
+    return parts_answer;
+  }
 
   bool get_camera(Kelo::camera_parameter3d& camera, Kelo::view3d_pane_id id) const override {
     const_cast<call_log&>(log).add("get_camera", std::to_string(id));
@@ -109,6 +228,9 @@ class recording_view3d : public Kelo::view3d {
   pane_state at(Kelo::view3d_pane_id id) const {
     auto it = panes.find(id);
     return it == panes.end() ? pane_state{} : it->second;
+  }
+  static bool inside(const Kelo::view3d_point& pt) {
+    return pt.x >= 0 && pt.x < window_width && pt.y >= 0 && pt.y < window_height;
   }
   int m_style = 0;
 };
