@@ -1,7 +1,6 @@
 #pragma once
-// Runs the built hydrorun on the Olinda example's settings and dataset in a
-// scratch folder: logs in "logs", results and terrain cache in "out", the
-// console in "console.txt", and a home of its own so no user setting leaks in.
+// Runs the built hydrorun in a scratch folder, on the Olinda example or on
+// settings of a test's own.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,26 +17,23 @@ namespace calc_test {
 
 inline const std::string kExample = std::string(KELO_TEST_DATA_DIR) + "/../../../../examples/olinda";
 
-// The exit code, or -1 when the program could not be started or did not exit.
-// `prefix` runs the program under another one (e.g. taskset); `extra` are
-// further options, given before the project.
-inline int RunOnExample(const ScratchFolder& scratch, const std::string& project, int calcSeconds = 600,
-                        const std::vector<std::string>& prefix = {}, const std::vector<std::string>& extra = {}) {
-  const std::string program = N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun";
+// Runs hydrorun with these arguments (the program itself is added) in the
+// scratch folder, with a home of its own and the console in "console.txt";
+// `extraEnv` adds variables such as TZ. The exit code, or -1 when the program
+// could not be started or did not exit. `prefix` runs it under another
+// program (e.g. taskset).
+inline int RunHydrorun(const ScratchFolder& scratch, const std::vector<std::string>& args,
+                       const std::vector<std::string>& prefix = {}, const std::vector<std::string>& extraEnv = {}) {
   std::vector<std::string> argv_text = prefix;
-  for (const std::string& a :
-       {program, std::string("-c"), kExample + "/settings.xml", std::string("-d"), kExample + "/data/dataset.ini",
-        std::string("-L"), scratch.path("logs"), std::string("-O"), scratch.path("out"),
-        "--terrain-cache-folder=" + scratch.path("out"), "--calc-time=" + std::to_string(calcSeconds)})
-    argv_text.push_back(a);
-  argv_text.insert(argv_text.end(), extra.begin(), extra.end());
-  argv_text.push_back(project);
+  argv_text.push_back(N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun");
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
   const std::string home = scratch.path("home");
   std::vector<std::string> env_text = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
                                        "XDG_CONFIG_HOME=" + home + "/config", "LANG=C", "PATH=/usr/bin:/bin"};
+  env_text.insert(env_text.end(), extraEnv.begin(), extraEnv.end());
   for (char** e = environ; *e; ++e)
     if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) == 0) env_text.push_back(*e);
   std::vector<char*> envp;
@@ -50,12 +46,25 @@ inline int RunOnExample(const ScratchFolder& scratch, const std::string& project
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addchdir_np(&actions, scratch.root().c_str());
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs hydrorun on the example: logs in "logs", results and terrain cache in
+// "out". `extra` are further options, given before the project.
+inline int RunOnExample(const ScratchFolder& scratch, const std::string& project, int calcSeconds = 600,
+                        const std::vector<std::string>& prefix = {}, const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> args = {"-c", kExample + "/settings.xml", "-d", kExample + "/data/dataset.ini",
+                                   "-L", scratch.path("logs"), "-O", scratch.path("out"),
+                                   "--terrain-cache-folder=" + scratch.path("out"),
+                                   "--calc-time=" + std::to_string(calcSeconds)};
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.push_back(project);
+  return RunHydrorun(scratch, args, prefix);
 }
 
 }  // namespace calc_test

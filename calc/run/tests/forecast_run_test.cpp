@@ -4,10 +4,6 @@
 // rises), and the alert log, exchange files, rainfall grid file and radar
 // mesh files the run leaves, compared byte for byte with the files of
 // data/forecast_run/golden (derived by hand, see README.md there).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -15,12 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "calc/run/tests/example_run.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/product_fixture.h"
 #include "calc/run/tests/run_fixture.h"
-#include "kernel/xml/path_conf.h"
-
-extern char** environ;
 
 using namespace calc_test;
 
@@ -28,36 +22,10 @@ namespace {
 
 const std::string kData = std::string(KELO_TEST_DATA_DIR) + "/forecast_run";
 
-// Runs hydrorun on the settings file in Tokyo's time zone; the exit code, or
-// -1 when it could not be started or did not exit.
-int RunHydrorun(const ScratchFolder& scratch, const std::string& settings) {
-  std::vector<std::string> argv_text = {N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun", "-c", settings,
-                                        "--terrain-cache-folder=" + scratch.path("out")};
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string home = scratch.path("home");
-  std::vector<std::string> env_text = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
-                                       "XDG_CONFIG_HOME=" + home + "/config", "LANG=C", "PATH=/usr/bin:/bin",
-                                       "TZ=Asia/Tokyo"};
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) == 0) env_text.push_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const std::string out = scratch.path("console.txt");
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&actions, scratch.root().c_str());
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs hydrorun on the settings file in Tokyo's time zone.
+int RunForecast(const ScratchFolder& scratch, const std::string& settings) {
+  return RunHydrorun(scratch, {"-c", settings, "--terrain-cache-folder=" + scratch.path("out")}, {},
+                     {"TZ=Asia/Tokyo"});
 }
 
 // Settings of a run from 08:00 to 09:30 in Tokyo (reference time 09:00) with
@@ -126,7 +94,7 @@ TEST(ForecastRun, EveryOutputFileEqualsItsGoldenFile) {
   std::filesystem::copy_file(kData + "/project.xml", scratch.path("project.xml"));
   const std::string settings = scratch.write("settings.xml", Settings(scratch));
 
-  const int code = RunHydrorun(scratch, settings);
+  const int code = RunForecast(scratch, settings);
   const std::string log = ReadFile(scratch.path("logs/hydrorun.log"));
   ASSERT_EQ(code, 0) << log << ReadFile(scratch.path("console.txt"));
   EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
