@@ -17,6 +17,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/system_metrics.h"
 #include "ratio_reporter.h"
+#include "xvfb_rerun.h"
 #include "ui/controls/control_base.h"
 #include "ui/controls/mem_dc.h"
 
@@ -109,16 +110,7 @@ BENCHMARK(BM_toolkit_fill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("KELO_BENCH_NO_XVFB")) {
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1280x1024x24 -dpi 96")};
-    args.insert(args.end(), argv, argv + argc);
-    args.push_back(nullptr);
-    setenv("KELO_BENCH_NO_XVFB", "1", 1);
-    execvp("xvfb-run", args.data());
-    std::perror("xvfb-run");
-    return 1;
-  }
+  kelo_bench::rerun_under_xvfb_without_display(argc, argv);
   benchmark::Initialize(&argc, argv);
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {

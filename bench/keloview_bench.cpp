@@ -28,6 +28,7 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/win_types.h"
 #include "ratio_reporter.h"
+#include "xvfb_rerun.h"
 #include "ui/controls/kelo_dialog.h"
 #include "ui/controls/kelo_dialog_template.h"
 
@@ -166,16 +167,7 @@ BENCHMARK(BM_create_hand_built_wx_dialog)->Unit(benchmark::kMillisecond)->MinTim
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("KELO_BENCH_NO_XVFB")) {
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1280x1024x24 -dpi 96")};
-    args.insert(args.end(), argv, argv + argc);
-    args.push_back(nullptr);
-    setenv("KELO_BENCH_NO_XVFB", "1", 1);
-    execvp("xvfb-run", args.data());
-    std::perror("xvfb-run");
-    return 1;
-  }
+  kelo_bench::rerun_under_xvfb_without_display(argc, argv);
   benchmark::Initialize(&argc, argv);
   Kelo::register_binary_resource(&g_module, 100, RT_DIALOG, template_bytes().data(), template_bytes().size());
   add_resource_module(&g_module);

@@ -1,0 +1,26 @@
+#pragma once
+// GUI benchmarks need a display: without one, the program starts itself again
+// under xvfb-run (96 dpi, like the GUI tests) and never returns here.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace kelo_bench {
+
+// Returns only when a display is there (or the re-run already happened);
+// otherwise execs xvfb-run and, when that fails, exits with 1.
+inline void rerun_under_xvfb_without_display(int argc, char** argv) {
+  if (std::getenv("DISPLAY") || std::getenv("KELO_BENCH_NO_XVFB")) return;
+  std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                             const_cast<char*>("-screen 0 1280x1024x24 -dpi 96")};
+  args.insert(args.end(), argv, argv + argc);
+  args.push_back(nullptr);
+  setenv("KELO_BENCH_NO_XVFB", "1", 1);
+  execvp("xvfb-run", args.data());
+  std::perror("xvfb-run");
+  std::exit(1);
+}
+
+}  // namespace kelo_bench
