@@ -57,19 +57,12 @@ int DepressionSearch::Queue(CTerrainUnit* unit, int cell, float lvl)
 void DepressionSearch::ExpandCell(const Entry& entry)
 {
     CTerrainUnit& u = *entry.unit;
-    u.countdown = 2;
+    u.Activate();
     if (entry.interior)
         return;
-    for (int k = 0; k < 8; ++k) {
-        CTerrainUnit* nu;
-        int n, di, dj;
-        if (!StepToOwnedNeighbour(u, entry.cell, k, nu, n, di, dj)) {
-            missingKey = UnitKey(KeyUi(u.key) + di, KeyUj(u.key) + dj);
-            needUnit = true;
-            return;
-        }
+    auto visit = [this](CTerrainUnit* nu, int n) {
         if (nu->cellFlags[n] & kFlagQueued)
-            continue;
+            return;
         const float h = nu->valid[n] ? nu->glev[n] : -FLT_MAX;
         if (h > level) {
             higher.push_back(Queue(nu, n, h));
@@ -89,6 +82,23 @@ void DepressionSearch::ExpandCell(const Entry& entry)
         } else {
             levelList.push_back(Queue(nu, n, h));
         }
+    };
+    // Away from the owned border every neighbour is an owned cell of the
+    // same unit: no unit step to work out.
+    if (HasNeighboursInUnit(entry.cell)) {
+        for (int k = 0; k < 8; ++k)
+            visit(&u, entry.cell + kDirOffset[k]);
+        return;
+    }
+    for (int k = 0; k < 8; ++k) {
+        CTerrainUnit* nu;
+        int n, di, dj;
+        if (!StepToOwnedNeighbour(u, entry.cell, k, nu, n, di, dj)) {
+            missingKey = UnitKey(KeyUi(u.key) + di, KeyUj(u.key) + dj);
+            needUnit = true;
+            return;
+        }
+        visit(nu, n);
     }
 }
 
@@ -159,16 +169,12 @@ void DepressionSearch::Fill()
         for (size_t q = prevBegin; q < prevEnd; ++q) {
             const DirEntry e = dirList[q];
             int inside = 0;
-            for (int k = 0; k < 8; ++k) {
-                CTerrainUnit* nu;
-                int n, di, dj;
-                if (!StepToOwnedNeighbour(*e.unit, e.cell, k, nu, n, di, dj))
-                    continue;
+            auto visit = [this, &inside](CTerrainUnit* nu, int n, int k) {
                 if (nu->depressionId[n] != id)
-                    continue;
+                    return;
                 ++inside;
                 if (nu->cellFlags[n] & kFlagDirAssigned)
-                    continue;
+                    return;
                 const uint8_t back = OppositeDirs(static_cast<uint8_t>(1u << k));
                 int32_t& slot = nu->layerSlot[n];
                 if (slot < 0) {
@@ -176,6 +182,17 @@ void DepressionSearch::Fill()
                     dirList.push_back({nu, n, 0});
                 }
                 dirList[static_cast<size_t>(slot)].dirs |= back;
+            };
+            if (HasNeighboursInUnit(e.cell)) {
+                for (int k = 0; k < 8; ++k)
+                    visit(e.unit, e.cell + kDirOffset[k], k);
+            } else {
+                for (int k = 0; k < 8; ++k) {
+                    CTerrainUnit* nu;
+                    int n, di, dj;
+                    if (StepToOwnedNeighbour(*e.unit, e.cell, k, nu, n, di, dj))
+                        visit(nu, n, k);
+                }
             }
             // Marks a filled cell whose neighbours are all filled; it has
             // left its layer, so the slot is free until the depression is
@@ -195,28 +212,27 @@ void DepressionSearch::Fill()
         prevBegin = layerBegin;
         prevEnd = dirList.size();
     }
-    for (int idx : levelList) {
-        const Entry& e = store[static_cast<size_t>(idx)];
-        e.unit->cellFlags[e.cell] &= static_cast<uint16_t>(~kFlagDirAssigned);
-    }
-    for (int idx : levelList) {
-        const Entry& e = store[static_cast<size_t>(idx)];
-        AcceptReachedCell(*e.unit, e.cell, reachLevel);
-    }
-    if (levelList.size() > remembered.size()) {
+    // One pass over the filled cells, in level-list order: the direction
+    // marks go, the watershed is re-seeded, and the largest depression so far
+    // is remembered with the cells whose neighbours all belong to it.
+    const bool remember = levelList.size() > remembered.size();
+    if (remember)
         remembered.clear();
-        for (int idx : levelList) {
-            Entry e = store[static_cast<size_t>(idx)];
+    for (int idx : levelList) {
+        Entry e = store[static_cast<size_t>(idx)];
+        CTerrainUnit& u = *e.unit;
+        u.cellFlags[e.cell] &= static_cast<uint16_t>(~kFlagDirAssigned);
+        AcceptReachedCell(u, e.cell, reachLevel);
+        if (remember) {
             e.level = lf;
-            e.interior = e.unit->layerSlot[e.cell] == kInteriorSlot;
+            e.interior = u.layerSlot[e.cell] == kInteriorSlot;
             remembered.push_back(e);
         }
+        u.layerSlot[e.cell] = -1;
+    }
+    if (remember) {
         previousId = id;
         hasRemembered = true;
-    }
-    for (int idx : levelList) {
-        const Entry& e = store[static_cast<size_t>(idx)];
-        e.unit->layerSlot[e.cell] = -1;
     }
 }
 

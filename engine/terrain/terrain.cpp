@@ -93,11 +93,12 @@ int CTerrain::SetDrain(double x, double y, bool buildNetwork)
 CTerrainUnit* CTerrain::GetOrCreateUnit(uint64_t key)
 {
     if (CTerrainUnit* found = FindUnit(key)) {
-        found->countdown = 2;
+        found->Activate();
         return found;
     }
     CTerrainUnit& unit = CreateUnit(key);
     createdUnits.push_back(&unit);
+    unit.Activate();
     const int ui = KeyUi(key), uj = KeyUj(key);
     if (StopRequested())
         return nullptr;

@@ -39,8 +39,19 @@ public:
 
     bool IsActive() const { return countdown == 2; }
 
+    // Gives the unit work: its countdown is 2 and the terrain lists it among
+    // the units that may be active.
+    void Activate();
+
+    // The fields every wave reads of every listed unit come first, close
+    // together; the cell arrays follow.
     uint8_t* currentBuf;
     int countdown = 2;
+    // Listed in the terrain's liveUnits.
+    bool listed = false;
+    uint8_t* curBuf;
+    uint8_t* nextBuf;
+    std::vector<int> curList, nextList, reseedList, pitList;
     bool anisotropic = false;
     float nsWeight = 1.0f;
     float diagWeight = 0.70710677f;
@@ -74,9 +85,6 @@ public:
     // Scratch of the depression search: the cell's entry in the layer being
     // built, -1 when none.
     std::array<int32_t, kUnitSize> layerSlot;
-    uint8_t* curBuf;
-    uint8_t* nextBuf;
-    std::vector<int> curList, nextList, reseedList, pitList;
 
     uint64_t key = 0;
     CTerrain* terrain = nullptr;
@@ -177,6 +185,9 @@ public:
     int depressionCounter = 0;
     // Units created since the analysis last listed them, in creation order.
     std::vector<CTerrainUnit*> createdUnits;
+    // Every unit whose countdown is above 0, in no order; units whose
+    // countdown ran down to 0 leave it at the next activity update.
+    std::vector<CTerrainUnit*> liveUnits;
     std::unique_ptr<DepressionSearch> depressionSearch;
     float minSlopeGrad = 0.005f;
     bool truncateByDrainGlev = false;
@@ -189,6 +200,15 @@ public:
     int animationMode = 1;
     TerrainWorkerPool workers;
 };
+
+inline void CTerrainUnit::Activate()
+{
+    countdown = 2;
+    if (!listed && terrain) {
+        listed = true;
+        terrain->liveUnits.push_back(this);
+    }
+}
 
 // Lets the watershed grow to owned cell n of unit u, reached at level x
 // (from a neighbour's ground level or from a filled depression).
@@ -210,6 +230,12 @@ inline bool StepToOwnedNeighbour(CTerrainUnit& u, int p, int k, CTerrainUnit*& n
     nu = u.nb[NeighbourSlot(di, dj)];
     np = (r - 28 * dj) * 32 + (c - 28 * di);
     return nu != nullptr;
+}
+
+// True when all eight neighbours of owned cell p are owned cells of its unit.
+inline bool HasNeighboursInUnit(int p)
+{
+    return static_cast<unsigned>(LocalCol(p) - 3) < 26u && static_cast<unsigned>(LocalRow(p) - 3) < 26u;
 }
 
 // What the runoff model takes over from an analysed terrain.

@@ -37,7 +37,7 @@ void AcceptReachedCell(CTerrainUnit& u, int n, float x)
     for (int k = 0; k < 8 && allWatershed; ++k)
         allWatershed = (u.cellFlags[n + kDirOffset[k]] & kFlagWatershed) != 0;
     if (!(u.cellFlags[n] & kFlagWatershed) || allWatershed) {
-        u.countdown = 2;
+        u.Activate();
         u.reachLevel[n] = x;
         u.cellFlags[n] |= kFlagReached;
         u.nextBuf[n] = 1;
@@ -90,18 +90,23 @@ private:
         return ordered_;
     }
 
+    // Units with countdown 2 in ascending key order, taken from the listed
+    // units: on large grids most units are idle, and walking all of them in
+    // every pass of every wave would cost more than the waves themselves.
     std::vector<CTerrainUnit*> ActiveUnits()
     {
         std::vector<CTerrainUnit*> out;
-        for (CTerrainUnit* u : AllUnits())
+        for (CTerrainUnit* u : t_.liveUnits)
             if (u->IsActive())
                 out.push_back(u);
+        std::sort(out.begin(), out.end(), [](const CTerrainUnit* a, const CTerrainUnit* b) { return a->key < b->key; });
         return out;
     }
 
+    // A unit holds current cells only while its countdown is above 0.
     bool AnyCurrent()
     {
-        for (CTerrainUnit* u : AllUnits())
+        for (CTerrainUnit* u : t_.liveUnits)
             if (!u->curList.empty())
                 return true;
         return false;
@@ -156,7 +161,17 @@ private:
 
     void SwapFronts()
     {
-        for (CTerrainUnit* u : AllUnits()) {
+        // Listed units and their neighbours cover every unit that may hold front marks.
+        candidates_.clear();
+        for (CTerrainUnit* u : t_.liveUnits) {
+            candidates_.push_back(u);
+            for (CTerrainUnit* n : u->nb)
+                if (n)
+                    candidates_.push_back(n);
+        }
+        std::sort(candidates_.begin(), candidates_.end());
+        candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+        for (CTerrainUnit* u : candidates_) {
             if (!MayHoldFronts(*u))
                 continue;
             std::swap(u->curBuf, u->nextBuf);
@@ -167,16 +182,24 @@ private:
         }
     }
 
+    // Units idle before stay idle; a unit that runs down to 0 leaves the list.
     void UpdateActivity()
     {
-        for (CTerrainUnit* u : AllUnits()) {
+        std::vector<CTerrainUnit*>& live = t_.liveUnits;
+        size_t kept = 0;
+        for (CTerrainUnit* u : live) {
             if (u->countdown == 2) {
                 if (!AnyOwnedMarked(*u))
                     u->countdown = 1;
             } else if (u->countdown > 0) {
                 --u->countdown;
             }
+            if (u->countdown > 0)
+                live[kept++] = u;
+            else
+                u->listed = false;
         }
+        live.resize(kept);
     }
 
     // Loads or reactivates the neighbours that the fronts reach; false when
@@ -421,7 +444,7 @@ private:
         for (CTerrainUnit* u : AllUnits()) {
             if (u->reseedList.empty())
                 continue;
-            u->countdown = 2;
+            u->Activate();
             for (int p : u->reseedList) {
                 if (!u->curBuf[p]) {
                     u->curBuf[p] = 1;
@@ -474,7 +497,7 @@ private:
                 const uint16_t f = u->cellFlags[p];
                 if (!(f & kFlagWatershed) || !(f & kFlagSource))
                     return;
-                u->countdown = 2;
+                u->Activate();
                 u->upstreamCellNum[p] = 1;
                 u->flowLength[p] = 1;
                 if (!(f & kFlagDrain) && !u->curBuf[p]) {
@@ -598,7 +621,7 @@ private:
                 t_.NewCatchment(u->catchmentId[d], u->catchmentCellNum[d]);
                 t_.LinkCatchment(u->catchmentId[d], drain, -1, u->upstreamCellNum[d]);
                 t_.AddCatchmentCell(u->catchmentId[d], *u, d);
-                u->countdown = 2;
+                u->Activate();
                 if (!(f & kFlagSource) && !u->curBuf[d]) {
                     u->curBuf[d] = 1;
                     u->curList.push_back(d);
@@ -675,7 +698,7 @@ private:
     }
 
     CTerrain& t_;
-    std::vector<CTerrainUnit*> ordered_, merged_;
+    std::vector<CTerrainUnit*> ordered_, merged_, candidates_;
 };
 
 bool CTerrain::Configurate(const uint8_t* keepRunningByte)
