@@ -13,8 +13,11 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi_objects.h"
 #include "platform/ui/window_ops.h"
+#include "platform/ui/window_pos.h"
 
 namespace kwin {
+
+void AdoptPopupContent(wxWindow* host, wxWindow* content);
 
 namespace {
 
@@ -118,7 +121,14 @@ HWND CreateCustomWindow(CWnd* object, const std::u16string& className, DWORD sty
   const WNDCLASSW* wc = find_class(className);
   wxWindow* p = window_of(parent);
   if (!wc || !p) return {};
-  auto* w = new custom_window(*wc, p, id, rect);
+  // A popup lives in a toolkit popup of its own, placed on the screen.
+  wxWindow* host = (style & WS_POPUP) ? CreatePopupHost(p, rect) : nullptr;
+  auto* w = host ? new custom_window(*wc, host, id, RECT{0, 0, rect.width(), rect.height()})
+                 : new custom_window(*wc, p, id, rect);
+  if (host) {
+    AdoptPopupContent(host, w);
+    if (style & WS_VISIBLE) host->Show();
+  }
   if (!(style & WS_VISIBLE)) w->Hide();
   if (style & WS_DISABLED) w->Disable();
   const HWND h = handle_of(w);

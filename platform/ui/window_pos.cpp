@@ -1,0 +1,122 @@
+#include "platform/ui/window_pos.h"
+
+#include <cairo.h>
+#include <dlfcn.h>
+#include <wx/popupwin.h>
+
+#include "platform/ui/window.h"
+
+namespace kwin {
+
+namespace {
+
+// The toolkit's input-shape call, found in the running process (the
+// toolkit's library is loaded by the toolkit itself).
+void set_input_shape(void* widget, cairo_region_t* region) {
+  using fn = void (*)(void*, cairo_region_t*);
+  static const fn call = reinterpret_cast<fn>(dlsym(RTLD_DEFAULT, "gtk_widget_input_shape_combine_region"));
+  if (call && widget) call(widget, region);
+}
+
+// The popup around one window of ours; it goes when that window goes.
+class popup_host : public wxPopupWindow {
+ public:
+  explicit popup_host(wxWindow* owner) : wxPopupWindow(owner, wxBORDER_NONE) {}
+
+  void adopt(wxWindow* content) {
+    content->Bind(wxEVT_DESTROY, [this, content](wxWindowDestroyEvent& e) {
+      if (e.GetWindow() == content && !IsBeingDeleted()) {
+        Hide();
+        wxTheApp->ScheduleForDestruction(this);
+      }
+      e.Skip();
+    });
+  }
+
+  void set_transparent(bool transparent) {
+    m_transparent = transparent;
+    apply_shape();
+  }
+
+  bool Show(bool show = true) override {
+    const bool changed = wxPopupWindow::Show(show);
+    if (show) apply_shape();
+    return changed;
+  }
+
+ private:
+  void apply_shape() {
+    void* widget = static_cast<void*>(GetHandle());
+    if (!widget) return;
+    if (m_transparent) {
+      cairo_region_t* empty = cairo_region_create();
+      set_input_shape(widget, empty);
+      cairo_region_destroy(empty);
+    } else {
+      set_input_shape(widget, nullptr);
+    }
+  }
+
+  bool m_transparent = false;
+};
+
+popup_host* host_of(wxWindow* w) { return w ? dynamic_cast<popup_host*>(w->GetParent()) : nullptr; }
+
+}  // namespace
+
+wxWindow* CreatePopupHost(wxWindow* owner, const RECT& rect) {
+  if (!owner) return nullptr;
+  wxWindow* top = wxGetTopLevelParent(owner);
+  auto* host = new popup_host(top ? top : owner);
+  host->SetSize(rect.left, rect.top, std::max(rect.width(), 1), std::max(rect.height(), 1));
+  return host;
+}
+
+// Called by the window classes once the content window exists.
+void AdoptPopupContent(wxWindow* host, wxWindow* content) {
+  if (auto* h = dynamic_cast<popup_host*>(host)) h->adopt(content);
+}
+
+bool IsPopupWindow(HWND hwnd) { return host_of(window_of(hwnd)) != nullptr; }
+
+bool SetPopupMouseTransparent(HWND hwnd, bool transparent) {
+  popup_host* host = host_of(window_of(hwnd));
+  if (!host) return false;
+  host->set_transparent(transparent);
+  return true;
+}
+
+bool SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
+  wxWindow* w = window_of(hwnd);
+  if (!w) return false;
+  popup_host* host = host_of(w);
+  wxWindow* frame = host ? static_cast<wxWindow*>(host) : w;
+  if (!(flags & SWP_NOMOVE)) frame->Move(x, y);
+  if (!(flags & SWP_NOSIZE)) {
+    frame->SetSize(std::max(cx, 0), std::max(cy, 0));
+    if (host) w->SetSize(0, 0, std::max(cx, 0), std::max(cy, 0));
+  }
+  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  if (flags & SWP_FRAMECHANGED) {
+    if (CWnd* object = object_of(hwnd)) object->WindowProc(0x0085 /* WM_NCPAINT */, 1, 0);
+  }
+  return true;
+}
+
+bool MoveWindow(HWND hwnd, const RECT& r, bool) {
+  return SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool ShowWindow(HWND hwnd, int command) {
+  wxWindow* w = window_of(hwnd);
+  if (!w) return false;
+  popup_host* host = host_of(w);
+  const bool was = w->IsShown() && (!host || host->IsShown());
+  const bool show = command != SW_HIDE;
+  w->Show(show);
+  if (host) host->Show(show);
+  return was;
+}
+
+}  // namespace kwin

@@ -1,0 +1,39 @@
+#pragma once
+// Placing, sizing and showing windows by handle, and popup windows of ours:
+// a window of a registered class made with WS_POPUP lives in a toolkit popup
+// of its own size (never activated, above the others), owned by the top-level
+// window of the parent given, and is placed in screen coordinates. A popup
+// can let mouse input through to the windows below it.
+#include "platform/ui/kwin_export.h"
+#include "platform/ui/win_types.h"
+
+class wxWindow;
+
+namespace kwin {
+
+constexpr UINT SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4, SWP_NOREDRAW = 0x8, SWP_NOACTIVATE = 0x10,
+               SWP_FRAMECHANGED = 0x20, SWP_SHOWWINDOW = 0x40, SWP_HIDEWINDOW = 0x80;
+constexpr int SW_HIDE = 0, SW_SHOW = 5, SW_SHOWNA = 8;
+// The window at the top of the z-order (SetWindowPos's insert-after).
+inline constexpr HWND HWND_TOP{};
+
+constexpr UINT WM_NCHITTEST = 0x0084;
+constexpr LRESULT HTTRANSPARENT = -1;
+
+// A window of a registered class inside a new popup owned by the top-level
+// window of owner; rect is in screen coordinates. Null without an owner.
+KWIN_API wxWindow* CreatePopupHost(wxWindow* owner, const RECT& rect);
+// Whether the window lives in a popup of its own.
+KWIN_API bool IsPopupWindow(HWND hwnd);
+// Mouse input passes through the popup (an empty input shape) or reaches it.
+KWIN_API bool SetPopupMouseTransparent(HWND hwnd, bool transparent);
+
+// x, y: in the parent's client coordinates, for popups on the screen. The
+// z-order of popups is always the top, and popups are never activated.
+// SWP_FRAMECHANGED sends WM_NCPAINT to the window's object.
+KWIN_API bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+KWIN_API bool MoveWindow(HWND hwnd, const RECT& rect, bool repaint);
+// SW_SHOWNA shows without activating; true when the window was visible.
+KWIN_API bool ShowWindow(HWND hwnd, int command);
+
+}  // namespace kwin
