@@ -1,6 +1,7 @@
 #include "ui/framework/frame_wnd.h"
 
 #include "platform/ui/window_class.h"
+#include "ui/controls/visual_manager.h"
 
 namespace Kelo {
 
@@ -12,6 +13,8 @@ active_view3d::~active_view3d() = default;
 
 CKeloFrameWnd::CKeloFrameWnd() {
   if (!g_main_frame) g_main_frame = this;
+  // The library's look draws the parts of custom controls.
+  CKeloVisualManager::InstallAsDefault();
 }
 
 CKeloFrameWnd::~CKeloFrameWnd() {
