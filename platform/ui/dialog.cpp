@@ -7,6 +7,7 @@
 #include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
+#include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -57,19 +58,32 @@ bool class_is(const sz_or_ord& cls, WORD ordinal, const char16_t* name) {
   return i == t.size() && !name[i];
 }
 
-// The toolkit window of a dialog object; its events become the object's messages.
-class dialog_window : public wxDialog {
+// What a dialog object needs of its window, top-level or child.
+class dialog_link {
  public:
-  explicit dialog_window(CDialog* owner) : m_owner(owner) {}
+  virtual ~dialog_link() = default;
+  virtual void bind_events() = 0;
+  virtual void detach_owner() = 0;
+};
 
-  void bind_events() {
-    Bind(wxEVT_BUTTON, &dialog_window::on_clicked, this);
-    Bind(wxEVT_CHECKBOX, &dialog_window::on_clicked, this);
-    Bind(wxEVT_RADIOBUTTON, &dialog_window::on_clicked, this);
+// The toolkit window of a dialog object; its events become the object's
+// messages. A template with WS_CHILD gives a child window (a panel) inside
+// its parent, a pane's or another dialog's.
+template <class Base>
+class dialog_window_of : public Base, public dialog_link {
+ public:
+  explicit dialog_window_of(CDialog* owner) : m_owner(owner) {}
+  using Base::Bind;
+  using Base::FindWindow;
+
+  void bind_events() override {
+    Bind(wxEVT_BUTTON, &dialog_window_of::on_clicked, this);
+    Bind(wxEVT_CHECKBOX, &dialog_window_of::on_clicked, this);
+    Bind(wxEVT_RADIOBUTTON, &dialog_window_of::on_clicked, this);
     Bind(wxEVT_TEXT, [this](wxCommandEvent& e) { command(e, EN_CHANGE); });
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) { command(e, CBN_SELCHANGE); });
     Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { command(e, LBN_SELCHANGE); });
-    Bind(wxEVT_CHAR_HOOK, &dialog_window::on_char_hook, this);
+    Bind(wxEVT_CHAR_HOOK, &dialog_window_of::on_char_hook, this);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
       if (e.CanVeto()) e.Veto();
       send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -84,7 +98,7 @@ class dialog_window : public wxDialog {
     });
   }
 
-  void detach_owner() { m_owner = nullptr; }
+  void detach_owner() override { m_owner = nullptr; }
 
  private:
   LRESULT send(UINT msg, WPARAM w, LPARAM l) { return m_owner ? m_owner->WindowProc(msg, w, l) : 0; }
@@ -254,12 +268,28 @@ bool CDialog::Build(const std::uint8_t* data, std::size_t size, wxWindow* parent
   m_defId = 0;
   const wxFont font = TemplateFont(m_template);
   m_baseUnits = FontBaseUnits(font);
-  auto* w = new dialog_window(this);
-  if (!w->Create(parent, wxID_ANY, to_wx(m_template.title), wxDefaultPosition, wxDefaultSize,
-                 // Without an owner the toolkit would adopt its top window as one.
-                 dialog_style(CreationStyle(m_template.style)) | (parent ? 0 : wxDIALOG_NO_PARENT))) {
-    delete w;
-    return false;
+  wxWindow* w = nullptr;
+  dialog_link* link = nullptr;
+  const bool child = !modal && parent && (CreationStyle(m_template.style) & WS_CHILD);
+  if (child) {
+    auto* panel = new dialog_window_of<wxPanel>(this);
+    if (!panel->Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL)) {
+      delete panel;
+      return false;
+    }
+    panel->SetLabel(to_wx(m_template.title));
+    w = panel;
+    link = panel;
+  } else {
+    auto* dialog = new dialog_window_of<wxDialog>(this);
+    if (!dialog->Create(parent, wxID_ANY, to_wx(m_template.title), wxDefaultPosition, wxDefaultSize,
+                        // Without an owner the toolkit would adopt its top window as one.
+                        dialog_style(CreationStyle(m_template.style)) | (parent ? 0 : wxDIALOG_NO_PARENT))) {
+      delete dialog;
+      return false;
+    }
+    w = dialog;
+    link = dialog;
   }
   Attach(w);
   SetWindowStyleBits(m_hWnd, m_template.style & ~WS_VISIBLE, m_template.ex_style);
@@ -276,10 +306,14 @@ bool CDialog::Build(const std::uint8_t* data, std::size_t size, wxWindow* parent
     if (item.style & WS_DISABLED) c->Disable();
     if (!(item.style & WS_VISIBLE)) c->Hide();
   }
-  w->CentreOnParent();
+  if (child)
+    w->Move(MapDialogRect({m_template.x, m_template.y, m_template.x, m_template.y}).left,
+            MapDialogRect({m_template.x, m_template.y, m_template.x, m_template.y}).top);
+  else
+    w->CentreOnParent();
   m_modal = modal;
   m_ending = false;
-  w->bind_events();
+  link->bind_events();
   // A true answer asks for the focus on the first control that takes it.
   if (SendMessage(WM_INITDIALOG, 0, 0) && GetWxWindow()) {
     for (wxWindow* c : w->GetChildren())
@@ -328,7 +362,7 @@ bool CDialog::Create(const char16_t* name, wxWindow* parent) {
 bool CDialog::DestroyWindow() {
   wxWindow* w = GetWxWindow();
   if (!w) return false;
-  if (auto* d = dynamic_cast<dialog_window*>(w)) d->detach_owner();
+  if (auto* d = dynamic_cast<dialog_link*>(w)) d->detach_owner();
   Detach();
   w->Destroy();
   return true;

@@ -1,5 +1,8 @@
 #include "ui/framework/frame_wnd.h"
 
+#include <algorithm>
+
+#include "platform/ui/dock_manager.h"
 #include "platform/ui/window_class.h"
 #include "ui/controls/visual_manager.h"
 
@@ -20,6 +23,24 @@ CKeloFrameWnd::CKeloFrameWnd() {
 CKeloFrameWnd::~CKeloFrameWnd() {
   if (g_main_frame == this) g_main_frame = nullptr;
 }
+
+kwin::dock_manager* CKeloFrameWnd::EnableDocking() {
+  if (!m_dockManager && GetWxWindow()) m_dockManager = std::make_unique<kwin::dock_manager>(GetWxWindow());
+  return m_dockManager.get();
+}
+
+void CKeloFrameWnd::RegisterPane(IKeloPane* pane) {
+  if (pane && std::find(m_panes.begin(), m_panes.end(), pane) == m_panes.end()) m_panes.push_back(pane);
+}
+
+void CKeloFrameWnd::UnregisterPane(IKeloPane* pane) { std::erase(m_panes, pane); }
+
+void CKeloFrameWnd::AddToolBar(kwin::CBasePane* toolBar) {
+  if (toolBar && std::find(m_toolBars.begin(), m_toolBars.end(), toolBar) == m_toolBars.end())
+    m_toolBars.push_back(toolBar);
+}
+
+void CKeloFrameWnd::RemoveToolBar(kwin::CBasePane* toolBar) { std::erase(m_toolBars, toolBar); }
 
 void CKeloFrameWnd::notify(bool leaving) {
   const std::shared_ptr<active_view3d> view = m_activeView;

@@ -4,11 +4,19 @@
 // the view's drawing switch with false on entering and true on leaving.
 // Controls make the same two calls through notify_menu_loop.
 #include <memory>
+#include <vector>
 
 #include "platform/ui/window.h"
 #include "ui/keloview_export.h"
 
+namespace kwin {
+class CBasePane;
+class dock_manager;
+}
+
 namespace Kelo {
+
+class IKeloPane;
 
 // The one operation of the drawing library's 3-D view called around menu
 // loops: drawing is held while a menu is open.
@@ -29,9 +37,26 @@ class KELOVIEW_API CKeloFrameWnd : public kwin::CWnd {
   void OnExitMenuLoop() { notify(true); }
   kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
 
+  // Docking: the frame's window gets a manager of panes (made once, when
+  // the frame has a window); null before.
+  kwin::dock_manager* EnableDocking();
+  kwin::dock_manager* DockManager() const { return m_dockManager.get(); }
+
+  // The registered panes and the tool bars, in registration order. A pane
+  // registered twice is listed once.
+  void RegisterPane(IKeloPane* pane);
+  void UnregisterPane(IKeloPane* pane);
+  const std::vector<IKeloPane*>& GetPanes() const { return m_panes; }
+  void AddToolBar(kwin::CBasePane* toolBar);
+  void RemoveToolBar(kwin::CBasePane* toolBar);
+  const std::vector<kwin::CBasePane*>& GetToolBars() const { return m_toolBars; }
+
  private:
   void notify(bool leaving);
   std::shared_ptr<active_view3d> m_activeView;
+  std::unique_ptr<kwin::dock_manager> m_dockManager;
+  std::vector<IKeloPane*> m_panes;
+  std::vector<kwin::CBasePane*> m_toolBars;
 };
 
 // The application's main frame; null when there is none. The frame
