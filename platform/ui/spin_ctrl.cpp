@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "platform/ui/system_metrics.h"
+#include "platform/ui/window_class.h"
 
 namespace kwin {
 
@@ -43,6 +44,12 @@ class spin_window : public wxWindow {
     pos = static_cast<int>(next);
     write_buddy();
     Refresh(false);
+    // The parent hears the new position and the end of the scroll.
+    if (wxWindow* parent = GetParent()) {
+      const HWND p = handle_of(parent), self = handle_of(this);
+      kwin::SendMessage(p, WM_VSCROLL, MAKEWPARAM(4, static_cast<unsigned>(pos) & 0xFFFF), static_cast<LPARAM>(self.value));
+      kwin::SendMessage(p, WM_VSCROLL, MAKEWPARAM(8, 0), static_cast<LPARAM>(self.value));
+    }
   }
 
   void write_buddy() {
