@@ -25,10 +25,40 @@ class list_view_window : public wxWindow {
         m_style(style) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &list_view_window::on_paint, this);
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+      e.Skip();
+      for (std::size_t i = 0; i < items.size(); ++i)
+        if (check_box(i).Contains(e.GetPosition())) {
+          item_checks[i] = !item_checks[i];
+          Refresh(false);
+          break;
+        }
+    });
   }
 
   std::vector<list_column> columns;
   std::vector<std::u16string> items;
+  // Kept beside the items, index for index.
+  std::vector<std::uintptr_t> item_data;
+  std::vector<bool> item_checks;
+  DWORD ex_style = 0;
+
+  void insert_extras(std::size_t at) {
+    item_data.resize(items.size() - 1, 0);
+    item_checks.resize(items.size() - 1, false);
+    item_data.insert(item_data.begin() + static_cast<std::ptrdiff_t>(at), 0);
+    item_checks.insert(item_checks.begin() + static_cast<std::ptrdiff_t>(at), false);
+  }
+
+  int row_height() const { return GetCharHeight() + 4; }
+
+  // Empty without check boxes.
+  wxRect check_box(std::size_t i) const {
+    if (!(ex_style & LVS_EX_CHECKBOXES)) return {};
+    const int rh = row_height();
+    const int y = header_height() + static_cast<int>(i) * rh;
+    return wxRect(4, y + (rh - 13) / 2, 13, 13);
+  }
 
  private:
   int header_height() const {
@@ -66,10 +96,22 @@ class list_view_window : public wxWindow {
     }
     dc.SetTextForeground(colour(GetSysColor(COLOR_WINDOWTEXT)));
     const int first_width = columns.empty() ? size.x : columns.front().width;
+    const bool boxes = (ex_style & LVS_EX_CHECKBOXES) != 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
       const int y = hh + static_cast<int>(i) * row_height;
       dc.SetClippingRegion(0, y, first_width, row_height);
-      dc.DrawText(to_wx(items[i]), 6, y + 2);
+      if (boxes) {
+        const wxRect box = check_box(i);
+        dc.SetPen(wxPen(colour(GetSysColor(COLOR_BTNSHADOW))));
+        dc.SetBrush(wxBrush(colour(GetSysColor(COLOR_WINDOW))));
+        dc.DrawRectangle(box);
+        if (i < item_checks.size() && item_checks[i]) {
+          dc.SetPen(wxPen(colour(GetSysColor(COLOR_WINDOWTEXT)), 2));
+          dc.DrawLine(box.x + 3, box.y + 6, box.x + 5, box.y + 9);
+          dc.DrawLine(box.x + 5, box.y + 9, box.x + 10, box.y + 3);
+        }
+      }
+      dc.DrawText(to_wx(items[i]), boxes ? 22 : 6, y + 2);
       dc.DestroyClippingRegion();
     }
   }
@@ -111,8 +153,65 @@ int CListCtrl::InsertItem(int item, const std::u16string& text) {
   if (!v || item < 0) return -1;
   const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(item), v->items.size());
   v->items.insert(v->items.begin() + static_cast<std::ptrdiff_t>(at), text);
+  v->insert_extras(at);
   v->Refresh(false);
   return static_cast<int>(at);
+}
+
+std::u16string CListCtrl::GetItemText(int item) const {
+  const list_view_window* v = view_of(*this);
+  if (!v || item < 0 || static_cast<std::size_t>(item) >= v->items.size()) return {};
+  return v->items[static_cast<std::size_t>(item)];
+}
+
+bool CListCtrl::SetItemData(int item, std::uintptr_t data) {
+  list_view_window* v = view_of(*this);
+  if (!v || item < 0 || static_cast<std::size_t>(item) >= v->item_data.size()) return false;
+  v->item_data[static_cast<std::size_t>(item)] = data;
+  return true;
+}
+
+std::uintptr_t CListCtrl::GetItemData(int item) const {
+  const list_view_window* v = view_of(*this);
+  if (!v || item < 0 || static_cast<std::size_t>(item) >= v->item_data.size()) return 0;
+  return v->item_data[static_cast<std::size_t>(item)];
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD exStyle) {
+  list_view_window* v = view_of(*this);
+  if (!v) return 0;
+  const DWORD previous = v->ex_style;
+  v->ex_style = exStyle;
+  v->Refresh(false);
+  return previous;
+}
+
+DWORD CListCtrl::GetExtendedStyle() const {
+  const list_view_window* v = view_of(*this);
+  return v ? v->ex_style : 0;
+}
+
+bool CListCtrl::SetCheck(int item, bool checked) {
+  list_view_window* v = view_of(*this);
+  if (!v || item < 0 || static_cast<std::size_t>(item) >= v->item_checks.size()) return false;
+  v->item_checks[static_cast<std::size_t>(item)] = checked;
+  v->Refresh(false);
+  return true;
+}
+
+bool CListCtrl::GetCheck(int item) const {
+  const list_view_window* v = view_of(*this);
+  if (!v || item < 0 || static_cast<std::size_t>(item) >= v->item_checks.size()) return false;
+  return v->item_checks[static_cast<std::size_t>(item)];
+}
+
+bool CListCtrl::GetCheckBoxRect(int item, RECT& out) const {
+  const list_view_window* v = view_of(*this);
+  if (!v || item < 0 || static_cast<std::size_t>(item) >= v->items.size()) return false;
+  const wxRect r = v->check_box(static_cast<std::size_t>(item));
+  if (r.IsEmpty()) return false;
+  out = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+  return true;
 }
 
 int CListCtrl::GetItemCount() const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/system_metrics.h"
+#include "platform/ui/window_class.h"
 
 namespace kwin {
 
@@ -25,16 +26,38 @@ class tab_window : public wxWindow {
       : wxWindow(parent, id, wxPoint(r.left, r.top), wxSize(r.width(), r.height()), wxFULL_REPAINT_ON_RESIZE) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &tab_window::on_paint, this);
-    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-      const int hit = hit_test(e.GetPosition());
-      if (hit >= 0 && hit != selected) {
-        selected = hit;
-        Refresh(false);
-        NMHDR hdr{handle_of(this), static_cast<std::uintptr_t>(GetId()), TCN_SELCHANGE};
-        kwin::SendMessage(handle_of(GetParent()), WM_NOTIFY, static_cast<WPARAM>(GetId()),
-                          reinterpret_cast<LPARAM>(&hdr));
-      }
+    // Mouse events become messages of a bound object; without one a press
+    // selects as the default procedure does.
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { mouse(WM_LBUTTONDOWN, e); });
+    Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { mouse(WM_LBUTTONUP, e); });
+    Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { mouse(WM_MOUSEMOVE, e); });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+      if (kwin::GetCapture() == handle_of(this)) kwin::ReleaseCapture();
     });
+  }
+
+  void mouse(UINT msg, const wxMouseEvent& e) {
+    const HWND h = handle_of(this);
+    UINT flags = 0;
+    if (e.LeftIsDown()) flags |= MK_LBUTTON;
+    if (e.ShiftDown()) flags |= MK_SHIFT;
+    if (e.ControlDown()) flags |= MK_CONTROL;
+    const LPARAM at = MAKELPARAM(static_cast<unsigned>(e.GetX()), static_cast<unsigned>(e.GetY()));
+    if (object_of(h))
+      kwin::SendMessage(h, msg, flags, at);
+    else if (msg == WM_LBUTTONDOWN)
+      press(e.GetPosition());
+  }
+
+  void press(const wxPoint& p) {
+    const int hit = hit_test(p);
+    if (hit >= 0 && hit != selected) {
+      selected = hit;
+      Refresh(false);
+      NMHDR hdr{handle_of(this), static_cast<std::uintptr_t>(GetId()), TCN_SELCHANGE};
+      kwin::SendMessage(handle_of(GetParent()), WM_NOTIFY, static_cast<WPARAM>(GetId()),
+                        reinterpret_cast<LPARAM>(&hdr));
+    }
   }
 
   struct tab {
@@ -44,7 +67,6 @@ class tab_window : public wxWindow {
   std::vector<tab> tabs;
   int selected = -1;
 
- private:
   int tab_height() const { return GetCharHeight() + 8; }
 
   std::vector<wxRect> tab_rects() const {
@@ -67,6 +89,7 @@ class tab_window : public wxWindow {
     return -1;
   }
 
+ private:
   void on_paint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     dc.SetFont(GetFont());
@@ -153,6 +176,30 @@ int CTabCtrl::SetCurSel(int index) {
   t->selected = index;
   t->Refresh(false);
   return previous;
+}
+
+int CTabCtrl::HitTest(POINT pt) const {
+  const tab_window* t = tabs_of(*this);
+  return t ? t->hit_test(wxPoint(pt.x, pt.y)) : -1;
+}
+
+bool CTabCtrl::GetItemRect(int index, RECT& out) const {
+  const tab_window* t = tabs_of(*this);
+  if (!t || index < 0 || static_cast<std::size_t>(index) >= t->tabs.size()) return false;
+  const wxRect r = t->tab_rects()[static_cast<std::size_t>(index)];
+  out = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+  return true;
+}
+
+LRESULT CTabCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  tab_window* t = tabs_of(*this);
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      if (t) t->press(wxPoint(static_cast<std::int16_t>(lParam & 0xFFFF), static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)));
+      return 0;
+    case TCM_SETCURSEL: return SetCurSel(static_cast<int>(wParam));
+    default: return CWnd::WindowProc(msg, wParam, lParam);
+  }
 }
 
 bool CTabCtrl::SubclassDlgItem(int id, const CWnd& parent) {

@@ -14,6 +14,7 @@ namespace kwin {
 
 constexpr UINT TCIF_TEXT = 0x1, TCIF_PARAM = 0x8;
 constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
+constexpr UINT TCM_SETCURSEL = 0x130C;
 
 struct TCITEM {
   UINT mask = 0;
@@ -35,6 +36,14 @@ class KWIN_API CTabCtrl : public CWnd {
   virtual int GetCurSel() const;
   virtual int SetCurSel(int index);  // the previous selection
   bool SubclassDlgItem(int id, const CWnd& parent);
+  // The tab under a client point; -1 for none.
+  int HitTest(POINT pt) const;
+  // A tab's rectangle in client coordinates; false for an index out of range.
+  bool GetItemRect(int index, RECT& out) const;
+  // Mouse messages of the tab window reach a bound object; a left button
+  // press left to this procedure selects the tab under it and tells the
+  // parent.
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
 }  // namespace kwin
