@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gallery_dialogs.h"
+#include "gallery_panes.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/xml/path_conf.h"
 #include "kernel/xml/resource_mgr.h"
@@ -239,6 +240,7 @@ class gallery_app : public wxApp {
     return true;
   }
   int OnExit() override {
+    m_panes.reset();
     m_dialogs.clear();
     m_managers.clear();
     return wxApp::OnExit();
@@ -261,7 +263,26 @@ class gallery_app : public wxApp {
       m_pending = nullptr;
     }
     if (m_next == 2 * std::size(m_languages) + 1) {
-      if (!m_shots.empty()) ExitMainLoop();
+      // Last, the frame of panes.
+      if (!m_panes) {
+        m_panes = std::make_unique<gallery::panes_frame>();
+        if (!m_panes->open(wxPoint(20, 20))) {
+          std::fprintf(stderr, "keloview_gallery: the panes were not made\n");
+          ++m_failures;
+        }
+        m_timer.StartOnce(m_shots.empty() ? 1 : 800);
+        return;
+      }
+      if (!m_shots.empty()) {
+        const std::string file = m_shots + "/panes_ENG.png";
+        if (!save_picture(m_panes->frame(), file)) {
+          std::fprintf(stderr, "keloview_gallery: %s not saved\n", file.c_str());
+          ++m_failures;
+        } else {
+          std::printf("%s\n", file.c_str());
+        }
+        ExitMainLoop();
+      }
       return;
     }
     const std::size_t turn = m_next++;
@@ -310,6 +331,7 @@ class gallery_app : public wxApp {
   std::string m_pendingName;
   std::vector<std::unique_ptr<Kelo::resource_mgr>> m_managers;
   std::vector<std::unique_ptr<Kelo::CKeloDialog>> m_dialogs;
+  std::unique_ptr<gallery::panes_frame> m_panes;
   int m_failures = 0;
 };
 

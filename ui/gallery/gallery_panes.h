@@ -1,0 +1,100 @@
+#pragma once
+// The gallery's frame of panes: a docked pane, a floating one, a tool pane
+// with a closable section and an integer section, and themed tabs in the
+// middle.
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+
+#include <memory>
+
+#include "platform/ui/dock_manager.h"
+#include "platform/ui/tab_ctrl.h"
+#include "ui/controls/kelo_pane.h"
+#include "ui/controls/themed_tabs.h"
+#include "ui/controls/tool_pane.h"
+#include "ui/framework/frame_wnd.h"
+#include "ui/framework/module_mgr.h"
+
+namespace gallery {
+
+class text_pane : public Kelo::CKeloDockablePane {
+ public:
+  text_pane(Kelo::CKeloModule& m, const char* text) : CKeloDockablePane(m), m_text(text) {}
+
+ protected:
+  bool OnCreate() override {
+    new wxStaticText(GetWxWindow(), wxID_ANY, m_text, wxPoint(8, 8));
+    return true;
+  }
+
+ private:
+  const char* m_text;
+};
+
+class depth_section : public Kelo::CKeloToolPaneDialog {
+ public:
+  depth_section() { SetTitle(u"Depth classes"); }
+  bool CreatePaneDialog(wxWindow* parent) override { return Create(170u, parent) != 0; }
+};
+
+class steps_section : public Kelo::CKeloEditIntToolDialog {
+ public:
+  steps_section() : CKeloEditIntToolDialog(m_items, 1) {
+    SetTitle(u"Time steps");
+    m_items[0].editId = 1711;
+    m_items[0].spinId = 1712;
+    m_items[0].minValue = 1;
+    m_items[0].maxValue = 3600;
+    m_items[0].value = 60;
+  }
+  bool CreatePaneDialog(wxWindow* parent) override { return Create(171u, parent) != 0; }
+
+ private:
+  EditInfo m_items[1];
+};
+
+class panes_frame {
+ public:
+  bool open(const wxPoint& at) {
+    m_window = new wxFrame(nullptr, wxID_ANY, "Panes", at, wxSize(760, 420));
+    m_frame.Attach(m_window);
+    m_frame.SetWindowText(u"Panes");
+    m_frame.EnableDocking();
+    auto* centre = new wxPanel(m_window);
+    wxWindow* tabs = kwin::CreateTabControl(centre, 1, kwin::RECT{8, 8, 330, 200}, 0);
+    m_tabs.SubclassWindow(kwin::handle_of(tabs));
+    for (const char16_t* t : {u"Plane", u"Rivers", u"Rainfall"}) m_tabs.InsertItem(m_tabs.GetItemCount(), t);
+    m_tabs.EnableDrag(true);
+    m_frame.DockManager()->AddPane(centre, wxAuiPaneInfo().CenterPane());
+    m_tools.AddDialog(&m_depth);
+    m_tools.AddDialog(&m_steps);
+    const bool ok = m_layers.Create(u"Layers", kwin::RECT{0, 0, 180, 300}) &&
+                    m_tools.Create(u"Tools", kwin::RECT{0, 0, 230, 300}, kwin::AFX_DEFAULT_PANE_STYLE | kwin::CBRS_ALIGN_RIGHT) &&
+                    m_overview.Create(u"Overview", kwin::RECT{0, 0, 200, 120});
+    if (!ok) return false;
+    m_depth.Show(false);
+    m_window->Show();
+    const wxPoint client = m_window->ClientToScreen(wxPoint(0, 0));
+    m_overview.FloatPane(kwin::RECT{client.x + 230, client.y + 250, client.x + 450, client.y + 370});
+    return true;
+  }
+  ~panes_frame() {
+    if (m_window) m_window->Destroy();
+  }
+  kwin::CWnd& frame() { return m_frame; }
+
+ private:
+  wxFrame* m_window = nullptr;
+  Kelo::CKeloFrameWnd m_frame;
+  Kelo::CKeloModuleMgr m_modules{&m_frame};
+  Kelo::CKeloModule m_module{m_modules};
+  Kelo::CKeloThemedTabCtrl m_tabs;
+  text_pane m_layers{m_module, "Flood depth\nRivers\nElevation"};
+  text_pane m_overview{m_module, "Overview map"};
+  depth_section m_depth;
+  steps_section m_steps;
+  Kelo::CKeloToolPane m_tools{m_module};
+};
+
+}  // namespace gallery
