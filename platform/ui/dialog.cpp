@@ -120,6 +120,11 @@ class dialog_window_of : public Base, public dialog_link {
 
   void on_char_hook(wxKeyEvent& e) {
     const int key = e.GetKeyCode();
+    // A control that wants every key (an in-place editor) takes Enter and Esc itself.
+    if (wxWindow* focus = wxWindow::FindFocus(); focus && focus != this && (GetDlgCode(handle_of(focus)) & DLGC_WANTALLKEYS)) {
+      e.Skip();
+      return;
+    }
     if (key == WXK_ESCAPE) {
       send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
       return;

@@ -60,6 +60,16 @@ int CItemBox::AddString(const std::u16string& text) {
   return box->Append(s, static_cast<void*>(nullptr));
 }
 
+int CItemBox::InsertString(int index, const std::u16string& text) {
+  wxItemContainer* box = box_of(*this);
+  if (!box || index < -1 || (index >= 0 && static_cast<unsigned>(index) > box->GetCount())) return -1;
+  wxString s;
+  for (char16_t c : text) s += wxUniChar(static_cast<unsigned>(c));
+  // A sorted toolkit box cannot insert at a place: it sorts the new entry.
+  if (index == -1 || box->IsSorted()) return box->Append(s, static_cast<void*>(nullptr));
+  return box->Insert(s, static_cast<unsigned>(index), static_cast<void*>(nullptr));
+}
+
 bool CItemBox::SubclassDlgItem(int id, const CWnd& parent) {
   const HWND h = parent.GetDlgItem(id);
   if (!dynamic_cast<wxItemContainer*>(window_of(h))) return false;

@@ -23,6 +23,9 @@ class KWIN_API CItemBox : public CWnd {
   virtual int SetCurSel(int index);
   // The index of the new item (its sorted place in a sorted box); -1 on failure.
   virtual int AddString(const std::u16string& text);
+  // Inserts at index (-1: at the end), unsorted; the index, -1 when index
+  // lies beyond the end.
+  virtual int InsertString(int index, const std::u16string& text);
   bool SubclassDlgItem(int id, const CWnd& parent);
 };
 

@@ -42,6 +42,8 @@ const style_row style_rows[] = {
     {"LBS_EXTENDEDSEL", LBS_EXTENDEDSEL},
     {"LVS_REPORT", LVS_REPORT}, {"LVS_SINGLESEL", LVS_SINGLESEL}, {"LVS_SHOWSELALWAYS", LVS_SHOWSELALWAYS},
     {"LVS_NOCOLUMNHEADER", LVS_NOCOLUMNHEADER},
+    {"LVS_EDITLABELS", 0x200}, {"LVS_OWNERDRAWFIXED", 0x400}, {"LVS_OWNERDATA", 0x1000},
+    {"LVS_NOSORTHEADER", 0x8000},
 };
 
 bool same(std::string_view a, std::string_view b) {
