@@ -48,6 +48,12 @@ enum : unsigned {
   rangeGELE = 297,
   fieldIsEmpty = 336,
   dateOutOfRange = 344,
+  // Lists and the log message dialog.
+  noneText = 60,
+  selectedRangeFormat = 286,
+  layerListColumns = 330,
+  logButtonOK = 362,
+  logButtonIgnore = 363,
   count = 400
 };
 }  // namespace keloview_text
