@@ -1,19 +1,140 @@
 #include "ui/controls/list_helpers.h"
 
+#include <wx/window.h>
+
+#include "platform/ui/dc.h"
+#include "platform/ui/system_metrics.h"
+#include "platform/ui/window_class.h"
+#include "platform/ui/window_ops.h"
+#include "ui/controls/style_pick_hook.h"
+
 namespace Kelo {
+
+using namespace kwin;
 
 namespace {
 
-int select_by_data(kwin::CItemBox& box, std::uintptr_t data) {
+int select_by_data(CItemBox& box, std::uintptr_t data) {
   const int count = box.GetCount();
   for (int i = 0; i < count; ++i)
     if (box.GetItemData(i) == data) return box.SetCurSel(i);
   return -1;
 }
 
+int attach_data(CItemBox& box, int index, std::uintptr_t data) {
+  if (index < 0) return index;
+  return box.SetItemData(index, data) == -1 ? -1 : index;
+}
+
+void invalidate_bounds(CListCtrl& list, int item) {
+  RECT r;
+  if (list.GetItemRect(item, &r, LVIR_BOUNDS)) InvalidateRect(list.GetSafeHwnd(), &r, true);
+}
+
 }  // namespace
 
-int SelectByItemData(kwin::CComboBox& box, std::uintptr_t data) { return select_by_data(box, data); }
-int SelectByItemData(kwin::CListBox& box, std::uintptr_t data) { return select_by_data(box, data); }
+int SelectByItemData(CComboBox& box, std::uintptr_t data) { return select_by_data(box, data); }
+int SelectByItemData(CListBox& box, std::uintptr_t data) { return select_by_data(box, data); }
+
+void InvalidateItemRect(CListCtrl& list, int item) {
+  if (item < 0) return;
+  invalidate_bounds(list, item);
+}
+
+int InvalidateSelectedItemRect(CListCtrl& list, int start) {
+  const int item = list.GetNextItem(start, LVNI_SELECTED);
+  if (item >= 0) invalidate_bounds(list, item);
+  return item;
+}
+
+int FindItemDataIndex(CListCtrl& list, std::uintptr_t data) {
+  const int count = list.GetItemCount();
+  for (int i = 0; i < count; ++i)
+    if (list.GetItemData(i) == data) return i;
+  return -1;
+}
+
+int AddStringData(CComboBox& box, const char16_t* text, std::uintptr_t data) {
+  return attach_data(box, box.AddString(text ? text : u""), data);
+}
+int InsertStringData(CComboBox& box, int index, const char16_t* text, std::uintptr_t data) {
+  return attach_data(box, box.InsertString(index, text ? text : u""), data);
+}
+int AddStringData(CListBox& box, const char16_t* text, std::uintptr_t data) {
+  return attach_data(box, box.AddString(text ? text : u""), data);
+}
+int InsertStringData(CListBox& box, int index, const char16_t* text, std::uintptr_t data) {
+  return attach_data(box, box.InsertString(index, text ? text : u""), data);
+}
+
+void OnMeasureItem_CheckListBox(CWnd* listBox, MEASUREITEMSTRUCT* mis) {
+  if (!listBox || !mis) return;
+  wxWindow* w = listBox->GetWxWindow();
+  if (!w) return;
+  int width = 0, height = 0, descent = 0, leading = 0;
+  w->GetTextExtent(wxString::FromUTF8("Ag"), &width, &height, &descent, &leading);
+  mis->itemHeight = static_cast<UINT>(height + leading);
+}
+
+void DrawListCtrlColorPicker(NMLVCUSTOMDRAW* cd, CListCtrl& list, const color_4<unsigned char>& colour,
+                             int pressedItem) {
+  if (!cd || !cd->nmcd.hdc) return;
+  const int item = static_cast<int>(cd->nmcd.dwItemSpec);
+  RECT cell;
+  if (!list.GetSubItemRect(item, cd->iSubItem, LVIR_LABEL, &cell)) return;
+  canvas& dc = *cd->nmcd.hdc;
+  COLORREF back = GetSysColor(COLOR_WINDOW);
+  if (list.GetItemState(item, LVIS_SELECTED))
+    back = GetSysColor(GetFocus() == list.GetSafeHwnd() ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+  dc.FillSolidRect(cell, back);
+  const RECT inner{cell.left + 4, cell.top + 2, cell.right - 4, cell.bottom - 2};
+  const RECT swatch{inner.left, inner.top, inner.right - 9, inner.bottom};
+  const RECT button{inner.right - 9, inner.top, inner.right, inner.bottom};
+  dc.FillSolidRect(swatch, GetSysColor(COLOR_BTNSHADOW));
+  dc.FillSolidRect(RECT{swatch.left + 1, swatch.top + 1, swatch.right - 1, swatch.bottom - 1},
+                   RGB(colour.red, colour.green, colour.blue));
+  dc.FillSolidRect(button, GetSysColor(COLOR_WINDOW));
+  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+  if (pressedItem == item) dc.Draw3dRect(button, shadow, light);
+  else dc.Draw3dRect(button, light, shadow);
+  const int cy = (button.top + button.bottom) / 2;
+  const COLORREF arrow = GetSysColor(COLOR_BTNTEXT);
+  dc.FillSolidRect(RECT{button.left + 2, cy - 1, button.left + 7, cy}, arrow);
+  dc.FillSolidRect(RECT{button.left + 3, cy, button.left + 6, cy + 1}, arrow);
+  dc.FillSolidRect(RECT{button.left + 4, cy + 1, button.left + 5, cy + 2}, arrow);
+}
+
+bool OnClickedListCtrlColorPicker(NMITEMACTIVATE* click, CListCtrl& list, color_4<unsigned char>& colour,
+                                  int* pressedItem, bool alpha) {
+  if (!click) return false;
+  RECT cell;
+  if (!list.GetSubItemRect(click->iItem, click->iSubItem, LVIR_LABEL, &cell)) return false;
+  if (click->ptAction.x < cell.right - 13 || click->ptAction.x >= cell.right) return false;
+  const HWND hwnd = list.GetSafeHwnd();
+  if (pressedItem) {
+    *pressedItem = click->iItem;
+    InvalidateRect(hwnd, &cell, true);
+    UpdateWindow(hwnd);
+  }
+  bool changed = false;
+  style_pick_request request;
+  request.screen = ClientToScreen(hwnd, POINT{cell.left, cell.bottom});
+  request.colour = colour;
+  request.alpha = alpha;
+  if (!alpha) request.colour.alpha = 255;
+  if (RunStylePicker(&list, style_pick_kind::colour, request) == IDOK) {
+    color_4<unsigned char> chosen = request.colour;
+    if (!alpha) chosen.alpha = 255;
+    changed = chosen.red != colour.red || chosen.green != colour.green || chosen.blue != colour.blue ||
+              chosen.alpha != colour.alpha;
+    if (changed) colour = chosen;
+  }
+  if (pressedItem) {
+    *pressedItem = -1;
+    InvalidateRect(hwnd, &cell, true);
+  }
+  SetFocus(hwnd);
+  return changed;
+}
 
 }  // namespace Kelo
