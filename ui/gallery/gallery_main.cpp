@@ -34,6 +34,12 @@
 #include "ui/controls/edit_ctrl.h"
 #include "ui/controls/data_exchange_ex.h"
 #include "ui/controls/kelo_dialog.h"
+#include "platform/ui/window_class.h"
+#include "ui/controls/grid_ctrl.h"
+#include "ui/controls/log_message_dialog.h"
+#include "ui/controls/paged_list_ctrl.h"
+#include "ui/framework/keloview_resources.h"
+#include "ui/framework/log_buffer.h"
 
 namespace {
 
@@ -188,6 +194,88 @@ class buttons_and_edits : public Kelo::CKeloDialog {
   Kelo::CKeloIconButton m_icon;
 };
 
+// A grid with row labels and a read-only column, a list with check boxes,
+// and a paged list showing its first page.
+class lists_dialog : public Kelo::CKeloDialog {
+ public:
+  lists_dialog() : CKeloDialog(103u, nullptr, false) {}
+
+ protected:
+  bool OnInitDialog() override {
+    CKeloDialog::OnInitDialog();
+    if (m_grid.SubclassDlgItem(1301, *this)) {
+      m_grid.InsertColumn(0, u"", kwin::LVCFMT_CENTER, 30, 0);
+      m_grid.InsertColumn(1, u"Time", kwin::LVCFMT_LEFT, 110, 1);
+      m_grid.InsertColumn(2, u"Level", kwin::LVCFMT_RIGHT, 70, 2);
+      m_grid.set_has_label(true);
+      m_grid.set_label_format(kwin::LVCFMT_CENTER);
+      m_grid.set_column_read_only(1, true);
+      const char16_t* levels[] = {u"1.20", u"1.45", u"1.90", u"2.35"};
+      for (int r = 0; r < 4; ++r) {
+        m_grid.InsertItem(r, std::u16string(1, char16_t(u'1' + r)));
+        m_grid.SetItemText(r, 1, u"2024/07/01 1" + std::u16string(1, char16_t(u'0' + r)) + u":00");
+        m_grid.SetItemText(r, 2, levels[r]);
+      }
+      m_grid.select_rowcol(1, 2);
+    }
+    if (m_list.SubclassDlgItem(1303, *this)) {
+      m_list.SetExtendedStyle(kwin::LVS_EX_CHECKBOXES | kwin::LVS_EX_FULLROWSELECT | kwin::LVS_EX_GRIDLINES);
+      m_list.InsertColumn(0, u"Layer", kwin::LVCFMT_LEFT, 110, 0);
+      m_list.InsertColumn(1, u"Kind", kwin::LVCFMT_LEFT, 90, 1);
+      const char16_t* names[] = {u"Rivers", u"Roads", u"Buildings", u"Rain gauges"};
+      const char16_t* kinds[] = {u"Line", u"Line", u"Polygon", u"Point"};
+      for (int r = 0; r < 4; ++r) {
+        m_list.InsertItem(r, names[r]);
+        m_list.SetItemText(r, 1, kinds[r]);
+        m_list.SetCheck(r, r != 2);
+      }
+      m_list.SetItemState(0, kwin::LVIS_SELECTED | kwin::LVIS_FOCUSED, kwin::LVIS_SELECTED | kwin::LVIS_FOCUSED);
+    }
+    const kwin::RECT r = MapDialogRect(kwin::RECT{7, 100, 323, 164});
+    if (m_paged.create(kwin::WS_CHILD | kwin::WS_VISIBLE, r, GetSafeHwnd(), 1305)) {
+      m_paged.appned_column(u"Gauge", 2);
+      m_paged.appned_column(u"Level", 1);
+      m_paged.appned_column(u"Time", 2);
+      m_paged.set_label_height(20);
+      m_paged.set_item_count_per_page(4);
+      m_paged.set_items(10, 0);
+    }
+    return true;
+  }
+  kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override {
+    if (msg == kwin::WM_NOTIFY) {
+      auto* h = reinterpret_cast<kwin::NMHDR*>(lParam);
+      if (h->code == Kelo::KPLN_GETTEXT) {
+        auto* t = reinterpret_cast<Kelo::KeloPagedListGetText*>(h);
+        const char16_t digit = char16_t(u'0' + t->item % 10);
+        t->text = t->column == 0 ? u"Gauge " + std::u16string(1, digit)
+                  : t->column == 1 ? u"1." + std::u16string(1, digit) + u" m"
+                                   : u"2024/07/01 10:" + std::u16string(1, digit) + u"0";
+        return 1;
+      }
+    }
+    return CKeloDialog::WindowProc(msg, wParam, lParam);
+  }
+
+ private:
+  Kelo::CKeloGridCtrl m_grid;
+  kwin::CListCtrl m_list;
+  Kelo::CKeloPagedListCtrl m_paged;
+};
+
+// The log message dialog over a few messages, with both buttons.
+class log_messages : public Kelo::CLogMessageDialog {
+ public:
+  log_messages() : CLogMessageDialog(&m_log, 3) {
+    m_log.Add(Kelo::CKeloLogBuffer::log_error, u"rivers.shp: the record 12 is cut short.");
+    m_log.Add(Kelo::CKeloLogBuffer::log_info, u"roads.shp: 3 records without a shape were left out.");
+    m_log.Add(Kelo::CKeloLogBuffer::log_info, u"gauges.csv: 148 points read.");
+  }
+
+ private:
+  Kelo::CKeloLogBuffer m_log;
+};
+
 wxString to_wx(const std::u16string& s) {
   wxString out;
   for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
@@ -262,7 +350,7 @@ class gallery_app : public wxApp {
       m_pending->DestroyWindow();
       m_pending = nullptr;
     }
-    if (m_next == 2 * std::size(m_languages) + 1) {
+    if (m_next == 2 * std::size(m_languages) + 3) {
       // Last, the frame of panes.
       if (!m_panes) {
         m_panes = std::make_unique<gallery::panes_frame>();
@@ -289,31 +377,46 @@ class gallery_app : public wxApp {
     const char* lang = m_languages[turn % 2];
     const bool first = turn < 2;
     const bool controls = turn == 2 * std::size(m_languages);
+    // Turns after the controls: the lists, then the log message dialog.
+    const bool lists = turn == 2 * std::size(m_languages) + 1;
+    const bool log = turn == 2 * std::size(m_languages) + 2;
     Kelo::CPathConf::InitLangSpecificConfigPath(Kelo::from_utf8((m_root / "conf").string()),
                                                 Kelo::from_utf8((m_root / "lang" / lang).string()));
     auto mgr = std::make_unique<Kelo::resource_mgr>(u"keloview_gallery.res.xml", gallery_data);
     Kelo::xml::LoadErrorInfo error;
     std::unique_ptr<Kelo::CKeloDialog> dialog;
-    if (controls)
+    if (log)
+      dialog = std::make_unique<log_messages>();
+    else if (lists)
+      dialog = std::make_unique<lists_dialog>();
+    else if (controls)
       dialog = std::make_unique<buttons_and_edits>();
     else if (first)
       dialog = std::make_unique<layer_settings>(*mgr);
     else
       dialog = std::make_unique<run_settings>();
-    const unsigned id = controls ? 102u : first ? 100u : 101u;
+    const unsigned id = log ? 2018u : lists ? 103u : controls ? 102u : first ? 100u : 101u;
+    // The log message dialog is the library's own: its template and texts.
+    std::unique_ptr<kwin::module_state_scope> library_scope;
+    if (log) {
+      library_scope = std::make_unique<kwin::module_state_scope>(Kelo::keloview_module());
+      Kelo::xml::LoadErrorInfo library_error;
+      if (!Kelo::keloview_resources().initialize(&library_error)) ++m_failures;
+    }
     if (!mgr->initialize(&error)) {
       std::fprintf(stderr, "keloview_gallery: %s\n", Kelo::to_utf8(error.getMessage()).c_str());
       ++m_failures;
-    } else if (!dialog->Create(id, mgr.get(), nullptr)) {
+    } else if (!dialog->Create(id, log ? &Kelo::keloview_resources() : mgr.get(), nullptr)) {
       std::fprintf(stderr, "keloview_gallery: the %s dialog was not made\n", lang);
       ++m_failures;
     } else {
-      dialog->GetWxWindow()->Move(controls ? 560 : 20 + 520 * static_cast<int>(turn % 2), controls ? 600 : first ? 20 : 420);
+      dialog->GetWxWindow()->Move(log || lists ? 20 : controls ? 560 : 20 + 520 * static_cast<int>(turn % 2),
+                                  log || lists ? 600 : controls ? 600 : first ? 20 : 420);
       dialog->GetWxWindow()->Show();
       if (!m_shots.empty()) {
         m_pending = dialog.get();
         m_pendingLang = lang;
-        m_pendingName = controls ? "buttonsAndEdits" : first ? "layerSettings" : "runSettings";
+        m_pendingName = log ? "logMessages" : lists ? "lists" : controls ? "buttonsAndEdits" : first ? "layerSettings" : "runSettings";
       }
     }
     m_managers.push_back(std::move(mgr));
