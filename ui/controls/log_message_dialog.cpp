@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/dc.h"
 #include "platform/ui/window_ops.h"
@@ -54,13 +56,13 @@ void CLogMessageDialog::DoDataExchange(CDataExchange* dx) {
 }
 
 int CLogMessageDialog::WidestText(CDC& dc, const CKeloLogBuffer& buffer) {
-  // Measuring every text exactly costs too much for long logs: the sum of
-  // per-character advances bounds each text closely, so only the texts that
-  // may be the widest are measured.
+  // Measuring every text costs too much for long logs. The sum of cached
+  // per-character advances is within a little of each text's width, so the
+  // texts are measured widest estimate first until no later one can be
+  // wider (at most a few hundred; beyond that the estimate stands).
   std::unordered_map<char16_t, int> advance;
   const auto& entries = buffer.Entries();
-  std::vector<int> estimate(entries.size());
-  int best = 0;
+  std::vector<std::pair<int, std::size_t>> order(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     int w = 0;
     for (char16_t c : entries[i].text) {
@@ -68,13 +70,17 @@ int CLogMessageDialog::WidestText(CDC& dc, const CKeloLogBuffer& buffer) {
       if (it == advance.end()) it = advance.emplace(c, dc.GetTextExtent(std::u16string(1, c)).cx).first;
       w += it->second;
     }
-    estimate[i] = w;
-    best = std::max(best, w);
+    order[i] = {w, i};
   }
-  const int threshold = best - best / 10 - 16;
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  constexpr std::size_t max_measured = 256;
   int widest = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (estimate[i] >= threshold) widest = std::max(widest, static_cast<int>(dc.GetTextExtent(entries[i].text).cx));
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const int margin = order[k].first / 50 + 4;
+    if (order[k].first + margin < widest) break;
+    if (k == max_measured) return std::max(widest, order[k].first + margin);
+    widest = std::max(widest, static_cast<int>(dc.GetTextExtent(entries[order[k].second].text).cx));
+  }
   return widest;
 }
 
