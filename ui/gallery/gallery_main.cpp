@@ -36,6 +36,7 @@
 #include "ui/controls/kelo_dialog.h"
 #include "platform/ui/window_class.h"
 #include "ui/controls/grid_ctrl.h"
+#include "ui/controls/layer_list_ctrl.h"
 #include "ui/controls/log_message_dialog.h"
 #include "ui/controls/paged_list_ctrl.h"
 #include "ui/framework/keloview_resources.h"
@@ -240,6 +241,24 @@ class lists_dialog : public Kelo::CKeloDialog {
       m_paged.set_item_count_per_page(4);
       m_paged.set_items(10, 0);
     }
+    m_entries.resize(4);
+    const char16_t* names[] = {u"Main road", u"Side road", u"River", u"Park"};
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+      Kelo::layer_entry& e = m_entries[i];
+      e.no = static_cast<std::uint32_t>(i + 1);
+      e.flags = Kelo::layer_defined | (i != 3 ? Kelo::layer_visible : 0u);
+      e.set_name(names[i]);
+      e.line_style = {0, static_cast<std::int32_t>(3 - i % 3), {static_cast<unsigned char>(200 - 50 * i), 60, 40, 255}};
+      e.fill_style = {i == 1 ? 1 : 0, 40, {120, 180, static_cast<unsigned char>(90 + 40 * i), 255}};
+      e.fontType = static_cast<std::int32_t>(i);
+      e.scaleMin = 0;
+      e.scaleMax = 25000 * static_cast<std::int32_t>(i + 1);
+    }
+    if (m_layers.SubclassDlgItem(1307, *this)) {
+      m_layers.SetupColumns();
+      m_layers.SetLayerEntries(&m_entries);
+      m_layers.SetItemState(0, kwin::LVIS_SELECTED, kwin::LVIS_SELECTED);
+    }
     return true;
   }
   kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override {
@@ -261,6 +280,8 @@ class lists_dialog : public Kelo::CKeloDialog {
   Kelo::CKeloGridCtrl m_grid;
   kwin::CListCtrl m_list;
   Kelo::CKeloPagedListCtrl m_paged;
+  std::vector<Kelo::layer_entry> m_entries;
+  Kelo::CKeloLayerListCtrl m_layers{nullptr};
 };
 
 // The log message dialog over a few messages, with both buttons.
@@ -398,6 +419,11 @@ class gallery_app : public wxApp {
     const unsigned id = log ? 2018u : lists ? 103u : controls ? 102u : first ? 100u : 101u;
     // The log message dialog is the library's own: its template and texts.
     std::unique_ptr<kwin::module_state_scope> library_scope;
+    if (lists) {
+      // The item lists' texts (column captions, the none text) are the library's.
+      Kelo::xml::LoadErrorInfo library_error;
+      if (!Kelo::keloview_resources().initialize(&library_error)) ++m_failures;
+    }
     if (log) {
       library_scope = std::make_unique<kwin::module_state_scope>(Kelo::keloview_module());
       Kelo::xml::LoadErrorInfo library_error;
@@ -411,7 +437,7 @@ class gallery_app : public wxApp {
       ++m_failures;
     } else {
       dialog->GetWxWindow()->Move(log || lists ? 20 : controls ? 560 : 20 + 520 * static_cast<int>(turn % 2),
-                                  log || lists ? 600 : controls ? 600 : first ? 20 : 420);
+                                  log || lists ? 20 : controls ? 600 : first ? 20 : 420);
       dialog->GetWxWindow()->Show();
       if (!m_shots.empty()) {
         m_pending = dialog.get();
