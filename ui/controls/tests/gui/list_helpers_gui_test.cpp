@@ -51,8 +51,8 @@ TEST(ListHelpersGui, StringsWithDataAndSelection) {
   ASSERT_EQ(dlg.Create(107u, nullptr), 1);
   CComboBox sorted;
   CListBox names;
-  ASSERT_TRUE(sorted.SubclassDlgItem(1601, dlg));
-  ASSERT_TRUE(names.SubclassDlgItem(1602, dlg));
+  ASSERT_TRUE(sorted.SubclassDlgItem(1651, dlg));
+  ASSERT_TRUE(names.SubclassDlgItem(1652, dlg));
   EXPECT_EQ(AddStringData(sorted, u"pear", 3), 0);
   EXPECT_EQ(AddStringData(sorted, u"apple", 1), 0) << "the sorted place";
   EXPECT_EQ(AddStringData(sorted, u"fig", 2), 1);
@@ -77,7 +77,7 @@ TEST(ListHelpersGui, StringsWithDataAndSelection) {
   EXPECT_LT(mis.itemHeight, 40u);
 
   CListCtrl list;
-  ASSERT_TRUE(list.SubclassDlgItem(1603, dlg));
+  ASSERT_TRUE(list.SubclassDlgItem(1653, dlg));
   list.InsertColumn(0, u"Name", LVCFMT_LEFT, 80, 0);
   for (int i = 0; i < 4; ++i) {
     list.InsertItem(i, u"r");
@@ -102,7 +102,7 @@ TEST(ListHelpersGui, ColourCellsDrawnAndClicked) {
   ASSERT_EQ(dlg.Create(107u, nullptr), 1);
   dlg.GetWxWindow()->Show();
   CListCtrl list;
-  ASSERT_TRUE(list.SubclassDlgItem(1603, dlg));
+  ASSERT_TRUE(list.SubclassDlgItem(1653, dlg));
   list.InsertColumn(0, u"Name", LVCFMT_LEFT, 60, 0);
   list.InsertColumn(1, u"Colour", LVCFMT_LEFT, 70, 1);
   list.InsertItem(0, u"river");
