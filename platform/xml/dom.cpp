@@ -573,6 +573,17 @@ attribute_map node::attributes() const {
   return attribute_map(*this);
 }
 
+std::vector<std::pair<CKeloString, CKeloString>> node::namespace_declarations() const {
+  std::vector<std::pair<CKeloString, CKeloString>> out;
+  xmlNodePtr n = need(m_node);
+  if (n->type != XML_ELEMENT_NODE) return out;
+  for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next) {
+    std::string name = ns->prefix ? "xmlns:" + std::string(reinterpret_cast<const char*>(ns->prefix)) : "xmlns";
+    out.emplace_back(from_utf8(name.c_str()), W(ns->href));
+  }
+  return out;
+}
+
 // ---- selection ----
 
 std::string translate_zero_based_path(std::string_view p) {

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kernel/foundation/kelo_string.h"
@@ -145,6 +146,9 @@ class KELOBASE_API node {
 
   // Attributes of an element; a null map for other nodes.
   attribute_map attributes() const;
+  // The namespace declarations the element itself makes, in order, as
+  // attribute pairs: ("xmlns:prefix" or "xmlns", the namespace name).
+  std::vector<std::pair<CKeloString, CKeloString>> namespace_declarations() const;
 
   // Path selection from this node; "[n]" counts from 0. A path the language
   // rejects raises dom_error.

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "ui/gis/kml/kml_geometries.h"
+
 namespace Kelo::KML {
 namespace {
 
@@ -10,9 +12,14 @@ struct geometry_class {
   Geometry::factory make;
 };
 
-geometry_class g_classes[] = {
-    {u"Point", nullptr}, {u"LineString", nullptr}, {u"LinearRing", nullptr}, {u"Polygon", nullptr},
-    {u"MultiGeometry", nullptr},
+template <class T>
+Geometry* make() {
+  return new T;
+}
+
+const geometry_class g_classes[] = {
+    {u"Point", make<Point>},     {u"LineString", make<LineString>},       {u"LinearRing", make<LinearRing>},
+    {u"Polygon", make<Polygon>}, {u"MultiGeometry", make<MultiGeometry>},
 };
 
 }  // namespace
@@ -20,15 +27,6 @@ geometry_class g_classes[] = {
 Geometry::~Geometry() = default;
 
 bool Geometry::WalkGeometries(const Placemark* placemark, const walker& fn) const { return fn(placemark, this); }
-
-bool Geometry::register_class(const char16_t* name, factory make) {
-  for (auto& c : g_classes)
-    if (CKeloString(c.name).Compare(name) == 0) {
-      c.make = make;
-      return true;
-    }
-  return false;
-}
 
 Geometry::factory Geometry::class_for(const CKeloString& name) {
   for (const auto& c : g_classes)

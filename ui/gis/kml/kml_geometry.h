@@ -32,9 +32,8 @@ class KELOVIEW_API Geometry : public Object {
   // The colour of the last drawing: red in the lowest byte, no alpha.
   uint32_t icon_color() const { return m_icon_color; }
 
-  // Binds an element name ("Point", "LineString", "LinearRing", "Polygon",
-  // "MultiGeometry") to the class that reads it; false for other names.
-  static bool register_class(const char16_t* name, factory make);
+  // The class that reads an element of the name ("Point", "LineString",
+  // "LinearRing", "Polygon", "MultiGeometry"); null for other names.
   static factory class_for(const CKeloString& name);
 
  protected:

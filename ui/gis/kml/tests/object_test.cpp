@@ -5,6 +5,7 @@
 
 #include "kml_test_util.h"
 #include "ui/gis/kml/kml_geometry.h"
+#include "ui/gis/kml/kml_geometries.h"
 #include "ui/gis/kml/kml_styles.h"
 #include "ui/gis/kml/kml_views.h"
 
@@ -58,21 +59,6 @@ TEST(ObjectProtocol, EveryCountedObjectStepsTheProgressOnce) {
   EXPECT_EQ(uint64_t(progress.pos), count);
 }
 
-class test_point : public Geometry {
- public:
-  static Geometry* make() { return new test_point; }
-  const char16_t* TagName() const override { return u"Point"; }
-  void get_bounds(latlon_range&) const override {}
-  bool get_location(latlonalt&) const override { return false; }
-  void create_shape(const CShapeParams&, const Feature*, const char16_t*) const override {}
-  int icon_image(const IconIndices& i) const override { return i.index[5]; }
-  GeometryType type() const override { return geometry_point; }
-  CKeloString seen;
-
- protected:
-  void parse_element(const dom::node& child, const CKeloString& name) override { seen += name + u";"; }
-};
-
 class dispatcher : public Object {
  public:
   const char16_t* TagName() const override { return u"x"; }
@@ -82,17 +68,24 @@ class dispatcher : public Object {
 TEST(ObjectProtocol, GeometryDispatchMakesTheNamedClassOnly) {
   auto doc = kml_test::parse_text("<Point id=\"p\"><coordinates>1,2</coordinates></Point>");
   dom::node node = doc.root_element();
-  EXPECT_FALSE(dispatcher::parse_geometry(node, u"Point"));  // no class bound yet
-  EXPECT_TRUE(Geometry::register_class(u"Point", &test_point::make));
-  EXPECT_FALSE(Geometry::register_class(u"Circle", &test_point::make));
   auto g = dispatcher::parse_geometry(node, u"Point");
   ASSERT_TRUE(g);
   EXPECT_EQ(g->get_ref_count(), 1);
   EXPECT_EQ(to_utf8(g->id), "p");
-  EXPECT_EQ(to_utf8(static_cast<test_point*>(g.get())->seen), "coordinates;");
-  for (const char16_t* other : {u"point", u"kml:Point", u"Style", u"#text"})
+  ASSERT_TRUE(dynamic_cast<Point*>(g.get()));
+  EXPECT_EQ(static_cast<Point*>(g.get())->coordinates.size(), 1u);
+  const std::pair<const char16_t*, GeometryType> classes[] = {{u"LineString", geometry_line_string},
+                                                              {u"LinearRing", geometry_linear_ring},
+                                                              {u"Polygon", geometry_polygon},
+                                                              {u"MultiGeometry", geometry_multi_geometry}};
+  for (const auto& [name, type] : classes) {
+    auto other = dispatcher::parse_geometry(node, name);
+    ASSERT_TRUE(other) << to_utf8(name);
+    EXPECT_EQ(other->type(), type) << to_utf8(name);
+    EXPECT_EQ(to_utf8(other->TagName()), to_utf8(name));
+  }
+  for (const char16_t* other : {u"point", u"kml:Point", u"Style", u"#text", u"Geometry"})
     EXPECT_FALSE(dispatcher::parse_geometry(node, other)) << to_utf8(other);
-  Geometry::register_class(u"Point", nullptr);
 }
 
 TEST(ObjectProtocol, StaticWritersMakeOneTextElementEach) {
