@@ -7,7 +7,7 @@ namespace {
 
 class CNotifyHandler : public Kelo::world_notify_handler {
  public:
-  void notify(const char16_t* subject, const char16_t* message) override { WriteLoadingProgress(subject, message); }
+  void notify(const char16_t* subject, const char16_t* message, bool) override { WriteLoadingProgress(subject, message); }
 };
 
 }  // namespace

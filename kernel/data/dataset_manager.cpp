@@ -60,7 +60,7 @@ dataset_manager_ptr world::load_dataset(const pathname& path, world_notify_handl
   dataset_manager_ptr manager(new dataset_mgr_impl(this));
   if (!manager->start()) return dataset_manager_ptr();
   if (!manager->load(path, handler)) return dataset_manager_ptr();
-  if (handler) handler->notify(u"", u"");
+  if (handler) handler->notify(u"", u"", false);
   return manager;
 }
 
@@ -108,7 +108,7 @@ bool dataset_mgr_impl::load_description(const data_source_ptr& parent, const pat
   if (handler) {
     CKeloString text = CKeloString(source->location().c_str()) + name.c_str();
     text.Replace(u'\\', u'/');
-    handler->notify(nullptr, text.GetString());
+    handler->notify(nullptr, text.GetString(), false);
   }
   xbuffer bytes;
   if (!source->read(name.c_str(), bytes, data_source_interface::read_use_cache, nullptr)) return false;

@@ -30,8 +30,9 @@ class KELOBASE_API world_notify_handler {
   world_notify_handler(world_notify_handler&&) = default;
   world_notify_handler& operator=(const world_notify_handler&) = default;
   world_notify_handler& operator=(world_notify_handler&&) = default;
-  // Either text may be null.
-  virtual void notify(const char16_t* subject, const char16_t* message) = 0;
+  // Either text may be null; redraw asks a splash to collect the loaded
+  // modules' pictures again.
+  virtual void notify(const char16_t* subject, const char16_t* message, bool redraw) = 0;
 
  protected:
   ~world_notify_handler() = default;

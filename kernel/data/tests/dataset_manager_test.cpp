@@ -25,7 +25,7 @@ namespace {
 
 struct recording_handler : world_notify_handler {
   std::vector<std::string> messages;
-  void notify(const char16_t* subject, const char16_t* message) override {
+  void notify(const char16_t* subject, const char16_t* message, bool) override {
     messages.push_back(std::string(subject ? "s:" + to_utf8(CKeloString(subject)) : "-") + "|" +
                        (message ? to_utf8(CKeloString(message)) : "-"));
   }
