@@ -1,0 +1,33 @@
+// The least of the application framework the controls use: the version
+// text and its default, the batch flag, and the module list asked for
+// splash pictures.
+#include <gtest/gtest.h>
+
+#include "kernel/imaging/image_buffer.h"
+#include "ui/framework/kelo_app.h"
+
+using namespace Kelo;
+
+TEST(KeloApp, VersionTextAndBatchFlag) {
+  CKeloApp app;
+  EXPECT_FALSE(app.IsBatchMode());
+  EXPECT_EQ(app.VersionString(), u"Tarvel Version 3.4.11");
+  app.SetVersionSetting(u"Tarvel Version 9.0 beta");
+  EXPECT_EQ(app.VersionString(), u"Tarvel Version 9.0 beta");
+  app.SetVersionSetting(u"");
+  EXPECT_EQ(app.VersionString(), u"Tarvel Version 3.4.11");
+}
+
+TEST(KeloApp, ModulesInLoadOrderOfferNoPictureByDefault) {
+  CKeloModuleMgr mgr;
+  CKeloModule a, b;
+  mgr.add_module(&a);
+  mgr.add_module(&b);
+  ASSERT_EQ(mgr.modules().size(), 2u);
+  EXPECT_EQ(mgr.modules()[0], &a);
+  image_buffer image;
+  EXPECT_FALSE(a.get_splash_image(image));
+  EXPECT_TRUE(image.empty());
+  mgr.remove_module(&a);
+  EXPECT_EQ(mgr.modules().front(), &b);
+}
