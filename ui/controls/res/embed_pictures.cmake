@@ -1,6 +1,7 @@
 # Writes OUT: a source that registers the library's pictures as binary
 # resources of its module: cursor_<id>.png as type "CURSORPNG" with that id,
-# pushpin.png as type "PNG" with id 100.
+# pushpin.png as type "PNG" with id 100, progress_<id>.png as type "PNG" and
+# gz_<id>.gz (gzip members) as type "GZ" with their ids.
 #   cmake -DRES_DIR=... -DOUT=... -P embed_pictures.cmake
 file(GLOB cursors ${RES_DIR}/cursor_*.png)
 list(SORT cursors)
@@ -19,6 +20,22 @@ foreach(path ${cursors})
 endforeach()
 embed(${RES_DIR}/pushpin.png pushpin)
 string(APPEND calls "  Kelo::register_binary_resource(module, 100u, \"PNG\", pushpin, sizeof pushpin);\n")
+file(GLOB extra_pngs ${RES_DIR}/progress_*.png)
+file(GLOB gz_members ${RES_DIR}/gz_*.gz)
+list(SORT extra_pngs)
+list(SORT gz_members)
+foreach(path ${extra_pngs})
+  get_filename_component(name ${path} NAME_WE)
+  string(REPLACE "progress_" "" id ${name})
+  embed(${path} ${name})
+  string(APPEND calls "  Kelo::register_binary_resource(module, ${id}u, \"PNG\", ${name}, sizeof ${name});\n")
+endforeach()
+foreach(path ${gz_members})
+  get_filename_component(name ${path} NAME_WE)
+  string(REPLACE "gz_" "" id ${name})
+  embed(${path} ${name})
+  string(APPEND calls "  Kelo::register_binary_resource(module, ${id}u, \"GZ\", ${name}, sizeof ${name});\n")
+endforeach()
 file(WRITE ${OUT}.tmp "// Generated from ui/controls/res by embed_pictures.cmake.\n#include \"kernel/foundation/binary_resource.h\"\n\nnamespace {\n${arrays}}  // namespace\n\nvoid keloview_register_pictures(const void* module) {\n${calls}}\n")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUT}.tmp)
