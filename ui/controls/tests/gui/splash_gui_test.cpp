@@ -1,0 +1,140 @@
+// The splash window on the test clock: the first texts, notify rules, the
+// wipe of a module's picture one step per tick, the close 500 ms after the
+// last step, notify without a splash; and the splash picture with fixed
+// version and build lines against a reference picture.
+#include <gtest/gtest.h>
+
+#include "platform/ui/canvas.h"
+#include "platform/ui/timer.h"
+#include "platform/ui/window_ops.h"
+#include "ui/controls/splash_wnd.h"
+#include "ui/controls/tests/golden_image.h"
+#include "ui/controls/tests/gui/gui_support.h"
+#include "ui/framework/kelo_app.h"
+
+using namespace Kelo;
+using namespace kwin;
+
+namespace {
+
+struct clock_scope {
+  manual_clock clock;
+  clock_scope() { set_ui_clock(&clock); }
+  ~clock_scope() { set_ui_clock(nullptr); }
+  // Timers run at most every 10 ms, the system's floor.
+  void tick(int ms = 10) {
+    clock.advance(ms);
+    DispatchDueTimers();
+  }
+};
+
+// A module offering a small picture, counting how often it was asked.
+struct picture_module : CKeloModule {
+  int asked = 0;
+  bool get_splash_image(image_buffer& image) override {
+    ++asked;
+    image.create32({40, 20});
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) {
+        unsigned char* p = image.pixels() + y * image.scanline_bytes() + 4 * x;
+        p[0] = 40, p[1] = 160, p[2] = 240, p[3] = 255;
+      }
+    return true;
+  }
+};
+
+struct module_scope {
+  picture_module module;
+  CKeloModule plain;
+  module_scope() {
+    KeloApp().ModuleMgr().add_module(&plain);
+    KeloApp().ModuleMgr().add_module(&module);
+  }
+  ~module_scope() {
+    KeloApp().ModuleMgr().remove_module(&plain);
+    KeloApp().ModuleMgr().remove_module(&module);
+  }
+};
+
+}  // namespace
+
+TEST(SplashGui, LoadingTextsFadesAndClose) {
+  clock_scope t;
+  module_scope modules;
+  auto splash = std::make_unique<CKeloSplashWnd>();
+  ASSERT_TRUE(CKeloSplashWnd::Window());
+  SplashImageContext* c = CKeloSplashWnd::Context();
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->HasPicture());
+  EXPECT_EQ(c->Title(), u"initializing Tarvel");
+  EXPECT_EQ(c->Message(), u"");
+  EXPECT_TRUE(IsWindowVisible(CKeloSplashWnd::Window()));
+  // A second splash in the same process is none.
+  CKeloSplashWnd second;
+  EXPECT_EQ(CKeloSplashWnd::Context(), c);
+
+  splash->notify(nullptr, nullptr, false);
+  EXPECT_EQ(c->Title(), u"initializing Tarvel");
+  splash->notify(u"loading plugins...", u"", false);
+  EXPECT_EQ(c->Title(), u"loading plugins...");
+  EXPECT_TRUE(c->Images().empty());
+  splash->notify(nullptr, u"flood plug-in", true);
+  EXPECT_EQ(c->Title(), u"loading plugins...");
+  EXPECT_EQ(c->Message(), u"flood plug-in");
+  ASSERT_EQ(c->Images().size(), 2u);
+  EXPECT_EQ(modules.module.asked, 1);
+  splash->notify(nullptr, u"next", true);  // modules are asked once
+  EXPECT_EQ(modules.module.asked, 1);
+  const auto& entry = c->Images().at(&modules.module);
+  EXPECT_TRUE(entry.has_image);
+  EXPECT_EQ(entry.row_offset, 128);
+  EXPECT_EQ(entry.fade, 0);
+  EXPECT_FALSE(c->Images().at(&modules.plain).has_image);
+
+  // One step a tick while showing.
+  for (int i = 0; i < 100; ++i) t.tick();
+  EXPECT_EQ(entry.fade, 100);
+  EXPECT_TRUE(c->IsFading());
+  // Closing: the wipe finishes, then the window lingers 500 ms.
+  CKeloSplashWnd::BeginClose();
+  for (int i = 0; i < 155; ++i) t.tick();
+  EXPECT_EQ(entry.fade, 255);
+  EXPECT_FALSE(c->IsFading());
+  t.tick();  // no wipe left: the linger starts
+  t.tick(499);
+  kv_gui::pump(20);
+  EXPECT_TRUE(CKeloSplashWnd::Window());
+  t.tick(1);
+  kv_gui::pump_until([] { return !CKeloSplashWnd::Window(); }, 1000);
+  EXPECT_FALSE(CKeloSplashWnd::Window());
+  EXPECT_EQ(CKeloSplashWnd::Context(), nullptr);
+  // notify without a splash does nothing.
+  splash->notify(u"x", u"y", true);
+  splash.reset();
+  kv_gui::pump(20);
+}
+
+TEST(SplashGui, ClosesHalfASecondAfterTheDestructorWithoutPictures) {
+  CKeloSplashWnd::SetCloseWaitLimit(5000);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    CKeloSplashWnd splash;
+    ASSERT_TRUE(CKeloSplashWnd::Window());
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(CKeloSplashWnd::Window());
+  EXPECT_GE(ms, 500);
+  EXPECT_LT(ms, 4000);
+  kv_gui::pump(20);
+}
+
+TEST(SplashGui, Picture) {
+  SplashImageContext c;
+  c.SetLines(u"Tarvel Version 3.4.11", u"Build 2026-01-15 (4f2a9c1)");
+  c.SetTitle(u"loading datasets...");
+  c.SetMessage(u"/data/flood/dataset.xml");
+  c.LoadImage(HWND{}, SIZE{480, 360});
+  image_canvas out(480, 360);
+  out.BitBlt(0, 0, 480, 360, &c.Display(), 0, 0, SRCCOPY);
+  EXPECT_TRUE(kv_test::matches_golden(out, KELO_GUI_TEST_DATA, "splash_picture", 2, 0.002));
+}
