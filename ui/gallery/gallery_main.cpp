@@ -34,6 +34,13 @@
 #include "ui/controls/edit_ctrl.h"
 #include "ui/controls/data_exchange_ex.h"
 #include "ui/controls/kelo_dialog.h"
+#include "platform/ui/custom_window.h"
+#include "platform/ui/dc.h"
+#include "ui/controls/animation_slider.h"
+#include "ui/controls/progress_dialog.h"
+#include "ui/controls/slider_ctrl.h"
+#include "ui/controls/splash_wnd.h"
+#include "ui/controls/tool_fields.h"
 #include "platform/ui/window_class.h"
 #include "ui/controls/grid_ctrl.h"
 #include "ui/controls/layer_list_ctrl.h"
@@ -297,6 +304,82 @@ class log_messages : public Kelo::CLogMessageDialog {
   Kelo::CKeloLogBuffer m_log;
 };
 
+// The splash picture at half size.
+class splash_view : public kwin::CWnd {
+ public:
+  splash_view() {
+    m_picture.SetTitle(u"loading datasets...");
+    m_picture.SetMessage(u"/data/flood/dataset.xml");
+    m_picture.LoadImage(kwin::HWND{}, kwin::SIZE{480, 360});
+  }
+  kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override {
+    if (msg == kwin::WM_PAINT) {
+      if (wxDC* target = kwin::paint_dc(GetSafeHwnd())) {
+        kwin::window_dc dc(*target);
+        dc.SetStretchBltMode(kwin::HALFTONE);
+        dc.StretchBlt(0, 0, 240, 180, &m_picture.Display(), 0, 0, 480, 360, kwin::SRCCOPY);
+      }
+      return 0;
+    }
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+
+ private:
+  Kelo::SplashImageContext m_picture;
+};
+
+// The sliders, the animation slider, the scale and z-scale fields, the
+// splash picture and a progress dialog in the lower right corner.
+class sliders_and_fields : public Kelo::CKeloDialog {
+ public:
+  sliders_and_fields() : CKeloDialog(150u, nullptr, false) {
+    kwin::WNDCLASSW wc;
+    wc.hInstance = kwin::AfxGetInstanceHandle();
+    wc.lpszClassName = u"KeloGallerySplash";
+    kwin::AfxRegisterClass(wc);
+  }
+
+ protected:
+  bool OnInitDialog() override {
+    const bool r = CKeloDialog::OnInitDialog();
+    const kwin::HWND self = GetSafeHwnd();
+    m_grippers.create({10, 10, 250, 40}, self, 2001);
+    m_grippers.set_gripper_count(2);
+    m_grippers.set_pos(0, 25);
+    m_grippers.set_direction(1, Kelo::CKeloSliderCtrl::above);
+    m_grippers.set_pos(1, 70);
+    m_log.create({10, 45, 250, 75}, self, 2002);
+    m_log.set_gripper_count(1);
+    m_log.set_all_range(0, 1000);
+    m_log.set_range(0, 0, 1000, 1);
+    m_log.set_log_scale(true);
+    m_log.set_pos(0, 100);
+    m_animation.Create({10, 85, 250, 105}, self, 2003);
+    m_animation.SetMax(100);
+    m_animation.SetLimit(75);
+    m_animation.SetPos(40);
+    m_scale.Create({10, 115, 10 + m_scale.CalcExtent(), 141}, self, 2004);
+    m_scale.SetValue(25000);
+    m_zscale.Create({10, 145, 10 + m_zscale.CalcExtent(), 171}, self, 2005);
+    m_zscale.SetValue(2);
+    m_view.CreateEx(0, u"KeloGallerySplash", u"", kwin::WS_CHILD | kwin::WS_VISIBLE, {270, 10, 510, 190}, self, 2006);
+    m_progress.Create(this, this, 2);  // the lower right corner
+    m_progress.DisableProcessEvents(true);
+    m_progress.SetMessage(u"Sampling cross sections");
+    m_progress.SetRange(0, 1000000, 1000);
+    m_progress.SetPos(420000);
+    return r;
+  }
+
+ private:
+  Kelo::CKeloSliderCtrl m_grippers, m_log;
+  Kelo::CKeloAnimationSlider m_animation;
+  Kelo::CKeloScaleCtrl m_scale;
+  Kelo::CKeloZScaleCtrl m_zscale;
+  splash_view m_view;
+  Kelo::CKeloProgressDialog m_progress;
+};
+
 wxString to_wx(const std::u16string& s) {
   wxString out;
   for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
@@ -371,7 +454,7 @@ class gallery_app : public wxApp {
       m_pending->DestroyWindow();
       m_pending = nullptr;
     }
-    if (m_next == 2 * std::size(m_languages) + 3) {
+    if (m_next == 2 * std::size(m_languages) + 4) {
       // Last, the frame of panes.
       if (!m_panes) {
         m_panes = std::make_unique<gallery::panes_frame>();
@@ -401,12 +484,18 @@ class gallery_app : public wxApp {
     // Turns after the controls: the lists, then the log message dialog.
     const bool lists = turn == 2 * std::size(m_languages) + 1;
     const bool log = turn == 2 * std::size(m_languages) + 2;
+    const bool sliders = turn == 2 * std::size(m_languages) + 3;
     Kelo::CPathConf::InitLangSpecificConfigPath(Kelo::from_utf8((m_root / "conf").string()),
                                                 Kelo::from_utf8((m_root / "lang" / lang).string()));
     auto mgr = std::make_unique<Kelo::resource_mgr>(u"keloview_gallery.res.xml", gallery_data);
     Kelo::xml::LoadErrorInfo error;
     std::unique_ptr<Kelo::CKeloDialog> dialog;
-    if (log)
+    if (sliders) {
+      // The library's own texts (the z-scale label) in this language.
+      Kelo::xml::LoadErrorInfo library_error;
+      if (!Kelo::keloview_resources().initialize(&library_error)) ++m_failures;
+      dialog = std::make_unique<sliders_and_fields>();
+    } else if (log)
       dialog = std::make_unique<log_messages>();
     else if (lists)
       dialog = std::make_unique<lists_dialog>();
@@ -416,7 +505,7 @@ class gallery_app : public wxApp {
       dialog = std::make_unique<layer_settings>(*mgr);
     else
       dialog = std::make_unique<run_settings>();
-    const unsigned id = log ? 2018u : lists ? 103u : controls ? 102u : first ? 100u : 101u;
+    const unsigned id = sliders ? 150u : log ? 2018u : lists ? 103u : controls ? 102u : first ? 100u : 101u;
     // The log message dialog is the library's own: its template and texts.
     std::unique_ptr<kwin::module_state_scope> library_scope;
     if (lists) {
@@ -436,13 +525,13 @@ class gallery_app : public wxApp {
       std::fprintf(stderr, "keloview_gallery: the %s dialog was not made\n", lang);
       ++m_failures;
     } else {
-      dialog->GetWxWindow()->Move(log || lists ? 20 : controls ? 560 : 20 + 520 * static_cast<int>(turn % 2),
-                                  log || lists ? 20 : controls ? 600 : first ? 20 : 420);
+      dialog->GetWxWindow()->Move(sliders || log || lists ? 20 : controls ? 560 : 20 + 520 * static_cast<int>(turn % 2),
+                                  sliders || log || lists ? 20 : controls ? 600 : first ? 20 : 420);
       dialog->GetWxWindow()->Show();
       if (!m_shots.empty()) {
         m_pending = dialog.get();
         m_pendingLang = lang;
-        m_pendingName = log ? "logMessages" : lists ? "lists" : controls ? "buttonsAndEdits" : first ? "layerSettings" : "runSettings";
+        m_pendingName = sliders ? "slidersAndFields" : log ? "logMessages" : lists ? "lists" : controls ? "buttonsAndEdits" : first ? "layerSettings" : "runSettings";
       }
     }
     m_managers.push_back(std::move(mgr));
