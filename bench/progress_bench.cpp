@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "kernel/data/scaled_range_value.h"
+#include "kernel/imaging/colour_convert.h"
 #include "ratio_reporter.h"
 #include "ui/controls/do_events.h"
 #include "ui/controls/progress_dialog.h"

@@ -99,8 +99,8 @@ int CKeloScaledRangeValue::SetRange(int64_t min, int64_t max, int steps) {
   m_min = min;
   m_max = max < min ? min : max;
   m_shift = 0;
-  const int64_t limit = steps < 0 ? 0 : steps;
-  int64_t r = m_max - m_min;
+  const uint64_t limit = steps < 0 ? 0 : static_cast<uint64_t>(steps);
+  uint64_t r = static_cast<uint64_t>(m_max) - static_cast<uint64_t>(m_min);
   if (r <= limit) return static_cast<int>(r);
   do {
     r >>= 1;

@@ -26,13 +26,23 @@ class KELOBASE_API CKeloScaledColor {
   int m_dh, m_dl, m_ds;
 };
 
+// A 64-bit range mapped onto at most a number of steps by a right shift.
+// Widths and offsets are taken in unsigned 64 bits, so any int64 ends map
+// without overflow.
 class KELOBASE_API CKeloScaledRangeValue {
  public:
   CKeloScaledRangeValue() = default;
   // Returns the number of steps used: (max - min) >> shift, at most `steps`.
   int SetRange(int64_t min, int64_t max, int steps);
-  int GetValue(int64_t value) const { return static_cast<int>((Clamp(value) - m_min) >> m_shift); }
+  int GetValue(int64_t value) const {
+    return static_cast<int>((static_cast<uint64_t>(Clamp(value)) - static_cast<uint64_t>(m_min)) >> m_shift);
+  }
   int64_t Clamp(int64_t value) const { return value < m_min ? m_min : value > m_max ? m_max : value; }
+  int64_t Minimum() const { return m_min; }
+  int64_t Maximum() const { return m_max; }
+  int Shift() const { return m_shift; }
+  // The shifted width: the upper end of the steps.
+  int Upper() const { return GetValue(m_max); }
 
  private:
   int64_t m_min = 0;

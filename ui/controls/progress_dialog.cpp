@@ -31,7 +31,7 @@ wxString to_wx(const std::u16string& s) {
 
 CKeloProgressDialog_Base::CKeloProgressDialog_Base(UINT progressId, UINT messageId, UINT iconId)
     : m_progressId(progressId), m_messageId(messageId), m_iconId(iconId) {
-  m_range.maximum = 100;
+  m_range.SetRange(0, 100, 0x7FFFFFFF);
 }
 
 CKeloProgressDialog_Base::~CKeloProgressDialog_Base() {
@@ -145,7 +145,7 @@ void CKeloProgressDialog_Base::SetRange(std::int64_t min, std::int64_t max, std:
     m_progress.SetRange(0, upper);
     m_progress.SetPos(0);
   }
-  m_pos = m_range.minimum;
+  m_pos = m_range.Minimum();
 }
 
 bool CKeloProgressDialog_Base::SetPos(std::int64_t pos) {
@@ -248,7 +248,7 @@ void CKeloDualProgressDialog::SetRange2(std::int64_t min, std::int64_t max, std:
     m_progress2.SetRange(0, upper);
     m_progress2.SetPos(0);
   }
-  m_pos2 = m_range2.minimum;
+  m_pos2 = m_range2.Minimum();
 }
 
 bool CKeloDualProgressDialog::SetPos2(std::int64_t pos) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/data/scaled_range_value.h"
+#include "kernel/imaging/colour_convert.h"
 #include "kernel/xml/resource_mgr.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/std_controls.h"
@@ -119,7 +119,7 @@ class KELOVIEW_API CKeloMiniProgressDialog : public CKeloProgressDialog_Base {
 // pumping are shared, the no-progress mode is not.
 class KELOVIEW_API CKeloDualProgressDialog : public CKeloProgressDialog_Base {
  public:
-  CKeloDualProgressDialog() : CKeloProgressDialog_Base(3039, 3007, 3040) { m_range2.maximum = 100; }
+  CKeloDualProgressDialog() : CKeloProgressDialog_Base(3039, 3007, 3040) { m_range2.SetRange(0, 100, 0x7FFFFFFF); }
   ~CKeloDualProgressDialog() override;
   using CKeloProgressDialog_Base::Create;
   bool Create(kwin::CWnd* owner, kwin::CWnd* alignWnd = nullptr, unsigned align = 0);

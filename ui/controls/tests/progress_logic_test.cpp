@@ -86,7 +86,7 @@ TEST(ProgressDialog, BatchModeKeepsValuesAndPumps) {
   EXPECT_FALSE(d.GetWxWindow());
   d.SetMessage(u"sampling");
   d.SetRange(0, 1000000, 1000);
-  EXPECT_EQ(d.GetRange().shift, 10);
+  EXPECT_EQ(d.GetRange().Shift(), 10);
   EXPECT_TRUE(d.SetPos(5000));
   EXPECT_EQ(pump.calls, 3);  // two events, then the empty queue
   EXPECT_TRUE(d.SetPos(-7));
@@ -139,7 +139,7 @@ TEST(ProgressDialog, SecondBarHasItsOwnRange) {
   pump_scope pump;
   CKeloDualProgressDialog d;
   d.Create(nullptr);
-  EXPECT_EQ(d.GetRange2().maximum, 100);
+  EXPECT_EQ(d.GetRange2().Maximum(), 100);
   d.SetRange2(-100, 100, 0);
   EXPECT_EQ(d.GetPos2(), -100);
   EXPECT_TRUE(d.SetPos2(500));

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "kernel/data/scaled_range_value.h"
+#include "kernel/imaging/colour_convert.h"
 
 using Kelo::CKeloScaledRangeValue;
 
-TEST(ScaledRangeValue, ShiftsUntilTheWidthFitsTheSteps) {
+TEST(ScaledRangeValueWide, ShiftsUntilTheWidthFitsTheSteps) {
   constexpr std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
   struct row {
     std::int64_t min, max;
@@ -29,9 +29,9 @@ TEST(ScaledRangeValue, ShiftsUntilTheWidthFitsTheSteps) {
   for (const row& r : rows) {
     CKeloScaledRangeValue v;
     EXPECT_EQ(v.SetRange(r.min, r.max, r.steps), r.upper) << r.min << ".." << r.max << " in " << r.steps;
-    EXPECT_EQ(v.minimum, r.min);
-    EXPECT_EQ(v.maximum, r.stored_max);
-    EXPECT_EQ(v.shift, r.shift) << r.min << ".." << r.max;
+    EXPECT_EQ(v.Minimum(), r.min);
+    EXPECT_EQ(v.Maximum(), r.stored_max);
+    EXPECT_EQ(v.Shift(), r.shift) << r.min << ".." << r.max;
     EXPECT_EQ(v.Upper(), r.upper);
     // Every position maps within [0, upper], the ends onto the ends.
     EXPECT_EQ(v.GetValue(r.min), 0);
@@ -41,11 +41,11 @@ TEST(ScaledRangeValue, ShiftsUntilTheWidthFitsTheSteps) {
   }
 }
 
-TEST(ScaledRangeValue, ClampsAndMapsPositions) {
+TEST(ScaledRangeValueWide, ClampsAndMapsPositions) {
   CKeloScaledRangeValue v;
-  EXPECT_EQ(v.minimum, 0);
-  EXPECT_EQ(v.maximum, 0);
-  EXPECT_EQ(v.shift, 0);
+  EXPECT_EQ(v.Minimum(), 0);
+  EXPECT_EQ(v.Maximum(), 0);
+  EXPECT_EQ(v.Shift(), 0);
   v.SetRange(0, 1000000, 1000);
   EXPECT_EQ(v.GetValue(1023), 0);
   EXPECT_EQ(v.GetValue(1024), 1);
