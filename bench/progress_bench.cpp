@@ -70,6 +70,7 @@ void BM_inline_clamp_shift(benchmark::State& state) {
 BENCHMARK(BM_inline_clamp_shift)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct picture_module : Kelo::CKeloModule {
+  picture_module() : Kelo::CKeloModule(Kelo::KeloApp().ModuleMgr()) {}
   bool get_splash_image(Kelo::image_buffer& image) override {
     image.create32({200, 100});
     for (int y = 0; y < 100; ++y)
@@ -83,7 +84,6 @@ struct picture_module : Kelo::CKeloModule {
 
 void BM_splash_compose_fading(benchmark::State& state) {
   picture_module module;
-  Kelo::KeloApp().ModuleMgr().add_module(&module);
   const auto fresh = [] {
     auto c = std::make_unique<Kelo::SplashImageContext>();
     c->SetLines(u"Tarvel Version 3.4.11", u"Build 2026-01-15 (4f2a9c1)");
@@ -101,7 +101,6 @@ void BM_splash_compose_fading(benchmark::State& state) {
     }
     c->Compose();
   }
-  Kelo::KeloApp().ModuleMgr().remove_module(&module);
 }
 BENCHMARK(BM_splash_compose_fading)->Unit(benchmark::kMillisecond);
 

@@ -247,7 +247,7 @@ void SplashImageContext::Compose() {
 }
 
 void SplashImageContext::CollectModuleImages() {
-  for (CKeloModule* module : KeloApp().ModuleMgr().modules()) {
+  for (CKeloModule* module : KeloApp().ModuleMgr().GetModules()) {
     if (m_images.count(module)) continue;
     module_image entry;
     entry.image = std::make_unique<image_buffer>();

@@ -1,40 +1,20 @@
 #pragma once
 // The least of the application object the controls need: its batch-mode
 // flag (progress dialogs make no window while it is set), its version text
-// (printed on the splash picture), its UI module list and the handler that
-// hears the loading steps.
+// (printed on the splash picture), its UI module manager (whose modules are
+// asked for splash pictures) and the handler that hears the loading steps.
 #include <string>
 #include <vector>
 
+#include "ui/framework/module_mgr.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {
 
-class image_buffer;
 class world_notify_handler;
 namespace xml {
 class CConfiguration;
 }
-
-// A UI module (a plug-in's user-interface part). The base offers no splash
-// picture.
-class KELOVIEW_API CKeloModule {
- public:
-  virtual ~CKeloModule();
-  // Fills a 32-bit picture with alpha for the splash window; false: none.
-  virtual bool get_splash_image(image_buffer& image);
-};
-
-// The loaded UI modules, in load order (not owned).
-class KELOVIEW_API CKeloModuleMgr {
- public:
-  void add_module(CKeloModule* module) { m_modules.push_back(module); }
-  void remove_module(CKeloModule* module);
-  const std::vector<CKeloModule*>& modules() const { return m_modules; }
-
- private:
-  std::vector<CKeloModule*> m_modules;
-};
 
 class KELOVIEW_API CKeloApp {
  public:

@@ -10,6 +10,11 @@ CKeloModule::CKeloModule(CKeloModuleMgr& mgr) : m_mgr(mgr) { mgr.m_modules.push_
 
 CKeloModule::~CKeloModule() { std::erase(m_mgr.m_modules, this); }
 
+bool CKeloModule::get_splash_image(image_buffer& image) {
+  (void)image;
+  return false;
+}
+
 CKeloModuleMgr::CKeloModuleMgr(CKeloFrameWnd* frame) : m_frame(frame) {}
 
 CKeloModuleMgr::~CKeloModuleMgr() = default;

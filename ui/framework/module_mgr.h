@@ -15,6 +15,7 @@ namespace Kelo {
 
 class CKeloFrameWnd;
 class CKeloModuleMgr;
+class image_buffer;
 class IKeloPane;
 
 class KELOVIEW_API CKeloModule {
@@ -25,6 +26,9 @@ class KELOVIEW_API CKeloModule {
   CKeloModule& operator=(const CKeloModule&) = delete;
 
   CKeloModuleMgr& GetModuleMgr() const { return m_mgr; }
+  // Fills a 32-bit picture with alpha for the splash window; the base
+  // offers none.
+  virtual bool get_splash_image(image_buffer& image);
 
  private:
   CKeloModuleMgr& m_mgr;

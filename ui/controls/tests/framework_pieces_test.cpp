@@ -1,6 +1,6 @@
 // The least of the application framework the controls use: the version
-// text and its default, the batch flag, and the module list asked for
-// splash pictures.
+// text and its default, the batch flag, and modules that offer no splash
+// picture unless they say otherwise.
 #include <gtest/gtest.h>
 
 #include "kernel/imaging/image_buffer.h"
@@ -18,16 +18,12 @@ TEST(KeloApp, VersionTextAndBatchFlag) {
   EXPECT_EQ(app.VersionString(), u"Tarvel Version 3.4.11");
 }
 
-TEST(KeloApp, ModulesInLoadOrderOfferNoPictureByDefault) {
+TEST(KeloApp, ModulesOfferNoSplashPictureByDefault) {
   CKeloModuleMgr mgr;
-  CKeloModule a, b;
-  mgr.add_module(&a);
-  mgr.add_module(&b);
-  ASSERT_EQ(mgr.modules().size(), 2u);
-  EXPECT_EQ(mgr.modules()[0], &a);
+  CKeloModule a(mgr), b(mgr);
+  ASSERT_EQ(mgr.GetModules().size(), 2u);
+  EXPECT_EQ(mgr.GetModules()[0], &a);
   image_buffer image;
   EXPECT_FALSE(a.get_splash_image(image));
   EXPECT_TRUE(image.empty());
-  mgr.remove_module(&a);
-  EXPECT_EQ(mgr.modules().front(), &b);
 }

@@ -30,6 +30,7 @@ struct clock_scope {
 
 // A module offering a small picture, counting how often it was asked.
 struct picture_module : CKeloModule {
+  picture_module() : CKeloModule(KeloApp().ModuleMgr()) {}
   int asked = 0;
   bool get_splash_image(image_buffer& image) override {
     ++asked;
@@ -43,17 +44,10 @@ struct picture_module : CKeloModule {
   }
 };
 
+// Modules join the application's list while they live.
 struct module_scope {
+  CKeloModule plain{KeloApp().ModuleMgr()};
   picture_module module;
-  CKeloModule plain;
-  module_scope() {
-    KeloApp().ModuleMgr().add_module(&plain);
-    KeloApp().ModuleMgr().add_module(&module);
-  }
-  ~module_scope() {
-    KeloApp().ModuleMgr().remove_module(&plain);
-    KeloApp().ModuleMgr().remove_module(&module);
-  }
 };
 
 }  // namespace
