@@ -26,8 +26,7 @@ TEST(ToolValueText, IntegersShownAndRead) {
   for (const row& r : rows) {
     int v = -1;
     EXPECT_EQ(ParseToolComboValue(r.text, v), r.ok) << std::string(r.text, r.text + std::char_traits<char16_t>::length(r.text));
-    if (r.ok) EXPECT_EQ(v, r.value);
-    if (!r.ok) EXPECT_EQ(v, -1);  // untouched
+    EXPECT_EQ(v, r.ok ? r.value : -1);  // untouched when refused
   }
 }
 
