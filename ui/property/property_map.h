@@ -49,6 +49,15 @@ struct Kelo_PROPERTY_MAP {
 inline constexpr Kelo_PROPERTY_MAP_ENTRY KELO_PROPERTY_MAP_END = {-1, nullptr, 0, 0, 0, nullptr};
 
 namespace property_map_detail {
+// The extra word from a number or a pointer to a table.
+template <class T>
+constexpr std::int64_t extra_word(T v) {
+  if constexpr (std::is_pointer_v<T>)
+    return reinterpret_cast<std::int64_t>(v);
+  else
+    return static_cast<std::int64_t>(v);
+}
+
 template <class Value>
 constexpr bool is_value() {
   static_assert(std::is_base_of_v<CKeloPropertyValue, Value>, "a map row must name a property value member");
@@ -67,7 +76,7 @@ constexpr bool is_value() {
   ::Kelo::Kelo_PROPERTY_MAP_ENTRY {                                                             \
     (static_cast<void>(::Kelo::property_map_detail::is_value<decltype(Class::member)>()),       \
      static_cast<std::int64_t>(offsetof(Class, member))),                                       \
-        name, id, flags, static_cast<std::int64_t>(extra), resource                             \
+        name, id, flags, ::Kelo::property_map_detail::extra_word(extra), resource                             \
   }
 // A group row: its label across both columns.
 #define KELO_PROPERTY_GROUP(id, resource) \

@@ -22,10 +22,25 @@ class KELOVIEW_API CKeloPropertyEditValue : public CKeloPropertyValue {
  public:
   // SetTextRaw with flags 0 and extra 0.
   bool SetText(const char16_t* text) { return SetTextRaw(0, 0, text); }
+
+  // A click opens the edit box with the caret where the user clicked; Tab
+  // and F2 open it with the whole text selected.
+  bool OnLButtonDown(CKeloPropertyCtrl& grid, std::uint32_t keyFlags, kwin::POINT point,
+                     bool newlyActivated) override;
+  bool OnKeyDown(CKeloPropertyCtrl& grid, std::uint32_t key, std::uint32_t repeat, std::uint32_t keyFlags) override;
+  // Applies a changed text through validate, before_apply and after_edit.
+  void OnDeactivate(CKeloPropertyCtrl& grid, bool cancel) override;
+  void OnSize(CKeloPropertyCtrl& grid) override;
+  // Adjusts the edit box when editing begins (number modes).
+  virtual void OnBeginEdit(CKeloPropertyEditCtrl& edit);
+
+ protected:
+  void BeginEdit(CKeloPropertyCtrl& grid, bool fill, const kwin::POINT* click);
 };
 
 class KELOVIEW_API CKeloPropertyInt : public CKeloPropertyEditValue {
  public:
+  void OnBeginEdit(CKeloPropertyEditCtrl& edit) override;
   CKeloPropertyInt(std::int32_t v = 0) : m_value(v) {}  // NOLINT: values convert from their datum
   std::int32_t& operator*() { return m_value; }
   const std::int32_t& operator*() const { return m_value; }
@@ -38,6 +53,7 @@ class KELOVIEW_API CKeloPropertyInt : public CKeloPropertyEditValue {
 
 class KELOVIEW_API CKeloPropertyUint : public CKeloPropertyEditValue {
  public:
+  void OnBeginEdit(CKeloPropertyEditCtrl& edit) override;
   CKeloPropertyUint(std::uint32_t v = 0) : m_value(v) {}  // NOLINT
   std::uint32_t& operator*() { return m_value; }
   const std::uint32_t& operator*() const { return m_value; }
@@ -50,6 +66,7 @@ class KELOVIEW_API CKeloPropertyUint : public CKeloPropertyEditValue {
 
 class KELOVIEW_API CKeloPropertyFloat : public CKeloPropertyEditValue {
  public:
+  void OnBeginEdit(CKeloPropertyEditCtrl& edit) override;
   CKeloPropertyFloat(float v = 0) : m_value(v) {}  // NOLINT
   float& operator*() { return m_value; }
   const float& operator*() const { return m_value; }
@@ -65,6 +82,7 @@ class KELOVIEW_API CKeloPropertyFloat : public CKeloPropertyEditValue {
 
 class KELOVIEW_API CKeloPropertyDouble : public CKeloPropertyEditValue {
  public:
+  void OnBeginEdit(CKeloPropertyEditCtrl& edit) override;
   CKeloPropertyDouble(double v = 0) : m_value(v) {}  // NOLINT
   double& operator*() { return m_value; }
   const double& operator*() const { return m_value; }
@@ -88,6 +106,9 @@ class KELOVIEW_API CKeloPropertyString : public CKeloPropertyEditValue {
   const CKeloString* operator->() const { return &m_value; }
   const char16_t* GetTextRaw(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
   bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
+  using CKeloPropertyEditValue::OnButtonClicked;
+  // Applies the open edit first.
+  void OnButtonClicked(CKeloPropertyCtrl& grid, std::uint32_t flags, std::int64_t extra) override;
 
  private:
   CKeloString m_value;
@@ -120,6 +141,9 @@ class KELOVIEW_API CKeloPropertyPathname : public CKeloPropertyEditValue {
   const char16_t* GetDisplayText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer,
                                  const EllipsisInfo* ellipsis) const override;
   bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
+  using CKeloPropertyEditValue::OnButtonClicked;
+  // The file dialog (or the handler) chooses a new path.
+  void OnButtonClicked(CKeloPropertyCtrl& grid) override;
 
  private:
   pathname m_value;
@@ -129,6 +153,9 @@ class KELOVIEW_API CKeloPropertyPathname : public CKeloPropertyEditValue {
 class KELOVIEW_API CKeloPropertyFolder : public CKeloPropertyPathname {
  public:
   using CKeloPropertyPathname::CKeloPropertyPathname;
+  using CKeloPropertyPathname::OnButtonClicked;
+  // The folder browser chooses a new folder (taken without validation).
+  void OnButtonClicked(CKeloPropertyCtrl& grid) override;
 };
 
 // A link: drawn underlined and opened on click when it begins with
@@ -145,13 +172,42 @@ class KELOVIEW_API CKeloPropertyClickableString : public CKeloPropertyValue {
   const char16_t* GetTextRaw(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
   bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
   virtual bool IsClickable() const;
+  // Links are drawn underlined in the hot-light colour, show the hand
+  // cursor and open on click.
+  void DrawItem(CKeloPropertyCtrl& grid, kwin::canvas& dc, const kwin::RECT& rect, std::uint32_t flags,
+                std::int64_t extra, bool focused) const override;
+  bool OnSetCursor(CKeloPropertyCtrl& grid, kwin::HWND window, std::uint32_t hitTest, std::uint32_t message) override;
+  bool OnLButtonDown(CKeloPropertyCtrl& grid, std::uint32_t keyFlags, kwin::POINT point,
+                     bool newlyActivated) override;
 
  private:
   CKeloString m_value;
 };
 
 // Values edited in a drop-down list.
-class KELOVIEW_API CKeloPropertyComboValue : public CKeloPropertyValue {};
+class KELOVIEW_API CKeloPropertyComboValue : public CKeloPropertyValue {
+ public:
+  // A first click only activates the row; the next opens the list.
+  bool OnLButtonDown(CKeloPropertyCtrl& grid, std::uint32_t keyFlags, kwin::POINT point,
+                     bool newlyActivated) override;
+  // F4 opens the list.
+  bool OnKeyDown(CKeloPropertyCtrl& grid, std::uint32_t key, std::uint32_t repeat, std::uint32_t keyFlags) override;
+  void OnDeactivate(CKeloPropertyCtrl& grid, bool cancel) override;
+  bool IsDescendants(const CKeloPropertyCtrl& grid, kwin::HWND window) const override;
+  void OnSize(CKeloPropertyCtrl& grid) override;
+  // The drop button beside the text while the row is focused.
+  void DrawItem(CKeloPropertyCtrl& grid, kwin::canvas& dc, const kwin::RECT& rect, std::uint32_t flags,
+                std::int64_t extra, bool focused) const override;
+  // Fills the box (apply false) or applies the chosen entry's data through
+  // validate, before_apply and after_edit; true when the value changed.
+  virtual bool do_exchange(CKeloPropertyCtrl& grid, bool apply, CKeloPropertyComboBox* box, std::int64_t data) = 0;
+  // An entry was chosen in the list.
+  virtual void OnComboCloseup(CKeloPropertyCtrl& grid);
+
+ protected:
+  // The open box, or a new one over the active cell (null on failure).
+  CKeloPropertyComboBox* BeginEdit(CKeloPropertyCtrl& grid);
+};
 
 class KELOVIEW_API CKeloPropertyBool : public CKeloPropertyComboValue {
  public:
@@ -164,6 +220,8 @@ class KELOVIEW_API CKeloPropertyBool : public CKeloPropertyComboValue {
   const char16_t* GetText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
   // "true" or "false" in any letter case.
   bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
+
+  bool do_exchange(CKeloPropertyCtrl& grid, bool apply, CKeloPropertyComboBox* box, std::int64_t data) override;
 
   // The labels of true and false for a row's extra word.
   static void Labels(std::int64_t extra, CKeloString& trueLabel, CKeloString& falseLabel);
@@ -204,6 +262,7 @@ class KELOVIEW_API CKeloPropertyNullableBool : public CKeloPropertyNullableT<CKe
   const char16_t* GetText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
   // When nullable, a missing or blank text clears the value.
   bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
+  bool do_exchange(CKeloPropertyCtrl& grid, bool apply, CKeloPropertyComboBox* box, std::int64_t data) override;
 };
 
 class KELOVIEW_API CKeloPropertySelectableInt : public CKeloPropertyComboValue {
@@ -215,6 +274,7 @@ class KELOVIEW_API CKeloPropertySelectableInt : public CKeloPropertyComboValue {
   // The label from the row's table (a KeloPropertyLabelTable); empty when none.
   const char16_t* GetText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
   bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
+  bool do_exchange(CKeloPropertyCtrl& grid, bool apply, CKeloPropertyComboBox* box, std::int64_t data) override;
   // How many entries the list offers; -1: all.
   virtual int GetLimitCount() const { return -1; }
 
@@ -251,6 +311,7 @@ class KELOVIEW_API CKeloPropertyList : public CKeloPropertyComboValue {
   // The shown text of the first item whose key is the datum; empty when none.
   const char16_t* GetText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
   bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
+  bool do_exchange(CKeloPropertyCtrl& grid, bool apply, CKeloPropertyComboBox* box, std::int64_t data) override;
 
   // The items offered: the vector, or when it is null or empty the array in
   // the row's extra word (ended by an item with an empty key).

@@ -1,0 +1,23 @@
+#pragma once
+// Kelo::KeloShellOpen: the shell's "open" of a link or file. Only web and
+// mail links ("http:", "https:", "mailto:") and "file:" links that name an
+// existing folder or a regular file that is not executable are handed to
+// xdg-open, as one argument and without a shell; anything else is refused.
+// The answer follows the shell-execution numbering: above 32 on success,
+// else an error number that KeloSEErrorMessage turns into a text.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ui/keloview_export.h"
+
+namespace Kelo {
+
+KELOVIEW_API std::intptr_t KeloShellOpen(const char16_t* target);
+
+// The program that opens an accepted target (UTF-8); answers whether it
+// started. Tests put a recorder here; null restores xdg-open.
+using shell_launcher = std::function<bool(const std::string& target)>;
+KELOVIEW_API shell_launcher set_shell_launcher(shell_launcher launcher);
+
+}  // namespace Kelo

@@ -1,0 +1,38 @@
+#pragma once
+// The in-place editors of the property grid: windows laid over the active
+// value cell, children of the grid with control id 1, in the grid's font.
+// Closing an editor applies or drops its content through the value's
+// OnDeactivate; losing the focus lets the grid decide whether the row stays
+// active.
+#include "platform/ui/system_metrics.h"
+#include "platform/ui/win_types.h"
+#include "ui/controls/edit_ctrl.h"
+#include "ui/keloview_export.h"
+
+namespace Kelo {
+
+class CKeloPropertyCtrl;
+class CKeloPropertyEditValue;
+
+// The edit box of numbers, strings and paths. Tab and Enter close it
+// applying, Escape dropping the text; page and arrow keys go to the grid.
+class KELOVIEW_API CKeloPropertyEditCtrl : public CKeloEditCtrl {
+ public:
+  CKeloPropertyEditCtrl(CKeloPropertyCtrl& grid, CKeloPropertyEditValue& value) : m_grid(&grid), m_value(&value) {}
+  bool Create(const kwin::RECT& rect, kwin::HWND parent, kwin::UINT id);
+  kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
+
+ private:
+  CKeloPropertyCtrl* m_grid;
+  CKeloPropertyEditValue* m_value;
+};
+
+// Gives a toolkit window the font of a logical description.
+KELOVIEW_API void SetWindowLogFont(kwin::HWND hwnd, const kwin::LOGFONTW& font);
+// Closes an editor: the object stops hearing its window, the focus goes
+// back to the grid when the editor had it, and window and object are
+// deleted once the current message is done (an editor closes from inside
+// its own key and focus handlers).
+KELOVIEW_API void DestroyPropertyEditor(CKeloPropertyCtrl& grid, kwin::CWnd* editor);
+
+}  // namespace Kelo
