@@ -89,7 +89,7 @@ void BM_raw_attributes(benchmark::State& state) {
     for (const auto& item : all()) {
       Kelo::dom::node e = doc.create_element(u"Item");
       const Kelo::dom::attribute_map map = e.attributes();
-      Kelo::CKeloString text;
+      CKeloString text;
       int n = 0;
       for (auto& v : item->i) map.set_named_item(doc.create_attribute(names[n++], v.GetTextRaw(0, 0, text)));
       for (auto& v : item->d) map.set_named_item(doc.create_attribute(names[n++], v.GetTextRaw(0, 0, text)));
@@ -100,7 +100,7 @@ void BM_raw_attributes(benchmark::State& state) {
     long count = 0;
     for (Kelo::dom::node e = doc.root_element().first_child(); e; e = e.next_sibling()) {
       const Kelo::dom::attribute_map map = e.attributes();
-      Kelo::CKeloString text;
+      CKeloString text;
       for (const char16_t* name : names)
         if (Kelo::dom::node a = map.get_named_item(name)) count += a.value(text) ? text.GetLength() : 0;
     }

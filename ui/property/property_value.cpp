@@ -78,8 +78,15 @@ bool CKeloPropertyValue::Save(const dom::document& doc, const dom::node&, const 
                               const char16_t* name, std::uint32_t flags, std::int64_t extra) const {
   CKeloString buffer;
   const char16_t* text = GetTextRaw(flags, extra, buffer);
-  CKeloString kept;
-  for (const char16_t* p = text; p && *p; ++p)
+  if (!text) text = u"";
+  const char16_t* p = text;
+  while (*p && xml_can_hold(*p)) ++p;
+  if (!*p) {
+    attributes.set_named_item(doc.create_attribute(name, text));
+    return true;
+  }
+  CKeloString kept(text, static_cast<int>(p - text));
+  for (; *p; ++p)
     if (xml_can_hold(*p)) kept += *p;
   attributes.set_named_item(doc.create_attribute(name, kept));
   return true;
