@@ -9,6 +9,7 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "ui/property/property_ctrl.h"
+#include "ui/property/property_map.h"
 #include "ui/property/property_values.h"
 
 namespace Kelo {
@@ -73,6 +74,77 @@ LRESULT CKeloPropertyEditCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
     default: break;
   }
   return CKeloEditCtrl::WindowProc(msg, wParam, lParam);
+}
+
+}  // namespace Kelo
+
+// ---- date-time picker ----------------------------------------------------------------
+
+namespace Kelo {
+
+CKeloPropertyDateTimeCtrl::CKeloPropertyDateTimeCtrl(CKeloPropertyCtrl& grid, CKeloPropertyDateTime& value)
+    : m_grid(&grid), m_value(&value) {}
+
+CKeloPropertyDateTimeCtrl::~CKeloPropertyDateTimeCtrl() { *m_alive = false; }
+
+std::u16string CKeloPropertyDateTimeCtrl::get_fmt_string(unsigned format) {
+  switch (format) {
+    case 0: return u"yyyy/MM/dd HH:mm:ss";
+    case 1: return u"yyyy/MM/dd HH:mm";
+    case 2: return u"yyyy/MM/dd";
+    case 3:
+    case 9: return u"HH:mm:ss";
+    case 7: return u"yyyy";
+    case 8: return u"yyyy/MM";
+    default: return u"HH:mm";
+  }
+}
+
+bool CKeloPropertyDateTimeCtrl::Create(const RECT& rect, HWND parent, UINT id, unsigned format) {
+  m_format = format;
+  const RECT r{rect.left - 2, rect.top - 2, rect.right, rect.bottom};
+  if (!CreateEx(0, u"SysDateTimePick32", u"", WS_CHILD | WS_VISIBLE, r, parent, static_cast<int>(id))) return false;
+  SetFormat(get_fmt_string(format));
+  SetWindowLogFont(GetSafeHwnd(), m_grid->font());
+  wxWindow* w = GetWxWindow();
+  // The picker keeps its own keys; these reach the value first.
+  std::weak_ptr<bool> alive = m_alive;
+  w->Bind(wxEVT_KEY_DOWN, [this, alive](wxKeyEvent& e) {
+    const int k = e.GetKeyCode();
+    if (alive.expired() || !*alive.lock() || !GetSafeHwnd() ||
+        (k != WXK_TAB && k != WXK_RETURN && k != WXK_NUMPAD_ENTER && k != WXK_ESCAPE)) {
+      e.Skip();
+      return;
+    }
+    m_value->OnDeactivate(*m_grid, k == WXK_ESCAPE);
+  });
+  w->Bind(wxEVT_KILL_FOCUS, [this, alive](wxFocusEvent& e) {
+    e.Skip();
+    if (alive.expired() || !*alive.lock() || !GetSafeHwnd()) return;
+    m_value->OnDeactivate(*m_grid, false);
+  });
+  SetFocus(GetSafeHwnd());
+  return true;
+}
+
+bool CKeloPropertyDateTimeCtrl::get_time(systime& out) const {
+  dt d;
+  if (!GetTime(d)) return false;
+  if (m_format == 9 || m_format == 10) {
+    d.year = 0;
+    d.month = d.day = 1;
+  }
+  out = systime(d);
+  return true;
+}
+
+bool CKeloPropertyDateTimeCtrl::set_time(systime value) {
+  dt d = value.localtime();
+  if (m_format == 9 || m_format == 10) {
+    d.year = 1900;
+    d.month = d.day = 1;
+  }
+  return SetTime(d);
 }
 
 }  // namespace Kelo

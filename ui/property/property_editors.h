@@ -4,6 +4,11 @@
 // Closing an editor applies or drops its content through the value's
 // OnDeactivate; losing the focus lets the grid decide whether the row stays
 // active.
+#include <memory>
+#include <string>
+
+#include "kernel/foundation/systime.h"
+#include "platform/ui/date_time_ctrl.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/win_types.h"
 #include "ui/controls/edit_ctrl.h"
@@ -34,5 +39,36 @@ KELOVIEW_API void SetWindowLogFont(kwin::HWND hwnd, const kwin::LOGFONTW& font);
 // deleted once the current message is done (an editor closes from inside
 // its own key and focus handlers).
 KELOVIEW_API void DestroyPropertyEditor(CKeloPropertyCtrl& grid, kwin::CWnd* editor);
+
+}  // namespace Kelo
+
+namespace Kelo {
+
+class CKeloPropertyDateTime;
+
+// The date-time picker of date-time values, in the picture of the row's
+// format. Tab and Enter apply, Escape drops the change; losing the focus
+// applies.
+class KELOVIEW_API CKeloPropertyDateTimeCtrl : public kwin::CDateTimeCtrl {
+ public:
+  CKeloPropertyDateTimeCtrl(CKeloPropertyCtrl& grid, CKeloPropertyDateTime& value);
+  ~CKeloPropertyDateTimeCtrl() override;
+  // Over rect enlarged 2 pixels to the left and the top.
+  bool Create(const kwin::RECT& rect, kwin::HWND parent, kwin::UINT id, unsigned format);
+  bool get_time(systime& out) const;
+  bool set_time(systime value);
+  void SetMaxHours(int hours) { m_maxHours = hours < 1 ? 1 : hours > 9999 ? 9999 : hours; }
+  int max_hours() const { return m_maxHours; }
+  unsigned format() const { return m_format; }
+  // The editor picture of a format.
+  static std::u16string get_fmt_string(unsigned format);
+
+ private:
+  CKeloPropertyCtrl* m_grid;
+  CKeloPropertyDateTime* m_value;
+  unsigned m_format = 0;
+  int m_maxHours = 9999;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
 
 }  // namespace Kelo

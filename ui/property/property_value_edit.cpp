@@ -183,3 +183,72 @@ bool CKeloPropertyClickableString::OnLButtonDown(CKeloPropertyCtrl&, std::uint32
 }
 
 }  // namespace Kelo
+
+// ---- date-times -------------------------------------------------------------------------
+
+namespace Kelo {
+
+bool CKeloPropertyDateTime::BeginEdit(CKeloPropertyCtrl& grid) {
+  if (grid.get_item_param()) return dynamic_cast<CKeloPropertyDateTimeCtrl*>(grid.get_item_param()) != nullptr;
+  const unsigned format = grid.get_item_style() & PROP_FORMAT_MASK;
+  if (format == 5 || format == 6) return false;
+  auto* picker = new CKeloPropertyDateTimeCtrl(grid, *this);
+  grid.set_item_param(picker);
+  if (!picker->Create(grid.get_item_rect(), grid.GetSafeHwnd(), 1, format)) {
+    grid.set_item_param(nullptr);
+    delete picker;
+    return false;
+  }
+  grid.before_edit(CKeloPropertyExchangeDateTime(*this, picker, nullptr));
+  if (grid.get_item_param() == picker) picker->set_time(m_value);
+  return true;
+}
+
+bool CKeloPropertyDateTime::OnLButtonDown(CKeloPropertyCtrl& grid, std::uint32_t, POINT, bool) {
+  return BeginEdit(grid);
+}
+
+bool CKeloPropertyDateTime::OnKeyDown(CKeloPropertyCtrl& grid, std::uint32_t key, std::uint32_t, std::uint32_t) {
+  if (key != VK_TAB) return false;
+  BeginEdit(grid);
+  return true;
+}
+
+void CKeloPropertyDateTime::OnDeactivate(CKeloPropertyCtrl& grid, bool cancel) {
+  auto* picker = dynamic_cast<CKeloPropertyDateTimeCtrl*>(grid.get_item_param());
+  if (!picker) return;
+  grid.set_item_param(nullptr);
+  systime t;
+  if (!cancel && picker->get_time(t)) {
+    t = format_systime(picker->format(), t);
+    if (t != m_value) {
+      grid.refresh_item(grid.GetCurrentProperty().get(), this);
+      const CKeloPropertyExchangeDateTime px(*this, nullptr, &t);
+      if (grid.validate(px)) {
+        grid.before_apply(px);
+        CKeloString text;
+        text.Format(u"%I64d", t.value());
+        SetTextRaw(0, 0, text.GetString());
+        grid.after_edit(px);
+      }
+    }
+  }
+  DestroyPropertyEditor(grid, picker);
+}
+
+void CKeloPropertyDateTime::OnSize(CKeloPropertyCtrl& grid) {
+  auto* picker = dynamic_cast<CKeloPropertyDateTimeCtrl*>(grid.get_item_param());
+  wxWindow* w = picker ? picker->GetWxWindow() : nullptr;
+  if (!w) return;
+  const RECT r = grid.get_item_rect();
+  w->SetSize(r.left - 2, r.top - 2, r.width() + 2, r.height() + 2);
+}
+
+bool CKeloPropertyDateTime::SetMaxHours(const CKeloPropertyExchange& px, int hours) {
+  const auto* e = dynamic_cast<const CKeloPropertyExchangeDateTime*>(&px);
+  if (!e || !e->editor()) return false;
+  e->editor()->SetMaxHours(hours);
+  return true;
+}
+
+}  // namespace Kelo

@@ -338,11 +338,27 @@ class KELOVIEW_API CKeloPropertyDateTime : public CKeloPropertyValue {
   const char16_t* GetText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
   // A decimal number of milliseconds, not negative.
   bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
+  // A click or Tab opens the date-time picker (not for the duration
+  // formats 5 and 6, which have no picker here).
+  bool OnLButtonDown(CKeloPropertyCtrl& grid, std::uint32_t keyFlags, kwin::POINT point,
+                     bool newlyActivated) override;
+  bool OnKeyDown(CKeloPropertyCtrl& grid, std::uint32_t key, std::uint32_t repeat, std::uint32_t keyFlags) override;
+  // Applies the picker's time, truncated to the format, when it changed.
+  void OnDeactivate(CKeloPropertyCtrl& grid, bool cancel) override;
+  void OnSize(CKeloPropertyCtrl& grid) override;
 
   // The user text of a time in a format (0 to 15).
   static CKeloString FormatText(unsigned format, systime value);
   // Truncates a time to what a format shows (milliseconds always dropped).
   static systime format_systime(unsigned format, systime value);
+  // Limits the open picker's hour field from a hook's OnPropBeforeEdit;
+  // false when the exchange has no picker.
+  static bool SetMaxHours(const CKeloPropertyExchange& px, int hours);
+
+ private:
+  bool BeginEdit(CKeloPropertyCtrl& grid);
+
+ public:
 
  private:
   systime m_value;
