@@ -76,7 +76,9 @@ void CKeloPropertyValue::Canonicalize() {}
 
 bool CKeloPropertyValue::Save(const dom::document& doc, const dom::node&, const dom::attribute_map& attributes,
                               const char16_t* name, std::uint32_t flags, std::int64_t extra) const {
-  CKeloString buffer;
+  // One buffer for all values: a fresh one per value costs more than the
+  // attribute itself when thousands of items are saved.
+  thread_local CKeloString buffer;
   const char16_t* text = GetTextRaw(flags, extra, buffer);
   if (!text) text = u"";
   const char16_t* p = text;
@@ -96,7 +98,7 @@ bool CKeloPropertyValue::Load(const dom::node&, const dom::attribute_map& attrib
                               std::uint32_t flags, std::int64_t extra) {
   const dom::node attribute = attributes.get_named_item(name);
   if (!attribute) return false;
-  CKeloString text;
+  thread_local CKeloString text;  // reused, as in Save
   attribute.value(text);
   SetTextRaw(flags, extra, text.GetString());  // text that does not parse leaves the datum
   return true;
