@@ -7,6 +7,8 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/parallel_edges.h"
+
 #include "core/callbacks.h"
 #include "terrain/terrain.h"
 
@@ -31,13 +33,16 @@ void ForEach(size_t n, tbb::affinity_partitioner& ap, F&& body)
         body(size_t{0});
         return;
     }
+    Flowcore::ForkParallelTasks();
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, n),
         [&](const tbb::blocked_range<size_t>& r) {
+            Flowcore::ParallelTask task;
             for (size_t k = r.begin(); k != r.end(); ++k)
                 body(k);
         },
         ap);
+    Flowcore::JoinParallelTasks();
 }
 
 float* ResolveTarget(int downId, int downSeq, std::vector<std::unique_ptr<CDrain>>& drains,

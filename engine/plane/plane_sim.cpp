@@ -7,6 +7,8 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+
+#include "core/parallel_edges.h"
 #include <tbb/parallel_reduce.h>
 
 #include "plane/mesh_crossing.h"
@@ -424,13 +426,16 @@ void CPlaneTwoSim::SetTargetTime(double t)
 void CPlaneTwoSim::FinishStep()
 {
     const std::vector<CPlaneTwoSimUnit *> &list = StepList();
+    Flowcore::ForkParallelTasks();
     tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t> &r) {
+        Flowcore::ParallelTask task;
         for (size_t n = r.begin(); n != r.end(); ++n) {
             CPlaneTwoSimUnit &u = *list[n];
             if (u.activity == kActivityComputed || u.computedThisStep)
                 std::fill_n(u.cellDischarge, kUnitSize, 0.0f);
         }
     });
+    Flowcore::JoinParallelTasks();
     for (auto &bc : bconds)
         bc->FinishStep();
 }
@@ -459,10 +464,13 @@ namespace {
 template <class F>
 void ForEachParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
 {
+    Flowcore::ForkParallelTasks();
     tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t> &r) {
+        Flowcore::ParallelTask task;
         for (size_t k = r.begin(); k != r.end(); ++k)
             f(*list[k]);
     });
+    Flowcore::JoinParallelTasks();
 }
 
 // One pass when the list holds every unit of the plane; otherwise a unit
@@ -596,14 +604,18 @@ constexpr struct {
 template <class F>
 bool AnyParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
 {
-    return tbb::parallel_reduce(
+    Flowcore::ForkParallelTasks();
+    const bool any = tbb::parallel_reduce(
         tbb::blocked_range<size_t>(0, list.size(), 1), false,
         [&](const tbb::blocked_range<size_t> &r, bool acc) {
+            Flowcore::ParallelTask task;
             for (size_t n = r.begin(); n != r.end(); ++n)
                 acc = f(n, *list[n]) || acc;
             return acc;
         },
         [](bool a, bool b) { return a || b; });
+    Flowcore::JoinParallelTasks();
+    return any;
 }
 
 } // namespace
@@ -659,9 +671,11 @@ bool CPlaneTwoSim::StepOnce()
                     u.checkCode = k.stepCheckInner(u);
                 });
                 const bool withMask = k.faceMaskMomentum != nullptr;
+                Flowcore::ForkParallelTasks();
                 check = tbb::parallel_reduce(
                     tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow,
                     [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+                        Flowcore::ParallelTask task;
                         for (size_t n = r.begin(); n != r.end(); ++n) {
                             CPlaneTwoSimUnit &u = *list[n];
                             if (withMask)
@@ -672,6 +686,7 @@ bool CPlaneTwoSim::StepOnce()
                         return acc;
                     },
                     CombineCheck);
+                Flowcore::JoinParallelTasks();
             } else {
                 if (k.faceMaskMomentum) {
                     // One pass over the units and one exchange fewer.
@@ -688,14 +703,17 @@ bool CPlaneTwoSim::StepOnce()
                     ExchangeAll(list, k.exchangeFlux, wholePlane);
                 }
                 ApplyFixedLevels();
+                Flowcore::ForkParallelTasks();
                 check = tbb::parallel_reduce(
                     tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow,
                     [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+                        Flowcore::ParallelTask task;
                         for (size_t n = r.begin(); n != r.end(); ++n)
                             acc = CombineCheck(acc, k.stepCheck(*list[n]));
                         return acc;
                     },
                     CombineCheck);
+                Flowcore::JoinParallelTasks();
             }
         } else {
             ApplyFixedLevels();
@@ -807,9 +825,11 @@ bool CPlaneTwoSim::StepOnce()
             RemoveUnit(list[n]->uid);
 
     const std::vector<CPlaneTwoSimUnit *> &live = StepList();
+    Flowcore::ForkParallelTasks();
     activeUnitCount = tbb::parallel_reduce(
         tbb::blocked_range<size_t>(0, live.size(), 1), int32_t(0),
         [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+            Flowcore::ParallelTask task;
             for (size_t n = r.begin(); n != r.end(); ++n) {
                 CommitStep(*live[n]);
                 acc += live[n]->IsActiveForExchange() ? 1 : 0;
@@ -817,6 +837,7 @@ bool CPlaneTwoSim::StepOnce()
             return acc;
         },
         [](int32_t a, int32_t b) { return a + b; });
+    Flowcore::JoinParallelTasks();
     if (unitsCreated) {
         // New units copied their halos from time level n; bring them to the
         // level just committed.

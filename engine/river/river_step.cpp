@@ -5,6 +5,8 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/parallel_edges.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -40,12 +42,15 @@ void CRiverOneSim::ForUnits(F&& f) {
     f(*units.front());
     return;
   }
+  Flowcore::ForkParallelTasks();
   tbb::parallel_for(
       tbb::blocked_range<size_t>(0, units.size(), 1),
       [&](const tbb::blocked_range<size_t>& r) {
+        Flowcore::ParallelTask task;
         for (size_t k = r.begin(); k != r.end(); ++k) f(*units[k]);
       },
       partition_);
+  Flowcore::JoinParallelTasks();
 }
 
 void CRiverOneSim::Advance() {
