@@ -604,16 +604,16 @@ constexpr struct {
 template <class F>
 bool AnyParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
 {
+    // The body is built before the fork: the tasks read it where it stands.
+    const auto body = [&](const tbb::blocked_range<size_t> &r, bool acc) {
+        Flowcore::ParallelTask task;
+        for (size_t n = r.begin(); n != r.end(); ++n)
+            acc = f(n, *list[n]) || acc;
+        return acc;
+    };
     Flowcore::ForkParallelTasks();
-    const bool any = tbb::parallel_reduce(
-        tbb::blocked_range<size_t>(0, list.size(), 1), false,
-        [&](const tbb::blocked_range<size_t> &r, bool acc) {
-            Flowcore::ParallelTask task;
-            for (size_t n = r.begin(); n != r.end(); ++n)
-                acc = f(n, *list[n]) || acc;
-            return acc;
-        },
-        [](bool a, bool b) { return a || b; });
+    const bool any = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), false, body,
+                                          [](bool a, bool b) { return a || b; });
     Flowcore::JoinParallelTasks();
     return any;
 }
@@ -671,21 +671,20 @@ bool CPlaneTwoSim::StepOnce()
                     u.checkCode = k.stepCheckInner(u);
                 });
                 const bool withMask = k.faceMaskMomentum != nullptr;
+                const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+                    Flowcore::ParallelTask task;
+                    for (size_t n = r.begin(); n != r.end(); ++n) {
+                        CPlaneTwoSimUnit &u = *list[n];
+                        if (withMask)
+                            k.exchangeFaceMask(u, kHaloOnePass);
+                        k.exchangeFlux(u, kHaloOnePass);
+                        acc = CombineCheck(acc, CombineCheck(u.checkCode, k.stepCheckEdge(u)));
+                    }
+                    return acc;
+                };
                 Flowcore::ForkParallelTasks();
-                check = tbb::parallel_reduce(
-                    tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow,
-                    [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
-                        Flowcore::ParallelTask task;
-                        for (size_t n = r.begin(); n != r.end(); ++n) {
-                            CPlaneTwoSimUnit &u = *list[n];
-                            if (withMask)
-                                k.exchangeFaceMask(u, kHaloOnePass);
-                            k.exchangeFlux(u, kHaloOnePass);
-                            acc = CombineCheck(acc, CombineCheck(u.checkCode, k.stepCheckEdge(u)));
-                        }
-                        return acc;
-                    },
-                    CombineCheck);
+                check = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow, body,
+                                             CombineCheck);
                 Flowcore::JoinParallelTasks();
             } else {
                 if (k.faceMaskMomentum) {
@@ -703,16 +702,15 @@ bool CPlaneTwoSim::StepOnce()
                     ExchangeAll(list, k.exchangeFlux, wholePlane);
                 }
                 ApplyFixedLevels();
+                const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+                    Flowcore::ParallelTask task;
+                    for (size_t n = r.begin(); n != r.end(); ++n)
+                        acc = CombineCheck(acc, k.stepCheck(*list[n]));
+                    return acc;
+                };
                 Flowcore::ForkParallelTasks();
-                check = tbb::parallel_reduce(
-                    tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow,
-                    [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
-                        Flowcore::ParallelTask task;
-                        for (size_t n = r.begin(); n != r.end(); ++n)
-                            acc = CombineCheck(acc, k.stepCheck(*list[n]));
-                        return acc;
-                    },
-                    CombineCheck);
+                check = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow, body,
+                                             CombineCheck);
                 Flowcore::JoinParallelTasks();
             }
         } else {
@@ -825,18 +823,17 @@ bool CPlaneTwoSim::StepOnce()
             RemoveUnit(list[n]->uid);
 
     const std::vector<CPlaneTwoSimUnit *> &live = StepList();
+    const auto commit = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+        Flowcore::ParallelTask task;
+        for (size_t n = r.begin(); n != r.end(); ++n) {
+            CommitStep(*live[n]);
+            acc += live[n]->IsActiveForExchange() ? 1 : 0;
+        }
+        return acc;
+    };
     Flowcore::ForkParallelTasks();
-    activeUnitCount = tbb::parallel_reduce(
-        tbb::blocked_range<size_t>(0, live.size(), 1), int32_t(0),
-        [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
-            Flowcore::ParallelTask task;
-            for (size_t n = r.begin(); n != r.end(); ++n) {
-                CommitStep(*live[n]);
-                acc += live[n]->IsActiveForExchange() ? 1 : 0;
-            }
-            return acc;
-        },
-        [](int32_t a, int32_t b) { return a + b; });
+    activeUnitCount = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, live.size(), 1), int32_t(0), commit,
+                                           [](int32_t a, int32_t b) { return a + b; });
     Flowcore::JoinParallelTasks();
     if (unitsCreated) {
         // New units copied their halos from time level n; bring them to the
