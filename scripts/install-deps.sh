@@ -31,6 +31,8 @@ packages=(
   # Boost.Geometry (header-only) as the oracle of the polygon tests and benchmark
   libboost-dev
   gzip zip unzip
+  # PDF rasteriser of the printed-chart tests
+  poppler-utils
   # image oracles of the imaging tests
   imagemagick icoutils libtiff-tools netpbm libjpeg-turbo-progs pngcheck
   # loopback HTTP(S) servers and references of the data-source tests
