@@ -5,6 +5,7 @@
 #include <wx/radiobut.h>
 
 #include "platform/ui/window_ops.h"
+#include "platform/ui/window_pos.h"
 
 namespace kwin {
 
@@ -187,7 +188,9 @@ UINT VirtualKey(int code) {
   }
 }
 
-LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  // Windows with behaviour of their own (the date-time picker) do it here.
+  if (auto* own = dynamic_cast<own_procedure*>(window_of(hwnd))) return own->default_procedure(msg, wp, lp);
   switch (msg) {
     case WM_SETCURSOR: {
       auto* w = dynamic_cast<custom_window*>(window_of(hwnd));

@@ -5,13 +5,16 @@
 
 #include <vector>
 
+#include "platform/ui/spin_ctrl.h"
 #include "platform/ui/system_metrics.h"
+#include "platform/ui/window_class.h"
+#include "platform/ui/window_pos.h"
 
 namespace kwin {
 
 namespace {
 
-enum class field { literal, year, month, day, hour, minute, second };
+enum class field { literal, year, month, day, hour, minute, second, callback };
 
 struct token {
   field kind = field::literal;
@@ -53,6 +56,7 @@ std::vector<token> parse_format(const std::u16string& f) {
       case u'h': kind = field::hour; break;
       case u'm': kind = field::minute; break;
       case u's': kind = field::second; break;
+      case u'X': kind = field::callback; break;
       default: break;
     }
     if (kind == field::literal) {
@@ -62,7 +66,7 @@ std::vector<token> parse_format(const std::u16string& f) {
     }
     std::size_t j = i;
     while (j < f.size() && f[j] == c) ++j;
-    out.push_back({kind, static_cast<int>(j - i), {}});
+    out.push_back({kind, static_cast<int>(j - i), kind == field::callback ? f.substr(i, j - i) : std::u16string()});
     i = j;
   }
   return out;
@@ -119,9 +123,9 @@ wxString to_wx(const std::u16string& s) {
   return out;
 }
 
-class date_time_window : public wxWindow {
+class date_time_window : public wxWindow, public own_procedure {
  public:
-  date_time_window(wxWindow* parent, int id, const RECT& r)
+  date_time_window(wxWindow* parent, int id, const RECT& r, DWORD style)
       : wxWindow(parent, id, wxPoint(r.left, r.top), wxSize(r.width(), r.height()),
                  wxWANTS_CHARS | wxBORDER_THEME | wxFULL_REPAINT_ON_RESIZE) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -131,9 +135,35 @@ class date_time_window : public wxWindow {
     set_format(u"yyyy/MM/dd");
     Bind(wxEVT_PAINT, &date_time_window::on_paint, this);
     Bind(wxEVT_KEY_DOWN, &date_time_window::on_key, this);
-    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) { Refresh(false); e.Skip(); });
-    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) { typed = 0; Refresh(false); e.Skip(); });
-    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { SetFocus(); e.Skip(); });
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+      to_object(WM_SETFOCUS, static_cast<WPARAM>(handle_of(e.GetWindow()).value), 0);
+      e.Skip();
+    });
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+      to_object(WM_KILLFOCUS, static_cast<WPARAM>(handle_of(e.GetWindow()).value), 0);
+      e.Skip();
+    });
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+      to_object(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<unsigned>(e.GetX()), static_cast<unsigned>(e.GetY())));
+      e.Skip();
+    });
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) {
+      const wxPoint p = e.GetPosition();
+      if (!to_object(WM_CONTEXTMENU, static_cast<WPARAM>(handle_of(this).value),
+                     MAKELPARAM(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y))))
+        e.Skip();
+    });
+    if (style & DTS_UPDOWN) {
+      const int w = std::min(GetSystemMetrics(SM_CXVSCROLL), r.width());
+      const wxSize c = GetClientSize();
+      spin = CreateSpinButton(this, DTP_SPIN_ID, RECT{c.x - w, 0, c.x, c.y}, 0);
+      Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        const wxSize c = GetClientSize();
+        const int w = std::min(GetSystemMetrics(SM_CXVSCROLL), c.x);
+        if (spin) spin->SetSize(c.x - w, 0, w, c.y);
+        e.Skip();
+      });
+    }
   }
 
   void set_format(const std::u16string& f) {
@@ -147,9 +177,29 @@ class date_time_window : public wxWindow {
     Refresh(false);
   }
 
-  std::u16string text() const {
+  std::u16string token_text(const token& t) {
+    if (t.kind == field::literal) return t.text;
+    if (t.kind != field::callback) return field_text(t, value);
+    NMDATETIMEFORMAT n;
+    n.nmhdr.code = DTN_FORMAT;
+    n.pszFormat = t.text.c_str();
+    n.st = value;
+    notify(n.nmhdr);
+    n.szDisplay[std::size(n.szDisplay) - 1] = 0;
+    return n.pszDisplay ? std::u16string(n.pszDisplay) : std::u16string(n.szDisplay);
+  }
+
+  SIZE callback_size(const token& t) {
+    NMDATETIMEFORMATQUERY n;
+    n.nmhdr.code = DTN_FORMATQUERY;
+    n.pszFormat = t.text.c_str();
+    notify(n.nmhdr);
+    return n.szMax;
+  }
+
+  std::u16string text() {
     std::u16string s;
-    for (const token& t : tokens) s += t.kind == field::literal ? t.text : field_text(t, value);
+    for (const token& t : tokens) s += token_text(t);
     return s;
   }
 
@@ -166,14 +216,64 @@ class date_time_window : public wxWindow {
     return true;
   }
 
+  // Tells the picker's object (reflected), then the parent unless the
+  // object took it.
+  LRESULT notify(NMHDR& h) {
+    const HWND self = handle_of(this);
+    h.hwndFrom = self;
+    h.idFrom = static_cast<std::uintptr_t>(GetId());
+    if (CWnd* o = object_of(self))
+      if (o->WindowProc(OCM_NOTIFY, static_cast<WPARAM>(GetId()), reinterpret_cast<LPARAM>(&h))) return 0;
+    return kwin::SendMessage(handle_of(GetParent()), WM_NOTIFY, static_cast<WPARAM>(GetId()),
+                             reinterpret_cast<LPARAM>(&h));
+  }
+
+  LRESULT default_procedure(UINT msg, WPARAM wp, LPARAM lp) override {
+    switch (msg) {
+      case WM_KEYDOWN: return key(static_cast<UINT>(wp)) ? 1 : 0;
+      case WM_SETFOCUS: Refresh(false); return 0;
+      case WM_KILLFOCUS:
+        typed = 0;
+        Refresh(false);
+        return 0;
+      case WM_LBUTTONDOWN: {
+        SetFocus();
+        const int x = static_cast<std::int16_t>(lp & 0xFFFF);
+        for (std::size_t i = 0; i < spans.size(); ++i)
+          if (tokens[i].kind != field::literal && x >= spans[i].first && x < spans[i].second) {
+            if (current != static_cast<int>(i)) typed = 0;
+            current = static_cast<int>(i);
+          }
+        Refresh(false);
+        return 0;
+      }
+      case WM_NOTIFY: {
+        const auto* h = reinterpret_cast<const NMHDR*>(lp);
+        if (!h || h->code != UDN_DELTAPOS || h->idFrom != static_cast<std::uintptr_t>(DTP_SPIN_ID)) return 0;
+        const int delta = reinterpret_cast<const NMUPDOWN*>(lp)->iDelta;
+        if (delta != 0) key(delta > 0 ? VK_UP : VK_DOWN);
+        return 1;  // the spin's own position stays
+      }
+      default: return 0;
+    }
+  }
+
   SYSTEMTIME value;
   SYSTEMTIME range[2];
   UINT range_flags = 0;
   std::vector<token> tokens;
+  std::vector<std::pair<int, int>> spans;  // x from and to of each token, as painted
   int current = -1;
   int typed = 0;  // digits typed into the current field
+  wxWindow* spin = nullptr;
 
  private:
+  // The object's answer, or the picker's own handling without an object.
+  LRESULT to_object(UINT msg, WPARAM wp, LPARAM lp) {
+    if (CWnd* o = object_of(handle_of(this))) return o->WindowProc(msg, wp, lp);
+    return default_procedure(msg, wp, lp);
+  }
+
   void move(int direction) {
     typed = 0;
     for (int i = current + direction; i >= 0 && i < static_cast<int>(tokens.size()); i += direction)
@@ -202,38 +302,66 @@ class date_time_window : public wxWindow {
   void changed() {
     clamp();
     Refresh(false);
-    NMHDR hdr{handle_of(this), static_cast<std::uintptr_t>(GetId()), DTN_DATETIMECHANGE};
-    kwin::SendMessage(handle_of(GetParent()), WM_NOTIFY, static_cast<WPARAM>(GetId()), reinterpret_cast<LPARAM>(&hdr));
+    NMHDR hdr;
+    hdr.code = DTN_DATETIMECHANGE;
+    notify(hdr);
+  }
+
+  // The key as the picker handles it; false leaves it to the dialog.
+  bool key(UINT vk) {
+    if (current < 0) return false;
+    const token& t = tokens[static_cast<std::size_t>(current)];
+    if (vk == VK_LEFT) {
+      move(-1);
+      return true;
+    }
+    if (vk == VK_RIGHT) {
+      move(1);
+      return true;
+    }
+    if (vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) return false;
+    if (t.kind == field::callback) {
+      NMDATETIMEWMKEYDOWN n;
+      n.nmhdr.code = DTN_WMKEYDOWN;
+      n.nVirtKey = static_cast<int>(vk);
+      n.pszFormat = t.text.c_str();
+      n.st = value;
+      notify(n.nmhdr);
+      Refresh(false);
+      return true;
+    }
+    const int v = value_of(t.kind, value);
+    if (vk == VK_UP || vk == VK_DOWN) {
+      typed = 0;
+      set_field(t.kind, v + (vk == VK_UP ? 1 : -1));
+      changed();
+      return true;
+    }
+    int digit = -1;
+    if (vk >= '0' && vk <= '9') digit = static_cast<int>(vk - '0');
+    if (vk >= 0x60 && vk <= 0x69) digit = static_cast<int>(vk - 0x60);
+    if (digit < 0) return false;
+    const int limit = t.kind == field::year ? 4 : 2;
+    const int next = typed > 0 ? v * 10 + digit : digit;
+    typed = typed + 1 >= limit ? 0 : typed + 1;
+    if (t.kind == field::year && typed != 0) {
+      value.year = static_cast<std::int16_t>(next);  // completed by the fourth digit
+      Refresh(false);
+      return true;
+    }
+    set_field(t.kind, next);
+    changed();
+    return true;
   }
 
   void on_key(wxKeyEvent& e) {
-    if (current < 0) return e.Skip();
-    const token& t = tokens[static_cast<std::size_t>(current)];
-    const int v = value_of(t.kind, value);
-    const int key = e.GetKeyCode();
-    if (key == WXK_LEFT) return move(-1);
-    if (key == WXK_RIGHT) return move(1);
-    if (key == WXK_UP || key == WXK_DOWN) {
-      typed = 0;
-      set_field(t.kind, v + (key == WXK_UP ? 1 : -1));
-      return changed();
-    }
-    int digit = -1;
-    if (key >= '0' && key <= '9') digit = key - '0';
-    if (key >= WXK_NUMPAD0 && key <= WXK_NUMPAD9) digit = key - WXK_NUMPAD0;
-    if (digit >= 0) {
-      const int limit = t.kind == field::year ? 4 : 2;
-      const int next = typed > 0 ? v * 10 + digit : digit;
-      typed = typed + 1 >= limit ? 0 : typed + 1;
-      if (t.kind == field::year && typed != 0) {
-        value.year = static_cast<std::int16_t>(next);  // completed by the fourth digit
-        Refresh(false);
-        return;
-      }
-      set_field(t.kind, next);
-      return changed();
-    }
-    e.Skip();
+    const int code = e.GetKeyCode();
+    UINT vk = 0;
+    if (code >= WXK_NUMPAD0 && code <= WXK_NUMPAD9) vk = static_cast<UINT>(0x60 + (code - WXK_NUMPAD0));
+    else if (code == WXK_NUMPAD_ADD) vk = 0x6B;
+    else if (code == WXK_NUMPAD_SUBTRACT) vk = 0x6D;
+    else vk = VirtualKey(code);
+    if (!vk || !to_object(WM_KEYDOWN, vk, 1)) e.Skip();
   }
 
   void on_paint(wxPaintEvent&) {
@@ -248,10 +376,13 @@ class date_time_window : public wxWindow {
     int x = 3;
     const int y = (size.y - dc.GetCharHeight()) / 2;
     const bool focused = HasFocus();
+    spans.assign(tokens.size(), {0, 0});
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const token& t = tokens[i];
-      const wxString s = to_wx(t.kind == field::literal ? t.text : field_text(t, value));
-      const wxSize ext = dc.GetTextExtent(s);
+      const wxString s = to_wx(token_text(t));
+      wxSize ext = dc.GetTextExtent(s);
+      if (t.kind == field::callback) ext.x = std::max(ext.x, static_cast<int>(callback_size(t).cx));
+      ext.y = dc.GetCharHeight();
       COLORREF fore = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
       if (focused && static_cast<int>(i) == current) {
         const COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
@@ -260,7 +391,10 @@ class date_time_window : public wxWindow {
         fore = GetSysColor(COLOR_HIGHLIGHTTEXT);
       }
       dc.SetTextForeground(wxColour(GetRValue(fore), GetGValue(fore), GetBValue(fore)));
-      dc.DrawText(s, x, y);
+      // Callback texts sit at the right of their field, as numbers do.
+      const int tx = t.kind == field::callback ? x + ext.x - dc.GetTextExtent(s).x : x;
+      dc.DrawText(s, tx, y);
+      spans[i] = {x, x + ext.x};
       x += ext.x;
     }
   }
@@ -270,13 +404,14 @@ date_time_window* picker_of(const CWnd& w) { return dynamic_cast<date_time_windo
 
 }  // namespace
 
-wxWindow* CreateDateTimePicker(wxWindow* parent, int id, const RECT& rect, DWORD) {
-  return new date_time_window(parent, id, rect);
+wxWindow* CreateDateTimePicker(wxWindow* parent, int id, const RECT& rect, DWORD style) {
+  return new date_time_window(parent, id, rect, style);
 }
 
 std::u16string FormatDateTime(const std::u16string& format, const SYSTEMTIME& value) {
   std::u16string s;
-  for (const token& t : parse_format(format)) s += t.kind == field::literal ? t.text : field_text(t, value);
+  for (const token& t : parse_format(format))
+    if (t.kind != field::callback) s += t.kind == field::literal ? t.text : field_text(t, value);
   return s;
 }
 
@@ -326,8 +461,13 @@ bool CDateTimeCtrl::SetFormat(const std::u16string& format) {
 }
 
 std::u16string CDateTimeCtrl::GetDisplayText() const {
-  const date_time_window* p = picker_of(*this);
+  date_time_window* p = picker_of(*this);
   return p ? p->text() : std::u16string();
+}
+
+LRESULT CDateTimeCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (date_time_window* p = picker_of(*this)) return p->default_procedure(msg, wParam, lParam);
+  return CWnd::WindowProc(msg, wParam, lParam);
 }
 
 bool CDateTimeCtrl::SubclassDlgItem(int id, const CWnd& parent) {

@@ -20,6 +20,32 @@ using SYSTEMTIME = Kelo::dt;
 
 constexpr UINT GDTR_MIN = 1, GDTR_MAX = 2;
 constexpr UINT DTN_DATETIMECHANGE = static_cast<UINT>(-759);
+constexpr UINT DTN_WMKEYDOWN = static_cast<UINT>(-744), DTN_FORMAT = static_cast<UINT>(-743),
+               DTN_FORMATQUERY = static_cast<UINT>(-742);
+constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
+constexpr UINT OCM_NOTIFY = 0x204E, WM_CONTEXTMENU = 0x007B;
+constexpr DWORD DTS_UPDOWN = 0x1, DTS_SHOWNONE = 0x2, DTS_LONGDATEFORMAT = 0x4;
+// The id of the picker's spin child.
+constexpr int DTP_SPIN_ID = 1000;
+
+struct NMDATETIMEFORMATQUERY {
+  NMHDR nmhdr;
+  const char16_t* pszFormat = nullptr;  // the callback field's letters
+  SIZE szMax;
+};
+struct NMDATETIMEFORMAT {
+  NMHDR nmhdr;
+  const char16_t* pszFormat = nullptr;
+  SYSTEMTIME st;
+  const char16_t* pszDisplay = nullptr;  // null: szDisplay
+  char16_t szDisplay[64] = {};
+};
+struct NMDATETIMEWMKEYDOWN {
+  NMHDR nmhdr;
+  int nVirtKey = 0;
+  const char16_t* pszFormat = nullptr;
+  SYSTEMTIME st;
+};
 
 KWIN_API wxWindow* CreateDateTimePicker(wxWindow* parent, int id, const RECT& rect, DWORD style);
 
@@ -34,6 +60,8 @@ class KWIN_API CDateTimeCtrl : public CWnd {
   // The text shown.
   virtual std::u16string GetDisplayText() const;
   bool SubclassDlgItem(int id, const CWnd& parent);
+  // The picker's own handling of keys, clicks, focus and its spin child.
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
 // The text of a value in a display format (no locale: numbers only).

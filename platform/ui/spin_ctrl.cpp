@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "platform/ui/dc.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 
@@ -39,6 +40,15 @@ class spin_window : public wxWindow {
   // Moves one step towards the upper (direction 1) or lower bound; a range
   // given upside down steps the other way, as the arrows show it.
   void step(int direction) {
+    NMUPDOWN n;
+    n.hdr = {handle_of(this), static_cast<std::uintptr_t>(GetId()), UDN_DELTAPOS};
+    n.iPos = pos;
+    n.iDelta = direction;
+    if (kwin::SendMessage(handle_of(GetParent()), WM_NOTIFY, static_cast<WPARAM>(GetId()),
+                          reinterpret_cast<LPARAM>(&n)) != 0) {
+      Refresh(false);
+      return;
+    }
     const long long d = lower <= upper ? direction : -direction;
     const long long next = std::clamp<long long>(pos + d, std::min(lower, upper), std::max(lower, upper));
     pos = static_cast<int>(next);
@@ -66,6 +76,13 @@ class spin_window : public wxWindow {
  private:
   void on_paint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
+    // A bound object may paint the button itself (wParam: the canvas,
+    // lParam: the half pressed, 1 upper or 2 lower).
+    if (CWnd* object = object_of(handle_of(this))) {
+      window_dc canvas(dc);
+      if (object->WindowProc(WM_PAINT, reinterpret_cast<WPARAM>(static_cast<kwin::canvas*>(&canvas)), pressed))
+        return;
+    }
     const wxSize s = GetClientSize();
     const int half = s.y / 2;
     for (int part = 0; part < 2; ++part) {

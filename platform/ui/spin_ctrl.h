@@ -1,13 +1,22 @@
 #pragma once
 // The up-down (spin) control: our own window of two arrows over a 32-bit
 // range; clicks and the Up and Down keys step its position and write it
-// into its buddy window's text. CSpinButtonCtrl is the object code holds.
+// into its buddy window's text, after asking the parent (UDN_DELTAPOS). CSpinButtonCtrl is the object code holds.
 #include "platform/ui/kwin_export.h"
 #include "platform/ui/window.h"
 
 class wxWindow;
 
 namespace kwin {
+
+// Sent to the parent before the position changes; a non-zero answer keeps it.
+constexpr UINT UDN_DELTAPOS = static_cast<UINT>(-722);
+struct NMUPDOWN {
+  NMHDR hdr;
+  int iPos = 0;
+  int iDelta = 0;
+};
+constexpr DWORD UDS_ALIGNRIGHT = 0x4, UDS_ALIGNLEFT = 0x8, UDS_HORZ = 0x40;
 
 KWIN_API wxWindow* CreateSpinButton(wxWindow* parent, int id, const RECT& rect, DWORD style);
 

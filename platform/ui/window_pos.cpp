@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <wx/popupwin.h>
 
+#include "platform/ui/font_roles.h"
+#include "platform/ui/system_metrics.h"
 #include "platform/ui/window.h"
 
 namespace kwin {
@@ -106,6 +108,21 @@ bool SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
 
 bool MoveWindow(HWND hwnd, const RECT& r, bool) {
   return SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+own_procedure::~own_procedure() = default;
+
+bool SetWindowLogFont(HWND hwnd, const LOGFONTW& font) {
+  wxWindow* w = window_of(hwnd);
+  if (!w) return false;
+  const int px = std::max(1, std::abs(font.lfHeight != 0 ? font.lfHeight : 12));
+  // Points at the screen's resolution, as GetWindowLogFont reads them back.
+  wxFontInfo info(static_cast<double>(px) * 72.0 / ScreenDpi());
+  info.FaceName(wxString::FromUTF8(resolve_face(std::u16string(font.lfFaceName))));
+  if (font.lfWeight >= 600) info.Bold();
+  if (font.lfItalic) info.Italic();
+  w->SetFont(wxFont(info));
+  return true;
 }
 
 bool ShowWindow(HWND hwnd, int command) {

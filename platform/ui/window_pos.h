@@ -11,6 +11,8 @@ class wxWindow;
 
 namespace kwin {
 
+struct LOGFONTW;
+
 constexpr UINT SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4, SWP_NOREDRAW = 0x8, SWP_NOACTIVATE = 0x10,
                SWP_FRAMECHANGED = 0x20, SWP_SHOWWINDOW = 0x40, SWP_HIDEWINDOW = 0x80;
 constexpr int SW_HIDE = 0, SW_SHOW = 5, SW_SHOWNA = 8;
@@ -35,5 +37,16 @@ KWIN_API bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
 KWIN_API bool MoveWindow(HWND hwnd, const RECT& rect, bool repaint);
 // SW_SHOWNA shows without activating; true when the window was visible.
 KWIN_API bool ShowWindow(HWND hwnd, int command);
+
+// Gives a window a logical font (its face resolved as the canvas does).
+KWIN_API bool SetWindowLogFont(HWND hwnd, const LOGFONTW& font);
+
+// A toolkit window of ours with behaviour of its own: what it does with a
+// message its object leaves to the system (DefWindowProc comes here).
+class KWIN_API own_procedure {
+ public:
+  virtual ~own_procedure();
+  virtual LRESULT default_procedure(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+};
 
 }  // namespace kwin

@@ -64,6 +64,8 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::dateOutOfRange, u"dateOutOfRange"},
     {keloview_text::logButtonOK, u"logButtonOK"},
     {keloview_text::logButtonIgnore, u"logButtonIgnore"},
+    {keloview_text::latlonInputFormat, u"latlonInputFormat"},
+    {keloview_text::latlonInputNSEW, u"latlonInputNSEW"},
 };
 
 const resource_initialize_data resource_data = {

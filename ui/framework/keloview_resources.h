@@ -69,6 +69,9 @@ enum : unsigned {
   layerListColumns = 330,
   logButtonOK = 362,
   logButtonIgnore = 363,
+  // The degrees-minutes-seconds input.
+  latlonInputFormat = 390,
+  latlonInputNSEW = 391,
   count = 400
 };
 }  // namespace keloview_text
