@@ -47,9 +47,20 @@ void make(T& ctrl, const char16_t* cls, const char16_t* text, DWORD style, const
   ASSERT_TRUE(ctrl.SubclassWindow(h));
 }
 
+// Puts the pointer back where it was: without a window manager the keyboard
+// focus follows the pointer, and later tests expect it where it started.
+struct pointer_restore {
+  wxPoint at = wxGetMousePosition();
+  ~pointer_restore() {
+    wxUIActionSimulator().MouseMove(at);
+    kv_gui::pump(20);
+  }
+};
+
 }  // namespace
 
 TEST(FlatControlsGui, HoverAndFocusHighlightTheBuddies) {
+  pointer_restore pointer;
   owner_frame owner;
   CKeloFlatEditCtrl edit;
   CKeloFlatSpinButtonCtrl spin;
