@@ -1,0 +1,862 @@
+#include "platform/ui/tree_ctrl.h"
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/imaglist.h>
+#include <wx/popupwin.h>
+#include <wx/toplevel.h>
+#include <wx/treectrl.h>
+
+#include <cstdlib>
+
+#include "platform/ui/cursor.h"
+#include "platform/ui/custom_window.h"
+#include "platform/ui/dc.h"
+#include "platform/ui/font_roles.h"
+#include "platform/ui/window_class.h"
+
+namespace kwin {
+
+namespace {
+
+wxString to_wx(const std::u16string& s) {
+  wxString out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned cp = s[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
+    out += wxUniChar(cp);
+  }
+  return out;
+}
+
+std::u16string from_wx(const wxString& s) {
+  std::u16string out;
+  for (wxUniChar c : s) {
+    const unsigned cp = c.GetValue();
+    if (cp >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+LPARAM point_param(int x, int y) {
+  return MAKELPARAM(static_cast<unsigned>(x) & 0xFFFF, static_cast<unsigned>(y) & 0xFFFF);
+}
+
+UINT key_flags(const wxMouseEvent& e) {
+  UINT f = 0;
+  if (e.LeftIsDown()) f |= MK_LBUTTON;
+  if (e.RightIsDown()) f |= MK_RBUTTON;
+  if (e.ShiftDown()) f |= MK_SHIFT;
+  if (e.ControlDown()) f |= MK_CONTROL;
+  return f;
+}
+
+// What the tree keeps per item beside the toolkit's own fields.
+struct item_data : wxTreeItemData {
+  LPARAM param = 0;
+  UINT state_image = 0;  // 0: none
+  UINT overlay = 0;
+  bool drop = false;  // drop-highlighted
+};
+
+long toolkit_style(DWORD style) {
+  long s = wxTR_HIDE_ROOT | wxTR_SINGLE | wxWANTS_CHARS;
+  s |= (style & TVS_HASBUTTONS) ? wxTR_HAS_BUTTONS : wxTR_NO_BUTTONS;
+  if (!(style & TVS_HASLINES)) s |= wxTR_NO_LINES;
+  if (style & TVS_LINESATROOT) s |= wxTR_LINES_AT_ROOT;
+  if (style & TVS_FULLROWSELECT) s |= wxTR_FULL_ROW_HIGHLIGHT;
+  if (style & TVS_EDITLABELS) s |= wxTR_EDIT_LABELS;
+  s |= (style & WS_BORDER) ? wxBORDER_SIMPLE : wxBORDER_NONE;
+  return s;
+}
+
+// The toolkit's generic tree, its input sent as messages to its object first.
+class tree_window : public wxTreeCtrl {
+ public:
+  tree_window(wxWindow* parent, int id, const RECT& r, DWORD style)
+      : wxTreeCtrl(parent, id, wxPoint(r.left, r.top), wxSize(std::max(r.width(), 0), std::max(r.height(), 0)),
+                   toolkit_style(style)) {
+    m_root = AddRoot(wxString());
+    auto mouse = [this](wxMouseEvent& e) { on_mouse(e); };
+    for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
+                      wxEVT_MOTION, wxEVT_MOUSEWHEEL})
+      Bind(type, mouse);
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+      const UINT vk = VirtualKey(e.GetKeyCode());
+      if (!vk || dispatch(WM_KEYDOWN, vk, 1)) e.Skip();
+    });
+    Bind(wxEVT_KEY_UP, [this](wxKeyEvent& e) {
+      const UINT vk = VirtualKey(e.GetKeyCode());
+      if (!vk || dispatch(WM_KEYUP, vk, 1)) e.Skip();
+    });
+    Bind(wxEVT_CHAR, [this](wxKeyEvent& e) {
+      const wxChar c = e.GetUnicodeKey();
+      if (c == WXK_NONE || dispatch(WM_CHAR, static_cast<WPARAM>(c), 1)) e.Skip();
+    });
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) {
+      const wxPoint p = e.GetPosition();
+      if (dispatch(WM_CONTEXTMENU, handle_of(this).value, point_param(p.x, p.y))) e.Skip();
+    });
+    Bind(wxEVT_TREE_BEGIN_DRAG, [this](wxTreeEvent& e) {
+      NMTREEVIEW nm;
+      nm.hdr.hwndFrom = handle_of(this);
+      nm.hdr.idFrom = static_cast<std::uintptr_t>(GetId());
+      nm.hdr.code = TVN_BEGINDRAG;
+      nm.itemNew.mask = TVIF_HANDLE | TVIF_PARAM;
+      nm.itemNew.hItem = static_cast<HTREEITEM>(e.GetItem().GetID());
+      if (auto* d = static_cast<item_data*>(GetItemData(e.GetItem()))) nm.itemNew.lParam = d->param;
+      nm.ptDrag = {e.GetPoint().x, e.GetPoint().y};
+      // The toolkit's own dragging stays off: the object runs the drag.
+      e.Veto();
+      dispatch(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+      if (kwin::GetCapture() == handle_of(this)) kwin::ReleaseCapture();
+    });
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& e) { on_paint(e); });
+  }
+
+  ~tree_window() override {
+    if (HasCapture()) ReleaseMouse();
+  }
+
+  wxTreeItemId root() const { return m_root; }
+  // The next item shown when scrolled into view: down into expanded items,
+  // else the next sibling of the item or of its nearest ancestor.
+  wxTreeItemId next_shown(const wxTreeItemId& item) const {
+    wxTreeItemIdValue cookie;
+    if (item == m_root || (IsExpanded(item) && ItemHasChildren(item))) {
+      const wxTreeItemId child = GetFirstChild(item, cookie);
+      if (child.IsOk()) return child;
+    }
+    for (wxTreeItemId up = item; up.IsOk() && up != m_root; up = GetItemParent(up)) {
+      const wxTreeItemId next = GetNextSibling(up);
+      if (next.IsOk()) return next;
+    }
+    return wxTreeItemId();
+  }
+  wxTreeItemId prev_shown(const wxTreeItemId& item) const {
+    if (item == m_root) return wxTreeItemId();
+    wxTreeItemId prev = GetPrevSibling(item);
+    if (!prev.IsOk()) {
+      const wxTreeItemId parent = GetItemParent(item);
+      return parent == m_root ? wxTreeItemId() : parent;
+    }
+    while (IsExpanded(prev) && ItemHasChildren(prev)) prev = GetLastChild(prev);
+    return prev;
+  }
+  wxTreeItemId first_shown() const {
+    for (wxTreeItemId i = next_shown(m_root); i.IsOk(); i = next_shown(i)) {
+      wxRect r;
+      if (GetBoundingRect(i, r) && r.y + r.height > 0) return i;
+    }
+    return wxTreeItemId();
+  }
+  wxTreeItemId id_of(HTREEITEM h) const { return h == TVI_ROOT ? m_root : wxTreeItemId(static_cast<void*>(h)); }
+  DWORD& extended_style() { return m_extended; }
+  void want_default() { m_wantDefault = true; }
+  int frozen = 0;
+
+  // True when the object asked for the toolkit's handling.
+  bool dispatch(UINT msg, WPARAM w, LPARAM l) {
+    CWnd* object = object_of(handle_of(this));
+    if (!object) return true;
+    const bool saved = m_wantDefault;
+    m_wantDefault = false;
+    object->WindowProc(msg, w, l);
+    const bool go = m_wantDefault;
+    m_wantDefault = saved;
+    return go;
+  }
+
+ private:
+  void on_mouse(wxMouseEvent& e) {
+    const wxEventType t = e.GetEventType();
+    const LPARAM at = point_param(e.GetX(), e.GetY());
+    const WPARAM flags = key_flags(e);
+    bool go = true;
+    if (t == wxEVT_LEFT_DOWN)
+      go = dispatch(WM_LBUTTONDOWN, flags | MK_LBUTTON, at);
+    else if (t == wxEVT_LEFT_DCLICK)
+      go = dispatch(WM_LBUTTONDBLCLK, flags | MK_LBUTTON, at);
+    else if (t == wxEVT_LEFT_UP)
+      go = dispatch(WM_LBUTTONUP, flags & ~MK_LBUTTON, at);
+    else if (t == wxEVT_RIGHT_DOWN)
+      go = dispatch(WM_RBUTTONDOWN, flags | MK_RBUTTON, at);
+    else if (t == wxEVT_RIGHT_UP)
+      go = dispatch(WM_RBUTTONUP, flags & ~MK_RBUTTON, at);
+    else if (t == wxEVT_MOTION)
+      go = dispatch(WM_MOUSEMOVE, flags, at);
+    else if (t == wxEVT_MOUSEWHEEL) {
+      const int delta = e.GetWheelRotation() * 120 / std::max(e.GetWheelDelta(), 1);
+      const wxPoint s = ClientToScreen(e.GetPosition());
+      dispatch(WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<unsigned>(delta) & 0xFFFF), point_param(s.x, s.y));
+      go = false;  // the default wheel handling scrolls at once
+    }
+    if (go) e.Skip();
+  }
+
+  // The toolkit paints; then items that asked for it are drawn over.
+  void on_paint(wxPaintEvent& e) {
+    CWnd* object = object_of(handle_of(this));
+    NMTVCUSTOMDRAW nm;
+    nm.hdr.hwndFrom = handle_of(this);
+    nm.hdr.idFrom = static_cast<std::uintptr_t>(GetId());
+    nm.hdr.code = NM_CUSTOMDRAW;
+    nm.dwDrawStage = CDDS_PREPAINT;
+    const LRESULT answer = object ? object->WindowProc(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm)) : 0;
+    wxTreeCtrl::OnPaint(e);
+    if (!(answer & CDRF_NOTIFYITEMDRAW) || !object) return;
+    wxPaintDC dc(this);
+    window_dc cdc(dc);
+    const int height = GetClientSize().y;
+    for (wxTreeItemId item = first_shown(); item.IsOk(); item = next_shown(item)) {
+      wxRect r;
+      if (!GetBoundingRect(item, r)) break;
+      if (r.y >= height) break;
+      nm.dwDrawStage = CDDS_ITEMPREPAINT;
+      nm.dwItemSpec = reinterpret_cast<std::uintptr_t>(item.GetID());
+      nm.rc = {r.x, r.y, r.x + r.width, r.y + r.height};
+      auto* d = static_cast<item_data*>(GetItemData(item));
+      nm.lItemlParam = d ? d->param : 0;
+      nm.hdc = nullptr;
+      if (!(object->WindowProc(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm)) & CDRF_NOTIFYPOSTPAINT)) continue;
+      nm.dwDrawStage = CDDS_ITEMPOSTPAINT;
+      nm.hdc = &cdc;
+      cdc.SaveDC();
+      object->WindowProc(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+      cdc.RestoreDC(-1);
+      nm.hdc = nullptr;
+    }
+  }
+
+  wxTreeItemId m_root;
+  DWORD m_extended = 0;
+  bool m_wantDefault = false;
+};
+
+tree_window* tree_of(HWND hwnd) { return dynamic_cast<tree_window*>(window_of(hwnd)); }
+
+// The floating drag picture.
+struct drag_state {
+  wxBitmap bitmap;
+  POINT hot;
+  POINT at;
+  bool visible = false;
+  wxPopupWindow* window = nullptr;
+};
+drag_state* g_drag = nullptr;
+
+void place_drag_window() {
+  if (!g_drag || !g_drag->window) return;
+  g_drag->window->Move(g_drag->at.x - g_drag->hot.x, g_drag->at.y - g_drag->hot.y);
+}
+
+}  // namespace
+
+// --- image lists -------------------------------------------------------
+
+CImageList::CImageList() = default;
+CImageList::~CImageList() = default;
+
+bool CImageList::Create(int cx, int cy) {
+  if (cx <= 0 || cy <= 0) return false;
+  m_list = std::make_unique<wxImageList>(cx, cy, true, 0);
+  return true;
+}
+
+namespace {
+wxBitmap bitmap_of(int width, int height, const std::uint32_t* argb) {
+  wxImage image(width, height);
+  image.InitAlpha();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = argb[std::size_t(y) * width + x];
+      image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      image.SetAlpha(x, y, (p >> 24) & 0xFF);
+    }
+  return wxBitmap(image);
+}
+}  // namespace
+
+int CImageList::Add(int width, int height, const std::uint32_t* argb) {
+  if (!m_list || !argb || width <= 0 || height <= 0) return -1;
+  return m_list->Add(bitmap_of(width, height, argb));
+}
+
+int CImageList::Add(const wxBitmap& bitmap) { return m_list ? m_list->Add(bitmap) : -1; }
+
+bool CImageList::Replace(int index, int width, int height, const std::uint32_t* argb) {
+  if (!m_list || !argb || index < 0 || index >= m_list->GetImageCount()) return false;
+  return m_list->Replace(index, bitmap_of(width, height, argb));
+}
+
+int CImageList::GetImageCount() const { return m_list ? m_list->GetImageCount() : 0; }
+
+SIZE CImageList::GetImageSize() const {
+  if (!m_list) return {};
+  const wxSize s = m_list->GetSize();
+  return {s.x, s.y};
+}
+
+bool ImageList_BeginDrag(CImageList* list, int image, int dxHotspot, int dyHotspot) {
+  if (!list || !list->toolkit_list() || image < 0 || image >= list->GetImageCount()) return false;
+  ImageList_EndDrag();
+  g_drag = new drag_state;
+  g_drag->bitmap = list->toolkit_list()->GetBitmap(image);
+  g_drag->hot = {dxHotspot, dyHotspot};
+  return true;
+}
+
+bool ImageList_DragEnter(HWND lock, int x, int y) {
+  if (!g_drag || (lock && !window_of(lock))) return false;
+  g_drag->at = {x, y};
+  if (!g_drag->window) {
+    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (lock) top = wxGetTopLevelParent(window_of(lock));
+    g_drag->window = new wxPopupWindow(top, wxBORDER_NONE);
+    g_drag->window->SetSize(g_drag->bitmap.GetWidth(), g_drag->bitmap.GetHeight());
+    g_drag->window->Bind(wxEVT_PAINT, [](wxPaintEvent&) {
+      if (!g_drag || !g_drag->window) return;
+      wxPaintDC dc(g_drag->window);
+      dc.DrawBitmap(g_drag->bitmap, 0, 0, true);
+    });
+  }
+  place_drag_window();
+  g_drag->window->Show();
+  g_drag->visible = true;
+  return true;
+}
+
+bool ImageList_DragMove(int x, int y) {
+  if (!g_drag) return false;
+  g_drag->at = {x, y};
+  place_drag_window();
+  return true;
+}
+
+bool ImageList_DragLeave(HWND) {
+  if (!g_drag) return false;
+  if (g_drag->window) g_drag->window->Hide();
+  g_drag->visible = false;
+  return true;
+}
+
+void ImageList_EndDrag() {
+  if (!g_drag) return;
+  if (g_drag->window) g_drag->window->Destroy();
+  delete g_drag;
+  g_drag = nullptr;
+}
+
+bool drag_image_visible() { return g_drag && g_drag->visible; }
+POINT drag_image_position() {
+  if (!g_drag) return {};
+  return {g_drag->at.x - g_drag->hot.x, g_drag->at.y - g_drag->hot.y};
+}
+
+void SetWindowCursor(HWND hwnd, const void* cursor) {
+  wxWindow* w = window_of(hwnd);
+  if (!w) return;
+  const wxCursor* c = cursor ? SystemToolkitCursor(cursor) : nullptr;
+  if (cursor && !c) c = ToolkitCursor(cursor);
+  w->SetCursor(c ? *c : wxNullCursor);
+}
+
+// --- the tree ----------------------------------------------------------
+
+wxWindow* CreateTreeView(wxWindow* parent, int id, const RECT& rect, DWORD style) {
+  if (!parent) return nullptr;
+  auto* w = new tree_window(parent, id, rect, style);
+  if (!(style & WS_VISIBLE)) w->Hide();
+  if (style & WS_DISABLED) w->Disable();
+  SetWindowStyleBits(handle_of(w), style & ~(WS_VISIBLE | WS_DISABLED), 0);
+  return w;
+}
+
+CTreeCtrl::~CTreeCtrl() = default;
+
+bool CTreeCtrl::Create(DWORD style, const RECT& rect, HWND parent, UINT id) {
+  wxWindow* w = CreateTreeView(window_of(parent), static_cast<int>(id), rect, style);
+  if (!w) return false;
+  Attach(w);
+  return true;
+}
+
+bool CTreeCtrl::DestroyWindow() {
+  wxWindow* w = GetWxWindow();
+  if (!w) return false;
+  Detach();
+  w->Destroy();
+  return true;
+}
+
+LRESULT CTreeCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) { return DefWindowProc(msg, wParam, lParam); }
+
+LRESULT CTreeCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM) {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t) return 0;
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_CONTEXTMENU:
+      t->want_default();
+      return 0;
+    case WM_MOUSEWHEEL: {
+      const int delta = static_cast<std::int16_t>(HIWORD(wParam));
+      const int lines = -delta * 3 / 120;
+      if (lines) t->ScrollLines(lines);
+      return 0;
+    }
+    case WM_VSCROLL:
+      if (LOWORD(wParam) == SB_LINEUP) t->ScrollLines(-1);
+      if (LOWORD(wParam) == SB_LINEDOWN) t->ScrollLines(1);
+      return 0;
+    case WM_SETREDRAW:
+      if (wParam) {
+        if (t->frozen) {
+          --t->frozen;
+          t->Thaw();
+        }
+      } else if (!t->frozen) {
+        ++t->frozen;
+        t->Freeze();
+      }
+      return 0;
+    default: return 0;
+  }
+}
+
+bool CTreeCtrl::ModifyStyle(DWORD remove, DWORD add) {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t) return false;
+  const DWORD old = GetWindowStyle(m_hWnd) & ~(WS_VISIBLE | WS_DISABLED);
+  const DWORD now = (old & ~remove) | add;
+  if (now == old) return false;
+  SetWindowStyleBits(m_hWnd, now, GetExStyle());
+  const long wanted = toolkit_style(now);
+  const long mask = wxTR_HAS_BUTTONS | wxTR_NO_BUTTONS | wxTR_NO_LINES | wxTR_LINES_AT_ROOT |
+                    wxTR_FULL_ROW_HIGHLIGHT | wxTR_EDIT_LABELS;
+  const long current = t->GetWindowStyleFlag();
+  if ((current & mask) != (wanted & mask)) t->SetWindowStyleFlag((current & ~mask) | (wanted & mask));
+  return true;
+}
+
+bool CTreeCtrl::ModifyStyleEx(DWORD remove, DWORD add) {
+  if (!tree_of(m_hWnd)) return false;
+  const DWORD old = GetExStyle();
+  SetWindowStyleBits(m_hWnd, GetWindowStyle(m_hWnd) & ~(WS_VISIBLE | WS_DISABLED), (old & ~remove) | add);
+  return old != ((old & ~remove) | add);
+}
+
+DWORD CTreeCtrl::SetExtendedStyle(DWORD mask, DWORD style) {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t) return 0;
+  const DWORD old = t->extended_style();
+  t->extended_style() = (old & ~mask) | (style & mask);
+  return old;
+}
+
+DWORD CTreeCtrl::GetExtendedStyle() const {
+  tree_window* t = tree_of(m_hWnd);
+  return t ? t->extended_style() : 0;
+}
+
+void CTreeCtrl::SetFont(const LOGFONTW& font, bool redraw) {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t) return;
+  std::u16string face(font.lfFaceName);
+  wxFontInfo info(wxSize(0, std::abs(font.lfHeight) ? std::abs(font.lfHeight) : 12));
+  info.FaceName(resolve_face(face));
+  if (font.lfWeight >= 600) info.Bold();
+  if (font.lfItalic) info.Italic();
+  t->SetFont(wxFont(info));
+  if (redraw) t->Refresh(false);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT& insert) {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t || !insert.hParent) return nullptr;
+  const wxTreeItemId parent = t->id_of(insert.hParent);
+  const TVITEM& it = insert.item;
+  auto* data = new item_data;
+  if (it.mask & TVIF_PARAM) data->param = it.lParam;
+  const wxString text = (it.mask & TVIF_TEXT) ? to_wx(it.text) : wxString();
+  const int image = (it.mask & TVIF_IMAGE) ? it.iImage : -1;
+  const int selected = (it.mask & TVIF_SELECTEDIMAGE) ? it.iSelectedImage : -1;
+  wxTreeItemId made;
+  if (!insert.hInsertAfter || insert.hInsertAfter == TVI_LAST)
+    made = t->AppendItem(parent, text, image, selected, data);
+  else if (insert.hInsertAfter == TVI_FIRST)
+    made = t->PrependItem(parent, text, image, selected, data);
+  else
+    made = t->InsertItem(parent, wxTreeItemId(static_cast<void*>(insert.hInsertAfter)), text, image, selected, data);
+  if (!made.IsOk()) return nullptr;
+  const HTREEITEM h = static_cast<HTREEITEM>(made.GetID());
+  if (it.mask & TVIF_STATE) SetItemState(h, it.state, it.stateMask);
+  return h;
+}
+
+HTREEITEM CTreeCtrl::InsertItem(const std::u16string& text, HTREEITEM parent, HTREEITEM after) {
+  TVINSERTSTRUCT ins;
+  ins.hParent = parent;
+  ins.hInsertAfter = after;
+  ins.item.mask = TVIF_TEXT;
+  ins.item.text = text;
+  return InsertItem(ins);
+}
+
+bool CTreeCtrl::DeleteItem(HTREEITEM item) {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t || !item) return false;
+  if (item == TVI_ROOT) {
+    t->DeleteChildren(t->root());
+    return true;
+  }
+  t->Delete(t->id_of(item));
+  return true;
+}
+
+bool CTreeCtrl::DeleteAllItems() { return DeleteItem(TVI_ROOT); }
+
+HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t) return nullptr;
+  wxTreeItemId id = item ? t->id_of(item) : wxTreeItemId();
+  wxTreeItemId out;
+  wxTreeItemIdValue cookie;
+  switch (code) {
+    case TVGN_ROOT: out = t->GetFirstChild(t->root(), cookie); break;
+    case TVGN_CARET: out = t->GetSelection(); break;
+    case TVGN_DROPHILITE: {
+      // The toolkit does not tell; the drop highlight is kept in the state.
+      for (wxTreeItemId i = t->GetFirstChild(t->root(), cookie); i.IsOk();) {
+        const HTREEITEM h = static_cast<HTREEITEM>(i.GetID());
+        if (GetItemState(h, TVIS_DROPHILITED)) return h;
+        wxTreeItemIdValue c2;
+        wxTreeItemId next = t->GetFirstChild(i, c2);
+        if (!next.IsOk()) {
+          for (wxTreeItemId up = i; up.IsOk() && up != t->root(); up = t->GetItemParent(up)) {
+            next = t->GetNextSibling(up);
+            if (next.IsOk()) break;
+          }
+        }
+        i = next;
+      }
+      return nullptr;
+    }
+    case TVGN_FIRSTVISIBLE: out = t->first_shown(); break;
+    case TVGN_NEXT:
+      if (!id.IsOk() || item == TVI_ROOT) return nullptr;
+      out = t->GetNextSibling(id);
+      break;
+    case TVGN_PREVIOUS:
+      if (!id.IsOk() || item == TVI_ROOT) return nullptr;
+      out = t->GetPrevSibling(id);
+      break;
+    case TVGN_PARENT:
+      if (!id.IsOk() || item == TVI_ROOT) return nullptr;
+      out = t->GetItemParent(id);
+      if (out == t->root()) return nullptr;
+      break;
+    case TVGN_CHILD:
+      if (!id.IsOk()) return nullptr;
+      out = t->GetFirstChild(id, cookie);
+      break;
+    case TVGN_NEXTVISIBLE:
+      if (!id.IsOk() || item == TVI_ROOT) return nullptr;
+      out = t->next_shown(id);
+      break;
+    case TVGN_PREVIOUSVISIBLE:
+      if (!id.IsOk() || item == TVI_ROOT) return nullptr;
+      out = t->prev_shown(id);
+      break;
+    default: return nullptr;
+  }
+  return out.IsOk() ? static_cast<HTREEITEM>(out.GetID()) : nullptr;
+}
+
+bool CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
+  tree_window* t = tree_of(m_hWnd);
+  return t && item && t->GetChildrenCount(t->id_of(item), false) > 0;
+}
+
+std::size_t CTreeCtrl::GetCount() const {
+  tree_window* t = tree_of(m_hWnd);
+  return t ? t->GetChildrenCount(t->root(), true) : 0;
+}
+
+bool CTreeCtrl::GetItem(TVITEM& item) const {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t || !item.hItem || item.hItem == TVI_ROOT) return false;
+  const wxTreeItemId id = t->id_of(item.hItem);
+  if (item.mask & TVIF_TEXT) item.text = from_wx(t->GetItemText(id));
+  if (item.mask & TVIF_IMAGE) item.iImage = t->GetItemImage(id, wxTreeItemIcon_Normal);
+  if (item.mask & TVIF_SELECTEDIMAGE) item.iSelectedImage = t->GetItemImage(id, wxTreeItemIcon_Selected);
+  if (item.mask & TVIF_PARAM) {
+    auto* d = static_cast<item_data*>(t->GetItemData(id));
+    item.lParam = d ? d->param : 0;
+  }
+  if (item.mask & TVIF_STATE) item.state = GetItemState(item.hItem, item.stateMask);
+  return true;
+}
+
+bool CTreeCtrl::SetItem(const TVITEM& item) {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t || !item.hItem || item.hItem == TVI_ROOT) return false;
+  const wxTreeItemId id = t->id_of(item.hItem);
+  if (item.mask & TVIF_TEXT) t->SetItemText(id, to_wx(item.text));
+  if (item.mask & TVIF_IMAGE) t->SetItemImage(id, item.iImage, wxTreeItemIcon_Normal);
+  if (item.mask & TVIF_SELECTEDIMAGE) t->SetItemImage(id, item.iSelectedImage, wxTreeItemIcon_Selected);
+  if (item.mask & TVIF_PARAM) SetItemData(item.hItem, item.lParam);
+  if (item.mask & TVIF_STATE) SetItemState(item.hItem, item.state, item.stateMask);
+  return true;
+}
+
+LPARAM CTreeCtrl::GetItemData(HTREEITEM item) const {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t || !item || item == TVI_ROOT) return 0;
+  auto* d = static_cast<item_data*>(t->GetItemData(t->id_of(item)));
+  return d ? d->param : 0;
+}
+
+bool CTreeCtrl::SetItemData(HTREEITEM item, LPARAM data) {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t || !item || item == TVI_ROOT) return false;
+  auto* d = static_cast<item_data*>(t->GetItemData(t->id_of(item)));
+  if (!d) return false;
+  d->param = data;
+  return true;
+}
+
+std::u16string CTreeCtrl::GetItemText(HTREEITEM item) const {
+  TVITEM it;
+  it.mask = TVIF_TEXT;
+  it.hItem = item;
+  GetItem(it);
+  return it.text;
+}
+
+bool CTreeCtrl::SetItemText(HTREEITEM item, const std::u16string& text) {
+  TVITEM it;
+  it.mask = TVIF_TEXT;
+  it.hItem = item;
+  it.text = text;
+  return SetItem(it);
+}
+
+bool CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const {
+  TVITEM it;
+  it.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  it.hItem = item;
+  if (!GetItem(it)) return false;
+  image = it.iImage;
+  selectedImage = it.iSelectedImage;
+  return true;
+}
+
+bool CTreeCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage) {
+  TVITEM it;
+  it.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  it.hItem = item;
+  it.iImage = image;
+  it.iSelectedImage = selectedImage;
+  return SetItem(it);
+}
+
+UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT mask) const {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t || !item || item == TVI_ROOT) return 0;
+  const wxTreeItemId id = t->id_of(item);
+  auto* d = static_cast<item_data*>(t->GetItemData(id));
+  UINT state = 0;
+  if (d) state |= (d->state_image << 12) | (d->overlay << 8);
+  if (t->IsSelected(id)) state |= TVIS_SELECTED;
+  if (t->IsExpanded(id)) state |= TVIS_EXPANDED;
+  if (t->IsBold(id)) state |= TVIS_BOLD;
+  if (d && d->drop) state |= TVIS_DROPHILITED;
+  return state & mask;
+}
+
+bool CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t || !item || item == TVI_ROOT) return false;
+  const wxTreeItemId id = t->id_of(item);
+  auto* d = static_cast<item_data*>(t->GetItemData(id));
+  if (!d) return false;
+  if (mask & TVIS_STATEIMAGEMASK) {
+    d->state_image = (state & TVIS_STATEIMAGEMASK) >> 12;
+    t->SetItemState(id, d->state_image ? static_cast<int>(d->state_image) : wxTREE_ITEMSTATE_NONE);
+  }
+  if (mask & TVIS_OVERLAYMASK) d->overlay = (state & TVIS_OVERLAYMASK) >> 8;
+  if (mask & TVIS_SELECTED) {
+    const bool on = state & TVIS_SELECTED;
+    if (on != t->IsSelected(id)) t->SelectItem(id, on);
+  }
+  if (mask & TVIS_BOLD) t->SetItemBold(id, (state & TVIS_BOLD) != 0);
+  if (mask & TVIS_DROPHILITED) {
+    d->drop = (state & TVIS_DROPHILITED) != 0;
+    t->SetItemDropHighlight(id, d->drop);
+  }
+  if (mask & TVIS_EXPANDED) {
+    if (state & TVIS_EXPANDED)
+      t->Expand(id);
+    else
+      t->Collapse(id);
+  }
+  return true;
+}
+
+bool CTreeCtrl::GetCheck(HTREEITEM item) const { return (GetItemState(item, TVIS_STATEIMAGEMASK) >> 12) == 2; }
+
+bool CTreeCtrl::SetCheck(HTREEITEM item, bool check) {
+  return SetItemState(item, (check ? 2u : 1u) << 12, TVIS_STATEIMAGEMASK);
+}
+
+bool CTreeCtrl::Expand(HTREEITEM item, UINT code) {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t || !item || item == TVI_ROOT) return false;
+  const wxTreeItemId id = t->id_of(item);
+  if (!t->ItemHasChildren(id)) return false;
+  switch (code & 3) {
+    case TVE_EXPAND: t->Expand(id); return true;
+    case TVE_COLLAPSE: t->Collapse(id); return true;
+    case TVE_TOGGLE: t->Toggle(id); return true;
+    default: return false;
+  }
+}
+
+bool CTreeCtrl::Select(HTREEITEM item, UINT code) {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t || item == TVI_ROOT) return false;
+  switch (code) {
+    case TVGN_CARET:
+      if (!item) {
+        t->Unselect();
+        return true;
+      }
+      t->SelectItem(t->id_of(item));
+      return true;
+    case TVGN_DROPHILITE: {
+      const HTREEITEM old = GetDropHilightItem();
+      if (old && old != item) SetItemState(old, 0, TVIS_DROPHILITED);
+      if (item) SetItemState(item, TVIS_DROPHILITED, TVIS_DROPHILITED);
+      return true;
+    }
+    case TVGN_FIRSTVISIBLE:
+      if (!item) return false;
+      t->ScrollTo(t->id_of(item));
+      return true;
+    default: return false;
+  }
+}
+
+bool CTreeCtrl::EnsureVisible(HTREEITEM item) {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t || !item || item == TVI_ROOT) return false;
+  t->EnsureVisible(t->id_of(item));
+  return true;
+}
+
+HTREEITEM CTreeCtrl::HitTest(POINT point, UINT* flags) const {
+  tree_window* t = tree_of(m_hWnd);
+  if (flags) *flags = 0;
+  if (!t) return nullptr;
+  int f = 0;
+  const wxTreeItemId id = t->HitTest(wxPoint(point.x, point.y), f);
+  const wxSize client = t->GetClientSize();
+  UINT out = 0;
+  if (point.y < 0) out |= TVHT_ABOVE;
+  if (point.y >= client.y) out |= TVHT_BELOW;
+  if (point.x < 0) out |= TVHT_TOLEFT;
+  if (point.x >= client.x) out |= TVHT_TORIGHT;
+  if (!out) {
+    if (f & wxTREE_HITTEST_ONITEMBUTTON) out |= TVHT_ONITEMBUTTON;
+    if (f & wxTREE_HITTEST_ONITEMICON) out |= TVHT_ONITEMICON;
+    if (f & wxTREE_HITTEST_ONITEMINDENT) out |= TVHT_ONITEMINDENT;
+    if (f & wxTREE_HITTEST_ONITEMLABEL) out |= TVHT_ONITEMLABEL;
+    if (f & wxTREE_HITTEST_ONITEMRIGHT) out |= TVHT_ONITEMRIGHT;
+    if (f & wxTREE_HITTEST_ONITEMSTATEICON) out |= TVHT_ONITEMSTATEICON;
+    if (!out) out = TVHT_NOWHERE;
+  }
+  if (flags) *flags = out;
+  if ((out & (TVHT_ABOVE | TVHT_BELOW | TVHT_TOLEFT | TVHT_TORIGHT)) || !id.IsOk() || id == t->root()) return nullptr;
+  return static_cast<HTREEITEM>(id.GetID());
+}
+
+bool CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, bool textOnly) const {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t || !item || item == TVI_ROOT || !rect) return false;
+  wxRect r;
+  if (!t->GetBoundingRect(t->id_of(item), r, textOnly)) return false;
+  if (!textOnly) {
+    // The whole row, as the classic call gives it.
+    r.x = 0;
+    r.width = std::max(t->GetClientSize().x, r.width);
+  }
+  *rect = {r.x, r.y, r.x + r.width, r.y + r.height};
+  return true;
+}
+
+CImageList* CTreeCtrl::SetImageList(CImageList* list, int which) {
+  tree_window* t = tree_of(m_hWnd);
+  CImageList*& slot = which == TVSIL_STATE ? m_state : m_normal;
+  CImageList* old = slot;
+  slot = list;
+  if (t) {
+    wxImageList* l = list ? list->toolkit_list() : nullptr;
+    if (which == TVSIL_STATE)
+      t->SetStateImageList(l);
+    else
+      t->SetImageList(l);
+  }
+  return old;
+}
+
+CImageList* CTreeCtrl::GetImageList(int which) const { return which == TVSIL_STATE ? m_state : m_normal; }
+
+CImageList* CTreeCtrl::CreateDragImage(HTREEITEM item) {
+  tree_window* t = tree_of(m_hWnd);
+  if (!t || !item || item == TVI_ROOT) return nullptr;
+  const wxTreeItemId id = t->id_of(item);
+  const wxString text = t->GetItemText(id);
+  wxMemoryDC measure;
+  measure.SetFont(t->GetFont());
+  const wxSize extent = measure.GetTextExtent(text.empty() ? wxString(" ") : text);
+  const int image = t->GetItemImage(id);
+  wxImageList* normal = m_normal ? m_normal->toolkit_list() : nullptr;
+  int iw = 0, ih = 0;
+  if (normal && image >= 0 && image < normal->GetImageCount()) normal->GetSize(image, iw, ih);
+  const int width = (iw ? iw + 3 : 0) + extent.x + 4;
+  const int height = std::max(ih, extent.y) + 2;
+  wxBitmap bitmap(width, height, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    if (iw) normal->Draw(image, dc, 0, (height - ih) / 2, wxIMAGELIST_DRAW_TRANSPARENT);
+    dc.SetFont(t->GetFont());
+    dc.SetTextForeground(*wxBLACK);
+    dc.DrawText(text, (iw ? iw + 3 : 0) + 2, (height - extent.y) / 2);
+  }
+  auto* list = new CImageList;
+  list->Create(width, height);
+  list->Add(bitmap);
+  return list;
+}
+
+}  // namespace kwin
