@@ -1,0 +1,150 @@
+// The coordinate-system dialog on its template: the zone preset from the
+// data's extent, families without a valid zone disabled, the file-name
+// group removed when there is no file, geographic choices refused, zones
+// outside the valid list kept open with the message, the result, and the
+// zone tooltip following the typed zone.
+#include <gtest/gtest.h>
+#include <wx/window.h>
+
+#include <numbers>
+
+#define KELO_TEST_DATA_DIR KELO_GUI_TEST_DATA "/../../data"
+#include "platform/ui/window_class.h"
+#include "platform/ui/window_ops.h"
+#include "ui/controls/coordinate_system_dialog.h"
+#include "ui/controls/resource_text.h"
+#include "ui/controls/tests/gui/gui_support.h"
+#include "ui/controls/tests/keloview_texts.h"
+#include "ui/framework/keloview_resources.h"
+
+using namespace Kelo;
+using namespace kwin;
+
+namespace {
+
+constexpr double deg = std::numbers::pi / 180.0;
+
+latlon_range around(double lat, double lon) {
+  return latlon_range((lat - 0.05) * deg, (lon - 0.05) * deg, (lat + 0.05) * deg, (lon + 0.05) * deg);
+}
+
+std::u16string text_of_key(const char16_t* key) { return keloview_text_by_key(key); }
+
+class open_dialog {
+ public:
+  explicit open_dialog(CKeloCoordinateSystemDialog& d) : dlg(d) {
+    ok = dlg.Create(IDD_COORDINATE_SYSTEM, &keloview_resources(), nullptr) == 1;
+    if (ok) dlg.GetWxWindow()->Show();
+    kv_gui::pump(20);
+  }
+  ~open_dialog() {
+    dlg.DestroyWindow();
+    kv_gui::pump(10);
+  }
+  bool checked(int id) const { return SendMessage(dlg.GetDlgItem(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  bool enabled(int id) const { return IsWindowEnabled(dlg.GetDlgItem(id)); }
+  CKeloCoordinateSystemDialog& dlg;
+  bool ok = false;
+};
+
+}  // namespace
+
+TEST(CoordinateSystemDialogGui, PresetFromTheDataAndDisabledFamilies) {
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  CKeloCoordinateSystemDialog d;
+  d.init(CoordinateSystem(cs_geog_grs, 0), around(35.68, 139.69));
+  d.m_fileName = u"/data/tokyo.shp";
+  open_dialog o(d);
+  ASSERT_TRUE(o.ok);
+  EXPECT_EQ(d.plane_zone(), 9) << "nearest origin by longitude";
+  EXPECT_EQ(d.utm_zone(), 54);
+  EXPECT_EQ(d.GetDlgItemText(3016), u"9");
+  EXPECT_TRUE(o.checked(3010));
+  EXPECT_TRUE(o.enabled(kwin::IDOK));
+  EXPECT_FALSE(o.enabled(3020)) << "saving not allowed";
+  EXPECT_EQ(d.GetDlgItemText(3009), u"/data/tokyo.shp");
+
+  // A zone outside the valid list keeps the dialog open with the message.
+  kv_test::scripted_boxes boxes;
+  d.SetDlgItemText(3016, u"3");
+  SendMessage(d.GetDlgItem(3012), BM_SETCHECK, BST_CHECKED, 0);
+  SendMessage(d.GetDlgItem(3010), BM_SETCHECK, BST_UNCHECKED, 0);
+  EXPECT_FALSE(d.UpdateData(true));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, text_of_key(u"invalidCoordinateSystem"));
+  EXPECT_EQ(GetFocus(), d.GetDlgItem(3016));
+  // Out of 1 to 19: the range message.
+  d.SetDlgItemText(3016, u"20");
+  EXPECT_FALSE(d.UpdateData(true));
+  EXPECT_EQ(boxes.shown.size(), 2u);
+  d.SetDlgItemText(3016, u"8");
+  EXPECT_TRUE(d.UpdateData(true));
+  EXPECT_EQ(d.result(), CoordinateSystem(cs_proj_jpr_jgd, 8));
+}
+
+TEST(CoordinateSystemDialogGui, KeptZoneNoFileAndNoGeographic) {
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  {
+    // A plane zone given keeps its number and the list its zone order.
+    CKeloCoordinateSystemDialog d;
+    d.init(CoordinateSystem(cs_proj_jpr_jgd, 8), around(35.68, 139.69));
+    open_dialog o(d);
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(d.plane_zone(), 8);
+    ASSERT_EQ(d.valid_plane_zones().size(), 2u);
+    EXPECT_EQ(d.valid_plane_zones()[0].zone, 8);
+    EXPECT_TRUE(o.checked(3012));
+  }
+  int latlon_top = 0, group_bottom = 0;
+  {
+    CKeloCoordinateSystemDialog d;
+    d.m_fileName = u"a.shp";
+    open_dialog o(d);
+    ASSERT_TRUE(o.ok);
+    latlon_top = window_of(d.GetDlgItem(3096))->GetPosition().y;
+    wxWindow* group = window_of(d.GetDlgItem(3008));
+    group_bottom = group->GetPosition().y + group->GetSize().y;
+  }
+  {
+    // No file: the group goes and the rest moves up by its bottom edge;
+    // Tokyo datum given while geographic choices are refused: nothing checked.
+    CKeloCoordinateSystemDialog d;
+    d.m_allowGeographic = false;
+    d.init(CoordinateSystem(cs_geog_bsl, 0));
+    open_dialog o(d);
+    ASSERT_TRUE(o.ok);
+    EXPECT_FALSE(IsWindowVisible(d.GetDlgItem(3008)));
+    EXPECT_EQ(window_of(d.GetDlgItem(3096))->GetPosition().y, latlon_top - group_bottom);
+    EXPECT_FALSE(o.enabled(3010));
+    EXPECT_FALSE(o.enabled(3011));
+    for (int id = 3010; id <= 3015; ++id) EXPECT_FALSE(o.checked(id)) << id;
+    EXPECT_FALSE(o.enabled(kwin::IDOK));
+    // Typing a UTM zone picks the northern hemisphere and allows OK.
+    d.SetDlgItemText(3018, u"");
+    SendMessage(d.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(3018, EN_CHANGE), 0);
+    EXPECT_TRUE(o.checked(3014));
+    EXPECT_TRUE(o.enabled(kwin::IDOK));
+  }
+}
+
+TEST(CoordinateSystemDialogGui, ZoneTooltipFollowsTheText) {
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  CKeloCoordinateSystemDialog d;
+  d.init(CoordinateSystem(cs_proj_jpr_jgd, 1));
+  open_dialog o(d);
+  ASSERT_TRUE(o.ok);
+  d.SetDlgItemText(3016, u"9");
+  SendMessage(d.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(3016, EN_CHANGE), 0);
+  EXPECT_TRUE(d.tooltip_visible());
+  EXPECT_EQ(d.tooltip_text(), text_of_key(u"detailInfoJprZone9"));
+  d.SetDlgItemText(3016, u"20");
+  SendMessage(d.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(3016, EN_CHANGE), 0);
+  EXPECT_FALSE(d.tooltip_visible());
+  // Focus on the box starts the hover timer; its tick shows the text.
+  d.SetDlgItemText(3016, u"12");
+  SetFocus(d.GetDlgItem(3016));
+  kv_gui::pump(20);
+  SendMessage(d.GetSafeHwnd(), WM_TIMER, CKeloCoordinateSystemDialog::HOVER_TIMER, 0);
+  EXPECT_TRUE(d.tooltip_visible());
+  EXPECT_EQ(d.tooltip_text(), text_of_key(u"detailInfoJprZone12"));
+}

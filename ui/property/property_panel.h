@@ -1,0 +1,72 @@
+#pragma once
+// Kelo::CKeloPropertyPanel: the borderless popup panel that drops down from
+// a value (colour cells, style buttons). It runs modally from an empty
+// in-memory template, opens at a point or along a rectangle, holds the mouse
+// so that a press outside ends it, and hands painting and the mouse to the
+// deriving class in client coordinates. So far the least the colour picker
+// needs; the property grid's panels build on the same operations.
+#include <cstdint>
+
+#include "platform/ui/dc.h"
+#include "ui/controls/kelo_dialog.h"
+#include "ui/keloview_export.h"
+
+namespace Kelo {
+
+class KELOVIEW_API CKeloPropertyPanel : public CKeloSyncActiveWnd<CKeloDialog> {
+ public:
+  // Top-left corner at the screen point.
+  CKeloPropertyPanel(const kwin::POINT& at, wxWindow* owner);
+  // Along the screen rectangle: 0 below it (above when there is no room),
+  // 1 to its right.
+  CKeloPropertyPanel(const kwin::RECT& rect, int alignment, wxWindow* owner);
+  ~CKeloPropertyPanel() override;
+
+  std::intptr_t DoModal() override;
+  // Where the press that ended the panel happened (screen coordinates).
+  kwin::POINT last_point() const { return m_lastPoint; }
+  // The window that paints and takes the mouse (the panel's whole client area).
+  kwin::HWND surface() const { return m_surface.GetSafeHwnd(); }
+  void invalidate(const kwin::RECT* rect = nullptr);
+  // The panel's placement for a window of that size inside the work area.
+  kwin::POINT placement(const kwin::SIZE& size, const kwin::RECT& workArea) const;
+
+  // The deriving class's part, in this order.
+  virtual kwin::SIZE calc_win_size() = 0;
+  virtual void on_initdialog() {}
+  virtual void on_activate(kwin::UINT state, kwin::HWND other, bool minimized) {
+    (void)state, (void)other, (void)minimized;
+  }
+  virtual void on_lbuttondown(kwin::UINT flags, const kwin::POINT& point) { (void)flags, (void)point; }
+  virtual void on_lbuttonup(kwin::UINT flags, const kwin::POINT& point) { (void)flags, (void)point; }
+  virtual void on_mousemove(kwin::UINT flags, const kwin::POINT& point) { (void)flags, (void)point; }
+  virtual void on_paint(kwin::CDC& dc) { (void)dc; }
+  // A press outside the panel: ends it with IDCANCEL.
+  virtual void lbuttondown_end(kwin::UINT flags, const kwin::POINT& point);
+
+ protected:
+  bool OnInitDialog() override;
+  kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
+  // Paints the client area: the menu colour, the UI font, then on_paint.
+  void paint_into(kwin::CDC& dc);
+  void capture_when_shown(int tries);
+
+ private:
+  class surface_wnd : public kwin::CWnd {
+   public:
+    explicit surface_wnd(CKeloPropertyPanel& panel) : m_panel(panel) {}
+    kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
+
+   private:
+    CKeloPropertyPanel& m_panel;
+  };
+
+  kwin::POINT m_at;
+  kwin::RECT m_rect;
+  int m_alignment = -1;  // -1: opened at a point
+  kwin::POINT m_lastPoint;
+  kwin::RECT m_placed;
+  surface_wnd m_surface{*this};
+};
+
+}  // namespace Kelo
