@@ -244,6 +244,13 @@ class tree_window : public wxTreeCtrl {
 
 tree_window* tree_of(HWND hwnd) { return dynamic_cast<tree_window*>(window_of(hwnd)); }
 
+// The toolkit draws a state picture by its index without checking the
+// list: an index the list does not hold shows nothing, as the system does.
+void show_state_image(tree_window* t, const wxTreeItemId& id, UINT index, const CImageList* list) {
+  const bool shown = index && list && static_cast<int>(index) < list->GetImageCount();
+  t->SetItemState(id, shown ? static_cast<int>(index) : wxTREE_ITEMSTATE_NONE);
+}
+
 // The floating drag picture.
 struct drag_state {
   wxBitmap bitmap;
@@ -699,8 +706,12 @@ bool CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
   auto* d = static_cast<item_data*>(t->GetItemData(id));
   if (!d) return false;
   if (mask & TVIS_STATEIMAGEMASK) {
-    d->state_image = (state & TVIS_STATEIMAGEMASK) >> 12;
-    t->SetItemState(id, d->state_image ? static_cast<int>(d->state_image) : wxTREE_ITEMSTATE_NONE);
+    const UINT index = (state & TVIS_STATEIMAGEMASK) >> 12;
+    // Unchanged pictures cost no redraw (passes rewrite every item).
+    if (index != d->state_image) {
+      d->state_image = index;
+      show_state_image(t, id, d->state_image, m_state);
+    }
   }
   if (mask & TVIS_OVERLAYMASK) d->overlay = (state & TVIS_OVERLAYMASK) >> 8;
   if (mask & TVIS_SELECTED) {
@@ -819,10 +830,23 @@ CImageList* CTreeCtrl::SetImageList(CImageList* list, int which) {
   slot = list;
   if (t) {
     wxImageList* l = list ? list->toolkit_list() : nullptr;
-    if (which == TVSIL_STATE)
+    if (which == TVSIL_STATE) {
       t->SetStateImageList(l);
-    else
+      for (wxTreeItemId i = t->next_shown(t->root()); i.IsOk();) {
+        if (auto* d = static_cast<item_data*>(t->GetItemData(i))) show_state_image(t, i, d->state_image, list);
+        // Every item, collapsed ones included.
+        wxTreeItemIdValue cookie;
+        wxTreeItemId next = t->GetFirstChild(i, cookie);
+        if (!next.IsOk())
+          for (wxTreeItemId up = i; up.IsOk() && up != t->root(); up = t->GetItemParent(up)) {
+            next = t->GetNextSibling(up);
+            if (next.IsOk()) break;
+          }
+        i = next;
+      }
+    } else {
       t->SetImageList(l);
+    }
   }
   return old;
 }

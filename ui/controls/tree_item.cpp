@@ -167,6 +167,8 @@ CKeloPropertyItemImpl* CKeloTreeItem::GetRawItemPtr() const {
   return reinterpret_cast<CKeloPropertyItemImpl*>(static_cast<std::intptr_t>(GetItemData()));
 }
 
+CKeloTreeItem::item_ptr CKeloTreeItem::GetItemPtr() const { return item_ptr(GetRawItemPtr()); }
+
 bool CKeloTreeItem::UpdateName(const CKeloPropertyItemImpl* item) const {
   if (!item || !TreeItem()) return false;
   return SetText(item->Name().GetString());

@@ -97,7 +97,7 @@ class KELOVIEW_API CKeloTreeItem : public CTreeItem {
   CKeloTreeItem GetNextItem(kwin::UINT code) const;
   // Null for a null handle or the root.
   CKeloPropertyItemImpl* GetRawItemPtr() const;
-  item_ptr GetItemPtr() const { return item_ptr(GetRawItemPtr()); }
+  item_ptr GetItemPtr() const;
   bool UpdateName(const CKeloPropertyItemImpl* item) const;
   bool UpdateName(const item_ptr& item) const { return UpdateName(item.get()); }
 
