@@ -9,11 +9,13 @@
 #include <wx/treectrl.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/ui/cursor.h"
 #include "platform/ui/custom_window.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/font_roles.h"
+#include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 
 namespace kwin {
@@ -76,6 +78,8 @@ long toolkit_style(DWORD style) {
   s |= (style & WS_BORDER) ? wxBORDER_SIMPLE : wxBORDER_NONE;
   return s;
 }
+
+std::unique_ptr<wxImageList> toolkit_copy(const CImageList* list);
 
 // The toolkit's generic tree, its input sent as messages to its object first.
 class tree_window : public wxTreeCtrl {
@@ -161,6 +165,29 @@ class tree_window : public wxTreeCtrl {
   }
   wxTreeItemId id_of(HTREEITEM h) const { return h == TVI_ROOT ? m_root : wxTreeItemId(static_cast<void*>(h)); }
   DWORD& extended_style() { return m_extended; }
+  // The host's lists, copied for the toolkit now and whenever their count changes.
+  void set_lists(const CImageList* normal, const CImageList* state) {
+    m_normalList = normal;
+    m_stateList = state;
+    sync_lists(true);
+  }
+  void sync_lists(bool force) {
+    const int n = m_normalList ? m_normalList->GetImageCount() : -1;
+    const int s = m_stateList ? m_stateList->GetImageCount() : -1;
+    if (force || n != m_normalCount) {
+      m_normalCopy = toolkit_copy(m_normalList);
+      SetImageList(m_normalCopy.get());
+      m_normalCount = n;
+    }
+    if (force || s != m_stateCount) {
+      m_stateCopy = toolkit_copy(m_stateList);
+      SetStateImageList(m_stateCopy.get());
+      m_stateCount = s;
+      refresh_state_images();
+    }
+  }
+  void refresh_state_images();
+  const CImageList* state_list() const { return m_stateList; }
   void want_default() { m_wantDefault = true; }
   int frozen = 0;
 
@@ -205,6 +232,7 @@ class tree_window : public wxTreeCtrl {
 
   // The toolkit paints; then items that asked for it are drawn over.
   void on_paint(wxPaintEvent& e) {
+    sync_lists(false);
     CWnd* object = object_of(handle_of(this));
     NMTVCUSTOMDRAW nm;
     nm.hdr.hwndFrom = handle_of(this);
@@ -239,10 +267,31 @@ class tree_window : public wxTreeCtrl {
 
   wxTreeItemId m_root;
   DWORD m_extended = 0;
+  const CImageList* m_normalList = nullptr;
+  const CImageList* m_stateList = nullptr;
+  std::unique_ptr<wxImageList> m_normalCopy, m_stateCopy;
+  int m_normalCount = -1, m_stateCount = -1;
   bool m_wantDefault = false;
 };
 
 tree_window* tree_of(HWND hwnd) { return dynamic_cast<tree_window*>(window_of(hwnd)); }
+
+void show_state_image(tree_window* t, const wxTreeItemId& id, UINT index, const CImageList* list);
+
+void tree_window::refresh_state_images() {
+  // Every item, collapsed ones included.
+  for (wxTreeItemId i = next_shown(m_root); i.IsOk();) {
+    if (auto* d = static_cast<item_data*>(GetItemData(i))) show_state_image(this, i, d->state_image, m_stateList);
+    wxTreeItemIdValue cookie;
+    wxTreeItemId next = GetFirstChild(i, cookie);
+    if (!next.IsOk())
+      for (wxTreeItemId up = i; up.IsOk() && up != m_root; up = GetItemParent(up)) {
+        next = GetNextSibling(up);
+        if (next.IsOk()) break;
+      }
+    i = next;
+  }
+}
 
 // The toolkit draws a state picture by its index without checking the
 // list: an index the list does not hold shows nothing, as the system does.
@@ -270,54 +319,39 @@ void place_drag_window() {
 
 // --- image lists -------------------------------------------------------
 
-CImageList::CImageList() = default;
-CImageList::~CImageList() = default;
-
-bool CImageList::Create(int cx, int cy) {
-  if (cx <= 0 || cy <= 0) return false;
-  m_list = std::make_unique<wxImageList>(cx, cy, true, 0);
-  return true;
-}
-
 namespace {
-wxBitmap bitmap_of(int width, int height, const std::uint32_t* argb) {
-  wxImage image(width, height);
-  image.InitAlpha();
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = argb[std::size_t(y) * width + x];
+
+// A picture of the list on the window colour (the toolkit list holds
+// opaque copies).
+wxBitmap bitmap_of(const CImageList& list, int index) {
+  const SIZE size = list.GetImageSize();
+  image_canvas c(std::max<int>(size.cx, 1), std::max<int>(size.cy, 1));
+  c.FillSolidRect(RECT{0, 0, c.width(), c.height()}, GetSysColor(COLOR_WINDOW));
+  list.Draw(&c, index, POINT{0, 0});
+  wxImage image(c.width(), c.height());
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) {
+      const std::uint32_t p = c.pixel(x, y);
       image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-      image.SetAlpha(x, y, (p >> 24) & 0xFF);
     }
   return wxBitmap(image);
 }
+
+std::unique_ptr<wxImageList> toolkit_copy(const CImageList* list) {
+  if (!list || !list->created()) return nullptr;
+  const SIZE size = list->GetImageSize();
+  auto out = std::make_unique<wxImageList>(size.cx, size.cy, false, list->GetImageCount());
+  for (int i = 0; i < list->GetImageCount(); ++i) out->Add(bitmap_of(*list, i));
+  return out;
+}
+
 }  // namespace
 
-int CImageList::Add(int width, int height, const std::uint32_t* argb) {
-  if (!m_list || !argb || width <= 0 || height <= 0) return -1;
-  return m_list->Add(bitmap_of(width, height, argb));
-}
-
-int CImageList::Add(const wxBitmap& bitmap) { return m_list ? m_list->Add(bitmap) : -1; }
-
-bool CImageList::Replace(int index, int width, int height, const std::uint32_t* argb) {
-  if (!m_list || !argb || index < 0 || index >= m_list->GetImageCount()) return false;
-  return m_list->Replace(index, bitmap_of(width, height, argb));
-}
-
-int CImageList::GetImageCount() const { return m_list ? m_list->GetImageCount() : 0; }
-
-SIZE CImageList::GetImageSize() const {
-  if (!m_list) return {};
-  const wxSize s = m_list->GetSize();
-  return {s.x, s.y};
-}
-
 bool ImageList_BeginDrag(CImageList* list, int image, int dxHotspot, int dyHotspot) {
-  if (!list || !list->toolkit_list() || image < 0 || image >= list->GetImageCount()) return false;
+  if (!list || !list->created() || image < 0 || image >= list->GetImageCount()) return false;
   ImageList_EndDrag();
   g_drag = new drag_state;
-  g_drag->bitmap = list->toolkit_list()->GetBitmap(image);
+  g_drag->bitmap = bitmap_of(*list, image);
   g_drag->hot = {dxHotspot, dyHotspot};
   return true;
 }
@@ -828,26 +862,7 @@ CImageList* CTreeCtrl::SetImageList(CImageList* list, int which) {
   CImageList*& slot = which == TVSIL_STATE ? m_state : m_normal;
   CImageList* old = slot;
   slot = list;
-  if (t) {
-    wxImageList* l = list ? list->toolkit_list() : nullptr;
-    if (which == TVSIL_STATE) {
-      t->SetStateImageList(l);
-      for (wxTreeItemId i = t->next_shown(t->root()); i.IsOk();) {
-        if (auto* d = static_cast<item_data*>(t->GetItemData(i))) show_state_image(t, i, d->state_image, list);
-        // Every item, collapsed ones included.
-        wxTreeItemIdValue cookie;
-        wxTreeItemId next = t->GetFirstChild(i, cookie);
-        if (!next.IsOk())
-          for (wxTreeItemId up = i; up.IsOk() && up != t->root(); up = t->GetItemParent(up)) {
-            next = t->GetNextSibling(up);
-            if (next.IsOk()) break;
-          }
-        i = next;
-      }
-    } else {
-      t->SetImageList(l);
-    }
-  }
+  if (t) t->set_lists(m_normal, m_state);
   return old;
 }
 
@@ -862,9 +877,11 @@ CImageList* CTreeCtrl::CreateDragImage(HTREEITEM item) {
   measure.SetFont(t->GetFont());
   const wxSize extent = measure.GetTextExtent(text.empty() ? wxString(" ") : text);
   const int image = t->GetItemImage(id);
-  wxImageList* normal = m_normal ? m_normal->toolkit_list() : nullptr;
   int iw = 0, ih = 0;
-  if (normal && image >= 0 && image < normal->GetImageCount()) normal->GetSize(image, iw, ih);
+  if (m_normal && image >= 0 && image < m_normal->GetImageCount()) {
+    iw = m_normal->GetImageSize().cx;
+    ih = m_normal->GetImageSize().cy;
+  }
   const int width = (iw ? iw + 3 : 0) + extent.x + 4;
   const int height = std::max(ih, extent.y) + 2;
   wxBitmap bitmap(width, height, 24);
@@ -872,14 +889,20 @@ CImageList* CTreeCtrl::CreateDragImage(HTREEITEM item) {
     wxMemoryDC dc(bitmap);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
-    if (iw) normal->Draw(image, dc, 0, (height - ih) / 2, wxIMAGELIST_DRAW_TRANSPARENT);
+    if (iw) dc.DrawBitmap(bitmap_of(*m_normal, image), 0, (height - ih) / 2);
     dc.SetFont(t->GetFont());
     dc.SetTextForeground(*wxBLACK);
     dc.DrawText(text, (iw ? iw + 3 : 0) + 2, (height - extent.y) / 2);
   }
+  const wxImage picture = bitmap.ConvertToImage();
+  std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      px[static_cast<std::size_t>(y) * width + x] = 0xFF000000u | (std::uint32_t(picture.GetRed(x, y)) << 16) |
+                                                    (std::uint32_t(picture.GetGreen(x, y)) << 8) | picture.GetBlue(x, y);
   auto* list = new CImageList;
   list->Create(width, height);
-  list->Add(bitmap);
+  list->Add(CreateIconFromPixels(width, height, px.data()));
   return list;
 }
 

@@ -8,19 +8,19 @@
 // the toolkit's tree go on with the message (selection, expanding, keyboard
 // navigation), so an object that answers without it consumes the input.
 //
-// CImageList holds pictures of one size; the drag-image functions show one
-// of them under the cursor in a small window of its own, without taking the
-// mouse capture.
+// The image lists (image_list.h) are shown through toolkit copies made
+// when set and again when their count changes; the drag-image functions
+// show one picture under the cursor in a small window of its own, without
+// taking the mouse capture.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/ui/image_list.h"
 #include "platform/ui/kwin_export.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window.h"
 
-class wxImageList;
-class wxBitmap;
 class wxWindow;
 
 namespace kwin {
@@ -97,26 +97,6 @@ struct NMTVCUSTOMDRAW {
   LPARAM lItemlParam = 0;
 };
 
-class KWIN_API CImageList {
- public:
-  CImageList();
-  ~CImageList();
-  CImageList(const CImageList&) = delete;
-  CImageList& operator=(const CImageList&) = delete;
-
-  bool Create(int cx, int cy);
-  bool IsCreated() const { return m_list != nullptr; }
-  // Straight-alpha 0xAARRGGBB pixels, rows from the top; the new index or -1.
-  int Add(int width, int height, const std::uint32_t* argb);
-  bool Replace(int index, int width, int height, const std::uint32_t* argb);
-  int GetImageCount() const;
-  SIZE GetImageSize() const;
-  wxImageList* toolkit_list() const { return m_list.get(); }
-  int Add(const wxBitmap& bitmap);
-
- private:
-  std::unique_ptr<wxImageList> m_list;
-};
 
 // The drag image: one picture of a list, its hot spot at the cursor. Shown
 // and moved in screen coordinates (the window given to DragEnter and

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
@@ -125,7 +126,7 @@ void make_state_images(CImageList& list) {
           px[static_cast<std::size_t>(y * 16 + x)] = c;
         }
     }
-    list.Add(16, 16, px.data());
+    list.Add(CreateIconFromPixels(16, 16, px.data()));
   }
 }
 
@@ -573,7 +574,7 @@ void make_folder_images(CImageList& list) {
     std::vector<std::uint32_t> px(256, 0);
     for (int y = 4; y < 14; ++y)
       for (int x = 1; x < 15; ++x) px[static_cast<std::size_t>(y * 16 + x)] = (y == 4 || y == 13 || x == 1 || x == 14) ? 0xFF604010u : colour;
-    list.Add(16, 16, px.data());
+    list.Add(CreateIconFromPixels(16, 16, px.data()));
   }
 }
 
