@@ -13,13 +13,20 @@
 #include "ui/gis/kml/kml_styles.h"
 #include "ui/gis/kml/kml_views.h"
 
+namespace Kelo {
+class CKeloTreeItem;
+class CKeloTreeItemCache;
+}  // namespace Kelo
+
 namespace Kelo::KML {
+
+class Kml;
 
 class KELOVIEW_API Feature : public Object {
  public:
   CKeloString name;
   bool visibility = true;
-  bool radio = false;  // set by tree insertion
+  mutable bool radio = false;  // set by tree insertion
   bool open = false;
   CKeloString address;
   CKeloString snippet;
@@ -40,6 +47,10 @@ class KELOVIEW_API Feature : public Object {
   virtual void create_shape(const CShapeParams& params) const = 0;
   virtual void get_bounds(latlon_range& range) const = 0;
   virtual bool get_location(latlonalt& position) const = 0;
+  // The feature's item under the parent: the one that already shows it
+  // (found through the cache when one is given), else a new last child.
+  virtual CKeloTreeItem insert_tree(CKeloTreeItemCache* cache, const CKeloTreeItem& parent,
+                                    const CListStyles& styles, const Kml* document) const;
   virtual int open_image(const IconIndices& indices) const = 0;
   virtual int close_image(const IconIndices& indices) const = 0;
   // Sets the visibility field.
@@ -79,6 +90,9 @@ class KELOVIEW_API Container : public Feature {
   void create_shape(const CShapeParams& params) const override;
   void get_bounds(latlon_range& range) const override;
   bool get_location(latlonalt& position) const override;
+  // Also lists the children under the item, unless the record hides them.
+  CKeloTreeItem insert_tree(CKeloTreeItemCache* cache, const CKeloTreeItem& parent, const CListStyles& styles,
+                            const Kml* document) const override;
   void set_visible(gls_compound* compound, bool visible) override;
   bool update_radio(gls_compound* compound, const intrusive_ptr<Feature>& shown) override;
   bool is_descendant(const intrusive_ptr<Feature>& feature) const override;
