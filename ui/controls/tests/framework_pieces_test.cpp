@@ -1,5 +1,5 @@
-// The least of the application framework the controls use: the version
-// text and its default, the batch flag, and modules that offer no splash
+// What the controls use of the application framework: the version text
+// and its default, the batch flag, and modules that offer no splash
 // picture unless they say otherwise.
 #include <gtest/gtest.h>
 
