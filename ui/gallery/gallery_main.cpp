@@ -48,6 +48,10 @@
 #include "ui/controls/paged_list_ctrl.h"
 #include "ui/framework/keloview_resources.h"
 #include "ui/framework/log_buffer.h"
+#include "ui/controls/dms_input_ctrl.h"
+#include "ui/controls/flat_controls.h"
+#include "ui/controls/static_plate.h"
+#include "ui/controls/tooltip_ctrl.h"
 
 namespace {
 
@@ -380,6 +384,68 @@ class sliders_and_fields : public Kelo::CKeloDialog {
   Kelo::CKeloProgressDialog m_progress;
 };
 
+// The tooltip, the static plate and group box, the flat controls and the
+// degrees-minutes-seconds and date-time fields, with a tooltip over the
+// latitude field.
+class plates_and_fields : public Kelo::CKeloDialog {
+ public:
+  plates_and_fields() : CKeloDialog(180u, nullptr, false) {}
+
+ protected:
+  bool OnInitDialog() override {
+    const bool r = CKeloDialog::OnInitDialog();
+    const kwin::HWND self = GetSafeHwnd();
+    m_plate.Create(u"Water level 2.35 m", kwin::WS_CHILD | kwin::WS_VISIBLE, at(2300), self, 2390);
+    m_plate.SetStyle(1);
+    m_button_plate.Create(u"Button look", kwin::WS_CHILD | kwin::WS_VISIBLE, at(2301), self, 2391);
+    m_button_plate.SetStyle(Kelo::CKeloStaticPlate::button_look | 1);
+    m_group.SubclassWindow(GetDlgItem(2302));
+    m_lat.SubclassWindow(GetDlgItem(2304));
+    m_lon.SubclassWindow(GetDlgItem(2306));
+    m_lat.SetValue({-35.5 * 3.141592653589793 / 180});
+    m_lon.SetValue({139.745 * 3.141592653589793 / 180});
+    m_edit.SubclassDlgItem(2308, *this);
+    m_spin.SubclassDlgItem(2309, *this);
+    m_edit.SetBuddySpin(&m_spin);
+    m_static.SubclassDlgItem(2310, *this);
+    m_date.create(at(2311), self, 2392);
+    m_date.set_datetime(Kelo::systime(2024, 7, 1, 9, 30, 0, 0));
+    m_tip.create(self);
+    m_tip.set_auto_hide(false);
+    m_tip.set_grid_lines(true);
+    m_tip.set_labels_bold(true);
+    // Placed on the screen once the dialog shows.
+    GetWxWindow()->CallAfter([this] {
+      Kelo::CKeloToolTipCtrl::tooltip_info info;
+      info.append_field(u"Gauge 12", u"", u"");
+      info.append_field(u"Depth", u"1.250", u"m");
+      info.append_field(u"Velocity", u"0.300", u"m/s");
+      info.anchor_rect = at(2308);
+      m_tip.set_tooltip_info(info);
+    });
+    return r;
+  }
+
+ private:
+  // The place of a template item, to put a window made in code there.
+  kwin::RECT at(int id) const {
+    kwin::CWnd item;
+    item.UseHandle(GetDlgItem(id));
+    const kwin::RECT s = item.GetWindowRect();
+    const kwin::POINT p = kwin::ScreenToClient(GetSafeHwnd(), {s.left, s.top});
+    return {p.x, p.y, p.x + s.width(), p.y + s.height()};
+  }
+
+  Kelo::CKeloStaticPlate m_plate, m_button_plate;
+  Kelo::CKeloGroupBox m_group;
+  Kelo::CKeloDmsInputCtrl m_lat, m_lon;
+  Kelo::CKeloFlatEditCtrl m_edit;
+  Kelo::CKeloFlatSpinButtonCtrl m_spin;
+  Kelo::CKeloFlatStatic m_static;
+  Kelo::CKeloDateTimeCtrl m_date;
+  Kelo::CKeloToolTipCtrl m_tip;
+};
+
 wxString to_wx(const std::u16string& s) {
   wxString out;
   for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
@@ -454,7 +520,7 @@ class gallery_app : public wxApp {
       m_pending->DestroyWindow();
       m_pending = nullptr;
     }
-    if (m_next == 2 * std::size(m_languages) + 4) {
+    if (m_next == 2 * std::size(m_languages) + 5) {
       // Last, the frame of panes.
       if (!m_panes) {
         m_panes = std::make_unique<gallery::panes_frame>();
@@ -485,6 +551,7 @@ class gallery_app : public wxApp {
     const bool lists = turn == 2 * std::size(m_languages) + 1;
     const bool log = turn == 2 * std::size(m_languages) + 2;
     const bool sliders = turn == 2 * std::size(m_languages) + 3;
+    const bool fields = turn == 2 * std::size(m_languages) + 4;
     Kelo::CPathConf::InitLangSpecificConfigPath(Kelo::from_utf8((m_root / "conf").string()),
                                                 Kelo::from_utf8((m_root / "lang" / lang).string()));
     auto mgr = std::make_unique<Kelo::resource_mgr>(u"keloview_gallery.res.xml", gallery_data);
@@ -495,7 +562,9 @@ class gallery_app : public wxApp {
       Kelo::xml::LoadErrorInfo library_error;
       if (!Kelo::keloview_resources().initialize(&library_error)) ++m_failures;
       dialog = std::make_unique<sliders_and_fields>();
-    } else if (log)
+    } else if (fields)
+      dialog = std::make_unique<plates_and_fields>();
+    else if (log)
       dialog = std::make_unique<log_messages>();
     else if (lists)
       dialog = std::make_unique<lists_dialog>();
@@ -505,7 +574,7 @@ class gallery_app : public wxApp {
       dialog = std::make_unique<layer_settings>(*mgr);
     else
       dialog = std::make_unique<run_settings>();
-    const unsigned id = sliders ? 150u : log ? 2018u : lists ? 103u : controls ? 102u : first ? 100u : 101u;
+    const unsigned id = sliders ? 150u : fields ? 180u : log ? 2018u : lists ? 103u : controls ? 102u : first ? 100u : 101u;
     // The log message dialog is the library's own: its template and texts.
     std::unique_ptr<kwin::module_state_scope> library_scope;
     if (lists) {
@@ -525,13 +594,13 @@ class gallery_app : public wxApp {
       std::fprintf(stderr, "keloview_gallery: the %s dialog was not made\n", lang);
       ++m_failures;
     } else {
-      dialog->GetWxWindow()->Move(sliders || log || lists ? 20 : controls ? 560 : 20 + 520 * static_cast<int>(turn % 2),
-                                  sliders || log || lists ? 20 : controls ? 600 : first ? 20 : 420);
+      dialog->GetWxWindow()->Move(sliders || fields || log || lists ? 20 : controls ? 560 : 20 + 520 * static_cast<int>(turn % 2),
+                                  sliders || fields || log || lists ? 20 : controls ? 600 : first ? 20 : 420);
       dialog->GetWxWindow()->Show();
       if (!m_shots.empty()) {
         m_pending = dialog.get();
         m_pendingLang = lang;
-        m_pendingName = sliders ? "slidersAndFields" : log ? "logMessages" : lists ? "lists" : controls ? "buttonsAndEdits" : first ? "layerSettings" : "runSettings";
+        m_pendingName = sliders ? "slidersAndFields" : fields ? "platesAndFields" : log ? "logMessages" : lists ? "lists" : controls ? "buttonsAndEdits" : first ? "layerSettings" : "runSettings";
       }
     }
     m_managers.push_back(std::move(mgr));
