@@ -385,8 +385,8 @@ class sliders_and_fields : public Kelo::CKeloDialog {
 };
 
 // The tooltip, the static plate and group box, the flat controls and the
-// degrees-minutes-seconds and date-time fields, with a tooltip over the
-// latitude field.
+// degrees-minutes-seconds and date-time fields, with a tooltip table over the
+// flat static.
 class plates_and_fields : public Kelo::CKeloDialog {
  public:
   plates_and_fields() : CKeloDialog(180u, nullptr, false) {}
@@ -409,6 +409,7 @@ class plates_and_fields : public Kelo::CKeloDialog {
     m_edit.SetBuddySpin(&m_spin);
     m_static.SubclassDlgItem(2310, *this);
     m_date.create(at(2311), self, 2392);
+    m_date.set_label(u"Start:");
     m_date.set_datetime(Kelo::systime(2024, 7, 1, 9, 30, 0, 0));
     m_tip.create(self);
     m_tip.set_auto_hide(false);
@@ -420,7 +421,7 @@ class plates_and_fields : public Kelo::CKeloDialog {
       info.append_field(u"Gauge 12", u"", u"");
       info.append_field(u"Depth", u"1.250", u"m");
       info.append_field(u"Velocity", u"0.300", u"m/s");
-      info.anchor_rect = at(2308);
+      info.anchor_rect = at(2310);
       m_tip.set_tooltip_info(info);
     });
     return r;
@@ -605,7 +606,7 @@ class gallery_app : public wxApp {
     }
     m_managers.push_back(std::move(mgr));
     m_dialogs.push_back(std::move(dialog));
-    m_timer.StartOnce(m_shots.empty() ? 1 : 600);
+    m_timer.StartOnce(m_shots.empty() ? 1 : fields ? 1500 : 600);
   }
 
   const char* m_languages[2] = {"ENG", "JPN"};
