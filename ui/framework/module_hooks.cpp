@@ -3,6 +3,7 @@
 // does not upset the walk.
 #include <algorithm>
 
+#include "kernel/xml/handler_manager.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
 
@@ -45,6 +46,7 @@ bool CKeloModuleMgr::OnCreate() {
 
 void CKeloModuleMgr::OnDestroy() {
   stop_dde_server();
+  if (m_handlers) m_handlers->terminate();
   walk_all(m_modules, [](CKeloModule& m) { m.OnPreDestroy(); });
   walk_all(m_modules, [](CKeloModule& m) { m.OnDestroy(); });
 }
