@@ -61,12 +61,13 @@ class numbers_grid : public CKeloFlexGridCtrl {
  public:
   using CKeloFlexGridCtrl::CKeloFlexGridCtrl;
   bool get_disp_string(int row, int col, CKeloString& text) const override {
-    text.Format(u"%d.%02d", row, col);
+    // Texts of one length in both grids, so only the number of cells differs.
+    text.Format(u"%06d.%02d", row % 1000000, col);
     return true;
   }
   bool get_label_string(int row, int col, CKeloString& text) const override {
-    if (col < 0) text.Format(u"%d", row + 1);
-    else text.Format(u"C%d", col);
+    if (col < 0) text.Format(u"%07d", row + 1);
+    else text.Format(u"C%03d", col);
     return true;
   }
 };

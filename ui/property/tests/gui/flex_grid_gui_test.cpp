@@ -43,6 +43,7 @@ class test_grid : public CKeloFlexGridCtrl {
   std::function<bool(int, int, CKeloString&)> validate;
   mutable std::vector<std::string> log;
   std::vector<std::vector<bool>> ends;
+  int sort_col = -1;
 
   bool can_edit(int, int) const override { return editable; }
   bool on_start_edit(int, int) const override { return editable; }
@@ -65,6 +66,8 @@ class test_grid : public CKeloFlexGridCtrl {
     return validate ? validate(row, col, text) : true;
   }
   void on_end_edit(const std::vector<bool>& cols, std::int64_t) override { ends.push_back(cols); }
+  // Up on the sort column, down on the one after it.
+  int get_sort_mark(int col) const override { return col == sort_col ? 1 : col == sort_col + 1 ? -1 : 0; }
 };
 
 struct host {
@@ -251,6 +254,33 @@ TEST(FlexGridGui, VirtualModeOverACellSource) {
   h.grid->resize(-3, 0);
   h.paint();
   EXPECT_EQ(h.grid->col_size(), 0);
+}
+
+TEST(FlexGridGui, VirtualLabelsWithAUnitAndSortMarks) {
+  auto* source = new test_source;
+  host h(300, 120, nullptr, source);
+  source->bind(h.grid->container());
+  KeloFlexGridConfig c = h.grid->get_config();
+  c.virtual_mode = true;
+  h.grid->set_config(c);
+  h.grid->resize(50, 3);
+  h.grid->sort_col = 1;
+  h.paint();
+  // The row-header column fitted to "word BEL unit" labels: both parts plus 4.
+  h.grid->adjust_cell_widths(-1);
+  EXPECT_GT(h.grid->get_config().header_width, 10.0f);
+  EXPECT_LT(h.grid->get_config().header_width, 54.0f);
+  c = h.grid->get_config();
+  c.header_width = 54.0f;
+  h.grid->set_config(c);
+  h.grid->scroll_row(10);
+  auto* other = new wxTextCtrl(h.panel, wxID_ANY, "", wxPoint(0, 200), wxSize(80, 24));
+  other->SetFocus();
+  ASSERT_TRUE(kv_gui::pump_until([&] { return GetFocus() != h.grid->GetSafeHwnd(); }, 1500));
+  h.paint();
+  image_canvas shown(300, 120);
+  h.grid->paint_to(shown);
+  EXPECT_TRUE(kv_test::matches_golden(shown, KELO_PROPERTY_GOLDEN, "flex_grid_virtual_labels"));
 }
 
 TEST(FlexGridGui, ShiftCtrlAndPlainKeys) {
