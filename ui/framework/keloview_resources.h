@@ -72,6 +72,29 @@ enum : unsigned {
   // The degrees-minutes-seconds input.
   latlonInputFormat = 390,
   latlonInputNSEW = 391,
+  // The project model and its file.
+  projectDataCopyFailed = 298,
+  projectBackupExists = 299,
+  projectMoveToBackupFailed = 300,
+  projectMoveDataToBackupFailed = 301,
+  projectMoveTempFailed = 302,
+  projectMoveTempDataFailed = 303,
+  projectRestoreFailed = 304,
+  projectRestoreDataFailed = 305,
+  projectNoTempFile = 306,
+  projectNoTempFolder = 307,
+  projectDataWord = 308,
+  projectDefaultName = 309,
+  projectParseDetail = 310,
+  projectLoadFailed = 311,
+  projectSaveFailed = 312,
+  projectImportFailed = 313,
+  projectFileMissing = 314,
+  queryDeleteSelected = 316,
+  queryDeleteAll = 317,
+  queryDeleteAllNamed = 318,
+  selectProjectFolder = 324,
+  projectWrongRoot = 341,
   count = 400
 };
 }  // namespace keloview_text
