@@ -1,0 +1,62 @@
+#include "ui/controls/toolbar_items.h"
+
+#include "platform/ui/window_class.h"
+#include "platform/ui/window_ops.h"
+
+namespace Kelo {
+
+using namespace kwin;
+
+namespace {
+constexpr UINT vk_alt = 0x12;
+}  // namespace
+
+bool CKeloToolBarComboBoxEdit::NotifyCommand(int code) {
+  CComboBox* combo = m_button.GetComboBox();
+  if (!combo) return false;
+  const HWND target = GetParent(combo->GetSafeHwnd());
+  if (!target) return false;
+  return kwin::PostMessage(target, WM_COMMAND, MAKEWPARAM(m_button.m_nID, static_cast<unsigned>(code)),
+                           static_cast<LPARAM>(combo->GetSafeHwnd().value));
+}
+
+bool CKeloToolBarComboBoxEdit::PreTranslateMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const bool base = CMFCToolBarComboBoxEdit::PreTranslateMessage(msg, wParam, lParam);
+  if (msg != WM_KEYDOWN) return base;
+  if (wParam == VK_RETURN && !IsKeyDown(vk_alt) && !IsKeyDown(VK_CONTROL) && !m_button.IsDroppedDown())
+    return NotifyCommand(notify_enter) || base;
+  if (wParam == VK_ESCAPE) return NotifyCommand(notify_escape) || base;
+  return base;
+}
+
+LRESULT CKeloToolBarComboBoxEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_KILLFOCUS) {
+    const LRESULT r = CMFCToolBarComboBoxEdit::WindowProc(msg, wParam, lParam);
+    NotifyCommand(notify_kill_focus);
+    return r;
+  }
+  return CMFCToolBarComboBoxEdit::WindowProc(msg, wParam, lParam);
+}
+
+CMFCToolBarComboBoxEdit* CKeloToolBarComboBoxButton::CreateEdit(CWnd* parent, const RECT& rect, DWORD style) {
+  auto edit = std::make_unique<CKeloToolBarComboBoxEdit>(*this);
+  if (!parent || !edit->CreateEx(0, u"Edit", u"", style, rect, parent->GetSafeHwnd(), static_cast<int>(m_nID)))
+    return nullptr;
+  return edit.release();
+}
+
+CKeloToolbarLabelButton::CKeloToolbarLabelButton(UINT id, const char16_t* text)
+    : CMFCToolBarButton(id, -1, text ? std::u16string(text) : std::u16string()) {
+  m_bText = true;
+  m_bImage = false;
+}
+
+void CKeloToolbarLabelButton::OnDraw(canvas& dc, const RECT& rect, bool highlighted) {
+  // A label is never greyed.
+  const UINT saved = m_nStyle;
+  m_nStyle &= ~TBBS_DISABLED;
+  CMFCToolBarButton::OnDraw(dc, rect, highlighted);
+  m_nStyle = saved;
+}
+
+}  // namespace Kelo
