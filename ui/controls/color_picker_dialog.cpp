@@ -1,6 +1,7 @@
 #include "ui/controls/color_picker_dialog.h"
 
 #include <wx/colordlg.h>
+#include <wx/window.h>
 
 #include <cstdio>
 
@@ -154,9 +155,12 @@ void CKeloColorPickerDialog::on_initdialog() {
   if (m_hasSlider) {
     m_transparency = 100 - static_cast<int>(m_color.a * 0.39215686274509803 + 0.5);
     m_initialTransparency = m_transparency;
-    if (surface() && IsRegisteredClass(u"KeloSliderCtrl")) {
-      m_slider.CreateEx(0, u"KeloSliderCtrl", u"slider", WS_CHILD | WS_VISIBLE, item_rect(COLOR_ITEM_SLIDER),
-                        surface(), COLOR_SLIDER_ID);
+    if (surface() && m_slider.create(item_rect(COLOR_ITEM_SLIDER), surface(), COLOR_SLIDER_ID)) {
+      m_slider.set_gripper_count(1);
+      m_slider.set_all_range(0, 100);
+      m_slider.set_range(0, 0, 100, 1);
+      m_slider.set_pos(0, m_transparency);
+      m_slider.set_back_color(GetSysColor(COLOR_MENU));
     }
   }
 }
@@ -193,6 +197,7 @@ void CKeloColorPickerDialog::on_mousemove(UINT, const POINT& point) {
     m_hot = item;
     repaint(old);
     repaint(item);
+    show_tooltip(item);
   }
   const int pressed = (m_pressedOn >= 0 && item == m_pressedOn) ? item : -1;
   if (m_pressedOn >= 0 && pressed != m_pressed) {
@@ -263,6 +268,21 @@ void CKeloColorPickerDialog::on_slider_changed(int gripper, int position) {
   invalidate(&right);
 }
 
+LRESULT CKeloColorPickerDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The slider's moves, handed on by the surface it lives on.
+  if (msg == WM_NOTIFY) {
+    const auto* h = reinterpret_cast<const NMHDR*>(lParam);
+    if (h && h->idFrom == static_cast<std::uintptr_t>(COLOR_SLIDER_ID)) {
+      if (h->code == CKeloSliderCtrl::notify_changed) {
+        const auto* rec = reinterpret_cast<const NMKELOSLIDER*>(lParam);
+        on_slider_changed(static_cast<int>(rec->gripper), rec->position);
+      }
+      return 0;
+    }
+  }
+  return CKeloPropertyPanel::WindowProc(msg, wParam, lParam);
+}
+
 bool CKeloColorPickerDialog::choose_other_color(COLORREF& color) {
   wxColourData data;
   data.SetChooseFull(true);
@@ -281,6 +301,21 @@ bool CKeloColorPickerDialog::choose_other_color(COLORREF& color) {
   const wxColour c = out.GetColour();
   color = RGB(c.Red(), c.Green(), c.Blue());
   return true;
+}
+
+// The toolkit's own tooltip over the surface, as the standard tooltip
+// control shows a tool's text.
+void CKeloColorPickerDialog::show_tooltip(int item) {
+  wxWindow* s = window_of(surface());
+  if (!s) return;
+  const std::u16string text = tooltip_text(item);
+  if (text.empty()) {
+    s->UnsetToolTip();
+    return;
+  }
+  wxString wx;
+  for (char16_t c : text) wx += wxUniChar(static_cast<unsigned>(c));
+  s->SetToolTip(wx);
 }
 
 std::u16string CKeloColorPickerDialog::tooltip_text(int item) const {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/ui/dc.h"
+#include "ui/controls/slider_ctrl.h"
 #include "ui/keloview_export.h"
 #include "ui/property/property_panel.h"
 
@@ -67,11 +68,12 @@ class KELOVIEW_API CKeloColorPickerDialog : public CKeloPropertyPanel {
   void on_mousemove(kwin::UINT flags, const kwin::POINT& point) override;
   void on_paint(kwin::CDC& dc) override;
   void lbuttondown_end(kwin::UINT flags, const kwin::POINT& point) override;
-  // The slider (control 3004, created when the slider class is registered)
-  // moved gripper `gripper` to `position`.
+  // The slider (control 3004) moved gripper `gripper` to `position`.
   void on_slider_changed(int gripper, int position);
   // The tooltip text of an item; empty for none.
   std::u16string tooltip_text(int item) const;
+  CKeloSliderCtrl& slider() { return m_slider; }
+  kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
 
  protected:
   // The system colour dialog: false when cancelled; `color` in and out.
@@ -80,6 +82,7 @@ class KELOVIEW_API CKeloColorPickerDialog : public CKeloPropertyPanel {
  private:
   kwin::COLORREF item_color(int item) const;
   void repaint(int item);
+  void show_tooltip(int item);
   void end(int result);
   void draw_button(kwin::CDC& dc, int item) const;
   void draw_cell(kwin::CDC& dc, int item) const;
@@ -94,7 +97,7 @@ class KELOVIEW_API CKeloColorPickerDialog : public CKeloPropertyPanel {
   bool m_hasNoSelect = false;
   bool m_hasSlider = false;
   int m_result = -1;
-  kwin::CWnd m_slider;
+  CKeloSliderCtrl m_slider;
 };
 
 }  // namespace Kelo
