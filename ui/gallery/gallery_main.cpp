@@ -52,6 +52,10 @@
 #include "ui/controls/flat_controls.h"
 #include "ui/controls/static_plate.h"
 #include "ui/controls/tooltip_ctrl.h"
+#include "ui/controls/popupable_edit.h"
+#include "ui/controls/ratio_ctrl.h"
+#include "ui/controls/color_picker_dialog.h"
+#include "ui/controls/coordinate_system_dialog.h"
 
 namespace {
 
@@ -333,7 +337,8 @@ class splash_view : public kwin::CWnd {
 };
 
 // The sliders, the animation slider, the scale and z-scale fields, the
-// splash picture and a progress dialog in the lower right corner.
+// ratio control with its slider dropped down, a popupable edit, the splash
+// picture and a progress dialog in the lower right corner.
 class sliders_and_fields : public Kelo::CKeloDialog {
  public:
   sliders_and_fields() : CKeloDialog(150u, nullptr, false) {
@@ -367,11 +372,22 @@ class sliders_and_fields : public Kelo::CKeloDialog {
     m_zscale.Create({10, 145, 10 + m_zscale.CalcExtent(), 171}, self, 2005);
     m_zscale.SetValue(2);
     m_view.CreateEx(0, u"KeloGallerySplash", u"", kwin::WS_CHILD | kwin::WS_VISIBLE, {270, 10, 510, 190}, self, 2006);
-    m_progress.Create(this, this, 2);  // the lower right corner
-    m_progress.DisableProcessEvents(true);
-    m_progress.SetMessage(u"Sampling cross sections");
-    m_progress.SetRange(0, 1000000, 1000);
-    m_progress.SetPos(420000);
+    m_ratio.SetLabel(u"Opacity");
+    m_ratio.Create({10, 185, 10 + Kelo::CKeloRatioCtrl::CalcWidth(u"Opacity"), 207}, self, 2007);
+    m_ratio.SetValue(0.4f);
+    m_popupable.create(kwin::WS_CHILD | kwin::WS_VISIBLE, {270, 200, 450, 222}, self, 2008);
+    m_popupable.SetText(u"Gauge 12 (upstream)");
+    // Once the dialog stands where it is shown: the progress dialog in its
+    // lower right corner and the ratio's slider dropped down.
+    GetWxWindow()->CallAfter([this] {
+      m_progress.Create(this, this, 2);  // the lower right corner
+      m_progress.DisableProcessEvents(true);
+      m_progress.SetMessage(u"Sampling cross sections");
+      m_progress.SetRange(0, 1000000, 1000);
+      m_progress.SetPos(420000);
+      kwin::UpdateWindow(m_ratio.GetSafeHwnd());
+      m_ratio.OpenPopup();
+    });
     return r;
   }
 
@@ -381,6 +397,8 @@ class sliders_and_fields : public Kelo::CKeloDialog {
   Kelo::CKeloScaleCtrl m_scale;
   Kelo::CKeloZScaleCtrl m_zscale;
   splash_view m_view;
+  Kelo::CKeloRatioCtrl m_ratio;
+  Kelo::CKeloPopupableEditCtrl m_popupable;
   Kelo::CKeloProgressDialog m_progress;
 };
 
@@ -447,6 +465,19 @@ class plates_and_fields : public Kelo::CKeloDialog {
   Kelo::CKeloToolTipCtrl m_tip;
 };
 
+// The coordinate-system dialog for data around Tokyo, with a file to save
+// a projection file beside.
+class coordinate_system : public Kelo::CKeloCoordinateSystemDialog {
+ public:
+  coordinate_system() {
+    const double deg = 3.141592653589793 / 180.0;
+    init(Kelo::CoordinateSystem(Kelo::cs_proj_jpr_jgd, 9),
+         Kelo::latlon_range(35.63 * deg, 139.64 * deg, 35.73 * deg, 139.74 * deg));
+    m_fileName = Kelo::pathname(u"/data/flood/tokyo_dem.asc");
+    m_allowSave = true;
+  }
+};
+
 wxString to_wx(const std::u16string& s) {
   wxString out;
   for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
@@ -494,6 +525,8 @@ class gallery_app : public wxApp {
     // The build tree's lang/ beside bin/, as installed.
     m_root = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
     if (!m_shots.empty()) std::filesystem::create_directories(m_shots);
+    // Between pictures no window may be left open; the run ends by itself.
+    if (!m_shots.empty()) SetExitOnFrameDelete(false);
     m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { step(); });
     CallAfter([this] { step(); });
     return true;
@@ -521,7 +554,7 @@ class gallery_app : public wxApp {
       m_pending->DestroyWindow();
       m_pending = nullptr;
     }
-    if (m_next == 2 * std::size(m_languages) + 5) {
+    if (m_next == 2 * std::size(m_languages) + 7) {
       // Last, the frame of panes.
       if (!m_panes) {
         m_panes = std::make_unique<gallery::panes_frame>();
@@ -553,8 +586,13 @@ class gallery_app : public wxApp {
     const bool log = turn == 2 * std::size(m_languages) + 2;
     const bool sliders = turn == 2 * std::size(m_languages) + 3;
     const bool fields = turn == 2 * std::size(m_languages) + 4;
+    const bool coords = turn == 2 * std::size(m_languages) + 6;
     Kelo::CPathConf::InitLangSpecificConfigPath(Kelo::from_utf8((m_root / "conf").string()),
                                                 Kelo::from_utf8((m_root / "lang" / lang).string()));
+    if (turn == 2 * std::size(m_languages) + 5) {
+      colour_picker_turn(lang);
+      return;
+    }
     auto mgr = std::make_unique<Kelo::resource_mgr>(u"keloview_gallery.res.xml", gallery_data);
     Kelo::xml::LoadErrorInfo error;
     std::unique_ptr<Kelo::CKeloDialog> dialog;
@@ -565,6 +603,8 @@ class gallery_app : public wxApp {
       dialog = std::make_unique<sliders_and_fields>();
     } else if (fields)
       dialog = std::make_unique<plates_and_fields>();
+    else if (coords)
+      dialog = std::make_unique<coordinate_system>();
     else if (log)
       dialog = std::make_unique<log_messages>();
     else if (lists)
@@ -575,7 +615,7 @@ class gallery_app : public wxApp {
       dialog = std::make_unique<layer_settings>(*mgr);
     else
       dialog = std::make_unique<run_settings>();
-    const unsigned id = sliders ? 150u : fields ? 180u : log ? 2018u : lists ? 103u : controls ? 102u : first ? 100u : 101u;
+    const unsigned id = sliders ? 150u : fields ? 180u : coords ? Kelo::IDD_COORDINATE_SYSTEM : log ? 2018u : lists ? 103u : controls ? 102u : first ? 100u : 101u;
     // The log message dialog is the library's own: its template and texts.
     std::unique_ptr<kwin::module_state_scope> library_scope;
     if (lists) {
@@ -583,7 +623,7 @@ class gallery_app : public wxApp {
       Kelo::xml::LoadErrorInfo library_error;
       if (!Kelo::keloview_resources().initialize(&library_error)) ++m_failures;
     }
-    if (log) {
+    if (log || coords) {
       library_scope = std::make_unique<kwin::module_state_scope>(Kelo::keloview_module());
       Kelo::xml::LoadErrorInfo library_error;
       if (!Kelo::keloview_resources().initialize(&library_error)) ++m_failures;
@@ -591,22 +631,49 @@ class gallery_app : public wxApp {
     if (!mgr->initialize(&error)) {
       std::fprintf(stderr, "keloview_gallery: %s\n", Kelo::to_utf8(error.getMessage()).c_str());
       ++m_failures;
-    } else if (!dialog->Create(id, log ? &Kelo::keloview_resources() : mgr.get(), nullptr)) {
+    } else if (!dialog->Create(id, log || coords ? &Kelo::keloview_resources() : mgr.get(), nullptr)) {
       std::fprintf(stderr, "keloview_gallery: the %s dialog was not made\n", lang);
       ++m_failures;
     } else {
-      dialog->GetWxWindow()->Move(sliders || fields || log || lists ? 20 : controls ? 560 : 20 + 520 * static_cast<int>(turn % 2),
-                                  sliders || fields || log || lists ? 20 : controls ? 600 : first ? 20 : 420);
+      dialog->GetWxWindow()->Move(sliders || fields || coords || log || lists ? 20 : controls ? 560 : 20 + 520 * static_cast<int>(turn % 2),
+                                  sliders || fields || coords || log || lists ? 20 : controls ? 600 : first ? 20 : 420);
       dialog->GetWxWindow()->Show();
       if (!m_shots.empty()) {
         m_pending = dialog.get();
         m_pendingLang = lang;
-        m_pendingName = sliders ? "slidersAndFields" : fields ? "platesAndFields" : log ? "logMessages" : lists ? "lists" : controls ? "buttonsAndEdits" : first ? "layerSettings" : "runSettings";
+        m_pendingName = sliders ? "slidersAndFields" : fields ? "platesAndFields" : coords ? "coordinateSystem" : log ? "logMessages" : lists ? "lists" : controls ? "buttonsAndEdits" : first ? "layerSettings" : "runSettings";
       }
     }
     m_managers.push_back(std::move(mgr));
     m_dialogs.push_back(std::move(dialog));
     m_timer.StartOnce(m_shots.empty() ? 1 : fields ? 1500 : 600);
+  }
+
+  // The colour popup runs modally: its picture is taken from a timer inside
+  // its run, which then ends it.
+  void colour_picker_turn(const char* lang) {
+    Kelo::xml::LoadErrorInfo library_error;
+    if (!Kelo::keloview_resources().initialize(&library_error)) ++m_failures;
+    Kelo::CKeloColorPickerDialog picker(kwin::POINT{20, 20}, nullptr);
+    picker.add_no_select_button();
+    picker.add_alpha_slider();
+    picker.m_color = {46, 139, 87, 191};  // sea green, 25 % transparent
+    wxTimer shot;
+    shot.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (!m_shots.empty()) {
+        const std::string file = m_shots + "/colorPicker_" + lang + ".png";
+        if (!save_picture(picker, file)) {
+          std::fprintf(stderr, "keloview_gallery: %s not saved\n", file.c_str());
+          ++m_failures;
+        } else {
+          std::printf("%s\n", file.c_str());
+        }
+      }
+      picker.EndDialog(kwin::IDCANCEL);
+    });
+    shot.StartOnce(m_shots.empty() ? 50 : 700);
+    picker.DoModal();
+    m_timer.StartOnce(1);
   }
 
   const char* m_languages[2] = {"ENG", "JPN"};
