@@ -5,7 +5,11 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/ui/font_roles.h"
+#include "platform/ui/spin_ctrl.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "ui/property/property_ctrl.h"
@@ -82,6 +86,21 @@ LRESULT CKeloPropertyEditCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
 
 namespace Kelo {
 
+namespace {
+
+bool is_duration(unsigned format) { return format == 5 || format == 6; }
+
+// The origin of the duration formats' hour count.
+systime hour_origin() { return systime(1900, 1, 1, 0, 0, 0, 0, milliseconds(0)); }
+
+int decimal_digits(std::int64_t n) {
+  int digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
+}  // namespace
+
 CKeloPropertyDateTimeCtrl::CKeloPropertyDateTimeCtrl(CKeloPropertyCtrl& grid, CKeloPropertyDateTime& value)
     : m_grid(&grid), m_value(&value) {}
 
@@ -94,6 +113,8 @@ std::u16string CKeloPropertyDateTimeCtrl::get_fmt_string(unsigned format) {
     case 2: return u"yyyy/MM/dd";
     case 3:
     case 9: return u"HH:mm:ss";
+    case 5: return u"X:mm";
+    case 6: return u"X:mm:ss";
     case 7: return u"yyyy";
     case 8: return u"yyyy/MM";
     default: return u"HH:mm";
@@ -102,8 +123,10 @@ std::u16string CKeloPropertyDateTimeCtrl::get_fmt_string(unsigned format) {
 
 bool CKeloPropertyDateTimeCtrl::Create(const RECT& rect, HWND parent, UINT id, unsigned format) {
   m_format = format;
+  m_hourDigits = is_duration(format) ? 0 : -1;
   const RECT r{rect.left - 2, rect.top - 2, rect.right, rect.bottom};
-  if (!CreateEx(0, u"SysDateTimePick32", u"", WS_CHILD | WS_VISIBLE, r, parent, static_cast<int>(id))) return false;
+  if (!CreateEx(0, u"SysDateTimePick32", u"", WS_CHILD | WS_VISIBLE | DTS_UPDOWN, r, parent, static_cast<int>(id)))
+    return false;
   SetFormat(get_fmt_string(format));
   SetWindowLogFont(GetSafeHwnd(), m_grid->font());
   wxWindow* w = GetWxWindow();
@@ -130,6 +153,10 @@ bool CKeloPropertyDateTimeCtrl::Create(const RECT& rect, HWND parent, UINT id, u
 bool CKeloPropertyDateTimeCtrl::get_time(systime& out) const {
   dt d;
   if (!GetTime(d)) return false;
+  if (is_duration(m_format)) {
+    out = systime(systime(d, milliseconds(0)).value() - hour_origin().value());
+    return true;
+  }
   if (m_format == 9 || m_format == 10) {
     d.year = 0;
     d.month = d.day = 1;
@@ -139,12 +166,119 @@ bool CKeloPropertyDateTimeCtrl::get_time(systime& out) const {
 }
 
 bool CKeloPropertyDateTimeCtrl::set_time(systime value) {
+  if (is_duration(m_format)) {
+    const std::int64_t ms = std::max<std::int64_t>(value.value(), 0);
+    show_hours(ms / 3600000, static_cast<int>(ms % 3600000));
+    return true;
+  }
   dt d = value.localtime();
   if (m_format == 9 || m_format == 10) {
     d.year = 1900;
     d.month = d.day = 1;
   }
   return SetTime(d);
+}
+
+void CKeloPropertyDateTimeCtrl::get_text(systime value, unsigned format, CKeloString& out) {
+  out = CKeloPropertyDateTime::FormatText(format, value);
+}
+
+std::int64_t CKeloPropertyDateTimeCtrl::to_hours(const SYSTEMTIME& st, int& remainder) {
+  const std::int64_t ms = systime(st, milliseconds(0)).value() - hour_origin().value();
+  // Times before the origin count down from hour -1.
+  std::int64_t hours = ms / 3600000;
+  std::int64_t rest = ms % 3600000;
+  if (rest < 0) {
+    rest += 3600000;
+    --hours;
+  }
+  remainder = static_cast<int>(rest);
+  return hours;
+}
+
+void CKeloPropertyDateTimeCtrl::to_system_time(SYSTEMTIME& st, std::int64_t hours, int remainder) {
+  st = (hour_origin() + milliseconds(hours * 3600000 + remainder)).universal_time();
+}
+
+void CKeloPropertyDateTimeCtrl::show_hours(std::int64_t hours, int remainder) {
+  SYSTEMTIME st;
+  to_system_time(st, hours, remainder);
+  SetTime(st);
+  const int digits = decimal_digits(hours < 0 ? 0 : hours);
+  if (digits != m_hourDigits) {
+    m_hourDigits = digits;
+    SetFormat(get_fmt_string(m_format));  // the hour field takes its new width
+  }
+}
+
+bool CKeloPropertyDateTimeCtrl::hour_field_key(int key, const SYSTEMTIME& st) {
+  int remainder = 0;
+  const std::int64_t hours = to_hours(st, remainder);
+  std::int64_t next = hours;
+  switch (key) {
+    case VK_END: next = m_maxHours; break;
+    case VK_HOME: next = 0; break;
+    case VK_UP:
+    case 0x6B:  // keypad plus
+      if (hours < m_maxHours) next = hours + 1;
+      break;
+    case VK_DOWN:
+    case 0x6D:  // keypad minus
+      if (hours > 0) next = hours - 1;
+      break;
+    default: return false;
+  }
+  if (next != hours) show_hours(next, remainder);
+  return true;
+}
+
+LRESULT CKeloPropertyDateTimeCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (m_hourDigits >= 0 && msg == OCM_NOTIFY && lParam) {
+    auto* h = reinterpret_cast<NMHDR*>(lParam);
+    if (h->code == DTN_FORMATQUERY) {
+      auto* q = reinterpret_cast<NMDATETIMEFORMATQUERY*>(lParam);
+      int w = 0, ht = 0;
+      if (wxWindow* win = GetWxWindow())
+        win->GetTextExtent(wxString(static_cast<std::size_t>(std::max(m_hourDigits, 1)), '0'), &w, &ht);
+      q->szMax = SIZE{w, ht};
+      return 1;
+    }
+    if (h->code == DTN_FORMAT) {
+      auto* f = reinterpret_cast<NMDATETIMEFORMAT*>(lParam);
+      int remainder = 0;
+      const std::string digits = std::to_string(to_hours(f->st, remainder));
+      std::size_t i = 0;
+      for (; i < digits.size() && i + 1 < std::size(f->szDisplay); ++i) f->szDisplay[i] = static_cast<char16_t>(digits[i]);
+      f->szDisplay[i] = 0;
+      f->pszDisplay = nullptr;
+      return 1;
+    }
+    if (h->code == DTN_WMKEYDOWN) {
+      const auto* k = reinterpret_cast<NMDATETIMEWMKEYDOWN*>(lParam);
+      // During an arrow click the hours are stepped below, once.
+      if (!m_spinning) hour_field_key(k->nVirtKey, k->st);
+      return 1;
+    }
+  }
+  if (m_hourDigits >= 0 && msg == WM_NOTIFY && lParam) {
+    const auto* h = reinterpret_cast<const NMHDR*>(lParam);
+    if (h->code == UDN_DELTAPOS && h->idFrom == static_cast<std::uintptr_t>(DTP_SPIN_ID)) {
+      const int delta = reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta;
+      SYSTEMTIME before, after;
+      GetTime(before);
+      m_spinning = true;
+      const LRESULT r = CDateTimeCtrl::WindowProc(msg, wParam, lParam);
+      m_spinning = false;
+      GetTime(after);
+      if (after.minute == before.minute && after.second == before.second) {
+        int remainder = 0;
+        const std::int64_t hours = to_hours(after, remainder);
+        show_hours(std::clamp<std::int64_t>(hours + delta, 0, m_maxHours), remainder);
+      }
+      return r;
+    }
+  }
+  return CDateTimeCtrl::WindowProc(msg, wParam, lParam);
 }
 
 }  // namespace Kelo

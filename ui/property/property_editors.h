@@ -47,8 +47,10 @@ namespace Kelo {
 class CKeloPropertyDateTime;
 
 // The date-time picker of date-time values, in the picture of the row's
-// format. Tab and Enter apply, Escape drops the change; losing the focus
-// applies.
+// format, with up-down arrows. Tab and Enter apply, Escape drops the change;
+// losing the focus applies. The duration formats 5 and 6 show the time as
+// 1 January 1900 00:00 (universal) plus the duration, with the whole hours
+// in a field of their own ("X") that is as wide as their digits.
 class KELOVIEW_API CKeloPropertyDateTimeCtrl : public kwin::CDateTimeCtrl {
  public:
   CKeloPropertyDateTimeCtrl(CKeloPropertyCtrl& grid, CKeloPropertyDateTime& value);
@@ -60,14 +62,30 @@ class KELOVIEW_API CKeloPropertyDateTimeCtrl : public kwin::CDateTimeCtrl {
   void SetMaxHours(int hours) { m_maxHours = hours < 1 ? 1 : hours > 9999 ? 9999 : hours; }
   int max_hours() const { return m_maxHours; }
   unsigned format() const { return m_format; }
+  // Digits of the hour field; -1 for formats without one.
+  int hour_digits() const { return m_hourDigits; }
   // The editor picture of a format.
   static std::u16string get_fmt_string(unsigned format);
+  // The user text of a time in a format.
+  static void get_text(systime value, unsigned format, CKeloString& out);
+  // Whole hours since 1 January 1900 00:00 of a universal time, and the
+  // milliseconds left within the hour; and back.
+  static std::int64_t to_hours(const kwin::SYSTEMTIME& st, int& remainder);
+  static void to_system_time(kwin::SYSTEMTIME& st, std::int64_t hours, int remainder);
+
+  kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
 
  private:
+  // Shows hours plus remainder and resizes the hour field when its digits change.
+  void show_hours(std::int64_t hours, int remainder);
+  bool hour_field_key(int key, const kwin::SYSTEMTIME& st);
+
   CKeloPropertyCtrl* m_grid;
   CKeloPropertyDateTime* m_value;
   unsigned m_format = 0;
+  int m_hourDigits = -1;
   int m_maxHours = 9999;
+  bool m_spinning = false;  // the picker's own handling of an arrow click runs
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -191,7 +191,6 @@ namespace Kelo {
 bool CKeloPropertyDateTime::BeginEdit(CKeloPropertyCtrl& grid) {
   if (grid.get_item_param()) return dynamic_cast<CKeloPropertyDateTimeCtrl*>(grid.get_item_param()) != nullptr;
   const unsigned format = grid.get_item_style() & PROP_FORMAT_MASK;
-  if (format == 5 || format == 6) return false;
   auto* picker = new CKeloPropertyDateTimeCtrl(grid, *this);
   grid.set_item_param(picker);
   if (!picker->Create(grid.get_item_rect(), grid.GetSafeHwnd(), 1, format)) {

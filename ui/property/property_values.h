@@ -338,8 +338,7 @@ class KELOVIEW_API CKeloPropertyDateTime : public CKeloPropertyValue {
   const char16_t* GetText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
   // A decimal number of milliseconds, not negative.
   bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
-  // A click or Tab opens the date-time picker (not for the duration
-  // formats 5 and 6, which have no picker here).
+  // A click or Tab opens the date-time picker.
   bool OnLButtonDown(CKeloPropertyCtrl& grid, std::uint32_t keyFlags, kwin::POINT point,
                      bool newlyActivated) override;
   bool OnKeyDown(CKeloPropertyCtrl& grid, std::uint32_t key, std::uint32_t repeat, std::uint32_t keyFlags) override;
