@@ -10,6 +10,7 @@
 #include "ui/gis/kml/kml_features.h"
 #include "ui/gis/kml/kml_geometries.h"
 #include "ui/gis/kml/kml_image_loader.h"
+#include "ui/gis/kml/kml_styles.h"
 
 namespace Kelo::KML {
 namespace {
@@ -28,13 +29,6 @@ void fill_shared(Record& r, const CShapeParams& params, int32_t altitude_code, c
   r.fill_color = params.fill_style.color;
   r.altitude_mode = altitude_code;
   r.key = owner;
-}
-
-// A hot-spot value as a fraction of the icon's side.
-double hot_spot_fraction(double value, int32_t units, double size) {
-  if (units == units_pixels) return value / size;
-  if (units == units_insetPixels) return 1 - value / size;
-  return value;
 }
 
 }  // namespace
@@ -113,8 +107,8 @@ void Point::create_shape(const CShapeParams& params, const Feature* owner, const
     const int w = image.empty() ? 0 : image.width();
     const int h = image.empty() ? 0 : std::abs(image.height());
     if (w > 0 && h != 0) {
-      const double hx = hot_spot_fraction(hot_spot.x, hot_spot.xunits, w);
-      const double hy = hot_spot_fraction(hot_spot.y, hot_spot.yunits, h);
+      const double hx = IconStyle::calc_hotspot(hot_spot.x, hot_spot.xunits, w);
+      const double hy = IconStyle::calc_hotspot(hot_spot.y, hot_spot.yunits, h);
       const float s = float(std::min(32.0 / w, 32.0 / h) * icon_scale);
       __gls_compound_icon_style r{};
       r.line_kind = params.line_style.code1;

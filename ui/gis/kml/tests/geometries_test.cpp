@@ -301,6 +301,35 @@ TEST(GeometryDrawing, PointIconScaleOffsetAndLabelPlacement) {
   EXPECT_EQ(p.compound.icons()[0].style.sensitive, 0);
 }
 
+// The drawn icon is offset by the hot spot as the icon style reckons it,
+// whatever the units, on both axes of a 64 x 32 icon.
+TEST(GeometryDrawing, IconOffsetFollowsTheStylesHotSpotFractionInEveryUnit) {
+  struct unit_case {
+    double x, y;
+    int32_t units;
+    int offset_x, offset_y;
+  };
+  const unit_case cases[] = {
+      {16, 8, units_pixels, -16, -8},       {48, 8, units_insetPixels, -16, -24},
+      {0.25, 0.75, units_fraction, -16, -24}, {0, 0, units_pixels, 0, 0},
+      {64, 32, units_insetPixels, 0, 0},    {1, 1, units_fraction, -64, -32},
+  };
+  auto point = read<Point>("<Point><coordinates>1,2</coordinates></Point>");
+  for (const unit_case& c : cases) {
+    drawing d;
+    d.icons.images[u"wide.png"] = picture(64, 32);
+    d.params.icon_href = u"wide.png";
+    d.params.hot_spot = vec2{c.x, c.y, c.units, c.units};
+    point->create_shape(d.params, d.owner.get(), nullptr);
+    ASSERT_EQ(d.compound.icons().size(), 1u);
+    const auto& icon = d.compound.icons()[0];
+    EXPECT_EQ(icon.offset.x, c.offset_x) << c.units;
+    EXPECT_EQ(icon.offset.y, c.offset_y) << c.units;
+    EXPECT_EQ(icon.offset.x, -int(64 * IconStyle::calc_hotspot(c.x, c.units, 64))) << c.units;
+    EXPECT_EQ(icon.offset.y, -int(32 * IconStyle::calc_hotspot(c.y, c.units, 32))) << c.units;
+  }
+}
+
 TEST(GeometryDrawing, AnIconThatCannotBeLoadedFallsBackToTheDefaultIconAsItIs) {
   drawing d;
   d.icons.images[u""] = picture(32, 32);
