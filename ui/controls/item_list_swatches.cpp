@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/system_metrics.h"
+#include "ui/controls/swatch_draw_hook.h"
 #include "ui/controls/sysconf.h"
 #include "ui/framework/keloview_resources.h"
 #include "platform/ui/gdi_objects.h"
@@ -14,50 +15,6 @@ using namespace kwin;
 namespace {
 
 COLORREF style_rgb(const color_4<unsigned char>& c) { return RGB(c.red, c.green, c.blue); }
-
-// Until the style-drawing routines are in the library: a flat-ended pen of
-// the pattern, a fill by kind, and the markers as plain shapes.
-void styled_line(canvas& dc, POINT a, POINT b, int pattern, int width, COLORREF colour) {
-  if (pattern < 0 || pattern > 15) return;
-  const LOGBRUSH brush{BS_SOLID, colour, 0};
-  CPen pen;
-  if (!pen.CreatePen(UINT(pattern) | PS_GEOMETRIC | PS_ENDCAP_FLAT, std::max(1, width), &brush)) return;
-  CPen* old = dc.SelectObject(&pen);
-  dc.MoveTo(a);
-  dc.LineTo(b);
-  dc.SelectObject(old);
-}
-
-void fill_box(canvas& dc, const RECT& box, const shape_fill_style& fill) {
-  const RECT inner{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
-  if (inner.left >= inner.right || fill.code1 == 1) return;
-  if (fill.code1 == 2) {
-    if (fill.code2 < 0 || fill.code2 > 5) return;
-    CBrush b(fill.code2, style_rgb(fill.color));
-    dc.FillRect(inner, &b);
-    return;
-  }
-  dc.FillSolidRect(inner, style_rgb(fill.color));
-}
-
-void marker_shape(canvas& dc, POINT c, int marker, int size) {
-  CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
-  CBrush brush(RGB(255, 255, 255));
-  CPen* op = dc.SelectObject(&pen);
-  CBrush* ob = dc.SelectObject(&brush);
-  const int s = size;
-  switch (marker) {
-    case 6: dc.Ellipse(c.x - s, c.y - s, c.x + s + 1, c.y + s + 1); break;
-    case 2: { const POINT p[3] = {{c.x, c.y - s}, {c.x + s, c.y + s}, {c.x - s, c.y + s}}; dc.Polygon(p, 3); break; }
-    case 3: { const POINT p[3] = {{c.x - s, c.y - s}, {c.x + s, c.y - s}, {c.x, c.y + s}}; dc.Polygon(p, 3); break; }
-    case 10: { const POINT p[4] = {{c.x, c.y - s}, {c.x + s, c.y}, {c.x, c.y + s}, {c.x - s, c.y}}; dc.Polygon(p, 4); break; }
-    case 1: dc.MoveTo(c.x - s, c.y - s); dc.LineTo(c.x + s + 1, c.y + s + 1); dc.MoveTo(c.x + s, c.y - s); dc.LineTo(c.x - s - 1, c.y + s + 1); break;
-    case 9: dc.MoveTo(c.x - s, c.y); dc.LineTo(c.x + s + 1, c.y); dc.MoveTo(c.x, c.y - s); dc.LineTo(c.x, c.y + s + 1); break;
-    default: dc.Rectangle(c.x - s, c.y - s, c.x + s + 1, c.y + s + 1); break;
-  }
-  dc.SelectObject(op);
-  dc.SelectObject(ob);
-}
 
 void frame(canvas& dc, const RECT& box) {
   CBrush b(KeloGetSysConf().btn_shadow);
@@ -87,9 +44,10 @@ void draw_line_style_swatch(canvas& dc, const RECT& cell, const shape_line_style
   if (style.code1 == 5) return draw_none_text(dc, box);
   dc.FillSolidRect(box, RGB(255, 255, 255));
   frame(dc, box);
-  if (box.left + 4 < box.right - 4) {
+  if (box.left + 4 < box.right - 4 && GetSwatchPainter().polyline) {
     const int y = (box.top + box.bottom) / 2;
-    styled_line(dc, {box.left + 4, y}, {box.right - 4, y}, style.code1, style.code2, style_rgb(style.color));
+    const POINT line[2] = {{box.left + 4, y}, {box.right - 4, y}};
+    GetSwatchPainter().polyline(&dc, line, 2, style.code1, style.code2, style_rgb(style.color));
   }
 }
 
@@ -99,7 +57,7 @@ void draw_fill_style_swatch(canvas& dc, const RECT& cell, const shape_fill_style
   if (style.code1 == 1) return draw_none_text(dc, box);
   dc.FillSolidRect(box, RGB(255, 255, 255));
   frame(dc, box);
-  fill_box(dc, box, style);
+  if (GetSwatchPainter().fill) GetSwatchPainter().fill(&dc, box, style, style_rgb(style.color), false);
 }
 
 void draw_color_swatch(canvas& dc, const RECT& cell, const shape_fill_style& style) {
@@ -138,7 +96,7 @@ void draw_marker_swatch(canvas& dc, const RECT& cell, int marker) {
   const int size = std::min((r.bottom - r.top) / 2, 6);
   const POINT centre{std::max<int>(r.left + size, (r.left + r.right) / 2),
                      std::max<int>(r.top + size, (r.top + r.bottom) / 2)};
-  marker_shape(dc, centre, marker, size);
+  if (GetSwatchPainter().marker) GetSwatchPainter().marker(dc, centre, marker, size);
 }
 
 }  // namespace Kelo

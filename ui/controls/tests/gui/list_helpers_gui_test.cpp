@@ -155,9 +155,10 @@ TEST(ListHelpersGui, ColourCellsDrawnAndClicked) {
   script.chosen = {1, 2, 3, 4};
   EXPECT_FALSE(OnClickedListCtrlColorPicker(&click, list, colour, &pressed, true));
   EXPECT_EQ(colour.red, 10);
-  SetStylePicker(old);
   // Without a picker nothing opens.
+  SetStylePicker(nullptr);
   EXPECT_FALSE(OnClickedListCtrlColorPicker(&click, list, colour, &pressed, true));
+  SetStylePicker(old);
   g_script = nullptr;
   g_pressed = nullptr;
   dlg.DestroyWindow();

@@ -1,0 +1,85 @@
+#include "ui/graph/style_pickers.h"
+
+#include "ui/controls/color_picker_dialog.h"
+#include "ui/controls/swatch_draw_hook.h"
+#include "ui/graph/marker_renderer.h"
+#include "ui/graph/style_draw.h"
+#include "ui/graph/style_panels.h"
+
+namespace Kelo {
+
+using namespace kwin;
+
+namespace {
+
+void swatch_marker(canvas& dc, const POINT& centre, int marker, int size) {
+  const CKeloMarkerRenderer renderer(static_cast<point_marker_type>(marker), size,
+                                     shape_line_style{0, 1, {0, 0, 0, 255}},
+                                     shape_fill_style{0, 40, {255, 255, 255, 255}}, 1);
+  renderer.Draw(dc, centre);
+}
+
+// Installed as the library loads, before any window exists.
+const bool installed = (InstallStylePopups(), true);
+
+}  // namespace
+
+int RunStylePopup(CWnd* owner, style_pick_kind kind, style_pick_request& r) {
+  switch (kind) {
+    case style_pick_kind::colour: {
+      CKeloColorPickerDialog picker(r.screen, owner ? owner->GetWxWindow() : nullptr);
+      picker.m_color = {r.colour.red, r.colour.green, r.colour.blue, r.colour.alpha};
+      if (r.no_select_button) picker.add_no_select_button();
+      picker.m_noSelection = r.no_select_button && r.no_selection;
+      if (r.alpha) picker.add_alpha_slider();
+      const int result = static_cast<int>(picker.DoModal());
+      if (result == IDOK) {
+        r.colour = {picker.m_color.r, picker.m_color.g, picker.m_color.b, picker.m_color.a};
+        r.no_selection = picker.m_noSelection;
+      }
+      return result;
+    }
+    case style_pick_kind::line: {
+      CKeloLineStylePanel panel(r.screen, owner);
+      panel.m_style = r.line;
+      if (r.null_line) panel.add_null_line();
+      panel.enable_alpha(r.alpha);
+      const int result = static_cast<int>(panel.DoModal());
+      r.line = panel.m_style;  // each accepted choice counts, however it closed
+      return result;
+    }
+    case style_pick_kind::fill: {
+      CKeloFillStylePanel panel(r.screen, owner);
+      panel.m_style = r.fill;
+      const int result = static_cast<int>(panel.DoModal());
+      r.fill = panel.m_style;
+      return result;
+    }
+    case style_pick_kind::font: {
+      CKeloFontStylePanel panel(r.screen, owner);
+      panel.m_font = r.font;
+      const int result = static_cast<int>(panel.DoModal());
+      if (result == IDOK) r.font = panel.m_font;
+      return result;
+    }
+    case style_pick_kind::marker: {
+      CKeloMarkerStylePanel panel(r.screen, r.markers, owner);
+      panel.m_marker = static_cast<point_marker_type>(r.marker);
+      const int result = static_cast<int>(panel.DoModal());
+      if (result == IDOK) r.marker = panel.m_marker;
+      return result;
+    }
+  }
+  return IDCANCEL;
+}
+
+void InstallStylePopups() {
+  SetStylePicker(&RunStylePopup);
+  swatch_painter p;
+  p.polyline = &draw_styled_polyline;
+  p.fill = &draw_fill_style_rect;
+  p.marker = &swatch_marker;
+  SetSwatchPainter(p);
+}
+
+}  // namespace Kelo
