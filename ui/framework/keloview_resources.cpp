@@ -39,6 +39,8 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::shpAttributesShow, u"shpAttributesShow"},
     {keloview_text::shpAttributesNone, u"shpAttributesNone"},
     {keloview_text::lpDataNoPoints, u"lpDataNoPoints"},
+    {keloview_text::queryApplyMatrix, u"queryApplyMatrix"},
+    {keloview_text::closeButton, u"closeButton"},
     {keloview_text::selectedRangeFormat, u"selectedRangeFormat"},
     {keloview_text::lineNone, u"lineNone"},
     {keloview_text::lineSolid, u"lineSolid"},

@@ -40,6 +40,9 @@ enum : unsigned {
   shpAttributesShow = 155,
   shpAttributesNone = 156,
   lpDataNoPoints = 193,
+  // The generic matrix input dialog.
+  queryApplyMatrix = 145,
+  closeButton = 220,
   // Names of line patterns and fill patterns beside style samples.
   lineNone = 117,
   lineSolid = 118,

@@ -76,23 +76,29 @@ TEST(ColumnDefinitions, FromTheResourceTexts) {
   EXPECT_EQ(def, u"Default,*");
   EXPECT_FALSE(FindColumnDefinition(*res.mgr, 100, 4242, def));
 
-  CKeloMatrixCtrl matrix(2, 317, 1002);
-  ASSERT_TRUE(InitMatrixColumns(*res.mgr, 100, matrix, 2, true, 0, 1));
-  EXPECT_EQ(matrix.GetColumnInfo(1)->title, u"Name");
+  CKeloMatrixCtrl matrix;
+  matrix.set_rowcol_max(1, 2);
+  matrix.set_client_extent(317, 100);
+  ASSERT_TRUE(FindColumnDefinition(*res.mgr, 100, 1002, def));
+  ASSERT_TRUE(InitMatrixColumns(matrix, def.c_str(), 2, true, 0, 1));
+  EXPECT_EQ(std::u16string(matrix.get_text(0, 1)), u"Name");
   EXPECT_EQ(matrix.get_width(1), 300 - 80);  // 317 less the scroll bar's 17
-  EXPECT_EQ(matrix.get_text_align(2), CKeloMatrixCtrl::right);
-  EXPECT_TRUE(matrix.NeedsRedraw());
+  EXPECT_EQ(matrix.get_text_align(0, 2), CKeloMatrixCtrl::align_right);
+  // The cells keep their own alignment.
+  EXPECT_EQ(matrix.get_text_align(1, 2), CKeloMatrixCtrl::align_left);
 }
 
 TEST(ColumnDefinitions, MatrixRowHeaderAndBounds) {
-  CKeloMatrixCtrl matrix(1, 100);
+  CKeloMatrixCtrl matrix;
+  matrix.set_rowcol_max(1, 1);
+  matrix.set_client_extent(100, 100);
   ASSERT_TRUE(InitMatrixColumns(matrix, u"Row,30;Col,,center;Extra,5", 3, false, 0, 0));
-  EXPECT_EQ(matrix.RowHeaderTitle(), u"Row");
+  EXPECT_EQ(std::u16string(matrix.get_text(0, 0)), u"Row");
   EXPECT_EQ(matrix.get_width(0), 30);
-  EXPECT_EQ(matrix.get_text_align(1), CKeloMatrixCtrl::center);
+  EXPECT_EQ(matrix.get_text_align(0, 1), CKeloMatrixCtrl::align_center);
   EXPECT_FALSE(matrix.set_width(2, 10));
   EXPECT_FALSE(matrix.set_width(-1, 10));
-  EXPECT_FALSE(matrix.set_text_align(1, 1, CKeloMatrixCtrl::left, false));
+  EXPECT_FALSE(matrix.set_text_align(1, 2, CKeloMatrixCtrl::align_left, false));
   EXPECT_FALSE(InitMatrixColumns(matrix, u"x", 0, false, 0, 0));
   EXPECT_FALSE(InitMatrixColumns(matrix, u"x", 1, false, 0, -1));
 }
