@@ -58,6 +58,14 @@ enum : unsigned {
   fillBackwardDiagonal = 128,
   fillCross = 129,
   fillDiagonalCross = 130,
+  // Summaries of point lists and lines, hemisphere prefixes of box bounds.
+  pointListEmpty = 131,
+  pointListSummary = 132,
+  lineSummary = 133,
+  latNorth = 134,
+  latSouth = 135,
+  lonEast = 136,
+  lonWest = 137,
   // Messages of dialog data exchange.
   notANumber = 293,
   rangeGTLT = 294,
