@@ -270,3 +270,34 @@ TEST(NumericInputDialogGui, LayoutPicture) {
   }
   EXPECT_TRUE(kv_test::matches_golden(c, KELO_PROPERTY_GOLDEN, "numeric_input_layout"));
 }
+
+TEST(NumericInputDialogGui, CustomTemplateKeepsItsControls) {
+  // The library's own template given as a custom one: nothing is cloned or
+  // moved, the description's hooks run instead.
+  struct custom : Dialog::CCustomTemplateInfoAdapter {
+    void OnInitDialog(Dialog&) override { ++inits; }
+    int OnCommand(Dialog&, WPARAM wParam, LPARAM) override {
+      commands.push_back(HIWORD(wParam));
+      return LOWORD(wParam) == 9999 ? 1 : 0;
+    }
+    int inits = 0;
+    std::vector<unsigned> commands;
+  } tmpl;
+  tmpl.m_template = {keloview_module(), Dialog::IDD};
+  tmpl.m_editIds[0] = 3060;
+  tmpl.m_previewId = 3080;
+  Dialog::CInputDoubleInfo info(2.5, 0, 10, 1);
+  info.m_caption = u"Ratio";
+  Dialog d(info, &tmpl, nullptr);
+  open_dialog o(d);
+  ASSERT_TRUE(o.ok);
+  EXPECT_EQ(tmpl.inits, 1);
+  EXPECT_NE(d.GetWindowText(), u"Ratio") << "the template's caption stays";
+  EXPECT_EQ(d.GetDlgItemText(3060), u"2.5");
+  EXPECT_EQ(d.GetDlgItemText(3113), u"Item:") << "labels are the template's";
+  EXPECT_FALSE(IsWindowVisible(d.GetDlgItem(Dialog::IDC_PREVIEW))) << "preview not offered";
+  o.type(0, u"11");
+  EXPECT_FALSE(o.ok_enabled());
+  EXPECT_EQ(tmpl.commands, std::vector<unsigned>{EN_CHANGE});
+  EXPECT_TRUE(d.SendMessage(WM_COMMAND, MAKEWPARAM(9999, 0), 0));
+}
