@@ -143,6 +143,19 @@ void show_layout(canvas& c, PangoLayout* layout, double x, double y, const RECT*
 
 int baseline_px(PangoLayout* layout) { return PANGO_PIXELS(pango_layout_get_baseline(layout)); }
 
+// Font metrics come out in device units on a scaled context (a printer's page
+// drawn in points), while extents stay in user units: such a context is
+// measured on the unscaled one.
+cairo_t* metrics_context(cairo_t* cr) {
+  if (!cr) return nullptr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(cairo_get_target(cr), &sx, &sy);
+  const bool plain = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && sx == 1 && sy == 1;
+  return plain ? cr : nullptr;
+}
+
 }  // namespace
 
 int canvas::DrawText(const char16_t* text, int count, RECT* r, UINT format) {
@@ -274,7 +287,7 @@ SIZE canvas::GetTextExtent(const std::u16string& text) const {
 bool canvas::GetTextMetrics(TEXTMETRICW* out) const {
   if (!out) return false;
   const canvas_core& k = m_state->core;
-  PangoLayout* layout = make_layout(m_target->cr, u"Xg", k.font);
+  PangoLayout* layout = make_layout(metrics_context(m_target->cr), u"Xg", k.font);
   PangoContext* context = pango_layout_get_context(layout);
   PangoFontDescription* desc = font_description(k.font);
   PangoFontMetrics* m = pango_context_get_metrics(context, desc, nullptr);

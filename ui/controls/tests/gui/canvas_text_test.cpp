@@ -4,6 +4,8 @@
 // against its kept reference picture.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <string>
 
 #include "platform/ui/canvas.h"
@@ -144,4 +146,36 @@ TEST(CanvasText, SceneMatchesItsReference) {
   c.TextOut(4, 74, u"Serif bold");
   c.DrawFocusRect({2, 72, 90, 96});
   EXPECT_TRUE(kv_test::matches_golden(c, KELO_GUI_TEST_DATA, "canvas_text"));
+}
+
+// A printer's canvas draws through a scaled context (printer pixels mapped to
+// points): metrics stay in the canvas's own units, as its extents do.
+TEST(CanvasText, MetricsOnAScaledContextStayInCanvasUnits) {
+  image_canvas plain(10, 10);
+  plain.SelectFont(MakeLogFont(u"MS UI Gothic", 9));
+  TEXTMETRICW want;
+  ASSERT_TRUE(plain.GetTextMetrics(&want));
+  // Scaled through the surface's device scale or the context's matrix.
+  for (const bool on_surface : {true, false})
+  for (const double scale : {72.0 / 600, 0.5, 2.0}) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 50, 50);
+    if (on_surface) cairo_surface_set_device_scale(surface, scale, scale);
+    cairo_t* cr = cairo_create(surface);
+    if (!on_surface) cairo_scale(cr, scale, scale);
+    {
+      canvas c(cr);
+      c.SelectFont(MakeLogFont(u"MS UI Gothic", 9));
+      TEXTMETRICW tm;
+      ASSERT_TRUE(c.GetTextMetrics(&tm));
+      const SIZE extent = c.GetTextExtent(u"Xg");
+      SCOPED_TRACE(testing::Message() << (on_surface ? "device scale " : "matrix scale ") << scale);
+      EXPECT_NEAR(tm.tmHeight, want.tmHeight, 2);
+      EXPECT_NEAR(tm.tmAscent, want.tmAscent, 2);
+      EXPECT_NEAR(tm.tmAveCharWidth, want.tmAveCharWidth, 1);
+      EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+      EXPECT_NEAR(extent.cy, tm.tmHeight, 2);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
 }
