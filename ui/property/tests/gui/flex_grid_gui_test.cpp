@@ -44,6 +44,8 @@ class test_grid : public CKeloFlexGridCtrl {
   mutable std::vector<std::string> log;
   std::vector<std::vector<bool>> ends;
   int sort_col = -1;
+  bool sortable = false;
+  std::vector<int> clicked;
 
   bool can_edit(int, int) const override { return editable; }
   bool on_start_edit(int, int) const override { return editable; }
@@ -66,6 +68,8 @@ class test_grid : public CKeloFlexGridCtrl {
     return validate ? validate(row, col, text) : true;
   }
   void on_end_edit(const std::vector<bool>& cols, std::int64_t) override { ends.push_back(cols); }
+  bool no_sort_header() const override { return !sortable; }
+  void on_click_column_header(int col) override { clicked.push_back(col); }
   // Up on the sort column, down on the one after it.
   int get_sort_mark(int col) const override { return col == sort_col ? 1 : col == sort_col + 1 ? -1 : 0; }
 };
@@ -281,6 +285,34 @@ TEST(FlexGridGui, VirtualLabelsWithAUnitAndSortMarks) {
   image_canvas shown(300, 120);
   h.grid->paint_to(shown);
   EXPECT_TRUE(kv_test::matches_golden(shown, KELO_PROPERTY_GOLDEN, "flex_grid_virtual_labels"));
+}
+
+TEST(FlexGridGui, HeaderPressAndColumnEdgeDrags) {
+  host h;
+  test_grid& g = *h.grid;
+  const auto press = [&](POINT down, POINT up) {
+    g.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+    g.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(up.x, up.y));
+    g.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+    kv_gui::pump(10);
+  };
+  // By default a column header cannot be pressed.
+  press({100, 5}, {100, 5});
+  EXPECT_TRUE(g.clicked.empty());
+  g.sortable = true;
+  press({100, 5}, {100, 5});
+  press({100, 5}, {180, 5});  // released over another header: no click
+  press({10, 5}, {10, 5});    // the corner
+  EXPECT_EQ(g.clicked, (std::vector<int>{0, -1}));
+  EXPECT_EQ(g.mouse_mode(), 0);
+
+  // Column edges: a column never narrower than 0, the row headers down to 0 points.
+  press({143, 5}, {20, 5});
+  EXPECT_EQ(g.cells()->col_header(0)->size(), 0.0f);
+  press({71, 5}, {120, 5});
+  EXPECT_EQ(g.get_config().header_width, 90.0f);
+  press({119, 5}, {0, 5});
+  EXPECT_EQ(g.get_config().header_width, 0.0f);
 }
 
 TEST(FlexGridGui, ShiftCtrlAndPlainKeys) {
