@@ -599,7 +599,7 @@ class gallery_app : public wxApp {
     if (sliders) {
       // The library's own texts (the z-scale label) in this language.
       Kelo::xml::LoadErrorInfo library_error;
-      if (!Kelo::keloview_resources().initialize(&library_error)) ++m_failures;
+      if (!library_texts_in_turn_language(library_error)) ++m_failures;
       dialog = std::make_unique<sliders_and_fields>();
     } else if (fields)
       dialog = std::make_unique<plates_and_fields>();
@@ -621,12 +621,12 @@ class gallery_app : public wxApp {
     if (lists) {
       // The item lists' texts (column captions, the none text) are the library's.
       Kelo::xml::LoadErrorInfo library_error;
-      if (!Kelo::keloview_resources().initialize(&library_error)) ++m_failures;
+      if (!library_texts_in_turn_language(library_error)) ++m_failures;
     }
     if (log || coords) {
       library_scope = std::make_unique<kwin::module_state_scope>(Kelo::keloview_module());
       Kelo::xml::LoadErrorInfo library_error;
-      if (!Kelo::keloview_resources().initialize(&library_error)) ++m_failures;
+      if (!library_texts_in_turn_language(library_error)) ++m_failures;
     }
     if (!mgr->initialize(&error)) {
       std::fprintf(stderr, "keloview_gallery: %s\n", Kelo::to_utf8(error.getMessage()).c_str());
@@ -649,11 +649,18 @@ class gallery_app : public wxApp {
     m_timer.StartOnce(m_shots.empty() ? 1 : fields ? 1500 : 600);
   }
 
+  // The library's texts in the language of this turn: loaded texts stay
+  // until they are cleaned up, so an earlier turn's language would remain.
+  static bool library_texts_in_turn_language(Kelo::xml::LoadErrorInfo& error) {
+    Kelo::keloview_resources().cleanup();
+    return Kelo::keloview_resources().initialize(&error);
+  }
+
   // The colour popup runs modally: its picture is taken from a timer inside
   // its run, which then ends it.
   void colour_picker_turn(const char* lang) {
     Kelo::xml::LoadErrorInfo library_error;
-    if (!Kelo::keloview_resources().initialize(&library_error)) ++m_failures;
+    if (!library_texts_in_turn_language(library_error)) ++m_failures;
     Kelo::CKeloColorPickerDialog picker(kwin::POINT{20, 20}, nullptr);
     picker.add_no_select_button();
     picker.add_alpha_slider();
