@@ -81,7 +81,12 @@ pathname CPathConf::ExecutableFolder() {
 }
 
 bool CPathConf::Init(xml::LoadErrorInfo& error, const char16_t* config_name) {
-  m_modulePath = ExecutableFolder();
+  return Init(error, config_name, ExecutableFolder());
+}
+
+bool CPathConf::Init(xml::LoadErrorInfo& error, const char16_t* config_name, const pathname& module_folder) {
+  error.clear();
+  m_modulePath = module_folder.empty() ? module_folder : as_folder(module_folder);
   m_confPath = full_folder(m_modulePath + u"../conf/");
   m_applicationPath = GetSpecialFolder(GetAppPathCSIDL(), false, false);
   m_documentPath = GetSpecialFolder(shell_folder::personal, false, true);
@@ -90,10 +95,16 @@ bool CPathConf::Init(xml::LoadErrorInfo& error, const char16_t* config_name) {
   m_defaultConfigFile = m_confPath + name;
   m_userConfigFile = m_applicationPath + name;
 
-  if (m_defaultConfigFile.is_regular_file())
-    m_defaultConfig.loadDocument(m_defaultConfigFile, nullptr, false, true, u"configuration");
-  if (!m_userConfig.loadDocument(m_userConfigFile, nullptr, false, true, u"configuration"))
+  // A document that is there but does not load stops the start-up with its
+  // error; a user document is never replaced by an empty one then.
+  if (m_defaultConfigFile.is_regular_file() &&
+      !m_defaultConfig.loadDocument(m_defaultConfigFile, &error, false, true, u"configuration"))
+    return false;
+  if (m_userConfigFile.is_regular_file()) {
+    if (!m_userConfig.loadDocument(m_userConfigFile, &error, false, true, u"configuration")) return false;
+  } else {
     m_userConfig.createDocument(m_userConfigFile, nullptr, u"configuration");
+  }
 
   parse_string_list(m_defaultConfig.getString(u"settings", u"UILanguages", u"").GetString(), g_uiLanguages);
 

@@ -25,6 +25,10 @@ class KELOBASE_API CPathConf {
   // Builds the paths, loads both configurations, settles the language and
   // loads the resource texts of every module; returns what that load returns.
   bool Init(xml::LoadErrorInfo& error, const char16_t* config_name);
+  // The same for a program in the given folder (its "../conf/" and
+  // "../lang/" are used). A configuration document that exists but does not
+  // load fails with its error.
+  bool Init(xml::LoadErrorInfo& error, const char16_t* config_name, const pathname& module_folder);
   // Saves a changed user configuration, drops both documents and the texts.
   void Close();
 

@@ -5,14 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/framework/kelo_app.h"
+
 namespace Kelo {
 
 namespace {
-
-std::u16string& app_name() {
-  static std::u16string name = u"Tarvel";
-  return name;
-}
 
 // A round badge with a white mark, premultiplied ARGB, 16 x 16.
 kwin::HICON badge(std::uint32_t rgb, bool cross) {
@@ -39,8 +36,8 @@ kwin::HICON badge(std::uint32_t rgb, bool cross) {
 
 }  // namespace
 
-const std::u16string& KeloAppName() { return app_name(); }
-void SetKeloAppName(const std::u16string& name) { app_name() = name; }
+const std::u16string& KeloAppName() { return KeloApp().AppName(); }
+void SetKeloAppName(const std::u16string& name) { KeloApp().SetAppName(name); }
 
 kwin::CImageList& KeloAppSmallIcons() {
   static kwin::CImageList* list = [] {

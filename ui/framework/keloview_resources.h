@@ -11,7 +11,21 @@ namespace Kelo {
 namespace keloview_text {
 enum : unsigned {
   unknownError = 0,
-  querySaveValues = 16,
+  // Start-up of the application.
+  datasetLoadFailed = 3,
+  menuFontFaces = 4,
+  menuFontCharSet = 5,
+  uiFontFaces = 6,
+  uiFontCharSet = 7,
+  sansSerifFontFaces = 8,
+  sansSerifFontCharSet = 9,
+  serifFontFaces = 10,
+  serifFontCharSet = 11,
+  noDatasetDescription = 14,
+  layerLoadFailed = 15,
+  selectDataFolder = 16,
+  noDatasetInBatch = 360,
+  querySaveValues = 364,
   queryQuitProcess = 17,
   menuSize = 18,
   labelZScale = 19,

@@ -81,8 +81,10 @@ TEST(UiHelpers, CancelIsOneSharedException) {
   EXPECT_EQ(caught[0], caught[1]);
   EXPECT_EQ(caught[0], static_cast<CException*>(&KeloCancelException()));
   EXPECT_NE(dynamic_cast<CKeloCancelException*>(caught[0]), nullptr);
-  char16_t buffer[64];
-  EXPECT_NE(KeloCancelException().GetErrorMessage(buffer, 64), 0);
+  // It carries no message, so whoever catches it shows nothing.
+  char16_t buffer[64] = u"x";
+  EXPECT_EQ(KeloCancelException().GetErrorMessage(buffer, 64), 0);
+  EXPECT_EQ(buffer[0], u'\0');
 }
 
 TEST(UiHelpers, SavePromptsAndFilterComeFromTheTexts) {

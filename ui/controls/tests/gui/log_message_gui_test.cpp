@@ -105,8 +105,8 @@ TEST(LogMessageGui, ButtonTable) {
 
 TEST(LogMessageGui, VirtualRowsIconsAndColumnWidth) {
   CKeloLogBuffer buffer;
-  buffer.MessageBoxW(u"Short", u"", CKeloLogBuffer::MB_ICONHAND);
-  buffer.MessageBoxW(u"Note", u"", 0x40);
+  EXPECT_EQ(CKeloLogBuffer::MessageBoxW(u"Short", CKeloLogBuffer::MB_ICONHAND), -1);
+  EXPECT_EQ(CKeloLogBuffer::MessageBoxW(u"Note", 0x40), -1);
   EXPECT_TRUE(buffer.HasErrors());
   ASSERT_EQ(buffer.Entries().size(), 2u);
   EXPECT_EQ(buffer.Entries()[0].type, CKeloLogBuffer::log_error);
@@ -152,9 +152,9 @@ TEST(LogMessageGui, VirtualRowsIconsAndColumnWidth) {
 
 TEST(LogMessageGui, WidestTextMatchesExactMeasure) {
   CKeloLogBuffer buffer;
-  for (int i = 0; i < 200; ++i) buffer.Add(1, std::u16string(static_cast<std::size_t>(i % 37 + 1), u'i'));
-  buffer.Add(1, u"WWWWWWWWWW");  // fewer characters, wider
-  buffer.Add(1, u"河川の水位が上がりました");
+  for (int i = 0; i < 200; ++i) buffer.Add(CKeloLogBuffer::log_warning, std::u16string(static_cast<std::size_t>(i % 37 + 1), u'i'));
+  buffer.Add(CKeloLogBuffer::log_warning, u"WWWWWWWWWW");  // fewer characters, wider
+  buffer.Add(CKeloLogBuffer::log_warning, u"河川の水位が上がりました");
   CDC dc;
   int exact = 0;
   for (const auto& e : buffer.Entries()) exact = std::max(exact, static_cast<int>(dc.GetTextExtent(e.text).cx));
@@ -162,14 +162,8 @@ TEST(LogMessageGui, WidestTextMatchesExactMeasure) {
 }
 
 namespace {
-struct recording_handler : IKeloLogMessageHandler {
-  const CKeloLogBuffer* buffer = nullptr;
-  UINT buttons = 0;
-  void OnLogMessage(const CKeloLogBuffer& b, UINT bt) override {
-    buffer = &b;
-    buttons = bt;
-  }
-};
+std::vector<CKeloLogBuffer::LogData> g_handed;
+void recording_handler(const std::vector<CKeloLogBuffer::LogData>& entries) { g_handed = entries; }
 }  // namespace
 
 TEST(LogMessageGui, ShowMessageWithoutEntriesOrWithAHandler) {
@@ -178,10 +172,10 @@ TEST(LogMessageGui, ShowMessageWithoutEntriesOrWithAHandler) {
   EXPECT_FALSE(buffer.HasErrors());
   buffer.Add(CKeloLogBuffer::log_info, u"note");
   EXPECT_FALSE(buffer.HasErrors());
-  recording_handler h;
-  IKeloLogMessageHandler* old = CKeloLogBuffer::SetMessageHandler(&h);
+  g_handed.clear();
+  CKeloLogBuffer::MessageHandler old = CKeloLogBuffer::SetMessageHandler(&recording_handler);
   EXPECT_EQ(buffer.ShowMessage(2), 1);
-  EXPECT_EQ(h.buffer, &buffer);
-  EXPECT_EQ(h.buttons, 2u);
+  ASSERT_EQ(g_handed.size(), 1u);
+  EXPECT_EQ(g_handed[0].text, u"note");
   CKeloLogBuffer::SetMessageHandler(old);
 }
