@@ -33,17 +33,6 @@ std::u16string& app_name_text() {
   return *name;
 }
 
-// What the modules are asked on the application's behalf.
-// Each module may take a message box, in load order (none does yet).
-int modules_message_box(CKeloModuleMgr&, const char16_t*, kwin::UINT, kwin::UINT, bool& handled) {
-  handled = false;
-  return 0;
-}
-bool modules_query_terminate(CKeloModuleMgr&) { return true; }
-void modules_exit_instance(CKeloModuleMgr&) {}
-void modules_loaded(CKeloModuleMgr&) {}
-
-
 CKeloString trimmed_attribute(const dom::node& element, const char16_t* name) {
   CKeloString value;
   if (const dom::attribute_map attributes = element.attributes()) {
@@ -218,7 +207,7 @@ bool CKeloApp::InitWorld() {
     ShowStartupError(error.getMessage(), icon_hand);
     return false;
   }
-  modules_loaded(m_modules);
+  m_modules.post_load_modules();
   if (!InitDataSet()) return false;
   m_layerMgr = layer_manager_ptr(new layer_manager_impl(ApplicationPath()));
   if (!m_layerMgr->load(*m_datasetMgr, m_datasetPath)) {
@@ -296,8 +285,12 @@ void CKeloApp::LoadDatasetHandlers() {
 }
 
 void CKeloApp::LoadModules() {
-  // The module manager creates the UI manager module and loads the
-  // configured plug-ins once it offers loading.
+  // The UI manager module first, then the configured plug-ins from the
+  // program's folder.
+  m_modules.set_path_conf(&m_pathConf);
+  if (!ModulePath().empty()) m_modules.set_plugin_folder(ModulePath().string());
+  m_modules.set_notify([this](const char16_t* text, const char16_t* name, bool redraw) { notify(text, name, redraw); });
+  m_modules.load_modules(u"plugins", u"plugin");
 }
 
 bool CKeloApp::InitDataSet() {
@@ -421,13 +414,13 @@ void CKeloApp::ExitMainLoop() {
 
 int CKeloApp::DoMessageBox(const char16_t* text, kwin::UINT type, kwin::UINT helpId) {
   bool handled = false;
-  const int result = modules_message_box(m_modules, text, type, helpId, handled);
+  const int result = m_modules.DoMessageBox(text, type, helpId, handled);
   if (handled) return result;
   return CKeloAppBase::DoMessageBox(text, type, helpId);
 }
 
 void CKeloApp::OnAppExit() {
-  if (!modules_query_terminate(m_modules)) return;
+  if (!m_modules.OnQueryTerminate()) return;
   if (wxWindow* top = GetTopWindow())
     top->Close();
   else
@@ -435,7 +428,7 @@ void CKeloApp::OnAppExit() {
 }
 
 int CKeloApp::ExitInstance() {
-  modules_exit_instance(m_modules);
+  m_modules.OnExitInstance();
   m_database.Close(true);
   m_globalRes.closeDocument(true);
   m_menuConfig.closeDocument(true);

@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "platform/xml/dom.h"
 #include "ui/controls/ui_helpers.h"
 #include "ui/framework/kelo_exceptions.h"
+#include "ui/framework/module.h"
 #include "ui/framework/tests/gui/app_fixture.h"
 #include "ui/tests/scripted_dialogs.h"
 
@@ -161,4 +163,75 @@ TEST(AppLoop, WithoutAMainWindowTheLoopEndsAtOnce) {
   EXPECT_EQ(app->Run(), 0);
   EXPECT_TRUE(app->exited);
   EXPECT_FALSE(ran);
+}
+
+namespace {
+
+// A module that may take message boxes and may veto the exit.
+class answering_module : public CKeloModule {
+ public:
+  answering_module(CKeloModuleMgr& mgr, std::string name, std::vector<std::string>& asked, bool takes, int answer,
+                   bool allows_exit = true)
+      : CKeloModule(mgr), m_name(std::move(name)), m_asked(asked), m_takes(takes), m_answer(answer),
+        m_allowsExit(allows_exit) {}
+  int DoMessageBox(const char16_t*, unsigned, unsigned, bool& handled) override {
+    m_asked.push_back(m_name);
+    if (m_takes) handled = true;
+    return m_takes ? m_answer : 0;
+  }
+  bool OnQueryTerminate() override {
+    m_asked.push_back(m_name + " exit");
+    return m_allowsExit;
+  }
+
+ private:
+  std::string m_name;
+  std::vector<std::string>& m_asked;
+  bool m_takes;
+  int m_answer;
+  bool m_allowsExit;
+};
+
+}  // namespace
+
+TEST(AppModules, MessageBoxesAndExitGoThroughTheModulesInLoadOrder) {
+  struct row {
+    bool a_takes, b_takes;
+    std::vector<std::string> asked;
+    int result;
+    bool shown;  // the toolkit's box
+  } rows[] = {
+      {true, true, {"A"}, IDRETRY, false},
+      {false, true, {"A", "B"}, IDIGNORE, false},
+      {false, false, {"A", "B"}, IDOK, true},
+  };
+  for (const row& r : rows) {
+    install_tree tree;
+    kv_test::scripted_dialogs dialogs;
+    app_scope app(tree);
+    ASSERT_NE(app->InitInstance(), 0);
+    app->LoadModules();
+    ASSERT_EQ(app->ModuleMgr().GetModules().size(), 1u);  // the UI manager comes first
+    std::vector<std::string> asked;
+    answering_module a(app->ModuleMgr(), "A", asked, r.a_takes, IDRETRY);
+    answering_module b(app->ModuleMgr(), "B", asked, r.b_takes, IDIGNORE, false);
+    // The kernel's boxes reach the application's.
+    EXPECT_EQ(KeloMessageBox(u"Water is rising.", MB_ICONEXCLAMATION), r.result);
+    EXPECT_EQ(asked, r.asked);
+    EXPECT_EQ(dialogs.boxes.size(), r.shown ? 1u : 0u);
+    // B vetoes the exit: the main window stays.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    wxTheApp->SetTopWindow(frame);
+    bool closing = false;
+    frame->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& e) {
+      closing = true;
+      e.Skip();
+    });
+    asked.clear();
+    app->OnAppExit();
+    EXPECT_EQ(asked, (std::vector<std::string>{"A exit", "B exit"}));
+    EXPECT_FALSE(closing);
+    frame->Destroy();
+    app->ExitInstance();
+  }
 }
