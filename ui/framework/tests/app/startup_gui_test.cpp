@@ -15,7 +15,7 @@
 #include "platform/ui/window.h"
 #include "ui/framework/app_identity.h"
 #include "ui/framework/data_folder_dialog.h"
-#include "ui/framework/tests/gui/app_fixture.h"
+#include "ui/framework/tests/app/app_fixture.h"
 #include "ui/tests/scripted_dialogs.h"
 
 using namespace Kelo;

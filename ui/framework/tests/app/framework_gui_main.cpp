@@ -1,4 +1,4 @@
-// The framework's GUI tests: the toolkit is started once with a plain
+// The application object's GUI tests: the toolkit is started once with a plain
 // application object (under Xvfb, see ui/CMakeLists.txt); each test makes
 // its own application object of the framework for as long as it runs.
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "ui/controls/ui_helpers.h"
 #include "ui/framework/kelo_exceptions.h"
 #include "ui/framework/module.h"
-#include "ui/framework/tests/gui/app_fixture.h"
+#include "ui/framework/tests/app/app_fixture.h"
 #include "ui/tests/scripted_dialogs.h"
 
 using namespace Kelo;
