@@ -1,7 +1,7 @@
 #pragma once
-// The gallery's frame of panes: a docked pane, a floating one, a tool pane
-// with a closable section and an integer section, and themed tabs in the
-// middle.
+// The gallery's frame of panes: a docked tree of layers with check boxes, a
+// floating pane, a tool pane with a closable section and an integer section,
+// and themed tabs in the middle.
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -13,6 +13,7 @@
 #include "ui/controls/kelo_pane.h"
 #include "ui/controls/themed_tabs.h"
 #include "ui/controls/tool_pane.h"
+#include "gallery_tree.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
 
@@ -69,7 +70,7 @@ class panes_frame {
     m_frame.DockManager()->AddPane(centre, wxAuiPaneInfo().CenterPane());
     m_tools.AddDialog(&m_depth);
     m_tools.AddDialog(&m_steps);
-    const bool ok = m_layers.Create(u"Layers", kwin::RECT{0, 0, 180, 300}) &&
+    const bool ok = m_layers.create(u"Layers", kwin::RECT{0, 0, 180, 300}, 1801) &&
                     m_tools.Create(u"Tools", kwin::RECT{0, 0, 230, 300}, kwin::AFX_DEFAULT_PANE_STYLE | kwin::CBRS_ALIGN_RIGHT) &&
                     m_overview.Create(u"Overview", kwin::RECT{0, 0, 200, 120});
     if (!ok) return false;
@@ -90,7 +91,7 @@ class panes_frame {
   Kelo::CKeloModuleMgr m_modules{&m_frame};
   Kelo::CKeloModule m_module{m_modules};
   Kelo::CKeloThemedTabCtrl m_tabs;
-  text_pane m_layers{m_module, "Flood depth\nRivers\nElevation"};
+  layer_tree_pane m_layers{m_module};
   text_pane m_overview{m_module, "Overview map"};
   depth_section m_depth;
   steps_section m_steps;
