@@ -139,6 +139,7 @@ void SplashImageContext::SetLines(std::u16string version, std::u16string build) 
   m_version = std::move(version);
   m_build = std::move(build);
   m_linesFixed = true;
+  m_base.clear();
 }
 
 void SplashImageContext::LoadImage(HWND window, SIZE size) {
@@ -195,6 +196,24 @@ void SplashImageContext::DrawSplashImage() {
   m_work.SelectFont(font(u"Times New Roman", -11, 400, 0));
   DrawGlowText(m_work, w - 6, h - 55, m_build, 0xF0F0F0, 0x803D02);
   m_work.SelectFont(previous);
+  // Redrawing the picture and its 27 text passes costs far more than a frame
+  // may: wipes start from this copy instead.
+  m_base.clear();
+  if (const std::uint32_t* bits = m_work.bits()) {
+    GdiFlush();
+    m_base.assign(bits, bits + static_cast<std::size_t>(std::max(w, 1)) * std::max(h, 1));
+  }
+}
+
+void SplashImageContext::RestoreSplashImage() {
+  std::uint32_t* bits = m_work.bits();
+  if (m_base.empty() || !bits) {
+    DrawSplashImage();
+    return;
+  }
+  GdiFlush();
+  // Drawing leaves the alpha bytes to their owner; so does the copy.
+  for (std::size_t i = 0; i < m_base.size(); ++i) bits[i] = (bits[i] & 0xFF000000u) | (m_base[i] & 0x00FFFFFFu);
 }
 
 void SplashImageContext::DrawGlowText(canvas& dc, int right, int top, const std::u16string& text, COLORREF colour,
@@ -234,7 +253,7 @@ void SplashImageContext::FadeStep() {
 void SplashImageContext::Compose() {
   const int w = m_size.cx, h = m_size.cy;
   if (IsFading()) {
-    DrawSplashImage();
+    RestoreSplashImage();
     for (const auto& [module, entry] : m_images)
       if (entry.has_image && entry.image) BlendSplashImage(m_work, *entry.image, entry.fade, entry.row_offset);
   }

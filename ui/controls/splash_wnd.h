@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/data/dataset_manager.h"
 #include "kernel/foundation/xbuffer.h"
@@ -38,6 +39,8 @@ class KELOVIEW_API SplashImageContext {
 
   // Initialises everything for one size (the window may be null).
   void LoadImage(kwin::HWND window, kwin::SIZE size);
+  // Draws the picture and its lines into the work surface and keeps a copy
+  // of it, which every frame of a wipe starts from.
   void DrawSplashImage();
   void Compose();
   void CollectModuleImages();
@@ -61,8 +64,13 @@ class KELOVIEW_API SplashImageContext {
   kwin::SIZE Size() const { return m_size; }
 
  private:
+  // The work surface back to what DrawSplashImage drew.
+  void RestoreSplashImage();
+
   std::u16string m_title, m_message;
   CKeloAlphaDC m_display, m_work;
+  // The work surface's colours as DrawSplashImage left them (empty: draw again).
+  std::vector<std::uint32_t> m_base;
   kwin::LOGFONTW m_font{};
   kwin::SIZE m_size;
   xbuffer m_picture;

@@ -132,3 +132,38 @@ TEST(SplashGui, Picture) {
   out.BitBlt(0, 0, 480, 360, &c.Display(), 0, 0, SRCCOPY);
   EXPECT_TRUE(kv_test::matches_golden(out, KELO_GUI_TEST_DATA, "splash_picture", 2, 0.002));
 }
+
+// Every frame of a wipe must be the picture blended afresh, whatever the
+// frames before it left on the work surface.
+TEST(SplashGui, WipeFramesMatchThePictureBlendedAfresh) {
+  module_scope modules;
+  const auto lines = [](SplashImageContext& c) {
+    c.SetLines(u"Tarvel Version 3.4.11", u"Build 2026-01-15 (4f2a9c1)");
+    c.LoadImage(HWND{}, SIZE{480, 360});
+  };
+  SplashImageContext plain;
+  lines(plain);
+  GdiFlush();
+  const std::vector<std::uint32_t> picture(plain.Work().bits(), plain.Work().bits() + 480 * 360);
+
+  SplashImageContext c;
+  lines(c);
+  c.CollectModuleImages();
+  ASSERT_TRUE(c.IsFading());
+  for (int frame = 1; frame <= 255; ++frame) {
+    c.FadeStep();
+    c.Compose();
+    if (frame != 1 && frame != 2 && frame != 77 && frame != 128 && frame != 254) continue;
+    CKeloAlphaDC expected;
+    ASSERT_TRUE(expected.create({480, 360}));
+    GdiFlush();
+    std::copy(picture.begin(), picture.end(), expected.bits());
+    for (const auto& [module, entry] : c.Images())
+      if (entry.has_image) BlendSplashImage(expected, *entry.image, entry.fade, entry.row_offset);
+    GdiFlush();
+    int differing = 0;
+    for (int i = 0; i < 480 * 360; ++i) differing += c.Work().bits()[i] != expected.bits()[i];
+    EXPECT_EQ(differing, 0) << "frame " << frame;
+  }
+  EXPECT_FALSE(c.IsFading());
+}
