@@ -17,6 +17,7 @@ namespace Kelo {
 struct command_info {
   kwin::UINT id = 0;
   std::u16string name;
+  std::u16string caption;
 };
 
 class KELOVIEW_API CKeloCustomCmdItem {
