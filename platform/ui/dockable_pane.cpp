@@ -10,6 +10,7 @@
 #include "platform/ui/dock_manager.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/system_metrics.h"
+#include "platform/ui/tabbed_pane.h"
 #include "platform/ui/window_class.h"
 
 namespace kwin {
@@ -78,6 +79,18 @@ CBasePane::~CBasePane() {
   }
 }
 
+CBasePane* CBasePane::FromWindow(wxWindow* window) { return window ? pane_of(window) : nullptr; }
+
+wxWindow* CBasePane::DockFrame() const {
+  const pane_record* rec = record_of(this);
+  return rec && rec->frame ? rec->frame.get() : nullptr;
+}
+
+namespace {
+// A tab of a tabbed pane is shown, floats and is active through its host.
+CBaseTabbedPane* tab_host(const CBasePane* pane) { return CBaseTabbedPane::HostOf(pane); }
+}  // namespace
+
 wxAuiManager* CBasePane::DockManager() const {
   const pane_record* rec = record_of(this);
   if (!rec || !rec->frame) return nullptr;
@@ -133,6 +146,7 @@ bool CBasePane::AddToDock(wxWindow* window, const std::u16string& title, bool to
 }
 
 void CBasePane::Undock() {
+  if (CBaseTabbedPane* host = tab_host(this)) host->RemoveTab(static_cast<CDockablePane*>(this), false);
   const pane_record* rec = record_of(this);
   if (!rec) return;
   wxWindow* w = rec->window;
@@ -144,6 +158,10 @@ void CBasePane::Undock() {
 }
 
 void CBasePane::ShowPane(bool show, bool delay, bool activate) {
+  if (CBaseTabbedPane* host = tab_host(this)) {
+    host->ShowTab(static_cast<CDockablePane*>(this), show, activate);
+    return;
+  }
   const pane_record* rec = record_of(this);
   wxWindow* w = rec ? rec->window : GetWxWindow();
   if (!w) return;
@@ -160,6 +178,7 @@ void CBasePane::ShowPane(bool show, bool delay, bool activate) {
 }
 
 bool CBasePane::IsVisible() const {
+  if (CBaseTabbedPane* host = tab_host(this)) return host->IsTabShown(static_cast<const CDockablePane*>(this));
   const pane_record* rec = record_of(this);
   wxWindow* w = rec ? rec->window : GetWxWindow();
   if (!w) return false;
@@ -172,6 +191,7 @@ bool CBasePane::IsVisible() const {
 }
 
 bool CBasePane::IsFloating() const {
+  if (CBaseTabbedPane* host = tab_host(this)) return host->IsFloating();
   const pane_record* rec = record_of(this);
   wxAuiManager* mgr = DockManager();
   if (!rec || !mgr) return false;
@@ -180,6 +200,7 @@ bool CBasePane::IsFloating() const {
 }
 
 bool CBasePane::IsActive() const {
+  if (CBaseTabbedPane* host = tab_host(this)) return host->IsActive() && host->GetActivePane() == this;
   const pane_record* rec = record_of(this);
   wxAuiManager* mgr = DockManager();
   if (!rec || !mgr) return false;
@@ -188,6 +209,7 @@ bool CBasePane::IsActive() const {
 }
 
 wxWindow* CBasePane::GetParentMiniFrame() const {
+  if (CBaseTabbedPane* host = tab_host(this)) return host->GetParentMiniFrame();
   const pane_record* rec = record_of(this);
   wxAuiManager* mgr = DockManager();
   if (!rec || !mgr) return nullptr;

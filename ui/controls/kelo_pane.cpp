@@ -27,6 +27,7 @@ std::u16string from_wide(const wchar_t* s) {
 
 IKeloPane::~IKeloPane() = default;
 IKeloOutputPane::~IKeloOutputPane() = default;
+IKeloEnumOutputPaneListener::~IKeloEnumOutputPaneListener() = default;
 
 void KeloUpdateActivePane(kwin::CDockablePane* pane, bool active) {
   if (active) {

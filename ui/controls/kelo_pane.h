@@ -12,8 +12,10 @@ namespace Kelo {
 
 class CKeloModule;
 
-// Interpreted by the frame; 0 by default.
+// Where the frame lays a pane out: bits 0 and 1 the side (0 and 1 are
+// columns, 2 is a row), bit 2 the second group of that side; 0 by default.
 using PaneLayoutInfo = int;
+constexpr PaneLayoutInfo PANE_LAYOUT_SIDE_MASK = 3, PANE_LAYOUT_SECOND_GROUP = 4;
 
 class KELOVIEW_API IKeloPane {
  public:
@@ -31,7 +33,15 @@ class KELOVIEW_API IKeloOutputPane {
   virtual ~IKeloOutputPane();
   virtual kwin::CDockablePane* GetPane() = 0;
   virtual void PostNcDestroy() = 0;
-  virtual bool IsOutputClosable() = 0;
+  // May the pane close now? False keeps it open.
+  virtual bool QueryClosePane() = 0;
+};
+
+// Called with each output pane of the frame; false stops the enumeration.
+class KELOVIEW_API IKeloEnumOutputPaneListener {
+ public:
+  virtual ~IKeloEnumOutputPaneListener();
+  virtual bool operator()(IKeloOutputPane* pane) = 0;
 };
 
 // Reports a pane's activation: a pane newly active is recorded and, when

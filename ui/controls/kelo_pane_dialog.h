@@ -21,7 +21,8 @@ class KELOVIEW_API CKeloPaneDialog : public kwin::CPaneDialog, public IKeloPane 
   CKeloModule& module() const { return m_module; }
 
   // Stores the template id, takes the next pane id, makes the pane in the
-  // main frame and registers it there; 0 on failure.
+  // main frame and registers it there; 0 on failure, the frame's panes
+  // unchanged. Only the low 16 bits of the id name the template.
   int Create(const resource_mgr* mgr, const wchar_t* title, unsigned templateId, bool hasGripper, kwin::DWORD style,
              kwin::DWORD extraStyle, kwin::DWORD tabbedStyle, kwin::DWORD controlBarStyle);
   int Create(const wchar_t* title, unsigned templateId, bool hasGripper, kwin::DWORD style, kwin::DWORD extraStyle,
@@ -33,8 +34,11 @@ class KELOVIEW_API CKeloPaneDialog : public kwin::CPaneDialog, public IKeloPane 
                        int firstColumn) const;
   bool InitMatrixColumns(resource_mgr& mgr, CKeloMatrixCtrl& matrix, int columnCount, bool scrollBar, int minWidth,
                          int firstColumn) const;
-  // The screen rectangle right after creation.
+  // The pane's default size at the frame's client origin (screen
+  // coordinates), recorded at creation.
   const kwin::RECT& InitialRect() const { return m_initialRect; }
+  // Moves the controls of the layout table by an offset.
+  void MoveLayout(const kwin::SIZE& size);
   // The dialog object over the pane's window.
   CKeloDialog& Dialog();
 
