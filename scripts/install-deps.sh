@@ -46,6 +46,8 @@ packages=(
   shapelib
   # UI library: toolkit, drawing, the font roles' faces, and the X server of the GUI tests
   libwxgtk3.2-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk fonts-noto-core xvfb xauth
+  # the 3-D view: OpenGL headers and Mesa's software renderer for the tests
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri
 )
 
 missing=()

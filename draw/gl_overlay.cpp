@@ -1,0 +1,133 @@
+#include "draw/gl_overlay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kelo::draw {
+
+gl_overlay_set::~gl_overlay_set() { release_gl(); }
+
+void gl_overlay_set::release_gl() {
+  if (m_vao) glDeleteVertexArrays(1, &m_vao);
+  if (m_vbo) glDeleteBuffers(1, &m_vbo);
+  m_vao = m_vbo = 0;
+  m_dirty = true;
+}
+
+uint64_t gl_overlay_set::add(const overlay_item& item) {
+  m_items.push_back({m_next, item, 0, 0});
+  m_dirty = true;
+  return m_next++;
+}
+
+bool gl_overlay_set::replace(uint64_t handle, const overlay_item& item) {
+  for (auto& e : m_items)
+    if (e.handle == handle) {
+      e.item = item;
+      m_dirty = true;
+      return true;
+    }
+  return false;
+}
+
+bool gl_overlay_set::remove(uint64_t handle) {
+  auto it = std::find_if(m_items.begin(), m_items.end(), [&](const entry& e) { return e.handle == handle; });
+  if (it == m_items.end()) return false;
+  m_items.erase(it);
+  m_dirty = true;
+  return true;
+}
+
+void gl_overlay_set::clear() {
+  m_items.clear();
+  m_dirty = true;
+}
+
+std::vector<vec3> gl_overlay_set::world_vertices(const overlay_item& item, const ground_height& ground) const {
+  std::vector<vec3> out;
+  auto place = [&](const latlon& p, double alt) {
+    const double h = item.draped ? (ground ? ground(p) : 0.0) : alt;
+    out.push_back(geodetic_to_world(p, h));
+  };
+  const auto& pts = item.positions;
+  if (item.kind == overlay_item::points || !item.draped) {
+    for (const auto& p : pts) place(p, p.alt);
+    if (item.kind == overlay_item::line && item.closed && pts.size() > 2) place(pts.front(), pts.front().alt);
+    return out;
+  }
+  const size_t n = pts.size();
+  const size_t segments = item.closed && n > 2 ? n : (n ? n - 1 : 0);
+  if (n == 1) place(pts[0], 0);
+  for (size_t s = 0; s < segments; ++s) {
+    const latlon& a = pts[s];
+    const latlon& b = pts[(s + 1) % n];
+    const double span = std::max(std::fabs(b.lat - a.lat), std::fabs(b.lon - a.lon));
+    const int pieces = std::clamp(int(std::ceil(span / std::max(m_step, 1e-9))), 1, 1024);
+    for (int k = s == 0 ? 0 : 1; k <= pieces; ++k) {
+      const double f = double(k) / pieces;
+      place(latlon(a.lat + (b.lat - a.lat) * f, a.lon + (b.lon - a.lon) * f), 0);
+    }
+  }
+  return out;
+}
+
+void gl_overlay_set::rebuild(const ground_height& ground) {
+  std::vector<float> data;
+  bool centred = false;
+  for (auto& e : m_items) {
+    const std::vector<vec3> world = world_vertices(e.item, ground);
+    if (!centred && !world.empty()) {
+      m_centre = world.front();
+      centred = true;
+    }
+    e.first = GLint(data.size() / 3);
+    e.count = GLsizei(world.size());
+    for (const vec3& w : world) {
+      const vec3 r = w - m_centre;
+      data.insert(data.end(), {float(r.x), float(r.y), float(r.z)});
+    }
+  }
+  if (!m_vao) {
+    glGenVertexArrays(1, &m_vao);
+    glGenBuffers(1, &m_vbo);
+  }
+  glBindVertexArray(m_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.empty() ? nullptr : data.data(),
+               GL_DYNAMIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+  glBindVertexArray(0);
+  m_dirty = false;
+}
+
+void gl_overlay_set::draw(GLuint program, const gl_transform& transform, const ground_height& ground,
+                          float depth_offset, uint64_t& vertices) {
+  if (m_items.empty()) return;
+  if (m_dirty) rebuild(ground);
+  glUseProgram(program);
+  const auto mvp = (transform.view_projection * mat4::translation(m_centre)).to_gl();
+  glUniformMatrix4fv(glGetUniformLocation(program, "u_mvp"), 1, GL_FALSE, mvp.data());
+  glUniform1f(glGetUniformLocation(program, "u_depth_offset"), depth_offset);
+  const GLint colour = glGetUniformLocation(program, "u_color");
+  const GLint size = glGetUniformLocation(program, "u_point_size");
+  glBindVertexArray(m_vao);
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  for (const auto& e : m_items) {
+    if (e.count == 0) continue;
+    glUniform4fv(colour, 1, e.item.colour.data());
+    glUniform1f(size, e.item.width);
+    if (e.item.kind == overlay_item::points) {
+      glDrawArrays(GL_POINTS, e.first, e.count);
+    } else {
+      // Core contexts may refuse widths above 1; the line is drawn anyway.
+      glLineWidth(std::max(1.0f, e.item.width));
+      if (glGetError() != GL_NO_ERROR) glLineWidth(1.0f);
+      glDrawArrays(GL_LINE_STRIP, e.first, e.count);
+    }
+    vertices += uint64_t(e.count);
+  }
+  glBindVertexArray(0);
+}
+
+}  // namespace Kelo::draw

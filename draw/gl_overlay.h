@@ -1,0 +1,79 @@
+#pragma once
+// Vector overlays of the 3-D view: lines and points in one colour each,
+// draped on the ground (their heights taken from the terrain, segments cut
+// so they follow it) or at their own altitudes, drawn after the terrain with
+// a depth offset towards the eye so the ground does not hide them.
+#include "draw/kelodraw_export.h"
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "draw/gl_api.h"
+#include "draw/gl_camera.h"
+#include "kernel/geo/latlon.h"
+
+namespace Kelo::draw {
+
+struct overlay_item {
+  enum kind_type { line, points };
+  kind_type kind = line;
+  std::vector<latlonalt> positions;
+  bool draped = true;  // heights from the ground; else the positions' own altitudes
+  bool closed = false;
+  std::array<float, 4> colour{1, 1, 0, 1};
+  float width = 2;  // line width or point size, pixels
+  uint32_t pane_mask = ~0u;
+};
+
+// Displayed ground height (metres) at a position.
+using ground_height = std::function<double(const latlon&)>;
+
+class KELODRAW_API gl_overlay_set {
+ public:
+  gl_overlay_set() = default;
+  gl_overlay_set(const gl_overlay_set&) = delete;
+  gl_overlay_set& operator=(const gl_overlay_set&) = delete;
+  ~gl_overlay_set();
+
+  // Returns the item's handle.
+  uint64_t add(const overlay_item& item);
+  bool replace(uint64_t handle, const overlay_item& item);
+  bool remove(uint64_t handle);
+  void clear();
+  size_t size() const { return m_items.size(); }
+  // Heights of draped items are sampled again at the next draw.
+  void invalidate() { m_dirty = true; }
+
+  // Cuts draped segments to pieces no longer than this (radians).
+  void set_drape_step(double radians) {
+    m_step = radians;
+    m_dirty = true;
+  }
+
+  // Draws with the program's u_mvp, u_color, u_depth_offset, u_point_size.
+  void draw(GLuint program, const gl_transform& transform, const ground_height& ground, float depth_offset,
+            uint64_t& vertices);
+  void release_gl();
+
+  // World vertices of an item as drawn (after draping); for tests.
+  std::vector<vec3> world_vertices(const overlay_item& item, const ground_height& ground) const;
+
+ private:
+  struct entry {
+    uint64_t handle = 0;
+    overlay_item item;
+    GLint first = 0;
+    GLsizei count = 0;
+  };
+  void rebuild(const ground_height& ground);
+
+  std::vector<entry> m_items;
+  uint64_t m_next = 1;
+  bool m_dirty = true;
+  double m_step = 0.0005;
+  vec3 m_centre;
+  GLuint m_vao = 0, m_vbo = 0;
+};
+
+}  // namespace Kelo::draw

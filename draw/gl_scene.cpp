@@ -1,0 +1,108 @@
+#include "draw/gl_scene.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace Kelo::draw {
+
+gl_scene::~gl_scene() { release(); }
+
+bool gl_scene::init(std::string& error) {
+  if (ready()) return true;
+  if (!m_terrain_program.build(terrain_vertex_shader, terrain_fragment_shader, error)) return false;
+  if (!m_overlay_program.build(overlay_vertex_shader, overlay_fragment_shader, error)) {
+    m_terrain_program.release();
+    return false;
+  }
+  return true;
+}
+
+void gl_scene::release() {
+  m_terrain.release_gl();
+  m_overlays.release_gl();
+  m_terrain_program.release();
+  m_overlay_program.release();
+}
+
+void gl_scene::set_settings(const view3d_settings& settings, double vertical_scale) {
+  m_settings = settings;
+  terrain_options o = m_terrain.options();
+  o.budget_ms = std::max<double>(settings.u16(0x08), 1);
+  o.max_builds = std::max<int>(settings.u16(0x0A), 1);
+  o.gpu_cap_bytes = uint64_t(std::max<int>(settings.u16(0x10), 16)) << 20;
+  o.mesh.skirts = settings.u8(0x0E) != 0;
+  o.mesh.vertical_scale = vertical_scale;
+  m_terrain.set_options(o);
+  m_select.error_limit = std::max(settings.u16(0x0C), uint16_t(1)) / 4.0;
+  m_select.max_level = std::min<int>(settings.u8(0x12), max_tile_level);
+  m_select.cells = o.mesh.cells;
+  m_select.max_height = 9000 * std::max(vertical_scale, 1.0);
+  m_select.min_height = -500 * std::max(vertical_scale, 1.0);
+  m_overlays.invalidate();
+}
+
+gl_transform gl_scene::transform(const gl_camera& camera, int width, int height) const {
+  return camera.transform(0, 0, width, height, m_terrain.drawn_max_height(), m_settings.f64(0x20));
+}
+
+void gl_scene::draw(const gl_camera& camera, int width, int height, bool complete, scene_stats& stats) {
+  stats = scene_stats();
+  m_last = transform(camera, width, height);
+  const double fovy = camera.fovy_degrees * std::numbers::pi / 180;
+  m_tiles.clear();
+  m_select.ground_height = m_terrain.drawn_max_height();
+  select_tiles(m_last, fovy, m_select, m_tiles);
+  stats.selected = int(m_tiles.size());
+  m_terrain.prepare(m_tiles, complete, m_items, stats);
+  // The ground may have risen: near and far follow what was drawn.
+  m_last = transform(camera, width, height);
+
+  glViewport(0, 0, width, height);
+  glClearColor(m_colors.background[0], m_colors.background[1], m_colors.background[2], m_colors.background[3]);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  if (!ready()) return;
+
+  const GLuint tp = m_terrain_program.id();
+  glUseProgram(tp);
+  // Light from the north-west, high over the target.
+  const latlonalt t = world_to_geodetic(camera.target);
+  const vec3 up = ellipsoid_normal(t);
+  const vec3 east{-std::sin(t.lon), std::cos(t.lon), 0};
+  const vec3 north = cross(up, east);
+  const vec3 light = normalized(up * 0.75 + north * 0.45 - east * 0.45);
+  glUniform3f(m_terrain_program.uniform("u_light"), float(light.x), float(light.y), float(light.z));
+  glUniform3f(m_terrain_program.uniform("u_base"), m_settings.u8(0) / 255.0f, m_settings.u8(1) / 255.0f,
+              m_settings.u8(2) / 255.0f);
+  glUniform1f(m_terrain_program.uniform("u_diffuse"), std::clamp(m_settings.f32(0x30), 0.0f, 1.0f));
+  glUniform1i(m_terrain_program.uniform("u_lighting"), m_settings.u8(0x0F) != 0);
+  glUniform1i(m_terrain_program.uniform("u_texture"), 0);
+  const GLint mvp_at = m_terrain_program.uniform("u_mvp");
+  const GLint uv_at = m_terrain_program.uniform("u_uv");
+  const GLint textured_at = m_terrain_program.uniform("u_textured");
+  glActiveTexture(GL_TEXTURE0);
+  for (const auto& item : m_items) {
+    const auto mvp = (m_last.view_projection * mat4::translation(item.mesh->centre)).to_gl();
+    glUniformMatrix4fv(mvp_at, 1, GL_FALSE, mvp.data());
+    glUniform4fv(uv_at, 1, item.uv);
+    glUniform1i(textured_at, item.texture != 0);
+    glBindTexture(GL_TEXTURE_2D, item.texture);
+    glBindVertexArray(item.vao);
+    glDrawElements(GL_TRIANGLES, item.index_count, GL_UNSIGNED_INT, nullptr);
+  }
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  if (m_settings.u8(0x34)) {
+    const float offset = float(m_settings.u8(0x13)) * 2.0f / 65536.0f;
+    m_overlays.draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices);
+  }
+  glUseProgram(0);
+  m_terrain.evict();
+}
+
+}  // namespace Kelo::draw

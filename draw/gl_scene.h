@@ -1,0 +1,67 @@
+#pragma once
+// One frame of the 3-D view: the transform from the camera, the tiles the
+// quadtree chooses, the terrain drawn from the tile cache and the overlays
+// over it, into whatever framebuffer is bound. Needs a current GL context.
+#include "draw/kelodraw_export.h"
+#include <string>
+#include <vector>
+
+#include "draw/gl_camera.h"
+#include "draw/gl_overlay.h"
+#include "draw/gl_program.h"
+#include "draw/gl_terrain.h"
+#include "draw/gl_tile_select.h"
+#include "draw/gl_view.h"
+
+namespace Kelo::draw {
+
+struct scene_stats : terrain_stats {
+  uint64_t overlay_vertices = 0;
+  int selected = 0;
+};
+
+class KELODRAW_API gl_scene {
+ public:
+  gl_scene() = default;
+  gl_scene(const gl_scene&) = delete;
+  gl_scene& operator=(const gl_scene&) = delete;
+  ~gl_scene();
+
+  // Compiles the programs; false with the reason.
+  bool init(std::string& error);
+  bool ready() const { return m_terrain_program.id() != 0; }
+  void release();
+
+  void set_colors(const view3d_colors& colors) { m_colors = colors; }
+  void set_settings(const view3d_settings& settings, double vertical_scale);
+  terrain_cache& terrain() { return m_terrain; }
+  gl_overlay_set& overlays() { return m_overlays; }
+  // Where draped overlays take their heights from.
+  void set_ground(ground_height ground) {
+    m_ground = std::move(ground);
+    m_overlays.invalidate();
+  }
+
+  // The transform this camera gives for a viewport of the size.
+  gl_transform transform(const gl_camera& camera, int width, int height) const;
+  // Draws a frame at viewport (0, 0, width, height) of the bound framebuffer.
+  // complete: every tile loaded and built now.
+  void draw(const gl_camera& camera, int width, int height, bool complete, scene_stats& stats);
+  const gl_transform& last_transform() const { return m_last; }
+  bool has_pending() const { return m_terrain.has_pending(); }
+
+ private:
+  gl_program m_terrain_program;
+  gl_program m_overlay_program;
+  terrain_cache m_terrain;
+  gl_overlay_set m_overlays;
+  ground_height m_ground;
+  view3d_colors m_colors;
+  view3d_settings m_settings;
+  tile_select_options m_select;
+  gl_transform m_last;
+  std::vector<datum_id> m_tiles;
+  std::vector<terrain_draw_item> m_items;
+};
+
+}  // namespace Kelo::draw

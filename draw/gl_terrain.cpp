@@ -1,0 +1,308 @@
+#include "draw/gl_terrain.h"
+
+#include <algorithm>
+
+namespace Kelo::draw {
+
+namespace {
+
+uint64_t key_of(const datum_id& id) { return uint64_t(id.level()) << 58 | uint64_t(id.x()) << 29 | id.y(); }
+
+datum_id ancestor(const datum_id& id, int level) {
+  const uint32_t d = id.level() - uint32_t(level);
+  return datum_id(uint32_t(level), id.x() >> d, id.y() >> d);
+}
+
+// Frames after which a tile not yet loaded is asked for again (the dataset
+// may have purged it meanwhile).
+constexpr uint64_t request_interval = 120;
+// Records without GPU data are forgotten after this many frames unseen.
+constexpr uint64_t forget_after = 600;
+
+}  // namespace
+
+struct terrain_cache::record {
+  datum_id id;
+  uint64_t last_frame = 0;
+  // Mesh: the level of the elevation data it was built from; -1 the bare
+  // ellipsoid, -2 none yet.
+  int mesh_level = -2;
+  uint64_t mesh_generation = 0;
+  tile_mesh mesh;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  uint64_t mesh_bytes = 0;
+  uint64_t dem_request_frame = 0;
+  bool dem_requested = false;
+  // Own picture.
+  GLuint texture = 0;
+  uint64_t texture_bytes = 0;
+  uint64_t texels = 0;
+  uint64_t texture_request_frame = 0;
+  bool texture_requested = false;
+  bool texture_failed = false;
+};
+
+terrain_cache::terrain_cache() = default;
+
+terrain_cache::~terrain_cache() { release_gl(); }
+
+void terrain_cache::release_gl() {
+  for (auto& [k, r] : m_records) {
+    free_mesh(*r);
+    free_texture(*r);
+  }
+  m_records.clear();
+  m_drawn.clear();
+  m_gpu_bytes = 0;
+}
+
+void terrain_cache::set_sources(const terrain_sources& sources) {
+  release_gl();
+  m_sources = sources;
+}
+
+void terrain_cache::set_options(const terrain_options& options) {
+  const bool remesh = options.mesh.cells != m_options.mesh.cells ||
+                      options.mesh.vertical_scale != m_options.mesh.vertical_scale ||
+                      options.mesh.skirts != m_options.mesh.skirts;
+  m_options = options;
+  if (remesh)
+    for (auto& [k, r] : m_records) r->mesh_generation = ~uint64_t(0);  // stale: rebuilt when drawn next
+}
+
+terrain_cache::record& terrain_cache::at(const datum_id& id) {
+  auto& slot = m_records[key_of(id)];
+  if (!slot) {
+    slot = std::make_unique<record>();
+    slot->id = id;
+  }
+  return *slot;
+}
+
+void terrain_cache::free_mesh(record& r) {
+  if (r.vao) glDeleteVertexArrays(1, &r.vao);
+  if (r.vbo) glDeleteBuffers(1, &r.vbo);
+  if (r.ibo) glDeleteBuffers(1, &r.ibo);
+  r.vao = r.vbo = r.ibo = 0;
+  m_gpu_bytes -= std::min(m_gpu_bytes, r.mesh_bytes);
+  r.mesh_bytes = 0;
+  r.mesh = tile_mesh();
+  r.mesh_level = -2;
+}
+
+void terrain_cache::free_texture(record& r) {
+  if (r.texture) glDeleteTextures(1, &r.texture);
+  r.texture = 0;
+  m_gpu_bytes -= std::min(m_gpu_bytes, r.texture_bytes);
+  r.texture_bytes = 0;
+  r.texels = 0;
+}
+
+dem_data_ptr terrain_cache::best_dem(const datum_id& id, bool complete, int& level) {
+  level = -1;
+  auto* dem = m_sources.dem.get();
+  if (!dem) return {};
+  const category_id cat = m_sources.dem_category;
+  for (int l = int(id.level()); l >= 0; --l) {
+    const datum_id a = ancestor(id, l);
+    if (!dem->exists(cat, a)) continue;
+    dem_data_ptr tile = complete ? dem->get_datum(cat, a) : dem->find_datum(cat, a);
+    if (!tile && !complete && l == int(id.level())) {
+      record& r = at(id);
+      if (!r.dem_requested || m_frame - r.dem_request_frame > request_interval) {
+        dem->request_datum(cat, a);
+        r.dem_requested = true;
+        r.dem_request_frame = m_frame;
+      }
+    }
+    if (tile && tile->is_initialized()) {
+      level = l;
+      return tile;
+    }
+  }
+  return {};
+}
+
+bool terrain_cache::update_mesh(record& r, bool complete, bool mandatory,
+                                std::chrono::steady_clock::time_point deadline, terrain_stats& stats) {
+  int level = -1;
+  dem_data_ptr source = best_dem(r.id, complete, level);
+  const bool stale = r.mesh_generation == ~uint64_t(0);
+  if (r.mesh_level == level && !stale) return true;
+  if (!complete && !mandatory && (stats.builds >= m_options.max_builds || std::chrono::steady_clock::now() > deadline)) {
+    ++stats.deferred;
+    m_pending = true;
+    return false;
+  }
+  tile_mesh mesh = build_tile_mesh(r.id, source.get(), m_options.mesh);
+  free_mesh(r);
+  glGenVertexArrays(1, &r.vao);
+  glGenBuffers(1, &r.vbo);
+  glGenBuffers(1, &r.ibo);
+  glBindVertexArray(r.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(float)), mesh.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
+               GL_STATIC_DRAW);
+  const GLsizei stride = tile_mesh::floats_per_vertex * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+  glBindVertexArray(0);
+  r.mesh_bytes = mesh.bytes();
+  m_gpu_bytes += r.mesh_bytes;
+  r.mesh = std::move(mesh);
+  r.mesh_level = level;
+  r.mesh_generation = 0;
+  ++stats.builds;
+  return true;
+}
+
+terrain_cache::record* terrain_cache::texture_holder(const datum_id& id, bool complete) {
+  // Imagery first; land use only where no imagery block covers the tile.
+  auto find = [&](auto* dataset, category_id cat, auto make_pixels) -> record* {
+    if (!dataset) return nullptr;
+    bool covered = false;
+    for (int l = int(id.level()); l >= 0; --l) {
+      const datum_id a = ancestor(id, l);
+      if (!dataset->exists(cat, a)) continue;
+      covered = true;
+      record& r = at(a);
+      r.last_frame = m_frame;
+      if (r.texture) return &r;
+      if (r.texture_failed) continue;
+      auto tile = complete ? dataset->get_datum(cat, a) : dataset->find_datum(cat, a);
+      if (!tile) {
+        if (complete) {
+          r.texture_failed = true;  // loaded on this thread and failed
+        } else if (!r.texture_requested || m_frame - r.texture_request_frame > request_interval) {
+          dataset->request_datum(cat, a);
+          r.texture_requested = true;
+          r.texture_request_frame = m_frame;
+          m_pending = true;
+        }
+        continue;
+      }
+      tile_pixels px = make_pixels(*tile);
+      if (px.empty()) {
+        r.texture_failed = true;
+        continue;
+      }
+      glGenTextures(1, &r.texture);
+      glBindTexture(GL_TEXTURE_2D, r.texture);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, px.width, px.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.rgba.data());
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      r.texels = uint64_t(px.width) * uint64_t(px.height);
+      r.texture_bytes = r.texels * 4 * 4 / 3;  // with the mipmaps
+      m_gpu_bytes += r.texture_bytes;
+      return &r;
+    }
+    (void)covered;
+    return nullptr;
+  };
+  record* holder = find(m_sources.imagery.get(), m_sources.imagery_category,
+                        [](const texture_data& t) { return pixels_of_image(t.image()); });
+  if (holder) return holder;
+  return find(m_sources.landuse.get(), m_sources.landuse_category,
+              [this](const landuse_data& t) { return pixels_of_landuse(t, m_sources.colour); });
+}
+
+void terrain_cache::prepare(const std::vector<datum_id>& tiles, bool complete, std::vector<terrain_draw_item>& items,
+                            terrain_stats& stats) {
+  ++m_frame;
+  m_pending = false;
+  m_drawn.clear();
+  items.clear();
+  m_drawn_max_height = 0;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::microseconds(int64_t(m_options.budget_ms * 1000));
+  // Tiles with nothing to draw first: they are built whatever the budget.
+  std::vector<record*> order;
+  order.reserve(tiles.size());
+  for (const datum_id& id : tiles) {
+    record& r = at(id);
+    r.last_frame = m_frame;
+    order.push_back(&r);
+  }
+  std::stable_partition(order.begin(), order.end(), [](const record* r) { return r->mesh_level == -2; });
+  for (record* r : order) {
+    update_mesh(*r, complete, r->mesh_level == -2, deadline, stats);
+    if (!r->vao) continue;
+    terrain_draw_item item;
+    item.mesh = &r->mesh;
+    item.vao = r->vao;
+    item.index_count = GLsizei(r->mesh.indices.size());
+    if (const record* holder = texture_holder(r->id, complete)) {
+      item.texture = holder->texture;
+      item.texels = holder->texels;
+      const int d = int(r->id.level() - holder->id.level());
+      const double scale = 1.0 / double(uint64_t(1) << d);
+      item.uv[0] = item.uv[1] = float(scale);
+      item.uv[2] = float((r->id.x() - (holder->id.x() << d)) * scale);
+      item.uv[3] = float((r->id.y() - (holder->id.y() << d)) * scale);
+    }
+    items.push_back(item);
+    m_drawn.push_back(r);
+    m_drawn_max_height = std::max(m_drawn_max_height, r->mesh.max_height);
+    stats.triangles += r->mesh.indices.size() / 3;
+    stats.texels += item.texels;
+    ++stats.tiles;
+  }
+  // A tile whose own elevation is still on its way counts as pending.
+  if (!complete)
+    for (const record* r : m_drawn)
+      if (r->mesh_level < int(r->id.level()) && m_sources.dem &&
+          m_sources.dem->exists(m_sources.dem_category, r->id) && r->dem_requested)
+        m_pending = true;
+  stats.gpu_bytes = m_gpu_bytes;
+}
+
+void terrain_cache::evict() {
+  if (m_gpu_bytes > m_options.gpu_cap_bytes) {
+    std::vector<record*> resident;
+    for (auto& [k, r] : m_records)
+      if ((r->vao || r->texture) && r->last_frame < m_frame) resident.push_back(r.get());
+    std::sort(resident.begin(), resident.end(),
+              [](const record* a, const record* b) { return a->last_frame < b->last_frame; });
+    for (record* r : resident) {
+      if (m_gpu_bytes <= m_options.gpu_cap_bytes) break;
+      free_mesh(*r);
+      free_texture(*r);
+    }
+  }
+  for (auto it = m_records.begin(); it != m_records.end();) {
+    record& r = *it->second;
+    if (!r.vao && !r.texture && m_frame - r.last_frame > forget_after)
+      it = m_records.erase(it);
+    else
+      ++it;
+  }
+}
+
+bool terrain_cache::intersect(const vec3& origin, const vec3& direction, double& t) const {
+  bool hit = false;
+  double best = 1e300;
+  for (const record* r : m_drawn) {
+    double d;
+    if (intersect_tile_mesh(r->mesh, origin, direction, d) && d < best) {
+      best = d;
+      hit = true;
+    }
+  }
+  if (hit) t = best;
+  return hit;
+}
+
+}  // namespace Kelo::draw

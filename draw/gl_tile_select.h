@@ -1,0 +1,41 @@
+#pragma once
+// The quadtree walk that chooses which terrain tiles to draw: from the
+// grid's level-0 tiles down, a tile is split into its four children while
+// its screen-space error (a mesh cell's size seen from the eye, in pixels)
+// is above the limit and a deeper level is allowed. Tiles outside the view
+// frustum or behind the horizon are left out.
+#include "draw/kelodraw_export.h"
+#include <functional>
+#include <vector>
+
+#include "draw/gl_camera.h"
+#include "kernel/data/tile_grid.h"
+
+namespace Kelo::draw {
+
+struct tile_select_options {
+  double error_limit = 3.75;  // pixels
+  int max_level = 20;
+  int cells = 32;             // mesh cells per tile side
+  double min_height = 0;      // displayed metres the ground spans at most (culling)
+  double max_height = 9000;
+  double ground_height = 0;   // highest ground seen so far: where the error is measured from
+};
+
+struct tile_select_stats {
+  int visited = 0;
+  int culled = 0;
+};
+
+// Bounding sphere of a tile between two heights.
+KELODRAW_API void tile_bounding_sphere(const datum_id& id, double min_height, double max_height, vec3& centre, double& radius);
+
+// Screen-space error of a tile's mesh cell seen from the transform's eye.
+KELODRAW_API double tile_screen_error(const datum_id& id, const gl_transform& transform, double fovy_radians, int cells,
+                         double ground_height);
+
+// Appends the tiles to draw, coarse to fine.
+KELODRAW_API void select_tiles(const gl_transform& transform, double fovy_radians, const tile_select_options& options,
+                  std::vector<datum_id>& out, tile_select_stats* stats = nullptr);
+
+}  // namespace Kelo::draw

@@ -1,0 +1,32 @@
+#pragma once
+// The picture a terrain tile is draped with, as RGBA rows from the north:
+// an imagery tile's image, or a land-use tile's classes coloured by their
+// legend.
+#include "draw/kelodraw_export.h"
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "kernel/data/landuse_data.h"
+#include "kernel/data/texture_data.h"
+
+namespace Kelo::draw {
+
+struct tile_pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // rows from the north
+  bool empty() const { return rgba.empty(); }
+};
+
+using landuse_colour = std::function<std::array<uint8_t, 3>(unsigned landuse_class)>;
+
+// Empty when the image is empty or of a depth this does not read.
+KELODRAW_API tile_pixels pixels_of_image(const image_buffer& image);
+// Stored codes go through the translation table to classes, then colours.
+KELODRAW_API tile_pixels pixels_of_landuse(const landuse_data& tile, const landuse_colour& colour);
+// The colours the land-use classes take without a legend.
+KELODRAW_API std::array<uint8_t, 3> default_landuse_colour(unsigned landuse_class);
+
+}  // namespace Kelo::draw

@@ -1,0 +1,206 @@
+#pragma once
+// The drawing library's 3-D view as the framework drives it: creation on a
+// window, the settings record, rendering into memory, the hit test, the
+// camera, viewport and window-to-world matrix of a pane, value panels and the
+// handlers the view calls back.
+//
+// How the view window uses it:
+//   intrusive_ptr<glview> v = create_glview(handlers);     // empty: fail
+//   view3d_settings s; v->get_settings(s); s.set_flags(...); v->set_settings(s);
+//   bool too_old = false;
+//   if (!v->create(window, datasets, layers, colors, notify, too_old))
+//     -> text 13 when too_old, else text 12
+// create() puts an OpenGL canvas over the whole client area of `window`
+// (a wxWindow) and keeps it sized to it; key, mouse and context-menu events
+// of the canvas are handed on to `window`'s event handler, so the window
+// sees them as its own. render() draws the current picture, with every tile
+// it needs loaded, into a 32-bit memory surface (rows from the top, bytes
+// blue, green, red, 255 per pixel) without touching the window.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "draw/kelodraw_export.h"
+#include "draw/view_panes.h"
+#include "kernel/data/dataset_manager.h"
+#include "kernel/data/layer_manager.h"
+#include "kernel/data/view3d.h"
+#include "kernel/foundation/intrusive_ptr.h"
+#include "kernel/foundation/value_types.h"
+#include "kernel/geo/latlon.h"
+
+class wxWindow;
+
+namespace Kelo {
+
+class handler_manager;
+class glview;
+
+// Colours of the view, RGBA 0..1. The framework sets the panel colours.
+struct view3d_colors {
+  float panel[4] = {0.0f, 0.0f, 0.0f, 0.5f};
+  float panel_text[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float background[4] = {0.04f, 0.07f, 0.16f, 1.0f};
+  float overlay_line[4] = {1.0f, 0.9f, 0.1f, 1.0f};
+};
+
+// The 88-byte settings record, read and written whole; little-endian.
+//   0x00 u8[3] terrain colour where neither imagery nor land use covers it
+//              (red, green, blue); 0x03 unused
+//   0x04 u16   reserved, 0
+//   0x08 u16   tile upload time budget per frame, milliseconds
+//   0x0A u16   most tiles built and uploaded per frame
+//   0x0C u16   screen-space error limit, quarter pixels
+//   0x0E u8    skirts under tile edges (0 off)
+//   0x0F u8    lighting (0 off)
+//   0x10 u16   GPU memory cap of the tile cache, MiB
+//   0x12 u8    deepest quadtree level (clamped to the tile grid's 20)
+//   0x13 u8    depth offset of overlays, units of 1/65536 of the depth range
+//   0x14 u8    pane layout, 0: one pane
+//   0x18 u32   flags: 8 render to memory through a framebuffer object (read
+//              at creation; else through the window's back buffer),
+//              64 draw the value panels
+//   0x20 f64   largest near-clip distance, metres
+//   0x28 f64   duration of animated camera moves, milliseconds
+//   0x30 f32   share of diffuse light (the rest is ambient)
+//   0x34 u8    draw vector overlays (0 off)
+// All other bytes are kept as written.
+struct KELODRAW_API view3d_settings {
+  static constexpr size_t size = 88;
+  static constexpr uint32_t flag_framebuffer = 8;
+  static constexpr uint32_t flag_panels = 64;
+  uint8_t bytes[size] = {};
+
+  view3d_settings();  // the defaults the view starts with
+  uint8_t u8(size_t offset) const { return bytes[offset]; }
+  uint16_t u16(size_t offset) const;
+  uint32_t u32(size_t offset) const;
+  float f32(size_t offset) const;
+  double f64(size_t offset) const;
+  void set_u8(size_t offset, uint8_t v) { bytes[offset] = v; }
+  void set_u16(size_t offset, uint16_t v);
+  void set_u32(size_t offset, uint32_t v);
+  void set_f32(size_t offset, float v);
+  void set_f64(size_t offset, double v);
+  uint32_t flags() const { return u32(0x18); }
+  void set_flags(uint32_t f) { set_u32(0x18, f); }
+};
+
+// A pane's camera: the eye (latitude and longitude geocentric, altitude the
+// distance from the earth's centre in metres), the earth-centred target and
+// the vertical field of view the caller presets.
+struct view3d_camera {
+  latlonalt eye{0, 0, -1};
+  point_3<double> target{0, 0, 0};
+  degree_2<double> fovy{60};
+};
+
+// A 32-bit memory surface: rows from the top, stride bytes apart, each pixel
+// blue, green, red, alpha.
+struct view3d_surface {
+  uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+};
+
+// The font a panel measures its texts with.
+class KELODRAW_API glfont_impl {
+ public:
+  virtual ~glfont_impl();
+  // Width and height of the text (the first `length` units; -1: all).
+  virtual size2i get_extent(const char16_t* text, int length = -1) const = 0;
+};
+
+// What a panel formats its values with.
+struct glpanel_format {
+  int decimals_hint = -1;
+};
+
+// What a panel's update sees: the view, the pane, the mouse.
+struct glpanel_context {
+  const glview* view = nullptr;
+  view3d_pane_id pane = view3d_active_pane;
+  view3d_point mouse{0, 0};
+  bool mouse_valid = false;
+  latlonalt mouse_position{0, 0, -1};  // valid with mouse_valid
+};
+
+// A panel drawn over the view: a title row and rows of caption and value.
+class KELODRAW_API glpanel_value : public reference_counter_impl<glpanel_value> {
+ public:
+  virtual ~glpanel_value();
+  virtual int row_count() const = 0;
+  virtual bool caption(int row, CKeloString& text) const = 0;
+  virtual bool value(int row, CKeloString& text, const glpanel_format& format) const = 0;
+  virtual bool extra_value(int row, CKeloString& text) const;
+  virtual size2i caption_extent(const glfont_impl& font) const = 0;
+  virtual size2i value_extent(const glfont_impl& font, int row) const = 0;
+  virtual size2i extra_value_extent(const glfont_impl& font, int row) const;
+  virtual bool is_caption(int row) const { return row == 0; }
+  // True when the contents changed.
+  virtual bool update(const glpanel_context& context) = 0;
+
+  // Degrees, minutes and seconds of an angle's size: "135°30'15.25\"".
+  static CKeloString angle2str(double radians);
+  // The widest text angle2str gives.
+  static CKeloString max_angle_str();
+  static CKeloString format(const glpanel_format& context, const char16_t* fmt, ...);
+};
+
+class view3d_context_menu_handler {
+ public:
+  virtual bool on_context_menu(view3d_pane_id pane, const view3d_point& point) = 0;
+
+ protected:
+  ~view3d_context_menu_handler() = default;
+};
+
+class view3d_zscale_changed_handler {
+ public:
+  virtual void on_zscale_changed(view3d_pane_id pane, int scale) = 0;
+
+ protected:
+  ~view3d_zscale_changed_handler() = default;
+};
+
+class KELODRAW_API glview : public view3d {
+ public:
+  ~glview() override;
+
+  // Makes the GL canvas on the window and starts drawing the datasets.
+  // False when there is no usable OpenGL; gl_too_old is then set when GL
+  // exists but is older than 3.3 core.
+  virtual bool create(wxWindow* window, dataset_manager_interface* datasets, layer_manager_impl* layers,
+                      const view3d_colors& colors, world_notify_handler* notify, bool& gl_too_old) = 0;
+  virtual bool is_created() const = 0;
+  virtual void get_settings(view3d_settings& settings) const = 0;
+  virtual void set_settings(const view3d_settings& settings) = 0;
+  // The current picture at the size into the surface (at most its size).
+  virtual bool render(view3d_surface& surface, const size2i& size, int dpi) = 0;
+  // Loads and uploads what arrived; redraws when something changed.
+  virtual void idle() = 0;
+  // False when a menu loop starts, true when it ends.
+  virtual void menu_loop(bool ended) = 0;
+  // The ground position under a client point (altitude: metres above the
+  // ellipsoid) and the pane there; false off the globe.
+  virtual bool hit_test(const view3d_point& point, latlonalt& position, view3d_pane_id& pane) const = 0;
+  // -2: the active pane.
+  virtual bool get_camera(view3d_camera& camera, view3d_pane_id pane) const = 0;
+  using view3d::get_camera;
+  virtual bool get_viewport(int& left, int& top, int& right, int& bottom, view3d_pane_id pane) const = 0;
+  // Row-major: world (homogeneous) = m * (x, y, depth 0..1, 1).
+  virtual bool get_window_to_world(double (&m)[16], view3d_pane_id pane) const = 0;
+  virtual void add_panel(const intrusive_ptr<glpanel_value>& panel) = 0;
+  virtual void redraw_panels() = 0;
+  virtual bool is_pane_shown(view3d_pane_id pane) const = 0;
+  virtual void set_context_menu_handler(view3d_context_menu_handler* handler) = 0;
+  virtual void set_zscale_handler(view3d_zscale_changed_handler* handler) = 0;
+};
+
+using glview_ptr = intrusive_ptr<glview>;
+
+// A new, not yet created view; the handler manager may be null.
+KELODRAW_API glview_ptr create_glview(handler_manager* handlers);
+
+}  // namespace Kelo

@@ -1,0 +1,424 @@
+#include "draw/gl_view_impl.h"
+
+#include <wx/glcanvas.h>
+#include <wx/wx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "draw/gl_offscreen.h"
+
+namespace Kelo {
+
+glview_ptr create_glview(handler_manager* handlers) { return glview_ptr(new draw::glview_impl(handlers)); }
+
+}  // namespace Kelo
+
+namespace Kelo::draw {
+
+// The canvas fills its parent and hands the parent its input.
+class gl_canvas : public wxGLCanvas {
+ public:
+  gl_canvas(wxWindow* parent, const wxGLAttributes& attributes, glview_impl* view)
+      : wxGLCanvas(parent, attributes, wxID_ANY, wxPoint(0, 0), parent->GetClientSize(), wxWANTS_CHARS | wxBORDER_NONE),
+        m_view(view) {
+    Bind(wxEVT_PAINT, &gl_canvas::on_paint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+      if (m_view) m_view->idle();
+      e.Skip();
+    });
+    Bind(wxEVT_CONTEXT_MENU, &gl_canvas::on_context_menu, this);
+    for (const auto& type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
+      Bind(type, [this](wxKeyEvent& e) { forward(e); });
+    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+                             wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+                             wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
+      Bind(type, [this](wxMouseEvent& e) {
+        forward(e);
+        e.Skip();  // focus on click
+      });
+    parent->Bind(wxEVT_SIZE, &gl_canvas::on_parent_size, this);
+  }
+  ~gl_canvas() override {
+    if (m_view) m_view->m_canvas = nullptr;
+  }
+
+  glview_impl* m_view;
+
+ private:
+  void on_paint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (m_view) m_view->paint();
+  }
+  void on_parent_size(wxSizeEvent& e) {
+    SetSize(GetParent()->GetClientSize());
+    Refresh(false);
+    e.Skip();
+  }
+  void on_context_menu(wxContextMenuEvent& e) {
+    if (m_view && m_view->m_menu_handler) {
+      const wxPoint p = e.GetPosition() == wxDefaultPosition ? wxPoint(0, 0) : ScreenToClient(e.GetPosition());
+      if (m_view->m_menu_handler->on_context_menu(0, view3d_point{p.x, p.y})) return;
+    }
+    forward(e);
+  }
+  void forward(wxEvent& e) {
+    wxWindow* parent = GetParent();
+    if (!parent) return;
+    std::unique_ptr<wxEvent> copy(e.Clone());
+    copy->SetEventObject(parent);
+    copy->SetId(parent->GetId());
+    parent->GetEventHandler()->ProcessEvent(*copy);
+  }
+};
+
+glview_impl::glview_impl(handler_manager* handlers) : m_handlers(handlers) {
+  // Until moved: the whole earth from above Japan.
+  m_camera.look_from(latlonalt(36.0 * std::numbers::pi / 180, 138.0 * std::numbers::pi / 180, 0),
+                     std::numbers::pi / 2, 0, 12.0e6);
+  m_scene.set_settings(m_settings, m_z_scale);
+}
+
+glview_impl::~glview_impl() {
+  if (m_canvas) {
+    if (make_current()) m_scene.release();
+    m_canvas->m_view = nullptr;
+    m_canvas->Destroy();
+    m_canvas = nullptr;
+  }
+  // Without a drawable the context goes with its objects.
+  m_context.reset();
+}
+
+bool glview_impl::create(wxWindow* window, dataset_manager_interface* datasets, layer_manager_impl* layers,
+                         const view3d_colors& colors, world_notify_handler* notify, bool& gl_too_old) {
+  gl_too_old = false;
+  if (!window || m_created) return false;
+  wxGLAttributes display;
+  display.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
+  if (!wxGLCanvas::IsDisplaySupported(display)) return false;
+  auto* canvas = new gl_canvas(window, display, this);
+  wxGLContextAttrs attributes;
+  attributes.PlatformDefaults().CoreProfile().OGLVersion(3, 3).EndList();
+  auto context = std::make_unique<wxGLContext>(canvas, nullptr, &attributes);
+  if (!context->IsOK()) {
+    // Some GL, but not 3.3 core.
+    wxGLContext legacy(canvas);
+    gl_too_old = legacy.IsOK();
+    canvas->m_view = nullptr;
+    canvas->Destroy();
+    return false;
+  }
+  m_parent = window;
+  m_canvas = canvas;
+  m_context = std::move(context);
+  m_datasets = datasets;
+  m_layers = layers;
+  m_notify = notify;
+  m_colors = colors;
+  m_use_framebuffer = (m_settings.flags() & view3d_settings::flag_framebuffer) != 0;
+  m_scene.set_colors(colors);
+  apply_sources();
+  m_created = true;
+  return true;
+}
+
+void glview_impl::apply_sources() {
+  terrain_sources s;
+  if (m_datasets) {
+    m_dem = intrusive_ptr<dem_dataset_interface>(dynamic_cast<dem_dataset_interface*>(m_datasets->get_dem_dataset().get()));
+    s.dem = m_dem;
+    s.imagery = m_datasets->get_texture_dataset();
+    if (const unsigned id = m_datasets->find_dataset(u"landuse"))
+      s.landuse = intrusive_ptr<landuse_dataset_interface>(
+          dynamic_cast<landuse_dataset_interface*>(m_datasets->get_dataset(int(id)).get()));
+  }
+  s.dem_category = m_dem_category;
+  s.imagery_category = m_texture_category;
+  m_ground_cache = dem_cache(m_dem, false);
+  make_current();  // the old tiles' GPU objects go with the old sources
+  m_scene.terrain().set_sources(s);
+  m_scene.set_ground([this](const latlon& p) { return ground_at(p); });
+  if (m_dem) {
+    // Cut draped lines at the finest elevation cell.
+    const int finest = std::max(m_dem->level_count(m_dem_category) - 1, 0);
+    m_scene.overlays().set_drape_step(36.0 / double(uint64_t(1) << finest) * std::numbers::pi / 180 / 32);
+  }
+}
+
+double glview_impl::ground_at(const latlon& p) const {
+  if (!m_dem) return 0;
+  const int finest = m_dem->level_count(m_dem_category) - 1;
+  if (finest < 0) return 0;
+  const double e = m_ground_cache.get_elevation_interpolation(p, m_dem_category, finest);
+  return std::isfinite(e) && e != dem_no_data ? e * m_z_scale : 0.0;
+}
+
+void glview_impl::set_settings(const view3d_settings& settings) {
+  m_settings = settings;
+  m_scene.set_settings(m_settings, m_z_scale);
+  redraw();
+}
+
+bool glview_impl::make_current() const {
+  if (!m_canvas || !m_context) return false;
+  if (!m_canvas->IsShownOnScreen()) return false;
+  return m_canvas->SetCurrent(*m_context);
+}
+
+bool glview_impl::ensure_scene() {
+  if (m_scene.ready()) return true;
+  std::string error;
+  if (!m_scene.init(error)) {
+    wxLogDebug("3-D view: %s", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+size2i glview_impl::client_size() const {
+  if (!m_canvas) return {0, 0};
+  const wxSize s = m_canvas->GetClientSize();
+  return {s.x, s.y};
+}
+
+bool glview_impl::draw_window(bool swap) {
+  if (!make_current() || !ensure_scene()) return false;
+  const size2i size = client_size();
+  if (size.cx <= 0 || size.cy <= 0) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  m_scene.draw(m_camera, size.cx, size.cy, false, m_stats);
+  if (swap) m_canvas->SwapBuffers();
+  return true;
+}
+
+void glview_impl::paint() { draw_window(true); }
+
+void glview_impl::idle() {
+  if (!m_canvas || m_in_menu_loop) return;
+  if (m_scene.has_pending() || (m_datasets && m_datasets->is_loading())) m_canvas->Refresh(false);
+}
+
+bool glview_impl::render(view3d_surface& surface, const size2i& size, int) {
+  const int w = std::min(size.cx, surface.width), h = std::min(size.cy, surface.height);
+  if (w <= 0 || h <= 0 || !make_current() || !ensure_scene()) return false;
+  gl_offscreen fbo;
+  const size2i window = client_size();
+  const bool through_window = !m_use_framebuffer && w <= window.cx && h <= window.cy;
+  if (through_window) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+  } else if (!fbo.bind(w, h)) {
+    return false;
+  }
+  m_scene.draw(m_camera, w, h, true, m_stats);
+  glFinish();
+  const bool ok = gl_offscreen::read(surface, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  fbo.release();
+  // The window's picture keeps its own size: the next paint redraws it.
+  if (m_canvas) m_canvas->Refresh(false);
+  return ok;
+}
+
+gl_transform glview_impl::current_transform() const {
+  const size2i s = client_size();
+  return m_scene.transform(m_camera, std::max(s.cx, 1), std::max(s.cy, 1));
+}
+
+bool glview_impl::hit_test(const view3d_point& point, latlonalt& position, view3d_pane_id& pane) const {
+  const size2i s = client_size();
+  if (s.cx <= 0 || s.cy <= 0) return false;
+  const gl_transform t = current_transform();
+  const double x = point.x + 0.5, y = point.y + 0.5;
+  if (!t.inside(x, y)) return false;
+  vec3 origin, direction;
+  t.ray(x, y, origin, direction);
+  double d = 0;
+  bool hit = const_cast<gl_scene&>(m_scene).terrain().intersect(origin, direction, d);
+  if (!hit) hit = intersect_ellipsoid(origin, direction, 0, d);
+  if (!hit) return false;
+  position = world_to_geodetic(origin + direction * d);
+  position.alt /= std::max(m_z_scale, 1);
+  pane = 0;
+  return true;
+}
+
+bool glview_impl::pick(const view3d_point& point, latlonalt& position, view3d_pane_id pane) const {
+  if (pane_of(pane) != 0) return false;
+  view3d_pane_id at = -1;
+  return hit_test(point, position, at);
+}
+
+bool glview_impl::get_camera(view3d_camera& camera, view3d_pane_id pane) const {
+  if (pane_of(pane) != 0) return false;
+  const vec3& e = m_camera.eye;
+  const double r = length(e);
+  camera.eye = latlonalt(std::asin(r > 0 ? e.z / r : 0), std::atan2(e.y, e.x), r);
+  camera.target = {m_camera.target.x, m_camera.target.y, m_camera.target.z};
+  return true;
+}
+
+bool glview_impl::get_viewport(int& left, int& top, int& right, int& bottom, view3d_pane_id pane) const {
+  if (pane_of(pane) != 0 || !m_canvas) return false;
+  const size2i s = client_size();
+  left = top = 0;
+  right = s.cx;
+  bottom = s.cy;
+  return true;
+}
+
+bool glview_impl::get_window_to_world(double (&m)[16], view3d_pane_id pane) const {
+  if (pane_of(pane) != 0) return false;
+  const mat4 w = current_transform().window_to_world();
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) m[i * 4 + j] = w.m[i][j];
+  return true;
+}
+
+void glview_impl::add_panel(const intrusive_ptr<glpanel_value>& panel) {
+  if (panel) m_panels.push_back(panel);
+}
+
+void glview_impl::redraw_panels() {
+  glpanel_context context;
+  context.view = this;
+  bool changed = false;
+  for (auto& p : m_panels) changed |= p->update(context);
+  if (changed) redraw();
+}
+
+namespace {
+
+// The local frame at a geodetic position.
+void local_frame(const latlon& p, vec3& east, vec3& north, vec3& up) {
+  up = ellipsoid_normal(p);
+  east = {-std::sin(p.lon), std::cos(p.lon), 0};
+  north = cross(up, east);
+}
+
+}  // namespace
+
+bool glview_impl::get_camera(camera_parameter3d& camera, view3d_pane_id pane) const {
+  if (pane_of(pane) != 0) return false;
+  const latlonalt eye = world_to_geodetic(m_camera.eye);
+  vec3 east, north, up;
+  local_frame(eye, east, north, up);
+  const vec3 f = normalized(m_camera.target - m_camera.eye);
+  camera.location = eye;
+  camera.tilt.value = std::asin(std::clamp(-dot(f, up), -1.0, 1.0));
+  const double fe = dot(f, east), fn = dot(f, north);
+  camera.heading.value = fe == 0 && fn == 0 ? 0.0 : std::atan2(-fe, fn);
+  camera.target_distance = length(m_camera.target - m_camera.eye);
+  const gl_transform t = current_transform();
+  camera.near_clip = t.near_clip;
+  camera.far_clip = t.far_clip;
+  camera.target = {m_camera.target.x, m_camera.target.y, m_camera.target.z};
+  return true;
+}
+
+void glview_impl::move_camera(const camera_parameter3d& camera, bool, int, int, view3d_pane_id pane, bool redraw_now) {
+  if (pane_of(pane) != 0) return;
+  const latlonalt& p = camera.location;
+  vec3 east, north, up;
+  local_frame(p, east, north, up);
+  const double ct = std::cos(camera.tilt.value);
+  const vec3 f = east * (-ct * std::sin(camera.heading.value)) + north * (ct * std::cos(camera.heading.value)) +
+                 up * (-std::sin(camera.tilt.value));
+  const double above = std::max(p.alt - ground_at(p), 10.0);
+  const double distance = camera.target_distance > 0 ? camera.target_distance
+                                                      : above / std::max(std::sin(camera.tilt.value), 0.1);
+  m_camera.eye = geodetic_to_world(p, p.alt);
+  m_camera.target = m_camera.eye + normalized(f) * distance;
+  if (camera.fovy.value > 1 && camera.fovy.value < 179) m_camera.fovy_degrees = camera.fovy.value;
+  if (redraw_now) redraw();
+}
+
+bool glview_impl::move_lookat(const lookat_parameter3d& l, bool, bool redraw_now, view3d_pane_id pane) {
+  if (pane_of(pane) != 0 || !(l.range > 0)) return false;
+  m_camera.look_from(l.target, l.tilt.value, l.heading.value, l.range);
+  if (redraw_now) redraw();
+  return true;
+}
+
+bool glview_impl::move_range(const latlon_range& range, double factor, bool, bool redraw_now, view3d_pane_id pane) {
+  if (pane_of(pane) != 0 || !(range.max.lat >= range.min.lat) || !(range.max.lon >= range.min.lon)) return false;
+  const latlon centre((range.min.lat + range.max.lat) / 2, (range.min.lon + range.max.lon) / 2);
+  const double radius = 6378137.0;
+  const double half_h = range.height() / 2 * radius;
+  const double half_w = range.width() / 2 * radius * std::cos(centre.lat);
+  const size2i s = client_size();
+  const double aspect = s.cx > 0 && s.cy > 0 ? double(s.cx) / s.cy : 4.0 / 3.0;
+  const double t = std::tan(m_camera.fovy_degrees * std::numbers::pi / 360);
+  double distance = std::max(half_h / t, half_w / (t * aspect)) * (factor > 0 ? factor : 1.0);
+  distance = std::max(distance, 100.0);
+  m_camera.look_from(latlonalt(centre, ground_at(centre)), std::numbers::pi / 2, 0, distance);
+  if (redraw_now) redraw();
+  return true;
+}
+
+void glview_impl::set_texture_category(int index, view3d_pane_id) {
+  if (index == m_texture_category) return;
+  m_texture_category = index;
+  apply_sources();
+  redraw();
+}
+
+void glview_impl::show_vector_category(int index, bool visible, view3d_pane_id) {
+  if (visible)
+    m_vector_shown.insert(index);
+  else
+    m_vector_shown.erase(index);
+  redraw();
+}
+
+void glview_impl::redraw() {
+  if (m_canvas) m_canvas->Refresh(false);
+}
+
+void glview_impl::set_dem_level(int level, view3d_pane_id) {
+  if (level == m_dem_category) return;
+  m_dem_category = level;
+  apply_sources();
+  redraw();
+}
+
+void glview_impl::set_z_scale(int scale, view3d_pane_id pane) {
+  scale = std::max(scale, 1);
+  if (scale == m_z_scale) return;
+  m_z_scale = scale;
+  m_scene.set_settings(m_settings, m_z_scale);
+  if (m_zscale_handler) m_zscale_handler->on_zscale_changed(pane, scale);
+  redraw();
+}
+
+bool glview_impl::project(const latlonalt& position, view3d_point& point, view3d_pane_id pane) const {
+  if (pane_of(pane) != 0 || !m_canvas) return false;
+  const gl_transform t = current_transform();
+  double x, y;
+  if (!t.project(geodetic_to_world(position, position.alt * m_z_scale), x, y)) return false;
+  if (!t.inside(x, y)) return false;
+  point = {int(std::floor(x)), int(std::floor(y))};
+  return true;
+}
+
+view3d_pane_id glview_impl::pane_at(const view3d_point& point) const {
+  const size2i s = client_size();
+  return point.x >= 0 && point.y >= 0 && point.x < s.cx && point.y < s.cy ? 0 : -1;
+}
+
+double glview_impl::pixels_to_metres(double pixels, view3d_pane_id pane) const {
+  if (pane_of(pane) != 0) return 0;
+  const size2i s = client_size();
+  if (s.cx <= 0 || s.cy <= 0) return 0;
+  latlonalt p;
+  view3d_pane_id at;
+  if (!hit_test({s.cx / 2, s.cy / 2}, p, at)) return 0;
+  const double d = length(geodetic_to_world(p, p.alt * m_z_scale) - m_camera.eye);
+  return pixels * 2 * d * std::tan(m_camera.fovy_degrees * std::numbers::pi / 360) / s.cy;
+}
+
+}  // namespace Kelo::draw

@@ -1,0 +1,286 @@
+// The OpenGL view on software GL: terrain pictures against reviewed
+// references, and checks that do not depend on shading (hit test, overlay
+// placement, fallbacks to parent data).
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+#include "draw/gl_view.h"
+#include "draw/gl_view_impl.h"
+#include "draw/tests/dem_tiles.h"
+#include "draw/tests/gl/reference_image.h"
+#include "kernel/data/dataset_manager.h"
+#include "kernel/foundation/tests/temp_tree.h"
+
+namespace {
+
+using namespace Kelo;
+using draw_test::picture;
+
+constexpr double deg = std::numbers::pi / 180;
+constexpr int width = 640, height = 480;
+
+// The cone's apex sits on a sample of the level-9 and level-8 grids.
+struct cone {
+  static constexpr int levels[3] = {7, 8, 9};
+  static constexpr int cells = 32;
+  latlon centre;
+  double peak = 3000, radius = 20000;
+  cone() {
+    const tile_position t = tile_of_position(latlon(35.2 * deg, 138.7 * deg), 9);
+    const latlon_range b = tile_bounds(t.id);
+    centre = latlon((b.min.lat + b.max.lat) / 2, (b.min.lon + b.max.lon) / 2);
+  }
+  double cell_lat() const { return tile_bounds(tile_of_position(centre, 9).id).height() / cells; }
+  double operator()(const latlon& p) const {
+    const double dn = (p.lat - centre.lat) * 6378137.0, de = (p.lon - centre.lon) * 6378137.0 * std::cos(centre.lat);
+    return std::max(0.0, peak * (1 - std::hypot(dn, de) / radius));
+  }
+  latlon_range area() const { return latlon_range(centre, 0.3 * deg, 0.36 * deg); }
+};
+
+// Writes the cone's DEM levels (and optional imagery) and loads them.
+struct cone_world {
+  kelo_test::temp_tree tree;
+  cone shape;
+  world w;
+  dataset_manager_ptr datasets;
+
+  void write(bool with_imagery) {
+    std::string ini = "[metadataList]\n";
+    std::string blocks;
+    for (int level : cone::levels) {
+      const auto s = draw_test::span_of(shape.area(), level);
+      const std::string name = "dem" + std::to_string(level);
+      ini += name + "\n";
+      blocks += draw_test::block(name, "dem", s, name, "dem");
+      for (uint32_t y = s.y0; y < s.y1; ++y)
+        for (uint32_t x = s.x0; x < s.x1; ++x)
+          tree.file(name + "/" + std::to_string(x) + "_" + std::to_string(y) + ".dem",
+                    draw_test::dem_tile(datum_id(level, x, y), cone::cells, shape));
+    }
+    if (with_imagery)
+      for (int level : {8, 9}) {
+        // Level 8 blue, level 9 red.
+        const auto s = draw_test::span_of(shape.area(), level);
+        const std::string name = "img" + std::to_string(level);
+        ini += name + "\n";
+        blocks += draw_test::block(name, "texture", s, name, "bmp");
+        for (uint32_t y = s.y0; y < s.y1; ++y)
+          for (uint32_t x = s.x0; x < s.x1; ++x)
+            tree.file(name + "/" + std::to_string(x) + "_" + std::to_string(y) + ".bmp",
+                      level == 8 ? draw_test::bmp_solid(4, 40, 60, 230) : draw_test::bmp_solid(4, 230, 40, 40));
+      }
+    tree.file("dataset.ini", ini + blocks);
+  }
+  void load() {
+    w.initialize();
+    datasets = w.load_dataset(tree.path("dataset.ini"), nullptr);
+    ASSERT_TRUE(datasets);
+  }
+  std::string tile_file(const std::string& folder, const latlon& p, int level) const {
+    const datum_id id = tile_of_position(p, level).id;
+    return folder + "/" + std::to_string(id.x()) + "_" + std::to_string(id.y()) + "." +
+           (folder.rfind("img", 0) == 0 ? "bmp" : "dem");
+  }
+};
+
+// A shown frame of 640 x 480 with the view on it.
+struct view_on_frame {
+  wxFrame* frame = nullptr;
+  glview_ptr view;
+  bool too_old = false;
+
+  bool open(dataset_manager_interface* datasets, bool framebuffer = true) {
+    frame = new wxFrame(nullptr, wxID_ANY, "view");
+    frame->SetClientSize(width, height);
+    frame->Show();
+    view = create_glview(nullptr);
+    view3d_settings s;
+    view->get_settings(s);
+    s.set_flags(framebuffer ? view3d_settings::flag_framebuffer : 0);
+    view->set_settings(s);
+    if (!view->create(frame, datasets, nullptr, view3d_colors(), nullptr, too_old)) return false;
+    for (int i = 0; i < 20; ++i) wxYield();
+    return true;
+  }
+  ~view_on_frame() {
+    view = glview_ptr();
+    if (frame) frame->Destroy();
+    wxYield();
+  }
+  picture render() {
+    picture p(width, height);
+    auto surface = p.surface();
+    EXPECT_TRUE(view->render(surface, {width, height}, 96));
+    return p;
+  }
+};
+
+void look(glview& v, const latlon& target, double target_height, double tilt, double heading, double range) {
+  lookat_parameter3d l;
+  l.target = latlonalt(target, target_height);
+  l.tilt.value = tilt;
+  l.heading.value = heading;
+  l.range = range;
+  ASSERT_TRUE(v.move_lookat(l, false, false, view3d_active_pane));
+}
+
+struct GlView : ::testing::Test {
+  cone_world data;
+  view_on_frame on;
+  void SetUp() override {
+    data.write(false);
+    data.load();
+  }
+};
+
+TEST_F(GlView, ConeMatchesItsReference) {
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, data.shape.centre, 800, 30 * deg, 20 * deg, 42000);
+  const picture p = on.render();
+  EXPECT_TRUE(draw_test::matches_reference(p, "cone", 8, 0.01));
+}
+
+TEST_F(GlView, HitTestAtTheApexPixelFindsTheApexWithinOneCell) {
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, data.shape.centre, 0, 55 * deg, 0, 30000);
+  on.render();
+  view3d_point pt;
+  ASSERT_TRUE(on.view->project(latlonalt(data.shape.centre, data.shape.peak), pt, view3d_active_pane));
+  latlonalt hit;
+  view3d_pane_id pane = -1;
+  ASSERT_TRUE(on.view->hit_test(pt, hit, pane));
+  EXPECT_EQ(pane, 0);
+  const double cell = data.shape.cell_lat();
+  EXPECT_NEAR(hit.lat, data.shape.centre.lat, cell);
+  EXPECT_NEAR(hit.lon, data.shape.centre.lon, cell / std::cos(data.shape.centre.lat));
+  EXPECT_NEAR(hit.alt, data.shape.peak, data.shape.peak * cell * 6378137.0 / data.shape.radius + 5);
+
+  // Off the globe: the sky above the horizon.
+  look(*on.view, data.shape.centre, 0, 2 * deg, 0, 30000);
+  EXPECT_FALSE(on.view->hit_test({width / 2, 2}, hit, pane));
+}
+
+TEST_F(GlView, DrapedPolylineLandsOnItsProjectedVertices) {
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, data.shape.centre, 0, 50 * deg, 30 * deg, 45000);
+  const latlon c = data.shape.centre;
+  const double d = 0.09 * deg;
+  draw::overlay_item ring;
+  ring.positions = {latlonalt(c.lat - d, c.lon - d, 0), latlonalt(c.lat - d, c.lon + d, 0),
+                    latlonalt(c.lat + d, c.lon + d, 0), latlonalt(c.lat + d, c.lon - d, 0)};
+  ring.closed = true;
+  ring.colour = {1, 0, 0, 1};
+  auto* impl = static_cast<draw::glview_impl*>(on.view.get());
+  impl->scene().overlays().add(ring);
+  const picture p = on.render();
+  for (const auto& v : ring.positions) {
+    view3d_point pt;
+    ASSERT_TRUE(on.view->project(latlonalt(v, data.shape(v)), pt, view3d_active_pane));
+    bool red = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int x = pt.x + dx, y = pt.y + dy;
+        if (x < 0 || y < 0 || x >= width || y >= height) continue;
+        red |= p.red(x, y) > 200 && p.green(x, y) < 60 && p.blue(x, y) < 60;
+      }
+    EXPECT_TRUE(red) << "vertex at pixel " << pt.x << "," << pt.y;
+  }
+}
+
+TEST_F(GlView, BackBufferAndFramebufferGiveTheSamePicture) {
+  ASSERT_TRUE(on.open(data.datasets.get(), false));
+  look(*on.view, data.shape.centre, 800, 30 * deg, 20 * deg, 42000);
+  const picture p = on.render();
+  EXPECT_TRUE(draw_test::matches_reference(p, "cone", 8, 0.01));
+}
+
+// Luxembourg's 30" grid as tiles of levels 6 and 7 (tests/data, made by
+// make_luxembourg_tiles.py); no-data cells and tiles without a file around it.
+TEST(GlViewData, LuxembourgMatchesItsReference) {
+  world w;
+  w.initialize();
+  const dataset_manager_ptr datasets =
+      w.load_dataset(pathname(from_utf8(std::string(KELO_DRAW_DATA) + "/luxembourg/dataset.ini")), nullptr);
+  ASSERT_TRUE(datasets);
+  view_on_frame on;
+  ASSERT_TRUE(on.open(datasets.get()));
+  on.view->set_z_scale(4, view3d_active_pane);
+  look(*on.view, latlon(49.75 * deg, 6.1 * deg), 300, 35 * deg, 15 * deg, 110000);
+  const picture p = on.render();
+  EXPECT_TRUE(draw_test::matches_reference(p, "luxembourg", 8, 0.01));
+}
+
+TEST(GlViewBadInput, MissingElevationTileDrawsFromItsParent) {
+  cone_world data;
+  data.write(false);
+  std::filesystem::remove(data.tree.at(data.tile_file("dem9", data.shape.centre, 9)));
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, data.shape.centre, 0, 55 * deg, 0, 30000);
+  on.render();
+  view3d_point pt;
+  ASSERT_TRUE(on.view->project(latlonalt(data.shape.centre, data.shape.peak), pt, view3d_active_pane));
+  latlonalt hit;
+  view3d_pane_id pane;
+  ASSERT_TRUE(on.view->hit_test(pt, hit, pane));
+  // The level-8 parent has the apex too, at twice the cell size.
+  const double cell = 2 * data.shape.cell_lat();
+  EXPECT_NEAR(hit.lat, data.shape.centre.lat, cell);
+  EXPECT_NEAR(hit.alt, data.shape.peak, data.shape.peak * cell * 6378137.0 / data.shape.radius + 5);
+}
+
+TEST(GlViewBadInput, TextureTileThatFailsToDecodeDrawsFromItsParent) {
+  cone_world data;
+  data.write(true);
+  // A tile beside the apex's, so the picture there is flat and lit alike.
+  const tile_position t = tile_of_position(data.shape.centre, 9);
+  const latlon_range b = tile_bounds(datum_id(9, t.id.x() + 1, t.id.y()));
+  const latlon broken((b.min.lat + b.max.lat) / 2, (b.min.lon + b.max.lon) / 2);
+  data.tree.file(data.tile_file("img9", broken, 9), "BM not a picture");
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, broken, 0, 90 * deg, 0, 9000);
+  const picture p = on.render();
+  // The broken tile shows its level-8 parent (blue); the tile east of it its own (red).
+  EXPECT_GT(p.blue(width / 2, height / 2), 2 * p.red(width / 2, height / 2));
+  view3d_point east;
+  const latlon_range be = tile_bounds(datum_id(9, t.id.x() + 2, t.id.y()));
+  ASSERT_TRUE(on.view->project(latlonalt(latlon((be.min.lat + be.max.lat) / 2, be.min.lon + be.width() * 0.3), 0),
+                               east, view3d_active_pane));
+  EXPECT_GT(p.red(east.x, east.y), 2 * p.blue(east.x, east.y));
+}
+
+TEST(GlViewSettings, FramebufferFlagIsReadAtCreationAndRecordKeptWhole) {
+  view_on_frame on;
+  on.frame = new wxFrame(nullptr, wxID_ANY, "view");
+  on.frame->SetClientSize(64, 48);
+  on.frame->Show();
+  on.view = create_glview(nullptr);
+  view3d_settings s;
+  on.view->get_settings(s);
+  EXPECT_EQ(s.u8(0x00), 0x7A);
+  EXPECT_EQ(s.flags(), view3d_settings::flag_panels);
+  s.set_u8(0x05, 0xAB);  // a byte without meaning stays
+  s.set_flags(view3d_settings::flag_framebuffer);
+  on.view->set_settings(s);
+  bool too_old = true;
+  ASSERT_TRUE(on.view->create(on.frame, nullptr, nullptr, view3d_colors(), nullptr, too_old));
+  EXPECT_FALSE(too_old);
+  EXPECT_TRUE(on.view->is_created());
+  view3d_settings back;
+  on.view->get_settings(back);
+  EXPECT_EQ(std::memcmp(back.bytes, s.bytes, view3d_settings::size), 0);
+  // A second creation and a missing window fail.
+  EXPECT_FALSE(on.view->create(on.frame, nullptr, nullptr, view3d_colors(), nullptr, too_old));
+  EXPECT_FALSE(create_glview(nullptr)->create(nullptr, nullptr, nullptr, view3d_colors(), nullptr, too_old));
+  EXPECT_FALSE(too_old);
+}
+
+}  // namespace
