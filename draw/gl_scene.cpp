@@ -34,11 +34,16 @@ void gl_scene::set_settings(const view3d_settings& settings, double vertical_sca
   o.mesh.vertical_scale = vertical_scale;
   m_terrain.set_options(o);
   m_select.error_limit = std::max(settings.u16(0x0C), uint16_t(1)) / 4.0;
-  m_select.max_level = std::min<int>(settings.u8(0x12), max_tile_level);
+  m_select.max_level = std::min<int>({settings.u8(0x12), max_tile_level, m_data_level});
   m_select.cells = o.mesh.cells;
   m_select.max_height = 9000 * std::max(vertical_scale, 1.0);
   m_select.min_height = -500 * std::max(vertical_scale, 1.0);
   m_overlays.invalidate();
+}
+
+void gl_scene::set_data_level(int level) {
+  m_data_level = std::clamp(level, 0, int(max_tile_level));
+  set_settings(m_settings, m_terrain.options().mesh.vertical_scale);
 }
 
 gl_transform gl_scene::transform(const gl_camera& camera, int width, int height) const {

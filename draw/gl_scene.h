@@ -34,6 +34,8 @@ class KELODRAW_API gl_scene {
 
   void set_colors(const view3d_colors& colors) { m_colors = colors; }
   void set_settings(const view3d_settings& settings, double vertical_scale);
+  // The deepest level with data: tiles are not split beyond it.
+  void set_data_level(int level);
   terrain_cache& terrain() { return m_terrain; }
   gl_overlay_set& overlays() { return m_overlays; }
   // Where draped overlays take their heights from.
@@ -59,6 +61,7 @@ class KELODRAW_API gl_scene {
   view3d_colors m_colors;
   view3d_settings m_settings;
   tile_select_options m_select;
+  int m_data_level = max_tile_level;
   gl_transform m_last;
   std::vector<datum_id> m_tiles;
   std::vector<terrain_draw_item> m_items;

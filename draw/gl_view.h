@@ -16,6 +16,9 @@
 // sees them as its own. render() draws the current picture, with every tile
 // it needs loaded, into a 32-bit memory surface (rows from the top, bytes
 // blue, green, red, 255 per pixel) without touching the window.
+// Value panels added with add_panel are updated on every frame and mouse
+// move and drawn over the bottom-left corner while settings flag 64 is set.
+// Tests without GL use draw/fake/recording_glview.h.
 #include <cstdint>
 #include <string>
 #include <vector>

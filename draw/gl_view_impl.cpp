@@ -32,6 +32,14 @@ class gl_canvas : public wxGLCanvas {
     Bind(wxEVT_CONTEXT_MENU, &gl_canvas::on_context_menu, this);
     for (const auto& type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
       Bind(type, [this](wxKeyEvent& e) { forward(e); });
+    Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+      if (m_view) m_view->mouse_moved({e.GetX(), e.GetY()}, true);
+      e.Skip();
+    });
+    Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+      if (m_view) m_view->mouse_moved({e.GetX(), e.GetY()}, false);
+      e.Skip();
+    });
     for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
                              wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
                              wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
@@ -83,7 +91,10 @@ glview_impl::glview_impl(handler_manager* handlers) : m_handlers(handlers) {
 
 glview_impl::~glview_impl() {
   if (m_canvas) {
-    if (make_current()) m_scene.release();
+    if (make_current()) {
+      m_scene.release();
+      m_panels.release_gl();
+    }
     m_canvas->m_view = nullptr;
     m_canvas->Destroy();
     m_canvas = nullptr;
@@ -137,6 +148,11 @@ void glview_impl::apply_sources() {
   }
   s.dem_category = m_dem_category;
   s.imagery_category = m_texture_category;
+  int deepest = 0;
+  if (s.dem) deepest = std::max(deepest, s.dem->level_count(s.dem_category) - 1);
+  if (s.imagery) deepest = std::max(deepest, s.imagery->level_count(s.imagery_category) - 1);
+  if (s.landuse) deepest = std::max(deepest, s.landuse->level_count(s.landuse_category) - 1);
+  m_scene.set_data_level(s.dem || s.imagery || s.landuse ? deepest : max_tile_level);
   m_ground_cache = dem_cache(m_dem, false);
   make_current();  // the old tiles' GPU objects go with the old sources
   m_scene.terrain().set_sources(s);
@@ -190,8 +206,38 @@ bool glview_impl::draw_window(bool swap) {
   if (size.cx <= 0 || size.cy <= 0) return false;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   m_scene.draw(m_camera, size.cx, size.cy, false, m_stats);
+  draw_panels(size.cx, size.cy);
   if (swap) m_canvas->SwapBuffers();
   return true;
+}
+
+void glview_impl::swap_buffers() {
+  if (make_current()) m_canvas->SwapBuffers();
+}
+
+glpanel_context glview_impl::panel_context() const {
+  glpanel_context c;
+  c.view = this;
+  c.pane = 0;
+  c.mouse = m_mouse;
+  c.mouse_valid = false;
+  if (m_mouse_inside) {
+    view3d_pane_id pane;
+    c.mouse_valid = hit_test(m_mouse, c.mouse_position, pane);
+  }
+  return c;
+}
+
+void glview_impl::draw_panels(int width, int height) {
+  if (!(m_settings.flags() & view3d_settings::flag_panels) || m_panels.size() == 0) return;
+  m_panels.update(panel_context());
+  m_panels.draw(width, height, m_colors);
+}
+
+void glview_impl::mouse_moved(const view3d_point& point, bool inside) {
+  m_mouse = point;
+  m_mouse_inside = inside;
+  if (m_panels.size() && m_panels.update(panel_context())) redraw();
 }
 
 void glview_impl::paint() { draw_window(true); }
@@ -215,6 +261,7 @@ bool glview_impl::render(view3d_surface& surface, const size2i& size, int) {
     return false;
   }
   m_scene.draw(m_camera, w, h, true, m_stats);
+  draw_panels(w, h);
   glFinish();
   const bool ok = gl_offscreen::read(surface, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -280,15 +327,12 @@ bool glview_impl::get_window_to_world(double (&m)[16], view3d_pane_id pane) cons
 }
 
 void glview_impl::add_panel(const intrusive_ptr<glpanel_value>& panel) {
-  if (panel) m_panels.push_back(panel);
+  if (panel) m_panels.add(panel);
+  redraw();
 }
 
 void glview_impl::redraw_panels() {
-  glpanel_context context;
-  context.view = this;
-  bool changed = false;
-  for (auto& p : m_panels) changed |= p->update(context);
-  if (changed) redraw();
+  if (m_panels.update(panel_context())) redraw();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "draw/gl_panels.h"
 #include "draw/gl_scene.h"
 #include "draw/gl_view.h"
 #include "kernel/data/dem_data.h"
@@ -82,12 +83,17 @@ class KELODRAW_API glview_impl final : public glview {
   void paint();
   // Draws a frame into the window's back buffer (shown with swap).
   bool draw_window(bool swap);
+  void swap_buffers();
+  // The mouse over the canvas, for the panels.
+  void mouse_moved(const view3d_point& point, bool inside);
   size2i client_size() const;
 
  private:
   static int pane_of(view3d_pane_id pane) { return pane == view3d_active_pane || pane == 0 ? 0 : -1; }
   bool make_current() const;
   bool ensure_scene();
+  glpanel_context panel_context() const;
+  void draw_panels(int width, int height);
   void apply_sources();
   gl_transform current_transform() const;
   double ground_at(const latlon& p) const;
@@ -113,7 +119,9 @@ class KELODRAW_API glview_impl final : public glview {
   int m_z_scale = 1;
   float m_surface_alpha = 1;
   std::set<int> m_vector_shown;
-  std::vector<intrusive_ptr<glpanel_value>> m_panels;
+  gl_panel_set m_panels;
+  view3d_point m_mouse{0, 0};
+  bool m_mouse_inside = false;
   view3d_context_menu_handler* m_menu_handler = nullptr;
   view3d_zscale_changed_handler* m_zscale_handler = nullptr;
   intrusive_ptr<dem_dataset_interface> m_dem;

@@ -94,7 +94,8 @@ struct view_on_frame {
   glview_ptr view;
   bool too_old = false;
 
-  bool open(dataset_manager_interface* datasets, bool framebuffer = true) {
+  bool open(dataset_manager_interface* datasets, bool framebuffer = true,
+            const view3d_colors& colors = view3d_colors()) {
     frame = new wxFrame(nullptr, wxID_ANY, "view");
     frame->SetClientSize(width, height);
     frame->Show();
@@ -103,7 +104,7 @@ struct view_on_frame {
     view->get_settings(s);
     s.set_flags(framebuffer ? view3d_settings::flag_framebuffer : 0);
     view->set_settings(s);
-    if (!view->create(frame, datasets, nullptr, view3d_colors(), nullptr, too_old)) return false;
+    if (!view->create(frame, datasets, nullptr, colors, nullptr, too_old)) return false;
     for (int i = 0; i < 20; ++i) wxYield();
     return true;
   }
@@ -255,6 +256,53 @@ TEST(GlViewBadInput, TextureTileThatFailsToDecodeDrawsFromItsParent) {
   ASSERT_TRUE(on.view->project(latlonalt(latlon((be.min.lat + be.max.lat) / 2, be.min.lon + be.width() * 0.3), 0),
                                east, view3d_active_pane));
   EXPECT_GT(p.red(east.x, east.y), 2 * p.blue(east.x, east.y));
+}
+
+// A panel of a title and one row that counts its updates.
+class counting_panel : public glpanel_value {
+ public:
+  int updates = 0;
+  const glview* seen = nullptr;
+  int row_count() const override { return 2; }
+  bool caption(int row, CKeloString& text) const override {
+    text = row == 0 ? u"Panel" : u"Row";
+    return row == 0 || row == 1;
+  }
+  bool value(int row, CKeloString& text, const glpanel_format&) const override {
+    text = u"12.5m";
+    return row == 1;
+  }
+  size2i caption_extent(const glfont_impl& font) const override { return font.get_extent(u"Row"); }
+  size2i value_extent(const glfont_impl& font, int) const override { return font.get_extent(u"00000.0m"); }
+  bool update(const glpanel_context& context) override {
+    seen = context.view;
+    return ++updates == 1;
+  }
+};
+
+TEST(GlViewPanels, PanelsDrawInTheirColoursAtTheBottomLeft) {
+  view3d_colors colors;
+  const float magenta[4] = {1, 0, 1, 1};
+  std::copy(magenta, magenta + 4, colors.panel);
+  view_on_frame on;
+  ASSERT_TRUE(on.open(nullptr, true, colors));
+  // As the view window does after creation: the panels flag.
+  view3d_settings s;
+  on.view->get_settings(s);
+  s.set_flags(view3d_settings::flag_panels);
+  on.view->set_settings(s);
+  auto* panel = new counting_panel;
+  on.view->add_panel(intrusive_ptr<glpanel_value>(panel));
+  const picture p = on.render();
+  EXPECT_GT(panel->updates, 0);
+  EXPECT_EQ(panel->seen, on.view.get());
+  // The panel's corner, inside its padding: the panel colour; beside it the view.
+  EXPECT_EQ(p.at(10, height - 10), 0xFF00FFu);
+  EXPECT_NE(p.at(width - 10, height - 10), 0xFF00FFu);
+  // Without the panels flag nothing covers the view.
+  s.set_flags(s.flags() & ~view3d_settings::flag_panels);
+  on.view->set_settings(s);
+  EXPECT_NE(on.render().at(10, height - 10), 0xFF00FFu);
 }
 
 TEST(GlViewSettings, FramebufferFlagIsReadAtCreationAndRecordKeptWhole) {

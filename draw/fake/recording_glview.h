@@ -1,0 +1,157 @@
+#pragma once
+// The drawing library's view for tests without GL: the calls of the
+// framework's side (creation, settings record, render, idle, menu loop, hit
+// test, camera, viewport, panels, handlers) are logged with their arguments,
+// and answer what the test sets. The kernel's view operations go to a
+// recording_view3d inside (its window layout and linear mapping), logged in
+// the same log.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "draw/fake/recording_view3d.h"
+#include "draw/gl_view.h"
+
+namespace Kelo::draw {
+
+class recording_glview : public Kelo::glview {
+ public:
+  recording_view3d inner;
+  call_log& log = inner.log;
+
+  // Answers.
+  bool create_answer = true;
+  bool too_old_answer = false;
+  bool hit_answer = true;
+  uint32_t render_colour = 0xFF336699;  // BGRA bytes 99 66 33 FF: what render fills with
+  view3d_settings settings;
+  // What the calls received.
+  view3d_settings settings_at_create;
+  bool created = false;
+  bool in_menu_loop = false;
+  view3d_colors colors;
+  wxWindow* window = nullptr;
+  dataset_manager_interface* datasets = nullptr;
+  layer_manager_impl* layers = nullptr;
+  world_notify_handler* notify = nullptr;
+  std::vector<intrusive_ptr<glpanel_value>> panels;
+  view3d_context_menu_handler* menu_handler = nullptr;
+  view3d_zscale_changed_handler* zscale_handler = nullptr;
+
+  // Counted like the real view: the last release deletes it.
+  void add_ref() const override { ++m_refs; }
+  void release_ref() const override {
+    if (--m_refs == 0) delete this;
+  }
+
+  bool create(wxWindow* w, dataset_manager_interface* d, layer_manager_impl* l, const view3d_colors& c,
+              world_notify_handler* n, bool& gl_too_old) override {
+    log.add("create", arg(static_cast<const void*>(w)) + " " + arg(static_cast<const void*>(d)) + " " +
+                          arg(static_cast<const void*>(l)) + " " + arg(static_cast<const void*>(n)));
+    settings_at_create = settings;
+    window = w, datasets = d, layers = l, colors = c, notify = n;
+    gl_too_old = !create_answer && too_old_answer;
+    created = create_answer;
+    return create_answer;
+  }
+  bool is_created() const override { return created; }
+  void get_settings(view3d_settings& s) const override {
+    const_cast<call_log&>(log).add("get_settings");
+    s = settings;
+  }
+  void set_settings(const view3d_settings& s) override {
+    log.add("set_settings", std::to_string(s.flags()));
+    settings = s;
+  }
+  bool render(view3d_surface& surface, const size2i& size, int dpi) override {
+    log.add("render", std::to_string(size.cx) + " " + std::to_string(size.cy) + " " + std::to_string(dpi));
+    if (!created || !surface.pixels) return false;
+    const int w = std::min(size.cx, surface.width), h = std::min(size.cy, surface.height);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) std::memcpy(surface.pixels + size_t(y) * surface.stride + x * 4, &render_colour, 4);
+    return true;
+  }
+  void idle() override { log.add("idle"); }
+  void menu_loop(bool ended) override {
+    in_menu_loop = !ended;
+    log.add("menu_loop", std::to_string(int(ended)));
+  }
+  bool hit_test(const view3d_point& point, latlonalt& position, view3d_pane_id& pane) const override {
+    const_cast<call_log&>(log).add("hit_test", std::to_string(point.x) + " " + std::to_string(point.y));
+    if (!hit_answer || !inner.pick(point, position, 0)) return false;
+    pane = 0;
+    return true;
+  }
+  bool get_camera(view3d_camera& camera, view3d_pane_id pane) const override {
+    Kelo::camera_parameter3d c;
+    if (!inner.get_camera(c, pane)) return false;
+    // The eye's altitude as a distance from the centre of a 6,370 km ball.
+    camera.eye = latlonalt(c.location, c.location.alt + 6370000.0);
+    camera.target = c.target;
+    return true;
+  }
+  using glview::get_camera;
+  bool get_viewport(int& left, int& top, int& right, int& bottom, view3d_pane_id pane) const override {
+    const_cast<call_log&>(log).add("get_viewport", std::to_string(pane));
+    left = top = 0;
+    right = recording_view3d::window_width;
+    bottom = recording_view3d::window_height;
+    return true;
+  }
+  bool get_window_to_world(double (&m)[16], view3d_pane_id pane) const override {
+    const_cast<call_log&>(log).add("get_window_to_world", std::to_string(pane));
+    for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0 : 0.0;
+    return true;
+  }
+  void add_panel(const intrusive_ptr<glpanel_value>& panel) override {
+    log.add("add_panel");
+    panels.push_back(panel);
+  }
+  void redraw_panels() override { log.add("redraw_panels"); }
+  bool is_pane_shown(view3d_pane_id pane) const override { return pane == 0 || pane == -2; }
+  void set_context_menu_handler(view3d_context_menu_handler* h) override {
+    log.add("set_context_menu_handler", arg(static_cast<const void*>(h)));
+    menu_handler = h;
+  }
+  void set_zscale_handler(view3d_zscale_changed_handler* h) override {
+    log.add("set_zscale_handler", arg(static_cast<const void*>(h)));
+    zscale_handler = h;
+  }
+
+  // The kernel's view operations, answered by the inner recording view.
+  bool get_camera(Kelo::camera_parameter3d& c, view3d_pane_id p) const override { return inner.get_camera(c, p); }
+  void move_camera(const Kelo::camera_parameter3d& c, bool a, int f, int d, view3d_pane_id p, bool r) override {
+    inner.move_camera(c, a, f, d, p, r);
+  }
+  bool move_lookat(const Kelo::lookat_parameter3d& l, bool a, bool r, view3d_pane_id p) override {
+    return inner.move_lookat(l, a, r, p);
+  }
+  bool move_range(const Kelo::latlon_range& r, double f, bool a, bool d, view3d_pane_id p) override {
+    return inner.move_range(r, f, a, d, p);
+  }
+  int texture_category(view3d_pane_id p) const override { return inner.texture_category(p); }
+  void set_texture_category(int i, view3d_pane_id p) override { inner.set_texture_category(i, p); }
+  bool is_vector_category_shown(int i, view3d_pane_id p) const override { return inner.is_vector_category_shown(i, p); }
+  void show_vector_category(int i, bool v, view3d_pane_id p) override { inner.show_vector_category(i, v, p); }
+  void redraw() override { inner.redraw(); }
+  int dem_level(view3d_pane_id p) const override { return inner.dem_level(p); }
+  void set_dem_level(int l, view3d_pane_id p) override { inner.set_dem_level(l, p); }
+  float surface_alpha(view3d_pane_id p) const override { return inner.surface_alpha(p); }
+  void set_surface_alpha(float a, view3d_pane_id p) override { inner.set_surface_alpha(a, p); }
+  int z_scale(view3d_pane_id p) const override { return inner.z_scale(p); }
+  void set_z_scale(int s, view3d_pane_id p) override { inner.set_z_scale(s, p); }
+  int pane_ids(view3d_pane_id (&ids)[4]) const override { return inner.pane_ids(ids); }
+  int pane_style() const override { return inner.pane_style(); }
+  void set_pane_style(int s) override { inner.set_pane_style(s); }
+  bool project(const latlonalt& p, view3d_point& pt, view3d_pane_id id) const override {
+    return inner.project(p, pt, id);
+  }
+  view3d_pane_id pane_at(const view3d_point& pt) const override { return inner.pane_at(pt); }
+  bool pick(const view3d_point& pt, latlonalt& p, view3d_pane_id id) const override { return inner.pick(pt, p, id); }
+  double pixels_to_metres(double px, view3d_pane_id id) const override { return inner.pixels_to_metres(px, id); }
+
+ private:
+  mutable int m_refs = 0;
+};
+
+}  // namespace Kelo::draw

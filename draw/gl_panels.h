@@ -1,0 +1,71 @@
+#pragma once
+// The value panels over the 3-D view: each panel's rows laid out in a
+// caption column and a value column, drawn with the toolkit's text into a
+// picture (the panel colour behind, the text colour on it), which goes to a
+// texture drawn over the view's bottom-left corner. A panel's picture is
+// drawn again only when its update reports a change.
+#include <memory>
+#include <vector>
+
+#include "draw/gl_api.h"
+#include "draw/gl_program.h"
+#include "draw/gl_view.h"
+
+namespace Kelo::draw {
+
+// Measures with the toolkit's default GUI font (needs the toolkit).
+class KELODRAW_API wx_glfont : public glfont_impl {
+ public:
+  wx_glfont();
+  ~wx_glfont() override;
+  size2i get_extent(const char16_t* text, int length = -1) const override;
+
+ private:
+  struct impl;
+  std::unique_ptr<impl> m;
+};
+
+// Where a panel's texts go, in pixels from its top-left corner.
+struct panel_layout {
+  struct row {
+    int y = 0;
+    bool caption_only = false;
+    CKeloString caption, value, extra;
+  };
+  int width = 0, height = 0;
+  int value_x = 0;
+  std::vector<row> rows;
+};
+
+// The layout of a panel's current texts; empty for a panel without rows.
+KELODRAW_API panel_layout layout_panel(const glpanel_value& panel, const glfont_impl& font);
+
+class KELODRAW_API gl_panel_set {
+ public:
+  gl_panel_set();
+  gl_panel_set(const gl_panel_set&) = delete;
+  gl_panel_set& operator=(const gl_panel_set&) = delete;
+  ~gl_panel_set();
+
+  void add(const intrusive_ptr<glpanel_value>& panel);
+  size_t size() const { return m_panels.size(); }
+  // Updates every panel; true when any changed.
+  bool update(const glpanel_context& context);
+  // Draws the panels over the bound framebuffer of the size.
+  void draw(int width, int height, const view3d_colors& colors);
+  void release_gl();
+
+ private:
+  struct entry;
+  bool init();
+  std::vector<std::unique_ptr<entry>> m_panels;
+  std::unique_ptr<wx_glfont> m_font;
+  gl_program m_program;
+  GLuint m_vao = 0, m_vbo = 0;
+  bool m_failed = false;
+};
+
+extern const char* const panel_vertex_shader;
+extern const char* const panel_fragment_shader;
+
+}  // namespace Kelo::draw
