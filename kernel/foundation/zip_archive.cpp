@@ -29,6 +29,8 @@ constexpr uint32_t k_attr_mask = 0x37;
 constexpr size_t k_file_piece = 4096;
 constexpr size_t k_memory_piece = 65536;
 constexpr uint64_t k_io_piece = 4194304;
+constexpr int k_utf8_code_page = 65001;
+constexpr uLong k_flag_utf8_name = 0x800;  // general purpose bit 11: the name is UTF-8
 constexpr uint64_t k_unix_epoch_ticks = 116444736000000000ull;  // 1970-01-01 in file time
 
 // ---- archives in memory -----------------------------------------------------
@@ -465,7 +467,9 @@ bool CZip::open_entry(const char* name, bool folder, uint32_t attributes, const 
   info.external_fa = external_attributes(attributes);
   return zipOpenNewFileInZip4_64(static_cast<zipFile>(m_zip), stored.c_str(), &info, nullptr, 0, nullptr, 0,
                                  nullptr, method, level, raw_encrypted ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
-                                 nullptr, 0, 0, raw_encrypted ? 1 : 0, zip64 ? 1 : 0) == ZIP_OK;
+                                 nullptr, 0, 0,
+                                 (raw_encrypted ? 1 : 0) | (m_code_page == k_utf8_code_page ? k_flag_utf8_name : 0),
+                                 zip64 ? 1 : 0) == ZIP_OK;
 }
 
 bool CZip::add(const char* entry, const pathname& file) {
@@ -623,6 +627,7 @@ bool CUnzip::fill(UnzipEntry& entry) const {
   if (!current_info(static_cast<unzFile>(m_unzip), info, name, 1023)) return false;
   name[std::min<uLong>(info.size_filename, 1023)] = 0;
   std::memcpy(entry.name, name, sizeof entry.name);
+  entry.utf8_name = (info.flag & k_flag_utf8_name) != 0;
   entry.attributes = static_cast<uint32_t>(info.external_fa & k_attr_mask);
   if (((info.external_fa >> 16) & 0xF000) == 0x4000) entry.attributes |= k_attr_directory;
   entry.time = dt{};

@@ -23,11 +23,13 @@ struct UnzipEntry {
   uint64_t compressed_size = 0;
   uint64_t uncompressed_size = 0;
   char name[1024] = {};  // always terminated, cut at 1,023 bytes
+  bool utf8_name = false;  // the archive marks the name as UTF-8; else it is in the writer's code page
 };
 
 class KELOBASE_API CZip {
  public:
-  // The code page tells double-byte lead bytes apart when names are made from paths.
+  // The code page tells double-byte lead bytes apart when names are made from paths;
+  // with 65001 the names are UTF-8 and the entries say so (general purpose bit 11).
   explicit CZip(int code_page = 0) : m_code_page(code_page) {}
   CZip(const CZip&) = delete;
   CZip& operator=(const CZip&) = delete;
