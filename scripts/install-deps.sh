@@ -44,6 +44,8 @@ packages=(
   uuid-dev python3-pil
   # Shapefile fixtures and dumps of the Shapefile layer tests
   shapelib
+  # GDAL's Python reader of the KML documents' tests (ogr2ogr and ogrinfo come with gdal-bin)
+  python3-gdal
   # UI library: toolkit, drawing, the font roles' faces, and the X server of the GUI tests
   libwxgtk3.2-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk fonts-noto-core xvfb xauth
   # the 3-D view: OpenGL headers and Mesa's software renderer for the tests

@@ -80,6 +80,14 @@ enum : unsigned {
   latSouth = 135,
   lonEast = 136,
   lonWest = 137,
+  // KML documents and their balloons.
+  kmlNotKml = 138,
+  kmlWriteFailed = 139,
+  kmlCreateFailed = 140,
+  kmzAddFailed = 141,
+  kmzExtractFailed = 142,
+  kmlReadFailed = 143,
+  balloonPageFailed = 144,
   // Messages of dialog data exchange.
   notANumber = 293,
   rangeGTLT = 294,

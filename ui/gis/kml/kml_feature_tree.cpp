@@ -58,9 +58,6 @@ CKeloTreeItem Container::insert_tree(CKeloTreeItemCache* cache, const CKeloTreeI
 
 // ---- Kml ----------------------------------------------------------------------
 
-Kml::Kml() = default;
-Kml::~Kml() = default;
-
 CKeloString Kml::root_name() const {
   if (!m_root) return {};
   if (!m_root->name.IsEmpty()) return m_root->name;

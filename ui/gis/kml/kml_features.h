@@ -21,6 +21,7 @@ class CKeloTreeItemCache;
 namespace Kelo::KML {
 
 class Kml;
+struct CBalloonInfo;
 
 class KELOVIEW_API Feature : public Object {
  public:
@@ -76,8 +77,23 @@ class KELOVIEW_API Feature : public Object {
   // Data, SchemaData or an attached file path with a text.
   bool has_balloon_extended_data() const;
 
+  // Shows the balloon when the request is for this feature (true then,
+  // also when there is nothing to show); containers ask their children.
+  virtual bool show_balloon(const CBalloonInfo& info, const CDocumentList* documents) const;
+  // The balloon's HTML text with the style in force; false when the
+  // feature has nothing to show.
+  bool balloon_text(const CDocumentList* documents, CKeloString& text) const;
+
  protected:
   Feature() = default;
+  // Values of "$[...]" entities: a built-in field or the first Data of the name.
+  CKeloString get_data(const CKeloString& entity) const;
+  CKeloString get_data(const CKeloString& name, bool display_name) const;
+  CKeloString get_schema_data(const CKeloString& schema, const CKeloString& field, const CDocumentList* documents,
+                              bool display_name) const;
+  CKeloString substitute_entities(const CKeloString& text, const CDocumentList* documents) const;
+  // The scroll box of links to the attached files; empty without any.
+  CKeloString create_embeded_tags() const;
   void parse_element(const dom::node& child, const CKeloString& name) override;
   void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
 };
@@ -98,6 +114,7 @@ class KELOVIEW_API Container : public Feature {
   bool is_descendant(const intrusive_ptr<Feature>& feature) const override;
   bool find_name(const void* identity, CKeloString& out) const override;
   bool WalkGeometries(const Geometry::walker& fn) const override;
+  bool show_balloon(const CBalloonInfo& info, const CDocumentList* documents) const override;
 
   // The first direct child of the name; null when none.
   intrusive_ptr<Feature> find_feature(const CKeloString& name) const;
@@ -117,6 +134,7 @@ class KELOVIEW_API Document : public Container {
   void count_objects(uint64_t& count) const override;
   void update_style(CListStyles& styles) const override;
   void update_style(CShapeParams& params) const override;
+  bool show_balloon(const CBalloonInfo& info, const CDocumentList* documents) const override;
   int open_image(const IconIndices& indices) const override { return indices.index[0]; }
   int close_image(const IconIndices& indices) const override { return indices.index[1]; }
 
