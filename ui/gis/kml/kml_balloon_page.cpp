@@ -127,8 +127,9 @@ bool Kml::show_balloon(const CBalloonInfo& info, const intrusive_ptr<BalloonStyl
     return false;
   }
   if (!m_balloon) m_balloon = std::make_unique<CBalloonDialog>();
-  const uint32_t colorref = uint32_t(background.red) | uint32_t(background.green) << 8 | uint32_t(background.blue) << 16;
-  return m_balloon->Open(info.view, page, info.point, info.at_point, info.handler, colorref);
+  auto colorref = [](const color& c) { return uint32_t(c.red) | uint32_t(c.green) << 8 | uint32_t(c.blue) << 16; };
+  return m_balloon->Open(info.view, page, info.point, info.at_point, info.handler, colorref(background),
+                         colorref(text_color));
 }
 
 void Kml::hide_balloon() {

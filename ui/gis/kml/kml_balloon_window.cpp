@@ -3,6 +3,8 @@
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/file.h>
+#include <wx/filesys.h>
 #include <wx/frame.h>
 #include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
@@ -113,6 +115,24 @@ class page_view : public wxHtmlWindow {
   wxHtmlOpeningStatus OnHTMLOpeningURL(wxHtmlURLType, const wxString& url, wxString*) const override {
     return is_local(url) ? wxHTML_OPEN : wxHTML_BLOCK;
   }
+  // Shows the page file. This view reads no style sheets, so the page's
+  // colours go onto a body element; relative images resolve beside the file.
+  bool show(const pathname& page, const wxColour& text, const wxColour& background) {
+    wxFile file;
+    const wxString name(page.native().c_str(), wxConvUTF8);
+    wxString content;
+    if (!file.Open(name) || !file.ReadAll(&content, wxConvUTF8)) return false;
+    m_FS->ChangePathTo(wxFileSystem::FileNameToURL(wxFileName(name)));
+    const wxString body = wxString::Format("<body text=\"%s\" bgcolor=\"%s\">", text.GetAsString(wxC2S_HTML_SYNTAX),
+                                           background.GetAsString(wxC2S_HTML_SYNTAX));
+    const int head_end = content.Find("</head>");
+    if (head_end != wxNOT_FOUND)
+      content.insert(size_t(head_end) + 7, body);
+    else
+      content = body + content;
+    SetHTMLBackgroundColour(background);
+    return SetPage(content);
+  }
   CBalloonDialog* m_owner;
 };
 
@@ -159,8 +179,8 @@ struct CBalloonDialog::frame : public wxFrame {
     if (owner) owner->window_gone();
   }
 
-  bool load(const pathname& page) {
-    if (!html->LoadFile(wxFileName(wxString(page.native().c_str(), wxConvUTF8)))) return false;
+  bool load(const pathname& page, const wxColour& text) {
+    if (!html->show(page, text, GetBackgroundColour())) return false;
     wxHtmlContainerCell* cell = html->GetInternalRepresentation();
     if (!cell) return false;
     // The natural width: laid out as wide as a balloon may be, the widest line.
@@ -367,12 +387,12 @@ CBalloonDialog::CBalloonDialog() = default;
 CBalloonDialog::~CBalloonDialog() { Destroy(); }
 
 bool CBalloonDialog::Open(kwin::HWND view, const pathname& page, kwin::POINT anchor, bool at_point,
-                          KML::KMLFileHandler* handler, uint32_t background) {
+                          KML::KMLFileHandler* handler, uint32_t background, uint32_t text) {
   Destroy();
   m_page = page;
   m_handler = handler;
   m_frame = new frame(this, kwin::window_of(view), anchor, at_point, colour_of(background));
-  if (!m_frame->load(page)) {
+  if (!m_frame->load(page, colour_of(text))) {
     Destroy();
     return false;
   }

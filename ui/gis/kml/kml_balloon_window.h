@@ -32,9 +32,10 @@ class KELOVIEW_API CBalloonDialog {
   CBalloonDialog& operator=(const CBalloonDialog&) = delete;
 
   // Destroys the current window, then opens a new one on the page, owned
-  // by the view; the window owns the page file from now on.
+  // by the view; the window owns the page file from now on. Colours are
+  // COLORREF values (red in the low byte).
   bool Open(kwin::HWND view, const pathname& page, kwin::POINT anchor, bool at_point,
-            KML::KMLFileHandler* handler, uint32_t background);
+            KML::KMLFileHandler* handler, uint32_t background, uint32_t text);
   // Destroys the window (when there is one) and deletes its page file.
   void Destroy();
   bool HasWindow() const;

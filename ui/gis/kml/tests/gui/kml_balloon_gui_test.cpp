@@ -75,6 +75,9 @@ bool is_file(const std::string& path) {
 void photograph(wxWindow* w, const std::string& name) {
   const char* dir = std::getenv("KELO_BALLOON_SHOTS");
   if (!dir || !*dir) return;
+  w->Raise();
+  w->Update();
+  kv_gui::pump(200);
   const wxRect r = w->GetScreenRect();
   wxBitmap shot(r.width, r.height);
   wxMemoryDC mem(shot);
@@ -157,8 +160,10 @@ TEST_F(KmlBalloonGui, EachKindOpensInsideTheWorkAreaBesideItsAnchor) {
     if (i + 1 < features.size()) {
       kml->show_balloon(hwnd(), at, true, features[i + 1], nullptr);
       EXPECT_FALSE(is_file(page));
-      kml->hide_balloon();
     }
+    kml->hide_balloon();
+    wxTheApp->ProcessIdle();
+    kv_gui::pump(150);
   }
   EXPECT_TRUE(boxes.boxes.empty());
   kml->hide_balloon();

@@ -1,0 +1,160 @@
+// A KML document of 100,000 placemarks loaded and saved as .kml and .kmz,
+// beside libxml2 parsing and formatting the same bytes.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bench/ratio_reporter.h"
+#include "ui/gis/kml/kml_document.h"
+
+namespace {
+
+using namespace Kelo;
+using namespace Kelo::KML;
+
+constexpr int k_placemarks = 100000;
+
+const std::string& folder() {
+  static const std::string dir = [] {
+    char pattern[] = "/tmp/kml_document_bench_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return std::string(made ? made : "/tmp");
+  }();
+  return dir;
+}
+
+const std::string& source_text() {
+  static const std::string text = [] {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                    "<Document><name>gauges</name>";
+    char line[320];
+    for (int i = 0; i < k_placemarks; ++i) {
+      std::snprintf(line, sizeof line,
+                    "<Placemark id=\"p%d\"><name>gauge %d</name><description>level %d.%02d m</description>"
+                    "<Point><coordinates>%.6f,%.6f,0</coordinates></Point></Placemark>\n",
+                    i, i, i % 9, i % 100, 135.0 + (i % 1000) * 0.001, 34.0 + (i / 1000) * 0.001);
+      s += line;
+    }
+    s += "</Document></kml>\n";
+    return s;
+  }();
+  return text;
+}
+
+std::string path(const char* name) { return folder() + "/" + name; }
+
+void write(const std::string& file, const std::string& bytes) {
+  FILE* f = std::fopen(file.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+std::string read(const std::string& file) {
+  std::string bytes;
+  FILE* f = std::fopen(file.c_str(), "rb");
+  char piece[1 << 16];
+  size_t n;
+  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) bytes.append(piece, n);
+  std::fclose(f);
+  return bytes;
+}
+
+// The files the loads read: our .kml and .kmz of the source.
+void prepare() {
+  write(path("source.kml"), source_text());
+  intrusive_ptr<Kml> kml(new Kml);
+  if (!kml->load(pathname(from_utf8(path("source.kml"))), nullptr)) std::abort();
+  if (!kml->save(pathname(from_utf8(path("doc.kmz"))), nullptr, u"doc.kml")) std::abort();
+}
+
+void BM_kml_load(benchmark::State& state) {
+  const pathname file(from_utf8(path("source.kml")));
+  for (auto _ : state) {
+    intrusive_ptr<Kml> kml(new Kml);
+    if (!kml->load(file, nullptr)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(kml->feature().get());
+  }
+}
+
+void BM_kmz_load(benchmark::State& state) {
+  const pathname file(from_utf8(path("doc.kmz")));
+  for (auto _ : state) {
+    intrusive_ptr<Kml> kml(new Kml);
+    if (!kml->load(file, nullptr)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(kml->feature().get());
+  }
+}
+
+// libxml2 reading the same file into a tree.
+void BM_libxml2_parse(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::string bytes = read(path("source.kml"));
+    xmlDocPtr doc = xmlReadMemory(bytes.data(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+  }
+}
+
+void BM_kml_save(benchmark::State& state) {
+  intrusive_ptr<Kml> kml(new Kml);
+  kml->load(pathname(from_utf8(path("source.kml"))), nullptr);
+  const pathname out(from_utf8(path("out.kml")));
+  for (auto _ : state)
+    if (!kml->save(out, nullptr, nullptr)) state.SkipWithError("save failed");
+}
+
+void BM_kmz_save(benchmark::State& state) {
+  intrusive_ptr<Kml> kml(new Kml);
+  kml->load(pathname(from_utf8(path("source.kml"))), nullptr);
+  const pathname out(from_utf8(path("out.kmz")));
+  for (auto _ : state)
+    if (!kml->save(out, nullptr, u"doc.kml")) state.SkipWithError("save failed");
+}
+
+// libxml2 formatting the same document, indented, into a file.
+void BM_libxml2_format(benchmark::State& state) {
+  const std::string& bytes = source_text();
+  xmlDocPtr doc = xmlReadMemory(bytes.data(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+  const std::string out = path("libxml2.kml");
+  for (auto _ : state) {
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc, &text, &size, "UTF-8", 1);
+    write(out, std::string(reinterpret_cast<const char*>(text), size_t(size)));
+    xmlFree(text);
+  }
+  xmlFreeDoc(doc);
+}
+
+BENCHMARK(BM_libxml2_parse)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_kml_load)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_kmz_load)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_libxml2_format)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_kml_save)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_kmz_save)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  prepare();
+  kelo_bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  kelo_bench::print_ratios(reporter,
+                           {
+                               {"load .kml 100k", "BM_kml_load", "BM_libxml2_parse", "libxml2 parse", 2.0},
+                               {"load .kmz 100k", "BM_kmz_load", "BM_libxml2_parse", "libxml2 parse", 2.0},
+                               {"save .kml 100k", "BM_kml_save", "BM_libxml2_format", "libxml2 format", 2.0},
+                               {"save .kmz 100k", "BM_kmz_save", "BM_libxml2_format", "libxml2 format", 2.0},
+                           },
+                           "keloview");
+  std::error_code ec;
+  std::filesystem::remove_all(folder(), ec);
+  return 0;
+}
