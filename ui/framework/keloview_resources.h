@@ -54,6 +54,15 @@ enum : unsigned {
   shpAttributesShow = 155,
   shpAttributesNone = 156,
   lpDataNoPoints = 193,
+  shpFilenameLabel = 147,
+  shpLineStyleLabel = 148,
+  shpFillStyleLabel = 149,
+  shpPointColorLabel = 150,
+  shpAttributesLabel = 151,
+  // The attribute table of a Shapefile layer and its CSV export.
+  dbaseTableTitle = 219,
+  filterCSV = 338,
+  exportCSVButton = 348,
   // The generic matrix input dialog.
   queryApplyMatrix = 145,
   closeButton = 220,

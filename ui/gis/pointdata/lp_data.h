@@ -24,6 +24,7 @@
 namespace Kelo {
 
 class CKeloFrameProgress;
+class CKeloTreeItem;
 
 class KELOVIEW_API LPData : public CKeloShapeItemImpl {
  public:
@@ -97,6 +98,9 @@ class KELOVIEW_API LPData : public CKeloShapeItemImpl {
   void set_visible(CKeloShapeItemImpl* item, bool visible) {
     if (item == this) set_visible(visible);
   }
+  // One item under the parent: the data file's base name, this item as its
+  // data.
+  CKeloTreeItem refresh_tree(const CKeloTreeItem& parent);
   // The coloured points, in file order, as the view's drawable.
   void create_shape(const intrusive_ptr<view3d>& view);
   const intrusive_ptr<gls_point3d>& drawable() const { return m_drawable; }

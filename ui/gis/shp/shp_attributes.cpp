@@ -46,18 +46,18 @@ void Shape::load_attributes(const pathname& path, const char16_t* section, int i
 
 bool Shape::load_attributes(const pathname& path) {
   ParticularStyle d;
-  d.line_style = m_line_style.code1;
-  d.line_width = m_line_style.code2;
-  d.line_color = m_line_style.color;
-  d.fill_color = m_fill_style.color;
-  d.point_color = m_point_color;
+  d.line_style = m_line_style->code1;
+  d.line_width = m_line_style->code2;
+  d.line_color = m_line_style->color;
+  d.fill_color = m_fill_style->color;
+  d.point_color = *m_point_color;
   d.point_frame_color = m_point_frame_color;
   d.marker_type = m_point_marker_type;
   d.marker_size = m_point_marker_size;
   load_attributes(path, default_section, -1, d);
-  m_line_style = {d.line_style, d.line_width, d.line_color};
-  m_fill_style.color = d.fill_color;
-  m_point_color = d.point_color;
+  *m_line_style = {d.line_style, d.line_width, d.line_color};
+  m_fill_style->color = d.fill_color;
+  *m_point_color = d.point_color;
   m_point_frame_color = d.point_frame_color;
   m_point_marker_type = d.marker_type;
   m_point_marker_size = d.marker_size;
@@ -108,11 +108,11 @@ bool Shape::load_attributes(const pathname& path) {
 }
 
 bool Shape::save_attributes(const pathname& path) {
-  WriteLocalProfileColor(path, default_section, u"lineColor", m_line_style.color);
-  WriteLocalProfileInt(path, default_section, u"lineWidth", m_line_style.code2);
-  WriteLocalProfileInt(path, default_section, u"lineStyle", m_line_style.code1);
-  WriteLocalProfileColor(path, default_section, u"fillColor", m_fill_style.color);
-  WriteLocalProfileColor(path, default_section, u"pointColor", m_point_color);
+  WriteLocalProfileColor(path, default_section, u"lineColor", m_line_style->color);
+  WriteLocalProfileInt(path, default_section, u"lineWidth", m_line_style->code2);
+  WriteLocalProfileInt(path, default_section, u"lineStyle", m_line_style->code1);
+  WriteLocalProfileColor(path, default_section, u"fillColor", m_fill_style->color);
+  WriteLocalProfileColor(path, default_section, u"pointColor", *m_point_color);
   WriteLocalProfileColor(path, default_section, u"pointFrameColor", m_point_frame_color);
   WriteLocalProfileInt(path, default_section, u"pointMarkerType", m_point_marker_type);
   WriteLocalProfileInt(path, default_section, u"pointMarkerSize", m_point_marker_size);
@@ -121,47 +121,50 @@ bool Shape::save_attributes(const pathname& path) {
 }
 
 bool Shape::save_attributes() {
-  if (m_filename.empty() || m_source_scheme == source_url) return false;
+  if (m_filename->empty() || m_source_scheme == source_url) return false;
   if (m_save_projection && m_cs_changed) save_projection_file();
   if (!m_save_attributes || !m_attributes_changed) return true;
-  save_attributes(pathname(m_filename).append_suffix(u".atr", true));
+  save_attributes(pathname(*m_filename).append_suffix(u".atr", true));
   m_attributes_changed = false;
   return true;
 }
 
 bool Shape::save_projection_file() {
-  if (m_filename.empty() || m_source_scheme == source_url) return false;
+  if (m_filename->empty() || m_source_scheme == source_url) return false;
   const OGC::WKT::CoordinateSystem wkt(m_cs);
-  if (!wkt.save(pathname(m_filename).append_suffix(u".prj", true))) return false;
+  if (!wkt.save(pathname(*m_filename).append_suffix(u".prj", true))) return false;
   m_cs_changed = false;
   return true;
 }
 
 // ---- styles ----
 
-void Shape::attributes_modified() { m_attributes_changed = true; }
+void Shape::attributes_modified() {
+  m_attributes_changed = true;
+  redraw_tree_item();
+}
 
 void Shape::set_line_style(const shape_line_style& style) {
-  if (style.code1 == m_line_style.code1 && style.code2 == m_line_style.code2 && same(style.color, m_line_style.color))
+  if (style.code1 == m_line_style->code1 && style.code2 == m_line_style->code2 && same(style.color, m_line_style->color))
     return;
-  m_line_style = style;
+  *m_line_style = style;
   if (m_shape) m_shape->set_linestyle(nullptr, style);
   if (m_polylines) m_polylines->set_linestyle(nullptr, style);
   attributes_modified();
 }
 
 void Shape::set_fill_style(const shape_fill_style& style) {
-  if (style.code1 == m_fill_style.code1 && style.code2 == m_fill_style.code2 && same(style.color, m_fill_style.color))
+  if (style.code1 == m_fill_style->code1 && style.code2 == m_fill_style->code2 && same(style.color, m_fill_style->color))
     return;
-  m_fill_style = style;
+  *m_fill_style = style;
   if (m_shape) m_shape->set_fillstyle(nullptr, style);
   if (m_polylines) m_polylines->set_fillstyle(nullptr, style);
   attributes_modified();
 }
 
 void Shape::set_point_color(const color_4<unsigned char>& color) {
-  if (same(color, m_point_color)) return;
-  m_point_color = color;
+  if (same(color, *m_point_color)) return;
+  *m_point_color = color;
   update_point_style();
   attributes_modified();
 }
@@ -201,13 +204,13 @@ void Shape::init(CShapeParams& params) const {
     }
   }
   ParticularStyle& d = params.default_style;
-  d.line_style = m_line_style.code1;
-  d.line_width = m_line_style.code2;
-  d.line_color = m_line_style.color;
-  d.fill_code_a = m_fill_style.code1;
-  d.fill_code_b = m_fill_style.code2;
-  d.fill_color = m_fill_style.color;
-  d.point_color = m_point_color;
+  d.line_style = m_line_style->code1;
+  d.line_width = m_line_style->code2;
+  d.line_color = m_line_style->color;
+  d.fill_code_a = m_fill_style->code1;
+  d.fill_code_b = m_fill_style->code2;
+  d.fill_color = m_fill_style->color;
+  d.point_color = *m_point_color;
   d.point_frame_color = m_point_frame_color;
   d.marker_type = m_point_marker_type;
   d.marker_size = m_point_marker_size;
@@ -235,13 +238,13 @@ bool Shape::GeometryTypeAndColor(GeometryType& type, uint32_t& rgb) const {
                     polygon = 1 << shape_polygon, polygonz = 1 << shape_polygonz;
   if (m_type_bits == point) {
     type = geometry_point_marker;
-    rgb = rgb_of(m_point_color);
+    rgb = rgb_of(*m_point_color);
   } else if (m_type_bits == line || m_type_bits == linez) {
     type = geometry_line_string;
-    rgb = rgb_of(m_line_style.color);
+    rgb = rgb_of(m_line_style->color);
   } else if (m_type_bits == polygon || m_type_bits == polygonz) {
     type = geometry_polygon;
-    rgb = rgb_of(m_fill_style.color);
+    rgb = rgb_of(m_fill_style->color);
   } else {
     return false;
   }

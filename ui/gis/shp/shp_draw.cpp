@@ -255,7 +255,7 @@ void Shape::detach() {
 
 void Shape::update_point_style() {
   if (m_points)
-    m_points->set_style(point_record(nullptr, m_point_color, m_point_frame_color, m_point_marker_type,
+    m_points->set_style(point_record(nullptr, *m_point_color, m_point_frame_color, m_point_marker_type,
                                      m_point_marker_size, true));
 }
 

@@ -53,7 +53,7 @@ void Shape::clear() {
   m_highlights.clear();
   m_fields.clear();
   m_objects.clear();
-  m_filename.clear();
+  m_filename->clear();
   m_particular_name.Empty();
   m_particular.clear();
   m_error.Empty();
@@ -217,7 +217,7 @@ bool Shape::load(const pathname& path, CKeloFrameProgress* progress) {
   }
   m_source_scheme = shp.scheme() == http_stdio_file::scheme_url ? source_url : source_file;
   if (m_source_scheme != source_url) load_attributes(atr_path);
-  m_filename = path;
+  *m_filename = path;
   return true;
 }
 

@@ -21,15 +21,31 @@
 #include "ui/gis/shp/shp_object.h"
 #include "ui/gis/shp/shp_params.h"
 #include "ui/graph/shape_item.h"
+#include "ui/graph/shape_property_values.h"
 #include "ui/keloview_export.h"
+#include "ui/property/property_map.h"
+#include "ui/property/property_values.h"
 
 namespace Kelo {
 class CKeloFrameProgress;
+class CKeloTreeCtrl;
+class CKeloTreeItem;
 }
 
 namespace Kelo::SHP {
 
 class Shape;
+
+// The layer's attribute-table row of the property grid: its text tells
+// whether there is a table, its button opens it.
+class KELOVIEW_API CKeloShapePropertyAttributes : public CKeloPropertyValueT<Shape*> {
+ public:
+  explicit CKeloShapePropertyAttributes(Shape* layer = nullptr) : CKeloPropertyValueT(layer) {}
+  const char16_t* GetDisplayText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer,
+                                 const EllipsisInfo* ellipsis) const override;
+  using CKeloPropertyValueT::OnButtonClicked;
+  void OnButtonClicked(CKeloPropertyCtrl& grid) override;
+};
 
 // One value of the particular attribute shown under the layer in the tree.
 class KELOVIEW_API CKeloShapeLegendImpl : public CKeloShapeItemImpl {
@@ -74,7 +90,7 @@ class KELOVIEW_API Shape : public CKeloShapeItemImpl {
   // for saving.
   bool set_cs(const CoordinateSystem& cs);
 
-  const pathname& filename() const { return m_filename; }
+  const pathname& filename() const { return *m_filename; }
   const CoordinateSystem& cs() const { return m_cs; }
   const std::vector<FieldDesc>& field_desc() const { return m_fields; }
   int field_count() const { return int(m_fields.size()); }
@@ -87,9 +103,9 @@ class KELOVIEW_API Shape : public CKeloShapeItemImpl {
   int find_field_desc(const char* name) const;
 
   // Styles.
-  const shape_line_style& line_style() const { return m_line_style; }
-  const shape_fill_style& fill_style() const { return m_fill_style; }
-  const color_4<unsigned char>& point_color() const { return m_point_color; }
+  const shape_line_style& line_style() const { return *m_line_style; }
+  const shape_fill_style& fill_style() const { return *m_fill_style; }
+  const color_4<unsigned char>& point_color() const { return *m_point_color; }
   const color_4<unsigned char>& point_frame_color() const { return m_point_frame_color; }
   int get_point_marker_type() const { return m_point_marker_type; }
   int get_point_marker_size() const { return m_point_marker_size; }
@@ -140,6 +156,16 @@ class KELOVIEW_API Shape : public CKeloShapeItemImpl {
   // The union of the converted records' bounds; false when there is none.
   bool get_bounds(latlon_range& range) const;
 
+  // The attribute table in the matrix dialog, modal; nothing when the layer
+  // has no records or no fields.
+  void dBASEDialog();
+
+  // The tree: the layer's item under the parent (text: the file's base
+  // name), one child per legend item, expanded. The tree set here gets the
+  // layer's item redrawn when a style changes (its swatch).
+  CKeloTreeItem refresh_tree(const CKeloTreeItem& parent);
+  void set_tree_ctrl(CKeloTreeCtrl& tree) { m_tree = &tree; }
+
   // Legend and visibility.
   void init_legend();
   const std::vector<intrusive_ptr<CKeloShapeLegendImpl>>& legend_items() const { return m_legends; }
@@ -147,12 +173,19 @@ class KELOVIEW_API Shape : public CKeloShapeItemImpl {
   bool GeometryTypeAndColor(GeometryType& type, uint32_t& rgb) const override;
   bool IsVisible() const override { return m_visible; }
   const char16_t* TagName() const override { return u"Shape"; }
+  // The attribute table only with records and fields; every other row.
+  bool OnPropIsEnabled(const CKeloPropertyExchange& px) override;
+  // A style edited in the grid goes to the drawables and is to be saved.
+  void OnPropAfterEdit(const CKeloPropertyExchange& px) override;
+  // Whether the table can be shown: at least one record and one field.
+  bool has_attribute_table() const { return !m_objects.empty() && !m_fields.empty(); }
   void set_visible(bool visible);
   void set_visible(CKeloShapeItemImpl* item, bool visible);
   void update_visible(bool visible, const void* key);
 
  private:
   friend class CKeloShapeLegendImpl;
+  KELO_DECLARE_PROPERTY_MAP()
 
   void clear();
   void set_error_message(const CKeloString& text) { m_error = text; }
@@ -163,6 +196,8 @@ class KELOVIEW_API Shape : public CKeloShapeItemImpl {
   void load_attributes(const pathname& path, const char16_t* section, int index, ParticularStyle& style) const;
   bool save_attributes(const pathname& path);
   void attributes_modified();
+  // Invalidates the layer's item in the tree set by set_tree_ctrl.
+  void redraw_tree_item() const;
   void set_shape_visible(bool visible);
   void update_point_style();
 
@@ -173,11 +208,13 @@ class KELOVIEW_API Shape : public CKeloShapeItemImpl {
   intrusive_ptr<gls_compound_points> m_points;
   intrusive_ptr<gls_polylines3d> m_polylines;
   highlight_map m_highlights;
-  pathname m_filename;
+  CKeloPropertyPathname m_filename;
+  CKeloTreeCtrl* m_tree = nullptr;
+  CKeloShapePropertyAttributes m_attributes{this};
   std::vector<intrusive_ptr<CKeloShapeLegendImpl>> m_legends;
-  shape_line_style m_line_style{0, 2, {0, 0, 255, 255}};
-  shape_fill_style m_fill_style{0, 0, {0, 255, 0, 255}};
-  color_4<unsigned char> m_point_color{255, 0, 0, 255};
+  CKeloShapePropertyLineStyle m_line_style{shape_line_style{0, 2, {0, 0, 255, 255}}};
+  CKeloShapePropertyFillColor m_fill_style{shape_fill_style{0, 0, {0, 255, 0, 255}}};
+  CKeloShapePropertyColor m_point_color{color_4<unsigned char>{255, 0, 0, 255}};
   color_4<unsigned char> m_point_frame_color{0, 0, 0, 255};
   int m_point_marker_type = 6;
   int m_point_marker_size = 8;

@@ -1,0 +1,11 @@
+// A point data item in a tree control.
+#include "ui/controls/tree_item.h"
+#include "ui/gis/pointdata/lp_data.h"
+
+namespace Kelo {
+
+CKeloTreeItem LPData::refresh_tree(const CKeloTreeItem& parent) {
+  return parent.InsertItem(m_filename.basename().c_str(), this);
+}
+
+}  // namespace Kelo
