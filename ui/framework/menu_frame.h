@@ -8,12 +8,16 @@
 //                                    app.globalRes(), u"mapContext");
 //   show_popup_menu(*frame, menu, x, y, false);
 //
-// Menu items carry the command ids of the registry (from 40000); a chosen
-// item arrives at the frame as wxEVT_MENU with that id. Item states go
-// through the toolkit's update-UI events (wxEVT_UPDATE_UI with the command
-// id), which the frame routes to the modules; apply_command_inhibition is
-// the frame's share of that: a command some module inhibits is disabled on
-// every menu item, tool-bar button and hosted control showing it.
+// Menu items carry the commands of the registry shifted into the toolkit's
+// id range (menu_ids.h): a chosen item arrives at the frame as wxEVT_MENU
+// with toolkit_id_of_command(command); command_of_toolkit_id gives the
+// command back. Item states go through the toolkit's update-UI events
+// (wxEVT_UPDATE_UI with the same id), which the frame routes to the modules.
+// The toolkit leaves an item alone when no handler answers its update, so
+// the frame answers Enable(true) for a command that no module disables;
+// apply_command_inhibition is the frame's share of that: a command some
+// module inhibits is disabled on every menu item, tool-bar button and
+// hosted control showing it.
 #include "kernel/xml/configuration.h"
 #include "ui/framework/menu_handle.h"
 #include "ui/keloview_export.h"

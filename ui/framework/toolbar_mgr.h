@@ -11,9 +11,10 @@
 //
 // Each "toolBar" element under "toolBars" becomes a CKeloToolBar (a
 // wxAuiToolBar docked as a tool-bar pane of the frame's wxAuiManager, on top
-// or at the bottom by its "align"). Buttons carry the command ids of the
-// registry, so a click arrives at the frame as wxEVT_TOOL (= wxEVT_MENU) with
-// the id; a button with a drop-down shows its menu from the arrow. Commands
+// or at the bottom by its "align"). Buttons carry the commands of the
+// registry as toolkit ids (menu_ids.h), so a click arrives at the frame as
+// wxEVT_TOOL (= wxEVT_MENU) with toolkit_id_of_command(command); a button
+// with a drop-down shows its menu from the arrow. Commands
 // whose registration names a control class are hosted controls, made by that
 // class name (RegisterCmdItemClass) and sized by the item.
 //
