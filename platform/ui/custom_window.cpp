@@ -135,7 +135,17 @@ void custom_window::on_mouse(wxMouseEvent& e) {
 
 void custom_window::on_key(wxKeyEvent& e, UINT msg) {
   const UINT vk = VirtualKey(e.GetKeyCode());
-  if (!vk || !send(msg, vk, 1)) e.Skip();
+  // Keys with Alt held, and F10, are the menu's: they come as system keys,
+  // with the context bit set while Alt is held. A window that answers 0
+  // leaves them to the toolkit, which opens the menu.
+  constexpr UINT sys_key_up = 0x0105, vk_f10 = 0x79;
+  constexpr LPARAM alt_held = LPARAM(1) << 29;
+  LPARAM data = 1;
+  if (e.AltDown() || vk == vk_f10) {
+    msg = msg == WM_KEYDOWN ? WM_SYSKEYDOWN : sys_key_up;
+    if (e.AltDown()) data |= alt_held;
+  }
+  if (!vk || !send(msg, vk, data)) e.Skip();
 }
 
 void custom_window::on_char(wxKeyEvent& e) {

@@ -125,6 +125,18 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::queryDeleteAllNamed, u"queryDeleteAllNamed"},
     {keloview_text::selectProjectFolder, u"selectProjectFolder"},
     {keloview_text::projectWrongRoot, u"projectWrongRoot"},
+    {keloview_text::viewNoOpenGL, u"viewNoOpenGL"},
+    {keloview_text::viewOpenGLTooOld, u"viewOpenGLTooOld"},
+    {keloview_text::locationNorth, u"locationNorth"},
+    {keloview_text::locationSouth, u"locationSouth"},
+    {keloview_text::locationEast, u"locationEast"},
+    {keloview_text::locationWest, u"locationWest"},
+    {keloview_text::locationAltitude, u"locationAltitude"},
+    {keloview_text::locationEyeAltitude, u"locationEyeAltitude"},
+    {keloview_text::locationDistance, u"locationDistance"},
+    {keloview_text::locationScale, u"locationScale"},
+    {keloview_text::locationEyeTitle, u"locationEyeTitle"},
+    {keloview_text::locationMouseTitle, u"locationMouseTitle"},
 };
 
 const resource_initialize_data resource_data = {

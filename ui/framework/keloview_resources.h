@@ -46,7 +46,7 @@ enum : unsigned {
   selectSpecificFolder = 34,
   selectFolder = 35,
   fileNotExists = 36,
-  fileNotSpecified = 37,
+  fileNotSpecified = 397,
   // Shapefile layer and point data.
   shpOpenFailed = 152,
   shpInvalidHeader = 153,
@@ -137,6 +137,19 @@ enum : unsigned {
   queryDeleteAllNamed = 318,
   selectProjectFolder = 324,
   projectWrongRoot = 341,
+  // The 3-D view window and its location panels.
+  viewNoOpenGL = 12,
+  viewOpenGLTooOld = 13,
+  locationNorth = 37,
+  locationSouth = 38,
+  locationEast = 39,
+  locationWest = 40,
+  locationAltitude = 41,
+  locationEyeAltitude = 42,
+  locationDistance = 43,
+  locationScale = 44,
+  locationEyeTitle = 349,
+  locationMouseTitle = 350,
   count = 400
 };
 }  // namespace keloview_text
