@@ -1,48 +1,155 @@
 #pragma once
-// The least of the main frame that the controls need: the frame holds a
-// counted reference to its active 3-D view and, around its menu loops, calls
-// the view's drawing switch with false on entering and true on leaving.
-// Controls make the same two calls through notify_menu_loop.
+// Kelo::CKeloFrameWnd: the main window of every GUI program on the library.
+// It holds the view, the status bar with its progress bar, the menu bar,
+// the tool bars and the registered panes, and hands commands, timers,
+// dropped files, registered window messages and the module queue's wake-up
+// to the module manager, which offers them to the modules in load order.
+//
+// The object is a window object of the platform layer (its messages,
+// timers and posted calls arrive through WindowProc); LoadFrame makes the
+// toolkit frame behind it. A frame made without a module manager is the
+// least frame controls and their tests use: it keeps the active view, the
+// dock manager and the pane and tool-bar lists, and routes nothing.
+//
+// Around its menu loops the frame calls the active view's drawing switch
+// with false on entering and true on leaving; controls make the same two
+// calls through notify_menu_loop.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "kernel/foundation/kelo_string.h"
 #include "platform/ui/window.h"
+#include "ui/framework/frame_status.h"
+#include "ui/framework/frame_title.h"
 #include "ui/keloview_export.h"
 
 class wxWindow;
+class wxFrame;
+class wxMenu;
+class wxUpdateUIEvent;
 
 namespace kwin {
 class CBasePane;
+class CCmdUI;
 class CDockablePane;
 class dock_manager;
-}
+}  // namespace kwin
 
 namespace Kelo {
 
+class CKeloFrameView;
+class CKeloModule;
+class CKeloModuleMgr;
 class IKeloPane;
 class IKeloOutputPane;
 class IKeloEnumOutputPaneListener;
 class CKeloPaneLayout;
+class handler_manager;
+class view3d;
 
-// The one operation of the drawing library's 3-D view called around menu
-// loops: drawing is held while a menu is open.
+// The operations of the drawing library's 3-D view the frame calls:
+// drawing is held while a menu is open, and idle time is handed on.
 class KELOVIEW_API active_view3d {
  public:
   virtual ~active_view3d();
   virtual void enable_drawing(bool enable) = 0;
+  virtual void on_idle() {}
 };
 
 class KELOVIEW_API CKeloFrameWnd : public kwin::CWnd {
  public:
+  // Window ids of the frame's parts: the classic ones less 0x9000, as the
+  // toolkit takes ids below 32767 only (pane ids count up from 0x6000).
+  static constexpr int view_id = 0x5900, status_bar_id = 0x5801, menu_bar_id = 0x5806;
+  // The message the module manager's queue wakes the frame with.
+  static constexpr kwin::UINT WM_MODULE_MESSAGE = 0x800A;
+  // Command routing codes: a command, and a request of its item's state.
+  static constexpr int CN_COMMAND = 0, CN_UPDATE_COMMAND_UI = -1;
+
   CKeloFrameWnd();
+  // Registers the frame with the manager (its frame, and the view's
+  // handler manager once the view exists).
+  explicit CKeloFrameWnd(CKeloModuleMgr& modules);
   ~CKeloFrameWnd() override;
+
+  // --- Creation.
+  // Makes the window: the view, the status bar, the modules' windows and
+  // menu bar; then the shortcut keys and the command line. False when the
+  // view, the status bar or a module failed, or the modules refused the
+  // command line: the program ends.
+  virtual bool LoadFrame(kwin::DWORD style = 0, wxFrame* parent = nullptr);
+  // The menu bar under the named node of the menu configuration; true and
+  // nothing made when the configuration has no menu bar.
+  virtual bool load_menubar(const char16_t* name);
+  // The tool bars of the menu configuration's "toolBars" section.
+  virtual bool load_toolbars();
+  // The view made in the window's creation; set before LoadFrame (a plain
+  // window otherwise).
+  void SetView(std::unique_ptr<CKeloFrameView> view);
+  CKeloFrameView* active_view() const { return m_view.get(); }
+  view3d* active_view_object() const;
+  handler_manager* handler_mgr() const;
+  CKeloModuleMgr* module_mgr() const { return m_modules; }
+  wxFrame* frame_window() const;
 
   void SetActiveView(std::shared_ptr<active_view3d> view) { m_activeView = std::move(view); }
   std::shared_ptr<active_view3d> GetActiveView() const { return m_activeView; }
   void OnEnterMenuLoop() { notify(false); }
   void OnExitMenuLoop() { notify(true); }
   kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
+
+  // --- Commands.
+  // The view, then the modules in load order. For a state request (code
+  // CN_UPDATE_COMMAND_UI with `ui`), a module that inhibits the command
+  // disables its menu item or tool-bar button whatever else answered.
+  virtual bool OnCmdMsg(unsigned id, int code, kwin::CCmdUI* ui = nullptr);
+  // The status-bar prompt of a command: the registration's guidance text,
+  // else the first line of its module's text; the idle text for the idle
+  // id; empty when there is none.
+  static constexpr unsigned idle_message_id = 57345;
+  virtual CKeloString GetMessageString(unsigned id) const;
+  // Shows a popup menu at a screen position, owned by the frame; false
+  // without a menu or window. Right alignment is left to the toolkit.
+  bool ShowPopupMenu(wxMenu* menu, int x, int y, bool rightAlign = false, bool topmost = false);
+  bool register_message_notify(CKeloModule* module, unsigned msg);
+
+  // --- Title.
+  void SetWindowTitle(const CKeloString& title);
+  void SetDocumentName(const CKeloString& name) { m_title.set_document(name); }
+  void UpdateModifiedMark(bool modified) { m_title.set_modified(modified); }
+  void ShowDocumentTitle(bool show) { m_title.show_document(show); }
+  bool IsDocumentTitleVisible() const { return m_title.document_visible(); }
+  const frame_title& title() const { return m_title; }
+  virtual void OnUpdateFrameTitle(bool addToTitle);
+
+  // --- Status bar.
+  frame_status& status() { return m_status; }
+  const frame_status& status() const { return m_status; }
+  bool ProgressBegin(const CKeloString& text, int range) { return m_status.ProgressBegin(text, range); }
+  bool ProgressEnd() { return m_status.ProgressEnd(); }
+  bool ProgressSetPos(int pos) { return m_status.ProgressSetPos(pos); }
+  bool ProgressSetRange(int range) { return m_status.ProgressSetRange(range); }
+  void UpdateIdleMessage() { m_status.UpdateIdleMessage(); }
+
+  // --- Focus: the window that has the focus now (or the one given) hands
+  // it to the view at the next idle update, if it still has it then.
+  void DelayFocusView(kwin::HWND window) { m_delayedFocus = window; }
+  void DelayFocusView();
+
+  // --- Idle, timers, dropped files, closing.
+  virtual void OnIdleUpdateCmdUI();
+  void OnTimer(std::uint64_t id);
+  void OnDropFiles(std::vector<CKeloString>& paths);
+  // The modules' OnPreCommand, then OnQueryTerminate; false: do not close.
+  bool QueryClose();
+  void OnEnable(bool enable);
+  void OnSysColorChange();
+  void OnWindowPosChanged();
+  // The window is being destroyed: the modules' destruction, then the
+  // layer definitions are saved.
+  virtual void OnDestroy();
 
   // Docking: the frame's window gets a manager of panes (made once, when
   // the frame has a window); null before. The close buttons of panes then
@@ -74,12 +181,32 @@ class KELOVIEW_API CKeloFrameWnd : public kwin::CWnd {
   void RemoveToolBar(kwin::CBasePane* toolBar);
   const std::vector<kwin::CBasePane*>& GetToolBars() const { return m_toolBars; }
 
+ protected:
+  // The window's creation after the toolkit frame exists: -1 fails it.
+  virtual int OnCreate();
+  // The program's arguments without its path; the toolkit's by default.
+  virtual std::vector<CKeloString> CommandLineArgs() const;
+
  private:
+  friend class kelo_frame_window;
   void notify(bool leaving);
+  void bind_module_queue();
+  void unbind_module_queue();
+  // The toolkit frame died (closed or destroyed from outside).
+  void window_gone();
+
+  CKeloModuleMgr* m_modules = nullptr;
+  std::unique_ptr<CKeloFrameView> m_view;
   std::shared_ptr<active_view3d> m_activeView;
   std::unique_ptr<kwin::dock_manager> m_dockManager;
   std::unique_ptr<CKeloPaneLayout> m_paneLayout;
   std::vector<kwin::CBasePane*> m_toolBars;
+  frame_status m_status;
+  frame_title m_title;
+  kwin::HWND m_delayedFocus;
+  std::function<void()> m_queueWake;
+  bool m_destroyed = false;
+  bool m_ownsWindow = false;
 };
 
 // The application's main frame; null when there is none. The frame

@@ -17,6 +17,7 @@
 
 namespace kwin {
 class CBasePane;
+class CCmdUI;
 class CMenu;
 struct WINDOWPOS;
 struct TREEITEM;
@@ -185,6 +186,12 @@ class KELOVIEW_API CKeloModule {
   // Routes a menu or tool-bar command; true when this module handled it.
   virtual bool OnCmdMsg(unsigned id, int code) {
     (void)id, (void)code;
+    return false;
+  }
+  // Gives the state of a command's item (enabled, checked); true when this
+  // module answered for it.
+  virtual bool OnUpdateCmdUI(kwin::CCmdUI& ui) {
+    (void)ui;
     return false;
   }
   virtual const KeloCommandNameDef* GetCommandNameDef() const;

@@ -37,6 +37,8 @@ bool CKeloModuleMgr::OnCreate() {
       }))
     return false;
   if (walk_until(m_modules, false, [](CKeloModule& m) { return m.OnInitToolBarImages(); })) return false;
+  // A menu bar that cannot be built leaves the frame without one.
+  if (CKeloFrameWnd* frame = GetMainFrame()) frame->load_menubar(u"menuBar");
   for (int pass = 0; pass < 2; ++pass)
     if (walk_until(m_modules, false, [pass](CKeloModule& m) { return m.OnPostCreate(pass); })) return false;
   notify(u"", u"", false);
@@ -78,6 +80,10 @@ bool CKeloModuleMgr::OnTimer(std::uint64_t id) {
 
 bool CKeloModuleMgr::OnCmdMsg(unsigned id, int code) {
   return walk_until(m_modules, true, [&](CKeloModule& m) { return m.OnCmdMsg(id, code); });
+}
+
+bool CKeloModuleMgr::OnUpdateCmdUI(kwin::CCmdUI& ui) {
+  return walk_until(m_modules, true, [&](CKeloModule& m) { return m.OnUpdateCmdUI(ui); });
 }
 
 void CKeloModuleMgr::OnIdleUpdateCmdUI() {

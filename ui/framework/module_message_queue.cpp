@@ -37,6 +37,11 @@ void module_message_queue::set_wake(std::function<void()> wake) {
   m_wake = std::move(wake);
 }
 
+std::function<void()> module_message_queue::wake() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_wake;
+}
+
 bool module_message_queue::post(CKeloModule* module, unsigned msg, std::uint64_t wParam, std::int64_t lParam) {
   if (!module) return false;
   std::lock_guard<std::mutex> guard(m_lock);

@@ -31,6 +31,7 @@ class KELOVIEW_API module_message_queue {
   // The wake-up; by default a toolkit event whose handler drains the queue
   // on the UI thread. Tests put their own in.
   void set_wake(std::function<void()> wake);
+  std::function<void()> wake() const;
 
  private:
   struct entry {

@@ -97,6 +97,7 @@ class KELOVIEW_API CKeloModuleMgr {
   bool OnQueryTerminate();
   bool OnTimer(std::uint64_t id);
   bool OnCmdMsg(unsigned id, int code);
+  bool OnUpdateCmdUI(kwin::CCmdUI& ui);
   void OnIdleUpdateCmdUI();
   bool IsCommandInhibited(unsigned command) const;
   void OnInitMenuPopup(kwin::CMenu* menu, unsigned index, int sysMenu);

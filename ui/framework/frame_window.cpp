@@ -1,0 +1,144 @@
+#include "ui/framework/frame_window.h"
+
+#include <wx/menu.h>
+
+#include "platform/ui/cmd_ui.h"
+#include "platform/ui/window_class.h"
+#include "ui/framework/frame_view.h"
+#include "ui/framework/frame_wnd.h"
+#include "ui/framework/kelo_app.h"
+#include "ui/framework/menu_ids.h"
+
+namespace Kelo {
+
+namespace {
+
+wxDEFINE_EVENT(EVT_FRAME_MODULE_WAKE, wxThreadEvent);
+
+// Menus and bars carry the registry's commands shifted into the toolkit's
+// range of ids.
+unsigned command_of(int id) { return command_of_toolkit_id(id); }
+
+CKeloString from_wx(const wxString& s) {
+  std::u16string out;
+  for (wxUniChar c : s) {
+    const unsigned cp = c.GetValue();
+    if (cp >= 0x10000) {
+      out.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(char16_t(cp));
+    }
+  }
+  return CKeloString(out.c_str(), int(out.size()));
+}
+
+}  // namespace
+
+kelo_frame_window::kelo_frame_window(CKeloFrameWnd& owner, wxWindow* parent, long style)
+    : wxFrame(parent, wxID_ANY, wxString(), wxDefaultPosition, wxSize(800, 600), style), m_owner(&owner) {
+  Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+    if (!m_owner || !m_owner->OnCmdMsg(command_of(e.GetId()), CKeloFrameWnd::CN_COMMAND)) e.Skip();
+  });
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+    kwin::CCmdUI ui(e);
+    ui.m_nID = command_of(e.GetId());
+    if (!m_owner || !m_owner->OnCmdMsg(ui.m_nID, CKeloFrameWnd::CN_UPDATE_COMMAND_UI, &ui)) e.Skip();
+  });
+  Bind(wxEVT_MENU_OPEN, &kelo_frame_window::on_menu_open, this);
+  Bind(wxEVT_MENU_CLOSE, &kelo_frame_window::on_menu_close, this);
+  Bind(wxEVT_MENU_HIGHLIGHT, &kelo_frame_window::on_menu_highlight, this);
+  Bind(wxEVT_DROP_FILES, [this](wxDropFilesEvent& e) {
+    if (!m_owner) return;
+    std::vector<CKeloString> paths;
+    for (int i = 0; i < e.GetNumberOfFiles(); ++i) paths.push_back(from_wx(e.GetFiles()[i]));
+    Raise();
+    m_owner->OnDropFiles(paths);
+  });
+  Bind(wxEVT_CLOSE_WINDOW, &kelo_frame_window::on_close, this);
+  Bind(wxEVT_QUERY_END_SESSION, &kelo_frame_window::on_query_end_session, this);
+  Bind(wxEVT_END_SESSION, [this](wxCloseEvent& e) {
+    // The session really ends: keep the layer definitions.
+    if (layer_manager_ptr& layers = layer_mgr()) layers->save();
+    e.Skip();
+  });
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+    if (m_owner) m_owner->OnIdleUpdateCmdUI();
+    e.Skip();
+  });
+  Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& e) {
+    if (m_owner) m_owner->OnSysColorChange();
+    e.Skip();
+  });
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    if (m_owner) m_owner->OnWindowPosChanged();
+    e.Skip();
+  });
+  Bind(wxEVT_MOVE, [this](wxMoveEvent& e) {
+    if (m_owner) m_owner->OnWindowPosChanged();
+    e.Skip();
+  });
+  Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+    // The focus goes on to the view.
+    CKeloFrameView* view = m_owner ? m_owner->active_view() : nullptr;
+    if (view && view->window()) view->window()->SetFocus();
+    else e.Skip();
+  });
+  Bind(EVT_FRAME_MODULE_WAKE, [this](wxThreadEvent&) {
+    if (m_owner) kwin::SendMessage(m_owner->GetSafeHwnd(), CKeloFrameWnd::WM_MODULE_MESSAGE, 0, 0);
+  });
+}
+
+kelo_frame_window::~kelo_frame_window() {
+  if (m_owner) m_owner->window_gone();
+}
+
+void kelo_frame_window::queue_wake() { wxQueueEvent(this, new wxThreadEvent(EVT_FRAME_MODULE_WAKE)); }
+
+bool kelo_frame_window::Enable(bool enable) {
+  const bool changed = wxFrame::Enable(enable);
+  if (changed && m_owner) m_owner->OnEnable(enable);
+  return changed;
+}
+
+void kelo_frame_window::on_menu_open(wxMenuEvent& e) {
+  if (m_owner) {
+    if (m_menuDepth++ == 0) kwin::SendMessage(m_owner->GetSafeHwnd(), kwin::WM_ENTERMENULOOP, 0, 0);
+    if (CKeloModuleMgr* modules = m_owner->module_mgr()) modules->OnInitMenuPopup(nullptr, 0, 0);
+  }
+  e.Skip();
+}
+
+void kelo_frame_window::on_menu_close(wxMenuEvent& e) {
+  if (m_owner && m_menuDepth > 0 && --m_menuDepth == 0) {
+    kwin::SendMessage(m_owner->GetSafeHwnd(), kwin::WM_EXITMENULOOP, 0, 0);
+    m_owner->status().SetMessageText(m_owner->GetMessageString(CKeloFrameWnd::idle_message_id));
+  }
+  e.Skip();
+}
+
+void kelo_frame_window::on_menu_highlight(wxMenuEvent& e) {
+  // The command's prompt; leaving the items shows the idle text again.
+  if (!m_owner) return e.Skip();
+  const int id = e.GetMenuId();
+  m_owner->status().SetMessageText(
+      m_owner->GetMessageString(id == wxID_NONE || id < 0 ? CKeloFrameWnd::idle_message_id : command_of(id)));
+}
+
+void kelo_frame_window::on_close(wxCloseEvent& e) {
+  if (m_owner && e.CanVeto() && !m_owner->QueryClose()) {
+    e.Veto();
+    return;
+  }
+  Destroy();
+}
+
+void kelo_frame_window::on_query_end_session(wxCloseEvent& e) {
+  if (m_owner && e.CanVeto() && !m_owner->QueryClose()) {
+    e.Veto();
+    return;
+  }
+  e.Skip();
+}
+
+}  // namespace Kelo
