@@ -110,20 +110,10 @@ BENCHMARK(BM_toolkit_fill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  kelo_bench::rerun_under_xvfb_without_display(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "controls_bench: the toolkit could not start\n");
-    return 1;
-  }
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double k = 0, r = 0;
-  if (reporter.find_pair("BM_control_frame", "BM_toolkit_fill", k, r))
-    std::printf("400x300 control frame %7.3f ms = %6.0f frames/s (target at least 200%s); toolkit fill alone %7.3f ms\n",
-                k, 1000.0 / k, 1000.0 / k >= 200 ? "" : ", below target", r);
-  benchmark::Shutdown();
-  wxEntryCleanup();
-  return 0;
+  return kelo_bench::run_gui_benchmarks(argc, argv, "controls_bench", [](kelo_bench::RatioReporter& reporter) {
+    double k = 0, r = 0;
+    if (reporter.find_pair("BM_control_frame", "BM_toolkit_fill", k, r))
+      std::printf("400x300 control frame %7.3f ms = %6.0f frames/s (target at least 200%s); toolkit fill alone %7.3f ms\n",
+                  k, 1000.0 / k, 1000.0 / k >= 200 ? "" : ", below target", r);
+  });
 }

@@ -141,22 +141,12 @@ BENCHMARK(BM_full_render)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  kelo_bench::rerun_under_xvfb_without_display(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "flex_grid_bench: the toolkit could not start\n");
-    return 1;
-  }
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double k = 0, r = 0;
-  if (reporter.find_pair("BM_render_1000000x100", "BM_render_100x100", k, r))
-    std::printf("render 1,000,000 x 100 %7.3f ms, 100 x 100 %7.3f ms: ratio %.2f (target about 1)\n", k, r, k / r);
-  if (reporter.find_pair("BM_focus_move_overlay", "BM_full_render", k, r))
-    std::printf("focus move with overlay %7.3f ms, full render %7.3f ms: %.0f %% of a full render\n", k, r,
-                100.0 * k / r);
-  benchmark::Shutdown();
-  wxEntryCleanup();
-  return 0;
+  return kelo_bench::run_gui_benchmarks(argc, argv, "flex_grid_bench", [](kelo_bench::RatioReporter& reporter) {
+    double k = 0, r = 0;
+    if (reporter.find_pair("BM_render_1000000x100", "BM_render_100x100", k, r))
+      std::printf("render 1,000,000 x 100 %7.3f ms, 100 x 100 %7.3f ms: ratio %.2f (target about 1)\n", k, r, k / r);
+    if (reporter.find_pair("BM_focus_move_overlay", "BM_full_render", k, r))
+      std::printf("focus move with overlay %7.3f ms, full render %7.3f ms: %.0f %% of a full render\n", k, r,
+                  100.0 * k / r);
+  });
 }

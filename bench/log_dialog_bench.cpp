@@ -98,23 +98,13 @@ BENCHMARK(BM_toolkit_repaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  kelo_bench::rerun_under_xvfb_without_display(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "log_dialog_bench: the toolkit could not start\n");
-    return 1;
-  }
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double open = 0, page = 0, ref = 0;
-  if (reporter.find_pair("BM_log_dialog_open", "BM_toolkit_repaint", open, ref))
-    std::printf("open with 100,000 messages %8.2f ms (target under 300 ms%s); plain repaint %.3f ms\n", open,
-                open < 300 ? "" : ", missed", ref);
-  if (reporter.find_pair("BM_log_dialog_page_down", "BM_toolkit_repaint", page, ref))
-    std::printf("page down %8.3f ms = %6.0f frames/s (target at least 30%s); plain repaint %.3f ms\n", page,
-                1000.0 / page, 1000.0 / page >= 30 ? "" : ", below target", ref);
-  benchmark::Shutdown();
-  wxEntryCleanup();
-  return 0;
+  return kelo_bench::run_gui_benchmarks(argc, argv, "log_dialog_bench", [](kelo_bench::RatioReporter& reporter) {
+    double open = 0, page = 0, ref = 0;
+    if (reporter.find_pair("BM_log_dialog_open", "BM_toolkit_repaint", open, ref))
+      std::printf("open with 100,000 messages %8.2f ms (target under 300 ms%s); plain repaint %.3f ms\n", open,
+                  open < 300 ? "" : ", missed", ref);
+    if (reporter.find_pair("BM_log_dialog_page_down", "BM_toolkit_repaint", page, ref))
+      std::printf("page down %8.3f ms = %6.0f frames/s (target at least 30%s); plain repaint %.3f ms\n", page,
+                  1000.0 / page, 1000.0 / page >= 30 ? "" : ", below target", ref);
+  });
 }

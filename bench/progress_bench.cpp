@@ -118,23 +118,13 @@ BENCHMARK(BM_surface_copy)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  kelo_bench::rerun_under_xvfb_without_display(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "progress_bench: the toolkit could not start\n");
-    return 1;
-  }
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double k = 0, r = 0;
-  if (reporter.find_pair("BM_progress_setpos", "BM_inline_clamp_shift", k, r))
-    std::printf("SetPos %6.2f ns per call (target under 20; %ld pumps for 10,000,000 positions, target about 1,000); "
-                "inline clamp and shift %6.2f ns\n",
-                k * 1e6 / positions, g_pumps, r * 1e6 / positions);
-  if (reporter.find_pair("BM_splash_compose_fading", "BM_surface_copy", k, r))
-    std::printf("splash frame while fading %6.3f ms (target under 5); 480x360 surface copy %6.3f ms\n", k, r);
-  benchmark::Shutdown();
-  wxEntryCleanup();
-  return 0;
+  return kelo_bench::run_gui_benchmarks(argc, argv, "progress_bench", [](kelo_bench::RatioReporter& reporter) {
+    double k = 0, r = 0;
+    if (reporter.find_pair("BM_progress_setpos", "BM_inline_clamp_shift", k, r))
+      std::printf("SetPos %6.2f ns per call (target under 20; %ld pumps for 10,000,000 positions, target about 1,000); "
+                  "inline clamp and shift %6.2f ns\n",
+                  k * 1e6 / positions, g_pumps, r * 1e6 / positions);
+    if (reporter.find_pair("BM_splash_compose_fading", "BM_surface_copy", k, r))
+      std::printf("splash frame while fading %6.3f ms (target under 5); 480x360 surface copy %6.3f ms\n", k, r);
+  });
 }

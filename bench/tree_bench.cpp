@@ -134,23 +134,13 @@ BENCHMARK(BM_toolkit_tree_build)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  kelo_bench::rerun_under_xvfb_without_display(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "tree_bench: the toolkit could not start\n");
-    return 1;
-  }
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double k = 0, r = 0;
-  if (reporter.find_pair("BM_tree_build", "BM_toolkit_tree_build", k, r))
-    std::printf("10,000 items built in %7.2f ms (target under 200%s); bare toolkit tree %7.2f ms (%.2f times)\n", k,
-                k < 200 ? "" : ", above target", r, k / r);
-  double p = 0;
-  if (reporter.find_pair("BM_tree_downward_pass", "BM_toolkit_tree_build", p, r))
-    std::printf("downward pass over 10,000 items %7.2f ms (target under 50%s)\n", p, p < 50 ? "" : ", above target");
-  benchmark::Shutdown();
-  wxEntryCleanup();
-  return 0;
+  return kelo_bench::run_gui_benchmarks(argc, argv, "tree_bench", [](kelo_bench::RatioReporter& reporter) {
+    double k = 0, r = 0;
+    if (reporter.find_pair("BM_tree_build", "BM_toolkit_tree_build", k, r))
+      std::printf("10,000 items built in %7.2f ms (target under 200%s); bare toolkit tree %7.2f ms (%.2f times)\n", k,
+                  k < 200 ? "" : ", above target", r, k / r);
+    double p = 0;
+    if (reporter.find_pair("BM_tree_downward_pass", "BM_toolkit_tree_build", p, r))
+      std::printf("downward pass over 10,000 items %7.2f ms (target under 50%s)\n", p, p < 50 ? "" : ", above target");
+  });
 }

@@ -1,11 +1,16 @@
 #pragma once
 // GUI benchmarks need a display: without one, the program starts itself again
 // under xvfb-run (96 dpi, like the GUI tests) and never returns here.
+// run_gui_benchmarks is the whole main of such a benchmark.
+#include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <wx/app.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "ratio_reporter.h"
 
 namespace kelo_bench {
 
@@ -21,6 +26,25 @@ inline void rerun_under_xvfb_without_display(int argc, char** argv) {
   execvp("xvfb-run", args.data());
   std::perror("xvfb-run");
   std::exit(1);
+}
+
+// A display, the toolkit, the benchmarks with the ratio reporter; then
+// summary(reporter) prints the figures beside their references.
+template <class Summary>
+int run_gui_benchmarks(int argc, char** argv, const char* name, Summary summary) {
+  rerun_under_xvfb_without_display(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    std::fprintf(stderr, "%s: the toolkit could not start\n", name);
+    return 1;
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  summary(reporter);
+  benchmark::Shutdown();
+  wxEntryCleanup();
+  return 0;
 }
 
 }  // namespace kelo_bench

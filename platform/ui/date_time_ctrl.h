@@ -9,10 +9,12 @@
 #include <string>
 
 #include "kernel/foundation/systime.h"
+#include "platform/ui/control_codes.h"
 #include "platform/ui/kwin_export.h"
 #include "platform/ui/window.h"
 
 class wxWindow;
+class wxDC;
 
 namespace kwin {
 
@@ -23,7 +25,6 @@ constexpr UINT DTN_DATETIMECHANGE = static_cast<UINT>(-759);
 constexpr UINT DTN_WMKEYDOWN = static_cast<UINT>(-744), DTN_FORMAT = static_cast<UINT>(-743),
                DTN_FORMATQUERY = static_cast<UINT>(-742);
 constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
-constexpr UINT OCM_NOTIFY = 0x204E, WM_CONTEXTMENU = 0x007B;
 constexpr DWORD DTS_UPDOWN = 0x1, DTS_SHOWNONE = 0x2, DTS_LONGDATEFORMAT = 0x4;
 // The id of the picker's spin child.
 constexpr int DTP_SPIN_ID = 1000;
@@ -48,6 +49,9 @@ struct NMDATETIMEWMKEYDOWN {
 };
 
 KWIN_API wxWindow* CreateDateTimePicker(wxWindow* parent, int id, const RECT& rect, DWORD style);
+// Draws the picker's fields (not its spin child) on a context of the
+// client's size; false for a window that is no picker.
+KWIN_API bool PaintDateTimePicker(HWND hwnd, wxDC& dc);
 
 class KWIN_API CDateTimeCtrl : public CWnd {
  public:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/gdi_objects.h"
+#include "platform/ui/control_codes.h"
 #include "platform/ui/kwin_export.h"
 #include "platform/ui/std_controls.h"
 #include "platform/ui/window.h"
@@ -40,21 +41,12 @@ constexpr int LVSIL_NORMAL = 0, LVSIL_SMALL = 1, LVSIL_STATE = 2;
 // Notifications.
 constexpr UINT NM_CLICK = static_cast<UINT>(-2), NM_DBLCLK = static_cast<UINT>(-3),
                NM_SETFOCUS = static_cast<UINT>(-7), NM_KILLFOCUS = static_cast<UINT>(-8),
-               NM_CUSTOMDRAW = static_cast<UINT>(-12), LVN_ITEMACTIVATE = static_cast<UINT>(-114),
+               LVN_ITEMACTIVATE = static_cast<UINT>(-114),
                LVN_KEYDOWN = static_cast<UINT>(-155), LVN_BEGINLABELEDITW = static_cast<UINT>(-175),
                LVN_ENDLABELEDITW = static_cast<UINT>(-176), LVN_GETDISPINFOW = static_cast<UINT>(-177);
-// Custom-draw stages and answers.
-constexpr DWORD CDDS_PREPAINT = 0x1, CDDS_POSTPAINT = 0x2, CDDS_ITEM = 0x10000, CDDS_SUBITEM = 0x20000,
-                CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT, CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
-constexpr LRESULT CDRF_DODEFAULT = 0, CDRF_NEWFONT = 0x2, CDRF_SKIPDEFAULT = 0x4, CDRF_NOTIFYPOSTPAINT = 0x10,
-                  CDRF_NOTIFYITEMDRAW = 0x20, CDRF_NOTIFYSUBITEMDRAW = 0x20;
 constexpr UINT CDIS_SELECTED = 0x1, CDIS_FOCUS = 0x10;
 constexpr UINT ODT_LISTVIEW = 102;
-// List messages a derived list may send itself.
-constexpr UINT WM_MEASUREITEM = 0x002C, WM_DRAWITEM = 0x002B;
 constexpr UINT VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_F2 = 0x71;
-constexpr UINT SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
-               SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7;
 
 struct list_column {
   std::u16string title;

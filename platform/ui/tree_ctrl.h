@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/ui/image_list.h"
+#include "platform/ui/control_codes.h"
 #include "platform/ui/kwin_export.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window.h"
@@ -52,15 +53,6 @@ constexpr DWORD TVS_EX_DOUBLEBUFFER = 0x4;
 constexpr int TVSIL_NORMAL = 0, TVSIL_STATE = 2;
 
 constexpr UINT TVN_BEGINDRAG = static_cast<UINT>(-456);
-constexpr UINT NM_CUSTOMDRAW = static_cast<UINT>(-12);
-constexpr DWORD CDDS_PREPAINT = 0x1, CDDS_POSTPAINT = 0x2, CDDS_ITEM = 0x10000,
-                CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT, CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
-constexpr LRESULT CDRF_DODEFAULT = 0x0, CDRF_NOTIFYPOSTPAINT = 0x10, CDRF_NOTIFYITEMDRAW = 0x20;
-
-// A control's own notification reflected back to it.
-constexpr UINT OCM_NOTIFY = 0x204E;
-constexpr UINT WM_SETREDRAW = 0x000B, WM_CONTEXTMENU = 0x007B;
-constexpr UINT SB_LINEUP = 0, SB_LINEDOWN = 1;
 
 struct TVITEM {
   UINT mask = 0;

@@ -34,14 +34,7 @@ KELOVIEW_API int InsertStringData(kwin::CComboBox& box, int index, const char16_
 KELOVIEW_API int AddStringData(kwin::CListBox& box, const char16_t* text, std::uintptr_t data);
 KELOVIEW_API int InsertStringData(kwin::CListBox& box, int index, const char16_t* text, std::uintptr_t data);
 
-struct MEASUREITEMSTRUCT {
-  kwin::UINT CtlType = 0;
-  kwin::UINT CtlID = 0;
-  kwin::UINT itemID = 0;
-  kwin::UINT itemWidth = 0;
-  kwin::UINT itemHeight = 0;
-  std::uintptr_t itemData = 0;
-};
+using kwin::MEASUREITEMSTRUCT;
 // Item height of a check-list box: its font's text height plus external
 // leading; nothing for a null window.
 KELOVIEW_API void OnMeasureItem_CheckListBox(kwin::CWnd* listBox, MEASUREITEMSTRUCT* mis);

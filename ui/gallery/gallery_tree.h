@@ -1,7 +1,6 @@
 #pragma once
 // The gallery's layers pane: a docked tree with check boxes, one group partly
-// checked. Kept in its own source file: the tree's platform header and the
-// list view's (which the dialogs bring in) name the same constants.
+// checked.
 #include <memory>
 #include <string>
 
