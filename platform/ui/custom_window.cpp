@@ -4,6 +4,7 @@
 #include <wx/dcclient.h>
 #include <wx/radiobut.h>
 
+#include "platform/ui/parent_frame.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
 
@@ -92,6 +93,7 @@ void custom_window::on_paint(wxPaintEvent&) {
   const HWND h = handle_of(this);
   if (object_of(h)) {
     send(WM_PAINT, 0, 0);
+    PaintChildFrames(this, dc);
   } else if (m_class.hbrBackground) {
     dc.SetBackground(wxBrush(wxColour(GetRValue(m_class.background), GetGValue(m_class.background),
                                       GetBValue(m_class.background))));

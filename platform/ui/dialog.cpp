@@ -15,6 +15,7 @@
 
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/foundation/syslog.h"
+#include "platform/ui/combo_window.h"
 #include "platform/ui/font_roles.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/date_time_ctrl.h"
@@ -205,6 +206,8 @@ wxWindow* make_control(wxWindow* parent, const dialog_item& item, const wxRect& 
   if (class_is(cls, 0, u"msctls_progress32")) return new wxGauge(parent, id, 100, pos, size);
   if (class_is(cls, 0, u"SysDateTimePick32"))
     return CreateDateTimePicker(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
+  if (class_is(cls, 0, combo_window_class))
+    return CreateComboWindow(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
   if (class_is(cls, 0, u"msctls_updown32"))
     return CreateSpinButton(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
   if (class_is(cls, 0, u"SysTabControl32"))
@@ -306,7 +309,7 @@ bool CDialog::Build(const std::uint8_t* data, std::size_t size, wxWindow* parent
     wxWindow* c = make_control(w, item, wxRect(r.left, r.top, std::max(r.width(), 0), std::max(r.height(), 0)));
     c->SetFont(font);
     // The template's rectangle holds even where the toolkit would size the control itself.
-    if (!class_is(item.window_class, CLASS_COMBOBOX, u"ComboBox")) c->SetSize(r.left, r.top, r.width(), r.height());
+    if (!class_is(item.window_class, CLASS_COMBOBOX, u"ComboBox") && !IsComboWindow(handle_of(c))) c->SetSize(r.left, r.top, r.width(), r.height());
     SetWindowStyleBits(handle_of(c), item.style & ~(WS_VISIBLE | WS_DISABLED), item.ex_style);
     if (item.style & WS_DISABLED) c->Disable();
     if (!(item.style & WS_VISIBLE)) c->Hide();

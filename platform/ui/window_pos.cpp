@@ -5,6 +5,7 @@
 #include <wx/popupwin.h>
 
 #include "platform/ui/font_roles.h"
+#include "platform/ui/parent_frame.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window.h"
 
@@ -101,7 +102,9 @@ bool SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
   if (flags & SWP_FRAMECHANGED) {
-    if (CWnd* object = object_of(hwnd)) object->WindowProc(0x0085 /* WM_NCPAINT */, 1, 0);
+    // A frame painted by the parent is repainted there.
+    if (!RedrawParentPaintedFrame(hwnd))
+      if (CWnd* object = object_of(hwnd)) object->WindowProc(0x0085 /* WM_NCPAINT */, 1, 0);
   }
   return true;
 }

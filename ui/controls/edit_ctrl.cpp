@@ -5,6 +5,7 @@
 
 #include "kernel/foundation/clipboard.h"
 #include "platform/ui/beep.h"
+#include "platform/ui/combo_window.h"
 
 namespace Kelo {
 
@@ -87,6 +88,12 @@ kwin::LRESULT CKeloEditCtrl::WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwi
 }
 
 void CKeloComboBox::OnInitOnce() {
+  if (kwin::IsComboWindow(GetSafeHwnd())) {
+    // Our combo box has an edit window of its own (none in a drop-down list).
+    const kwin::HWND edit = kwin::GetComboEdit(GetSafeHwnd());
+    if (edit) m_edit.SubclassWindow(edit);
+    return;
+  }
   // A drop-down list has no edit field.
   auto* combo = dynamic_cast<wxComboBox*>(GetWxWindow());
   if (!combo || (combo->GetWindowStyle() & wxCB_READONLY)) return;

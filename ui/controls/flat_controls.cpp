@@ -1,7 +1,13 @@
 #include "ui/controls/flat_controls.h"
 
+#include <wx/ctrlsub.h>
+#include <wx/window.h>
+
+#include <algorithm>
+
 #include "platform/ui/custom_window.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/parent_frame.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
@@ -14,8 +20,6 @@ namespace Kelo {
 using namespace kwin;
 
 namespace {
-
-constexpr UINT WM_MEASUREITEM = 0x002C;
 
 void frame(canvas& dc, const RECT& r, COLORREF c) {
   const CBrush b(c);
@@ -58,14 +62,37 @@ bool CKeloFlatComboEdit::OnStateChange(std::uint32_t clear, std::uint32_t set) {
 bool CKeloFlatComboBox::PreCreateWindow(CREATESTRUCT& cs) {
   if (!(cs.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) cs.style |= CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
   cs.style |= WS_CLIPCHILDREN;
+  // The system's combo box class is made as ours, which paints on the canvas.
+  std::u16string cls = cs.lpszClass;
+  for (char16_t& c : cls)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  if (cls == u"combobox") cs.lpszClass = combo_window_class;
   return CKeloCtrl_Base::PreCreateWindow(cs);
 }
 
+bool CKeloFlatComboBox::SubclassDlgItem(int id, const CWnd& parent) {
+  const HWND h = parent.GetDlgItem(id);
+  if (!IsComboWindow(h) && !ReplaceWithComboWindow(h, GetWindowStyle(h) | WS_CLIPCHILDREN)) return false;
+  return SubclassWindow(h);
+}
+
 void CKeloFlatComboBox::OnInitOnce() {
-  // The toolkit's combo box is one window with its edit field: its mouse and
-  // focus reach this object, the field's filter the edit control.
-  RouteControlEvents(GetSafeHwnd());
-  if (!m_keepEdit) m_edit.UseHandle(GetSafeHwnd());
+  const HWND self = GetSafeHwnd();
+  if (!IsComboWindow(self)) {
+    // The toolkit's combo box is one window with its edit field: its mouse
+    // and focus reach this object, the field's filter the edit control.
+    RouteControlEvents(self);
+    if (!m_keepEdit) m_edit.UseHandle(self);
+    return;
+  }
+  const HWND edit = GetComboEdit(self);
+  if (!edit) return;
+  // The field reaches up to the drop button and over the full height.
+  wxWindow* child = window_of(edit);
+  const RECT client = GetClientRect();
+  const wxPoint at = child->GetPosition();
+  child->SetSize(at.x, at.y, std::max(client.width() - at.x - 12, 1), std::max(client.height(), 1));
+  if (!m_keepEdit) m_edit.SubclassWindow(edit);
 }
 
 void CKeloFlatComboBox::measureItem(HWND window, MEASUREITEMSTRUCT& mis) {
@@ -160,10 +187,33 @@ LRESULT CKeloFlatComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PAINT:
       if (auto* dc = reinterpret_cast<canvas*>(wParam)) {
-        paint_frame(*dc, GetClientRect());
+        const RECT client = GetClientRect();
+        paint_frame(*dc, client);
+        if (!IsComboWindow(GetSafeHwnd())) return 1;
+        // The default painting with an empty clip region: its frame and
+        // button are clipped away, the selection field comes through
+        // DrawItem, which removes the clip region.
+        dc->SaveDC();
+        const RECT inner = deflated(client, 1);
+        dc->IntersectClipRect(RECT{inner.left, inner.top, inner.left, inner.bottom});
+        DefWindowProc(GetSafeHwnd(), WM_PAINT, wParam, 0);
+        dc->RestoreDC(-1);
         return 1;
       }
       break;
+    case OCM_DRAWITEM:
+      if (auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam); dis && dis->hDC) {
+        std::u16string text;
+        if (auto* items = dynamic_cast<wxItemContainer*>(GetWxWindow());
+            items && dis->itemID != static_cast<UINT>(-1) && dis->itemID < items->GetCount()) {
+          const wxString s = items->GetString(dis->itemID);
+          for (wxUniChar ch : s) text.push_back(static_cast<char16_t>(ch.GetValue()));
+        }
+        DrawItem(*dis->hDC, dis->rcItem, text, (dis->itemState & ODS_SELECTED) != 0,
+                 (dis->itemState & ODS_DISABLED) != 0, (dis->itemState & ODS_COMBOBOXEDIT) != 0);
+        return 1;
+      }
+      return 0;
     case WM_MEASUREITEM:
       if (auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) MeasureItem(*mis);
       return 1;
@@ -264,10 +314,11 @@ LRESULT CKeloFlatEditCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ERASEBKGND: return 1;
     case WM_NCPAINT:
-      // The layer hands over a context for the frame when it has one.
+      // The layer hands over a context for the frame when it has one, and
+      // the frame's outer rectangle (the entry sits one pixel inside it).
       if (auto* dc = reinterpret_cast<canvas*>(wParam == 1 ? 0 : wParam)) {
         const RECT w = GetWindowRect();
-        const RECT window{0, 0, w.width(), w.height()};
+        const RECT window = lParam ? *reinterpret_cast<const RECT*>(lParam) : RECT{0, 0, w.width(), w.height()};
         paint_frame(*dc, window, deflated(window, 1));
       }
       return 0;
@@ -283,6 +334,12 @@ LRESULT CKeloFlatEditCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     default: return CKeloFlatControl::WindowProc(msg, wParam, lParam);
   }
+}
+
+void CKeloFlatEditCtrl::OnInitOnce() {
+  CKeloFlatControl::OnInitOnce();
+  // The entry's own frame gives way to ours, painted from the parent.
+  SetParentPaintedFrame(GetSafeHwnd());
 }
 
 void CKeloFlatSpinButtonCtrl::PreSubclassWindow() {

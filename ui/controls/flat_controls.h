@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/combo_window.h"
+#include "platform/ui/control_codes.h"
 #include "platform/ui/item_boxes.h"
 #include "platform/ui/spin_ctrl.h"
 #include "platform/ui/std_controls.h"
@@ -28,21 +30,16 @@ struct KELOVIEW_API flat_colors {
   static flat_colors current();
 };
 
-// Combo box styles and notifications of the owner-drawn look.
-constexpr kwin::DWORD CBS_OWNERDRAWFIXED = 0x10, CBS_OWNERDRAWVARIABLE = 0x20, CBS_HASSTRINGS = 0x200;
-constexpr kwin::UINT CBN_DROPDOWN = 7, CBN_CLOSEUP = 8;
-constexpr kwin::UINT ODT_COMBOBOX = 3, ODS_COMBOBOXEDIT = 0x1000;
+using kwin::CBN_CLOSEUP;
+using kwin::CBN_DROPDOWN;
+using kwin::CBS_HASSTRINGS;
+using kwin::CBS_OWNERDRAWFIXED;
+using kwin::CBS_OWNERDRAWVARIABLE;
+using kwin::MEASUREITEMSTRUCT;
+using kwin::ODS_COMBOBOXEDIT;
+using kwin::ODT_COMBOBOX;
 constexpr kwin::DWORD SS_LEFTNOWORDWRAP = 0xC, SS_OWNERDRAW = 0xD, SS_EDITCONTROL = 0x2000, SS_ENDELLIPSIS = 0x4000,
                       SS_PATHELLIPSIS = 0x8000, SS_WORDELLIPSIS = 0xC000, SS_ELLIPSISMASK = 0xC000;
-
-struct MEASUREITEMSTRUCT {
-  kwin::UINT CtlType = 0;
-  kwin::UINT CtlID = 0;
-  kwin::UINT itemID = 0;
-  kwin::UINT itemWidth = 0;
-  kwin::UINT itemHeight = 0;
-  std::uintptr_t itemData = 0;
-};
 
 class CKeloFlatComboBox;
 
@@ -76,6 +73,9 @@ class KELOVIEW_API CKeloFlatComboBox : public CKeloCtrl_Base<CKeloFlatControl<kw
   int CompareItem() const { return 0; }
 
   bool PreCreateWindow(kwin::CREATESTRUCT& cs) override;
+  // Binds the dialog's combo box: a combo box of ours takes its place with
+  // the template's style, items and text.
+  bool SubclassDlgItem(int id, const kwin::CWnd& parent);
   kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
 
  protected:
@@ -108,6 +108,7 @@ class KELOVIEW_API CKeloFlatEditCtrl : public CKeloFlatControl<CKeloEditCtrl> {
   kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
 
  protected:
+  void OnInitOnce() override;
   void FrameChanged();
 
  private:

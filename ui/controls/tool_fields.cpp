@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "platform/ui/combo_window.h"
 #include "platform/ui/custom_window.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/font_roles.h"
@@ -27,7 +28,7 @@ using namespace kwin;
 
 namespace {
 
-constexpr DWORD CBS_DROPDOWN = 0x2, CBS_AUTOHSCROLL = 0x40, ES_AUTOHSCROLL_ = 0x80;
+constexpr DWORD ES_AUTOHSCROLL_ = 0x80;
 
 wxFont ui_wx_font() {
   LOGFONTW f;
@@ -208,31 +209,42 @@ LRESULT CKeloToolComboBoxCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
       CWnd::WindowProc(msg, wParam, lParam);
       RECT label, field;
       CalcExtent(label, field);
-      if (!m_combo.CreateEx(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                            field, GetSafeHwnd(), 1))
+      // Our combo box: the toolkit's own would not fit a field this small.
+      const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+      if (!m_combo.CreateEx(0, combo_window_class, u"", style, field, GetSafeHwnd(), 1))
         return -1;
       wxWindow* c = m_combo.GetWxWindow();
       c->SetFont(ui_wx_font());
+      const HWND combo = m_combo.GetSafeHwnd();
+      const RECT client = GetClientRect();
+      SetComboItemHeight(combo, -1, std::min(client.height() - 6, field.height()));
+      SetComboItemHeight(combo, 0, field.height());
+      SetComboDroppedHeight(combo, 200);
+      // The edit reaches down to one pixel above the box's bottom.
+      if (wxWindow* edit = window_of(GetComboEdit(combo))) {
+        const wxPoint at = edit->GetPosition();
+        edit->SetSize(at.x, at.y, edit->GetSize().x, std::max(c->GetSize().y - 1 - at.y, 1));
+      }
       c->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) { on_key(e); });
-      c->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& e) {
-        m_selected = false;
-        m_dropped = true;
-        e.Skip();
-      });
-      c->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) {
-        m_selected = true;
-        SelChange(false);  // the list's choice (CBN_SELENDOK)
-        e.Skip();
-      });
-      c->Bind(wxEVT_COMBOBOX_CLOSEUP, [this](wxCommandEvent& e) {
-        m_dropped = false;
-        if (!m_selected) show_last();  // closed without a choice (CBN_SELENDCANCEL)
-        e.Skip();
-      });
       centre_field();
       InitComboBoxItems();
       return 0;
     }
+    case WM_COMMAND:
+      if (LOWORD(wParam) != 1) break;
+      switch (HIWORD(wParam)) {
+        case CBN_DROPDOWN:
+          m_selected = false;
+          m_dropped = true;
+          return 0;
+        case CBN_CLOSEUP: m_dropped = false; return 0;
+        case CBN_SELENDOK:
+          m_selected = true;
+          SelChange(false);
+          return 0;
+        case CBN_SELENDCANCEL: show_last(); return 0;
+        default: return 0;
+      }
     case WM_PAINT: paint_label(GetSafeHwnd(), m_label, m_combo.GetWxWindow() && m_combo.IsWindowEnabled()); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SIZE: centre_field(); return 0;

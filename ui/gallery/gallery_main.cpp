@@ -426,6 +426,13 @@ class plates_and_fields : public Kelo::CKeloDialog {
     m_spin.SubclassDlgItem(2309, *this);
     m_edit.SetBuddySpin(&m_spin);
     m_static.SubclassDlgItem(2310, *this);
+    // Flat combo boxes: a drop-down list and one with an edit field, open.
+    m_kind.SubclassDlgItem(4701, *this);
+    m_unit.SubclassDlgItem(4702, *this);
+    for (const char16_t* k : {u"Polygon", u"Line", u"Point"}) m_kind.AddString(k);
+    m_kind.SetCurSel(0);
+    for (const char16_t* u : {u"m", u"cm", u"mm"}) m_unit.AddString(u);
+    m_unit.SetCurSel(1);
     m_date.create(at(2311), self, 2392);
     m_date.set_label(u"Start:");
     m_date.set_datetime(Kelo::systime(2024, 7, 1, 9, 30, 0, 0));
@@ -461,6 +468,7 @@ class plates_and_fields : public Kelo::CKeloDialog {
   Kelo::CKeloFlatEditCtrl m_edit;
   Kelo::CKeloFlatSpinButtonCtrl m_spin;
   Kelo::CKeloFlatStatic m_static;
+  Kelo::CKeloFlatComboBox m_kind, m_unit;
   Kelo::CKeloDateTimeCtrl m_date;
   Kelo::CKeloToolTipCtrl m_tip;
 };

@@ -4,13 +4,14 @@
 // last accepted value, a z-scale not in the list, silent updates before the
 // window exists, and the widths the fields ask for.
 #include <gtest/gtest.h>
-#include <wx/combobox.h>
+#include <wx/ctrlsub.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/uiaction.h>
 
 #include <vector>
 
+#include "platform/ui/combo_window.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tool_fields.h"
@@ -80,7 +81,7 @@ TEST(ToolFieldsGui, ScaleValueOfferedToTheParent) {
   scale->UpdateValue(static_cast<int>(0x80000000u));  // "none" changes nothing
   EXPECT_EQ(scale->Field().GetValue(), 50000);
   // The list: 1, 2 and 5 times the powers of ten from 1,000 to 10,000,000.
-  auto* combo = dynamic_cast<wxComboBox*>(scale->Field().ComboBox().GetWxWindow());
+  auto* combo = dynamic_cast<wxItemContainer*>(scale->Field().ComboBox().GetWxWindow());
   ASSERT_NE(combo, nullptr);
   ASSERT_EQ(combo->GetCount(), 15u);
   EXPECT_EQ(combo->GetString(0), "1,000");
@@ -116,6 +117,11 @@ TEST(ToolFieldsGui, ZScaleTakesValuesOutsideItsList) {
   auto* z = dynamic_cast<CKeloZScaleCmdItem*>(item.get());
   ASSERT_TRUE(item->CreateItem({5, 5, 205, 31}, h.parent.GetSafeHwnd(), 41));
   z->UpdateValue(1);
+  // The field is wide enough to show its longest entry.
+  wxWindow* edit = window_of(GetComboEdit(z->Field().ComboBox().GetSafeHwnd()));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_GE(edit->GetSize().x, edit->GetTextExtent("100").x);
+  EXPECT_GE(edit->GetSize().y, edit->GetCharHeight());
   type_and_press(z->Field(), u"7", WXK_RETURN);
   EXPECT_EQ(h.parent.offered, std::vector<int>{7});
   EXPECT_EQ(z->Field().GetValue(), 7);
