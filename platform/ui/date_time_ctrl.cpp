@@ -366,6 +366,11 @@ class date_time_window : public wxWindow, public own_procedure {
 
   void on_paint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
+    draw(dc);
+  }
+
+ public:
+  void draw(wxDC& dc) {
     dc.SetFont(GetFont());
     const wxSize size = GetClientSize();
     const bool enabled = IsEnabled();
@@ -406,6 +411,13 @@ date_time_window* picker_of(const CWnd& w) { return dynamic_cast<date_time_windo
 
 wxWindow* CreateDateTimePicker(wxWindow* parent, int id, const RECT& rect, DWORD style) {
   return new date_time_window(parent, id, rect, style);
+}
+
+bool PaintDateTimePicker(HWND hwnd, wxDC& dc) {
+  auto* p = dynamic_cast<date_time_window*>(window_of(hwnd));
+  if (!p) return false;
+  p->draw(dc);
+  return true;
 }
 
 std::u16string FormatDateTime(const std::u16string& format, const SYSTEMTIME& value) {

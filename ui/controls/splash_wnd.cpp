@@ -247,12 +247,16 @@ bool SplashImageContext::IsFading() const {
 }
 
 void SplashImageContext::FadeStep() {
-  for (auto& [module, entry] : m_images) entry.fade = std::min(entry.fade + 1, 255);
+  for (auto& [module, entry] : m_images) {
+    if (entry.has_image && entry.fade < 255) m_fadeMoved = true;
+    entry.fade = std::min(entry.fade + 1, 255);
+  }
 }
 
 void SplashImageContext::Compose() {
   const int w = m_size.cx, h = m_size.cy;
-  if (IsFading()) {
+  if (IsFading() || m_fadeMoved) {
+    m_fadeMoved = false;
     RestoreSplashImage();
     for (const auto& [module, entry] : m_images)
       if (entry.has_image && entry.image) BlendSplashImage(m_work, *entry.image, entry.fade, entry.row_offset);

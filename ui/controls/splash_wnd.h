@@ -79,6 +79,9 @@ class KELOVIEW_API SplashImageContext {
   std::map<const CKeloModule*, module_image> m_images;
   std::u16string m_version, m_build;
   bool m_linesFixed = false;
+  // A fade step moved a fade since the last composition: the last step
+  // (to 255) must be blended too, though nothing fades any more.
+  bool m_fadeMoved = false;
 };
 
 // Blends a 32-bit picture with alpha (rows bottom-up) onto a bottom-up

@@ -3,10 +3,14 @@
 // longitude limits, the hemisphere letters), the spin child stepping the
 // field, the change notification only when enabled, the valid flag refused
 // with the focus; and the labelled date-time control: its layout, its
-// change and right-click notifications and a value within the same minute.
+// change and right-click notifications and a value within the same minute;
+// the look of a latitude and a longitude field against a kept picture.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/uiaction.h>
 
 #include <cmath>
@@ -18,6 +22,7 @@
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
 #include "ui/controls/dms_input_ctrl.h"
+#include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
 using namespace Kelo;
@@ -242,4 +247,31 @@ TEST(DateTimeCtrlGui, LayoutNotificationsAndMinutes) {
   EXPECT_FALSE(dt.EnableWindow(false));
   EXPECT_FALSE(IsWindowEnabled(dt.label().GetSafeHwnd()));
   EXPECT_TRUE(dt.EnableWindow(true));
+}
+
+TEST(DmsInputGui, FieldsLook) {
+  owner_frame owner;
+  CKeloDmsInputCtrl lat(u"", u""), lon(u"", u"");
+  make_picker(lat, owner.hwnd(), 72, 0, {10, 10, 200, 32});
+  make_picker(lon, owner.hwnd(), 73, DTS_LONGDATEFORMAT, {10, 40, 200, 62});
+  lat.SetValue({deg(-35.5)});
+  lon.SetValue({deg(139.745)});
+  image_canvas c(190, 50);
+  c.FillSolidRect(RECT{0, 0, 190, 50}, RGB(255, 255, 255));
+  int top = 2;
+  for (CKeloDmsInputCtrl* field : {&lat, &lon}) {
+    wxBitmap shot(190, 22, 24);
+    {
+      wxMemoryDC mem(shot);
+      mem.SetBackground(*wxWHITE_BRUSH);
+      mem.Clear();
+      ASSERT_TRUE(PaintDateTimePicker(field->GetSafeHwnd(), mem));
+    }
+    const wxImage image = shot.ConvertToImage();
+    for (int y = 0; y < 22; ++y)
+      for (int x = 0; x < 190; ++x)
+        c.SetPixel(x, top + y, RGB(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)));
+    top += 25;
+  }
+  EXPECT_TRUE(kv_test::matches_golden(c, KELO_GUI_TEST_DATA, "dms_fields"));
 }

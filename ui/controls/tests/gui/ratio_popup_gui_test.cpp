@@ -2,7 +2,8 @@
 // windows: clamped values, typing into the inline editor with Enter and
 // Escape, the popup opened from the drop button, moved, cancelled and ended
 // by a press outside it, a parent that rewrites the value, and the
-// popupable edit's popup request and editing notifications.
+// popupable edit's popup request and editing notifications; the looks of
+// both in their states against a kept picture.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -17,6 +18,8 @@
 #include "platform/ui/window_ops.h"
 #include "ui/controls/popupable_edit.h"
 #include "ui/controls/ratio_ctrl.h"
+#include "ui/controls/mem_dc.h"
+#include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
 using namespace Kelo;
@@ -241,4 +244,48 @@ TEST(PopupableEditGui, PopupRequestAndEditing) {
   ASSERT_TRUE(edit.StartEdit());
   EXPECT_TRUE(edit.editor().GetStyle() & 0x2);
   edit.EndEdit(true);
+}
+
+// Rows of states, each control drawn on its own: normal, hovered over the
+// value, hovered over the button, dropped (popped up), disabled.
+TEST(RatioAndPopupableGui, StatesLook) {
+  pointer_restore pointer;
+  host h;
+  const int width = CKeloRatioCtrl::CalcWidth(u"Opacity");
+  image_canvas c(2 * width + 40, 5 * 28 + 10);
+  c.FillSolidRect(RECT{0, 0, c.width(), c.height()}, RGB(255, 255, 255));
+  const RECT where{10, 10, 10 + width, 32};
+  for (int state = 0; state < 5; ++state) {
+    CKeloRatioCtrl ratio;
+    ratio.SetLabel(u"Opacity");
+    ASSERT_TRUE(ratio.Create(where, h.parent.GetSafeHwnd(), 80 + state));
+    ratio.SetValue(0.4f);
+    image_canvas probe(width, 22);
+    ratio.paint_into(probe, SIZE{width, 22});  // the hit rectangles
+    if (state == 1) ratio.SendMessage(WM_MOUSEMOVE, 0, at(centre(ratio.value_rect())));
+    if (state == 2) ratio.SendMessage(WM_MOUSEMOVE, 0, at(centre(ratio.button_rect())));
+    if (state == 3) ratio.OpenPopup();
+    if (state == 4) ratio.EnableWindow(false);
+    c.SetViewportOrg(5, 5 + 28 * state);
+    ratio.paint_into(c, SIZE{width, 22});
+    kv_gui::pump(20);
+  }
+  h.parent.popup_answer = 1;
+  for (int state = 0; state < 5; ++state) {
+    CKeloPopupableEditCtrl edit;
+    ASSERT_TRUE(edit.create(WS_CHILD | WS_VISIBLE, RECT{10, 50, 10 + width, 72}, h.parent.GetSafeHwnd(), 90 + state));
+    edit.SetText(u"Gauge 12 (upstream)");
+    CKeloMemDC mem;
+    ASSERT_TRUE(mem.create(edit.GetSafeHwnd(), SIZE{width, 22}));
+    edit.draw_control(mem);  // the hit rectangles
+    if (state == 1) edit.SendMessage(WM_MOUSEMOVE, 0, at(centre(edit.value_rect())));
+    if (state == 2) edit.SendMessage(WM_MOUSEMOVE, 0, at(centre(edit.button_rect())));
+    if (state == 3) edit.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(centre(edit.button_rect())));
+    if (state == 4) edit.EnableWindow(false);
+    edit.draw_control(mem);
+    c.SetViewportOrg(0, 0);
+    c.BitBlt(width + 30, 5 + 28 * state, width, 22, &mem, 0, 0, SRCCOPY);
+    edit.EndPopup();
+  }
+  EXPECT_TRUE(kv_test::matches_golden(c, KELO_GUI_TEST_DATA, "ratio_and_popupable_states"));
 }

@@ -134,7 +134,7 @@ TEST(SplashGui, Picture) {
 }
 
 // Every frame of a wipe must be the picture blended afresh, whatever the
-// frames before it left on the work surface.
+// frames before it left on the work surface; the last one (fade 255) too.
 TEST(SplashGui, WipeFramesMatchThePictureBlendedAfresh) {
   module_scope modules;
   const auto lines = [](SplashImageContext& c) {
@@ -153,7 +153,7 @@ TEST(SplashGui, WipeFramesMatchThePictureBlendedAfresh) {
   for (int frame = 1; frame <= 255; ++frame) {
     c.FadeStep();
     c.Compose();
-    if (frame != 1 && frame != 2 && frame != 77 && frame != 128 && frame != 254) continue;
+    if (frame != 1 && frame != 2 && frame != 77 && frame != 128 && frame != 254 && frame != 255) continue;
     CKeloAlphaDC expected;
     ASSERT_TRUE(expected.create({480, 360}));
     GdiFlush();
