@@ -55,6 +55,13 @@ void CPlaneTwoSimUnit::SetDt(float x)
     cflLimitGrow = cflLimit * 0.0625f;
 }
 
+void CPlaneTwoSimUnit::MarkDischargeWritten()
+{
+    dischargeWritten = true;
+    if (sim)
+        sim->dischargeWritten = true;
+}
+
 void UnitDeleter::operator()(CPlaneTwoSimUnit *u) const { delete u; }
 
 // ---------------------------------------------------------------------------
@@ -305,6 +312,7 @@ int32_t CPlaneTwoSim::AddCellDischarge(int32_t i, int32_t j, float q)
     CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
     u->Touch();
     u->Rearm();
+    u->MarkDischargeWritten();
     u->cellDischarge[c] += q;
     return c;
 }
@@ -425,17 +433,30 @@ void CPlaneTwoSim::SetTargetTime(double t)
 
 void CPlaneTwoSim::FinishStep()
 {
-    const std::vector<CPlaneTwoSimUnit *> &list = StepList();
-    Flowcore::ForkParallelTasks();
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t> &r) {
-        Flowcore::ParallelTask task;
-        for (size_t n = r.begin(); n != r.end(); ++n) {
-            CPlaneTwoSimUnit &u = *list[n];
-            if (u.activity == kActivityComputed || u.computedThisStep)
-                std::fill_n(u.cellDischarge, kUnitSize, 0.0f);
-        }
-    });
-    Flowcore::JoinParallelTasks();
+    // Only units whose cellDischarge was written hold anything to clear; a
+    // unit that was not computed keeps its discharges, and its mark.
+    if (dischargeWritten) {
+        const std::vector<CPlaneTwoSimUnit *> &list = StepList();
+        const auto body = [&](const tbb::blocked_range<size_t> &r, bool kept) {
+            Flowcore::ParallelTask task;
+            for (size_t n = r.begin(); n != r.end(); ++n) {
+                CPlaneTwoSimUnit &u = *list[n];
+                if (!u.dischargeWritten)
+                    continue;
+                if (u.activity == kActivityComputed || u.computedThisStep) {
+                    std::fill_n(u.cellDischarge, kUnitSize, 0.0f);
+                    u.dischargeWritten = false;
+                } else {
+                    kept = true;
+                }
+            }
+            return kept;
+        };
+        Flowcore::ForkParallelTasks();
+        dischargeWritten = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), false, body,
+                                                [](bool a, bool b) { return a || b; });
+        Flowcore::JoinParallelTasks();
+    }
     for (auto &bc : bconds)
         bc->FinishStep();
 }
@@ -546,16 +567,27 @@ void CPlaneTwoSim::PrintSweptAwayLog()
     sweptAwayLog.clear();
 }
 
-const std::vector<CPlaneTwoSimUnit *> &CPlaneTwoSim::StepList()
+const std::vector<CPlaneTwoSimUnit *> &CPlaneTwoSim::MapOrderList()
 {
-    if (!stepListValid_ || stepListGeneration_ != unitGeneration || stepList_.size() != units.size()) {
-        stepList_.clear();
-        stepList_.reserve(units.size());
+    if (!stepListValid_ || stepListGeneration_ != unitGeneration || mapOrderList_.size() != units.size()) {
+        mapOrderList_.clear();
+        mapOrderList_.reserve(units.size());
         for (auto &[key, unit] : units)
-            stepList_.push_back(unit.get());
+            mapOrderList_.push_back(unit.get());
+        stepList_ = mapOrderList_;
+        std::sort(stepList_.begin(), stepList_.end(), [](const CPlaneTwoSimUnit *a, const CPlaneTwoSimUnit *b) {
+            const int32_t ja = a->Ju(), jb = b->Ju();
+            return ja != jb ? ja < jb : a->Iu() < b->Iu();
+        });
         stepListGeneration_ = unitGeneration;
         stepListValid_ = true;
     }
+    return mapOrderList_;
+}
+
+const std::vector<CPlaneTwoSimUnit *> &CPlaneTwoSim::StepList()
+{
+    MapOrderList();
     return stepList_;
 }
 
@@ -626,6 +658,7 @@ bool CPlaneTwoSim::StepOnce()
     // A copy: a boundary condition may create units during the step, and
     // those take part from the next step on.
     const std::vector<CPlaneTwoSimUnit *> list = StepList();
+    const std::vector<CPlaneTwoSimUnit *> growthOrder = MapOrderList();
     if (!stoppedEqMot && time >= timeOfStopCallingCalcEqMotAnyMore) {
         stoppedEqMot = true;
         for (CPlaneTwoSimUnit *u : list)
@@ -775,7 +808,7 @@ bool CPlaneTwoSim::StepOnce()
     }) || !wholePlane;
     unitsCreated = false;
     if (serialGrowth) {
-        for (CPlaneTwoSimUnit *u : list) {
+        for (CPlaneTwoSimUnit *u : growthOrder) {
             const uint8_t edges = u->wetEdges;
             if (!edges || u->activity != kActivityComputed)
                 continue;

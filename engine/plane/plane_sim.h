@@ -171,6 +171,9 @@ public:
     PrintLogSource printLogSource = nullptr;
     // Set when the growth pass or a caller created a unit.
     bool unitsCreated = false;
+    // Set when any unit's cellDischarge was written since FinishStep last
+    // cleared them; without it FinishStep has nothing to clear.
+    bool dischargeWritten = false;
     // In registration order; ids are indices.
     std::vector<std::unique_ptr<PlaneTwoBCond::CBCond>> bconds;
     std::vector<std::unique_ptr<CPlaneTwoWaterLevelGauge>> gauges;
@@ -179,6 +182,7 @@ public:
 
 private:
     std::vector<CPlaneTwoSimUnit *> stepList_;
+    std::vector<CPlaneTwoSimUnit *> mapOrderList_;
     uint64_t stepListGeneration_ = 0;
     bool stepListValid_ = false;
     bool Corners() const { return (equationMode & 6) == 6; }
@@ -186,9 +190,15 @@ private:
     void SetQaEnvMinus(bool flag);
     void RemoveUnit(uint64_t uid);
     bool StepOnce();
-    // The units in map order, kept between steps and made again only when
-    // a unit was created or removed.
+    // The units row by row (south to north, west to east), kept between
+    // steps and made again only when a unit was created or removed. The
+    // parallel passes take units in this order, so a task's neighbours are
+    // mostly the units just before and after it, whose edges are still in
+    // cache when the halo exchange reads them.
     const std::vector<CPlaneTwoSimUnit *> &StepList();
+    // The same units in map order, for the serial work whose order is the
+    // map's (creating units next to wet edges).
+    const std::vector<CPlaneTwoSimUnit *> &MapOrderList();
     // True when no enabled boundary condition changes the new state between
     // the depth update and the step check (fixed levels, angled borders).
     bool StepStateUntouchedByBConds() const;

@@ -15,12 +15,16 @@ using namespace PlaneTwo;
 void CTwoCellExchange::Move(CPlaneTwoSimUnit &from, int32_t cf, CPlaneTwoSimUnit &to, int32_t ct, float q)
 {
     if (moved != 0.0f) {
+        fromUnit->MarkDischargeWritten();
+        toUnit->MarkDischargeWritten();
         fromUnit->cellDischarge[fromCell] += moved;
         toUnit->cellDischarge[toCell] -= moved;
     }
     moved = 0.0f;
     if (q == 0.0f)
         return;
+    from.MarkDischargeWritten();
+    to.MarkDischargeWritten();
     from.cellDischarge[cf] -= q;
     to.cellDischarge[ct] += q;
     moved = q;

@@ -78,6 +78,8 @@ struct alignas(32) CPlaneTwoSimUnit {
     bool lossPending = false;
     // The last step check met a value that is not a finite number.
     bool nonFinite = false;
+    // cellDischarge was written since it was last cleared.
+    bool dischargeWritten = false;
     // Boundary conditions that hold a pointer to the unit: it is never removed.
     int32_t pins = 0;
     // Scratch of one step, each written by the unit's own task: the interior
@@ -139,6 +141,8 @@ struct alignas(32) CPlaneTwoSimUnit {
     void Touch() { if (!(flags & kUnitNoValidCell)) flags &= (uint8_t)~kUnitUntouched; }
     void KeepActive() { if (!(flags & kUnitNoValidCell)) flags |= kUnitKeepActive; }
     void Rearm() { countdown = 5; activity = kActivityComputed; }
+    // Every write to cellDischarge goes through here first.
+    void MarkDischargeWritten();
     // dt with its inverse and the wave-speed bounds derived from it.
     void SetDt(float dtNew);
     int32_t Iu() const { return UnitUidI(uid); }
