@@ -153,6 +153,22 @@ void gls_polyline::set_width(float width) { m_log.add("set_width", draw::arg(wid
 
 void gls_polyline::set_simplify(bool simplify) { m_log.add("set_simplify", std::to_string(int(simplify))); }
 
+void gls_polyline::set_close(bool closed) {
+  m_closed = closed;
+  m_log.add("set_close", std::to_string(int(closed)));
+}
+
+void gls_polyline::set_linestyle(const shape_line_style& style) {
+  m_style = style;
+  m_log.add("set_linestyle", std::to_string(style.code1) + " " + std::to_string(style.code2) + " " +
+                                 draw::describe(style.color));
+}
+
+void gls_polyline::clear() {
+  m_line.clear();
+  m_log.add("clear");
+}
+
 bool gls_polygon::create(bool three_d) {
   m_log.add("create", std::to_string(int(three_d)));
   return true;
@@ -175,6 +191,19 @@ bool gls_icon::create(const latlonalt& position, const point2i& offset) {
 
 bool gls_colored_linesegs::create(const latloncolor_line_t& line) {
   m_log.add("create", "points=" + std::to_string(line.size()));
+  return true;
+}
+
+bool gls_point::create(glsRenderOrder order, int32_t size) {
+  m_size = size;
+  m_log.add("create", std::to_string(int(order)) + " " + std::to_string(size));
+  return true;
+}
+
+bool gls_point::set_point(view3d* view, const latlonalt& position) {
+  attach(view);
+  m_point = position;
+  m_log.add("set_point", view_arg(view) + " " + draw::describe(position));
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "draw/glshape.h"
+#include "draw/gls_markers.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/geo/latlon_line.h"
 #include "kernel/xml/xml_value_forms.h"
@@ -81,10 +82,19 @@ class KELODRAW_API gls_polyline : public glshape {
   bool set_line(view3d* view, const latlon_line_t& line);
   void set_width(float width);
   void set_simplify(bool simplify);
+  // A closed line joins its last point to its first.
+  void set_close(bool closed);
+  void set_linestyle(const shape_line_style& style);
+  // Takes every point out; the drawable stays in its view.
+  void clear();
   const latlon_line_t& line() const { return m_line; }
+  bool closed() const { return m_closed; }
+  const shape_line_style& linestyle() const { return m_style; }
 
  private:
   latlon_line_t m_line;
+  bool m_closed = false;
+  shape_line_style m_style{0, 1, {0, 0, 0, 255}};
 };
 
 // One filled polygon, as used for highlights.
@@ -112,8 +122,15 @@ class KELODRAW_API gls_colored_linesegs : public glshape {
   bool create(const latloncolor_line_t& line);
 };
 
-class KELODRAW_API gls_point {
+// A marker at one position (created with its render order and size, placed
+// with set_point), and the static highlight markers.
+class KELODRAW_API gls_point : public gls_colored_marker_base {
  public:
+  bool create(glsRenderOrder order, int32_t size);
+  bool set_point(view3d* view, const latlonalt& position);
+  const latlonalt& point() const { return m_point; }
+  int32_t size() const { return m_size; }
+
   // A marker drawn around a position until the returned shape is released
   // or detached.
   static intrusive_ptr<glshape> create_highlight(view3d* view, const latlonalt& position, int32_t size,
@@ -122,6 +139,10 @@ class KELODRAW_API gls_point {
                                                  const color_4<unsigned char>& color, float width) {
     return create_highlight(view, latlonalt(position, 0.0), size, color, width);
   }
+
+ private:
+  latlonalt m_point{0, 0, 0};
+  int32_t m_size = 0;
 };
 
 }  // namespace Kelo

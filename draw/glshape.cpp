@@ -22,4 +22,9 @@ void glshape::set_level(int32_t level, uint32_t pane_mask) {
   m_log.add("set_level", std::to_string(level) + " " + std::to_string(pane_mask));
 }
 
+void glshape::set_pane_mask(uint32_t pane_mask) {
+  m_paneMask = pane_mask;
+  m_log.add("set_pane_mask", std::to_string(pane_mask));
+}
+
 }  // namespace Kelo

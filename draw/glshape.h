@@ -25,6 +25,9 @@ class KELODRAW_API glshape : public reference_counter_impl<glshape> {
   void set_color(float red, float green, float blue, float alpha);
   // Draw level and the mask of panes it shows in.
   void set_level(int32_t level, uint32_t pane_mask);
+  // The panes the drawable shows in, one bit per pane id.
+  void set_pane_mask(uint32_t pane_mask);
+  uint32_t pane_mask() const { return m_paneMask; }
 
   const draw::call_log& log() const { return m_log; }
   draw::call_log& log() { return m_log; }
@@ -40,6 +43,7 @@ class KELODRAW_API glshape : public reference_counter_impl<glshape> {
  private:
   view3d* m_view = nullptr;  // not owned
   bool m_visible = true;
+  uint32_t m_paneMask = 0xFFFFFFFFu;
 };
 
 }  // namespace Kelo

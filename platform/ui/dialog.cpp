@@ -388,9 +388,11 @@ std::intptr_t CDialog::DoModal() {
     }
     bytes.assign(res.data(), res.data() + res.size());
   }
+  // Set before the window is built: a dialog ended in its initialisation
+  // keeps the result it ended with.
+  m_nModalResult = -1;
   if (!Build(bytes.data(), bytes.size(), m_pParentWnd, true)) return -1;
   auto* w = static_cast<wxDialog*>(GetWxWindow());
-  m_nModalResult = -1;
   if (m_ending) {
     // Ended during its initialisation: never shown.
     DestroyWindow();

@@ -137,6 +137,9 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::locationScale, u"locationScale"},
     {keloview_text::locationEyeTitle, u"locationEyeTitle"},
     {keloview_text::locationMouseTitle, u"locationMouseTitle"},
+    // The UI manager's panes.
+    {177, u"propertyPaneCaption"},
+    {221, u"indexMapPaneCaption"},
 };
 
 const resource_initialize_data resource_data = {

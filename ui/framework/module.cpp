@@ -1,13 +1,22 @@
 #include "ui/framework/module.h"
 
+#include <wx/imaglist.h>
+
 #include "kernel/xml/path_conf.h"
 #include "ui/framework/keloview_resources.h"
+#include "ui/framework/module_images.h"
 #include "ui/framework/module_mgr.h"
+#include "ui/framework/toolbar_images.h"
+#include "ui/framework/ui_manager_module.h"
 
 namespace Kelo {
 
 CKeloModule::CKeloModule(const CKeloString& name, CKeloModuleMgr& mgr, const void* instance)
-    : m_name(name), m_mgr(mgr), m_instance(instance), m_moduleId(mgr.gen_module_id()) {
+    : m_name(name),
+      m_mgr(mgr),
+      m_instance(instance),
+      m_moduleId(mgr.gen_module_id()),
+      m_images(std::make_unique<wxImageList>()) {
   mgr.m_modules.push_back(this);
   mgr.m_byId[m_moduleId] = this;
   load_configurations();
@@ -33,6 +42,31 @@ void CKeloModule::load_configurations() {
 }
 
 CKeloFrameWnd* CKeloModule::frame() const { return m_mgr.GetMainFrame(); }
+CKeloUIManager* CKeloModule::ui_mgr() const { return m_mgr.ui_mgr(); }
+
+bool CKeloModule::OnCreate() { return load_default_image(); }
+
+bool CKeloModule::load_default_image() {
+  CKeloUIManager* ui = ui_mgr();
+  return !ui || ui->CreateModuleImageList(*m_images, GetDefaultImageData());
+}
+
+bool CKeloModule::OnInitToolBarImages() {
+  if (m_images->GetImageCount() == 0) return true;
+  // Each picture registered takes the next place in the shared collection.
+  static int registered = 0;
+  for (CommandImageDef* row = GetCommandImageDef(); row && row->image >= 0; ++row) {
+    if (row->command == 0) continue;
+    const wxBitmap picture = module_image(*m_images, row->image);
+    if (!picture.IsOk()) {
+      row->toolBarImage = -1;
+      continue;
+    }
+    command_images().set(row->command, picture);
+    row->toolBarImage = registered++;
+  }
+  return true;
+}
 unsigned CKeloModule::new_pane_id() { return m_mgr.new_pane_id(); }
 unsigned CKeloModule::new_control_id() { return m_mgr.new_control_id(); }
 std::uint64_t CKeloModule::allocate_timer() { return m_mgr.allocate_timer(this); }

@@ -6,6 +6,7 @@
 // else it does through the hooks below, which the manager calls over every
 // module; the defaults let a module override only what it needs.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kernel/data/view3d.h"
@@ -14,6 +15,8 @@
 #include "kernel/xml/configuration.h"
 #include "platform/ui/win_types.h"
 #include "ui/keloview_export.h"
+
+class wxImageList;
 
 namespace kwin {
 class CBasePane;
@@ -28,6 +31,7 @@ namespace Kelo {
 class CKeloFrameWnd;
 class CKeloModuleMgr;
 class CKeloPropertySheet;
+class CKeloUIManager;
 class image_buffer;
 class resource_mgr;
 
@@ -69,6 +73,10 @@ class KELOVIEW_API CKeloModule {
   CKeloModuleMgr& mgr() const { return m_mgr; }
   CKeloModuleMgr& GetModuleMgr() const { return m_mgr; }
   CKeloFrameWnd* frame() const;
+  // The built-in UI manager module; null before the manager made it.
+  CKeloUIManager* ui_mgr() const;
+  // 16 x 15 pictures from GetDefaultImageData, filled by OnCreate.
+  wxImageList& default_image_list() const { return *m_images; }
   unsigned module_id() const { return m_moduleId; }
   const void* resource_handle() const { return m_instance; }
   unsigned new_pane_id();
@@ -92,8 +100,11 @@ class KELOVIEW_API CKeloModule {
   // Hooks, in the order the manager's life cycle meets them.
   virtual void OnLoadModule();
   virtual bool OnPreCreate() { return true; }
-  virtual bool OnCreate() { return true; }
-  virtual bool OnInitToolBarImages() { return true; }
+  // Fills the default image list through the UI manager.
+  virtual bool OnCreate();
+  // Registers the pictures of the command image table for tool bars and
+  // menus.
+  virtual bool OnInitToolBarImages();
   virtual bool OnPostCreate(int pass) {
     (void)pass;
     return true;
@@ -201,6 +212,7 @@ class KELOVIEW_API CKeloModule {
 
  private:
   void load_configurations();
+  bool load_default_image();
 
   CKeloString m_name;
   CKeloModuleMgr& m_mgr;
@@ -208,6 +220,7 @@ class KELOVIEW_API CKeloModule {
   unsigned m_moduleId;
   xml::CConfiguration m_moduleConfig;
   xml::CConfiguration m_defaultModuleConfig;
+  std::unique_ptr<wxImageList> m_images;
 };
 
 }  // namespace Kelo

@@ -10,7 +10,7 @@
 #include "kernel/foundation/syslog.h"
 #include "kernel/xml/path_conf.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/framework/ui_manager_module.h"
+#include "ui/framework/ui_manager_impl.h"
 
 namespace Kelo {
 
@@ -72,7 +72,7 @@ CKeloModule* CKeloModuleMgr::load_module(const CKeloString& name) {
 
 bool CKeloModuleMgr::load_modules(const char16_t* const* names, std::size_t count) {
   if (!m_uiMgr) {
-    m_uiMgr = new CKeloUIManager(*this);
+    m_uiMgr = new CKeloUIManagerImpl(*this);
     add_module(m_uiMgr);
   }
   for (std::size_t i = 0; i < count; ++i) {

@@ -15,6 +15,7 @@
 #include "platform/ui/win_types.h"
 #include "ui/framework/command_registry.h"
 #include "ui/framework/module.h"
+#include "ui/framework/ui_manager_module.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {
@@ -70,7 +71,13 @@ class KELOVIEW_API CKeloModuleMgr {
   // Modules, in load order.
   const std::vector<CKeloModule*>& GetModules() const { return m_modules; }
   const std::vector<CKeloModule*>& modules() const { return m_modules; }
-  CKeloModule* ui_mgr() const { return m_uiMgr; }
+  CKeloUIManager* ui_mgr() const { return m_uiMgr; }
+  // Makes the module the UI manager and takes it over as add_module does;
+  // load_modules then makes none of its own.
+  void set_ui_mgr(CKeloUIManager* ui) {
+    m_uiMgr = ui;
+    add_module(ui);
+  }
   // Ignoring case; null for an empty name.
   CKeloModule* find_module(const char16_t* name) const;
   CKeloModule* find_module(unsigned id) const;
@@ -105,6 +112,9 @@ class KELOVIEW_API CKeloModuleMgr {
   void OnEnable(bool enable);
   void OnZScaleChanged(view3d_pane_id pane, int scale);
   int AddConfigPages(CKeloPropertySheet& sheet, kwin::TREEITEM* parent);
+  // The configuration dialog over the frame, once the running interactive
+  // operation agreed to end.
+  void open_config_dialog();
   std::int64_t WindowProc(unsigned msg, std::uint64_t wParam, std::int64_t lParam, bool& handled);
   void OnViewSize(unsigned type, int width, int height);
   void OnGetMinMaxInfo(kwin::MINMAXINFO* info);
@@ -184,7 +194,7 @@ class KELOVIEW_API CKeloModuleMgr {
   CKeloString m_pluginFolder;
   CKeloString m_ddeFolder;
   notify_fn m_notify;
-  CKeloModule* m_uiMgr = nullptr;
+  CKeloUIManager* m_uiMgr = nullptr;
   std::vector<CKeloModule*> m_modules;
   std::vector<CKeloModule*> m_owned;
   std::map<unsigned, CKeloModule*> m_byId;

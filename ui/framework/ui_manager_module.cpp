@@ -1,9 +1,10 @@
 #include "ui/framework/ui_manager_module.h"
 
-#include "ui/framework/keloview_resources.h"
-
 namespace Kelo {
 
-CKeloUIManager::CKeloUIManager(CKeloModuleMgr& mgr) : CKeloModule(u"uimgr", mgr, keloview_module()) {}
+CKeloUIManager::CKeloUIManager(const CKeloString& name, CKeloModuleMgr& mgr, const void* instance)
+    : CKeloModule(name, mgr, instance) {}
+
+CKeloUIManager::~CKeloUIManager() = default;
 
 }  // namespace Kelo

@@ -76,6 +76,7 @@ CKeloPropertyPanel::~CKeloPropertyPanel() = default;
 
 std::intptr_t CKeloPropertyPanel::DoModal() {
   register_surface_class();
+  m_cancelled = false;
   m_lpszTemplateName = 0;
   m_hDialogTemplate = panel_template(calc_win_size());
   const std::intptr_t result = CDialog::DoModal();
@@ -86,16 +87,29 @@ std::intptr_t CKeloPropertyPanel::DoModal() {
 POINT CKeloPropertyPanel::placement(const SIZE& size, const RECT& work) const {
   POINT p = m_at;
   if (m_alignment < 0) {
-    if (p.y + size.cy > work.bottom) p.y = std::max<int>(work.top, work.bottom - size.cy);
+    if (p.y + size.cy > work.bottom) p.y = work.bottom - size.cy;
   } else if (m_alignment == 0) {
     p = {std::min(m_rect.left, m_rect.right - size.cx), m_rect.bottom};
     if (p.y + size.cy > work.bottom) p.y = m_rect.top - size.cy;
   } else {
     p = {m_rect.right - 2, m_rect.top};
-    if (p.x + size.cx > work.right) p.x = m_rect.left - size.cx;
-    if (p.y + size.cy > work.bottom) p.y = std::max<int>(work.top, work.bottom - size.cy);
+    if (p.y + size.cy > work.bottom) p.y = m_rect.bottom - size.cy;
+    if (p.x + size.cx > work.right) p.x = m_rect.left - size.cx + 2;
   }
   return p;
+}
+
+COLORREF CKeloPropertyPanel::GetBackColor() const { return GetSysColor(COLOR_MENU); }
+
+bool CKeloPropertyPanel::is_prop_lost_focus(const RECT& rect) const {
+  const bool inside = m_lastPoint.x >= rect.left && m_lastPoint.x < rect.right && m_lastPoint.y >= rect.top &&
+                      m_lastPoint.y < rect.bottom;
+  return !m_cancelled && !inside;
+}
+
+void CKeloPropertyPanel::OnCancel() {
+  m_cancelled = true;
+  CKeloSyncActiveWnd<CKeloDialog>::OnCancel();
 }
 
 bool CKeloPropertyPanel::OnInitDialog() {
@@ -139,7 +153,7 @@ void CKeloPropertyPanel::lbuttondown_end(UINT, const POINT&) { EndDialog(IDCANCE
 
 void CKeloPropertyPanel::paint_into(CDC& dc) {
   const RECT client = m_surface.GetClientRect();
-  dc.FillSolidRect(client, GetSysColor(COLOR_MENU));
+  dc.FillSolidRect(client, GetBackColor());
   dc.SelectFont(uiConfig().UIFont().LogFont());
   on_paint(dc);
 }

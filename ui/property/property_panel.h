@@ -25,6 +25,13 @@ class KELOVIEW_API CKeloPropertyPanel : public CKeloSyncActiveWnd<CKeloDialog> {
   std::intptr_t DoModal() override;
   // Where the press that ended the panel happened (screen coordinates).
   kwin::POINT last_point() const { return m_lastPoint; }
+  // The panel's background: the menu colour.
+  kwin::COLORREF GetBackColor() const;
+  // True when the panel ended by a press outside it (not cancelled with Esc)
+  // that was also outside the rectangle (screen coordinates), such as the
+  // button that opened it.
+  bool is_prop_lost_focus(const kwin::RECT& rect) const;
+  bool cancelled() const { return m_cancelled; }
   // The window that paints and takes the mouse (the panel's whole client area).
   kwin::HWND surface() const { return m_surface.GetSafeHwnd(); }
   void invalidate(const kwin::RECT* rect = nullptr);
@@ -46,6 +53,7 @@ class KELOVIEW_API CKeloPropertyPanel : public CKeloSyncActiveWnd<CKeloDialog> {
 
  protected:
   bool OnInitDialog() override;
+  void OnCancel() override;
   kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
   // Paints the client area: the menu colour, the UI font, then on_paint.
   void paint_into(kwin::CDC& dc);
@@ -61,6 +69,7 @@ class KELOVIEW_API CKeloPropertyPanel : public CKeloSyncActiveWnd<CKeloDialog> {
     CKeloPropertyPanel& m_panel;
   };
 
+  bool m_cancelled = false;
   kwin::POINT m_at;
   kwin::RECT m_rect;
   int m_alignment = -1;  // -1: opened at a point

@@ -1,7 +1,8 @@
 # Writes OUT: a source that registers the library's pictures as binary
 # resources of its module: cursor_<id>.png as type "CURSORPNG" with that id,
 # pushpin.png as type "PNG" with id 100, progress_<id>.png as type "PNG" and
-# gz_<id>.gz (gzip members) as type "GZ" with their ids.
+# gz_<id>.gz (gzip members) as type "GZ" with their ids, bitmap_<id>.png as
+# type "#2" (bitmaps) with their ids.
 #   cmake -DRES_DIR=... -DOUT=... -P embed_pictures.cmake
 file(GLOB cursors ${RES_DIR}/cursor_*.png)
 list(SORT cursors)
@@ -35,6 +36,15 @@ foreach(path ${gz_members})
   string(REPLACE "gz_" "" id ${name})
   embed(${path} ${name})
   string(APPEND calls "  Kelo::register_binary_resource(module, ${id}u, \"GZ\", ${name}, sizeof ${name});\n")
+endforeach()
+# bitmap_<id>.png: image strips, registered as bitmaps (type "#2").
+file(GLOB bitmap_strips ${RES_DIR}/bitmap_*.png)
+list(SORT bitmap_strips)
+foreach(path ${bitmap_strips})
+  get_filename_component(name ${path} NAME_WE)
+  string(REPLACE "bitmap_" "" id ${name})
+  embed(${path} ${name})
+  string(APPEND calls "  Kelo::register_binary_resource(module, ${id}u, \"#2\", ${name}, sizeof ${name});\n")
 endforeach()
 file(WRITE ${OUT}.tmp "// Generated from ui/controls/res by embed_pictures.cmake.\n#include \"kernel/foundation/binary_resource.h\"\n\nnamespace {\n${arrays}}  // namespace\n\nvoid keloview_register_pictures(const void* module) {\n${calls}}\n")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

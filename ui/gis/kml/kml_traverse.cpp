@@ -1,0 +1,7 @@
+#include "ui/gis/kml/kml_traverse.h"
+
+namespace Kelo {
+
+IKeloKmlTraversable::~IKeloKmlTraversable() = default;
+
+}  // namespace Kelo

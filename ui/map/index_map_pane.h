@@ -1,0 +1,41 @@
+#pragma once
+// Kelo::CKeloIndexMapPane: the floating overview-map pane with its map
+// control, whose projections and overlays the UI manager's commands
+// ("projLatLon" ... "projReference") choose. Here the operations the UI
+// manager calls; the map control comes with the map tools, and until then
+// the UI manager's pane factory gives a stand-in.
+#include "kernel/foundation/kelo_string.h"
+#include "platform/ui/window.h"
+#include "ui/controls/kelo_pane.h"
+#include "ui/keloview_export.h"
+
+namespace Kelo {
+
+// The overview-map control: the window and whatever the map tools add.
+class KELOVIEW_API CKeloIndexMapCtrl : public kwin::CWnd {
+ public:
+  ~CKeloIndexMapCtrl() override;
+};
+
+class KELOVIEW_API CKeloIndexMapPane : public CKeloDockablePane {
+ public:
+  ~CKeloIndexMapPane() override;
+
+  // The map control's window id, set before the pane is made.
+  void set_map_ctrl_id(unsigned id) { m_ctrlId = id; }
+  unsigned map_ctrl_id() const { return m_ctrlId; }
+  virtual CKeloIndexMapCtrl& map_ctrl() = 0;
+  // The pane's commands; true when it handled the command.
+  virtual bool OnCmdMsg(unsigned id, int code) {
+    (void)id, (void)code;
+    return false;
+  }
+
+ protected:
+  explicit CKeloIndexMapPane(CKeloModule& module) : CKeloDockablePane(module) {}
+
+ private:
+  unsigned m_ctrlId = 0;
+};
+
+}  // namespace Kelo
