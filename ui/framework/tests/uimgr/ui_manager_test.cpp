@@ -96,7 +96,9 @@ TEST_F(UIManager, ModuleImageListsFromStripsAndCopies) {
     if (c.copyCount == 0) continue;
     EXPECT_EQ(pixels_of(list.GetBitmap(0)), pixels_of(own.GetBitmap(1)));
     EXPECT_EQ(pixels_of(list.GetBitmap(5)), pixels_of(own.GetBitmap(3)));
-    for (int i = 1; i < 5; ++i) EXPECT_TRUE(transparent(list.GetBitmap(i))) << i;
+    // Without a strip the places between the copies stay empty; with one
+    // they hold its pictures.
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(transparent(list.GetBitmap(i)), c.bitmap < 0) << i;
   }
 }
 
@@ -219,7 +221,7 @@ TEST_F(UIManager, IdleRefreshesThePanelsAtMostEvery30Milliseconds) {
   ui->add_value_panel(panel);
   ASSERT_TRUE(ui->OnCreate());
   // The location panels first, then the added one, all on the view.
-  EXPECT_EQ(view.panels.size(), 2u);
+  EXPECT_EQ(view.panels.size(), 3u);
   EXPECT_EQ(ui->value_panels().size(), 3u);
   struct tick {
     std::uint32_t now;
