@@ -52,7 +52,7 @@ bool CKeloModule::load_default_image() {
 }
 
 bool CKeloModule::OnInitToolBarImages() {
-  if (m_images->GetImageCount() == 0) return true;
+  if (image_count(*m_images) == 0) return true;
   // Each picture registered takes the next place in the shared collection.
   static int registered = 0;
   for (CommandImageDef* row = GetCommandImageDef(); row && row->image >= 0; ++row) {

@@ -38,6 +38,10 @@ void mask_grey(wxImage& image) {
 
 }  // namespace
 
+int image_count(const wxImageList& list) {
+  return list.GetSize() == wxSize(0, 0) ? 0 : list.GetImageCount();
+}
+
 bool load_bitmap_strip(const void* instance, int id, wxImage& strip) {
   if (id < 0) return false;
   const binary_resource res(instance, static_cast<unsigned>(id), RT_BITMAP);
@@ -73,7 +77,7 @@ bool build_module_image_list(wxImageList& target, const CKeloModule::CDefaultIma
     std::vector<std::pair<int, wxBitmap>> copies;
     for (unsigned i = 0; i < data.copyCount; ++i) {
       const int to = data.copies[i][0], from = data.copies[i][1];
-      if (to < 0 || !own || from < 0 || from >= own->GetImageCount()) continue;
+      if (to < 0 || !own || from < 0 || from >= image_count(*own)) continue;
       copies.emplace_back(to, own->GetBitmap(from));
     }
     for (const auto& [to, picture] : copies) target.Replace(to, picture);
@@ -83,9 +87,9 @@ bool build_module_image_list(wxImageList& target, const CKeloModule::CDefaultIma
 
 wxBitmap module_image(const wxImageList& list, int index) {
   const int base = index & 0xFFFF, overlay = index >= 0x10000 ? (index >> 16) & 0xFFFF : -1;
-  if (index < 0 || base >= list.GetImageCount()) return wxBitmap();
+  if (index < 0 || base >= image_count(list)) return wxBitmap();
   wxImage image = list.GetBitmap(base).ConvertToImage();
-  if (overlay < 0 || overlay >= list.GetImageCount()) return wxBitmap(image);
+  if (overlay < 0 || overlay >= image_count(list)) return wxBitmap(image);
   if (!image.HasAlpha()) image.InitAlpha();
   wxImage top = list.GetBitmap(overlay).ConvertToImage();
   if (!top.HasAlpha()) top.InitAlpha();
@@ -104,7 +108,7 @@ wxBitmap module_image(const wxImageList& list, int index) {
 }
 
 bool copy_to_icon_list(const wxImageList& source, kwin::CImageList& target) {
-  const int n = source.GetImageCount();
+  const int n = image_count(source);
   if (n <= 0) return false;
   int cx = 0, cy = 0;
   source.GetSize(0, cx, cy);

@@ -15,6 +15,9 @@ namespace Kelo {
 
 constexpr int module_image_width = 16, module_image_height = 15;
 
+// The number of images; 0 for a list not created yet.
+KELOVIEW_API int image_count(const wxImageList& list);
+
 // The strip of the resource; false when there is none or it does not decode.
 KELOVIEW_API bool load_bitmap_strip(const void* instance, int id, wxImage& strip);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/window_class.h"
+#include "ui/framework/control_ids.h"
 
 using namespace kwin;
 
@@ -20,7 +21,7 @@ class filler : public Base {
   bool make(kwin::CWnd& pane, unsigned id) {
     wxWindow* parent = pane.GetWxWindow();
     if (!parent) return false;
-    this->Attach(new wxWindow(parent, static_cast<int>(id), wxPoint(0, 0), parent->GetClientSize()));
+    this->Attach(new wxWindow(parent, toolkit_id_of_control(id), wxPoint(0, 0), parent->GetClientSize()));
     return true;
   }
   void fit(const SIZE& size) {

@@ -60,7 +60,7 @@ bool same(const latlon_line_t& a, const latlon_line_t& b) {
 
 // The icon of image `index` of a list; null when there is none.
 HICON icon_of(const wxImageList& list, int index) {
-  if (index < 0 || index >= list.GetImageCount()) return nullptr;
+  if (index < 0 || index >= image_count(list)) return nullptr;
   wxImage image = list.GetBitmap(index).ConvertToImage();
   if (!image.HasAlpha()) image.InitAlpha();
   const int w = image.GetWidth(), h = image.GetHeight();

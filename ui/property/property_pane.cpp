@@ -3,6 +3,7 @@
 #include <wx/window.h>
 
 #include "platform/ui/window_class.h"
+#include "ui/framework/control_ids.h"
 
 using namespace kwin;
 
@@ -19,7 +20,8 @@ bool CKeloPropertyPane::Create(const std::u16string& caption, const RECT& rect, 
 }
 
 bool CKeloPropertyPane::OnCreate() {
-  if (!m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{}, GetSafeHwnd(), static_cast<UINT>(m_ctrlId)))
+  if (!m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{}, GetSafeHwnd(),
+                     static_cast<UINT>(toolkit_id_of_control(static_cast<unsigned>(m_ctrlId)))))
     return false;
   // The grid is made without a client edge and draws in the UI font.
   return true;

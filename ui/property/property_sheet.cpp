@@ -16,6 +16,7 @@
 #include "ui/controls/kelo_dialog_template.h"
 #include "ui/controls/wx_layout_host.h"
 #include "ui/framework/keloview_resources.h"
+#include "ui/framework/module_images.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/property/property_page.h"
 
@@ -49,7 +50,7 @@ std::vector<std::uint8_t> plain_template(unsigned id) {
 
 // The picture of an image of a list, drawn 16 x 15 at a point.
 void draw_image(CDC& dc, const wxImageList* list, int index, int x, int y) {
-  if (!list || index < 0 || index >= list->GetImageCount()) return;
+  if (!list || index < 0 || index >= image_count(*list)) return;
   wxImage image = list->GetBitmap(index).ConvertToImage();
   if (!image.HasAlpha()) image.InitAlpha();
   const int w = std::min(image.GetWidth(), 16), h = std::min(image.GetHeight(), 15);
@@ -122,6 +123,12 @@ std::intptr_t CKeloPropertySheet::DoModal() {
   m_lpszTemplateName = 0;
   m_hDialogTemplate = std::move(bytes);
   const std::intptr_t result = CKeloDialog::DoModal();
+  // The pages' windows go with the run; the pages stay with their modules.
+  for (PageItem& item : m_pages)
+    if (item.page && item.page->sheet() == this) {
+      if (item.page->GetWxWindow()) item.page->DestroyWindow();
+      item.page->forget_sheet(this);
+    }
   m_hDialogTemplate.clear();
   m_hDialogTemplate.shrink_to_fit();
   return result;
@@ -339,7 +346,8 @@ void CKeloPropertySheet::on_sel_changed(HTREEITEM item) {
   if (target->page == m_currentPage) return;
   InvalidateRect(m_hWnd, nullptr, true);
   CKeloPropertyPage& page = *target->page;
-  if (!page.GetWxWindow() && !CreatePage(page)) return;
+  // A window left from an earlier run of a sheet is made again here.
+  if ((!page.GetWxWindow() || page.sheet() != this) && !CreatePage(page)) return;
   page.UpdateData(false);
   page.OnSetActive();
   page.GetWxWindow()->Show();

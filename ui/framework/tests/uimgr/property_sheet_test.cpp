@@ -199,12 +199,15 @@ TEST_F(PropertySheet, ApplyProtocol) {
     EXPECT_EQ(pages->a.applied, c.appliedA);
     EXPECT_EQ(pages->c.applied, c.appliedC);
     EXPECT_EQ(pages->b.applied, 0);
-    if (c.result == IDOK) EXPECT_FALSE(pages->a.IsModified() || pages->c.IsModified());
+    if (c.result == IDOK) {
+      EXPECT_FALSE(pages->a.IsModified() || pages->c.IsModified());
+    }
   }
 }
 
 TEST_F(PropertySheet, APageThatDoesNotReadBackKeepsTheSelection) {
   run([&](wxDialog*) {
+    select(pages->itemA);
     pages->a.fail = true;
     select(pages->itemB);
     EXPECT_EQ(sheet->current_page(), &pages->a);

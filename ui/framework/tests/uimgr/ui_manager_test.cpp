@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/geo/globe.h"
+#include "ui/framework/control_ids.h"
 #include "ui/framework/keloview_resources.h"
 #include "ui/framework/module_images.h"
 #include "ui/framework/shared_pane_factory.h"
@@ -92,7 +93,7 @@ TEST_F(UIManager, ModuleImageListsFromStripsAndCopies) {
     const CKeloModule::CDefaultImageData data{keloview_module(), c.bitmap, copies, c.copyCount};
     EXPECT_EQ(ui->CreateModuleImageList(list, data), c.result);
     if (!c.result) continue;
-    EXPECT_EQ(list.GetImageCount(), c.count);
+    EXPECT_EQ(image_count(list), c.count);
     if (c.copyCount == 0) continue;
     EXPECT_EQ(pixels_of(list.GetBitmap(0)), pixels_of(own.GetBitmap(1)));
     EXPECT_EQ(pixels_of(list.GetBitmap(5)), pixels_of(own.GetBitmap(3)));
@@ -149,7 +150,7 @@ TEST_F(UIManager, ModulesGetTheirImagesAndRegisterCommandPictures) {
   // A module without pictures keeps an empty list and registers nothing.
   CKeloModule plain(u"plain", mgr);
   ASSERT_TRUE(plain.OnCreate());
-  EXPECT_EQ(plain.default_image_list().GetImageCount(), 0);
+  EXPECT_EQ(image_count(plain.default_image_list()), 0);
   EXPECT_TRUE(plain.OnInitToolBarImages());
   EXPECT_EQ(plain.OnQueryItemImageIndex(41001), -1);
 }
@@ -409,7 +410,8 @@ TEST_F(UIManagerInFrame, MakesTheSharedPanes) {
   ASSERT_NE(pane.GetWxWindow(), nullptr);
   EXPECT_NE(ui->property_ctrl().GetWxWindow(), nullptr);
   EXPECT_GE(pane.ctrl_id(), static_cast<int>(CKeloModuleMgr::first_control_id));
-  EXPECT_EQ(ui->property_ctrl().GetDlgCtrlID(), pane.ctrl_id());
+  EXPECT_EQ(ui->property_ctrl().GetDlgCtrlID(), toolkit_id_of_control(static_cast<unsigned>(pane.ctrl_id())));
+  EXPECT_LT(ui->property_ctrl().GetDlgCtrlID(), 32767);
   EXPECT_EQ(pane.LayoutInfo(), PANE_LAYOUT_SECOND_GROUP);
   EXPECT_NE(pane.GetIcon(), nullptr);
   EXPECT_TRUE(pane.IsVisible());
