@@ -84,7 +84,8 @@ TEST(ModuleManager, PluginsLoadAndFaultyOnesAreSkippedWithAWarning) {
   EXPECT_EQ(record_of(*rec), "OnLoadModule;OnPreCreate;OnCreate;OnInitToolBarImages;OnPostCreate0;OnPostCreate1;arg one;");
   const KeloCommandInfo* open = mgr.FindCommandInfo(u"recorder", u"RecOpen");
   ASSERT_NE(open, nullptr);
-  EXPECT_EQ(open->id, 40000u);
+  // After the 21 commands of the UI manager, which registers first.
+  EXPECT_EQ(open->id, 40021u);
   EXPECT_EQ(open->module, rec);
   mgr.stop_dde_server();
 }
