@@ -10,6 +10,7 @@
 // tile name with a generated DEM or 64 x 64 BMP tile, so the loader reads,
 // parses and decodes as it would from files.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <wx/wx.h>
 
 #include <algorithm>
@@ -161,7 +162,17 @@ constexpr int frames_per_pass = 240;
 struct pass_figures {
   std::vector<double> ms;
   double triangles = 0, texels = 0;
+  double cpu_ms = 0;  // processor time of all the process's threads, per frame
 };
+
+// User and system time of the whole process (the GL rasteriser's threads
+// included), milliseconds: less sensitive to other loads than wall time.
+double process_cpu_ms() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
+         (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) * 1e-3;
+}
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -171,6 +182,7 @@ double percentile(std::vector<double> v, double p) {
 
 pass_figures pan_pass() {
   pass_figures f;
+  const double cpu0 = process_cpu_ms();
   for (int i = 0; i < frames_per_pass; ++i) {
     place(i);
     const auto t0 = std::chrono::steady_clock::now();
@@ -182,6 +194,7 @@ pass_figures pan_pass() {
   }
   f.triangles /= frames_per_pass;
   f.texels /= frames_per_pass;
+  f.cpu_ms = (process_cpu_ms() - cpu0) / frames_per_pass;
   return f;
 }
 
@@ -249,6 +262,8 @@ int main(int argc, char** argv) {
               percentile(streaming.ms, 0.5), percentile(streaming.ms, 0.95), smax, smax > 100 ? "  (off target)" : "");
   std::printf("empty frame (clear and swap): median %7.2f ms, 95th %7.2f ms\n", percentile(empty, 0.5),
               percentile(empty, 0.95));
+  std::printf("processor time per frame (all threads): resident %.2f ms, streaming %.2f ms\n", resident.cpu_ms,
+              streaming.cpu_ms);
   std::printf("per frame resident: %.0f triangles, %.0f texels bound; GPU cache %.1f MiB\n", resident.triangles,
               resident.texels, double(g_impl->last_stats().gpu_bytes) / (1 << 20));
   benchmark::Shutdown();

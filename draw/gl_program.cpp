@@ -59,6 +59,8 @@ bool gl_program::build(const char* vertex_source, const char* fragment_source, s
   return false;
 }
 
+// Light and height colour per vertex: a fragment then only samples its
+// picture, which keeps software rasterisers fast.
 const char* const terrain_vertex_shader = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -66,40 +68,36 @@ layout(location = 2) in vec2 a_uv;
 layout(location = 3) in float a_height;
 uniform mat4 u_mvp;
 uniform vec4 u_uv;  // scale x, y; offset x, y
-out vec3 v_normal;
-out vec2 v_uv;
-out float v_height;
-void main() {
-  gl_Position = u_mvp * vec4(a_position, 1.0);
-  v_normal = a_normal;
-  v_uv = a_uv * u_uv.xy + u_uv.zw;
-  v_height = a_height;
-}
-)";
-
-const char* const terrain_fragment_shader = R"(#version 330 core
-in vec3 v_normal;
-in vec2 v_uv;
-in float v_height;
-uniform sampler2D u_texture;
-uniform int u_textured;
 uniform int u_lighting;
 uniform vec3 u_base;
 uniform vec3 u_light;
 uniform float u_diffuse;
-out vec4 o_color;
+out vec2 v_uv;
+out vec3 v_tint;
+out float v_light;
 vec3 tint(float h) {
   if (h < 0.0) return u_base * 0.85;
   vec3 c = mix(u_base, vec3(0.56, 0.43, 0.27), clamp(h / 1500.0, 0.0, 1.0));
   return mix(c, vec3(0.96, 0.96, 0.96), clamp((h - 1500.0) / 2500.0, 0.0, 1.0));
 }
 void main() {
-  vec3 c = u_textured != 0 ? texture(u_texture, v_uv).rgb : tint(v_height);
-  if (u_lighting != 0) {
-    float d = max(dot(normalize(v_normal), u_light), 0.0);
-    c *= (1.0 - u_diffuse) + u_diffuse * d;
-  }
-  o_color = vec4(c, 1.0);
+  gl_Position = u_mvp * vec4(a_position, 1.0);
+  v_uv = a_uv * u_uv.xy + u_uv.zw;
+  v_tint = tint(a_height);
+  v_light = u_lighting != 0 ? (1.0 - u_diffuse) + u_diffuse * max(dot(a_normal, u_light), 0.0) : 1.0;
+}
+)";
+
+const char* const terrain_fragment_shader = R"(#version 330 core
+in vec2 v_uv;
+in vec3 v_tint;
+in float v_light;
+uniform sampler2D u_texture;
+uniform int u_textured;
+out vec4 o_color;
+void main() {
+  vec3 c = u_textured != 0 ? texture(u_texture, v_uv).rgb : v_tint;
+  o_color = vec4(c * v_light, 1.0);
 }
 )";
 

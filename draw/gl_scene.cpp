@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <numbers>
+#include <cstdio>
+#include <cstdlib>
 
 namespace Kelo::draw {
 
@@ -56,9 +58,33 @@ void gl_scene::draw(const gl_camera& camera, int width, int height, bool complet
   const double fovy = camera.fovy_degrees * std::numbers::pi / 180;
   m_tiles.clear();
   m_select.ground_height = m_terrain.drawn_max_height();
+  m_select.heights = [this](const datum_id& id, double& low, double& high) {
+    return m_terrain.known_heights(id, low, high);
+  };
   select_tiles(m_last, fovy, m_select, m_tiles);
   stats.selected = int(m_tiles.size());
   m_terrain.prepare(m_tiles, complete, m_items, stats);
+  if (getenv("KELO_GL_DIAG")) {
+    int lv[32] = {}, off[32] = {};
+    for (auto& it : m_items) {
+      lv[it.mesh->id.level()]++;
+      bool on = false;
+      const auto& v = it.mesh->vertices;
+      for (size_t k = 0; k + 2 < size_t(it.mesh->cells + 1) * (it.mesh->cells + 1) * 9; k += 9) {
+        double x, y;
+        if (m_last.project(it.mesh->centre + vec3{v[k], v[k + 1], v[k + 2]}, x, y) && x >= 0 && y >= 0 && x < width && y < height) { on = true; break; }
+      }
+      off[it.mesh->id.level()] += !on;
+    }
+    for (int i = 0; i < 21; ++i) if (lv[i]) fprintf(stderr, "L%d:%d/off%d ", i, lv[i], off[i]);
+    fprintf(stderr, "\n");
+  }
+  // Near tiles first: the depth test then spares the shading of what they hide.
+  const vec3 eye = m_last.eye;
+  std::sort(m_items.begin(), m_items.end(), [&](const terrain_draw_item& a, const terrain_draw_item& b) {
+    const vec3 da = a.mesh->centre - eye, db = b.mesh->centre - eye;
+    return dot(da, da) < dot(db, db);
+  });
   // The ground may have risen: near and far follow what was drawn.
   m_last = transform(camera, width, height);
 
@@ -68,7 +94,8 @@ void gl_scene::draw(const gl_camera& camera, int width, int height, bool complet
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);
+  // Ground faces away from the eye only on slopes nearer ground hides.
+  glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   if (!ready()) return;
 
@@ -101,6 +128,7 @@ void gl_scene::draw(const gl_camera& camera, int width, int height, bool complet
   }
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_CULL_FACE);
 
   if (m_settings.u8(0x34)) {
     const float offset = float(m_settings.u8(0x13)) * 2.0f / 65536.0f;

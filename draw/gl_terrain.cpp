@@ -1,6 +1,7 @@
 #include "draw/gl_terrain.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Kelo::draw {
 
@@ -77,6 +78,26 @@ terrain_cache::record& terrain_cache::at(const datum_id& id) {
     slot->id = id;
   }
   return *slot;
+}
+
+const terrain_cache::record* terrain_cache::find(const datum_id& id) const {
+  const auto it = m_records.find(key_of(id));
+  return it == m_records.end() ? nullptr : it->second.get();
+}
+
+bool terrain_cache::known_heights(const datum_id& id, double& low, double& high) const {
+  for (int l = int(id.level()); l >= 0; --l) {
+    const record* r = find(ancestor(id, l));
+    // Meshes of the bare ellipsoid say nothing: the data may be on its way.
+    if (!r || !r->vao || r->mesh_level < 0) continue;
+    // Finer data has peaks and pits the coarser samples miss.
+    const double margin = 0.3 * (r->mesh.max_height - r->mesh.min_height) +
+                          100 * std::max(std::fabs(m_options.mesh.vertical_scale), 1.0) * (int(id.level()) - l + 1);
+    low = r->mesh.min_height - margin;
+    high = r->mesh.max_height + margin;
+    return true;
+  }
+  return false;
 }
 
 void terrain_cache::free_mesh(record& r) {
@@ -199,7 +220,7 @@ terrain_cache::record* terrain_cache::texture_holder(const datum_id& id, bool co
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, px.width, px.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.rgba.data());
       glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

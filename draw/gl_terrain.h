@@ -79,6 +79,10 @@ class KELODRAW_API terrain_cache {
   bool has_pending() const { return m_pending; }
   // The nearest hit among the meshes drawn last frame.
   bool intersect(const vec3& origin, const vec3& direction, double& t) const;
+  // The displayed heights (metres) the ground of a tile spans, from the
+  // elevation data of the tile or its nearest ancestor built so far, with a
+  // margin for finer data; false when no elevation data has been seen there.
+  bool known_heights(const datum_id& id, double& low, double& high) const;
   // The highest displayed ground drawn last frame (metres).
   double drawn_max_height() const { return m_drawn_max_height; }
   void release_gl();
@@ -87,6 +91,7 @@ class KELODRAW_API terrain_cache {
  private:
   struct record;
   record& at(const datum_id& id);
+  const record* find(const datum_id& id) const;
   dem_data_ptr best_dem(const datum_id& id, bool complete, int& level);
   bool update_mesh(record& r, bool complete, bool mandatory, std::chrono::steady_clock::time_point deadline,
                    terrain_stats& stats);

@@ -128,7 +128,8 @@ tile_mesh build_tile_mesh(const datum_id& id, const dem_data* source, const tile
     }
   mesh.grid_index_count = uint32_t(mesh.indices.size());
   if (options.skirts) {
-    // The four edges, each walked so the skirt faces outwards.
+    // The four edges, each walked so the skirt's front (counter-clockwise,
+    // as the grid's seen from above) faces outwards.
     auto edge_vertex = [&](int side, int t) -> size_t {
       switch (side) {
         case 0: return size_t(t);                              // north, west to east
@@ -147,7 +148,7 @@ tile_mesh build_tile_mesh(const datum_id& id, const dem_data* source, const tile
       for (int t = 0; t < cells; ++t) {
         const uint32_t top0 = uint32_t(edge_vertex(side, t)), top1 = uint32_t(edge_vertex(side, t + 1));
         const uint32_t low0 = first + uint32_t(t), low1 = low0 + 1;
-        mesh.indices.insert(mesh.indices.end(), {top0, low0, top1, top1, low0, low1});
+        mesh.indices.insert(mesh.indices.end(), {top0, top1, low0, top1, low1, low0});
       }
     }
   }

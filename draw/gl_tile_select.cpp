@@ -29,6 +29,16 @@ struct frustum {
       if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) return true;
     return false;
   }
+  // All points further than margin beyond one plane.
+  bool outside(const vec3* points, int count, double margin) const {
+    for (const auto& p : plane) {
+      bool all = true;
+      for (int i = 0; i < count && all; ++i)
+        all = p[0] * points[i].x + p[1] * points[i].y + p[2] * points[i].z + p[3] < -margin;
+      if (all) return true;
+    }
+    return false;
+  }
 };
 
 // A sphere entirely beyond the horizon of the eye, for ground up to
@@ -87,12 +97,23 @@ void tile_bounding_sphere(const datum_id& id, double min_height, double max_heig
   radius += earth_radius * (1 - std::cos(span / 2)) + 1;
 }
 
+namespace {
+
+// Half a mesh cell seen from the eye at the tile's nearest point: how far the
+// cell's flat triangles may stray from ground sampled at their corners.
+double screen_error(const latlon_range& b, const gl_transform& transform, const latlonalt& eye_position,
+                    double fovy_radians, int cells, double low, double high) {
+  const double half_cell = b.height() * earth_radius / std::max(cells, 1) / 2;
+  const double distance = distance_to_tile(b, eye_position, transform.eye, low, high);
+  return half_cell * transform.height / (2 * distance * std::tan(fovy_radians / 2));
+}
+
+}  // namespace
+
 double tile_screen_error(const datum_id& id, const gl_transform& transform, double fovy_radians, int cells,
                          double ground_height) {
-  const latlon_range b = tile_bounds(id);
-  const double cell = b.height() * earth_radius / std::max(cells, 1);
-  const double distance = distance_to_tile(b, world_to_geodetic(transform.eye), transform.eye, 0, std::max(ground_height, 0.0));
-  return cell * transform.height / (2 * distance * std::tan(fovy_radians / 2));
+  return screen_error(tile_bounds(id), transform, world_to_geodetic(transform.eye), fovy_radians, cells, 0,
+                      std::max(ground_height, 0.0));
 }
 
 void select_tiles(const gl_transform& transform, double fovy_radians, const tile_select_options& options,
@@ -102,20 +123,44 @@ void select_tiles(const gl_transform& transform, double fovy_radians, const tile
   const latlonalt eye_position = world_to_geodetic(transform.eye);
   std::function<void(const datum_id&)> visit = [&](const datum_id& id) {
     if (stats) ++stats->visited;
-    vec3 c;
-    double r;
-    tile_bounding_sphere(id, options.min_height, options.max_height, c, r);
-    if (f.outside(c, r) || beyond_horizon(transform.eye, eye_position, c, r, options.ground_height)) {
+    double low = options.min_height, high = options.max_height;
+    // Where the error is measured from: the tile's own ground, else the
+    // highest ground drawn.
+    double error_low = 0, error_high = std::max(options.ground_height, 0.0);
+    if (options.heights && options.heights(id, low, high)) {
+      low = std::max(low, options.min_height);
+      high = std::min(std::max(high, low), options.max_height);
+      error_low = low;
+      error_high = high;
+    }
+    // The tile's box of ground: a 3 x 3 grid of its surface at both heights,
+    // with the bulge between the samples as a margin. A tight box matters
+    // at the view's edges, where a bounding sphere reaches far outside.
+    const latlon_range b = tile_bounds(id);
+    vec3 box[18];
+    vec3 c{};
+    for (int h = 0; h < 2; ++h)
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          const latlon p(b.min.lat + b.height() * i / 2, b.min.lon + b.width() * j / 2);
+          vec3& v = box[h * 9 + i * 3 + j];
+          v = geodetic_to_world(p, h ? high : low);
+          c = c + v;
+        }
+    c = c * (1.0 / 18);
+    const double bulge = earth_radius * (1 - std::cos(std::max(b.height(), b.width()) / 4)) + 1;
+    double r = 0;
+    for (const vec3& v : box) r = std::max(r, length(v - c));
+    r += bulge;
+    if (f.outside(c, r) || f.outside(box, 18, bulge) ||
+        beyond_horizon(transform.eye, eye_position, c, r, options.ground_height)) {
       if (stats) ++stats->culled;
       return;
     }
     const int level = int(id.level());
     if (level < max_level) {
-      const latlon_range b = tile_bounds(id);
-      const double cell = b.height() * earth_radius / std::max(options.cells, 1);
-      const double distance =
-          distance_to_tile(b, eye_position, transform.eye, 0, std::max(options.ground_height, 0.0));
-      const double error = cell * transform.height / (2 * distance * std::tan(fovy_radians / 2));
+      const double error =
+          screen_error(b, transform, eye_position, fovy_radians, options.cells, error_low, error_high);
       // Large tiles are split regardless: one mesh cannot follow the curve.
       if (error > options.error_limit || level < 1) {
         for (uint32_t dy = 0; dy < 2; ++dy)

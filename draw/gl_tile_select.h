@@ -1,7 +1,7 @@
 #pragma once
 // The quadtree walk that chooses which terrain tiles to draw: from the
 // grid's level-0 tiles down, a tile is split into its four children while
-// its screen-space error (a mesh cell's size seen from the eye, in pixels)
+// its screen-space error (half a mesh cell's size seen from the eye, pixels)
 // is above the limit and a deeper level is allowed. Tiles outside the view
 // frustum or behind the horizon are left out.
 #include "draw/kelodraw_export.h"
@@ -20,6 +20,10 @@ struct tile_select_options {
   double min_height = 0;      // displayed metres the ground spans at most (culling)
   double max_height = 9000;
   double ground_height = 0;   // highest ground seen so far: where the error is measured from
+  // The displayed heights a tile's ground spans, where known: tighter than
+  // min_height and max_height, so fewer tiles pass culling and the error is
+  // measured to the ground itself.
+  std::function<bool(const datum_id&, double& low, double& high)> heights;
 };
 
 struct tile_select_stats {
@@ -30,7 +34,8 @@ struct tile_select_stats {
 // Bounding sphere of a tile between two heights.
 KELODRAW_API void tile_bounding_sphere(const datum_id& id, double min_height, double max_height, vec3& centre, double& radius);
 
-// Screen-space error of a tile's mesh cell seen from the transform's eye.
+// Screen-space error of a tile's mesh: half a mesh cell seen from the
+// transform's eye at the tile's nearest ground.
 KELODRAW_API double tile_screen_error(const datum_id& id, const gl_transform& transform, double fovy_radians, int cells,
                          double ground_height);
 
