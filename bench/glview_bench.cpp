@@ -240,6 +240,9 @@ int main(int argc, char** argv) {
   std::printf("3-D view at %d x %d on %s (machine shared with other builds: figures vary)\n", width, height,
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   const pass_figures streaming = pan_pass();
+  // KELO_GLBENCH_FRAMES=1: each streaming frame's time, to find the slow ones.
+  if (std::getenv("KELO_GLBENCH_FRAMES"))
+    for (size_t i = 0; i < streaming.ms.size(); ++i) std::fprintf(stderr, "streaming frame %zu: %.1f ms\n", i, streaming.ms[i]);
   // Let the loaders finish, then pan again over resident tiles.
   for (int i = 0; i < 200 && g_datasets->is_loading(); ++i) wxMilliSleep(20);
   pan_pass();

@@ -46,7 +46,7 @@ void gl_overlay_set::clear() {
 std::vector<vec3> gl_overlay_set::world_vertices(const overlay_item& item, const ground_height& ground) const {
   std::vector<vec3> out;
   auto place = [&](const latlon& p, double alt) {
-    const double h = item.draped ? (ground ? ground(p) : 0.0) : alt;
+    const double h = item.draped ? (ground ? ground(p) : 0.0) + (item.relative ? alt : 0.0) : alt;
     out.push_back(geodetic_to_world(p, h));
   };
   const auto& pts = item.positions;
@@ -57,15 +57,15 @@ std::vector<vec3> gl_overlay_set::world_vertices(const overlay_item& item, const
   }
   const size_t n = pts.size();
   const size_t segments = item.closed && n > 2 ? n : (n ? n - 1 : 0);
-  if (n == 1) place(pts[0], 0);
+  if (n == 1) place(pts[0], pts[0].alt);
   for (size_t s = 0; s < segments; ++s) {
-    const latlon& a = pts[s];
-    const latlon& b = pts[(s + 1) % n];
+    const latlonalt& a = pts[s];
+    const latlonalt& b = pts[(s + 1) % n];
     const double span = std::max(std::fabs(b.lat - a.lat), std::fabs(b.lon - a.lon));
     const int pieces = std::clamp(int(std::ceil(span / std::max(m_step, 1e-9))), 1, 1024);
     for (int k = s == 0 ? 0 : 1; k <= pieces; ++k) {
       const double f = double(k) / pieces;
-      place(latlon(a.lat + (b.lat - a.lat) * f, a.lon + (b.lon - a.lon) * f), 0);
+      place(latlon(a.lat + (b.lat - a.lat) * f, a.lon + (b.lon - a.lon) * f), a.alt + (b.alt - a.alt) * f);
     }
   }
   return out;

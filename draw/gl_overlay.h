@@ -11,20 +11,10 @@
 
 #include "draw/gl_api.h"
 #include "draw/gl_camera.h"
+#include "draw/overlay_item.h"
 #include "kernel/geo/latlon.h"
 
 namespace Kelo::draw {
-
-struct overlay_item {
-  enum kind_type { line, points };
-  kind_type kind = line;
-  std::vector<latlonalt> positions;
-  bool draped = true;  // heights from the ground; else the positions' own altitudes
-  bool closed = false;
-  std::array<float, 4> colour{1, 1, 0, 1};
-  float width = 2;  // line width or point size, pixels
-  uint32_t pane_mask = ~0u;
-};
 
 // Displayed ground height (metres) at a position.
 using ground_height = std::function<double(const latlon&)>;

@@ -22,6 +22,7 @@ bool gl_scene::init(std::string& error) {
 void gl_scene::release() {
   m_terrain.release_gl();
   m_overlays.release_gl();
+  m_shape_overlays.release_gl();
   m_terrain_program.release();
   m_overlay_program.release();
 }
@@ -41,6 +42,7 @@ void gl_scene::set_settings(const view3d_settings& settings, double vertical_sca
   m_select.max_height = 9000 * std::max(vertical_scale, 1.0);
   m_select.min_height = -500 * std::max(vertical_scale, 1.0);
   m_overlays.invalidate();
+  m_shape_overlays.invalidate();
 }
 
 void gl_scene::set_data_level(int level) {
@@ -133,6 +135,7 @@ void gl_scene::draw(const gl_camera& camera, int width, int height, bool complet
   if (m_settings.u8(0x34)) {
     const float offset = float(m_settings.u8(0x13)) * 2.0f / 65536.0f;
     m_overlays.draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices);
+    m_shape_overlays.draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices);
   }
   glUseProgram(0);
   m_terrain.evict();

@@ -38,10 +38,13 @@ class KELODRAW_API gl_scene {
   void set_data_level(int level);
   terrain_cache& terrain() { return m_terrain; }
   gl_overlay_set& overlays() { return m_overlays; }
+  // The lines and points of the drawables attached to the view.
+  gl_overlay_set& shape_overlays() { return m_shape_overlays; }
   // Where draped overlays take their heights from.
   void set_ground(ground_height ground) {
     m_ground = std::move(ground);
     m_overlays.invalidate();
+    m_shape_overlays.invalidate();
   }
 
   // The transform this camera gives for a viewport of the size.
@@ -57,6 +60,7 @@ class KELODRAW_API gl_scene {
   gl_program m_overlay_program;
   terrain_cache m_terrain;
   gl_overlay_set m_overlays;
+  gl_overlay_set m_shape_overlays;
   ground_height m_ground;
   view3d_colors m_colors;
   view3d_settings m_settings;

@@ -19,6 +19,11 @@ datum_id ancestor(const datum_id& id, int level) {
 constexpr uint64_t request_interval = 120;
 // Records without GPU data are forgotten after this many frames unseen.
 constexpr uint64_t forget_after = 600;
+// Pictures uploaded per frame whatever the time budget.
+constexpr int min_texture_uploads = 2;
+// How many levels above a tile without any drawable ancestor the stand-in
+// built for it lies.
+constexpr int stand_in_levels = 3;
 
 }  // namespace
 
@@ -185,7 +190,9 @@ bool terrain_cache::update_mesh(record& r, bool complete, bool mandatory,
   return true;
 }
 
-terrain_cache::record* terrain_cache::texture_holder(const datum_id& id, bool complete) {
+terrain_cache::record* terrain_cache::texture_holder(const datum_id& id, bool complete,
+                                                     std::chrono::steady_clock::time_point deadline,
+                                                     terrain_stats& stats) {
   // Imagery first; land use only where no imagery block covers the tile.
   auto find = [&](auto* dataset, category_id cat, auto make_pixels) -> record* {
     if (!dataset) return nullptr;
@@ -210,6 +217,12 @@ terrain_cache::record* terrain_cache::texture_holder(const datum_id& id, bool co
         }
         continue;
       }
+      // Past the budget an ancestor's picture serves; a few uploads a frame
+      // go through regardless, so pictures keep arriving.
+      if (!complete && stats.texture_uploads >= min_texture_uploads && std::chrono::steady_clock::now() > deadline) {
+        m_pending = true;
+        continue;
+      }
       tile_pixels px = make_pixels(*tile);
       if (px.empty()) {
         r.texture_failed = true;
@@ -228,6 +241,7 @@ terrain_cache::record* terrain_cache::texture_holder(const datum_id& id, bool co
       r.texels = uint64_t(px.width) * uint64_t(px.height);
       r.texture_bytes = r.texels * 4 * 4 / 3;  // with the mipmaps
       m_gpu_bytes += r.texture_bytes;
+      ++stats.texture_uploads;
       return &r;
     }
     (void)covered;
@@ -240,6 +254,19 @@ terrain_cache::record* terrain_cache::texture_holder(const datum_id& id, bool co
               [this](const landuse_data& t) { return pixels_of_landuse(t, m_sources.colour); });
 }
 
+terrain_cache::record* terrain_cache::stand_in(const datum_id& id, bool complete,
+                                                std::chrono::steady_clock::time_point deadline,
+                                                terrain_stats& stats) {
+  for (int l = int(id.level()) - 1; l >= 0; --l) {
+    const auto it = m_records.find(key_of(ancestor(id, l)));
+    if (it != m_records.end() && it->second->vao) return it->second.get();
+  }
+  record& r = at(ancestor(id, std::max(int(id.level()) - stand_in_levels, 0)));
+  r.last_frame = m_frame;
+  update_mesh(r, complete, true, deadline, stats);
+  return r.vao ? &r : nullptr;
+}
+
 void terrain_cache::prepare(const std::vector<datum_id>& tiles, bool complete, std::vector<terrain_draw_item>& items,
                             terrain_stats& stats) {
   ++m_frame;
@@ -249,23 +276,43 @@ void terrain_cache::prepare(const std::vector<datum_id>& tiles, bool complete, s
   m_drawn_max_height = 0;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::microseconds(int64_t(m_options.budget_ms * 1000));
-  // Tiles with nothing to draw first: they are built whatever the budget.
-  std::vector<record*> order;
-  order.reserve(tiles.size());
+  // Tiles with a mesh draw with it (a better one is built within the
+  // budget); one without is built within the budget, else its nearest
+  // ancestor with a mesh draws in place of every chosen tile under it.
+  std::vector<record*> chosen;
+  std::vector<record*> stand_ins;
+  chosen.reserve(tiles.size());
   for (const datum_id& id : tiles) {
     record& r = at(id);
     r.last_frame = m_frame;
-    order.push_back(&r);
+    update_mesh(r, complete, false, deadline, stats);
+    if (r.vao) {
+      chosen.push_back(&r);
+    } else if (record* a = stand_in(id, complete, deadline, stats)) {
+      a->last_frame = m_frame;
+      if (std::find(stand_ins.begin(), stand_ins.end(), a) == stand_ins.end()) stand_ins.push_back(a);
+      m_pending = true;
+    }
   }
-  std::stable_partition(order.begin(), order.end(), [](const record* r) { return r->mesh_level == -2; });
-  for (record* r : order) {
-    update_mesh(*r, complete, r->mesh_level == -2, deadline, stats);
-    if (!r->vao) continue;
+  if (!stand_ins.empty()) {
+    std::vector<uint64_t> keys;
+    for (const record* a : stand_ins) keys.push_back(key_of(a->id));
+    std::sort(keys.begin(), keys.end());
+    auto covered = [&](const datum_id& id) {
+      for (int l = int(id.level()) - 1; l >= 0; --l)
+        if (std::binary_search(keys.begin(), keys.end(), key_of(ancestor(id, l)))) return true;
+      return false;
+    };
+    std::erase_if(chosen, [&](const record* r) { return covered(r->id); });
+    for (record* a : stand_ins)
+      if (!covered(a->id)) chosen.push_back(a);
+  }
+  for (record* r : chosen) {
     terrain_draw_item item;
     item.mesh = &r->mesh;
     item.vao = r->vao;
     item.index_count = GLsizei(r->mesh.indices.size());
-    if (const record* holder = texture_holder(r->id, complete)) {
+    if (const record* holder = texture_holder(r->id, complete, deadline, stats)) {
       item.texture = holder->texture;
       item.texels = holder->texels;
       const int d = int(r->id.level() - holder->id.level());

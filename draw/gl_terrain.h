@@ -95,9 +95,12 @@ class KELODRAW_API terrain_cache {
   dem_data_ptr best_dem(const datum_id& id, bool complete, int& level);
   bool update_mesh(record& r, bool complete, bool mandatory, std::chrono::steady_clock::time_point deadline,
                    terrain_stats& stats);
-  bool update_texture(record& r, bool complete, bool mandatory, std::chrono::steady_clock::time_point deadline,
-                      terrain_stats& stats);
-  record* texture_holder(const datum_id& id, bool complete);
+  record* texture_holder(const datum_id& id, bool complete, std::chrono::steady_clock::time_point deadline,
+                         terrain_stats& stats);
+  // The nearest ancestor with a mesh, drawn while a tile has none; built
+  // (a few levels up, so it stands in for many) when no ancestor has one.
+  record* stand_in(const datum_id& id, bool complete, std::chrono::steady_clock::time_point deadline,
+                   terrain_stats& stats);
   void free_mesh(record& r);
   void free_texture(record& r);
 

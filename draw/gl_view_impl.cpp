@@ -90,6 +90,7 @@ glview_impl::glview_impl(handler_manager* handlers) : m_handlers(handlers) {
 }
 
 glview_impl::~glview_impl() {
+  forget_shapes();
   if (m_canvas) {
     if (make_current()) {
       m_scene.release();
@@ -160,7 +161,9 @@ void glview_impl::apply_sources() {
   if (m_dem) {
     // Cut draped lines at the finest elevation cell.
     const int finest = std::max(m_dem->level_count(m_dem_category) - 1, 0);
-    m_scene.overlays().set_drape_step(36.0 / double(uint64_t(1) << finest) * std::numbers::pi / 180 / 32);
+    const double step = 36.0 / double(uint64_t(1) << finest) * std::numbers::pi / 180 / 32;
+    m_scene.overlays().set_drape_step(step);
+    m_scene.shape_overlays().set_drape_step(step);
   }
 }
 
@@ -205,6 +208,7 @@ bool glview_impl::draw_window(bool swap) {
   const size2i size = client_size();
   if (size.cx <= 0 || size.cy <= 0) return false;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  collect_shapes();
   m_scene.draw(m_camera, size.cx, size.cy, false, m_stats);
   draw_panels(size.cx, size.cy);
   if (swap) m_canvas->SwapBuffers();
@@ -260,6 +264,7 @@ bool glview_impl::render(view3d_surface& surface, const size2i& size, int) {
   } else if (!fbo.bind(w, h)) {
     return false;
   }
+  collect_shapes();
   m_scene.draw(m_camera, w, h, true, m_stats);
   draw_panels(w, h);
   glFinish();

@@ -10,6 +10,7 @@
 
 #include "draw/gl_panels.h"
 #include "draw/gl_scene.h"
+#include "draw/gl_shape_registry.h"
 #include "draw/gl_view.h"
 #include "kernel/data/dem_data.h"
 
@@ -20,7 +21,7 @@ namespace Kelo::draw {
 
 class gl_canvas;
 
-class KELODRAW_API glview_impl final : public glview {
+class KELODRAW_API glview_impl final : public glview, public shape_registry {
  public:
   explicit glview_impl(handler_manager* handlers);
   ~glview_impl() override;
@@ -77,6 +78,12 @@ class KELODRAW_API glview_impl final : public glview {
   bool pick(const view3d_point& point, latlonalt& position, view3d_pane_id pane) const override;
   double pixels_to_metres(double pixels, view3d_pane_id pane) const override;
 
+  // shape_registry (draw/gl_view_shapes.cpp)
+  void shape_attached(glshape* shape) override;
+  void shape_changed(glshape* shape) override;
+  void shape_detached(glshape* shape) override;
+  size_t shape_count() const { return m_shapes.size(); }
+
   // The drawing side, for the canvas and tests.
   gl_scene& scene() { return m_scene; }
   const scene_stats& last_stats() const { return m_stats; }
@@ -97,6 +104,9 @@ class KELODRAW_API glview_impl final : public glview {
   void apply_sources();
   gl_transform current_transform() const;
   double ground_at(const latlon& p) const;
+  // Hands the attached drawables' geometry to the scene.
+  void collect_shapes();
+  void forget_shapes();
 
   mutable std::atomic<int> m_refs{0};
   handler_manager* m_handlers;
@@ -126,6 +136,8 @@ class KELODRAW_API glview_impl final : public glview {
   view3d_zscale_changed_handler* m_zscale_handler = nullptr;
   intrusive_ptr<dem_dataset_interface> m_dem;
   mutable dem_cache m_ground_cache;
+  std::vector<glshape*> m_shapes;  // attached, not owned: they leave when destroyed
+  std::vector<overlay_item> m_shape_geometry;
 
   friend class gl_canvas;
 };

@@ -176,6 +176,30 @@ bool gls_compound::finish(view3d* view, bool redraw) {
   return true;
 }
 
+void gls_compound::geometry(std::vector<draw::overlay_item>& out) const {
+  auto add = [&](const latlonalt_line_t& line, int32_t altitude_mode, const gls_color& colour, int32_t width,
+                 bool closed) {
+    if (line.size() < 2) return;
+    draw::overlay_item item;
+    item.positions.assign(line.begin(), line.end());
+    item.draped = altitude_mode != gls_altitude_absolute;
+    item.relative = altitude_mode == gls_altitude_relative;
+    item.closed = closed;
+    item.colour = {colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f, colour.alpha / 255.0f};
+    item.width = float(std::max(width, 1));
+    out.push_back(std::move(item));
+  };
+  for (const auto& l : m_polylines)
+    if (l.style.visible) add(l.line, l.style.altitude_mode, l.style.line_color, l.style.line_width, l.style.closed != 0);
+  for (const auto& p : m_polygons) {
+    if (!p.style.visible) continue;
+    // Outlines only; without an outline the boundary takes the fill colour.
+    const gls_color& colour = p.style.outline || !p.style.fill ? p.style.line_color : p.style.fill_color;
+    add(p.outer, p.style.altitude_mode, colour, p.style.line_width, true);
+    for (const auto& hole : p.holes) add(hole, p.style.altitude_mode, colour, p.style.line_width, true);
+  }
+}
+
 const void* gls_compound::hittest(const gls_hittest_info& info) const {
   // Icons and texts are hit within the tolerance of their position, lines
   // within the tolerance of one of their points.

@@ -76,6 +76,8 @@ class KELODRAW_API gls_compound : public glshape {
   void clear();
   // Hands the items to the view; the compound shows there until detached.
   bool finish(view3d* view, bool redraw = false);
+  // Its visible polylines and polygon outlines as lines.
+  void geometry(std::vector<draw::overlay_item>& out) const override;
   // The identity of the first item hit, null when none.
   const void* hittest(const gls_hittest_info& info) const;
 

@@ -3,10 +3,12 @@
 // drawable is counted through Kelo::intrusive_ptr and logs every call made on
 // it (draw/call_log.h).
 #include <cstdint>
+#include <vector>
 
 #include "draw/call_log.h"
 #include "draw/gls_styles.h"
 #include "draw/kelodraw_export.h"
+#include "draw/overlay_item.h"
 #include "kernel/foundation/intrusive_ptr.h"
 
 namespace Kelo {
@@ -29,13 +31,17 @@ class KELODRAW_API glshape : public reference_counter_impl<glshape> {
   void set_pane_mask(uint32_t pane_mask);
   uint32_t pane_mask() const { return m_paneMask; }
 
+  // The lines and points a GL view draws for the drawable while it is
+  // attached and visible; none by default.
+  virtual void geometry(std::vector<draw::overlay_item>& out) const;
+
   const draw::call_log& log() const { return m_log; }
   draw::call_log& log() { return m_log; }
 
  protected:
   glshape() = default;
   // Called by finish: the drawable shows in that view until detached.
-  void attach(view3d* view) { m_view = view; }
+  void attach(view3d* view);
   view3d* view() const { return m_view; }
 
   draw::call_log m_log;

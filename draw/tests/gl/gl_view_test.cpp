@@ -10,6 +10,7 @@
 
 #include "draw/gl_view.h"
 #include "draw/gl_view_impl.h"
+#include "draw/glshape.h"
 #include "draw/tests/dem_tiles.h"
 #include "draw/tests/gl/reference_image.h"
 #include "kernel/data/dataset_manager.h"
@@ -329,6 +330,65 @@ TEST(GlViewSettings, FramebufferFlagIsReadAtCreationAndRecordKeptWhole) {
   EXPECT_FALSE(on.view->create(on.frame, nullptr, nullptr, view3d_colors(), nullptr, too_old));
   EXPECT_FALSE(create_glview(nullptr)->create(nullptr, nullptr, nullptr, view3d_colors(), nullptr, too_old));
   EXPECT_FALSE(too_old);
+}
+
+// A drawable handing one closed red line, shown in the panes of its mask.
+class ring_shape : public glshape {
+ public:
+  std::vector<latlonalt> ring;
+  uint32_t mask = ~0u;
+  void show_in(view3d* view) { attach(view); }
+  void geometry(std::vector<draw::overlay_item>& out) const override {
+    draw::overlay_item item;
+    item.positions = ring;
+    item.closed = true;
+    item.colour = {1, 0, 0, 1};
+    item.pane_mask = mask;
+    out.push_back(item);
+  }
+};
+
+TEST_F(GlView, AttachedDrawableIsDrawnWhileVisibleInItsPanesUntilDetached) {
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, data.shape.centre, 0, 50 * deg, 30 * deg, 45000);
+  const latlon c = data.shape.centre;
+  const double d = 0.09 * deg;
+  intrusive_ptr<ring_shape> shape(new ring_shape);
+  shape->ring = {latlonalt(c.lat - d, c.lon - d, 0), latlonalt(c.lat - d, c.lon + d, 0),
+                 latlonalt(c.lat + d, c.lon + d, 0), latlonalt(c.lat + d, c.lon - d, 0)};
+  auto red_at_vertices = [&](const picture& p) {
+    int found = 0;
+    for (const auto& v : shape->ring) {
+      view3d_point pt;
+      if (!on.view->project(latlonalt(v, data.shape(v)), pt, view3d_active_pane)) continue;
+      bool red = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int x = pt.x + dx, y = pt.y + dy;
+          if (x >= 0 && y >= 0 && x < width && y < height)
+            red |= p.red(x, y) > 200 && p.green(x, y) < 60 && p.blue(x, y) < 60;
+        }
+      found += red;
+    }
+    return found;
+  };
+  EXPECT_EQ(red_at_vertices(on.render()), 0);
+  shape->show_in(on.view.get());
+  EXPECT_EQ(red_at_vertices(on.render()), 4);  // draped: on the cone's flanks
+  shape->set_visible(false);
+  EXPECT_EQ(red_at_vertices(on.render()), 0);
+  shape->set_visible(true);
+  shape->mask = 1u << view3d_wide_map_pane;  // another pane only
+  EXPECT_EQ(red_at_vertices(on.render()), 0);
+  shape->mask = 1u;
+  EXPECT_EQ(red_at_vertices(on.render()), 4);
+  shape->detach();
+  EXPECT_EQ(red_at_vertices(on.render()), 0);
+
+  // A drawable still attached when the view goes is let go of.
+  shape->show_in(on.view.get());
+  on.view = glview_ptr();
+  EXPECT_FALSE(shape->is_attached());
 }
 
 }  // namespace

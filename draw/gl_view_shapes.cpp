@@ -1,0 +1,50 @@
+// The drawables attached to the GL view: kept by address while attached,
+// asked for their geometry on every frame, so changes made to them show at
+// the next redraw.
+#include <algorithm>
+
+#include "draw/gl_view_impl.h"
+#include "draw/glshape.h"
+
+namespace Kelo::draw {
+
+void glview_impl::shape_attached(glshape* shape) {
+  if (std::find(m_shapes.begin(), m_shapes.end(), shape) == m_shapes.end()) m_shapes.push_back(shape);
+  redraw();
+}
+
+void glview_impl::shape_changed(glshape*) { redraw(); }
+
+void glview_impl::shape_detached(glshape* shape) {
+  const auto it = std::find(m_shapes.begin(), m_shapes.end(), shape);
+  if (it == m_shapes.end()) return;
+  m_shapes.erase(it);
+  redraw();
+}
+
+void glview_impl::forget_shapes() {
+  // The drawables outlive the view: they must not call it back.
+  const std::vector<glshape*> shapes = std::move(m_shapes);
+  m_shapes.clear();
+  for (glshape* s : shapes) s->detach();
+}
+
+void glview_impl::collect_shapes() {
+  std::vector<overlay_item> items;
+  for (const glshape* s : m_shapes) {
+    if (!s->is_visible()) continue;
+    const size_t first = items.size();
+    s->geometry(items);
+    // This view has pane 0: bit 0 of a mask.
+    items.erase(std::remove_if(items.begin() + std::ptrdiff_t(first), items.end(),
+                               [](const overlay_item& i) { return (i.pane_mask & 1u) == 0; }),
+                items.end());
+  }
+  if (items == m_shape_geometry) return;
+  m_shape_geometry = std::move(items);
+  gl_overlay_set& set = m_scene.shape_overlays();
+  set.clear();
+  for (const overlay_item& i : m_shape_geometry) set.add(i);
+}
+
+}  // namespace Kelo::draw
