@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <numbers>
-#include <cstdio>
-#include <cstdlib>
 
 namespace Kelo::draw {
 
@@ -66,20 +64,18 @@ void gl_scene::draw(const gl_camera& camera, int width, int height, bool complet
   select_tiles(m_last, fovy, m_select, m_tiles);
   stats.selected = int(m_tiles.size());
   m_terrain.prepare(m_tiles, complete, m_items, stats);
-  if (getenv("KELO_GL_DIAG")) {
-    int lv[32] = {}, off[32] = {};
-    for (auto& it : m_items) {
-      lv[it.mesh->id.level()]++;
-      bool on = false;
-      const auto& v = it.mesh->vertices;
-      for (size_t k = 0; k + 2 < size_t(it.mesh->cells + 1) * (it.mesh->cells + 1) * 9; k += 9) {
-        double x, y;
-        if (m_last.project(it.mesh->centre + vec3{v[k], v[k + 1], v[k + 2]}, x, y) && x >= 0 && y >= 0 && x < width && y < height) { on = true; break; }
-      }
-      off[it.mesh->id.level()] += !on;
-    }
-    for (int i = 0; i < 21; ++i) if (lv[i]) fprintf(stderr, "L%d:%d/off%d ", i, lv[i], off[i]);
-    fprintf(stderr, "\n");
+  // Each tile's mesh at the stride its distance allows.
+  const latlonalt eye_position = world_to_geodetic(m_last.eye);
+  stats.triangles = 0;
+  for (auto& item : m_items) {
+    const tile_mesh& mesh = *item.mesh;
+    const int stride = tile_mesh_stride(mesh.id, m_last, eye_position, fovy, mesh.cells, mesh.min_height,
+                                        mesh.max_height, m_select.error_limit);
+    int k = stride == 4 ? 2 : stride == 2 ? 1 : 0;
+    while (k > 0 && mesh.strides[k].count == 0) --k;
+    item.first_index = mesh.strides[k].first;
+    item.index_count = GLsizei(mesh.strides[k].count);
+    stats.triangles += mesh.strides[k].count / 3;
   }
   // Near tiles first: the depth test then spares the shading of what they hide.
   const vec3 eye = m_last.eye;
@@ -126,7 +122,8 @@ void gl_scene::draw(const gl_camera& camera, int width, int height, bool complet
     glUniform1i(textured_at, item.texture != 0);
     glBindTexture(GL_TEXTURE_2D, item.texture);
     glBindVertexArray(item.vao);
-    glDrawElements(GL_TRIANGLES, item.index_count, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, item.index_count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(uintptr_t(item.first_index) * sizeof(uint32_t)));
   }
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);

@@ -311,7 +311,7 @@ void terrain_cache::prepare(const std::vector<datum_id>& tiles, bool complete, s
     terrain_draw_item item;
     item.mesh = &r->mesh;
     item.vao = r->vao;
-    item.index_count = GLsizei(r->mesh.indices.size());
+    item.index_count = GLsizei(r->mesh.strides[0].count);
     if (const record* holder = texture_holder(r->id, complete, deadline, stats)) {
       item.texture = holder->texture;
       item.texels = holder->texels;
@@ -324,7 +324,7 @@ void terrain_cache::prepare(const std::vector<datum_id>& tiles, bool complete, s
     items.push_back(item);
     m_drawn.push_back(r);
     m_drawn_max_height = std::max(m_drawn_max_height, r->mesh.max_height);
-    stats.triangles += r->mesh.indices.size() / 3;
+    stats.triangles += r->mesh.strides[0].count / 3;
     stats.texels += item.texels;
     ++stats.tiles;
   }

@@ -52,6 +52,7 @@ struct terrain_draw_item {
   const tile_mesh* mesh = nullptr;
   GLuint vao = 0;
   GLsizei index_count = 0;
+  uint32_t first_index = 0;
   GLuint texture = 0;  // 0: coloured by height
   float uv[4] = {1, 1, 0, 0};
   uint64_t texels = 0;

@@ -120,37 +120,46 @@ tile_mesh build_tile_mesh(const datum_id& id, const dem_data* source, const tile
       const size_t k = size_t(i) * n + j;
       push(world[k], surface[k], double(j) / cells, double(i) / cells, heights[k]);
     }
-  mesh.indices.reserve(size_t(cells) * cells * 6 + (options.skirts ? size_t(4) * cells * 6 : 0));
-  for (int i = 0; i < cells; ++i)
-    for (int j = 0; j < cells; ++j) {
-      const uint32_t a = uint32_t(i * n + j), b = a + 1, c = a + uint32_t(n), d = c + 1;
-      mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d});
+  auto edge_vertex = [&](int side, int t) -> size_t {
+    switch (side) {
+      case 0: return size_t(t);                              // north, west to east
+      case 1: return size_t(t) * n + (n - 1);                // east, north to south
+      case 2: return size_t(n - 1) * n + size_t(n - 1 - t);  // south, east to west
+      default: return size_t(n - 1 - t) * n;                 // west, south to north
     }
-  mesh.grid_index_count = uint32_t(mesh.indices.size());
-  if (options.skirts) {
-    // The four edges, each walked so the skirt's front (counter-clockwise,
-    // as the grid's seen from above) faces outwards.
-    auto edge_vertex = [&](int side, int t) -> size_t {
-      switch (side) {
-        case 0: return size_t(t);                              // north, west to east
-        case 1: return size_t(t) * n + (n - 1);                // east, north to south
-        case 2: return size_t(n - 1) * n + size_t(n - 1 - t);  // south, east to west
-        default: return size_t(n - 1 - t) * n;                 // west, south to north
-      }
-    };
-    for (int side = 0; side < 4; ++side) {
-      const uint32_t first = uint32_t(mesh.vertices.size() / tile_mesh::floats_per_vertex);
+  };
+  // The skirt vertices: one under every edge vertex, side by side.
+  const uint32_t skirt_first = uint32_t(mesh.vertices.size() / tile_mesh::floats_per_vertex);
+  if (options.skirts)
+    for (int side = 0; side < 4; ++side)
       for (int t = 0; t < n; ++t) {
         const size_t k = edge_vertex(side, t);
         const int i = int(k / size_t(n)), j = int(k % size_t(n));
         push(world[k] - normal[k] * skirt, surface[k], double(j) / cells, double(i) / cells, heights[k] - skirt);
       }
-      for (int t = 0; t < cells; ++t) {
-        const uint32_t top0 = uint32_t(edge_vertex(side, t)), top1 = uint32_t(edge_vertex(side, t + 1));
-        const uint32_t low0 = first + uint32_t(t), low1 = low0 + 1;
-        mesh.indices.insert(mesh.indices.end(), {top0, top1, low0, top1, low1, low0});
+  auto append = [&](int stride) {
+    const uint32_t first = uint32_t(mesh.indices.size());
+    for (int i = 0; i < cells; i += stride)
+      for (int j = 0; j < cells; j += stride) {
+        const uint32_t a = uint32_t(i * n + j), b = a + uint32_t(stride), c = a + uint32_t(n * stride),
+                       d = c + uint32_t(stride);
+        mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d});
       }
-    }
+    if (stride == 1) mesh.grid_index_count = uint32_t(mesh.indices.size());
+    if (options.skirts)
+      // Each edge walked so the skirt's front (counter-clockwise, as the
+      // grid's seen from above) faces outwards.
+      for (int side = 0; side < 4; ++side)
+        for (int t = 0; t < cells; t += stride) {
+          const uint32_t top0 = uint32_t(edge_vertex(side, t)), top1 = uint32_t(edge_vertex(side, t + stride));
+          const uint32_t low0 = skirt_first + uint32_t(side * n + t), low1 = low0 + uint32_t(stride);
+          mesh.indices.insert(mesh.indices.end(), {top0, top1, low0, top1, low1, low0});
+        }
+    return tile_mesh::index_range{first, uint32_t(mesh.indices.size()) - first};
+  };
+  for (int s = 0; s < tile_mesh::stride_count; ++s) {
+    const int stride = 1 << s;
+    if (cells % stride == 0) mesh.strides[s] = append(stride);
   }
   mesh.radius = radius;
   return mesh;

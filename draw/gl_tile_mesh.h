@@ -16,13 +16,21 @@ namespace Kelo::draw {
 
 struct tile_mesh {
   static constexpr int floats_per_vertex = 9;  // position 3, normal 3, u, v, height
+  // Index ranges of the grid with its skirts taking every 1st, 2nd or 4th
+  // grid line: far tiles draw fewer triangles from the same vertices.
+  static constexpr int stride_count = 3;
+  struct index_range {
+    uint32_t first = 0;
+    uint32_t count = 0;  // 0: the cells do not divide by the stride
+  };
   datum_id id;
   vec3 centre;            // world
   double radius = 0;      // bounding sphere about the centre
   double min_height = 0;  // displayed metres
   double max_height = 0;
   int cells = 0;                 // grid cells per side
-  uint32_t grid_index_count = 0;  // the first indices: the grid without skirts
+  uint32_t grid_index_count = 0;  // the first indices: the full grid without skirts
+  index_range strides[stride_count];  // strides 1, 2 and 4
   std::vector<float> vertices;
   std::vector<uint32_t> indices;
 

@@ -116,6 +116,14 @@ double tile_screen_error(const datum_id& id, const gl_transform& transform, doub
                       std::max(ground_height, 0.0));
 }
 
+int tile_mesh_stride(const datum_id& id, const gl_transform& transform, const latlonalt& eye_position,
+                     double fovy_radians, int cells, double low, double high, double error_limit) {
+  const double cell = 2 * screen_error(tile_bounds(id), transform, eye_position, fovy_radians, cells, low, high);
+  for (int stride : {4, 2})
+    if (cell * stride <= 4 * error_limit) return stride;
+  return 1;
+}
+
 void select_tiles(const gl_transform& transform, double fovy_radians, const tile_select_options& options,
                   std::vector<datum_id>& out, tile_select_stats* stats) {
   const frustum f(transform.view_projection);

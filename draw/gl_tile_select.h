@@ -39,6 +39,14 @@ KELODRAW_API void tile_bounding_sphere(const datum_id& id, double min_height, do
 KELODRAW_API double tile_screen_error(const datum_id& id, const gl_transform& transform, double fovy_radians, int cells,
                          double ground_height);
 
+// The coarsest index stride (1, 2 or 4) a chosen tile's mesh may draw
+// with: its drawn cell, seen from the eye (eye_position: the transform's eye
+// as latitude, longitude and height) at the tile's nearest ground, stays
+// within four times the error limit. Tiles are chosen finer than that for
+// their pictures' sake; their shape needs fewer triangles.
+KELODRAW_API int tile_mesh_stride(const datum_id& id, const gl_transform& transform, const latlonalt& eye_position,
+                                  double fovy_radians, int cells, double low, double high, double error_limit);
+
 // Appends the tiles to draw, coarse to fine.
 KELODRAW_API void select_tiles(const gl_transform& transform, double fovy_radians, const tile_select_options& options,
                   std::vector<datum_id>& out, tile_select_stats* stats = nullptr);

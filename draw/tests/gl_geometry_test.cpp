@@ -160,6 +160,34 @@ TEST(GlTileMesh, FollowsItsElevationsRelativeToTheTileCentre) {
   EXPECT_LT(skirt[8], m.vertices[8]);
 }
 
+TEST(GlTileMesh, CoarserStridesDrawFewerTrianglesFromTheSameVertices) {
+  const datum_id id(9, 3150, 1060);
+  tile_mesh_options o;
+  o.cells = 16;
+  const tile_mesh m = build_tile_mesh(id, nullptr, o);
+  const uint32_t vertices = uint32_t(m.vertices.size() / tile_mesh::floats_per_vertex);
+  for (int k = 0; k < tile_mesh::stride_count; ++k) {
+    const uint32_t cells = 16u >> k;
+    EXPECT_EQ(m.strides[k].count, cells * cells * 6 + 4 * cells * 6) << "stride " << (1 << k);
+    ASSERT_LE(m.strides[k].first + m.strides[k].count, m.indices.size());
+    for (uint32_t i = m.strides[k].first; i < m.strides[k].first + m.strides[k].count; ++i)
+      ASSERT_LT(m.indices[i], vertices);
+  }
+  // Cells the stride does not divide have no range.
+  o.cells = 6;
+  EXPECT_EQ(build_tile_mesh(id, nullptr, o).strides[2].count, 0u);
+
+  // Near the eye the full grid, far away the coarsest.
+  gl_camera c;
+  const latlon_range b = tile_bounds(id);
+  const latlon mid((b.min.lat + b.max.lat) / 2, (b.min.lon + b.max.lon) / 2);
+  for (const auto& [range, stride] : {std::pair{2000.0, 1}, std::pair{2.0e6, 4}}) {
+    c.look_from(latlonalt(mid, 0), 90 * deg, 0, range);
+    const gl_transform t = c.transform(0, 0, 640, 480, 0, 10000);
+    EXPECT_EQ(tile_mesh_stride(id, t, world_to_geodetic(t.eye), 60 * deg, 32, 0, 0, 3.75), stride) << range;
+  }
+}
+
 TEST(GlTileMesh, NoDataAndNanNeverMakeSpikes) {
   const datum_id id(9, 3150, 1060);
   const latlon_range b = tile_bounds(id);
