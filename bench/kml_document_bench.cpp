@@ -73,17 +73,9 @@ void prepare() {
   if (!kml->save(pathname(from_utf8(path("doc.kmz"))), nullptr, u"doc.kml")) std::abort();
 }
 
-void BM_kml_load(benchmark::State& state) {
-  const pathname file(from_utf8(path("source.kml")));
-  for (auto _ : state) {
-    intrusive_ptr<Kml> kml(new Kml);
-    if (!kml->load(file, nullptr)) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(kml->feature().get());
-  }
-}
-
-void BM_kmz_load(benchmark::State& state) {
-  const pathname file(from_utf8(path("doc.kmz")));
+// Loading one of the prepared files (.kml or .kmz).
+void BM_load(benchmark::State& state, const char* name) {
+  const pathname file(from_utf8(path(name)));
   for (auto _ : state) {
     intrusive_ptr<Kml> kml(new Kml);
     if (!kml->load(file, nullptr)) state.SkipWithError("load failed");
@@ -133,8 +125,8 @@ void BM_libxml2_format(benchmark::State& state) {
 }
 
 BENCHMARK(BM_libxml2_parse)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_kml_load)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_kmz_load)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_load, kml, "source.kml")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_load, kmz, "doc.kmz")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_libxml2_format)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_kml_save)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_kmz_save)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -148,8 +140,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   kelo_bench::print_ratios(reporter,
                            {
-                               {"load .kml 100k", "BM_kml_load", "BM_libxml2_parse", "libxml2 parse", 2.0},
-                               {"load .kmz 100k", "BM_kmz_load", "BM_libxml2_parse", "libxml2 parse", 2.0},
+                               {"load .kml 100k", "BM_load/kml", "BM_libxml2_parse", "libxml2 parse", 2.0},
+                               {"load .kmz 100k", "BM_load/kmz", "BM_libxml2_parse", "libxml2 parse", 2.0},
                                {"save .kml 100k", "BM_kml_save", "BM_libxml2_format", "libxml2 format", 2.0},
                                {"save .kmz 100k", "BM_kmz_save", "BM_libxml2_format", "libxml2 format", 2.0},
                            },

@@ -2,6 +2,8 @@
 
 #include <wx/window.h>
 
+#include <algorithm>
+
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
@@ -136,8 +138,18 @@ bool CKeloGenericMatrixInputDialog::OnInitDialog() {
     wxWindow* matrix = m_matrix.GetWxWindow();
     if (self && matrix) {
       const wxSize client = self->GetClientSize();
-      const int width = w + (client.x - matrix->GetClientSize().x) + GetSystemMetrics(SM_CXVSCROLL);
+      int width = w + (client.x - matrix->GetClientSize().x) + GetSystemMetrics(SM_CXVSCROLL);
+      // Never wider than the screen's work area: the matrix scrolls instead,
+      // and the buttons stay where they can be reached.
+      RECT area;
+      const bool has_area = MonitorWorkArea(GetSafeHwnd(), area);
+      if (has_area) width = std::min(width, area.width() - (self->GetSize().x - client.x));
       self->SetClientSize(width, client.y);
+      if (has_area) {
+        const wxRect r = self->GetScreenRect();
+        const int x = std::max(static_cast<int>(area.left), std::min(r.x, static_cast<int>(area.right) - r.width));
+        if (x != r.x) self->Move(x, r.y);
+      }
     }
   }
   m_matrix.SetRedraw(true);

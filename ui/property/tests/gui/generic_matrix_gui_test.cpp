@@ -1,8 +1,8 @@
 // The generic matrix control forwarding its hooks to a handler, and the
 // generic matrix input dialog on the library's template: button layouts,
 // OK enabled by stored edits, the question before a modified matrix is
-// dropped, fitting the width to the columns, and where the focus takes an
-// open edit.
+// dropped, fitting the width to the columns (up to the screen's work
+// area), and where the focus takes an open edit.
 #include <gtest/gtest.h>
 #include <wx/window.h>
 
@@ -271,6 +271,30 @@ TEST(GenericMatrixGui, WidthFitsTheColumns) {
   // vertical scroll bar. (The dialog never gets smaller than its template.)
   EXPECT_EQ(d.matrix().GetWxWindow()->GetClientSize().x, 650 + GetSystemMetrics(SM_CXVSCROLL));
   EXPECT_EQ(d.matrix().fully_visible_cols(), 6);
+}
+
+// Fourteen columns are wider than the screen: the dialog stops at the work
+// area, its buttons stay on the screen and the matrix scrolls.
+TEST(GenericMatrixGui, WidthFitStopsAtTheWorkArea) {
+  test_info info;
+  info.fit = true;
+  info.columns = 14;
+  info.column_width = 120;
+  D d(info, nullptr);
+  open_dialog o(d);
+  ASSERT_TRUE(o.ok);
+  RECT area;
+  ASSERT_TRUE(MonitorWorkArea(d.GetSafeHwnd(), area));
+  ASSERT_GT(50 + 14 * 120, area.width()) << "the case needs columns wider than the screen";
+  const wxRect dialog = d.GetWxWindow()->GetScreenRect();
+  EXPECT_GE(dialog.x, area.left);
+  EXPECT_LE(dialog.x + dialog.width, area.right);
+  for (int id : {kwin::IDOK, kwin::IDCANCEL}) {
+    const wxRect button = window_of(d.GetDlgItem(id))->GetScreenRect();
+    EXPECT_GE(button.x, area.left) << id;
+    EXPECT_LE(button.x + button.width, area.right) << id;
+  }
+  EXPECT_LT(d.matrix().fully_visible_cols(), 14) << "the matrix scrolls";
 }
 
 TEST(GenericMatrixGui, ACallersTemplateKeepsItsMessageAndCustomButton) {
