@@ -327,7 +327,8 @@ class combo_window : public wxWindow, public wxItemContainer, public own_procedu
       case WM_PAINT:
         if (auto* dc = reinterpret_cast<canvas*>(wParam)) paint_default(*dc);
         return 1;
-      case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+      // While the list is open, Enter and Escape are the list's, not the dialog's.
+      case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (m_list ? DLGC_WANTALLKEYS : 0);
       case WM_ERASEBKGND: return 1;
       default: return 0;
     }
@@ -803,6 +804,9 @@ bool ReplaceWithComboWindow(HWND hwnd, DWORD style) {
   auto* w = new combo_window(old->GetParent(), old->GetId(), RECT{p.x, p.y, p.x + s.x, p.y + s.y}, style);
   auto* entry = dynamic_cast<wxTextEntry*>(old);
   w->copy_from(*items, entry ? entry->GetValue() : wxString(), items->GetSelection());
+  // The toolkit's box is one field high and tells nothing of its list: the
+  // list shows the default number of rows.
+  w->set_drop_height(0);
   if (!old->IsThisEnabled()) w->Disable();
   if (!old->IsShown()) w->Hide();
   w->MoveAfterInTabOrder(old);

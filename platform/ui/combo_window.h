@@ -37,7 +37,8 @@ inline constexpr char16_t combo_window_class[] = u"KeloComboWindow";
 KWIN_API wxWindow* CreateComboWindow(wxWindow* parent, int id, const RECT& rect, DWORD style);
 // Puts a combo box of ours with the given style in the place of an existing
 // combo box (a dialog's item): the same handle, id, place, width, font,
-// items, selection, text and enabled state. False for a window that is no
+// items, selection, text and enabled state; its list shows up to eight
+// rows (SetComboDroppedHeight changes it). False for a window that is no
 // combo box.
 KWIN_API bool ReplaceWithComboWindow(HWND hwnd, DWORD style);
 

@@ -14,6 +14,7 @@
 
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/message_box.h"
+#include "platform/ui/combo_window.h"
 #include "platform/ui/exceptions.h"
 #include "platform/ui/window_ops.h"
 
@@ -123,6 +124,8 @@ void window_controls::limit_text(int id, int max) {
 void window_controls::focus(int id, bool selectAll) {
   wxWindow* w = window_of(item(id));
   if (!w) return;
+  // Our combo box's text is in its edit field.
+  if (wxWindow* edit = IsComboWindow(item(id)) ? window_of(GetComboEdit(item(id))) : nullptr) w = edit;
   w->SetFocus();
   if (auto* e = dynamic_cast<wxTextEntry*>(w); e && selectAll) e->SelectAll();
 }
@@ -130,7 +133,7 @@ void window_controls::focus(int id, bool selectAll) {
 CComboBox* window_controls::combo_box(int id) {
   const HWND h = item(id);
   wxWindow* w = window_of(h);
-  if (!dynamic_cast<wxComboBox*>(w) && !dynamic_cast<wxChoice*>(w)) return nullptr;
+  if (!dynamic_cast<wxComboBox*>(w) && !dynamic_cast<wxChoice*>(w) && !IsComboWindow(h)) return nullptr;
   auto box = std::make_unique<CComboBox>();
   box->UseHandle(h);
   CComboBox* out = box.get();

@@ -119,10 +119,21 @@ class dialog_window_of : public Base, public dialog_link {
 
   void on_clicked(wxCommandEvent& e) { command(e, BN_CLICKED); }
 
+  // The window asked about keys: the edit field of our combo box answers as
+  // the combo box (an open list takes Enter and Escape).
+  static HWND key_target(wxWindow* focus) {
+    const HWND h = handle_of(focus);
+    if (wxWindow* p = focus->GetParent()) {
+      const HWND combo = handle_of(p);
+      if (IsComboWindow(combo) && GetComboEdit(combo) == h) return combo;
+    }
+    return h;
+  }
+
   void on_char_hook(wxKeyEvent& e) {
     const int key = e.GetKeyCode();
     // A control that wants every key (an in-place editor) takes Enter and Esc itself.
-    if (wxWindow* focus = wxWindow::FindFocus(); focus && focus != this && (GetDlgCode(handle_of(focus)) & DLGC_WANTALLKEYS)) {
+    if (wxWindow* focus = wxWindow::FindFocus(); focus && focus != this && (GetDlgCode(key_target(focus)) & DLGC_WANTALLKEYS)) {
       e.Skip();
       return;
     }
@@ -372,6 +383,15 @@ bool CDialog::DestroyWindow() {
   if (!w) return false;
   if (auto* d = dynamic_cast<dialog_link*>(w)) d->detach_owner();
   Detach();
+  // A window of the dialog holding the mouse (an open popup) lets it go now:
+  // the dialog is deleted later, and a window that captures the mouse before
+  // then would keep the deleted one on the toolkit's capture stack.
+  for (wxWindow* held = wxWindow::GetCapture(); held; held = wxWindow::GetCapture()) {
+    wxWindow* p = held;
+    while (p && p != w) p = p->GetParent();
+    if (!p) break;
+    held->ReleaseMouse();
+  }
   w->Destroy();
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/ui/custom_window.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/system_metrics.h"
 
 namespace kwin {
 
@@ -29,6 +30,15 @@ std::map<wxWindow*, std::set<wxWindow*>>& framed() {
 }
 
 wxRect ring_of(const wxWindow* edit) { return edit->GetRect().Inflate(1); }
+
+// Without its frame the entry draws no background of its own, and the
+// parent's colour would show through: it gets the window colour, the face
+// colour while disabled, as the ring around it has.
+void set_entry_background(wxWindow* edit) {
+  const COLORREF c = GetSysColor(edit->IsThisEnabled() ? COLOR_WINDOW : COLOR_BTNFACE);
+  const wxColour colour(GetRValue(c), GetGValue(c), GetBValue(c));
+  if (edit->GetBackgroundColour() != colour || !edit->UseBgCol()) edit->SetBackgroundColour(colour);
+}
 
 void paint_ring(wxWindow* edit, wxDC& target) {
   if (!edit->IsShown()) return;
@@ -57,6 +67,7 @@ bool SetParentPaintedFrame(HWND hwnd) {
   wxWindow* parent = edit ? edit->GetParent() : nullptr;
   if (!edit || !parent || edit->IsMultiLine() || HasParentPaintedFrame(hwnd)) return false;
   remove_entry_frame(static_cast<void*>(edit->GetHandle()));
+  set_entry_background(edit);
   const wxRect r = edit->GetRect();
   edit->SetSize(r.x + 1, r.y + 1, std::max(r.width - 2, 1), std::max(r.height - 2, 1));
   const bool first = framed().find(parent) == framed().end();
@@ -94,6 +105,7 @@ bool HasParentPaintedFrame(HWND hwnd) {
 bool RedrawParentPaintedFrame(HWND hwnd) {
   if (!HasParentPaintedFrame(hwnd)) return false;
   wxWindow* edit = window_of(hwnd);
+  set_entry_background(edit);
   edit->GetParent()->RefreshRect(ring_of(edit), false);
   return true;
 }

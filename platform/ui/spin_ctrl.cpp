@@ -151,8 +151,8 @@ HWND CSpinButtonCtrl::GetBuddy() const {
 bool CSpinButtonCtrl::SubclassDlgItem(int id, const CWnd& parent) {
   const HWND h = parent.GetDlgItem(id);
   if (!dynamic_cast<spin_window*>(window_of(h))) return false;
-  UseHandle(h);
-  return true;
+  // Bound as the window's object: a derived class paints it (the flat look).
+  return SubclassWindow(h);
 }
 
 }  // namespace kwin

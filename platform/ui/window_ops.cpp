@@ -18,6 +18,7 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_class.h"
+#include "platform/ui/window_pos.h"
 
 namespace kwin {
 
@@ -139,6 +140,8 @@ UINT GetDlgCode(HWND hwnd) {
   if (dynamic_cast<wxStaticBox*>(w) || dynamic_cast<wxStaticText*>(w)) return DLGC_STATIC;
   if (dynamic_cast<wxTextCtrl*>(w)) return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
   if (dynamic_cast<wxComboBox*>(w)) return DLGC_WANTCHARS | DLGC_WANTARROWS;
+  // Windows of ours with behaviour of their own (our combo box) answer themselves.
+  if (auto* own = dynamic_cast<own_procedure*>(w)) return static_cast<UINT>(own->default_procedure(WM_GETDLGCODE, 0, 0));
   return 0;
 }
 

@@ -366,6 +366,10 @@ void CKeloFlatSpinButtonCtrl::paint(canvas& dc, const RECT& client, int pressed)
     if (style & UDS_ALIGNLEFT) r.right -= 1;
   }
   const COLORREF border = border_of(c, enabled, highlighted);
+  // The column given up to the buddy is where the edit's frame meets ours:
+  // it is painted in the edit's frame colour, not left to the background.
+  if (r.left > client.left) dc.FillSolidRect(RECT{client.left, r.top, r.left, r.bottom}, m_edit->border_color());
+  if (r.right < client.right) dc.FillSolidRect(RECT{r.right, r.top, client.right, r.bottom}, m_edit->border_color());
   frame(dc, r, border);
   r = deflated(r, 1);
   const bool horizontal = (style & UDS_HORZ) != 0;

@@ -426,13 +426,17 @@ class plates_and_fields : public Kelo::CKeloDialog {
     m_spin.SubclassDlgItem(2309, *this);
     m_edit.SetBuddySpin(&m_spin);
     m_static.SubclassDlgItem(2310, *this);
-    // Flat combo boxes: a drop-down list and one with an edit field, open.
+    // Flat combo boxes: a drop-down list, one with an edit field, and one
+    // with its list open.
     m_kind.SubclassDlgItem(4701, *this);
     m_unit.SubclassDlgItem(4702, *this);
+    m_open.SubclassDlgItem(4301, *this);
     for (const char16_t* k : {u"Polygon", u"Line", u"Point"}) m_kind.AddString(k);
     m_kind.SetCurSel(0);
-    for (const char16_t* u : {u"m", u"cm", u"mm"}) m_unit.AddString(u);
-    m_unit.SetCurSel(1);
+    for (Kelo::CKeloFlatComboBox* box : {&m_unit, &m_open}) {
+      for (const char16_t* u : {u"m", u"cm", u"mm"}) box->AddString(u);
+      box->SetCurSel(1);
+    }
     m_date.create(at(2311), self, 2392);
     m_date.set_label(u"Start:");
     m_date.set_datetime(Kelo::systime(2024, 7, 1, 9, 30, 0, 0));
@@ -448,6 +452,7 @@ class plates_and_fields : public Kelo::CKeloDialog {
       info.append_field(u"Velocity", u"0.300", u"m/s");
       info.anchor_rect = at(2310);
       m_tip.set_tooltip_info(info);
+      kwin::ShowDropDown(m_open.GetSafeHwnd(), true);
     });
     return r;
   }
@@ -468,7 +473,7 @@ class plates_and_fields : public Kelo::CKeloDialog {
   Kelo::CKeloFlatEditCtrl m_edit;
   Kelo::CKeloFlatSpinButtonCtrl m_spin;
   Kelo::CKeloFlatStatic m_static;
-  Kelo::CKeloFlatComboBox m_kind, m_unit;
+  Kelo::CKeloFlatComboBox m_kind, m_unit, m_open;
   Kelo::CKeloDateTimeCtrl m_date;
   Kelo::CKeloToolTipCtrl m_tip;
 };

@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/ui/combo_window.h"
 #include "platform/ui/spin_ctrl.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/data_exchange_ex.h"
@@ -230,6 +231,81 @@ TEST(DialogKeysGui, FailedExchangeKeepsTheDialogOpenOnTheField) {
   EXPECT_EQ(name, 7u);
   dlg.DestroyWindow();
   kv_gui::pump(10);
+}
+
+// The dialog's combo box replaced by ours, as a drop-down list and with an
+// edit field: the exchange reads and writes its item data and focuses its
+// field on a failure; while its list is open, Enter and Escape are the
+// list's, and only with the list closed do they reach the dialog.
+TEST(DialogKeysGui, OurComboBoxTakesPartInExchangeAndKeys) {
+  for (DWORD kind : {CBS_DROPDOWNLIST, CBS_DROPDOWN}) {
+    SCOPED_TRACE(kind == CBS_DROPDOWN ? "drop-down" : "drop-down list");
+    const wxPoint pointer = wxGetMousePosition();
+    kv_test::scripted_boxes boxes;
+    keys_dialog dlg;
+    opened o(dlg);
+    ASSERT_TRUE(o.ok);
+    const HWND h = item(dlg, 1103);
+    ASSERT_TRUE(ReplaceWithComboWindow(h, kind | WS_TABSTOP));
+    SetComboDroppedHeight(h, 80);
+    CComboBox box;
+    box.UseHandle(h);
+    box.SetItemData(box.AddString(u"ten"), 10);
+    box.SetItemData(box.AddString(u"twenty"), 20);
+    EXPECT_EQ(GetDlgCode(h) & (DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS),
+              DLGC_WANTARROWS | DLGC_WANTCHARS);
+
+    std::uintptr_t data = 20;
+    bool refuse = false;
+    dlg.exchange = [&](CDataExchange* dx) {
+      DDX_CBItemDataPtr(dx, 1103, data);
+      if (refuse && dx->m_bSaveAndValidate) dx->Fail();
+    };
+    ASSERT_TRUE(dlg.UpdateData(false));
+    EXPECT_EQ(box.GetCurSel(), 1);
+    box.SetCurSel(0);
+    ASSERT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(data, 10u);
+    refuse = true;
+    EXPECT_FALSE(dlg.UpdateData(true));
+    const HWND field = kind == CBS_DROPDOWN ? GetComboEdit(h) : h;
+    EXPECT_TRUE(focus_is(field)) << "a failure focuses the combo box's field";
+    refuse = false;
+
+    // Keys typed into the field (without a window manager the keyboard
+    // follows the pointer).
+    const POINT over = ClientToScreen(h, {5, 5});
+    wxUIActionSimulator sim;
+    sim.MouseMove(over.x, over.y);
+    SetFocus(field);
+    ASSERT_TRUE(focus_is(field));
+    dlg.commands.clear();
+    for (int key : {WXK_ESCAPE, WXK_RETURN}) {
+      sim.Char(WXK_F4);
+      ASSERT_TRUE(kv_gui::pump_until([&] { return GetDroppedState(h); })) << key;
+      EXPECT_TRUE(GetDlgCode(h) & DLGC_WANTALLKEYS);
+      sim.Char(WXK_DOWN);
+      sim.Char(key);
+      EXPECT_TRUE(kv_gui::pump_until([&] { return !GetDroppedState(h); })) << key;
+      kv_gui::pump(20);
+      EXPECT_EQ(box.GetCurSel(), key == WXK_ESCAPE ? 0 : 1) << "Escape restores, Enter takes the row";
+    }
+    // The dialog's buttons among the commands (the combo box's
+    // notifications come as commands too).
+    const auto buttons = [&dlg] {
+      std::vector<int> out;
+      for (int id : dlg.commands)
+        if (id == kwin::IDOK || id == kwin::IDCANCEL) out.push_back(id);
+      return out;
+    };
+    EXPECT_TRUE(buttons().empty()) << "the dialog heard neither key";
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(kv_gui::pump_until([&] { return !buttons().empty(); }));
+    EXPECT_EQ(buttons(), std::vector<int>{kwin::IDOK}) << "with the list closed Enter is the dialog's";
+    box.Detach();
+    sim.MouseMove(pointer);
+    kv_gui::pump(20);
+  }
 }
 
 TEST(DialogKeysGui, SpinStepsWithinItsRangeAndWritesItsBuddy) {

@@ -2,11 +2,18 @@
 // button highlights both, a spin button whose buddy is disabled is drawn
 // disabled, a flat static bound to a dialog's static keeps its type and
 // becomes owner-drawn; and the looks (combo box normal, hovered and open,
-// spin buttons, edit frames, statics) against a kept picture.
+// spin buttons, edit frames, statics) against a kept picture; and the live
+// windows (a flat edit with its spin button, a flat combo box with its list
+// open) as the X server shows them.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/uiaction.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/system_metrics.h"
@@ -114,6 +121,21 @@ TEST(FlatControlsGui, StaticFromATemplateBecomesOwnerDrawn) {
   EXPECT_EQ(flat.GetWindowText(), u"Centred & text");
 }
 
+// A dialog's spin button bound to a flat one: the flat object hears the
+// window's painting (else the plain look with its grey frame shows).
+TEST(FlatControlsGui, SpinFromATemplatePaintsFlat) {
+  owner_frame owner;
+  CWnd maker;
+  ASSERT_TRUE(maker.CreateEx(0, u"msctls_updown32", u"", WS_CHILD | WS_VISIBLE, {10, 10, 26, 32}, owner.hwnd(), 99));
+  maker.Detach();
+  CWnd parent;
+  parent.UseHandle(owner.hwnd());
+  CKeloFlatSpinButtonCtrl spin;
+  ASSERT_TRUE(spin.SubclassDlgItem(99, parent));
+  EXPECT_EQ(object_of(spin.GetSafeHwnd()), &spin);
+  spin.Detach();
+}
+
 TEST(FlatControlsPictures, Looks) {
   owner_frame owner;
   image_canvas c(300, 120);
@@ -165,4 +187,69 @@ TEST(FlatControlsPictures, Looks) {
   s2.DrawItem(c, {150, 70, 295, 90});
   EXPECT_TRUE(kv_test::matches_golden(c, KELO_GUI_TEST_DATA, "flat_controls"));
   for (CWnd* w : std::initializer_list<CWnd*>{&disabled, &horizontal, &e3, &s1, &s2}) w->Detach();
+}
+
+namespace {
+
+// The panel's client area as the X server shows it (ImageMagick's import),
+// on a canvas for the comparison.
+bool grab(wxWindow* w, image_canvas& out) {
+  const wxPoint origin = w->ClientToScreen(wxPoint(0, 0));
+  const std::string scratch = ::testing::TempDir() + "flat_grab.png";
+  const std::string command = "import -window root -crop " + std::to_string(out.width()) + "x" +
+                              std::to_string(out.height()) + "+" + std::to_string(origin.x) + "+" +
+                              std::to_string(origin.y) + " +repage '" + scratch + "'";
+  if (std::system(command.c_str()) != 0) return false;
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> px;
+  const bool ok = kv_test::load_png_pixels(scratch, width, height, px);
+  std::remove(scratch.c_str());
+  if (!ok || width != out.width() || height != out.height()) return false;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * width + x];
+      out.SetPixel(x, y, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    }
+  return true;
+}
+
+}  // namespace
+
+// The controls as windows on the face colour: the frameless entry of a flat
+// edit on the window colour inside its ring, its spin button framed in the
+// window colour, and a flat combo box with its list open.
+TEST(FlatControlsPictures, LiveEditSpinAndOpenList) {
+  pointer_restore pointer;
+  owner_frame owner;
+  const flat_colors colors = flat_colors::current();
+  owner.panel->SetBackgroundColour(wxColour(GetRValue(colors.face), GetGValue(colors.face), GetBValue(colors.face)));
+  const wxPoint away = owner.panel->ClientToScreen(wxPoint(380, 220));
+  wxUIActionSimulator().MouseMove(away);
+  CKeloFlatEditCtrl edit;
+  CKeloFlatSpinButtonCtrl spin;
+  make(edit, u"Edit", u"12.5", 0, {10, 10, 90, 32}, owner.hwnd(), 80);
+  make(spin, u"msctls_updown32", u"", UDS_ALIGNRIGHT, {90, 10, 106, 32}, owner.hwnd(), 81);
+  edit.SetBuddySpin(&spin);
+  CKeloFlatComboBox combo;
+  ASSERT_TRUE(combo.CreateEx(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, {120, 10, 220, 110},
+                             owner.hwnd(), 82));
+  SetWindowLogFont(combo.GetSafeHwnd(), uiConfig().UIFont().LogFont());
+  for (const char16_t* k : {u"Polygon", u"Line", u"Point"}) combo.AddString(k);
+  combo.SetCurSel(1);
+  SetFocus(owner.hwnd());
+  kv_gui::pump(50);
+  ShowDropDown(combo.GetSafeHwnd(), true);
+  ASSERT_TRUE(combo.is_dropped());
+  owner.panel->Refresh();
+  owner.panel->Update();
+  kv_gui::pump(150);
+  image_canvas shot(240, 110);
+  ASSERT_TRUE(grab(owner.panel, shot));
+  // Inside the ring the entry is white, not the face colour of the panel.
+  EXPECT_EQ(shot.pixel(80, 20), 0xFFFFFFu);
+  EXPECT_TRUE(kv_test::matches_golden(shot, KELO_GUI_TEST_DATA, "flat_live_controls", 8, 0.01));
+  ShowDropDown(combo.GetSafeHwnd(), false);
+  combo.Detach();
+  edit.Detach();
+  spin.Detach();
 }
