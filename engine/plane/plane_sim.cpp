@@ -55,6 +55,8 @@ void CPlaneTwoSimUnit::SetDt(float x)
     cflLimitGrow = cflLimit * 0.0625f;
 }
 
+alignas(64) const float kZeroCells[kUnitSize] = {};
+
 void CPlaneTwoSimUnit::MarkDischargeWritten()
 {
     dischargeWritten = true;
@@ -206,6 +208,7 @@ CPlaneTwoSimUnit *CPlaneTwoSim::GetOrCreateUnit(uint64_t uid)
     for (int c = 0; c < kUnitSize; ++c) {
         float r = inflowRate[c];
         if (r != 0.0f) {
+            u.sourcesWritten = true;
             float q = r * area;
             u.qmEnvPlus[c] = q > 0.0f ? q : 0.0f;
             u.qmEnvMinus[c] = q < 0.0f ? q : 0.0f;
@@ -321,6 +324,7 @@ void CPlaneTwoSim::SetQaVar(int32_t i, int32_t j, float q)
 {
     int32_t c;
     CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
+    u->sourcesWritten = true;
     u->qaVarPlus[c] = q >= 0.0f ? q : 0.0f;
     if (q < 0.0f) {
         u->qaVarMinus[c] = q;
@@ -339,6 +343,7 @@ void CPlaneTwoSim::AddQaVar(int32_t i, int32_t j, float q)
 {
     int32_t c;
     CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
+    u->sourcesWritten = true;
     u->qaVarPlus[c] += q > 0.0f ? q : 0.0f;
     u->qaVarMinus[c] += q < 0.0f ? q : 0.0f;
     if (u->qaVarMinus[c] != 0.0f)
@@ -358,6 +363,7 @@ void CPlaneTwoSim::SetQmEnv(int32_t i, int32_t j, float rate)
     int32_t c;
     CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
     float q = dx * rate * dy;
+    u->sourcesWritten = true;
     u->qmEnvPlus[c] = q >= 0.0f ? q : 0.0f;
     u->qmEnvMinus[c] = q <= 0.0f ? q : 0.0f;
     u->Touch();
@@ -372,6 +378,7 @@ void CPlaneTwoSim::AddQmEnv(int32_t i, int32_t j, float rate)
     int32_t c;
     CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
     float q = dx * rate * dy;
+    u->sourcesWritten = true;
     u->qmEnvPlus[c] += q > 0.0f ? q : 0.0f;
     u->qmEnvMinus[c] += q < 0.0f ? q : 0.0f;
     u->Touch();

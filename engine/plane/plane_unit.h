@@ -56,6 +56,10 @@ enum : int {
     kNbW = 0, kNbE, kNbS, kNbN, kNbSW, kNbSE, kNbNW, kNbNE, kNeighbourCount
 };
 
+// A unit's worth of zeros: the kernels read it in place of the source
+// arrays of a unit that has none, so such a unit does not stream them.
+extern const float kZeroCells[kUnitSize];
+
 struct alignas(32) CPlaneTwoSimUnit {
     float cflMinStepsToZero = -kFloatMax;
     float cflMinStepsToZeroGrow = -kFloatMax;
@@ -80,6 +84,8 @@ struct alignas(32) CPlaneTwoSimUnit {
     bool nonFinite = false;
     // cellDischarge was written since it was last cleared.
     bool dischargeWritten = false;
+    // qaVarPlus or qmEnvPlus was ever written; until then both are zero.
+    bool sourcesWritten = false;
     // Boundary conditions that hold a pointer to the unit: it is never removed.
     int32_t pins = 0;
     // Scratch of one step, each written by the unit's own task: the interior
@@ -143,6 +149,7 @@ struct alignas(32) CPlaneTwoSimUnit {
     void Rearm() { countdown = 5; activity = kActivityComputed; }
     // Every write to cellDischarge goes through here first.
     void MarkDischargeWritten();
+
     // dt with its inverse and the wave-speed bounds derived from it.
     void SetDt(float dtNew);
     int32_t Iu() const { return UnitUidI(uid); }

@@ -71,6 +71,9 @@ struct RandomUnit {
         plane->enableIndependentGammaXY = true;
         u = plane->GetOrCreateUnit(MakeUnitUid(0, 0));
         plane.terrain = nullptr;
+        // Written directly below, so the kernels must read them.
+        u->dischargeWritten = true;
+        u->sourcesWritten = true;
         for (int c = 0; c < kUnitSize; ++c) {
             float r = uni(0, 1);
             u->curDep[c] = r < 0.2f ? 0.0f : r < 0.3f ? uni(-0.05f, 0) : r < 0.5f ? uni(0, 0.003f) : uni(0, 3);
@@ -194,6 +197,7 @@ TEST(PlaneStepCheck, WaveSpeedAndDrainingCells)
             u.wetFlag[q.c] = k.wet;
             u.faceActiveU[q.c] = 1;
             u.nextU[q.c] = k.faceU;
+            u.MarkDischargeWritten();
             u.cellDischarge[q.c] = k.cellDischarge;
             u.cflMinStepsToZero = k.minSteps;
             u.cflMinStepsToZeroGrow = 2 * k.minSteps;
