@@ -19,6 +19,8 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace Kelo::dom {
 
@@ -102,11 +104,21 @@ xmlNodePtr N(void* p) { return static_cast<xmlNodePtr>(p); }
 
 }  // namespace
 
+// Element names already checked, by their UTF-16 text, mapped to the
+// dictionary's copy; documents are built from a handful of names.
+struct name_hash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view s) const noexcept { return std::hash<std::u16string_view>()(s); }
+};
+using name_cache = std::unordered_map<std::u16string, const xmlChar*, name_hash, std::equal_to<>>;
+
 struct doc_state {
   xmlDocPtr doc = nullptr;
   std::vector<xmlDocPtr> retired;    // earlier contents, still referenced by handles
   std::vector<xmlNodePtr> loose;     // nodes created or removed, outside every tree
   parse_error error;
+  name_cache names;                  // names of created elements, in doc's dictionary
+  std::string scratch;               // UTF-8 of the text being created
 
   doc_state() {
     init_library();
@@ -126,11 +138,13 @@ struct doc_state {
   }
   ~doc_state() {
     // Decide what is loose while every pointer is still valid, then free.
-    std::sort(loose.begin(), loose.end());
-    loose.erase(std::unique(loose.begin(), loose.end()), loose.end());
+    // Most remembered nodes were linked into the tree since; only the
+    // parentless ones are freed here, each once.
     std::vector<xmlNodePtr> roots;
     for (xmlNodePtr n : loose)
       if (!n->parent) roots.push_back(n);
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
     for (xmlNodePtr n : roots) {
       if (n->type == XML_ATTRIBUTE_NODE)
         xmlFreeProp(reinterpret_cast<xmlAttrPtr>(n));
@@ -139,6 +153,21 @@ struct doc_state {
     }
     for (xmlDocPtr d : retired) xmlFreeDoc(d);
     xmlFreeDoc(doc);
+  }
+  // New contents; handles into the earlier ones stay valid.
+  void replace(xmlDocPtr next) {
+    retired.push_back(doc);
+    doc = next;
+    names.clear();
+  }
+  // The UTF-8 of a text in the scratch buffer (valid until the next call).
+  const xmlChar* utf8(const CKeloString& text, int& length) {
+    const std::u16string_view v = text.view();
+    scratch.resize(v.size() * 3 + 1);
+    const size_t n = utf16_to_utf8(v.data(), v.size(), scratch.data(), scratch.size());
+    scratch.resize(n);
+    length = int(n);
+    return reinterpret_cast<const xmlChar*>(scratch.c_str());
   }
   node wrap(const std::shared_ptr<doc_state>& self, xmlNodePtr n) const { return n ? node(self, n) : node(); }
 };
@@ -161,8 +190,7 @@ bool document::load_memory(const void* data, size_t size) {
   if (size > size_t(INT32_MAX)) {
     xmlFreeParserCtxt(ctxt);
     s.error = {XML_ERR_DOCUMENT_END, 0, 0, u"document too large"};
-    s.retired.push_back(s.doc);
-    s.doc = doc_state::new_empty_doc();
+    s.replace(doc_state::new_empty_doc());
     return false;
   }
   t_first_error = &s.error;
@@ -181,14 +209,12 @@ bool document::load_memory(const void* data, size_t size) {
     if (parsed) xmlFreeDoc(parsed);
     xmlFreeParserCtxt(ctxt);
     // Nothing is half-loaded: the document is left empty.
-    s.retired.push_back(s.doc);
-    s.doc = doc_state::new_empty_doc();
+    s.replace(doc_state::new_empty_doc());
     return false;
   }
   xmlFreeParserCtxt(ctxt);
   drop_blank_text(reinterpret_cast<xmlNodePtr>(parsed));
-  s.retired.push_back(s.doc);
-  s.doc = parsed;
+  s.replace(parsed);
   return true;
 }
 
@@ -196,8 +222,7 @@ bool document::load_file(const std::string& utf8_path) {
   doc_state& s = need(m_state);
   std::ifstream in(utf8_path, std::ios::binary);
   if (!in) {
-    s.retired.push_back(s.doc);
-    s.doc = doc_state::new_empty_doc();
+    s.replace(doc_state::new_empty_doc());
     s.error = {XML_IO_LOAD_ERROR, 0, 0, u"The system cannot open the file."};
     return false;
   }
@@ -229,9 +254,22 @@ static void check_name(const std::string& name) {
 
 node document::create_element(const CKeloString& name) const {
   doc_state& s = need(m_state);
-  std::string n = to_utf8(name);
-  check_name(n);
-  xmlNodePtr e = xmlNewDocNode(s.doc, nullptr, X(n), nullptr);
+  auto known = s.names.find(name.view());
+  if (known == s.names.end()) {
+    std::string n = to_utf8(name);
+    check_name(n);
+    if (!s.doc->dict) {
+      xmlNodePtr e = xmlNewDocNode(s.doc, nullptr, X(n), nullptr);
+      if (!e) fail(code::out_of_memory, "cannot create an element");
+      s.loose.push_back(e);
+      return node(m_state, e);
+    }
+    const xmlChar* interned = xmlDictLookup(s.doc->dict, X(n), -1);
+    if (!interned) fail(code::out_of_memory, "cannot create an element");
+    known = s.names.emplace(std::u16string(name.view()), interned).first;
+  }
+  // The name belongs to the dictionary, which the node does not free.
+  xmlNodePtr e = xmlNewDocNodeEatName(s.doc, nullptr, const_cast<xmlChar*>(known->second), nullptr);
   if (!e) fail(code::out_of_memory, "cannot create an element");
   s.loose.push_back(e);
   return node(m_state, e);
@@ -239,7 +277,9 @@ node document::create_element(const CKeloString& name) const {
 
 node document::create_text(const CKeloString& text) const {
   doc_state& s = need(m_state);
-  xmlNodePtr t = xmlNewDocText(s.doc, X(to_utf8(text)));
+  int length = 0;
+  const xmlChar* utf8 = s.utf8(text, length);
+  xmlNodePtr t = xmlNewDocTextLen(s.doc, utf8, length);
   if (!t) fail(code::out_of_memory, "cannot create a text node");
   s.loose.push_back(t);
   return node(m_state, t);
