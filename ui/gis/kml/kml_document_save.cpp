@@ -5,8 +5,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "kernel/foundation/zip_archive.h"
+#include "platform/xml/dom_write.h"
 #include "ui/framework/frame_progress.h"
 #include "ui/framework/keloview_resources.h"
 #include "ui/gis/kml/kml_document.h"
@@ -57,13 +59,30 @@ class replacement_file {
   pathname m_temp;
 };
 
-bool write_whole(const pathname& path, const std::string& text) {
+// The declaration, the indented document and CR LF into a new file; every
+// write and the close checked.
+bool write_kml(const pathname& path, const dom::document& doc) {
   FILE* f = std::fopen(path.native().c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  bool ok = std::fwrite(k_declaration, 1, sizeof k_declaration - 1, f) == sizeof k_declaration - 1;
+  ok = ok && dom::write_indented_utf8(doc, f);
+  ok = ok && std::fwrite("\r\n", 1, 2, f) == 2;
   ok = std::fflush(f) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
   return ok;
+}
+
+// The serialiser's text without its own declaration and final line breaks.
+std::string_view body_of(const std::string& text) {
+  size_t start = 0;
+  if (text.compare(0, 5, "<?xml") == 0) {
+    size_t end = text.find("?>");
+    start = end == std::string::npos ? 0 : end + 2;
+    while (start < text.size() && (text[start] == '\r' || text[start] == '\n')) ++start;
+  }
+  size_t stop = text.size();
+  while (stop > start && (text[stop - 1] == '\n' || text[stop - 1] == '\r')) --stop;
+  return std::string_view(text).substr(start, stop - start);
 }
 
 void replace_hrefs(const dom::document& doc, const dom::node& from,
@@ -85,20 +104,12 @@ void replace_hrefs(const dom::document& doc, const dom::node& from,
 }  // namespace
 
 std::string Kml::text_of(const dom::document& doc) const {
-  std::string body = doc.to_indented_utf8();
-  // The serialiser's own declaration gives way to ours.
-  size_t start = 0;
-  if (body.compare(0, 5, "<?xml") == 0) {
-    size_t end = body.find("?>");
-    start = end == std::string::npos ? 0 : end + 2;
-    while (start < body.size() && (body[start] == '\r' || body[start] == '\n')) ++start;
-  }
-  size_t stop = body.size();
-  while (stop > start && (body[stop - 1] == '\n' || body[stop - 1] == '\r')) --stop;
+  const std::string serialised = doc.to_indented_utf8();
+  const std::string_view body = body_of(serialised);
   std::string text;
-  text.reserve(sizeof k_declaration + (stop - start) + 2);
+  text.reserve(sizeof k_declaration + body.size() + 2);
   text.append(k_declaration);
-  text.append(body, start, stop - start);
+  text.append(body);
   text.append("\r\n");
   return text;
 }
@@ -106,9 +117,9 @@ std::string Kml::text_of(const dom::document& doc) const {
 bool Kml::save(const pathname& path, CKeloFrameProgress* progress, const char16_t* entry_name) const {
   const bool kmz = is_kmz(path);
   std::string text;
-  std::map<CKeloString, std::string, ordinal_less> entry_names;
+  dom::document doc;
   try {
-    dom::document doc = dom::document::create();
+    doc = dom::document::create();
     dom::node kml = doc.create_element(u"kml");
     kml.attributes().set_named_item(doc.create_attribute(u"xmlns", u"http://www.opengis.net/kml/2.2"));
     std::unique_ptr<frame_progress_sink> sink;
@@ -124,13 +135,12 @@ bool Kml::save(const pathname& path, CKeloFrameProgress* progress, const char16_
     if (kmz) {
       // Icons whose href would leave the archive go under a safe name; the
       // written hrefs follow them.
-      entry_names = m_icons.entry_names();
       std::map<CKeloString, std::string, ordinal_less> moved;
-      for (const auto& [href, name] : entry_names)
+      for (const auto& [href, name] : m_icons.entry_names())
         if (to_utf8(href) != name) moved[href] = name;
       if (!moved.empty()) replace_hrefs(doc, kml, moved);
+      text = text_of(doc);
     }
-    text = text_of(doc);
   } catch (const dom::dom_error& e) {
     set_error_message(CKeloString(path.c_str()) + u"\n" + e.text());
     return false;
@@ -142,7 +152,8 @@ bool Kml::save(const pathname& path, CKeloFrameProgress* progress, const char16_
     return false;
   }
   if (!kmz) {
-    if (!write_whole(file.path(), text)) {
+    // Streamed from the tree: the text is never held whole.
+    if (!write_kml(file.path(), doc)) {
       set_error_message(path_text(keloview_text::kmlWriteFailed, path));
       return false;
     }

@@ -78,7 +78,7 @@ void SimpleField::save_elements(const dom::document& doc, const dom::node& eleme
   Object::save_elements(doc, element, progress);
   set_attribute(doc, element, u"type", type);
   set_attribute(doc, element, u"name", name);
-  append_text(doc, element, u"displayName", displayName.GetString());
+  append_text(doc, element, u"displayName", displayName);
 }
 
 void Schema::parse(const dom::node& node) {
@@ -127,8 +127,8 @@ void Data::parse_element(const dom::node& child, const CKeloString& element) {
 void Data::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
   Object::save_elements(doc, element, progress);
   set_attribute(doc, element, u"name", name);
-  append_text(doc, element, u"displayName", displayName.GetString());
-  append_text(doc, element, u"value", value.GetString());
+  append_text(doc, element, u"displayName", displayName);
+  append_text(doc, element, u"value", value);
 }
 
 CKeloString Data::format_html() const {

@@ -83,10 +83,10 @@ void Feature::parse_element(const dom::node& child, const CKeloString& element) 
 
 void Feature::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
   Object::save_elements(doc, element, progress);
-  append_text(doc, element, u"name", name.GetString());
+  append_text(doc, element, u"name", name);
   if (!visibility) append_element(doc, element, u"visibility", u"0");
   if (open) append_element(doc, element, u"open", u"1");
-  append_text(doc, element, u"address", address.GetString());
+  append_text(doc, element, u"address", address);
   if (!snippet.IsEmpty() || snippet_lines != 2) {
     dom::node s = append_element(doc, element, u"Snippet", snippet.GetString());
     if (snippet_lines != 2) {
@@ -95,9 +95,9 @@ void Feature::save_elements(const dom::document& doc, const dom::node& element, 
       s.attributes().set_named_item(create_attribute(doc, u"maxLines", lines.GetString()));
     }
   }
-  append_text(doc, element, u"description", description.GetString());
+  append_text(doc, element, u"description", description);
   if (view) view->save(doc, element, progress);
-  append_text(doc, element, u"styleUrl", styleUrl.GetString());
+  append_text(doc, element, u"styleUrl", styleUrl);
   for (const auto& selector : style_selectors) selector->save(doc, element, progress);
   if (region) region->save(doc, element, progress);
   for (const auto& data : extended_data) data->save(doc, element, progress);

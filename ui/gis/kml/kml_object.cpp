@@ -25,26 +25,36 @@ void Object::count_objects(uint64_t& count) const { ++count; }
 void Object::parse_element(const dom::node&, const CKeloString&) {}
 
 void Object::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  if (!id.IsEmpty()) element.attributes().set_named_item(create_attribute(doc, u"id", id.GetString()));
+  if (!id.IsEmpty()) element.attributes().set_named_item(doc.create_attribute(u"id", id));
   if (progress) progress->SetPos(progress->GetPos() + 1);
 }
 
 dom::node Object::append_element(const dom::document& doc, const dom::node& parent, const char16_t* name,
                                  const char16_t* text) {
+  return append_element(doc, parent, name, CKeloString(text ? text : u""));
+}
+
+dom::node Object::append_element(const dom::document& doc, const dom::node& parent, const char16_t* name,
+                                 const CKeloString& text) {
   dom::node element = doc.create_element(name);
-  element.append_child(doc.create_text(text ? text : u""));
+  element.append_child(doc.create_text(text));
   parent.append_child(element);
   return element;
 }
 
 dom::node Object::append_element(const dom::document& doc, const dom::node& parent, const char16_t* name,
                                  const char* text) {
-  return append_element(doc, parent, name, from_utf8(text ? text : "").GetString());
+  return append_element(doc, parent, name, from_utf8(text ? text : ""));
 }
 
 void Object::append_text(const dom::document& doc, const dom::node& parent, const char16_t* name,
                          const char16_t* text) {
   if (text && *text) append_element(doc, parent, name, text);
+}
+
+void Object::append_text(const dom::document& doc, const dom::node& parent, const char16_t* name,
+                         const CKeloString& text) {
+  if (!text.IsEmpty()) append_element(doc, parent, name, text);
 }
 
 void Object::append_boolean(const dom::document& doc, const dom::node& parent, const char16_t* name, bool value) {
@@ -54,11 +64,11 @@ void Object::append_boolean(const dom::document& doc, const dom::node& parent, c
 void Object::append_integer(const dom::document& doc, const dom::node& parent, const char16_t* name, int32_t value) {
   CKeloString s;
   s.Format(u"%d", value);
-  append_element(doc, parent, name, s.GetString());
+  append_element(doc, parent, name, s);
 }
 
 void Object::append_double(const dom::document& doc, const dom::node& parent, const char16_t* name, double value) {
-  append_element(doc, parent, name, forms::format_double(value).GetString());
+  append_element(doc, parent, name, forms::format_double(value));
 }
 
 void Object::append_altitude_mode(const dom::document& doc, const dom::node& parent, int32_t mode) {
@@ -66,7 +76,7 @@ void Object::append_altitude_mode(const dom::document& doc, const dom::node& par
 }
 
 void Object::append_color(const dom::document& doc, const dom::node& parent, const color& c, const char16_t* name) {
-  append_element(doc, parent, name, forms::format_color(c).GetString());
+  append_element(doc, parent, name, forms::format_color(c));
 }
 
 void Object::append_color_mode(const dom::document& doc, const dom::node& parent, int32_t mode) {
@@ -93,7 +103,7 @@ void Object::append_item_icon_mode(const dom::document& doc, const dom::node& pa
 void Object::append_coordinates(const dom::document& doc, const dom::node& parent, const latlonalt_line_t& line,
                                 bool close, bool first_only) {
   if (line.empty()) return;
-  append_element(doc, parent, u"coordinates", forms::format_coordinates(line, close, first_only).GetString());
+  append_element(doc, parent, u"coordinates", forms::format_coordinates(line, close, first_only));
 }
 
 dom::node Object::create_attribute(const dom::document& doc, const char16_t* name, const char16_t* value) {

@@ -44,9 +44,13 @@ class KELOVIEW_API Object : public CKeloShapeItemImpl {
                                   const char16_t* text);
   static dom::node append_element(const dom::document& doc, const dom::node& parent, const char16_t* name,
                                   const char* text);
+  static dom::node append_element(const dom::document& doc, const dom::node& parent, const char16_t* name,
+                                  const CKeloString& text);
   // Nothing when the text is null or empty.
   static void append_text(const dom::document& doc, const dom::node& parent, const char16_t* name,
                           const char16_t* text);
+  static void append_text(const dom::document& doc, const dom::node& parent, const char16_t* name,
+                          const CKeloString& text);
   static void append_boolean(const dom::document& doc, const dom::node& parent, const char16_t* name, bool value);
   static void append_integer(const dom::document& doc, const dom::node& parent, const char16_t* name, int32_t value);
   static void append_double(const dom::document& doc, const dom::node& parent, const char16_t* name, double value);

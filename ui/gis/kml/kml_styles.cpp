@@ -271,7 +271,7 @@ void ItemIcon::parse_element(const dom::node& child, const CKeloString& name) {
 void ItemIcon::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
   Object::save_elements(doc, element, progress);
   if (state != itemIcon_open) append_item_icon_mode(doc, element, state);
-  append_text(doc, element, u"href", href.GetString());
+  append_text(doc, element, u"href", href);
 }
 
 void ListStyle::parse_element(const dom::node& child, const CKeloString& name) {
@@ -371,7 +371,7 @@ void Pair::save_elements(const dom::document& doc, const dom::node& element, pro
   if (style)
     style->save(doc, element, progress);
   else
-    append_text(doc, element, u"styleUrl", styleUrl.GetString());
+    append_text(doc, element, u"styleUrl", styleUrl);
 }
 
 void Pair::count_objects(uint64_t& count) const {
