@@ -2,8 +2,8 @@
 // table, attached files) opens inside the work area beside its anchor with
 // its pointer, from a page in the document's private folder; links go to
 // the handler, then to the shell for the addresses it accepts; closing
-// deletes the page and the document's end deletes the folder. Each balloon
-// is photographed into KELO_BALLOON_SHOTS when that folder is set.
+// deletes the page and the document's end deletes the folder. Each kind is
+// compared with its reference picture as the screen shows it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/dcclient.h>
@@ -12,17 +12,25 @@
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/fake/recording_view3d.h"
 #include "kernel/foundation/kelo_string.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_ops.h"
+#include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/shell_open.h"
 #include "ui/gis/kml/kml_balloon_window.h"
@@ -72,19 +80,33 @@ bool is_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void photograph(wxWindow* w, const std::string& name) {
-  const char* dir = std::getenv("KELO_BALLOON_SHOTS");
-  if (!dir || !*dir) return;
+#define KML_BALLOON_GOLDEN KELO_GUI_TEST_DATA "/../../../../gis/kml/tests/gui/golden"
+
+// The window as the X server shows it (ImageMagick's import), onto a canvas
+// for the comparison.
+std::unique_ptr<kwin::image_canvas> grab(wxWindow* w) {
   w->Raise();
+  w->Refresh();
   w->Update();
-  kv_gui::pump(200);
+  kv_gui::pump(300);
   const wxRect r = w->GetScreenRect();
-  wxBitmap shot(r.width, r.height);
-  wxMemoryDC mem(shot);
-  wxScreenDC screen;
-  mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-  mem.SelectObject(wxNullBitmap);
-  shot.SaveFile(wxString(std::string(dir) + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+  if (r.width <= 0 || r.height <= 0) return nullptr;
+  const std::string scratch = ::testing::TempDir() + "balloon_grab.png";
+  const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+                              "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + scratch + "'";
+  if (std::system(command.c_str()) != 0) return nullptr;
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> px;
+  const bool ok = kv_test::load_png_pixels(scratch, width, height, px);
+  std::remove(scratch.c_str());
+  if (!ok || width != r.width || height != r.height) return nullptr;
+  auto out = std::make_unique<kwin::image_canvas>(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * width + x];
+      out->SetPixel(x, y, kwin::RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    }
+  return out;
 }
 
 class KmlBalloonGui : public ::testing::Test {
@@ -155,7 +177,6 @@ TEST_F(KmlBalloonGui, EachKindOpensInsideTheWorkAreaBesideItsAnchor) {
     struct stat st;
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    photograph(balloon->Window(), std::string("balloon_") + names[i]);
     // The next balloon replaces this one and its page.
     if (i + 1 < features.size()) {
       kml->show_balloon(hwnd(), at, true, features[i + 1], nullptr);
@@ -172,6 +193,31 @@ TEST_F(KmlBalloonGui, EachKindOpensInsideTheWorkAreaBesideItsAnchor) {
   struct stat st;
   EXPECT_NE(stat(folder.c_str(), &st), 0) << "the folder goes with the document";
 }
+
+// One balloon of each kind as drawn: frame, header with its close box, the
+// page in the style's colours (the script of the styled text shows nothing).
+class KmlBalloonPicture : public KmlBalloonGui, public ::testing::WithParamInterface<std::pair<size_t, const char*>> {};
+
+TEST_P(KmlBalloonPicture, AsDrawn) {
+  kv_test::scripted_dialogs boxes;
+  const auto [index, name] = GetParam();
+  ASSERT_GT(features.size(), index);
+  kml->show_balloon(hwnd(), kwin::POINT{200, 300}, true, features[index], nullptr);
+  CBalloonDialog* balloon = kml->balloon_window();
+  ASSERT_TRUE(balloon && balloon->HasWindow());
+  kv_gui::pump(150);
+  const std::unique_ptr<kwin::image_canvas> shot = grab(balloon->Window());
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(kv_test::matches_golden(*shot, KML_BALLOON_GOLDEN, std::string("balloon_") + name, 8, 0.01));
+  kml->hide_balloon();
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KmlBalloonPicture,
+                         ::testing::Values(std::make_pair(size_t(0), "styled"), std::make_pair(size_t(1), "description"),
+                                           std::make_pair(size_t(2), "data_table"),
+                                           std::make_pair(size_t(3), "attached_files")),
+                         [](const auto& info) { return std::string(info.param.second); });
 
 TEST_F(KmlBalloonGui, CentredBalloonHasNoPointer) {
   kml->show_balloon(hwnd(), kwin::POINT{5, 5}, false, features[1], nullptr);
@@ -203,4 +249,59 @@ TEST_F(KmlBalloonGui, LinksGoToTheHandlerThenTheShell) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(to_utf8(boxes.boxes[0].text).rfind("javascript:alert(1)\n", 0), 0u) << to_utf8(boxes.boxes[0].text);
   EXPECT_TRUE(balloon->HasWindow());
+}
+
+namespace {
+
+// Keys typed into the popup menu once it is up.
+class menu_keys : public wxTimer {
+ public:
+  explicit menu_keys(std::vector<int> keys) : m_keys(std::move(keys)) { StartOnce(300); }
+  void Notify() override {
+    wxUIActionSimulator sim;
+    for (int key : m_keys) {
+      sim.Char(key);
+      wxMilliSleep(30);
+    }
+  }
+
+ private:
+  std::vector<int> m_keys;
+};
+
+}  // namespace
+
+TEST_F(KmlBalloonGui, SelectFeatureAsksOnlyWhenSeveralAreHit) {
+  std::set<const void*> none, one{features[1]}, several{features[0], features[2], features[3]};
+  EXPECT_EQ(kml->select_feature(hwnd(), {100, 100}, none), nullptr);
+  EXPECT_EQ(kml->select_feature(hwnd(), {100, 100}, one), features[1]);
+  // Identities that are no placemark of this document are not offered.
+  intrusive_ptr<Kml> other(new Kml);
+  EXPECT_TRUE(other->hit_placemarks(several).empty());
+  EXPECT_EQ(other->select_feature(hwnd(), {100, 100}, several), nullptr);
+
+  // The menu lists the hit placemarks by name in the set's order, an
+  // unnamed one as "noname".
+  const char* two = "<kml><Document><Placemark><name>Weir</name></Placemark><Placemark/></Document></kml>";
+  xbuffer bytes;
+  bytes.append(two, std::strlen(two));
+  ASSERT_TRUE(other->load_bytes(bytes, pathname(u"two.kml"), nullptr));
+  const auto* doc = dynamic_cast<const Document*>(other->feature().get());
+  ASSERT_TRUE(doc && doc->children.size() == 2);
+  const std::set<const void*> both{doc->children[0].get(), doc->children[1].get()};
+  const auto listed = other->hit_placemarks(both);
+  ASSERT_EQ(listed.size(), 2u);
+  for (const auto& [name, placemark] : listed)
+    EXPECT_EQ(to_utf8(name), placemark == doc->children[0].get() ? "Weir" : "noname");
+  EXPECT_EQ(static_cast<const void*>(listed[0].second), *both.begin());
+
+  // Down twice and Return take the second entry; Escape takes none.
+  {
+    menu_keys keys({WXK_DOWN, WXK_DOWN, WXK_RETURN});
+    EXPECT_EQ(other->select_feature(hwnd(), {100, 100}, both), listed[1].second);
+  }
+  {
+    menu_keys keys({WXK_ESCAPE});
+    EXPECT_EQ(other->select_feature(hwnd(), {100, 100}, both), nullptr);
+  }
 }
