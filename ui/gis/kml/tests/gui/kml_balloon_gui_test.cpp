@@ -253,10 +253,12 @@ TEST_F(KmlBalloonGui, LinksGoToTheHandlerThenTheShell) {
 
 namespace {
 
-// Keys typed into the popup menu once it is up.
+// Keys typed into the popup menu, again every half second: keys that come
+// before the menu is up are lost, and a loaded machine may be slow to show it.
 class menu_keys : public wxTimer {
  public:
-  explicit menu_keys(std::vector<int> keys) : m_keys(std::move(keys)) { StartOnce(300); }
+  explicit menu_keys(std::vector<int> keys) : m_keys(std::move(keys)) { Start(500); }
+  ~menu_keys() override { Stop(); }
   void Notify() override {
     wxUIActionSimulator sim;
     for (int key : m_keys) {
