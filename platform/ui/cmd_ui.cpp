@@ -28,7 +28,14 @@ void CCmdUI::Enable(bool on) {
 
 void CCmdUI::SetCheck(int check) {
   m_checked = check;
-  if (m_event) m_event->Check(check != 0);
+  if (!m_event) return;
+  // The toolkit refuses a check mark on a plain menu item (menus from the
+  // configuration make every item plain): only checkable items take it.
+  if (auto* menu = dynamic_cast<wxMenu*>(m_event->GetEventObject())) {
+    const wxMenuItem* item = menu->FindItem(m_event->GetId());
+    if (!item || !item->IsCheckable()) return;
+  }
+  m_event->Check(check != 0);
 }
 
 void CCmdUI::SetText(const std::u16string& text) {

@@ -32,6 +32,8 @@ class KWIN_API CCmdUI {
 
   // Whether the other window is a tool bar.
   bool OtherIsToolBar() const;
+  // The toolkit event behind the request; null for one made by hand.
+  wxUpdateUIEvent* event() const { return m_event; }
 
   // The answers given so far; empty when nobody answered.
   std::optional<bool> enabled() const { return m_enabled; }

@@ -5,10 +5,13 @@
 #include <wx/menu.h>
 
 #include "platform/ui/cmd_ui.h"
+#include "platform/ui/dock_manager.h"
 #include "ui/framework/frame_view.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
+#include "ui/framework/menu_frame.h"
 #include "ui/framework/module_mgr.h"
+#include "ui/framework/toolbar_mgr.h"
 
 namespace Kelo {
 
@@ -40,19 +43,49 @@ CKeloString CKeloFrameWnd::GetMessageString(unsigned id) const {
   return CKeloString();
 }
 
-bool CKeloFrameWnd::ShowPopupMenu(wxMenu* menu, int x, int y, bool rightAlign, bool topmost) {
-  (void)rightAlign, (void)topmost;
+bool CKeloFrameWnd::ShowPopupMenu(const CKeloMenu& menu, int x, int y, bool rightAlign, bool topmost) {
+  (void)topmost;
   wxFrame* window = frame_window();
   if (!menu || !window) return false;
   // The toolkit runs the menu to its end; its commands come to the frame.
-  return window->PopupMenu(menu, window->ScreenToClient(wxPoint(x, y)));
+  return show_popup_menu(*window, menu, x, y, rightAlign);
+}
+
+bool CKeloFrameWnd::update_toolbar_image(kwin::CCmdUI* ui, unsigned imageCommand) {
+  wxUpdateUIEvent* event = ui ? ui->event() : nullptr;
+  return event && m_toolbarMgr->UpdateToolBarImage(*event, imageCommand);
+}
+
+CKeloCustomCmdItem* CKeloFrameWnd::GetCustomCmdItem(kwin::CCmdUI* ui) const {
+  wxUpdateUIEvent* event = ui ? ui->event() : nullptr;
+  return event ? m_toolbarMgr->GetCustomCmdItem(*event) : nullptr;
 }
 
 bool CKeloFrameWnd::load_menubar(const char16_t* name) {
+  CKeloApp& app = KeloApp();
+  const xml::CConfiguration& menus = app.menuConfig();
   // No menu bar in the configuration: nothing to make.
-  return !KeloApp().menuConfig().selectNode(name);
+  if (!menus || !menus.selectNode(u"menuBar")) return true;
+  wxFrame* window = frame_window();
+  if (!m_modules || !window) return false;
+  CKeloMenuBar* bar = load_menu_bar(*m_modules, menus, app.globalRes(), name);
+  if (!bar) return false;
+  wxMenuBar* previous = window->GetMenuBar();
+  window->SetMenuBar(bar);
+  if (previous && previous != bar) delete previous;
+  m_menuBar = bar;
+  return true;
 }
 
-bool CKeloFrameWnd::load_toolbars() { return KeloApp().menuConfig().selectNodes(u"toolBars", u"toolBar").length() > 0; }
+bool CKeloFrameWnd::load_toolbars() {
+  wxFrame* window = frame_window();
+  kwin::dock_manager* docks = DockManager();
+  if (!m_modules || !window || !docks) return false;
+  CKeloApp& app = KeloApp();
+  if (!m_toolbarMgr->load_toolbars(*window, *docks, *m_modules, app.menuConfig(), app.globalRes())) return false;
+  // During the creation the frame lays the bars out once it knows its size.
+  if (m_created) layout_bars();
+  return true;
+}
 
 }  // namespace Kelo

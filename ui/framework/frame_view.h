@@ -2,8 +2,8 @@
 // The window in the middle of the main frame: the 3-D view. The frame makes
 // it as its child when its own window is made, hands it commands first,
 // gives the focus to it, and tells its drawing-library view object about
-// menu loops and idle time. Until a 3-D view window is set, the frame makes
-// a plain window without a view object.
+// menu loops and idle time. Unless another view is set, the frame makes the
+// 3-D view window.
 #include <memory>
 
 #include "ui/keloview_export.h"
@@ -13,6 +13,8 @@ class wxWindow;
 namespace Kelo {
 
 class active_view3d;
+class CKeloModuleMgr;
+class CKeloView;
 class handler_manager;
 class view3d;
 
@@ -29,6 +31,8 @@ class KELOVIEW_API CKeloFrameView {
   virtual std::shared_ptr<active_view3d> drawing() const { return nullptr; }
   // The handler manager of the view's interactive operations; may be null.
   virtual handler_manager* handler_mgr() const { return nullptr; }
+  // The 3-D view window behind the view, when it is one.
+  virtual CKeloView* view_window() const { return nullptr; }
   // The view's own command handlers; true when one handled the command.
   virtual bool OnCmdMsg(unsigned id, int code) {
     (void)id, (void)code;
@@ -38,5 +42,9 @@ class KELOVIEW_API CKeloFrameView {
 
 // A plain child window that paints its background.
 KELOVIEW_API std::unique_ptr<CKeloFrameView> make_plain_frame_view();
+// The 3-D view window (CKeloView) with the drawing library's view object
+// (CKeloView::set_view_factory decides which), its keys and sizes going to
+// the modules given (the application's when null).
+KELOVIEW_API std::unique_ptr<CKeloFrameView> make_3d_frame_view(CKeloModuleMgr* modules);
 
 }  // namespace Kelo

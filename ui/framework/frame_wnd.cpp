@@ -17,6 +17,8 @@
 #include "ui/framework/module_message_queue.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/pane_layout.h"
+#include "ui/framework/toolbar_mgr.h"
+#include "ui/framework/view_wnd.h"
 
 namespace Kelo {
 
@@ -26,7 +28,9 @@ CKeloFrameWnd* g_main_frame = nullptr;
 
 active_view3d::~active_view3d() = default;
 
-CKeloFrameWnd::CKeloFrameWnd() : m_paneLayout(std::make_unique<CKeloPaneLayout>(*this)) {
+CKeloFrameWnd::CKeloFrameWnd()
+    : m_paneLayout(std::make_unique<CKeloPaneLayout>(*this)),
+      m_toolbarMgr(std::make_unique<CKeloCustomToolBarMgr>()) {
   if (!g_main_frame) g_main_frame = this;
   // The library's look draws the parts of custom controls.
   CKeloVisualManager::InstallAsDefault();
@@ -57,8 +61,11 @@ view3d* CKeloFrameWnd::active_view_object() const { return m_view ? m_view->view
 
 handler_manager* CKeloFrameWnd::handler_mgr() const { return m_view ? m_view->handler_mgr() : nullptr; }
 
+CKeloView* CKeloFrameWnd::view_window() const { return m_view ? m_view->view_window() : nullptr; }
+
 bool CKeloFrameWnd::LoadFrame(kwin::DWORD style, wxFrame* parent) {
   if (GetWxWindow()) return false;
+  m_created = false;
   long wxStyle = style ? long(style) : long(wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN);
   // Without a close item the frame closes only through the program.
   if (KeloApp().DefaultConfig().getBool(u"settings", u"noClose", false)) wxStyle &= ~long(wxCLOSE_BOX);
@@ -85,7 +92,7 @@ bool CKeloFrameWnd::LoadFrame(kwin::DWORD style, wxFrame* parent) {
 
 int CKeloFrameWnd::OnCreate() {
   wxFrame* window = frame_window();
-  if (!m_view) m_view = make_plain_frame_view();
+  if (!m_view) m_view = make_3d_frame_view(m_modules);
   if (!m_view->Create(window, view_id) || !m_view->window()) return -1;
   if (!m_status.create(window)) return -1;
   m_status.UpdateIdleMessage();
@@ -97,11 +104,21 @@ int CKeloFrameWnd::OnCreate() {
     bind_module_queue();
     if (!m_modules->OnCreate()) return -1;
   }
-  // The modules' panes on sides 0, 1 and 2.
-  m_paneLayout->LayoutSides();
-  docks->Update();
+  layout_bars();
+  m_created = true;
   m_view->window()->SetFocus();
   return 0;
+}
+
+void CKeloFrameWnd::layout_bars() {
+  wxFrame* window = frame_window();
+  kwin::dock_manager* docks = DockManager();
+  if (!window || !docks) return;
+  // The tool bars in rows for the width the frame has, top then bottom,
+  // then the modules' panes on sides 0, 1 and 2.
+  m_toolbarMgr->LayoutBars(*docks, window->GetClientSize().x);
+  m_paneLayout->LayoutSides();
+  docks->Update();
 }
 
 std::vector<CKeloString> CKeloFrameWnd::CommandLineArgs() const {
@@ -140,6 +157,8 @@ void CKeloFrameWnd::unbind_module_queue() {
 
 void CKeloFrameWnd::window_gone() {
   if (!m_destroyed) OnDestroy();
+  m_created = false;
+  m_menuBar = nullptr;
   unbind_module_queue();
   m_dockManager.reset();
 }

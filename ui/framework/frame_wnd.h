@@ -39,8 +39,13 @@ class dock_manager;
 
 namespace Kelo {
 
+class CKeloCustomCmdItem;
+class CKeloCustomToolBarMgr;
 class CKeloFrameView;
+class CKeloMenu;
+class CKeloMenuBar;
 class CKeloModule;
+class CKeloView;
 class CKeloModuleMgr;
 class IKeloPane;
 class IKeloOutputPane;
@@ -81,14 +86,28 @@ class KELOVIEW_API CKeloFrameWnd : public kwin::CWnd {
   // command line: the program ends.
   virtual bool LoadFrame(kwin::DWORD style = 0, wxFrame* parent = nullptr);
   // The menu bar under the named node of the menu configuration; true and
-  // nothing made when the configuration has no menu bar.
+  // nothing made when the configuration has no menu bar. Replaces the
+  // frame's menu bar.
   virtual bool load_menubar(const char16_t* name);
-  // The tool bars of the menu configuration's "toolBars" section.
+  // The tool bars of the menu configuration's "toolBars" section; false
+  // when it has none. Made during the window's creation, they are laid out
+  // with it; made later, at once.
   virtual bool load_toolbars();
-  // The view made in the window's creation; set before LoadFrame (a plain
-  // window otherwise).
+  CKeloCustomToolBarMgr& toolbars() { return *m_toolbarMgr; }
+  const CKeloCustomToolBarMgr& toolbars() const { return *m_toolbarMgr; }
+  // The menu bar load_menubar made; null before (or without one).
+  CKeloMenuBar* menu_bar() const { return m_menuBar; }
+  // In a state request of a tool-bar button: shows the image of another
+  // command on it; false when the request is not of one of the frame's bars.
+  bool update_toolbar_image(kwin::CCmdUI* ui, unsigned imageCommand);
+  // In a state request: the hosted control item being asked, or null.
+  CKeloCustomCmdItem* GetCustomCmdItem(kwin::CCmdUI* ui) const;
+  // The view made in the window's creation; set before LoadFrame (the 3-D
+  // view window, CKeloView, otherwise).
   void SetView(std::unique_ptr<CKeloFrameView> view);
   CKeloFrameView* active_view() const { return m_view.get(); }
+  // The 3-D view window when the view is one (the frame's own), else null.
+  CKeloView* view_window() const;
   view3d* active_view_object() const;
   handler_manager* handler_mgr() const;
   CKeloModuleMgr* module_mgr() const { return m_modules; }
@@ -110,9 +129,10 @@ class KELOVIEW_API CKeloFrameWnd : public kwin::CWnd {
   // id; empty when there is none.
   static constexpr unsigned idle_message_id = 57345;
   virtual CKeloString GetMessageString(unsigned id) const;
-  // Shows a popup menu at a screen position, owned by the frame; false
-  // without a menu or window. Right alignment is left to the toolkit.
-  bool ShowPopupMenu(wxMenu* menu, int x, int y, bool rightAlign = false, bool topmost = false);
+  // Shows a popup menu at a screen position, owned by the frame; its
+  // commands come to the frame. False without a menu or window. Right
+  // alignment and staying on top are left to the toolkit.
+  bool ShowPopupMenu(const CKeloMenu& menu, int x, int y, bool rightAlign = false, bool topmost = false);
   bool register_message_notify(CKeloModule* module, unsigned msg);
 
   // --- Title.
@@ -190,6 +210,8 @@ class KELOVIEW_API CKeloFrameWnd : public kwin::CWnd {
  private:
   friend class kelo_frame_window;
   void notify(bool leaving);
+  // The tool bars in rows for the frame's width, then the panes' sides.
+  void layout_bars();
   void bind_module_queue();
   void unbind_module_queue();
   // The toolkit frame died (closed or destroyed from outside).
@@ -200,6 +222,8 @@ class KELOVIEW_API CKeloFrameWnd : public kwin::CWnd {
   std::shared_ptr<active_view3d> m_activeView;
   std::unique_ptr<kwin::dock_manager> m_dockManager;
   std::unique_ptr<CKeloPaneLayout> m_paneLayout;
+  std::unique_ptr<CKeloCustomToolBarMgr> m_toolbarMgr;
+  CKeloMenuBar* m_menuBar = nullptr;
   std::vector<kwin::CBasePane*> m_toolBars;
   frame_status m_status;
   frame_title m_title;
@@ -207,6 +231,7 @@ class KELOVIEW_API CKeloFrameWnd : public kwin::CWnd {
   std::function<void()> m_queueWake;
   bool m_destroyed = false;
   bool m_ownsWindow = false;
+  bool m_created = false;
 };
 
 // The application's main frame; null when there is none. The frame

@@ -3,6 +3,7 @@
 #include <wx/dc.h>
 
 #include "platform/ui/window.h"
+#include "ui/framework/menu_ids.h"
 
 namespace Kelo {
 
@@ -35,9 +36,7 @@ long bar_style(kwin::DWORD alignment) {
 }  // namespace
 
 CKeloPaneToolBar::CKeloPaneToolBar(wxWindow* parent, CKeloModuleMgr& mgr, kwin::DWORD alignment, int id)
-    : wxAuiToolBar(parent, id, wxDefaultPosition, wxDefaultSize, bar_style(alignment)),
-      m_mgr(mgr),
-      m_alignment(alignment) {
+    : CKeloToolBar(parent, mgr, toolbar_alignment{}, bar_style(alignment), id), m_alignment(alignment) {
   SetArtProvider(new parent_background_art);
   if (parent) SetBackgroundColour(parent->GetBackgroundColour());
   Bind(wxEVT_TOOL, &CKeloPaneToolBar::on_tool, this);
@@ -51,11 +50,12 @@ wxWindow* CKeloPaneToolBar::CommandTarget() const { return m_owner ? m_owner : G
 void CKeloPaneToolBar::on_tool(wxCommandEvent& event) {
   wxWindow* target = CommandTarget();
   if (!target) return;
-  // A window of ours hears WM_COMMAND as from a button; any other window
-  // gets the event itself, without passing it further up.
+  // A window of ours hears WM_COMMAND as from a button, with the command's
+  // own id; any other window gets the event itself, without passing it
+  // further up.
   const kwin::HWND h = kwin::handle_of(target);
   if (kwin::object_of(h)) {
-    const auto id = static_cast<unsigned>(event.GetId()) & 0xFFFF;
+    const unsigned id = command_of_toolkit_id(event.GetId()) & 0xFFFF;
     kwin::SendMessage(h, kwin::WM_COMMAND, id, static_cast<kwin::LPARAM>(kwin::handle_of(this).value));
     return;
   }

@@ -64,10 +64,11 @@ toolbar_alignment parse_toolbar_align(const CKeloString& text) {
 // ---- the bar ----
 
 CKeloToolBar::CKeloToolBar(wxWindow* parent, CKeloModuleMgr& mgr, const toolbar_alignment& alignment)
-    : wxAuiToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                   wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT),
-      m_mgr(mgr),
-      m_alignment(alignment) {
+    : CKeloToolBar(parent, mgr, alignment, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT, wxID_ANY) {}
+
+CKeloToolBar::CKeloToolBar(wxWindow* parent, CKeloModuleMgr& mgr, const toolbar_alignment& alignment, long style,
+                           int id)
+    : wxAuiToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style), m_mgr(mgr), m_alignment(alignment) {
   Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CKeloToolBar::on_drop_down, this);
 }
 

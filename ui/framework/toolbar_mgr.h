@@ -80,6 +80,11 @@ class KELOVIEW_API CKeloToolBar : public wxAuiToolBar {
   // Tool tip of a command: its caption, else its name; empty for others.
   CKeloString tooltip_text(unsigned command) const;
 
+ protected:
+  // A bar of the toolkit's style (bars inside dialogs draw and lie
+  // differently).
+  CKeloToolBar(wxWindow* parent, CKeloModuleMgr& mgr, const toolbar_alignment& alignment, long style, int id);
+
  private:
   void on_drop_down(wxAuiToolBarEvent& event);
 

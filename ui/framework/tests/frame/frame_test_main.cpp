@@ -8,6 +8,14 @@
 
 #include <cstdio>
 
+#include "framepanes_dialogs.h"
+#include "platform/ui/resource_modules.h"
+
+namespace {
+// The module handle the test dialog templates are registered under.
+const char g_test_module = 0;
+}  // namespace
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // A failed toolkit check is reported, never shown in a box that waits.
@@ -18,6 +26,8 @@ int main(int argc, char** argv) {
                  static_cast<const char*>(msg.utf8_str()));
     ADD_FAILURE() << "toolkit assertion";
   });
+  framepanes_register_dialogs(&g_test_module);
+  kwin::add_resource_module(&g_test_module);
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
     std::fprintf(stderr, "the toolkit could not start (no display?)\n");

@@ -13,8 +13,10 @@
 #include "ui/controls/kelo_pane_dialog.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/frame_wnd.h"
+#include "ui/framework/menu_ids.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/pane_toolbar.h"
+#include "ui/framework/toolbar_item.h"
 
 using namespace kwin;
 
@@ -80,6 +82,20 @@ TEST(PaneToolBarGui, CommandsAndUpdatesStopAtTheDialog) {
     click.SetEventObject(bar);
     bar->ProcessWindowEvent(click);
     EXPECT_EQ(dialog.commands, (std::vector<unsigned>{kRun}));
+    EXPECT_EQ(frameCommands, 0);
+
+    // A registered command's button carries the toolkit's id; the dialog
+    // hears the command's own.
+    Kelo::KeloCommandInfo step;
+    step.id = 40123;
+    step.name = u"Step";
+    bar->AddItems({Kelo::CKeloCustomToolBarItem(&step, {}, nullptr)});
+    const int stepTool = Kelo::toolkit_id_of_command(step.id);
+    ASSERT_NE(bar->FindTool(stepTool), nullptr);
+    wxCommandEvent stepClick(wxEVT_TOOL, stepTool);
+    stepClick.SetEventObject(bar);
+    bar->ProcessWindowEvent(stepClick);
+    EXPECT_EQ(dialog.commands, (std::vector<unsigned>{kRun, step.id}));
     EXPECT_EQ(frameCommands, 0);
 
     // The bar's background, as its painting draws it, is the dialog's colour.

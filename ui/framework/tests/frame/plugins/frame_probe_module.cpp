@@ -1,6 +1,7 @@
 // A plug-in that answers the main frame's calls and records them: commands
 // of its own (one inhibited, one with a two-line prompt and no guidance, one
-// that makes the module refuse to close), a shortcut key, a registered
+// that makes the module refuse to close, one shown as a hosted ratio control
+// on tool bars), a shortcut key, a registered
 // window message, drops, the command line, timers and queued messages.
 // GetMessageString of 0xFFFF hands the record back.
 #include <string>
@@ -9,16 +10,18 @@
 #include "platform/ui/registered_message.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
+#include "ui/framework/toolbar_images.h"
 
 namespace {
 
-unsigned g_run = 0, g_inhibited = 0, g_prompt = 0, g_lock = 0, g_checked = 0;
+unsigned g_run = 0, g_inhibited = 0, g_prompt = 0, g_lock = 0, g_checked = 0, g_ratio = 0;
 const Kelo::KeloCommandNameDef g_commands[] = {
     {&g_run, u"ProbeRun", nullptr},
     {&g_inhibited, u"ProbeInhibited", nullptr},
     {&g_prompt, u"ProbePrompt", nullptr},
     {&g_lock, u"ProbeLock", nullptr},
     {&g_checked, u"ProbeChecked", nullptr},
+    {&g_ratio, u"ProbeRatio", u"CKeloRatioCmdItem"},
     {nullptr, nullptr, nullptr},
 };
 
@@ -80,6 +83,8 @@ class frame_probe : public Kelo::CKeloModule {
     return false;
   }
   bool IsCommandInhibited(unsigned id) const override { return id == g_inhibited; }
+  // Buttons show the images the test registered.
+  int OnQueryItemImageIndex(unsigned id) const override { return Kelo::command_images().has(id) ? 0 : -1; }
   bool GetMessageString(unsigned id, CKeloString& text) const override {
     if (id == 0xFFFF) {
       text = m_record.c_str();
