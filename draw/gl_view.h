@@ -25,6 +25,7 @@
 
 #include "draw/kelodraw_export.h"
 #include "draw/view_panes.h"
+#include "draw/view_tools.h"
 #include "kernel/data/dataset_manager.h"
 #include "kernel/data/layer_manager.h"
 #include "kernel/data/view3d.h"
@@ -202,6 +203,43 @@ class KELODRAW_API glview : public view3d {
   virtual bool is_pane_shown(view3d_pane_id pane) const = 0;
   virtual void set_context_menu_handler(view3d_context_menu_handler* handler) = 0;
   virtual void set_zscale_handler(view3d_zscale_changed_handler* handler) = 0;
+
+  // What the map tools, printing and movie output call; the defaults
+  // (draw/gl_view_tools.cpp) work over the operations above.
+  // The mouse capture of the view's window.
+  virtual bool set_capture();
+  virtual bool release_capture();
+  virtual bool has_capture() const;
+  // The pane's client rectangle, right and bottom exclusive.
+  virtual bool get_view_rect(rect2i& rect, view3d_pane_id pane) const;
+  // The terrain under a client point of the pane; false where there is none.
+  virtual bool screen_to_latlonalt(const point2i& point, latlonalt& position, view3d_pane_id pane) const;
+  virtual bool screen_to_terrain(const point2i& point, latlon& position, view3d_pane_id pane) const;
+  // The latitude-longitude span (radians) of some pixels at the view's
+  // reference distance, or at an altitude.
+  virtual double pixel_span(double pixels, view3d_pane_id pane) const;
+  virtual double pixel_span_at(double pixels, double altitude, view3d_pane_id pane) const;
+  // What lies under a client point; false when nothing does.
+  virtual bool hit_test(const point2i& point, ht_primitive_id& id, view3d_pane_id pane) const;
+  // One scroll step toward a screen direction (x right, y up); source is
+  // who asks (a scroll hook).
+  virtual void scroll_toward(double dx, double dy, const void* source);
+  // Text panels 0 (guidance) and 1 (information).
+  virtual void set_panel_text(int panel, const char16_t* text, size_t length);
+  virtual void clear_panel_text(int panel);
+  CKeloString panel_text(int panel) const;
+  // view3d_display_params::show_flags (display_flag_compass, ...).
+  virtual uint32_t display_flags() const;
+  virtual bool get_status_panel_info(int position, view3d_status_panel_info& info) const;
+  // The current picture into the context at its size.
+  virtual bool renderToBitmap(render_bitmap_context& context, render_bitmap_info& info);
+
+ protected:
+  // The window whose mouse capture the view takes; none by default.
+  virtual wxWindow* capture_window() const { return nullptr; }
+
+ private:
+  CKeloString m_panel_text[2];
 };
 
 using glview_ptr = intrusive_ptr<glview>;

@@ -95,6 +95,9 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   void mouse_moved(const view3d_point& point, bool inside);
   size2i client_size() const;
 
+ protected:
+  wxWindow* capture_window() const override { return m_parent; }
+
  private:
   static int pane_of(view3d_pane_id pane) { return pane == view3d_active_pane || pane == 0 ? 0 : -1; }
   bool make_current() const;

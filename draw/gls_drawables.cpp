@@ -203,6 +203,7 @@ bool gls_point::create(glsRenderOrder order, int32_t size) {
 bool gls_point::set_point(view3d* view, const latlonalt& position) {
   attach(view);
   m_point = position;
+  m_has_point = true;
   m_log.add("set_point", view_arg(view) + " " + draw::describe(position));
   return true;
 }

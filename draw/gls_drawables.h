@@ -90,11 +90,17 @@ class KELODRAW_API gls_polyline : public glshape {
   const latlon_line_t& line() const { return m_line; }
   bool closed() const { return m_closed; }
   const shape_line_style& linestyle() const { return m_style; }
+  // Walls down to the ground under the line (draw/gls_polyline_edit.cpp).
+  void set_extrude(bool extrude);
+  bool is_extruded() const { return m_extrude; }
+  // Appends one point to the line shown in the view.
+  bool add(view3d* view, const latlon& point);
 
  private:
   latlon_line_t m_line;
   bool m_closed = false;
   shape_line_style m_style{0, 1, {0, 0, 0, 255}};
+  bool m_extrude = false;
 };
 
 // One filled polygon, as used for highlights.
@@ -130,6 +136,14 @@ class KELODRAW_API gls_point : public gls_colored_marker_base {
   bool set_point(view3d* view, const latlonalt& position);
   const latlonalt& point() const { return m_point; }
   int32_t size() const { return m_size; }
+  // A new marker of that render order (draw/gls_point.cpp); placed on the
+  // ground by a plain position.
+  static intrusive_ptr<gls_point> create(glsRenderOrder order);
+  bool set_point(view3d* view, const latlon& position);
+  // Takes the marker away and leaves the view.
+  void clear();
+  bool has_point() const { return m_has_point; }
+  glsRenderOrder render_order() const { return m_order; }
 
   // A marker drawn around a position until the returned shape is released
   // or detached.
@@ -143,6 +157,8 @@ class KELODRAW_API gls_point : public gls_colored_marker_base {
  private:
   latlonalt m_point{0, 0, 0};
   int32_t m_size = 0;
+  bool m_has_point = false;
+  glsRenderOrder m_order = gls_render_order_0;
 };
 
 }  // namespace Kelo

@@ -54,4 +54,9 @@ void glshape::set_pane_mask(uint32_t pane_mask) {
   m_log.add("set_pane_mask", std::to_string(pane_mask));
 }
 
+void glshape::set_floating_ratio(double ratio) {
+  m_floating_ratio = ratio;
+  m_log.add("set_floating_ratio", draw::arg(ratio));
+}
+
 }  // namespace Kelo

@@ -30,6 +30,10 @@ class KELODRAW_API glshape : public reference_counter_impl<glshape> {
   // The panes the drawable shows in, one bit per pane id.
   void set_pane_mask(uint32_t pane_mask);
   uint32_t pane_mask() const { return m_paneMask; }
+  // How far the drawable floats over the ground, as a share of the eye's
+  // distance.
+  void set_floating_ratio(double ratio);
+  double floating_ratio() const { return m_floating_ratio; }
 
   // The lines and points a GL view draws for the drawable while it is
   // attached and visible; none by default.
@@ -50,6 +54,7 @@ class KELODRAW_API glshape : public reference_counter_impl<glshape> {
   view3d* m_view = nullptr;  // not owned
   bool m_visible = true;
   uint32_t m_paneMask = 0xFFFFFFFFu;
+  double m_floating_ratio = 0;
 };
 
 }  // namespace Kelo

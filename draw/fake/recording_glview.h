@@ -37,6 +37,19 @@ class recording_glview : public Kelo::glview {
   std::vector<intrusive_ptr<glpanel_value>> panels;
   view3d_context_menu_handler* menu_handler = nullptr;
   view3d_zscale_changed_handler* zscale_handler = nullptr;
+  // Answers and state of the map tools' operations.
+  bool capture_answer = true;  // what set_capture gives
+  bool release_answer = true;  // what release_capture gives while captured
+  bool captured = false;
+  bool view_rect_answer = true;
+  rect2i view_rect{0, 0, recording_view3d::window_width, recording_view3d::window_height};
+  bool terrain_answer = true;  // false: every point is off the terrain
+  double terrain_altitude = 0;
+  bool primitive_answer = false;
+  ht_primitive_id primitive;
+  int scroll_steps = 0;
+  view3d_status_panel_info status_panels[view3d_status_panel_count];
+  bool status_answer = true;
 
   // Counted like the real view: the last release deletes it.
   void add_ref() const override { ++m_refs; }
@@ -118,6 +131,85 @@ class recording_glview : public Kelo::glview {
     zscale_handler = h;
   }
 
+  // The map tools' operations: a capture flag, the whole window as the view
+  // rectangle, picks of the inner view's linear mapping, and spans of
+  // 1 / pixels_per_degree degrees a pixel.
+  bool set_capture() override {
+    log.add("set_capture");
+    captured = capture_answer;
+    return captured;
+  }
+  bool release_capture() override {
+    log.add("release_capture");
+    const bool was = captured;
+    captured = false;
+    return was && release_answer;
+  }
+  bool has_capture() const override { return captured; }
+  bool get_view_rect(rect2i& rect, view3d_pane_id pane) const override {
+    const_cast<call_log&>(log).add("get_view_rect", std::to_string(pane));
+    if (!view_rect_answer) return false;
+    rect = view_rect;
+    return true;
+  }
+  bool screen_to_latlonalt(const point2i& point, latlonalt& position, view3d_pane_id pane) const override {
+    const_cast<call_log&>(log).add("screen_to_latlonalt",
+                                   std::to_string(point.x) + " " + std::to_string(point.y) + " " + std::to_string(pane));
+    latlonalt p;
+    if (!terrain_answer || !inner_pick(point, p)) return false;
+    p.alt = terrain_altitude;
+    position = p;
+    return true;
+  }
+  bool screen_to_terrain(const point2i& point, latlon& position, view3d_pane_id pane) const override {
+    latlonalt p;
+    if (!screen_to_latlonalt(point, p, pane)) return false;
+    position = p;
+    return true;
+  }
+  double pixel_span(double pixels, view3d_pane_id pane) const override {
+    const_cast<call_log&>(log).add("pixel_span", arg(pixels) + " " + std::to_string(pane));
+    return pixels / recording_view3d::pixels_per_degree * std::numbers::pi / 180;
+  }
+  double pixel_span_at(double pixels, double altitude, view3d_pane_id pane) const override {
+    const_cast<call_log&>(log).add("pixel_span_at", arg(pixels) + " " + arg(altitude) + " " + std::to_string(pane));
+    return pixels / recording_view3d::pixels_per_degree * std::numbers::pi / 180;
+  }
+  bool hit_test(const point2i& point, ht_primitive_id& id, view3d_pane_id pane) const override {
+    const_cast<call_log&>(log).add("hit_test_primitive",
+                                   std::to_string(point.x) + " " + std::to_string(point.y) + " " + std::to_string(pane));
+    id = primitive_answer ? primitive : ht_primitive_id{};
+    return primitive_answer;
+  }
+  using glview::hit_test;
+  void scroll_toward(double dx, double dy, const void* source) override {
+    ++scroll_steps;
+    log.add("scroll_toward", arg(dx) + " " + arg(dy) + " " + arg(source));
+  }
+  void set_panel_text(int panel, const char16_t* text, size_t length) override {
+    glview::set_panel_text(panel, text, length);
+    log.add("set_panel_text", std::to_string(panel) + " " + std::to_string(length));
+  }
+  void clear_panel_text(int panel) override {
+    glview::clear_panel_text(panel);
+    log.add("clear_panel_text", std::to_string(panel));
+  }
+  uint32_t display_flags() const override {
+    const_cast<call_log&>(log).add("display_flags");
+    return inner.display.show_flags;
+  }
+  bool get_status_panel_info(int position, view3d_status_panel_info& info) const override {
+    const_cast<call_log&>(log).add("get_status_panel_info", std::to_string(position));
+    if (!status_answer || position < 0 || position >= view3d_status_panel_count) return false;
+    info = status_panels[position];
+    return true;
+  }
+  bool renderToBitmap(render_bitmap_context& context, render_bitmap_info& info) override {
+    log.add("renderToBitmap", std::to_string(context.width()) + " " + std::to_string(context.height()) + " " +
+                                  std::to_string(info.dpi));
+    return glview::renderToBitmap(context, info);
+  }
+
   // The kernel's view operations, answered by the inner recording view.
   bool get_camera(Kelo::camera_parameter3d& c, view3d_pane_id p) const override { return inner.get_camera(c, p); }
   void move_camera(const Kelo::camera_parameter3d& c, bool a, int f, int d, view3d_pane_id p, bool r) override {
@@ -149,8 +241,19 @@ class recording_glview : public Kelo::glview {
   view3d_pane_id pane_at(const view3d_point& pt) const override { return inner.pane_at(pt); }
   bool pick(const view3d_point& pt, latlonalt& p, view3d_pane_id id) const override { return inner.pick(pt, p, id); }
   double pixels_to_metres(double px, view3d_pane_id id) const override { return inner.pixels_to_metres(px, id); }
+  bool get_display_params(view3d_display_params& p) const override { return inner.get_display_params(p); }
+  void set_display_params(const view3d_display_params& p) override { inner.set_display_params(p); }
 
  private:
+  bool inner_pick(const point2i& point, latlonalt& p) const {
+    const view3d_point pt{point.x, point.y};
+    if (pt.x < 0 || pt.x >= recording_view3d::window_width || pt.y < 0 || pt.y >= recording_view3d::window_height)
+      return false;
+    p.lon = (pt.x - recording_view3d::window_width / 2) / recording_view3d::pixels_per_degree * std::numbers::pi / 180;
+    p.lat = (recording_view3d::window_height / 2 - pt.y) / recording_view3d::pixels_per_degree * std::numbers::pi / 180;
+    p.alt = 0;
+    return true;
+  }
   mutable int m_refs = 0;
 };
 

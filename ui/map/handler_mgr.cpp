@@ -1,8 +1,13 @@
 #include "ui/map/handler_mgr.h"
 
+#include "ui/map/view_controller.h"
+
+#include <wx/event.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include "kernel/xml/controller.h"
+#include "kernel/xml/handler.h"
 #include "kernel/xml/handler_view.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window.h"
@@ -12,9 +17,15 @@
 namespace Kelo {
 
 // The handlers' view of the bound window.
-class CKeloHandlerMgr::window_binding : public view_window {
+class CKeloHandlerMgr::window_binding : public view_window, public wxEvtHandler {
  public:
-  explicit window_binding(kwin::HWND window) : m_window(window) {}
+  window_binding(kwin::HWND window, handler_manager& manager) : m_window(window), m_manager(manager) {
+    if ((m_bound = kwin::window_of(window))) m_bound->Bind(wxEVT_MOUSE_CAPTURE_LOST, &window_binding::on_lost, this);
+  }
+  ~window_binding() override {
+    if (m_bound && kwin::window_of(m_window) == m_bound)
+      m_bound->Unbind(wxEVT_MOUSE_CAPTURE_LOST, &window_binding::on_lost, this);
+  }
 
   std::int64_t send_message(std::uint32_t message, std::uint64_t wparam, std::int64_t lparam) override {
     return kwin::SendMessage(m_window, message, static_cast<kwin::WPARAM>(wparam), static_cast<kwin::LPARAM>(lparam));
@@ -38,7 +49,14 @@ class CKeloHandlerMgr::window_binding : public view_window {
   }
 
  private:
+  void on_lost(wxMouseCaptureLostEvent&) {
+    bool handled = false;
+    m_manager.wndproc(wm::CANCELMODE, 0, 0, handled);
+  }
+
   kwin::HWND m_window;
+  handler_manager& m_manager;
+  wxWindow* m_bound = nullptr;
 };
 
 CKeloHandlerMgr::CKeloHandlerMgr() = default;
@@ -50,15 +68,56 @@ CKeloHandlerMgr::~CKeloHandlerMgr() {
 }
 
 void CKeloHandlerMgr::initialize(kwin::HWND window, glview* view) {
+  m_binding.reset();
   m_window = window;
-  m_binding = std::make_unique<window_binding>(window);
+  m_binding = std::make_unique<window_binding>(window, *this);
   handler_manager::initialize(m_binding.get());
   if (view != m_view.get()) m_view = view;
 }
 
-bool CKeloHandlerMgr::OnCmdMsg(unsigned, int) {
-  // No handler takes commands of the frame yet.
+void CKeloHandlerMgr::initialize(view_window& window, glview* view) {
+  m_window = kwin::HWND{};
+  m_binding.reset();
+  handler_manager::initialize(&window);
+  if (view != m_view.get()) m_view = view;
+}
+
+bool CKeloHandlerMgr::OnCmdMsg(unsigned id, int code) {
+  if (auto* h = dynamic_cast<CKeloHandler*>(active_handler())) return h->OnCmdMsg(id, code);
   return false;
+}
+
+void CKeloHandlerMgr::update_guidance() {
+  if (!m_view) return;
+  const handler* h = active_handler();
+  const controller* c = active_controller();
+  CKeloString text = h ? h->guidance_text() : CKeloString();
+  const CKeloString tool = c ? c->guidance_text() : CKeloString();
+  if (!text.IsEmpty() && !tool.IsEmpty()) {
+    text.AppendFormat(u"\n%s", tool.GetString());
+  } else if (text.IsEmpty()) {
+    text = tool;
+  }
+  if (text.IsEmpty()) {
+    m_view->clear_panel_text(view3d_guidance_panel);
+  } else {
+    m_view->set_panel_text(view3d_guidance_panel, text.GetString(), size_t(text.GetLength()));
+  }
+}
+
+void CKeloHandlerMgr::show_information(const controller* from, const CKeloString& text) {
+  handler_manager::show_information(from, text);
+  if (m_view) m_view->set_panel_text(view3d_information_panel, text.GetString(), size_t(text.GetLength()));
+}
+
+void CKeloHandlerMgr::show_information(const handler* from, const CKeloString& text) {
+  handler_manager::show_information(from, text);
+  if (m_view) m_view->set_panel_text(view3d_information_panel, text.GetString(), size_t(text.GetLength()));
+}
+
+void CKeloHandlerMgr::hide_information() {
+  handler_manager::hide_information();
+  if (m_view) m_view->clear_panel_text(view3d_information_panel);
 }
 
 }  // namespace Kelo

@@ -17,8 +17,12 @@ class KELOVIEW_API CKeloHandlerMgr : public handler_manager {
   CKeloHandlerMgr();
   ~CKeloHandlerMgr() override;
 
-  // Binds the manager to the view's window and view object.
+  // Binds the manager to the view's window and view object. The window's
+  // mouse capture is the view's: losing it ends a drag as a cancel-mode
+  // message does.
   void initialize(kwin::HWND window, glview* view);
+  // Binds it to another window (a test view) and view object.
+  void initialize(view_window& window, glview* view);
   kwin::HWND window() const { return m_window; }
 
   // The view object; made by the view window, empty before.
@@ -28,13 +32,21 @@ class KELOVIEW_API CKeloHandlerMgr : public handler_manager {
   // The kernel's part, for the module manager.
   handler_manager& kernel() { return *this; }
 
-  // True when a handler took the command.
+  // The running handler is offered the command first (when it is one of
+  // the UI's handlers); true when it took it.
   virtual bool OnCmdMsg(unsigned id, int code);
+
+  // Guidance on the view's panel 0 (the handler's, a line break, the
+  // controller's), information on panel 1.
+  void update_guidance() override;
+  void show_information(const controller* from, const CKeloString& text) override;
+  void show_information(const handler* from, const CKeloString& text) override;
+  void hide_information() override;
 
  private:
   class window_binding;
   std::unique_ptr<window_binding> m_binding;
-  kwin::HWND m_window;
+  kwin::HWND m_window{};
   glview_ptr m_view;
 };
 

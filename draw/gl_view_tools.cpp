@@ -1,0 +1,155 @@
+// The defaults of the map tools' view operations, over the view's own
+// hit test, viewport, camera and display parameters.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include <wx/window.h>
+
+#include "draw/gl_view.h"
+
+namespace Kelo {
+
+namespace {
+constexpr double earth_radius = 6370000.0;
+// One scroll step moves the view by this many pixels.
+constexpr double scroll_step_pixels = 8.0;
+}  // namespace
+
+bool glview::set_capture() {
+  wxWindow* w = capture_window();
+  if (!w) return false;
+  if (wxWindow::GetCapture() != w) w->CaptureMouse();
+  return wxWindow::GetCapture() == w;
+}
+
+bool glview::release_capture() {
+  wxWindow* w = capture_window();
+  if (!w || !w->HasCapture()) return false;
+  w->ReleaseMouse();
+  return true;
+}
+
+bool glview::has_capture() const {
+  const wxWindow* w = capture_window();
+  return w && w->HasCapture();
+}
+
+bool glview::get_view_rect(rect2i& rect, view3d_pane_id pane) const {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (!get_viewport(left, top, right, bottom, pane)) return false;
+  rect = {left, top, right, bottom};
+  return true;
+}
+
+bool glview::screen_to_latlonalt(const point2i& point, latlonalt& position, view3d_pane_id pane) const {
+  latlonalt p;
+  view3d_pane_id at = -1;
+  if (!hit_test(view3d_point{point.x, point.y}, p, at)) return false;
+  if (pane >= 0 && at != pane) return false;
+  if (!std::isfinite(p.lat) || !std::isfinite(p.lon) || !std::isfinite(p.alt)) return false;
+  position = p;
+  return true;
+}
+
+bool glview::screen_to_terrain(const point2i& point, latlon& position, view3d_pane_id pane) const {
+  latlonalt p;
+  if (!screen_to_latlonalt(point, p, pane)) return false;
+  position = p;
+  return true;
+}
+
+double glview::pixel_span(double pixels, view3d_pane_id pane) const {
+  return pixels_to_metres(pixels, pane) / earth_radius;
+}
+
+double glview::pixel_span_at(double pixels, double altitude, view3d_pane_id pane) const {
+  view3d_camera camera;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (!get_camera(camera, pane) || !get_viewport(left, top, right, bottom, pane) || bottom <= top)
+    return pixel_span(pixels, pane);
+  // The eye's height over a point at that altitude below it.
+  const double distance = std::max(camera.eye.alt - (earth_radius + altitude), 1.0);
+  const double fovy = camera.fovy.value * std::numbers::pi / 180;
+  const double metres = pixels * 2 * distance * std::tan(fovy / 2) / (bottom - top);
+  return metres / earth_radius;
+}
+
+bool glview::hit_test(const point2i& point, ht_primitive_id& id, view3d_pane_id pane) const {
+  latlonalt p;
+  view3d_pane_id at = -1;
+  id = ht_primitive_id{};
+  if (!hit_test(view3d_point{point.x, point.y}, p, at)) return false;
+  if (pane >= 0 && at != pane) return false;
+  id.kind = ht_primitive_id::terrain;
+  id.pane = at;
+  return true;
+}
+
+void glview::scroll_toward(double dx, double dy, const void*) {
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0) || !std::isfinite(length)) return;
+  camera_parameter3d camera;
+  if (!get_camera(camera, view3d_active_pane)) return;
+  const double step = pixel_span(scroll_step_pixels, view3d_active_pane);
+  if (!(step > 0)) return;
+  // Screen right and up turned by the camera's heading.
+  const double h = camera.heading.value;
+  const double east = (dx * std::cos(h) - dy * std::sin(h)) / length;
+  const double north = (dx * std::sin(h) + dy * std::cos(h)) / length;
+  const double half_pi = std::numbers::pi / 2;
+  camera.location.lat = std::clamp(camera.location.lat + north * step, -half_pi + 1e-6, half_pi - 1e-6);
+  camera.location.lon = std::remainder(camera.location.lon + east * step / std::max(std::cos(camera.location.lat), 1e-6),
+                                       2 * std::numbers::pi);
+  move_camera(camera, false, 0, 0, view3d_active_pane, true);
+}
+
+void glview::set_panel_text(int panel, const char16_t* text, size_t length) {
+  if (panel < 0 || panel > 1) return;
+  m_panel_text[panel] = text ? CKeloString(text, int(std::min<size_t>(length, std::numeric_limits<int>::max())))
+                             : CKeloString();
+  redraw();
+}
+
+void glview::clear_panel_text(int panel) {
+  if (panel < 0 || panel > 1) return;
+  m_panel_text[panel].Empty();
+  redraw();
+}
+
+CKeloString glview::panel_text(int panel) const {
+  return panel >= 0 && panel <= 1 ? m_panel_text[panel] : CKeloString();
+}
+
+uint32_t glview::display_flags() const {
+  view3d_display_params params;
+  return get_display_params(params) ? params.show_flags : 0;
+}
+
+bool glview::get_status_panel_info(int position, view3d_status_panel_info& info) const {
+  if (position < 0 || position >= view3d_status_panel_count) return false;
+  info = view3d_status_panel_info{};
+  return false;
+}
+
+bool glview::renderToBitmap(render_bitmap_context& context, render_bitmap_info& info) {
+  info.rendered = false;
+  info.size = {0, 0};
+  if (!context.pixels() || context.width() <= 0 || context.height() <= 0) return false;
+  view3d_surface surface{context.pixels(), context.width(), context.height(), context.stride()};
+  if (!render(surface, size2i{context.width(), context.height()}, info.dpi)) return false;
+  info.rendered = true;
+  info.size = {context.width(), context.height()};
+  return true;
+}
+
+bool render_bitmap_context::create(int width, int height) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+  m_pixels.assign(size_t(width) * size_t(height) * 4, 0);
+  m_width = width;
+  m_height = height;
+  return true;
+}
+
+}  // namespace Kelo

@@ -1,0 +1,232 @@
+// What the map tools, printing and movie output use of the drawing
+// library: the marker, line, text and model drawables with their logs, the
+// visibility saver, the shape fonts, the view operations' defaults and the
+// recording view's answers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "draw/fake/recording_glview.h"
+#include "draw/gls_drawables.h"
+#include "draw/gls_markers.h"
+#include "draw/gls_parts.h"
+#include "draw/gls_text.h"
+#include "draw/gls_visibility.h"
+#include "draw/shape_fonts.h"
+
+namespace {
+
+using Kelo::draw::recording_glview;
+
+std::vector<std::string> names(const Kelo::draw::call_log& log) {
+  std::vector<std::string> out;
+  for (const auto& c : log.calls()) out.push_back(c.name);
+  return out;
+}
+
+TEST(ViewTools, MarkerDrawablesKeepTheirStateAndLog) {
+  recording_glview view;
+  auto point = Kelo::gls_point::create(Kelo::gls_render_order_2);
+  point->set_marker_type(1, 16);
+  point->set_color({1, 0, 0, 1}, {1, 1, 1, 1});
+  point->set_floating_ratio(0.25);
+  point->set_pane_mask(3);
+  EXPECT_FALSE(point->has_point());
+  point->set_point(&view, Kelo::latlon{0.1, 0.2});
+  EXPECT_TRUE(point->is_attached());
+  EXPECT_EQ(point->marker_size(), 16);
+  EXPECT_EQ(point->floating_ratio(), 0.25);
+  EXPECT_EQ(point->pane_mask(), 3u);
+  point->clear();
+  EXPECT_FALSE(point->has_point());
+  EXPECT_FALSE(point->is_attached());
+  EXPECT_EQ(names(point->log()), (std::vector<std::string>{"create", "set_marker_type", "set_marker_color",
+                                                           "set_floating_ratio", "set_pane_mask", "set_point",
+                                                           "clear"}));
+  EXPECT_EQ(point->log().calls()[2].args, "1 0 0 1 / 1 1 1 1");
+
+  auto points = Kelo::gls_points::create(Kelo::gls_render_order_1);
+  const Kelo::shape_marker_style style{3, 10, {255, 0, 0, 255}, {0, 0, 255, 0}};
+  points->set_style(style);
+  EXPECT_EQ(points->marker_type(), 3);
+  EXPECT_EQ(points->second_color().blue, 1.0f);
+  const Kelo::latlon series[] = {{0, 0}, {0.1, 0.1}, {0.2, 0.2}};
+  points->set_points(&view, series, 2);
+  EXPECT_EQ(points->points().size(), 2u);
+  EXPECT_EQ(points->log().calls().back().args.substr(points->log().calls().back().args.find(' ')), " points=2");
+  EXPECT_FALSE(points->set_points(&view, nullptr, 1));
+  points->clear();
+  EXPECT_TRUE(points->points().empty());
+}
+
+TEST(ViewTools, PolylineStylingAndEditing) {
+  recording_glview view;
+  Kelo::gls_polyline line;
+  line.create(false, Kelo::gls_render_order_0);
+  line.set_linestyle({1, 3, {9, 8, 7, 255}});
+  line.set_close(true);
+  line.set_extrude(true);
+  line.set_line(&view, Kelo::latlon_line_t{{0, 0}, {0, 0.1}});
+  line.add(&view, Kelo::latlon{0.1, 0.1});
+  EXPECT_EQ(line.line().size(), 3u);
+  EXPECT_TRUE(line.closed());
+  EXPECT_TRUE(line.is_extruded());
+  EXPECT_EQ(line.linestyle().code2, 3);
+  line.clear();
+  EXPECT_TRUE(line.line().empty());
+  EXPECT_TRUE(line.is_attached());  // emptied, still in its view
+}
+
+TEST(ViewTools, TextAndModelDrawables) {
+  recording_glview view;
+  auto text = Kelo::gls_text::create(Kelo::gls_render_order_2);
+  text->set_font(u"Noto Sans", 12, true);
+  text->set_text(&view, Kelo::latlonalt{0.1, 0.2, 30}, u"Gauge \u00e9", {4, -2});
+  EXPECT_EQ(text->text(), u"Gauge \u00e9");
+  EXPECT_EQ(text->offset().y, -2);
+  EXPECT_TRUE(text->font_bold());
+  EXPECT_NE(text->log().calls().back().args.find("[Gauge \xc3\xa9]"), std::string::npos);
+
+  auto model = Kelo::gls_parts::create(u"pump", {{-1, -2, 0}, {1, 2, 3}}, Kelo::gls_render_order_1);
+  Kelo::gls_parts_bounds bounds;
+  ASSERT_TRUE(model->get_bounds(bounds));
+  EXPECT_EQ(bounds.max.z, 3);
+  Kelo::gls_parts_place place{{0.1, 0.2, 5}, 0.5, 0, 2};
+  EXPECT_TRUE(model->set_place(&view, place));
+  for (double bad : {0.0, -1.0, std::nan("")}) {
+    Kelo::gls_parts_place wrong = place;
+    wrong.scale = bad;
+    EXPECT_FALSE(model->set_place(&view, wrong));
+  }
+  Kelo::gls_parts_place got;
+  ASSERT_TRUE(model->get_place(got));
+  EXPECT_EQ(got.scale, 2);
+  EXPECT_EQ(got.heading, 0.5);
+}
+
+TEST(ViewTools, VisibilitySaverRestoresWhatWasThere) {
+  Kelo::gls_polyline shown, hidden;
+  hidden.set_visible(false);
+  {
+    Kelo::glsShapeVisibility a(shown), b(hidden);
+    Kelo::glsSaveVisible save_a(&a), save_b(&b), save_none(nullptr);
+    EXPECT_FALSE(shown.is_visible());
+    EXPECT_FALSE(hidden.is_visible());
+  }
+  EXPECT_TRUE(shown.is_visible());
+  EXPECT_FALSE(hidden.is_visible());
+}
+
+TEST(ViewTools, ShapeFontsByRole) {
+  EXPECT_LT(Kelo::get_shape_font_size(0), Kelo::get_shape_font_size(1));
+  EXPECT_LT(Kelo::get_shape_font_size(1), Kelo::get_shape_font_size(3));
+  EXPECT_TRUE(Kelo::get_shape_font_bold(3));
+  EXPECT_FALSE(Kelo::get_shape_font_bold(1));
+  EXPECT_EQ(Kelo::get_shape_font_size(99), Kelo::get_shape_font_size(1));
+  EXPECT_FALSE(Kelo::get_shape_font_name(-1).IsEmpty());
+}
+
+TEST(ViewTools, DefaultsOverTheViewsOwnOperations) {
+  Kelo::intrusive_ptr<recording_glview> view(new recording_glview);
+  Kelo::glview& v = *view;
+  Kelo::rect2i r{};
+  ASSERT_TRUE(v.glview::get_view_rect(r, -2));
+  EXPECT_EQ(r.right, 1000);
+  EXPECT_EQ(r.bottom, 800);
+  Kelo::latlonalt p;
+  ASSERT_TRUE(v.glview::screen_to_latlonalt({510, 390}, p, -2));
+  EXPECT_NEAR(p.lon * 180 / std::numbers::pi, 1, 1e-12);
+  view->hit_answer = false;
+  EXPECT_FALSE(v.glview::screen_to_latlonalt({510, 390}, p, -2));
+  Kelo::ht_primitive_id id;
+  EXPECT_FALSE(v.glview::hit_test({510, 390}, id, -2));
+  view->hit_answer = true;
+  ASSERT_TRUE(v.glview::hit_test({510, 390}, id, -2));
+  EXPECT_EQ(id.kind, Kelo::ht_primitive_id::terrain);
+  // 10 metres a pixel in the recording view.
+  EXPECT_DOUBLE_EQ(v.glview::pixel_span(5, -2), 50 / 6370000.0);
+  // Without a camera: the view's reference span (the recording view's own,
+  // half a degree for 5 pixels).
+  EXPECT_DOUBLE_EQ(v.glview::pixel_span_at(5, 0, -2), 0.5 * std::numbers::pi / 180);
+  // No window: no capture.
+  EXPECT_FALSE(v.glview::set_capture());
+  EXPECT_FALSE(v.glview::has_capture());
+  EXPECT_FALSE(v.glview::release_capture());
+  // A scroll step moves the camera east for a cursor right of the view.
+  view->inner.pane(-2);
+  v.glview::scroll_toward(1, 0, nullptr);
+  const auto moves = view->log.named("move_camera");
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_NEAR(view->inner.pane(-2).camera.location.lon, 0.8 * std::numbers::pi / 180, 1e-15);  // 8 pixels
+  v.glview::scroll_toward(0, 0, nullptr);  // no direction: no step
+  EXPECT_EQ(view->log.named("move_camera").size(), 1u);
+  // Display flags, status panels and text panels.
+  view->inner.display.show_flags = Kelo::display_flag_compass | Kelo::display_flag_scale;
+  EXPECT_EQ(v.glview::display_flags(), 0x4100u);
+  Kelo::view3d_status_panel_info info;
+  EXPECT_FALSE(v.glview::get_status_panel_info(0, info));
+  EXPECT_FALSE(v.glview::get_status_panel_info(6, info));
+  v.glview::set_panel_text(0, u"Pick a point and more", 12);
+  EXPECT_EQ(v.panel_text(0), CKeloString(u"Pick a point"));
+  v.glview::set_panel_text(7, u"nowhere", 7);
+  v.glview::clear_panel_text(0);
+  EXPECT_TRUE(v.panel_text(0).IsEmpty());
+}
+
+TEST(ViewTools, RenderToBitmap) {
+  Kelo::render_bitmap_context context;
+  EXPECT_FALSE(context.create(0, 10));
+  EXPECT_FALSE(context.create(10, 20000));
+  recording_glview view;
+  Kelo::render_bitmap_info info;
+  EXPECT_FALSE(view.renderToBitmap(context, info));  // no picture yet
+  ASSERT_TRUE(context.create(4, 3));
+  EXPECT_FALSE(view.renderToBitmap(context, info));  // the view was not created
+  view.created = true;
+  info.dpi = 192;
+  ASSERT_TRUE(view.renderToBitmap(context, info));
+  EXPECT_TRUE(info.rendered);
+  EXPECT_EQ(info.size.cx, 4);
+  EXPECT_EQ(context.pixels()[4 * 11 + 2], 0x33);  // the last pixel's red
+  EXPECT_EQ(view.log.named("render").back().args, "4 3 192");
+}
+
+TEST(ViewTools, RecordingViewAnswersTheMapTools) {
+  recording_glview view;
+  EXPECT_TRUE(view.set_capture());
+  EXPECT_TRUE(view.has_capture());
+  EXPECT_TRUE(view.release_capture());
+  EXPECT_FALSE(view.release_capture());
+  view.capture_answer = false;
+  EXPECT_FALSE(view.set_capture());
+  Kelo::latlonalt p;
+  view.terrain_altitude = 42;
+  ASSERT_TRUE(view.screen_to_latlonalt({500, 300}, p, -2));
+  EXPECT_NEAR(p.lat * 180 / std::numbers::pi, 10, 1e-12);
+  EXPECT_EQ(p.alt, 42);
+  EXPECT_FALSE(view.screen_to_latlonalt({1000, 300}, p, -2));
+  view.terrain_answer = false;
+  Kelo::latlon q;
+  EXPECT_FALSE(view.screen_to_terrain({500, 300}, q, -2));
+  EXPECT_NEAR(view.pixel_span_at(10, 500, -2) * 180 / std::numbers::pi, 1, 1e-12);
+  view.primitive_answer = true;
+  view.primitive.kind = Kelo::ht_primitive_id::shape;
+  view.primitive.element = 7;
+  Kelo::ht_primitive_id id;
+  ASSERT_TRUE(view.hit_test({1, 2}, id, -2));
+  EXPECT_EQ(id.element, 7u);
+  view.status_panels[5].value = u"1:25000";
+  Kelo::view3d_status_panel_info info;
+  ASSERT_TRUE(view.get_status_panel_info(5, info));
+  EXPECT_EQ(info.value, CKeloString(u"1:25000"));
+  EXPECT_FALSE(view.get_status_panel_info(6, info));
+  view.scroll_toward(0.6, -0.8, &view);
+  EXPECT_EQ(view.scroll_steps, 1);
+  const auto texts = view.log.texts();
+  for (const char* name : {"set_capture", "release_capture", "screen_to_latlonalt", "pixel_span_at",
+                           "hit_test_primitive", "get_status_panel_info", "scroll_toward"})
+    EXPECT_FALSE(view.log.named(name).empty()) << name;
+}
+
+}  // namespace
