@@ -231,7 +231,7 @@ LRESULT CKeloToolComboBoxCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case WM_COMMAND:
-      if (LOWORD(wParam) != 1) break;
+      if (LOWORD(wParam) != 1) return CWnd::WindowProc(msg, wParam, lParam);
       switch (HIWORD(wParam)) {
         case CBN_DROPDOWN:
           m_selected = false;
