@@ -23,6 +23,7 @@
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/spin_ctrl.h"
 #include "platform/ui/tab_ctrl.h"
+#include "platform/ui/tree_ctrl.h"
 #include "platform/ui/resource_modules.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
@@ -225,6 +226,8 @@ wxWindow* make_control(wxWindow* parent, const dialog_item& item, const wxRect& 
     return CreateTabControl(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
   if (class_is(cls, 0, u"SysListView32"))
     return CreateListView(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
+  if (class_is(cls, 0, u"SysTreeView32"))
+    return CreateTreeView(parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, style);
   if (!cls.is_ordinal && IsRegisteredClass(cls.text))
     return CreateCustomWindow(cls.text, parent, id, RECT{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, WS_VISIBLE);
   // A class the platform does not know keeps its place as an empty window.

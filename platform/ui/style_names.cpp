@@ -47,6 +47,8 @@ const style_row style_rows[] = {
     {"LVS_NOCOLUMNHEADER", LVS_NOCOLUMNHEADER},
     {"LVS_EDITLABELS", 0x200}, {"LVS_OWNERDRAWFIXED", 0x400}, {"LVS_OWNERDATA", 0x1000},
     {"LVS_NOSORTHEADER", 0x8000},
+    {"TVS_HASBUTTONS", 0x1}, {"TVS_HASLINES", 0x2}, {"TVS_LINESATROOT", 0x4}, {"TVS_SHOWSELALWAYS", 0x20},
+    {"TVS_CHECKBOXES", 0x100},
     // Date-time picker and up-down control styles.
     {"DTS_UPDOWN", 0x1}, {"DTS_SHOWNONE", 0x2}, {"DTS_LONGDATEFORMAT", 0x4},
     {"UDS_ALIGNRIGHT", 0x4}, {"UDS_ALIGNLEFT", 0x8}, {"UDS_HORZ", 0x40},

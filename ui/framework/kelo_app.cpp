@@ -11,6 +11,7 @@
 #include "ui/framework/app_settings.h"
 #include "ui/framework/data_folder_dialog.h"
 #include "ui/framework/frame_wnd.h"
+#include "ui/framework/import_lp_data_dialog.h"
 #include "ui/framework/kelo_exceptions.h"
 #include "ui/framework/keloview_resources.h"
 #include "ui/framework/ui_config.h"
@@ -80,6 +81,8 @@ int CKeloAppBase::InitInstance() {
   // the command line belongs to the modules, which would otherwise never see
   // a file name.
   if (!InitConfig()) return 0;
+  // The point-data loader asks how to read a file through this dialog.
+  install_lp_data_import_dialog();
   return 1;
 }
 

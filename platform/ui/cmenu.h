@@ -1,0 +1,23 @@
+#pragma once
+// kwin::CMenu: a popup menu as the modules' menu hooks see it, a view of a
+// toolkit menu that it does not own.
+#include <wx/menu.h>
+
+namespace kwin {
+
+class CMenu {
+ public:
+  explicit CMenu(wxMenu* menu = nullptr) : m_menu(menu) {}
+  wxMenu* GetWxMenu() const { return m_menu; }
+  int GetMenuItemCount() const { return m_menu ? static_cast<int>(m_menu->GetMenuItemCount()) : -1; }
+  // The toolkit id of the item at the position; -1 when there is none.
+  int GetMenuItemID(int position) const {
+    if (!m_menu || position < 0 || position >= GetMenuItemCount()) return -1;
+    return m_menu->FindItemByPosition(static_cast<size_t>(position))->GetId();
+  }
+
+ private:
+  wxMenu* m_menu;
+};
+
+}  // namespace kwin
