@@ -6,12 +6,14 @@
 // from the build's, and per-user, run-time and temporary folders of its own.
 // The probe plug-in reports what it saw into probe.log (see the plug-in).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +59,7 @@ class install_tree {
                                   "</settings>" + more + "</configuration>\n");
   }
   std::string report() const { return t.exists("probe.log") ? t.read("probe.log") : std::string(); }
+  std::string output() const { return t.exists("out.log") ? t.read("out.log") : std::string(); }
   std::string socket() const { return t.at("run/Tarvel.dde"); }
 
   kelo_test::temp_tree t;
@@ -71,6 +74,8 @@ class process {
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
       if (v.rfind("XDG_", 0) == 0 || v.rfind("TMPDIR=", 0) == 0 || v.rfind("TARVEL_PROBE", 0) == 0) continue;
+      // A DISPLAY among the extra variables replaces the test's.
+      if (v.rfind("DISPLAY=", 0) == 0 && !extraEnv.empty() && extraEnv.front().rfind("DISPLAY=", 0) == 0) continue;
       env.push_back(v);
     }
     env.push_back("XDG_DATA_HOME=" + tree.t.at("user/data"));
@@ -86,10 +91,14 @@ class process {
     a.push_back(nullptr);
     for (std::string& s : env) e.push_back(s.data());
     e.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    if (posix_spawn(&m_pid, a[0], nullptr, &attr, a.data(), e.data()) != 0) m_pid = -1;
-    posix_spawnattr_destroy(&attr);
+    // Its output goes to out.log in the tree.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    const std::string log = tree.t.at("out.log");
+    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    if (posix_spawn(&m_pid, a[0], &files, nullptr, a.data(), e.data()) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&files);
   }
   ~process() {
     if (m_pid > 0 && !m_done) {
@@ -115,11 +124,12 @@ class process {
   int wait_exit(int ms = 20000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!poll_exit()) {
-      if (std::chrono::steady_clock::now() > end) return -1;
+      if (std::chrono::steady_clock::now() >= end) return -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status);
   }
+  bool signaled() const { return m_done && WIFSIGNALED(m_status); }
   bool dumped_core() const { return m_done && WIFSIGNALED(m_status) && WCOREDUMP(m_status); }
 
  private:
@@ -136,6 +146,15 @@ class process {
 };
 
 // Runs a command line; its exit code.
+inline int run(const std::string& command);
+inline std::string output_of(const std::string& command);
+
+// Answers the message boxes and dialogs the program shows, as a person
+// would: each new dialog window of the process gets the focus and the key
+// press. Returns how many it answered by the time the program ended (or
+// the timeout passed). `display` is the X display to look on ("" for the
+// test's).
+inline int answer_boxes(process& p, const std::string& key, const std::string& display = "", int ms = 20000);
 inline int run(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -152,6 +171,66 @@ inline std::string output_of(const std::string& command) {
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
+
+inline int answer_boxes(process& p, const std::string& key, const std::string& display, int ms) {
+  const std::string env = display.empty() ? std::string() : "DISPLAY=" + display + " ";
+  std::vector<std::string> answered;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (p.wait_exit(0) != -1) break;
+    std::string windows = output_of(env + "xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null");
+    std::size_t start = 0;
+    while (start < windows.size()) {
+      std::size_t nl = windows.find('\n', start);
+      if (nl == std::string::npos) nl = windows.size();
+      const std::string w = windows.substr(start, nl - start);
+      start = nl + 1;
+      if (w.empty() || std::find(answered.begin(), answered.end(), w) != answered.end()) continue;
+      const std::string props = output_of(env + "xprop -id " + w + " _NET_WM_PID _NET_WM_WINDOW_TYPE 2>/dev/null | tr '\\n' ' '");
+      if (props.find("= " + std::to_string(p.pid()) + " ") == std::string::npos ||
+          props.find("_NET_WM_WINDOW_TYPE_DIALOG") == std::string::npos)
+        continue;
+      // Drawn and ready for keys before the press.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      run(env + "xdotool windowfocus --sync " + w + " key " + key + " 2>/dev/null");
+      answered.push_back(w);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return int(answered.size());
+}
+
+// An X server of its own without the OpenGL extension; its display name.
+class server_without_gl {
+ public:
+  server_without_gl() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                  "-extension", "GLX"};
+    std::vector<char*> a;
+    for (std::string& x : argv) a.push_back(x.data());
+    a.push_back(nullptr);
+    if (posix_spawn(&m_pid, a[0], nullptr, nullptr, a.data(), environ) != 0) m_pid = -1;
+    ::close(fds[1]);
+    char buf[32] = {};
+    const ssize_t n = m_pid > 0 ? ::read(fds[0], buf, sizeof buf - 1) : 0;
+    ::close(fds[0]);
+    if (n > 0) m_display = ":" + std::to_string(std::atoi(buf));
+  }
+  ~server_without_gl() {
+    if (m_pid > 0) {
+      ::kill(m_pid, SIGTERM);
+      ::waitpid(m_pid, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return m_display; }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_display;
+};
 
 // Sends an outside command with the test client; true when a module took it.
 inline bool dde(const install_tree& tree, const std::string& command) {

@@ -10,7 +10,8 @@
 //   box TEXT                     a message box reached the modules
 //   exit                         the program's exit
 // With TARVEL_PROBE_CLOSE set, the probe closes the program right after the
-// "shown" line.
+// "shown" line; with TARVEL_PROBE_FAIL set, it refuses its creation after a
+// message box.
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -118,6 +119,11 @@ class tarvel_probe : public CKeloProjectModule {
   bool OnCreate() override {
     const bool notified = KeloApp().notify(nullptr, u"tarvelprobe", false);
     report("create splash=" + std::to_string(splash_shown()) + " notify=" + std::to_string(notified));
+    // A module that cannot make its windows says so and refuses.
+    if (std::getenv("TARVEL_PROBE_FAIL")) {
+      KeloMessageBox(u"tarvelprobe: the project pane could not be made.", MB_ICONERROR);
+      return false;
+    }
     return CKeloProjectModule::OnCreate();
   }
 
