@@ -5,7 +5,6 @@
 // configuration and the shipped menu configuration, lang/ and data/ copied
 // from the build's, and per-user, run-time and temporary folders of its own.
 // The probe plug-in reports what it saw into probe.log (see the plug-in).
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -232,9 +231,11 @@ class server_without_gl {
   std::string m_display;
 };
 
+#ifdef KELO_DDE_CLIENT
 // Sends an outside command with the test client; true when a module took it.
 inline bool dde(const install_tree& tree, const std::string& command) {
   return run("'" + std::string(KELO_DDE_CLIENT) + "' '" + tree.socket() + "' system '" + command + "'") == 0;
 }
+#endif
 
 }  // namespace tarvel_test
