@@ -113,10 +113,38 @@ void main() {
 }
 )";
 
+// Markers are point sprites cut to their shape; the frame colour edges
+// them when it is not transparent.
 const char* const overlay_fragment_shader = R"(#version 330 core
 uniform vec4 u_color;
+uniform vec4 u_frame;
+uniform int u_marker;  // -2 not a marker, -1 a plain dot
+uniform float u_point_size;
 out vec4 o_color;
-void main() { o_color = u_color; }
+bool inside(vec2 p) {
+  vec2 a = abs(p);
+  if (u_marker == 1) return abs(a.x - a.y) <= 0.3 && max(a.x, a.y) <= 1.0;
+  if (u_marker == 2) return p.y <= 1.0 && a.x <= (p.y + 1.0) * 0.5;
+  if (u_marker == 3) return p.y >= -1.0 && a.x <= (1.0 - p.y) * 0.5;
+  if (u_marker == 4) return a.y <= 0.7 && a.x <= 0.5 + (p.y + 0.7) * 0.35;
+  if (u_marker == 5) return a.y <= 0.7 && a.x <= 0.5 + (0.7 - p.y) * 0.35;
+  if (u_marker == 6 || u_marker == 8) return dot(p, p) <= 1.0;
+  if (u_marker == 9) return min(a.x, a.y) <= 0.2;
+  if (u_marker == 10) return a.x + a.y <= 1.0;
+  return max(a.x, a.y) <= 1.0;
+}
+void main() {
+  if (u_marker < -1) { o_color = u_color; return; }
+  vec2 p = gl_PointCoord * 2.0 - 1.0;
+  p.y = -p.y;
+  if (!inside(p)) discard;
+  float edge = 2.0 / max(u_point_size, 2.0);
+  bool framed = u_frame.a > 0.0 && !inside(p * (1.0 + 2.0 * edge));
+  vec2 a = abs(p);
+  if (u_frame.a > 0.0 && u_marker == 7 && abs(a.x - a.y) <= edge) framed = true;
+  if (u_frame.a > 0.0 && u_marker == 8 && abs(length(p) - 0.55) <= edge) framed = true;
+  o_color = framed ? u_frame : u_color;
+}
 )";
 
 }  // namespace Kelo::draw

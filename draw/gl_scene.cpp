@@ -21,6 +21,7 @@ void gl_scene::release() {
   m_terrain.release_gl();
   m_overlays.release_gl();
   m_shape_overlays.release_gl();
+  m_vectors.overlays().release_gl();
   m_terrain_program.release();
   m_overlay_program.release();
 }
@@ -41,6 +42,7 @@ void gl_scene::set_settings(const view3d_settings& settings, double vertical_sca
   m_select.min_height = -500 * std::max(vertical_scale, 1.0);
   m_overlays.invalidate();
   m_shape_overlays.invalidate();
+  m_vectors.overlays().invalidate();
 }
 
 void gl_scene::set_data_level(int level) {
@@ -52,21 +54,61 @@ gl_transform gl_scene::transform(const gl_camera& camera, int width, int height)
   return camera.transform(0, 0, width, height, m_terrain.drawn_max_height(), m_settings.f64(0x20));
 }
 
+gl_transform gl_scene::transform(const scene_pane& pane) const {
+  return pane.camera.transform(pane.left, pane.top, std::max(pane.width, 1), std::max(pane.height, 1),
+                               m_terrain.drawn_max_height(), m_settings.f64(0x20));
+}
+
 void gl_scene::draw(const gl_camera& camera, int width, int height, bool complete, scene_stats& stats) {
+  scene_pane pane;
+  pane.camera = camera;
+  pane.width = width;
+  pane.height = height;
+  draw({pane}, width, height, complete, stats);
+}
+
+void gl_scene::draw(const std::vector<scene_pane>& panes, int width, int height, bool complete, scene_stats& stats) {
   stats = scene_stats();
-  m_last = transform(camera, width, height);
-  const double fovy = camera.fovy_degrees * std::numbers::pi / 180;
-  m_tiles.clear();
+  m_terrain.begin_frame();
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, width, height);
+  glClearColor(m_colors.background[0], m_colors.background[1], m_colors.background[2], m_colors.background[3]);
+  glClearDepth(1.0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Every pane's tiles first: the vector overlays then serve them all at once.
+  m_tiles.resize(panes.size());
+  m_all_tiles.clear();
   m_select.ground_height = m_terrain.drawn_max_height();
   m_select.heights = [this](const datum_id& id, double& low, double& high) {
     return m_terrain.known_heights(id, low, high);
   };
-  select_tiles(m_last, fovy, m_select, m_tiles);
-  stats.selected = int(m_tiles.size());
-  m_terrain.prepare(m_tiles, complete, m_items, stats);
+  for (size_t i = 0; i < panes.size(); ++i) {
+    m_tiles[i].clear();
+    const scene_pane& p = panes[i];
+    if (p.width <= 0 || p.height <= 0) continue;
+    select_tiles(transform(p), p.camera.fovy_degrees * std::numbers::pi / 180, m_select, m_tiles[i]);
+    stats.selected += int(m_tiles[i].size());
+    m_all_tiles.insert(m_all_tiles.end(), m_tiles[i].begin(), m_tiles[i].end());
+  }
+  if (m_settings.u8(0x34)) m_vectors.update(m_all_tiles, complete);
+  for (size_t i = 0; i < panes.size(); ++i)
+    if (panes[i].width > 0 && panes[i].height > 0) draw_pane(panes[i], height, m_tiles[i], complete, stats);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, width, height);
+  m_terrain.evict();
+}
+
+void gl_scene::draw_pane(const scene_pane& pane, int framebuffer_height, const std::vector<datum_id>& tiles,
+                         bool complete, scene_stats& stats) {
+  const gl_camera& camera = pane.camera;
+  const double fovy = camera.fovy_degrees * std::numbers::pi / 180;
+  const uint64_t triangles = stats.triangles;  // counted below at the strides drawn
+  m_terrain.prepare(tiles, complete, m_items, stats);
+  stats.triangles = triangles;
+  m_last = transform(pane);
   // Each tile's mesh at the stride its distance allows.
   const latlonalt eye_position = world_to_geodetic(m_last.eye);
-  stats.triangles = 0;
   for (auto& item : m_items) {
     const tile_mesh& mesh = *item.mesh;
     const int stride = tile_mesh_stride(mesh.id, m_last, eye_position, fovy, mesh.cells, mesh.min_height,
@@ -84,19 +126,19 @@ void gl_scene::draw(const gl_camera& camera, int width, int height, bool complet
     return dot(da, da) < dot(db, db);
   });
   // The ground may have risen: near and far follow what was drawn.
-  m_last = transform(camera, width, height);
+  m_last = transform(pane);
 
-  glViewport(0, 0, width, height);
-  glClearColor(m_colors.background[0], m_colors.background[1], m_colors.background[2], m_colors.background[3]);
-  glClearDepth(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const int gl_y = framebuffer_height - pane.top - pane.height;
+  glViewport(pane.left, gl_y, pane.width, pane.height);
+  glScissor(pane.left, gl_y, pane.width, pane.height);
+  glEnable(GL_SCISSOR_TEST);
+  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // Ground faces away from the eye only on slopes nearer ground hides.
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   if (!ready()) return;
-
   const GLuint tp = m_terrain_program.id();
   glUseProgram(tp);
   // Light from the north-west, high over the target.
@@ -131,11 +173,11 @@ void gl_scene::draw(const gl_camera& camera, int width, int height, bool complet
 
   if (m_settings.u8(0x34)) {
     const float offset = float(m_settings.u8(0x13)) * 2.0f / 65536.0f;
-    m_overlays.draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices);
-    m_shape_overlays.draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices);
+    m_vectors.overlays().draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices, pane.pane_bit);
+    m_overlays.draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices, pane.pane_bit);
+    m_shape_overlays.draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices, pane.pane_bit);
   }
   glUseProgram(0);
-  m_terrain.evict();
 }
 
 }  // namespace Kelo::draw
