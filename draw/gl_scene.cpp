@@ -9,9 +9,11 @@ gl_scene::~gl_scene() { release(); }
 
 bool gl_scene::init(std::string& error) {
   if (ready()) return true;
-  if (!m_terrain_program.build(terrain_vertex_shader, terrain_fragment_shader, error)) return false;
-  if (!m_overlay_program.build(overlay_vertex_shader, overlay_fragment_shader, error)) {
+  if (!m_terrain_program.build(terrain_vertex_shader, terrain_fragment_shader, error, terrain_textured) ||
+      !m_plain_program.build(terrain_vertex_shader, terrain_fragment_shader, error, terrain_plain) ||
+      !m_overlay_program.build(overlay_vertex_shader, overlay_fragment_shader, error)) {
     m_terrain_program.release();
+    m_plain_program.release();
     return false;
   }
   return true;
@@ -23,6 +25,7 @@ void gl_scene::release() {
   m_shape_overlays.release_gl();
   m_vectors.overlays().release_gl();
   m_terrain_program.release();
+  m_plain_program.release();
   m_overlay_program.release();
 }
 
@@ -139,30 +142,40 @@ void gl_scene::draw_pane(const scene_pane& pane, int framebuffer_height, const s
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   if (!ready()) return;
-  const GLuint tp = m_terrain_program.id();
-  glUseProgram(tp);
   // Light from the north-west, high over the target.
   const latlonalt t = world_to_geodetic(camera.target);
   const vec3 up = ellipsoid_normal(t);
   const vec3 east{-std::sin(t.lon), std::cos(t.lon), 0};
   const vec3 north = cross(up, east);
   const vec3 light = normalized(up * 0.75 + north * 0.45 - east * 0.45);
-  glUniform3f(m_terrain_program.uniform("u_light"), float(light.x), float(light.y), float(light.z));
-  glUniform3f(m_terrain_program.uniform("u_base"), m_settings.u8(0) / 255.0f, m_settings.u8(1) / 255.0f,
-              m_settings.u8(2) / 255.0f);
-  glUniform1f(m_terrain_program.uniform("u_diffuse"), std::clamp(m_settings.f32(0x30), 0.0f, 1.0f));
-  glUniform1i(m_terrain_program.uniform("u_lighting"), m_settings.u8(0x0F) != 0);
-  glUniform1i(m_terrain_program.uniform("u_texture"), 0);
-  const GLint mvp_at = m_terrain_program.uniform("u_mvp");
-  const GLint uv_at = m_terrain_program.uniform("u_uv");
-  const GLint textured_at = m_terrain_program.uniform("u_textured");
+  struct program_uniforms {
+    GLuint id;
+    GLint mvp, uv;
+  } programs[2];
+  for (int k = 0; k < 2; ++k) {
+    const gl_program& p = k ? m_terrain_program : m_plain_program;
+    glUseProgram(p.id());
+    glUniform3f(p.uniform("u_light"), float(light.x), float(light.y), float(light.z));
+    glUniform3f(p.uniform("u_base"), m_settings.u8(0) / 255.0f, m_settings.u8(1) / 255.0f, m_settings.u8(2) / 255.0f);
+    glUniform1f(p.uniform("u_diffuse"), std::clamp(m_settings.f32(0x30), 0.0f, 1.0f));
+    glUniform1i(p.uniform("u_lighting"), m_settings.u8(0x0F) != 0);
+    glUniform1i(p.uniform("u_texture"), 0);
+    programs[k] = {p.id(), p.uniform("u_mvp"), p.uniform("u_uv")};
+  }
   glActiveTexture(GL_TEXTURE0);
+  int in_use = -1;
   for (const auto& item : m_items) {
+    const int k = item.texture != 0;
+    if (k != in_use) {
+      glUseProgram(programs[k].id);
+      in_use = k;
+    }
     const auto mvp = (m_last.view_projection * mat4::translation(item.mesh->centre)).to_gl();
-    glUniformMatrix4fv(mvp_at, 1, GL_FALSE, mvp.data());
-    glUniform4fv(uv_at, 1, item.uv);
-    glUniform1i(textured_at, item.texture != 0);
-    glBindTexture(GL_TEXTURE_2D, item.texture);
+    glUniformMatrix4fv(programs[k].mvp, 1, GL_FALSE, mvp.data());
+    if (k) {
+      glUniform4fv(programs[k].uv, 1, item.uv);
+      glBindTexture(GL_TEXTURE_2D, item.texture);
+    }
     glBindVertexArray(item.vao);
     glDrawElements(GL_TRIANGLES, item.index_count, GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(uintptr_t(item.first_index) * sizeof(uint32_t)));

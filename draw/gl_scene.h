@@ -72,7 +72,8 @@ class KELODRAW_API gl_scene {
   bool has_pending() const { return m_terrain.has_pending() || m_vectors.has_pending(); }
 
  private:
-  gl_program m_terrain_program;
+  gl_program m_terrain_program;  // textured
+  gl_program m_plain_program;    // coloured by height
   gl_program m_overlay_program;
   terrain_cache m_terrain;
   gl_overlay_set m_overlays;
