@@ -115,9 +115,7 @@ void gl_labels::release_gl() {
     if (t.id) glDeleteTextures(1, &t.id);
   m_icons.clear();
   m_texts.clear();
-  if (m_vao) glDeleteVertexArrays(1, &m_vao);
-  if (m_vbo) glDeleteBuffers(1, &m_vbo);
-  m_vao = m_vbo = 0;
+  m_quad.release();
   m_program.release();
 }
 
@@ -171,16 +169,7 @@ void gl_labels::draw(const std::vector<label>& labels, const gl_transform& trans
     if (!m_program.build(label_vertex_shader, label_fragment_shader, error)) {
       m_failed = true;
     } else {
-      glGenVertexArrays(1, &m_vao);
-      glGenBuffers(1, &m_vbo);
-      glBindVertexArray(m_vao);
-      glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-      glBufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
-      glBindVertexArray(0);
+      m_quad.make();
     }
   }
   if (!labels.empty() && m_program.id()) {
@@ -191,8 +180,6 @@ void gl_labels::draw(const std::vector<label>& labels, const gl_transform& trans
     const GLint depth_at = m_program.uniform("u_depth");
     const GLint colour_at = m_program.uniform("u_color");
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(m_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     glDepthMask(GL_FALSE);
     for (const label& l : labels) {
       double x = 0, y = 0, depth = 0;
@@ -213,13 +200,11 @@ void gl_labels::draw(const std::vector<label>& labels, const gl_transform& trans
       if (right < transform.left || bottom < transform.top || left > transform.left + transform.width ||
           top > transform.top + transform.height)
         continue;
-      const float quad[16] = {left, top, 0, 0, right, top, 1, 0, left, bottom, 0, 1, right, bottom, 1, 1};
-      glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
       glUniform1f(depth_at, float(depth * 2 - 1) - depth_offset);
       static const float white[4] = {1, 1, 1, 1};
       glUniform4fv(colour_at, 1, icon ? item.colour.data() : white);
       glBindTexture(GL_TEXTURE_2D, t->id);
-      glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+      m_quad.draw(left, top, right, bottom);
     }
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);

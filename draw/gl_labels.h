@@ -13,6 +13,7 @@
 #include "draw/gl_camera.h"
 #include "draw/gl_api.h"
 #include "draw/gl_program.h"
+#include "draw/gl_screen_quad.h"
 #include "draw/kelodraw_export.h"
 #include "draw/overlay_item.h"
 
@@ -51,7 +52,7 @@ class KELODRAW_API gl_labels {
   std::map<const overlay_image*, texture> m_icons;
   std::map<std::u16string, texture> m_texts;
   gl_program m_program;
-  GLuint m_vao = 0, m_vbo = 0;
+  gl_screen_quad m_quad;
   bool m_failed = false;
   uint64_t m_frame = 0;
 };

@@ -140,6 +140,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   // The wide map looks down on the active pane's target.
   void follow_active();
   std::vector<scene_pane> frame_panes(int width, int height);
+  scene_pane scene_pane_of(int pane, const pane_rect& rect) const;
   gl_transform transform_of(int pane) const;
   void draw_frame(int width, int height, bool complete);
   // Moves a pane's camera there, animated over the duration (milliseconds;

@@ -126,16 +126,21 @@ void glview_impl::follow_active() {
   m_panes[view3d_wide_map_pane].camera.look_from(target, std::numbers::pi / 2, 0, range);
 }
 
-gl_transform glview_impl::transform_of(int pane) const {
-  pane_rect r = rect_of(pane);
-  if (r.width <= 0 || r.height <= 0) r = {0, 0, 1, 1};
+scene_pane glview_impl::scene_pane_of(int pane, const pane_rect& r) const {
   scene_pane p;
   p.camera = m_panes[pane].camera;
   p.left = r.left;
   p.top = r.top;
   p.width = r.width;
   p.height = r.height;
-  return m_scene.transform(p);
+  p.pane_bit = 1u << pane;
+  return p;
+}
+
+gl_transform glview_impl::transform_of(int pane) const {
+  pane_rect r = rect_of(pane);
+  if (r.width <= 0 || r.height <= 0) r = {0, 0, 1, 1};
+  return m_scene.transform(scene_pane_of(pane, r));
 }
 
 std::vector<scene_pane> glview_impl::frame_panes(int width, int height) {
@@ -143,15 +148,7 @@ std::vector<scene_pane> glview_impl::frame_panes(int width, int height) {
   std::vector<scene_pane> out;
   for (int pane : {0, 1, 2, 3, int(view3d_wide_map_pane)}) {
     const pane_rect r = layout(pane, width, height);
-    if (r.width <= 0 || r.height <= 0) continue;
-    scene_pane p;
-    p.camera = m_panes[pane].camera;
-    p.left = r.left;
-    p.top = r.top;
-    p.width = r.width;
-    p.height = r.height;
-    p.pane_bit = 1u << pane;
-    out.push_back(p);
+    if (r.width > 0 && r.height > 0) out.push_back(scene_pane_of(pane, r));
   }
   return out;
 }

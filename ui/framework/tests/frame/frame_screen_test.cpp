@@ -186,6 +186,16 @@ class FrameScreen : public testing::Test {
     return true;
   }
   wxFrame* window() const { return frame->frame_window(); }
+  // The frame drawn afresh and grabbed, against the reviewed picture.
+  testing::AssertionResult shot_matches(const std::string& name, int levels, double share) {
+    window()->Refresh();
+    window()->Update();
+    pump(200);
+    const wxSize size = window()->GetSize();
+    kwin::image_canvas shot(size.x, size.y);
+    if (!grab(window(), shot, scratch("grab.png"))) return testing::AssertionFailure() << "no screenshot";
+    return kv_test::matches_golden(shot, KELO_FRAME_TEST_DATA, name, levels, share);
+  }
   unsigned id(const char16_t* name) const { return modules.FindCommandInfo(probe, name)->id; }
   wxAuiPaneInfo& pane_of(wxWindow* w) { return frame->DockManager()->GetPane(w); }
   std::string scratch(const std::string& name) const { return m_dir->at(name); }
@@ -328,13 +338,7 @@ TEST_F(FrameScreen, ScreenshotMatchesTheReviewedPicture) {
     wxTheApp->ProcessIdle();
     return !frame->toolbars().Bars().front()->GetToolEnabled(tk(id(u"ProbeInhibited")));
   });
-  window()->Refresh();
-  window()->Update();
-  pump(200);
-  const wxSize size = window()->GetSize();
-  kwin::image_canvas shot(size.x, size.y);
-  ASSERT_TRUE(grab(window(), shot, scratch("grab.png")));
-  EXPECT_TRUE(kv_test::matches_golden(shot, KELO_FRAME_TEST_DATA, "frame_screen", 8, 0.01));
+  EXPECT_TRUE(shot_matches("frame_screen", 8, 0.01));
 }
 
 // The frame with the OpenGL view over a real DEM (Luxembourg's 30" grid):
@@ -366,11 +370,5 @@ TEST_F(FrameScreen, ScreenshotWithTerrainMatchesTheReviewedPicture) {
     wxTheApp->ProcessIdle();
     pump(20);
   }
-  window()->Refresh();
-  window()->Update();
-  pump(200);
-  const wxSize size = window()->GetSize();
-  kwin::image_canvas shot(size.x, size.y);
-  ASSERT_TRUE(grab(window(), shot, scratch("grab.png")));
-  EXPECT_TRUE(kv_test::matches_golden(shot, KELO_FRAME_TEST_DATA, "frame_terrain", 12, 0.02));
+  EXPECT_TRUE(shot_matches("frame_terrain", 12, 0.02));
 }
