@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+
 #include "kernel/foundation/last_error.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/tests/gui/gui_support.h"
