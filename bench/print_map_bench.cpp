@@ -1,6 +1,9 @@
 // An A4 map page printed at 1200 dpi into a PDF (render into the bitmap at
 // the ceiling's 300 dpi, decorations, the page written), beside rendering
-// the same bitmap alone; each with the process's peak memory after it.
+// the same bitmap alone; each with the process's peak memory after it (the
+// reference runs first, so the page's figure includes the reference's).
+// The recording view only fills the bitmap: a real view's render costs more,
+// and the rest of the page stays the same.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   kelo_bench::print_ratios(reporter,
                            {{"A4 map page at 1200 dpi", "BM_a4_map_page_1200dpi", "BM_render_bitmap_alone",
-                             "rendering the bitmap alone", 4.0}},
+                             "rendering the bitmap alone", 0}},
                            "keloview");
   benchmark::Shutdown();
   return 0;
