@@ -286,3 +286,42 @@ TEST(PrintMapPage, NoScaleWithoutDistanceAndTextsWiderThanThePage) {
   EXPECT_EQ(text.find("1:"), std::string::npos) << text;
   EXPECT_EQ(kelo_print_test::pdfinfo(p.pdf, "Pages"), "1");
 }
+
+TEST(PrintMapPage, PrintedAgainTheBackgroundsAreBlendedOnce) {
+  print_env env;
+  intrusive_ptr<print_test_view> fake(new print_test_view);
+  glview_ptr view(fake.get());
+  print_panel_info boxed = panel(0, u"Boxed text");
+  boxed.background = {1, 1, 1, 0.5f};
+  CKeloPrintDC dc(make_file_print_target(env.tree.at("twice.pdf"), 210, 297));
+  const CKeloPrintMapLayout layout(dc, {10, 10, 10, 10});
+  CKeloPrintMapBitmap page(dc, view, layout, 0x04, &boxed, 1, 600);
+  ASSERT_TRUE(page.Create());
+  ASSERT_TRUE(dc.StartDocW(u"Map"));
+  // A pixel inside the text's box, away from the grid lines.
+  auto pixel = [&] {
+    const rect2i box = page.layout().panel_text[0];
+    const rect2i& map = page.layout().map;
+    const int x = ((box.left + box.right) / 2 - map.left) * page.bitmap_width() / (map.right - map.left);
+    const int y = ((box.top + box.bottom) / 2 - map.top) * page.bitmap_height() / (map.bottom - map.top);
+    const auto* bits = static_cast<const uint8_t*>(page.bitmap().bits());
+    const uint8_t* p = bits + (size_t(page.bitmap_height() - 1 - y) * page.bitmap_width() + x) * 4;
+    return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+  };
+  std::vector<uint32_t> seen;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(dc.StartPage());
+    ASSERT_TRUE(page.Print(dc));
+    ASSERT_TRUE(dc.EndPage());
+    seen.push_back(pixel());
+  }
+  ASSERT_TRUE(dc.EndDoc());
+  // Half white over the pane's green, once: (255 * 128 + c * 127) / 255.
+  const uint32_t green = 0x3C8A5A;
+  auto half = [](uint32_t c) { return (255u * 128 + c * 127) / 255; };
+  const uint32_t expected =
+      (half(green >> 16) << 16) | (half((green >> 8) & 0xFF) << 8) | half(green & 0xFF);
+  EXPECT_EQ(seen[0], expected);
+  EXPECT_EQ(seen[1], expected);
+  EXPECT_EQ(kelo_print_test::pdfinfo(env.tree.at("twice.pdf"), "Pages"), "2");
+}
