@@ -19,9 +19,6 @@ const char16_t* format_number(double v, CKeloString& buffer) {
   return buffer.GetString();
 }
 
-// The one number of an angle text; the value is kept on refusal.
-bool parse_angle(const char16_t* text, double& value) { return text && parse_number(text, value); }
-
 // Milliseconds of arc as an unsigned 32-bit count. Angles beyond its range
 // wrap as the 64-bit conversion cut to 32 bits does; what is not a number
 // below 2^63 gives 0.
@@ -48,21 +45,21 @@ CKeloString FormatDegreesMinutesSeconds(const char16_t* prefix, double degrees, 
 
 // ---- angles -------------------------------------------------------------------
 
-const char16_t* CKeloPropertyAngle::GetTextRaw(std::uint32_t, std::int64_t, CKeloString& buffer) const {
-  return m_value.value == kNoValue ? u"" : format_number(m_value.value, buffer);
+template <class Angle>
+const char16_t* CKeloPropertyAngleValue<Angle>::GetTextRaw(std::uint32_t, std::int64_t, CKeloString& buffer) const {
+  return this->m_value.value == kNoValue ? u"" : format_number(this->m_value.value, buffer);
 }
-bool CKeloPropertyAngle::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  return parse_angle(text, m_value.value);
+template <class Angle>
+bool CKeloPropertyAngleValue<Angle>::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
+  return text && parse_number(text, this->m_value.value);
 }
-void CKeloPropertyAngle::Canonicalize() { canonicalize_number(m_value.value); }
+template <class Angle>
+void CKeloPropertyAngleValue<Angle>::Canonicalize() {
+  canonicalize_number(this->m_value.value);
+}
 
-const char16_t* CKeloPropertyDegree::GetTextRaw(std::uint32_t, std::int64_t, CKeloString& buffer) const {
-  return m_value.value == kNoValue ? u"" : format_number(m_value.value, buffer);
-}
-bool CKeloPropertyDegree::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  return parse_angle(text, m_value.value);
-}
-void CKeloPropertyDegree::Canonicalize() { canonicalize_number(m_value.value); }
+template class CKeloPropertyAngleValue<angle_2<double>>;
+template class CKeloPropertyAngleValue<degree_2<double>>;
 
 const char16_t* CKeloPropertyLatLonAngle::GetTextRaw(std::uint32_t, std::int64_t, CKeloString& buffer) const {
   return format_number(m_value.value, buffer);
@@ -72,24 +69,13 @@ const char16_t* CKeloPropertyLatLonAngle::GetText(std::uint32_t, std::int64_t, C
   buffer = FormatDegreesMinutesSeconds(degrees < 0 ? u"-" : u"", degrees, false);
   return buffer.GetString();
 }
-bool CKeloPropertyLatLonAngle::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  return parse_angle(text, m_value.value);
-}
-void CKeloPropertyLatLonAngle::Canonicalize() { canonicalize_number(m_value.value); }
 
-const char16_t* CKeloPropertyLatLonDegree::GetTextRaw(std::uint32_t, std::int64_t, CKeloString& buffer) const {
-  return m_value.value == kNoValue ? u"" : format_number(m_value.value, buffer);
-}
 const char16_t* CKeloPropertyLatLonDegree::GetText(std::uint32_t, std::int64_t, CKeloString& buffer) const {
   const double degrees = m_value.value;
   if (degrees == kNoValue) return u"";
   buffer = FormatDegreesMinutesSeconds(degrees < 0 ? u"-" : u"", degrees, true);
   return buffer.GetString();
 }
-bool CKeloPropertyLatLonDegree::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  return parse_angle(text, m_value.value);
-}
-void CKeloPropertyLatLonDegree::Canonicalize() { canonicalize_number(m_value.value); }
 
 // ---- positions ----------------------------------------------------------------
 
