@@ -84,13 +84,8 @@ const char16_t* CKeloPropertyLatLon::GetTextRaw(std::uint32_t, std::int64_t, CKe
   return buffer.GetString();
 }
 bool CKeloPropertyLatLon::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  double v[2];
-  if (!property_scan::scan_doubles(text, v, 2)) {
-    m_value = latlon();
-    return false;
-  }
-  m_value = latlon(v[0], v[1]);
-  return true;
+  return property_scan::set_from_doubles<2>(text, m_value, latlon(),
+                                            [](const double* v) { return latlon(v[0], v[1]); });
 }
 void CKeloPropertyLatLon::Canonicalize() { m_value.canonicalize(); }
 
@@ -99,13 +94,8 @@ const char16_t* CKeloPropertyLatLonAlt::GetTextRaw(std::uint32_t, std::int64_t, 
   return buffer.GetString();
 }
 bool CKeloPropertyLatLonAlt::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  double v[3];
-  if (!property_scan::scan_doubles(text, v, 3)) {
-    m_value = latlonalt();
-    return false;
-  }
-  m_value = latlonalt(v[0], v[1], v[2]);
-  return true;
+  return property_scan::set_from_doubles<3>(text, m_value, latlonalt(),
+                                            [](const double* v) { return latlonalt(v[0], v[1], v[2]); });
 }
 void CKeloPropertyLatLonAlt::Canonicalize() { m_value.canonicalize(); }
 
@@ -129,13 +119,9 @@ const char16_t* CKeloPropertyLatLonRange::GetText(std::uint32_t flags, std::int6
 }
 
 bool CKeloPropertyLatLonRange::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  double v[4];
-  if (!property_scan::scan_doubles(text, v, 4)) {
-    m_value.clear();
-    return false;
-  }
-  m_value = latlon_range(v[0], v[1], v[2], v[3]);
-  return true;
+  // A refused text clears the box: all four bounds 0.
+  return property_scan::set_from_doubles<4>(text, m_value, latlon_range(),
+                                            [](const double* v) { return latlon_range(v[0], v[1], v[2], v[3]); });
 }
 
 void CKeloPropertyLatLonRange::Canonicalize() { m_value.canonicalize(); }
