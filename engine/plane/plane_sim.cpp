@@ -15,6 +15,7 @@
 #include "plane/plane_approx.h"
 #include "plane/plane_bcond.h"
 #include "plane/plane_gauge.h"
+#include "plane/plane_stage_sweep.h"
 
 namespace PlaneTwo {
 
@@ -586,6 +587,22 @@ const std::vector<CPlaneTwoSimUnit *> &CPlaneTwoSim::MapOrderList()
             const int32_t ja = a->Ju(), jb = b->Ju();
             return ja != jb ? ja < jb : a->Iu() < b->Iu();
         });
+        // Tiles of kTileUnitsI x kTileUnitsJ units, band by band from the
+        // south, west to east within a band, each tile row by row: a task
+        // runs one tile, and the stages of its units meet their data in
+        // cache as it walks the rows.
+        const auto tileOf = [](const CPlaneTwoSimUnit *u) {
+            const auto floorDiv = [](int32_t a, int32_t b) { return a >= 0 ? a / b : -((-(int64_t)a + b - 1) / b); };
+            return std::pair<int64_t, int64_t>(floorDiv(u->Ju(), kTileUnitsJ), floorDiv(u->Iu(), kTileUnitsI));
+        };
+        tileOrder_ = stepList_;
+        std::stable_sort(tileOrder_.begin(), tileOrder_.end(),
+                         [&](const CPlaneTwoSimUnit *a, const CPlaneTwoSimUnit *b) { return tileOf(a) < tileOf(b); });
+        tileStart_.clear();
+        for (size_t n = 0; n < tileOrder_.size(); ++n)
+            if (n == 0 || tileOf(tileOrder_[n]) != tileOf(tileOrder_[n - 1]))
+                tileStart_.push_back(n);
+        tileStart_.push_back(tileOrder_.size());
         stepListGeneration_ = unitGeneration;
         stepListValid_ = true;
     }
@@ -659,6 +676,64 @@ bool AnyParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
 
 } // namespace
 
+int32_t CPlaneTwoSim::SweepStep()
+{
+    const PlaneKernelTable &k = kernels;
+    const bool fused = k.faceMaskMomentum != nullptr;
+    // Stage 1 is the depth update; every later stage starts with a halo
+    // exchange of what the neighbours' stage before it wrote.
+    static constexpr bool kHalo[kMaxSweepStages + 1] = {false, false, true, true, true};
+    const auto run = [&](CPlaneTwoSimUnit &u, int stage) -> int32_t {
+        if (stage == 1) {
+            u.computedThisStep = u.IsComputed();
+            u.lossPending = false;
+            u.nonFinite = false;
+            k.depthUpdate(u);
+            ScanDepths(u);
+            return kCheckGrow;
+        }
+        if (fused) {
+            if (stage == 2) {
+                k.exchangeState(u, kHaloOnePass);
+                k.faceMaskMomentum(u);
+                return k.stepCheckInner(u);
+            }
+            k.exchangeFaceMask(u, kHaloOnePass);
+            k.exchangeFlux(u, kHaloOnePass);
+            return k.stepCheckEdge(u);
+        }
+        switch (stage) {
+        case 2:
+            k.exchangeState(u, kHaloOnePass);
+            k.faceMask(u);
+            return kCheckGrow;
+        case 3:
+            k.exchangeFaceMask(u, kHaloOnePass);
+            k.momentum(u);
+            return k.stepCheckInner(u);
+        default:
+            k.exchangeFlux(u, kHaloOnePass);
+            return k.stepCheckEdge(u);
+        }
+    };
+    const uint64_t base = ++sweepCount_ * 16;
+    StageSweep<const decltype(run)> sweep(base, fused ? 3 : 4, kHalo, run);
+    const std::vector<CPlaneTwoSimUnit *> &order = tileOrder_;
+    const std::vector<size_t> &start = tileStart_;
+    const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+        Flowcore::ParallelTask task;
+        for (size_t t = r.begin(); t != r.end(); ++t)
+            for (size_t n = start[t]; n != start[t + 1]; ++n)
+                sweep.Finish(*order[n], acc);
+        return acc;
+    };
+    Flowcore::ForkParallelTasks();
+    const int32_t check = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, start.size() - 1, 1), kCheckGrow,
+                                               body, CombineCheck);
+    Flowcore::JoinParallelTasks();
+    return check;
+}
+
 // One accepted step; throws an int code when dt would go below dtMin.
 bool CPlaneTwoSim::StepOnce()
 {
@@ -680,87 +755,92 @@ bool CPlaneTwoSim::StepOnce()
     const bool foldCheck = quiet && wholePlane;
     int32_t check;
     bool nonFiniteStopped = false;
+    const uint64_t generation = unitGeneration;
     for (;;) {
         BCondsBeforeStep();
-        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
-            u.computedThisStep = u.IsComputed();
-            u.lossPending = false;
-            u.nonFinite = false;
-            k.depthUpdate(u);
-            if (quiet)
-                ScanDepths(u);
-        });
-        ExchangeAll(list, k.exchangeState, wholePlane);
-        if (!stoppedEqMot)
-            for (auto &bc : bconds)
-                if (bc->enabled)
-                    bc->MidStep();
-        if (!stoppedEqMot) {
-            if (!k.faceMaskMomentum) {
-                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
-                ExchangeAll(list, k.exchangeFaceMask, wholePlane);
-            }
-            if (foldCheck) {
-                // The interior part of the check right after the momentum,
-                // the halo part right after the unit's own halo exchange.
-                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
-                    if (k.faceMaskMomentum)
-                        k.faceMaskMomentum(u);
-                    else
-                        k.momentum(u);
-                    u.checkCode = k.stepCheckInner(u);
-                });
-                const bool withMask = k.faceMaskMomentum != nullptr;
-                const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
-                    Flowcore::ParallelTask task;
-                    for (size_t n = r.begin(); n != r.end(); ++n) {
-                        CPlaneTwoSimUnit &u = *list[n];
-                        if (withMask)
-                            k.exchangeFaceMask(u, kHaloOnePass);
-                        k.exchangeFlux(u, kHaloOnePass);
-                        acc = CombineCheck(acc, CombineCheck(u.checkCode, k.stepCheckEdge(u)));
-                    }
-                    return acc;
-                };
-                Flowcore::ForkParallelTasks();
-                check = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow, body,
-                                             CombineCheck);
-                Flowcore::JoinParallelTasks();
-            } else {
-                if (k.faceMaskMomentum) {
-                    // One pass over the units and one exchange fewer.
-                    ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMaskMomentum(u); });
-                    ExchangeAll(
-                        list,
-                        [&](CPlaneTwoSimUnit &u, int phase) {
-                            k.exchangeFaceMask(u, phase);
-                            k.exchangeFlux(u, phase);
-                        },
-                        wholePlane);
-                } else {
-                    ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
-                    ExchangeAll(list, k.exchangeFlux, wholePlane);
-                }
-                ApplyFixedLevels();
-                const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
-                    Flowcore::ParallelTask task;
-                    for (size_t n = r.begin(); n != r.end(); ++n)
-                        acc = CombineCheck(acc, k.stepCheck(*list[n]));
-                    return acc;
-                };
-                Flowcore::ForkParallelTasks();
-                check = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow, body,
-                                             CombineCheck);
-                Flowcore::JoinParallelTasks();
-            }
+        if (foldCheck && !stoppedEqMot && unitGeneration == generation) {
+            check = SweepStep();
         } else {
-            ApplyFixedLevels();
-            check = kCheckGrow;
-            nonFiniteStopped = false;
-            for (CPlaneTwoSimUnit *u : list)
-                nonFiniteStopped = nonFiniteStopped || !DepthsFinite(*u);
-            if (nonFiniteStopped)
-                check = kCheckReject;
+            ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
+                u.computedThisStep = u.IsComputed();
+                u.lossPending = false;
+                u.nonFinite = false;
+                k.depthUpdate(u);
+                if (quiet)
+                    ScanDepths(u);
+            });
+            ExchangeAll(list, k.exchangeState, wholePlane);
+            if (!stoppedEqMot)
+                for (auto &bc : bconds)
+                    if (bc->enabled)
+                        bc->MidStep();
+            if (!stoppedEqMot) {
+                if (!k.faceMaskMomentum) {
+                    ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
+                    ExchangeAll(list, k.exchangeFaceMask, wholePlane);
+                }
+                if (foldCheck) {
+                    // The interior part of the check right after the momentum,
+                    // the halo part right after the unit's own halo exchange.
+                    ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
+                        if (k.faceMaskMomentum)
+                            k.faceMaskMomentum(u);
+                        else
+                            k.momentum(u);
+                        u.checkCode = k.stepCheckInner(u);
+                    });
+                    const bool withMask = k.faceMaskMomentum != nullptr;
+                    const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+                        Flowcore::ParallelTask task;
+                        for (size_t n = r.begin(); n != r.end(); ++n) {
+                            CPlaneTwoSimUnit &u = *list[n];
+                            if (withMask)
+                                k.exchangeFaceMask(u, kHaloOnePass);
+                            k.exchangeFlux(u, kHaloOnePass);
+                            acc = CombineCheck(acc, CombineCheck(u.checkCode, k.stepCheckEdge(u)));
+                        }
+                        return acc;
+                    };
+                    Flowcore::ForkParallelTasks();
+                    check = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow, body,
+                                                 CombineCheck);
+                    Flowcore::JoinParallelTasks();
+                } else {
+                    if (k.faceMaskMomentum) {
+                        // One pass over the units and one exchange fewer.
+                        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMaskMomentum(u); });
+                        ExchangeAll(
+                            list,
+                            [&](CPlaneTwoSimUnit &u, int phase) {
+                                k.exchangeFaceMask(u, phase);
+                                k.exchangeFlux(u, phase);
+                            },
+                            wholePlane);
+                    } else {
+                        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
+                        ExchangeAll(list, k.exchangeFlux, wholePlane);
+                    }
+                    ApplyFixedLevels();
+                    const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+                        Flowcore::ParallelTask task;
+                        for (size_t n = r.begin(); n != r.end(); ++n)
+                            acc = CombineCheck(acc, k.stepCheck(*list[n]));
+                        return acc;
+                    };
+                    Flowcore::ForkParallelTasks();
+                    check = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow, body,
+                                                 CombineCheck);
+                    Flowcore::JoinParallelTasks();
+                }
+            } else {
+                ApplyFixedLevels();
+                check = kCheckGrow;
+                nonFiniteStopped = false;
+                for (CPlaneTwoSimUnit *u : list)
+                    nonFiniteStopped = nonFiniteStopped || !DepthsFinite(*u);
+                if (nonFiniteStopped)
+                    check = kCheckReject;
+            }
         }
         if (check != kCheckReject)
             break;

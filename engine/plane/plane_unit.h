@@ -6,6 +6,7 @@
 // per-cell quantity is a fixed array of 1024 elements so the kernels can run
 // over whole units four or eight cells at a time.
 
+#include <atomic>
 #include <cstdint>
 
 namespace PlaneTwo {
@@ -73,6 +74,9 @@ struct alignas(32) CPlaneTwoSimUnit {
     uint64_t uid = 0;
     float dt = 1, dx = 0, dy = 0;
     float invDt = 1, invDx = 0, invDy = 0;
+    // Progress of the unit in the step's stage sweep; beside the links, which
+    // a neighbour's task reads with it.
+    std::atomic<uint64_t> sweepState{0};
     CPlaneTwoSimUnit *neighbours[kNeighbourCount] = {};
     uint8_t flags = kUnitUntouched;
     // Set when the unit ran the kernels of the step being computed; the
