@@ -58,6 +58,20 @@ void CPlaneTwoSimUnit::SetDt(float x)
 
 alignas(64) const float kZeroCells[kUnitSize] = {};
 
+namespace {
+constexpr CellMask InteriorMask()
+{
+    CellMask m{};
+    for (int c = 0; c < kUnitSize; ++c) {
+        const int col = c % 32, row = c / 32;
+        m.cells[c] = (col >= 1 && col <= 30 && row >= 1 && row <= 30) ? 1 : 0;
+    }
+    return m;
+}
+} // namespace
+
+constinit const CellMask kInteriorCells = InteriorMask();
+
 void CPlaneTwoSimUnit::MarkDischargeWritten()
 {
     dischargeWritten = true;
@@ -720,17 +734,30 @@ int32_t CPlaneTwoSim::SweepStep()
     StageSweep<const decltype(run)> sweep(base, fused ? 3 : 4, kHalo, run);
     const std::vector<CPlaneTwoSimUnit *> &order = tileOrder_;
     const std::vector<size_t> &start = tileStart_;
-    const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
-        Flowcore::ParallelTask task;
-        for (size_t t = r.begin(); t != r.end(); ++t)
-            for (size_t n = start[t]; n != start[t + 1]; ++n)
-                sweep.Finish(*order[n], acc);
-        return acc;
-    };
+    // Each tile's answer in its own slot, joined after the loop.
+    std::vector<int32_t> &answers = tileAnswers_;
+    answers.assign(start.size() - 1, kCheckGrow);
     Flowcore::ForkParallelTasks();
-    const int32_t check = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, start.size() - 1, 1), kCheckGrow,
-                                               body, CombineCheck);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, start.size() - 1, 1), [&](const tbb::blocked_range<size_t> &r) {
+        Flowcore::ParallelTask task;
+        for (size_t t = r.begin(); t != r.end(); ++t) {
+            int32_t acc = kCheckGrow;
+            for (size_t n = start[t]; n != start[t + 1]; ++n) {
+                // The unit two rows up, whose depth update the next unit
+                // pulls in: its record's first lines, before they are read.
+                const size_t ahead = n + 1 + 2 * (size_t)kTileUnitsI;
+                if (ahead < start[t + 1])
+                    for (int line = 0; line < 3; ++line)
+                        __builtin_prefetch(reinterpret_cast<const char *>(order[ahead]) + 64 * line);
+                sweep.Finish(*order[n], acc);
+            }
+            answers[t] = acc;
+        }
+    });
     Flowcore::JoinParallelTasks();
+    int32_t check = kCheckGrow;
+    for (int32_t a : answers)
+        check = CombineCheck(check, a);
     return check;
 }
 

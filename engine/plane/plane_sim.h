@@ -187,6 +187,7 @@ private:
     // tile, and where each tile begins, with one past the last.
     std::vector<CPlaneTwoSimUnit *> tileOrder_;
     std::vector<size_t> tileStart_;
+    std::vector<int32_t> tileAnswers_;
     uint64_t stepListGeneration_ = 0;
     bool stepListValid_ = false;
     // Counts stage sweeps; each sweep's progress values start above the last's.

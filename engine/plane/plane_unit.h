@@ -60,6 +60,12 @@ enum : int {
 // A unit's worth of zeros: the kernels read it in place of the source
 // arrays of a unit that has none, so such a unit does not stream them.
 extern const float kZeroCells[kUnitSize];
+// Every unit's interior mask (1 in rows and columns 1 to 30), shared so the
+// kernels read one copy that stays in cache instead of each unit's own.
+struct CellMask {
+    alignas(64) uint8_t cells[kUnitSize];
+};
+extern const CellMask kInteriorCells;
 
 struct alignas(32) CPlaneTwoSimUnit {
     float cflMinStepsToZero = -kFloatMax;
