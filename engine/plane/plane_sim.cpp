@@ -690,6 +690,28 @@ bool AnyParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
 
 } // namespace
 
+namespace {
+
+// The step-check answers of f over the list, joined.
+template <class F>
+int32_t CheckParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
+{
+    // The body is built before the fork: the tasks read it where it stands.
+    const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+        Flowcore::ParallelTask task;
+        for (size_t n = r.begin(); n != r.end(); ++n)
+            acc = CombineCheck(acc, f(*list[n]));
+        return acc;
+    };
+    Flowcore::ForkParallelTasks();
+    const int32_t check =
+        tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow, body, CombineCheck);
+    Flowcore::JoinParallelTasks();
+    return check;
+}
+
+} // namespace
+
 int32_t CPlaneTwoSim::SweepStep()
 {
     const PlaneKernelTable &k = kernels;
@@ -817,21 +839,12 @@ bool CPlaneTwoSim::StepOnce()
                         u.checkCode = k.stepCheckInner(u);
                     });
                     const bool withMask = k.faceMaskMomentum != nullptr;
-                    const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
-                        Flowcore::ParallelTask task;
-                        for (size_t n = r.begin(); n != r.end(); ++n) {
-                            CPlaneTwoSimUnit &u = *list[n];
-                            if (withMask)
-                                k.exchangeFaceMask(u, kHaloOnePass);
-                            k.exchangeFlux(u, kHaloOnePass);
-                            acc = CombineCheck(acc, CombineCheck(u.checkCode, k.stepCheckEdge(u)));
-                        }
-                        return acc;
-                    };
-                    Flowcore::ForkParallelTasks();
-                    check = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow, body,
-                                                 CombineCheck);
-                    Flowcore::JoinParallelTasks();
+                    check = CheckParallel(list, [&](CPlaneTwoSimUnit &u) {
+                        if (withMask)
+                            k.exchangeFaceMask(u, kHaloOnePass);
+                        k.exchangeFlux(u, kHaloOnePass);
+                        return CombineCheck(u.checkCode, k.stepCheckEdge(u));
+                    });
                 } else {
                     if (k.faceMaskMomentum) {
                         // One pass over the units and one exchange fewer.
@@ -848,16 +861,7 @@ bool CPlaneTwoSim::StepOnce()
                         ExchangeAll(list, k.exchangeFlux, wholePlane);
                     }
                     ApplyFixedLevels();
-                    const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
-                        Flowcore::ParallelTask task;
-                        for (size_t n = r.begin(); n != r.end(); ++n)
-                            acc = CombineCheck(acc, k.stepCheck(*list[n]));
-                        return acc;
-                    };
-                    Flowcore::ForkParallelTasks();
-                    check = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow, body,
-                                                 CombineCheck);
-                    Flowcore::JoinParallelTasks();
+                    check = CheckParallel(list, [&](CPlaneTwoSimUnit &u) { return k.stepCheck(u); });
                 }
             } else {
                 ApplyFixedLevels();
