@@ -193,6 +193,11 @@ double glview_impl::ground_at(const latlon& p) const {
 
 void glview_impl::set_settings(const view3d_settings& settings) {
   m_settings = settings;
+  // A new pane layout: new panes start where the active one looks.
+  const int shown_before = m_panes_laid;
+  m_panes_laid = split_count();
+  for (int i = shown_before; i < m_panes_laid; ++i) m_panes[i].camera = m_panes[m_active].camera;
+  if (m_active >= m_panes_laid) m_active = 0;
   m_scene.set_settings(m_settings, m_z_scale);
   redraw();
 }

@@ -175,6 +175,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   scene_stats m_stats;
   pane_state m_panes[pane_count];
   int m_active = 0;
+  int m_panes_laid = 1;  // split panes of the layout last set; new ones start at the active one's camera
   view3d_display_params m_display;
   int m_texture_category = 0;
   int m_dem_category = 0;

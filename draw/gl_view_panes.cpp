@@ -52,13 +52,9 @@ int glview_impl::pane_ids(view3d_pane_id (&ids)[4]) const {
 void glview_impl::set_pane_style(int style) {
   if (style < 0 || style > 3) style = 0;
   if (style == m_settings.u8(0x14)) return;
-  const int before = split_count();
-  m_settings.set_u8(0x14, uint8_t(style));
-  m_scene.set_settings(m_settings, m_z_scale);
-  // New panes start where the active one looks.
-  for (int i = before; i < split_count(); ++i) m_panes[i].camera = m_panes[m_active].camera;
-  if (m_active >= split_count()) m_active = 0;
-  redraw();
+  view3d_settings s = m_settings;
+  s.set_u8(0x14, uint8_t(style));
+  set_settings(s);
 }
 
 void glview_impl::set_display_params(const view3d_display_params& params) {

@@ -578,11 +578,23 @@ TEST_F(GlView, PanesHaveTheirRectanglesCamerasAndDrawables) {
   ASSERT_TRUE(on.view->get_camera(two, 2));
   EXPECT_EQ(active.target.x, two.target.x);
 
-  // Back to one pane: the others go.
-  on.view->set_pane_style(0);
+  // Back to one pane through the settings record: the others go.
+  view3d_settings s;
+  on.view->get_settings(s);
+  s.set_u8(0x14, 0);
+  on.view->set_settings(s);
   EXPECT_EQ(on.view->pane_ids(ids), 1);
   EXPECT_EQ(impl->active_pane(), 0);
   EXPECT_FALSE(on.view->get_viewport(wl, wt, wr, wb, 3));
+  // Two side by side; the new pane starts with the active pane's camera.
+  on.view->set_pane_style(2);
+  view3d_camera first, second;
+  ASSERT_TRUE(on.view->get_camera(first, 0));
+  ASSERT_TRUE(on.view->get_camera(second, 1));
+  EXPECT_EQ(first.target.x, second.target.x);
+  int l1, t1, r1, b1;
+  ASSERT_TRUE(on.view->get_viewport(l1, t1, r1, b1, 1));
+  EXPECT_EQ((std::array<int, 4>{l1, t1, r1, b1}), (std::array<int, 4>{320, 0, 640, 480}));
 }
 
 TEST_F(GlView, AnimatedMovesArriveAfterTheirDuration) {
