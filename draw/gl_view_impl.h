@@ -60,6 +60,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   void get_landuse_colors(landuse_color_table& table) const override { table = m_landuse_colors; }
   void set_landuse_colors(const landuse_color_table& table) override;
   int landuse_kind(view3d_pane_id) const override { return m_landuse_kind; }
+  void set_elevation_colors(const std::vector<elevation_color>& colors) override;
   void set_landuse_kind(int kind, view3d_pane_id pane) override;
 
   // view3d
@@ -152,6 +153,9 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   void draw_panels(int width, int height);
   void apply_sources();
   void apply_landuse(terrain_sources& sources) const;
+  // The elevation colours to the scene while their display flag is set.
+  void apply_elevation_colors();
+  static constexpr uint32_t elevation_colors_flag = 0x800000;
 
   double ground_at(const latlon& p) const;
   // Hands the attached drawables' geometry to the scene.
@@ -184,6 +188,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   std::set<int> m_vector_shown;
   landuse_color_table m_landuse_colors = default_landuse_colors();
   int m_landuse_kind = 9;
+  std::vector<elevation_color> m_elevation_colors = default_elevation_colors();
   gl_panel_set m_panels;
   view3d_point m_mouse{0, 0};
   bool m_mouse_inside = false;

@@ -628,3 +628,35 @@ TEST_F(GlView, AnimatedMovesArriveAfterTheirDuration) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the elevation colouring flag, ground without a picture takes the
+// legend's colours by elevation (the vertical scale left out).
+TEST_F(GlView, ElevationColoursFollowTheLegendWhileTheirFlagIsSet) {
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  on.view->set_z_scale(2, view3d_active_pane);
+  look(*on.view, data.shape.centre, 0, 90 * deg, 0, 60000);
+  on.view->set_elevation_colors({{0, {0, 0, 255, 255}}, {3000, {255, 0, 0, 255}}, {1500, {0, 255, 0, 255}}});
+  view3d_point apex, base;
+  const latlon c = data.shape.centre;
+  const latlon middle(c.lat, c.lon + 0.5 * data.shape.radius / (6378137.0 * std::cos(c.lat)));
+  ASSERT_TRUE(on.view->project(latlonalt(c, data.shape.peak * 2), apex, view3d_active_pane));
+  ASSERT_TRUE(on.view->project(latlonalt(middle, data.shape.peak), base, view3d_active_pane));
+  const picture before = on.render();
+  EXPECT_LT(before.red(apex.x, apex.y), 200) << "the colours by height";
+  view3d_display_params dp;
+  ASSERT_TRUE(on.view->get_display_params(dp));
+  dp.show_flags |= 0x800000;
+  on.view->set_display_params(dp);
+  const picture p = on.render();
+  // The apex at 3000 m red, half way down (1500 m) green, beyond the foot blue; lit, so not full.
+  EXPECT_GT(p.red(apex.x, apex.y), 2 * std::max(p.green(apex.x, apex.y), p.blue(apex.x, apex.y)) + 20);
+  EXPECT_GT(p.green(base.x, base.y), 2 * std::max(p.red(base.x, base.y), p.blue(base.x, base.y)) + 20);
+  EXPECT_GT(p.blue(5, 5), 2 * std::max(p.red(5, 5), p.green(5, 5)) + 20);
+  dp.show_flags &= ~0x800000u;
+  on.view->set_display_params(dp);
+  EXPECT_LT(on.render().red(apex.x, apex.y), 200);
+}
+
+}  // namespace
