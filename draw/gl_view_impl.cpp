@@ -26,7 +26,11 @@ class gl_canvas : public wxGLCanvas {
     Bind(wxEVT_PAINT, &gl_canvas::on_paint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
-      if (m_view) m_view->idle();
+      if (m_view) {
+        m_view->idle();
+        // A camera on its way needs frames without waiting for other events.
+        if (m_view->animating()) e.RequestMore();
+      }
       e.Skip();
     });
     Bind(wxEVT_CONTEXT_MENU, &gl_canvas::on_context_menu, this);

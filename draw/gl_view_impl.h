@@ -113,6 +113,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   size2i client_size() const;
   // Moves animations on to the time; true while one runs.
   bool animate(std::chrono::steady_clock::time_point now);
+  bool animating() const;
   view3d_pane_id active_pane() const { return m_active; }
 
   static constexpr int pane_count = 5;  // split panes 0 to 3, the wide map 4

@@ -167,6 +167,12 @@ void glview_impl::fly(int pane, const gl_camera& to, bool animated, int duration
   p.flight_start = std::chrono::steady_clock::now();
 }
 
+bool glview_impl::animating() const {
+  for (const pane_state& p : m_panes)
+    if (p.flight.active()) return true;
+  return false;
+}
+
 bool glview_impl::animate(std::chrono::steady_clock::time_point now) {
   bool moving = false;
   for (pane_state& p : m_panes) {

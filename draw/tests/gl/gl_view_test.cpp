@@ -609,12 +609,14 @@ TEST_F(GlView, AnimatedMovesArriveAfterTheirDuration) {
   camera_parameter3d now;
   ASSERT_TRUE(on.view->get_camera(now, view3d_active_pane));
   EXPECT_NEAR(now.location.lat, start.location.lat, 1e-9);  // not yet moved
+  EXPECT_TRUE(impl->animating());
   // The settings' duration (500 ms) later it is there, looking down on the range.
   EXPECT_TRUE(impl->animate(std::chrono::steady_clock::now() + std::chrono::milliseconds(250)));
   ASSERT_TRUE(on.view->get_camera(now, view3d_active_pane));
   EXPECT_GT(now.location.lat, start.location.lat);
   EXPECT_TRUE(impl->animate(std::chrono::steady_clock::now() + std::chrono::seconds(2)));
   EXPECT_FALSE(impl->animate(std::chrono::steady_clock::now() + std::chrono::seconds(3)));
+  EXPECT_FALSE(impl->animating());
   ASSERT_TRUE(on.view->get_camera(now, view3d_active_pane));
   EXPECT_NEAR(now.location.lat, (range.min.lat + range.max.lat) / 2, 0.01 * deg);
   EXPECT_NEAR(now.tilt.value, 90 * deg, 1e-6);
