@@ -135,11 +135,11 @@ int CKeloPrintDialog::DoModal() {
 }
 
 bool run_print_job(const wxPrintDialogData& data, const CKeloString& name,
-                   const std::function<void(CKeloPrintDC&)>& job) {
+                   const std::function<void(CKeloPrintDC&)>& job, bool show_dialog, wxWindow* parent) {
   wxPrintDialogData copy(data);
   wxPrinter printer(&copy);
   job_printout printout(printer, name.IsEmpty() ? CKeloPrintDC::GetUntitledString() : name, job);
-  const bool sent = printer.Print(nullptr, &printout, false);
+  const bool sent = printer.Print(parent, &printout, show_dialog);
   if (!sent && wxPrinter::GetLastError() == wxPRINTER_CANCELLED) set_last_error(error_cancelled);
   return sent && printout.ran && !printout.aborted;
 }
