@@ -35,36 +35,8 @@ std::uint32_t movie_file_type(std::uint32_t type) {
 
 }  // namespace
 
-CKeloString trimmed(const CKeloString& text) {
-  CKeloString t(text);
-  t.Trim();
-  return t;
-}
-
-pathname movie_folder_text(const pathname& folder) {
-  if (folder.empty()) return folder;
-  pathname full = folder.get_full_pathname();
-  if (full.empty()) full = folder;
-  full.backsl_to_slash();
-  full.append_sepchar(u'/');
-  return full;
-}
-
-void split_movie_path(const pathname& folder, const CKeloString& name, pathname& folderOut, CKeloString& nameOut) {
-  pathname joined(folder);
-  if (joined.empty()) joined = pathname(u".");
-  joined.append_component(name.GetString(), u'/');
-  pathname full = joined.get_full_pathname();
-  if (full.empty()) full = joined;
-  full.backsl_to_slash();
-  pathname dir, file;
-  full.split(dir, file);
-  folderOut = movie_folder_text(dir);
-  nameOut = CKeloString(file.c_str());
-}
-
 CMakeMoviePropertyItemImpl::CMakeMoviePropertyItemImpl(CKeloMakeMovieSampler& sampler, CKeloPropertyCtrl* grid)
-    : CKeloPropertyItemImpl(CKeloString(u"MakeMovieProperty")),
+    : CKeloMovieOptionsItem(u"MakeMovieProperty", sampler, grid),
       m_fileName(sampler.OutputInitialFilename()),
       m_outputLength(systime(clamp_output_length(sampler.OutputTotalTime().count()))),
       m_size(std::int32_t(CKeloMakeMovie::IsValidSize(sampler.OutputSize()) ? sampler.OutputSize()
@@ -74,43 +46,30 @@ CMakeMoviePropertyItemImpl::CMakeMoviePropertyItemImpl(CKeloMakeMovieSampler& sa
       m_sourceLength(systime(sampler.SourceTotalTime().count())),
       m_frameRate(std::clamp(sampler.SourceFrameCount(), 1, 30)),
       m_folder(movie_folder_text(sampler.OutputInitialPath())),
-      m_fileType(std::int32_t(movie_file_type(sampler.OutputFileType()))),
-      m_sampler(sampler),
-      m_grid(grid) {}
+      m_fileType(std::int32_t(movie_file_type(sampler.OutputFileType()))) {}
 
 CMakeMoviePropertyItemImpl::~CMakeMoviePropertyItemImpl() = default;
 
-void CMakeMoviePropertyItemImpl::BuildMap() {
+void CMakeMoviePropertyItemImpl::AddRows(std::vector<Kelo_PROPERTY_MAP_ENTRY>& rows) {
   const resource_mgr* res = &keloview_resources();
-  m_rows.clear();
-  _AddGroupMapEntry(this, m_rows, keloview_text::movieOutputGroup, res);
-  _AddPropertyMapEntry(this, m_rows, m_folder, u"folder", keloview_text::outputFolderLabel, PROP_DISABLED, 0, res);
-  _AddPropertyMapEntry(this, m_rows, m_fileName, u"fileName", keloview_text::outputFileNameLabel, PROP_BUTTON, 0, res);
-  _AddPropertyMapEntry(this, m_rows, m_fileType, u"fileType", keloview_text::movieFileTypeLabel, 0,
+  _AddGroupMapEntry(this, rows, keloview_text::movieOutputGroup, res);
+  _AddPropertyMapEntry(this, rows, m_folder, u"folder", keloview_text::outputFolderLabel, PROP_DISABLED, 0, res);
+  _AddPropertyMapEntry(this, rows, m_fileName, u"fileName", keloview_text::outputFileNameLabel, PROP_BUTTON, 0, res);
+  _AddPropertyMapEntry(this, rows, m_fileType, u"fileType", keloview_text::movieFileTypeLabel, 0,
                        property_map_detail::extra_word(CKeloMakeMovie::MovieFileTypeLabels()), res);
-  _AddPropertyMapEntry(this, m_rows, m_outputLength, u"outputLength", keloview_text::movieOutputLength,
+  _AddPropertyMapEntry(this, rows, m_outputLength, u"outputLength", keloview_text::movieOutputLength,
                        std::uint32_t(m_sampler.OutputTotalTimePropertyStyle()) | format_bits, 0, res);
-  _AddPropertyMapEntry(this, m_rows, m_size, u"size", keloview_text::movieFrameSize, 0,
+  _AddPropertyMapEntry(this, rows, m_size, u"size", keloview_text::movieFrameSize, 0,
                        property_map_detail::extra_word(CKeloMakeMovie::MovieSizeLabels()), res);
-  _AddPropertyMapEntry(this, m_rows, m_bitRate, u"bitRate", keloview_text::movieBitRate, 0,
+  _AddPropertyMapEntry(this, rows, m_bitRate, u"bitRate", keloview_text::movieBitRate, 0,
                        property_map_detail::extra_word(CKeloMakeMovie::MovieBitrateLabels()), res);
-  _AddGroupMapEntry(this, m_rows, keloview_text::movieSourceGroup, res);
-  _AddPropertyMapEntry(this, m_rows, m_frameRate, u"frameRate", keloview_text::movieFrameRate,
+  _AddGroupMapEntry(this, rows, keloview_text::movieSourceGroup, res);
+  _AddPropertyMapEntry(this, rows, m_frameRate, u"frameRate", keloview_text::movieFrameRate,
                        std::uint32_t(m_sampler.SourceFrameCountPropertyStyle()), 0, res);
-  _AddPropertyMapEntry(this, m_rows, m_sourceBaseTime, u"sourceBaseTime", keloview_text::movieSourceBaseTime,
+  _AddPropertyMapEntry(this, rows, m_sourceBaseTime, u"sourceBaseTime", keloview_text::movieSourceBaseTime,
                        std::uint32_t(m_sampler.SourceBaseTimePropertyStyle()), 0, res);
-  _AddPropertyMapEntry(this, m_rows, m_sourceLength, u"sourceLength", keloview_text::movieSourceLength,
+  _AddPropertyMapEntry(this, rows, m_sourceLength, u"sourceLength", keloview_text::movieSourceLength,
                        std::uint32_t(m_sampler.SourceTotalTimePropertyStyle()) | format_bits, 0, res);
-  if (m_sampler.HasOptionSettings()) {
-    _AddGroupMapEntry(this, m_rows, keloview_text::movieOptionGroup, res);
-    CKeloMakeMovieOptions options(this, m_rows);
-    m_sampler.OnSetOptionProps(options);
-  }
-  _FinishPropertyMapEntry(m_map, m_rows);
-}
-
-void CMakeMoviePropertyItemImpl::refresh(const CKeloPropertyValue& value) {
-  if (m_grid && m_grid->GetWxWindow()) m_grid->refresh_item(this, &value);
 }
 
 void CMakeMoviePropertyItemImpl::OnPropBeforeEdit(const CKeloPropertyExchange& px) {
@@ -160,7 +119,7 @@ void CMakeMoviePropertyItemImpl::OnPropAfterEdit(const CKeloPropertyExchange& px
 }
 
 bool CMakeMoviePropertyItemImpl::OnPropValidate(const CKeloPropertyExchange& px) {
-  if (m_sampler.HasOptionSettings() && !m_sampler.OnOptionPropValidate(px)) return false;
+  if (!SamplerAccepts(px)) return false;
   if (px(m_fileName)) {
     CKeloPropertyString value;
     return PX_GetValue(px, value) && !trimmed(*value).IsEmpty();
@@ -195,30 +154,13 @@ void CMakeMoviePropertyItemImpl::OnPropClicked(const CKeloPropertyExchange& px) 
 }
 
 CKeloMakeMovieDialog::CKeloMakeMovieDialog(wxWindow* parent, CKeloMakeMovieSampler& sampler)
-    : CKeloDialog(IDD, parent, true), m_sampler(sampler) {}
+    : CKeloMovieOptionsDialogT(parent, sampler) {}
 
-CKeloMakeMovieDialog::~CKeloMakeMovieDialog() {
-  if (m_grid.GetWxWindow()) m_grid.SetProperty(nullptr);
-}
-
-std::intptr_t CKeloMakeMovieDialog::DoModal() {
-  return static_cast<std::intptr_t>(CKeloDialog::DoModal(&keloview_resources()));
-}
+CKeloMakeMovieDialog::~CKeloMakeMovieDialog() = default;
 
 const CKeloLayoutMgr::LayoutInfo& CKeloMakeMovieDialog::GetLayoutInfo() const {
   static const CKeloLayoutMgr::LayoutInfo info = {movie_layout, &CKeloDialog::m_layoutInfo};
   return info;
-}
-
-bool CKeloMakeMovieDialog::OnInitDialog() {
-  CKeloDialog::OnInitDialog();
-  m_grid.SubclassDlgItem(IDC_GRID, *this);
-  m_sampler.OnBeginSetting();
-  m_item = intrusive_ptr<CMakeMoviePropertyItemImpl>(new CMakeMoviePropertyItemImpl(m_sampler, &m_grid));
-  m_item->BuildMap();
-  m_grid.SetProperty(m_item);
-  // No control takes the focus by default.
-  return false;
 }
 
 bool CKeloMakeMovieDialog::SaveSettings() {
@@ -247,10 +189,6 @@ bool CKeloMakeMovieDialog::SaveSettings() {
   if (!m_sampler.OnEndSetting(s)) return false;
   m_settings = s;
   return true;
-}
-
-void CKeloMakeMovieDialog::OnOK() {
-  if (SaveSettings()) EndDialog(kwin::IDOK);
 }
 
 }  // namespace Kelo

@@ -4,7 +4,6 @@
 
 #include "kernel/foundation/message_box.h"
 #include "ui/framework/keloview_resources.h"
-#include "ui/map/movie_dialog.h"
 #include "ui/property/property_editors.h"
 #include "ui/property/property_exchange.h"
 
@@ -28,40 +27,27 @@ void warn(unsigned textId, unsigned labelId) {
 }  // namespace
 
 COutputImagePropertyItemImpl::COutputImagePropertyItemImpl(CKeloMakeMovieSampler& sampler, CKeloPropertyCtrl* grid)
-    : CKeloPropertyItemImpl(CKeloString(u"outputImage")),
+    : CKeloMovieOptionsItem(u"outputImage", sampler, grid),
       m_folder(movie_folder_text(sampler.OutputInitialPath())),
       m_fileName(sampler.OutputInitialFilename()),
       m_fileType(std::int32_t(CKeloMakeMovie::IsValidImageFileType(sampler.OutputFileType()) ? sampler.OutputFileType()
                                                                                             : CKeloMakeMovie::JPEG)),
       m_size(std::int32_t(CKeloMakeMovie::IsValidSize(sampler.OutputSize()) ? sampler.OutputSize()
                                                                               : CKeloMakeMovie::size720x480)),
-      m_skipCount(std::clamp(sampler.OutputSkipCount(), 1, 99999)),
-      m_sampler(sampler),
-      m_grid(grid) {}
+      m_skipCount(std::clamp(sampler.OutputSkipCount(), 1, 99999)) {}
 
 COutputImagePropertyItemImpl::~COutputImagePropertyItemImpl() = default;
 
-void COutputImagePropertyItemImpl::BuildMap() {
+void COutputImagePropertyItemImpl::AddRows(std::vector<Kelo_PROPERTY_MAP_ENTRY>& rows) {
   const resource_mgr* res = &keloview_resources();
-  m_rows.clear();
-  _AddGroupMapEntry(this, m_rows, keloview_text::movieOutputGroup, res);
-  _AddPropertyMapEntry(this, m_rows, m_folder, u"folder", keloview_text::outputFolderLabel, PROP_BUTTON, 0, res);
-  _AddPropertyMapEntry(this, m_rows, m_fileName, u"fileName", keloview_text::outputFileNameLabel, 0, 0, res);
-  _AddPropertyMapEntry(this, m_rows, m_fileType, u"fileType", keloview_text::imageTypeLabel, 0,
+  _AddGroupMapEntry(this, rows, keloview_text::movieOutputGroup, res);
+  _AddPropertyMapEntry(this, rows, m_folder, u"folder", keloview_text::outputFolderLabel, PROP_BUTTON, 0, res);
+  _AddPropertyMapEntry(this, rows, m_fileName, u"fileName", keloview_text::outputFileNameLabel, 0, 0, res);
+  _AddPropertyMapEntry(this, rows, m_fileType, u"fileType", keloview_text::imageTypeLabel, 0,
                        property_map_detail::extra_word(CKeloMakeMovie::ImageFileTypeLabels()), res);
-  _AddPropertyMapEntry(this, m_rows, m_size, u"size", keloview_text::imageFrameSizeLabel, 0,
+  _AddPropertyMapEntry(this, rows, m_size, u"size", keloview_text::imageFrameSizeLabel, 0,
                        property_map_detail::extra_word(CKeloMakeMovie::MovieSizeLabels()), res);
-  _AddPropertyMapEntry(this, m_rows, m_skipCount, u"skipCount", keloview_text::skipCountLabel, 0, 0, res);
-  if (m_sampler.HasOptionSettings()) {
-    _AddGroupMapEntry(this, m_rows, keloview_text::movieOptionGroup, res);
-    CKeloMakeMovieOptions options(this, m_rows);
-    m_sampler.OnSetOptionProps(options);
-  }
-  _FinishPropertyMapEntry(m_map, m_rows);
-}
-
-void COutputImagePropertyItemImpl::refresh(const CKeloPropertyValue& value) {
-  if (m_grid && m_grid->GetWxWindow()) m_grid->refresh_item(this, &value);
+  _AddPropertyMapEntry(this, rows, m_skipCount, u"skipCount", keloview_text::skipCountLabel, 0, 0, res);
 }
 
 void COutputImagePropertyItemImpl::OnPropBeforeEdit(const CKeloPropertyExchange& px) {
@@ -94,7 +80,7 @@ void COutputImagePropertyItemImpl::OnPropAfterEdit(const CKeloPropertyExchange& 
 }
 
 bool COutputImagePropertyItemImpl::OnPropValidate(const CKeloPropertyExchange& px) {
-  if (m_sampler.HasOptionSettings() && !m_sampler.OnOptionPropValidate(px)) return false;
+  if (!SamplerAccepts(px)) return false;
   if (px(m_folder)) {
     CKeloPropertyPathname value;
     return PX_GetValue(px, value) && !trimmed(CKeloString(value->c_str())).IsEmpty();
@@ -115,15 +101,9 @@ bool COutputImagePropertyItemImpl::OnPropIsEnabled(const CKeloPropertyExchange& 
 }
 
 COutputImageDialog::COutputImageDialog(wxWindow* parent, CKeloMakeMovieSampler& sampler)
-    : CKeloDialog(IDD, parent, true), m_sampler(sampler) {}
+    : CKeloMovieOptionsDialogT(parent, sampler) {}
 
-COutputImageDialog::~COutputImageDialog() {
-  if (m_grid.GetWxWindow()) m_grid.SetProperty(nullptr);
-}
-
-std::intptr_t COutputImageDialog::DoModal() {
-  return static_cast<std::intptr_t>(CKeloDialog::DoModal(&keloview_resources()));
-}
+COutputImageDialog::~COutputImageDialog() = default;
 
 const CKeloLayoutMgr::LayoutInfo& COutputImageDialog::GetLayoutInfo() const {
   static const CKeloLayoutMgr::LayoutInfo info = {image_layout, &CKeloDialog::m_layoutInfo};
@@ -131,14 +111,9 @@ const CKeloLayoutMgr::LayoutInfo& COutputImageDialog::GetLayoutInfo() const {
 }
 
 bool COutputImageDialog::OnInitDialog() {
-  CKeloDialog::OnInitDialog();
+  const bool focus = CKeloMovieOptionsDialogT::OnInitDialog();
   SetWindowText(std::u16string(keloview_resources().getString(keloview_text::outputImageCaption).GetString()));
-  m_grid.SubclassDlgItem(IDC_GRID, *this);
-  m_sampler.OnBeginSetting();
-  m_item = intrusive_ptr<COutputImagePropertyItemImpl>(new COutputImagePropertyItemImpl(m_sampler, &m_grid));
-  m_item->BuildMap();
-  m_grid.SetProperty(m_item);
-  return false;
+  return focus;
 }
 
 bool COutputImageDialog::SaveSettings() {
@@ -169,10 +144,6 @@ bool COutputImageDialog::SaveSettings() {
   if (!m_sampler.OnEndSetting(s)) return false;
   m_settings = s;
   return true;
-}
-
-void COutputImageDialog::OnOK() {
-  if (SaveSettings()) EndDialog(kwin::IDOK);
 }
 
 }  // namespace Kelo
