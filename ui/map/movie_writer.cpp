@@ -44,9 +44,10 @@ class progress_output_loop final : public movie_output_loop {
     }
     for (;;) {
       const int r = PumpOneEvent();
+      // A quit request stays posted for the main loop; the output stops as cancelled.
       if (r == pump_quit || IsQuitPosted()) return false;
-      if (r == pump_empty) return true;
       if (m_dialog.IsCanceled()) return false;
+      if (r == pump_empty) return true;
     }
   }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/framework/keloview_resources.h"
+#include "ui/controls/do_events.h"
 #include "ui/map/make_movie.h"
+#include "ui/map/movie_writer.h"
 #include "ui/map/movie_dialog.h"
 #include "ui/map/output_image_dialog.h"
 #include "ui/tests/scripted_dialogs.h"
@@ -53,8 +56,9 @@ struct gui_sampler : CKeloMakeMovieSampler {
   std::int64_t intervalAtEndSetting = -1;
   std::uint32_t typeAtBeginOutput = 0;
 
+  CKeloString name{u"clip.wmv"};
   pathname OutputInitialPath() const override { return folder; }
-  CKeloString OutputInitialFilename() const override { return CKeloString(u"clip.wmv"); }
+  CKeloString OutputInitialFilename() const override { return name; }
   milliseconds OutputTotalTime() const override { return milliseconds(1000); }
   milliseconds SourceTotalTime() const override { return milliseconds(1000); }
   int SourceFrameCount() const override { return 10; }
@@ -75,8 +79,10 @@ struct gui_sampler : CKeloMakeMovieSampler {
   void OnCancelOutput() override { calls.push_back("OnCancelOutput"); }
   void OnFailedOutput() override { calls.push_back("OnFailedOutput"); }
   void OnEndOutput() override { calls.push_back("OnEndOutput"); }
+  std::function<void(unsigned)> onFrame;
   bool OnRenderFrame(KeloMovieRenderContext& c) override {
     std::memset(c.dib.bits(), 0x80, c.frame_bytes());
+    if (onFrame) onFrame(c.frameCount);
     return true;
   }
   bool IsOutputFinished(const KeloMovieRenderContext& c) const override {
@@ -200,6 +206,54 @@ TEST(MakeMovieGui, OkChecksTheNameAndAnExistingFile) {
   EXPECT_EQ(script.boxes[0].text, formatted(keloview_text::enterValueFormat, keloview_text::shpFilenameLabel));
   EXPECT_EQ(script.boxes[1].style & wxYES_NO, long(wxYES_NO)) << "the overwrite question";
   EXPECT_EQ(dir.read("taken.mp4"), "the old movie");
+}
+
+// The progress dialog's Cancel, and a quit request, stop the output; the
+// frames so far make a complete movie.
+TEST(MakeMovieGui, CancelOrQuitDuringOutput) {
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  for (const bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "quit" : "cancel");
+    temp_tree dir;
+    gui_sampler sampler;
+    sampler.folder = dir.path();
+    sampler.type = CKeloMakeMovie::MPEG4;
+    sampler.name = u"clip";
+    bool progressShown = false;
+    sampler.onFrame = [&](unsigned frame) {
+      if (frame != 4) return;
+      if (quit) {
+        KeloPostQuitMessage();
+        return;
+      }
+      for (wxWindow* w : wxTopLevelWindows) {
+        auto* progress = dynamic_cast<CKeloMakeMovieProgressDialog*>(kwin::object_of(kwin::handle_of(w)));
+        if (!progress || !w->IsShown()) continue;
+        progressShown = true;
+        kwin::SendMessage(progress->GetSafeHwnd(), kwin::WM_COMMAND, kwin::IDCANCEL, 0);
+      }
+    };
+    kv_test::scripted_dialogs script;
+    script.box_answer = wxID_YES;  // "stop the process?"
+    script.steps.push_back([](wxDialog* window) {
+      auto* d = dialog_of<CKeloMakeMovieDialog>(window);
+      if (!d) return int(wxID_CANCEL);
+      window->CallAfter([d] { d->OnOK(); });
+      return int(wxID_NONE);
+    });
+    EXPECT_EQ(CKeloMakeMovie::CreateMovie(sampler, nullptr), CKeloMakeMovie::result_done);
+    const bool quitSeen = IsQuitPosted();
+    ClearQuitMessage();
+    EXPECT_EQ(quitSeen, quit) << "a quit request stays for the main loop";
+    if (!quit) {
+      EXPECT_TRUE(progressShown);
+      EXPECT_EQ(script.boxes.size(), 1u) << "Cancel asks first";
+    }
+    EXPECT_EQ(sampler.calls.end()[-2], "OnCancelOutput");
+    EXPECT_EQ(run("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 '" +
+                  dir.at("clip.mp4") + "'"),
+              "4\n");
+  }
 }
 
 TEST(MakeImageGui, DialogOkWritesTheSeries) {
