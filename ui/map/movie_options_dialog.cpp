@@ -18,9 +18,12 @@ pathname movie_folder_text(const pathname& folder) {
 }
 
 void split_movie_path(const pathname& folder, const CKeloString& name, pathname& folderOut, CKeloString& nameOut) {
-  pathname joined(folder);
-  if (joined.empty()) joined = pathname(u".");
-  joined.append_component(name.GetString(), u'/');
+  // A full path typed or chosen replaces the folder.
+  pathname joined(name.GetString());
+  if (!joined.is_absolute()) {
+    joined = folder.empty() ? pathname(u".") : folder;
+    joined.append_component(name.GetString(), u'/');
+  }
   pathname full = joined.get_full_pathname();
   if (full.empty()) full = joined;
   full.backsl_to_slash();

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "kernel/foundation/tests/temp_tree.h"
+#include "ui/controls/tests/scripted_chooser.h"
+#include "ui/framework/keloview_resources.h"
 #include "ui/map/movie_dialog.h"
 #include "ui/map/output_image_dialog.h"
 #include "ui/property/property_exchange.h"
@@ -98,6 +100,7 @@ TEST(MovieDialogItem, NamesSplitAndTakeTheTypesSuffix) {
       {u"  sub/clip  ", 3, root + u"/sub/", u"clip", root + u"/sub/clip.mp4"},
       {u"clip.avi", 2, root + u"/", u"clip.avi", root + u"/clip.avi.wmv"},
       {u"clip.WMV", 2, root + u"/", u"clip.WMV", root + u"/clip.WMV"},
+      {u"/elsewhere/clip", 2, u"/elsewhere/", u"clip", u"/elsewhere/clip.wmv"},
       {u"../up", 3, u16(std::filesystem::path(dir.root()).parent_path().string()) + u"/", u"up",
        u16(std::filesystem::path(dir.root()).parent_path().string()) + u"/up.mp4"},
   };
@@ -117,6 +120,30 @@ TEST(MovieDialogItem, NamesSplitAndTakeTheTypesSuffix) {
   *item.m_fileType = CKeloMakeMovie::MPEG4;
   item.ApplyFileTypeSuffix();
   EXPECT_EQ(text(*item.m_fileName), u"clip.mp4");
+}
+
+TEST(MovieDialogItem, FileNameButtonChoosesFolderAndName) {
+  kelo_test::temp_tree dir;
+  defaults_sampler s;
+  s.folder = dir.path();
+  CMakeMoviePropertyItemImpl item(s, nullptr);
+  *item.m_fileType = CKeloMakeMovie::MPEG4;
+  *item.m_fileName = CKeloString(u"clip.mp4");
+  kv_test::scripted_chooser chooser;
+  chooser.steps.push_back({{u16(dir.at("picked/movie.mp4"))}});
+  item.OnPropClicked(CKeloPropertyExchange(item.m_fileName));
+  ASSERT_EQ(chooser.requests.size(), 1u);
+  const kwin::chooser_request& r = chooser.requests[0];
+  EXPECT_EQ(r.what, kwin::chooser_request::kind::save_file);
+  EXPECT_EQ(r.default_ext, u"mp4");
+  EXPECT_EQ(r.initial_name, u16(dir.at("clip.mp4")));
+  EXPECT_EQ(r.filter, text(keloview_resources().getString(keloview_text::movieFilter)));
+  EXPECT_EQ(text(*item.m_folder), u16(dir.at("picked/")));
+  EXPECT_EQ(text(*item.m_fileName), u"movie.mp4");
+  // A cancelled chooser changes nothing.
+  chooser.steps.push_back({});
+  item.OnPropClicked(CKeloPropertyExchange(item.m_fileName));
+  EXPECT_EQ(text(*item.m_fileName), u"movie.mp4");
 }
 
 TEST(MovieDialogItem, EditChecks) {
