@@ -52,6 +52,8 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   # movie output (H.264 in MP4); ffmpeg brings ffprobe, the movie tests' oracle
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
+  # key presses on the GUI program's boxes and its window state, from outside
+  xdotool x11-utils
 )
 
 missing=()
