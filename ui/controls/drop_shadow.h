@@ -3,15 +3,11 @@
 // to the right of it. The screen has no translucent windows to rely on, so
 // the shadow is a window of its own behind the popup, painted with what
 // the screen showed there before, darkened towards the popup.
-#include <wx/image.h>
-#include <wx/popupwin.h>
-#include <wx/weakref.h>
+#include <memory>
 
 #include "platform/ui/win_types.h"
 #include "ui/keloview_export.h"
 
-class wxBitmap;
-class wxImage;
 class wxWindow;
 
 namespace Kelo {
@@ -50,10 +46,10 @@ class KELOVIEW_API CKeloDropShadow {
   static constexpr int slack = 8;
   void place(const kwin::RECT& popup);
 
-  // Goes with its parent window, whichever goes first.
-  wxWeakRef<wxPopupWindow> m_window;
-  wxImage m_below;
-  wxBitmap* m_picture = nullptr;
+  // The window (gone with its parent, whichever goes first), what the screen
+  // showed below it and the picture it shows.
+  struct state;
+  std::unique_ptr<state> m;
 };
 
 }  // namespace Kelo
