@@ -793,21 +793,27 @@ class gallery_app : public wxApp {
     modules.add_module(new page_module(modules, &g_module, &texts));
     if (!modules.ui_mgr()->OnCreate()) ++m_failures;
     Kelo::CKeloPropertySheet sheet(nullptr, modules);
+    run_and_picture(sheet, std::string("configuration_") + lang, 800);
+  }
+
+  // Runs a modal dialog; a timer inside its run takes its picture (when
+  // taking pictures) after `delay` milliseconds, then ends it.
+  void run_and_picture(Kelo::CKeloDialog& dialog, const std::string& name, int delay) {
     wxTimer shot;
     shot.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
       if (!m_shots.empty()) {
-        const std::string file = m_shots + "/configuration_" + lang + ".png";
-        if (!save_picture(sheet, file)) {
+        const std::string file = m_shots + "/" + name + ".png";
+        if (!save_picture(dialog, file)) {
           std::fprintf(stderr, "keloview_gallery: %s not saved\n", file.c_str());
           ++m_failures;
         } else {
           std::printf("%s\n", file.c_str());
         }
       }
-      sheet.EndDialog(kwin::IDCANCEL);
+      dialog.EndDialog(kwin::IDCANCEL);
     });
-    shot.StartOnce(m_shots.empty() ? 50 : 800);
-    sheet.DoModal();
+    shot.StartOnce(m_shots.empty() ? 50 : delay);
+    dialog.DoModal();
     m_timer.StartOnce(1);
   }
 
@@ -820,22 +826,7 @@ class gallery_app : public wxApp {
     picker.add_no_select_button();
     picker.add_alpha_slider();
     picker.m_color = {46, 139, 87, 191};  // sea green, 25 % transparent
-    wxTimer shot;
-    shot.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (!m_shots.empty()) {
-        const std::string file = m_shots + "/colorPicker_" + lang + ".png";
-        if (!save_picture(picker, file)) {
-          std::fprintf(stderr, "keloview_gallery: %s not saved\n", file.c_str());
-          ++m_failures;
-        } else {
-          std::printf("%s\n", file.c_str());
-        }
-      }
-      picker.EndDialog(kwin::IDCANCEL);
-    });
-    shot.StartOnce(m_shots.empty() ? 50 : 700);
-    picker.DoModal();
-    m_timer.StartOnce(1);
+    run_and_picture(picker, std::string("colorPicker_") + lang, 700);
   }
 
   const char* m_languages[2] = {"ENG", "JPN"};
