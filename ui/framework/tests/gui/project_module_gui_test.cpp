@@ -59,6 +59,8 @@ class test_leaf : public CKeloProjectItemImpl {
     ++adjusted;
     if (menu.GetMenuItemCount() > 1) menu.GetWxMenu()->Enable(menu.GetMenuItemID(1), false);
   }
+  // An item that opens something of its own on a double click.
+  bool OnPropDblClk() override { return Name() == u"opens"; }
   static inline int adjusted = 0;
   KELO_DECLARE_PROPERTY_MAP()
 };
@@ -394,6 +396,7 @@ TEST_F(ProjectModuleGui, TheMenuPlaceholderIsReplacedEachTimeThePopupOpens) {
 TEST_F(ProjectModuleGui, DroppedFiles) {
   saved_project("b.tprj", {u"from b"});
   saved_project("c.TPRX", {u"from c"});
+  saved_project("plan & 'levee' 洪水.tprj", {u"odd"});
   struct row {
     const char* what;
     std::vector<std::string> dropped;
@@ -404,6 +407,9 @@ TEST_F(ProjectModuleGui, DroppedFiles) {
       {"no project file", {"a.txt", ".tprj"}, true, {"a.txt", ".tprj"}, {}},
       {"first project file only", {"a.txt", "b.tprj", "c.TPRX"}, true, {"a.txt", "c.TPRX"}, {"from b"}},
       {"an extra suffix in another case", {"c.TPRX"}, true, {}, {"from c"}},
+      {"spaces, quotes, an ampersand and other scripts in the name", {"plan & 'levee' 洪水.tprj"}, true, {},
+       {"odd"}},
+      {"the suffix inside the name only", {"b.tprj.txt", "b.tprj "}, true, {"b.tprj.txt", "b.tprj "}, {}},
   };
   for (const row& r : rows) {
     module->NewProject();
@@ -417,7 +423,7 @@ TEST_F(ProjectModuleGui, DroppedFiles) {
     EXPECT_EQ(left, expected_left) << r.what;
     EXPECT_EQ(leaf_names(module->project()), r.leaves) << r.what;
   }
-  EXPECT_EQ(recent(*module)[0], tree.at("c.TPRX"));
+  EXPECT_EQ(recent(*module)[0], tree.at("plan & 'levee' 洪水.tprj"));
 }
 
 TEST_F(ProjectModuleGui, TheSaveQuestion) {
@@ -603,4 +609,30 @@ TEST_F(ProjectModuleGui, RightClickShowsTheItemsMenu) {
   }
   closer.Stop();
   KeloApp().menuConfig().closeDocument(false);
+}
+
+TEST_F(ProjectModuleGui, TreeChecksAndDoubleClicks) {
+  module->project()->AddLeaf(u"river");
+  module->project()->AddLeaf(u"opens");
+  module->project()->FindTreeItem().Expand();
+  kv_gui::pump(20);
+  auto leaf = [&](int i) {
+    auto it = module->project()->items.begin();
+    std::advance(it, i);
+    return it->item;
+  };
+  // A tick from the tree shows or hides the item.
+  const CKeloTreeItem river = leaf(0)->FindTreeItem();
+  ASSERT_TRUE(river);
+  EXPECT_EQ(module->OnProjectTreeCheckStateChanged(river.TreeItem(), 0), 0);
+  EXPECT_FALSE(leaf(0)->IsVisible());
+  EXPECT_EQ(module->OnProjectTreeCheckStateChanged(river.TreeItem(), 1), 0);
+  EXPECT_TRUE(leaf(0)->IsVisible());
+  // A double click is the item's when it answers it; otherwise the tree's.
+  river.Select();
+  EXPECT_EQ(module->OnProjectTreeDblClk(), 0);
+  leaf(1)->FindTreeItem().Select();
+  EXPECT_EQ(module->OnProjectTreeDblClk(), 1);
+  module->ProjectTree().SelectItem(nullptr);
+  EXPECT_EQ(module->OnProjectTreeDblClk(), 0);
 }
