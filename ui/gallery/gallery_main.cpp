@@ -42,6 +42,7 @@
 #include "ui/controls/progress_dialog.h"
 #include "ui/controls/slider_ctrl.h"
 #include "ui/controls/splash_wnd.h"
+#include "ui/framework/about_box.h"
 #include "ui/controls/tool_fields.h"
 #include "platform/ui/window_class.h"
 #include "ui/controls/grid_ctrl.h"
@@ -794,11 +795,13 @@ class gallery_app : public wxApp {
     if (!modules.ui_mgr()->OnCreate()) ++m_failures;
     Kelo::CKeloPropertySheet sheet(nullptr, modules);
     run_and_picture(sheet, std::string("configuration_") + lang, 800);
+    m_timer.StartOnce(1);
   }
 
   // Runs a modal dialog; a timer inside its run takes its picture (when
   // taking pictures) after `delay` milliseconds, then ends it.
-  void run_and_picture(Kelo::CKeloDialog& dialog, const std::string& name, int delay) {
+  template <class Dialog>
+  void run_and_picture(Dialog& dialog, const std::string& name, int delay) {
     wxTimer shot;
     shot.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
       if (!m_shots.empty()) {
@@ -814,7 +817,6 @@ class gallery_app : public wxApp {
     });
     shot.StartOnce(m_shots.empty() ? 50 : delay);
     dialog.DoModal();
-    m_timer.StartOnce(1);
   }
 
   // The colour popup runs modally: its picture is taken from a timer inside
@@ -827,6 +829,20 @@ class gallery_app : public wxApp {
     picker.add_alpha_slider();
     picker.m_color = {46, 139, 87, 191};  // sea green, 25 % transparent
     run_and_picture(picker, std::string("colorPicker_") + lang, 700);
+    about_box_turn(lang);
+    m_timer.StartOnce(1);
+  }
+
+  // The about box with a few credits, modal too.
+  void about_box_turn(const char* lang) {
+    Kelo::CKeloAboutBox about;
+    about.add_credit(u"Tarvel", false);
+    about.add_credit(u"Flood maps over a 3-D view of the terrain.\r\n\r\n\r\nThe sample terrain is derived from "
+                     u"SRTM elevation data.",
+                     true);
+    about.add_credit(u"Components", false);
+    about.add_credit(u"The toolkit, the XML parser and the image codecs, each under its own licence.", true);
+    run_and_picture(about, std::string("aboutBox_") + lang, 500);
   }
 
   const char* m_languages[2] = {"ENG", "JPN"};
