@@ -96,9 +96,7 @@ void gl_panel_set::release_gl() {
     e->texture = 0;
     e->dirty = true;
   }
-  if (m_vao) glDeleteVertexArrays(1, &m_vao);
-  if (m_vbo) glDeleteBuffers(1, &m_vbo);
-  m_vao = m_vbo = 0;
+  m_quad.release();
   m_program.release();
 }
 
@@ -110,16 +108,7 @@ bool gl_panel_set::init() {
     m_failed = true;
     return false;
   }
-  glGenVertexArrays(1, &m_vao);
-  glGenBuffers(1, &m_vbo);
-  glBindVertexArray(m_vao);
-  glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-  glBufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
-  glBindVertexArray(0);
+  m_quad.make();
   return true;
 }
 
@@ -179,12 +168,8 @@ void gl_panel_set::draw(int width, int height, const view3d_colors& colors) {
     if (!e->texture) continue;
     const float x0 = float(margin), x1 = x0 + float(e->width);
     const float y1 = float(bottom), y0 = y1 - float(e->height);
-    const float quad[16] = {x0, y0, 0, 0, x1, y0, 1, 0, x0, y1, 0, 1, x1, y1, 1, 1};
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
     glBindTexture(GL_TEXTURE_2D, e->texture);
-    glBindVertexArray(m_vao);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    m_quad.draw(x0, y0, x1, y1);
     bottom = int(y0) - spacing;
   }
   glBindVertexArray(0);

@@ -48,6 +48,33 @@ struct terrain_cache::record {
   bool texture_failed = false;
 };
 
+void bind_tile_vertex_layout() {
+  const GLsizei stride = tile_mesh::floats_per_vertex * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+}
+
+GLuint upload_tile_picture(int width, int height, const uint8_t* rgba) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
 terrain_cache::terrain_cache() = default;
 
 terrain_cache::~terrain_cache() { release_gl(); }
@@ -171,15 +198,7 @@ bool terrain_cache::update_mesh(record& r, bool complete, bool mandatory,
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
                GL_STATIC_DRAW);
-  const GLsizei stride = tile_mesh::floats_per_vertex * sizeof(float);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+  bind_tile_vertex_layout();
   glBindVertexArray(0);
   r.mesh_bytes = mesh.bytes();
   m_gpu_bytes += r.mesh_bytes;
@@ -228,16 +247,7 @@ terrain_cache::record* terrain_cache::texture_holder(const datum_id& id, bool co
         r.texture_failed = true;
         continue;
       }
-      glGenTextures(1, &r.texture);
-      glBindTexture(GL_TEXTURE_2D, r.texture);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, px.width, px.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.rgba.data());
-      glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      glBindTexture(GL_TEXTURE_2D, 0);
+      r.texture = upload_tile_picture(px.width, px.height, px.rgba.data());
       r.texels = uint64_t(px.width) * uint64_t(px.height);
       r.texture_bytes = r.texels * 4 * 4 / 3;  // with the mipmaps
       m_gpu_bytes += r.texture_bytes;
@@ -250,8 +260,10 @@ terrain_cache::record* terrain_cache::texture_holder(const datum_id& id, bool co
   record* holder = find(m_sources.imagery.get(), m_sources.imagery_category,
                         [](const texture_data& t) { return pixels_of_image(t.image()); });
   if (holder) return holder;
-  return find(m_sources.landuse.get(), m_sources.landuse_category,
-              [this](const landuse_data& t) { return pixels_of_landuse(t, m_sources.colour); });
+  if (!m_sources.colour) return nullptr;
+  return find(m_sources.landuse.get(), m_sources.landuse_category, [this](const landuse_data& t) {
+    return pixels_of_landuse(t, m_sources.colour, m_sources.landuse_classes);
+  });
 }
 
 terrain_cache::record* terrain_cache::stand_in(const datum_id& id, bool complete,
@@ -267,13 +279,17 @@ terrain_cache::record* terrain_cache::stand_in(const datum_id& id, bool complete
   return r.vao ? &r : nullptr;
 }
 
-void terrain_cache::prepare(const std::vector<datum_id>& tiles, bool complete, std::vector<terrain_draw_item>& items,
-                            terrain_stats& stats) {
+void terrain_cache::begin_frame() {
   ++m_frame;
   m_pending = false;
   m_drawn.clear();
-  items.clear();
+  m_previous_max_height = m_drawn_max_height;
   m_drawn_max_height = 0;
+}
+
+void terrain_cache::prepare(const std::vector<datum_id>& tiles, bool complete, std::vector<terrain_draw_item>& items,
+                            terrain_stats& stats) {
+  items.clear();
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::microseconds(int64_t(m_options.budget_ms * 1000));
   // Tiles with a mesh draw with it (a better one is built within the
