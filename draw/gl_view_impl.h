@@ -199,6 +199,8 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   mutable dem_cache m_ground_cache;
   std::vector<glshape*> m_shapes;  // attached, not owned: they leave when destroyed
   std::vector<overlay_item> m_shape_geometry;
+  std::vector<std::pair<const glshape*, uint64_t>> m_shape_generations;
+  bool m_shapes_moved = true;
 
   friend class gl_canvas;
 };

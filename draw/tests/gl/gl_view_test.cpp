@@ -340,6 +340,11 @@ class ring_shape : public glshape {
   std::vector<latlonalt> ring;
   uint32_t mask = ~0u;
   void show_in(view3d* view) { attach(view); }
+  // Its items' pane mask; a change the view sees, as any drawable's call.
+  void set_item_mask(uint32_t m) {
+    mask = m;
+    m_log.mark_changed();
+  }
   void geometry(std::vector<draw::overlay_item>& out) const override {
     draw::overlay_item item;
     item.positions = ring;
@@ -380,9 +385,9 @@ TEST_F(GlView, AttachedDrawableIsDrawnWhileVisibleInItsPanesUntilDetached) {
   shape->set_visible(false);
   EXPECT_EQ(red_at_vertices(on.render()), 0);
   shape->set_visible(true);
-  shape->mask = 1u << view3d_wide_map_pane;  // another pane only
+  shape->set_item_mask(1u << view3d_wide_map_pane);  // another pane only
   EXPECT_EQ(red_at_vertices(on.render()), 0);
-  shape->mask = 1u;
+  shape->set_item_mask(1u);
   EXPECT_EQ(red_at_vertices(on.render()), 4);
   shape->detach();
   EXPECT_EQ(red_at_vertices(on.render()), 0);
