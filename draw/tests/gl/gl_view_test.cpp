@@ -5,6 +5,7 @@
 #include <wx/wx.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 
@@ -12,6 +13,7 @@
 #include "draw/gl_view_impl.h"
 #include "draw/glshape.h"
 #include "draw/gls_compound.h"
+#include "kernel/data/landuse_data.h"
 #include "kernel/imaging/image_buffer.h"
 #include "draw/tests/dem_tiles.h"
 #include "draw/tests/gl/reference_image.h"
@@ -664,6 +666,60 @@ TEST_F(GlView, ElevationColoursFollowTheLegendWhileTheirFlagIsSet) {
   dp.show_flags &= ~0x800000u;
   on.view->set_display_params(dp);
   EXPECT_LT(on.render().red(apex.x, apex.y), 200);
+}
+
+}  // namespace
+
+namespace {
+
+// Land use where no imagery is: coloured from the view's table, which a
+// legend rewrites; kind 0 shows none.
+TEST(GlViewLanduse, LanduseTakesTheTablesColours) {
+  cone_world data;
+  data.write(false);
+  // Level-8 land-use tiles of stored code 1 over the cone's area.
+  const uint8_t code = 1;
+  const unsigned cls = landuse_data::get_translate_table()[code];
+  const auto s = draw_test::span_of(data.shape.area(), 8);
+  for (uint32_t y = s.y0; y < s.y1; ++y)
+    for (uint32_t x = s.x0; x < s.x1; ++x) {
+      const latlon_range b = tile_bounds(datum_id(8, x, y));
+      landuse_header h{};
+      std::memcpy(h.magic, "!LUS", 4);
+      h.rows = h.columns = 4;
+      h.min_lat = b.min.lat, h.max_lat = b.max.lat, h.min_lon = b.min.lon, h.max_lon = b.max.lon;
+      std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+      bytes.append(16, char(code));
+      data.tree.file("lus8/" + std::to_string(x) + "_" + std::to_string(y) + ".lus", bytes);
+    }
+  std::string ini = data.tree.read("dataset.ini");
+  ini.insert(ini.find('\n') + 1, "lus8\n");
+  data.tree.file("dataset.ini", ini + draw_test::block("lus8", "landuse", s, "lus8", "lus"));
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, latlon(data.shape.centre.lat, data.shape.centre.lon + 0.12 * deg), 0, 90 * deg, 0, 8000);
+  view3d_settings st;
+  on.view->get_settings(st);
+  st.set_u8(0x0F, 0);  // unlit: the colours as they are
+  on.view->set_settings(st);
+  const auto colour = glview::default_landuse_colors()[cls];
+  picture p = on.render();
+  EXPECT_NEAR(p.green(width / 2, height / 2), colour.green, 3);
+  EXPECT_NEAR(p.red(width / 2, height / 2), colour.red, 3);
+  // A legend's colour for the class.
+  glview::landuse_color_table colours;
+  on.view->get_landuse_colors(colours);
+  colours[cls] = {250, 0, 250, 255};
+  on.view->set_landuse_colors(colours);
+  p = on.render();
+  EXPECT_NEAR(p.red(width / 2, height / 2), 250, 3);
+  EXPECT_NEAR(p.blue(width / 2, height / 2), 250, 3);
+  // No land use: the colours by height.
+  on.view->set_landuse_kind(0, view3d_active_pane);
+  EXPECT_EQ(on.view->landuse_kind(view3d_active_pane), 0);
+  p = on.render();
+  EXPECT_LT(p.blue(width / 2, height / 2), 200);
 }
 
 }  // namespace
