@@ -17,6 +17,8 @@
 #include "kernel/imaging/image_buffer.h"
 #include "draw/tests/dem_tiles.h"
 #include "draw/tests/gl/reference_image.h"
+#include "kernel/data/tests/vector_bytes.h"
+#include "kernel/data/vector_data.h"
 #include "kernel/data/dataset_manager.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
@@ -720,6 +722,57 @@ TEST(GlViewLanduse, LanduseTakesTheTablesColours) {
   EXPECT_EQ(on.view->landuse_kind(view3d_active_pane), 0);
   p = on.render();
   EXPECT_LT(p.blue(width / 2, height / 2), 200);
+}
+
+}  // namespace
+
+namespace {
+
+// A vector dataset's category: its tiles' lines drawn while the category is
+// shown.
+TEST(GlViewVectors, ShownCategoryDrawsItsTilesLines) {
+  cone_world data;
+  data.write(false);
+  const latlon c = data.shape.centre;
+  const datum_id tile = tile_of_position(c, 8).id;
+  const latlon_range b = tile_bounds(tile);
+  vector_test::bytes image = vector_test::header(b.min.lat, b.max.lat, b.min.lon, b.max.lon);
+  vector_test::record_spec line;
+  line.points = {latlon(c.lat, c.lon - 0.03 * deg), latlon(c.lat, c.lon + 0.03 * deg)};
+  vector_test::append(image, line, 112);
+  // Its own style: red, 3 pixels.
+  vector_test::u32(image, 40 + 8, Kelo::le::u32(&image[40 + 8]) | vector_layout::flag_line_style);
+  vector_test::u32(image, 40 + 88, 0);
+  vector_test::u32(image, 40 + 92, 3);
+  image[40 + 96] = 255, image[40 + 97] = 0, image[40 + 98] = 0, image[40 + 99] = 255;
+  data.tree.file("vec8/" + std::to_string(tile.x()) + "_" + std::to_string(tile.y()) + ".vec",
+                 std::string(image.begin(), image.end()));
+  std::string ini = data.tree.read("dataset.ini");
+  ini.insert(ini.find('\n') + 1, "vec8\n");
+  const draw_test::tile_span span{8, tile.x(), tile.y(), tile.x() + 1, tile.y() + 1};
+  data.tree.file("dataset.ini", ini + draw_test::block("vec8", "vector", span, "vec8", "vec"));
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, c, 0, 90 * deg, 0, 12000);
+  view3d_point east, west;
+  ASSERT_TRUE(on.view->project(latlonalt(latlon(c.lat, c.lon + 0.02 * deg), 0), east, view3d_active_pane));
+  ASSERT_TRUE(on.view->project(latlonalt(latlon(c.lat, c.lon - 0.02 * deg), 0), west, view3d_active_pane));
+  auto red_near = [](const picture& p, const view3d_point& at) {
+    int n = 0;
+    for (int dy = -3; dy <= 3; ++dy) n += p.red(at.x, at.y + dy) > 200 && p.green(at.x, at.y + dy) < 60;
+    return n;
+  };
+  picture p = on.render();
+  EXPECT_EQ(red_near(p, east) + red_near(p, west), 0);
+  on.view->show_vector_category(0, true, view3d_active_pane);
+  EXPECT_TRUE(on.view->is_vector_category_shown(0, view3d_active_pane));
+  p = on.render();
+  EXPECT_GT(red_near(p, east), 0);
+  EXPECT_GT(red_near(p, west), 0);
+  on.view->show_vector_category(0, false, view3d_active_pane);
+  p = on.render();
+  EXPECT_EQ(red_near(p, east) + red_near(p, west), 0);
 }
 
 }  // namespace
