@@ -173,6 +173,9 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   bool m_created = false;
   bool m_use_framebuffer = false;
   bool m_in_menu_loop = false;
+  // Frames drawn for pending tiles since the loaders were last busy.
+  int m_settling_frames = 0;
+  static constexpr int settling_limit = 120;
   wxWindow* m_parent = nullptr;
   gl_canvas* m_canvas = nullptr;  // a child of m_parent; cleared when destroyed
   std::unique_ptr<wxGLContext> m_context;
