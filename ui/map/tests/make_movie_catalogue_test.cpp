@@ -90,6 +90,21 @@ TEST(MakeMovieCatalogue, RenderContextSourceStep) {
   EXPECT_FALSE(context.Init(&bad));
 }
 
+TEST(MakeMovieCatalogue, ViewPictureLandsInTheBottomUpFrame) {
+  KeloMakeMovieSettings s;
+  s.size = size360x270;
+  Kelo::KeloMovieRenderContext c;
+  ASSERT_TRUE(c.Init(&s));
+  // The view's picture runs from the top: its first row red.
+  std::uint8_t* top = c.bitmap.pixels();
+  for (int x = 0; x < 360; ++x) top[4 * x + 2] = 255;
+  c.copy_bitmap_to_dib();
+  const auto* bits = static_cast<const std::uint8_t*>(c.dib.bits());
+  const std::size_t stride = 360 * 4;
+  EXPECT_EQ(bits[269 * stride + 2], 255) << "the top row is the DIB's last";
+  EXPECT_EQ(bits[2], 0);
+}
+
 class base_sampler : public Kelo::CKeloMakeMovieSampler {};
 
 TEST(MakeMovieCatalogue, BaseSamplerDefaults) {
