@@ -60,6 +60,7 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::selectDataFolder, u"selectDataFolder"},
     {keloview_text::noDatasetInBatch, u"noDatasetInBatch"},
     {keloview_text::querySaveValues, u"querySaveValues"},
+    {keloview_text::noConfigPages, u"noConfigPages"},
     {keloview_text::queryQuitProcess, u"queryQuitProcess"},
     {keloview_text::menuSize, u"menuSize"},
     {keloview_text::labelZScale, u"labelZScale"},

@@ -26,7 +26,10 @@ enum : unsigned {
   selectDataFolder = 16,
   noDatasetInBatch = 360,
   querySaveValues = 364,
-  queryQuitProcess = 17,
+  // The configuration dialog when no module adds a page.
+  noConfigPages = 17,
+  // The progress dialog's question before it cancels.
+  queryQuitProcess = 218,
   menuSize = 18,
   labelZScale = 19,
   querySaveChanges = 20,
