@@ -1,6 +1,7 @@
 #include "ui/graph/graph_ctrl.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/ui/custom_window.h"
 #include "platform/ui/dc.h"
@@ -60,6 +61,77 @@ bool CKeloGraphCtrl::Create(UINT placeholder_id, HWND parent, DWORD style, DWORD
 point_2<double> CKeloGraphCtrl::get_point(POINT p, const gobject_axis& x, const gobject_axis& y) const {
   const graph_draw_context c = m_container.query_context();
   return {x.impl() ? x.impl()->p2g(c, p.x) : 0.0, y.impl() ? y.impl()->p2g(c, p.y) : 0.0};
+}
+
+bool CKeloGraphCtrl::DrawDC(canvas& dc, int dpi, SIZE size, const char16_t* title, int title_size, bool fit,
+                            const rect_2<double>* margins) {
+  struct kept_axis {
+    gobject_axis_impl* axis;
+    double scale;
+    int range_mode;
+    double origin;
+  };
+  std::vector<kept_axis> kept;
+  for (auto* list : {&m_container.m_x_axes, &m_container.m_y_axes})
+    for (auto& h : *list)
+      if (gobject_axis_impl* a = h.impl()) kept.push_back({a, a->m_scale, a->m_range_mode, a->m_origin});
+  const rect_2<double> kept_margin = m_container.margin();
+  for (const kept_axis& k : kept) {
+    gobject_axis_impl* a = k.axis;
+    if (fit) {
+      a->m_range_mode = 0;
+    } else if (a->m_range_mode == 1 && a->m_scale_units > 0) {
+      a->m_scale = (a->is_x() ? size.cx : size.cy) / a->m_scale_units;
+    }
+  }
+  if (margins) m_container.set_margin(margins->min.x, margins->min.y, margins->max.x, margins->max.y);
+  graph_draw_context c = m_container.make_context(&dc, size, dpi, true);
+  if (title && *title) {
+    graph_font font(title_size, 0);
+    const LOGFONTW before = dc.GetCurrentFont();
+    dc.SelectFont(font.font(dpi));
+    const int h = static_cast<int>(title_size / 10.0 * dpi / 72);
+    RECT r{c.margin_left, c.margin_top, size.cx - c.margin_right, c.margin_top + h};
+    // Unclipped: the font's cell is taller than its size.
+    dc.DrawText(title, -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOCLIP);
+    dc.SelectFont(before);
+    c.margin_top += h;
+  }
+  m_container.layout(c);
+  m_container.layout(c);
+  for (auto& g : m_container.m_graphs)
+    if (g.get()) g.get()->layout(c);
+  c.plot = m_container.plot_rect();
+  m_container.draw_axes(c);
+  c.plot = m_container.plot_rect();
+  const RECT plot = c.plot;
+  if (plot.right > plot.left && plot.bottom > plot.top) {
+    const RECT background{plot.left + 1, plot.top + 1, plot.right, plot.bottom};
+    const RECT series = m_container.clipping() ? RECT{plot.left, plot.top, plot.right + 1, plot.bottom + 1} : background;
+    const auto clip_to = [&](const RECT& r) {
+      CRgn rgn;
+      rgn.CreateRectRgnIndirect(r);
+      dc.SelectClipRgn(&rgn);
+    };
+    clip_to(series);
+    for (auto& g : m_container.m_graphs)
+      if (g.impl() && g.impl()->m_visible && g.impl()->m_draw_order == 0) g.get()->draw(c);
+    clip_to(background);
+    for (auto& f : m_container.m_fills)
+      if (f.get() && f.get()->m_visible) f.get()->draw(c);
+    clip_to(series);
+    for (auto& g : m_container.m_graphs)
+      if (g.impl() && g.impl()->m_visible && g.impl()->m_draw_order == 1) g.get()->draw(c);
+    dc.SelectClipRgn(nullptr);
+  }
+  for (const kept_axis& k : kept) {
+    k.axis->m_scale = k.scale;
+    k.axis->m_range_mode = k.range_mode;
+    k.axis->m_origin = k.origin;
+  }
+  m_container.set_margin(kept_margin.min.x, kept_margin.min.y, kept_margin.max.x, kept_margin.max.y);
+  m_container.request_redraw();
+  return true;
 }
 
 void CKeloGraphCtrl::invalidate_and_update() {

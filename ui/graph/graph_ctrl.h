@@ -43,6 +43,12 @@ class KELOVIEW_API CKeloGraphCtrl : public kwin::CWnd, public graph_container_ev
   // The values under a client point, with the geometry of the last paint.
   point_2<double> get_point(kwin::POINT point, const gobject_axis& x, const gobject_axis& y) const;
 
+  // Prints the graph at a resolution: title in tenths of a point, margins
+  // in millimetres (null: the control's); with fit every axis follows the
+  // page. The screen graph is left as it was.
+  bool DrawDC(kwin::canvas& dc, int dpi, kwin::SIZE size, const char16_t* title, int title_size, bool fit,
+              const rect_2<double>* margins);
+
   graph_data_container& container() { return m_container; }
   const graph_data_container& container() const { return m_container; }
 

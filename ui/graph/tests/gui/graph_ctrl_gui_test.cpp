@@ -105,3 +105,34 @@ TEST(GraphCtrlGui, ClicksZoomAndPicture) {
                                       "graph_ctrl", 8, 0.01));
   g.Detach();
 }
+
+TEST(GraphCtrlGui, PrintsAtAResolutionAndRestoresTheScreenGraph) {
+  host h;
+  CKeloGraphCtrl g;
+  gobject_axis x = g.create_x_axis(), y = g.create_y_axis();
+  x.set_title(u"Distance");
+  y.set_title(u"Elevation");
+  x.set_range(10, 2);
+  x.set_scale(100, 4.0);  // fixed scale on screen: 4 units in 100 pixels
+  x.set_range_mode(gobject_axis::range_fixed_scale);
+  x.set_origin(3);
+  y.set_range(100, 20);
+  gobject_graph s = g.create_graph(x, y);
+  for (int i = 0; i <= 10; ++i) s.push_back({double(i), 10.0 + 8 * i});
+  g.container().set_margin(3, 3, 3, 3);
+  ASSERT_TRUE(g.Create({0, 0, 300, 200}, h.parent.GetSafeHwnd(), WS_CHILD | WS_VISIBLE));
+  kv_gui::pump(30);
+  const double screen_scale = x.get_scale();
+
+  image_canvas page(640, 420);
+  page.FillSolidRect(RECT{0, 0, 640, 420}, RGB(255, 255, 255));
+  const rect_2<double> margins{{5, 5}, {5, 5}};
+  ASSERT_TRUE(g.DrawDC(page, 192, {640, 420}, u"Profile", 120, true, &margins));
+  EXPECT_EQ(x.get_range_mode(), gobject_axis::range_fixed_scale);
+  EXPECT_EQ(x.get_scale(), screen_scale);
+  EXPECT_EQ(x.get_origin(), 3);
+  EXPECT_EQ(g.container().margin().min.x, 3);
+  EXPECT_TRUE(kv_test::matches_golden(page, std::string(KELO_GUI_TEST_DATA) + "/../../../../graph/tests/gui/golden",
+                                      "graph_ctrl_print", 8, 0.01));
+  g.Detach();
+}
