@@ -134,6 +134,48 @@ bool CKeloGraphCtrl::DrawDC(canvas& dc, int dpi, SIZE size, const char16_t* titl
   return true;
 }
 
+bool CKeloGraphCtrl::set_hscroll_axis(gobject_axis& axis) {
+  m_container.m_hscroll_axis = axis;
+  recalc_scroll_info();
+  return true;
+}
+
+void CKeloGraphCtrl::clear_hscroll_axis() {
+  m_container.m_hscroll_axis = gobject_axis();
+  m_scroll = {0, 0, 1, 0};
+}
+
+void CKeloGraphCtrl::recalc_scroll_info() {
+  if (const gobject_axis_impl* a = m_container.m_hscroll_axis.impl()) m_scroll = graph_ctrl_logic::scroll_info(*a);
+}
+
+void CKeloGraphCtrl::change_scroll_pos() {
+  gobject_axis axis = m_container.m_hscroll_axis;
+  if (!axis.impl()) return;
+  const double origin = graph_ctrl_logic::origin_at(*axis.impl(), m_scroll.pos);
+  if (origin != axis.get_origin()) {
+    axis.set_origin(origin);
+    OnChangeScrollPos(axis);
+  }
+}
+
+void CKeloGraphCtrl::hscroll(graph_hscroll code, int track) {
+  if (!m_container.m_hscroll_axis.impl()) return;
+  m_scroll.pos = graph_ctrl_logic::clamp_position(graph_ctrl_logic::hscroll_position(code, m_scroll, track), m_scroll);
+  m_container.set_redraw(false);
+  change_scroll_pos();
+  m_container.set_redraw(true);
+}
+
+void CKeloGraphCtrl::ensure_visible_x(double x) {
+  const gobject_axis_impl* a = m_container.m_hscroll_axis.impl();
+  if (!a) return;
+  const int move = graph_ctrl_logic::ensure_visible_move(*a, x, m_scroll);
+  if (move == 0) return;
+  m_scroll.pos = graph_ctrl_logic::clamp_position(m_scroll.pos + move, m_scroll);
+  change_scroll_pos();
+}
+
 void CKeloGraphCtrl::invalidate_and_update() {
   if (!GetWxWindow()) return;
   InvalidateRect(GetSafeHwnd(), nullptr, false);
@@ -212,7 +254,10 @@ LRESULT CKeloGraphCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(GetSafeHwnd(), nullptr, false);
       }
       break;
-    case WM_SIZE: m_container.request_redraw(); break;
+    case WM_SIZE:
+      m_container.request_redraw();
+      change_scroll_pos();
+      break;
     default: break;
   }
   return CWnd::WindowProc(msg, wParam, lParam);

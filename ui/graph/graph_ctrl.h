@@ -40,6 +40,14 @@ class KELOVIEW_API CKeloGraphCtrl : public kwin::CWnd, public graph_container_ev
   int get_cursor_mode() const { return m_logic.cursor_mode(); }
   void set_cursor_mode(int mode) { m_logic.set_cursor_mode(mode); }
 
+  // --- scrolling along the scroll axis ---------------------------------------
+  bool set_hscroll_axis(gobject_axis& axis);
+  void clear_hscroll_axis();
+  void ensure_visible_x(double x);
+  // A scroll bar action (with the thumb position for the thumb codes).
+  void hscroll(graph_hscroll code, int track_position = 0);
+  const graph_scroll_info& scroll_info() const { return m_scroll; }
+
   // The values under a client point, with the geometry of the last paint.
   point_2<double> get_point(kwin::POINT point, const gobject_axis& x, const gobject_axis& y) const;
 
@@ -63,6 +71,8 @@ class KELOVIEW_API CKeloGraphCtrl : public kwin::CWnd, public graph_container_ev
 
  protected:
   void invalidate_and_update() override;
+  void recalc_scroll_info() override;
+  void change_scroll_pos() override;
 
  private:
   void paint();
@@ -72,6 +82,7 @@ class KELOVIEW_API CKeloGraphCtrl : public kwin::CWnd, public graph_container_ev
   CKeloMemDC m_own;
   CKeloMemDC* m_back;
   graph_ctrl_logic m_logic;
+  graph_scroll_info m_scroll;
 };
 
 }  // namespace Kelo

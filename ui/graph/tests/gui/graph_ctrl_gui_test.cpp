@@ -136,3 +136,38 @@ TEST(GraphCtrlGui, PrintsAtAResolutionAndRestoresTheScreenGraph) {
                                       "graph_ctrl_print", 8, 0.01));
   g.Detach();
 }
+
+TEST(GraphCtrlGui, ScrollsAlongTheScrollAxis) {
+  host h;
+  struct scrolling_ctrl : CKeloGraphCtrl {
+    std::vector<double> origins;
+    void OnChangeScrollPos(gobject_axis& a) override { origins.push_back(a.get_origin()); }
+  } g;
+  gobject_axis x = g.create_x_axis(), y = g.create_y_axis();
+  x.set_range(10, 1);
+  x.set_scroll_range(0, 100);
+  g.create_graph(x, y);
+  ASSERT_TRUE(g.Create({0, 0, 300, 200}, h.parent.GetSafeHwnd(), WS_CHILD | WS_VISIBLE));
+  ASSERT_TRUE(g.set_hscroll_axis(x));
+  EXPECT_EQ(g.scroll_info().max, 99);
+  EXPECT_EQ(g.scroll_info().page, 10);
+  g.hscroll(graph_hscroll::page_right);
+  EXPECT_EQ(x.get_origin(), 5);
+  g.hscroll(graph_hscroll::line_left);
+  EXPECT_EQ(x.get_origin(), 4);
+  g.ensure_visible_x(25.5);  // its unit becomes the last of the page
+  EXPECT_EQ(x.get_origin(), 16);
+  g.ensure_visible_x(20);  // in view right of the left edge: it becomes the last unit too
+  EXPECT_EQ(x.get_origin(), 11);
+  g.ensure_visible_x(11.5);  // the first unit: no move
+  EXPECT_EQ(x.get_origin(), 11);
+  g.hscroll(graph_hscroll::thumb_track, 500);  // held within the bar
+  EXPECT_EQ(x.get_origin(), 90);
+  const std::vector<double> expected{5, 4, 16, 11, 90};
+  EXPECT_EQ(g.origins, expected);
+  g.clear_hscroll_axis();
+  g.hscroll(graph_hscroll::page_left);
+  EXPECT_EQ(x.get_origin(), 90);
+  EXPECT_EQ(g.scroll_info().max, 0);
+  g.Detach();
+}
