@@ -97,6 +97,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
 
  protected:
   wxWindow* capture_window() const override { return m_parent; }
+  uint32_t acknowledgement_mask(int dataset_id) const override;
 
  private:
   static int pane_of(view3d_pane_id pane) { return pane == view3d_active_pane || pane == 0 ? 0 : -1; }
