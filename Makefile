@@ -1,5 +1,5 @@
 # Front door of the build: `make check` runs the tests, `make demo` the sample
-# calculation, `make bench` the benchmarks.
+# calculation, `make tarvel` the GUI program, `make bench` the benchmarks.
 # `make check CXX=clang++` builds with clang into its own folder, build-clang/.
 ifneq ($(filter command line environment,$(origin CXX)),)
   ifneq ($(filter command line environment,$(origin CC)),)
@@ -16,7 +16,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build check bench fuzz asan tsan demo clean
+.PHONY: all deps configure build check bench fuzz asan tsan demo tarvel clean
 
 all: build
 
@@ -70,6 +70,11 @@ demo: build
 	@cd examples/olinda && $(abspath $(BUILD_DIR))/bin/hydrorun -c settings.xml \
 	  -L $(DEMO_DIR) -O $(DEMO_DIR) --terrain-cache-folder=$(DEMO_DIR)
 	@echo "make demo: result set $(DEMO_DIR)/olinda.fsxidx, .fsxdat, .fsxext; application log $(DEMO_DIR)/hydrorun.log; terrain cache $(DEMO_DIR)/*.xtrc"
+
+# Tarvel, the GUI program, from the build tree on the sample dataset; under
+# xvfb-run with a screenshot when there is no display (scripts/run-tarvel.sh).
+tarvel: build
+	@scripts/run-tarvel.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "draw/gl_fill.h"
+
 namespace Kelo::draw {
 
 gl_overlay_set::~gl_overlay_set() { release_gl(); }
@@ -11,6 +13,7 @@ void gl_overlay_set::release_gl() {
   if (m_vao) glDeleteVertexArrays(1, &m_vao);
   if (m_vbo) glDeleteBuffers(1, &m_vbo);
   m_vao = m_vbo = 0;
+  m_labels.release_gl();
   m_dirty = true;
 }
 
@@ -50,6 +53,14 @@ std::vector<vec3> gl_overlay_set::world_vertices(const overlay_item& item, const
     out.push_back(geodetic_to_world(p, h));
   };
   const auto& pts = item.positions;
+  if (item.kind == overlay_item::icon || item.kind == overlay_item::text) return out;
+  if (item.kind == overlay_item::fill) {
+    std::vector<latlonalt> triangles = triangulate_polygon(pts, item.holes);
+    if (item.draped) triangles = subdivide_triangles(triangles, m_step);
+    out.reserve(triangles.size());
+    for (const auto& p : triangles) place(p, p.alt);
+    return out;
+  }
   if (item.kind == overlay_item::points || !item.draped) {
     for (const auto& p : pts) place(p, p.alt);
     if (item.kind == overlay_item::line && item.closed && pts.size() > 2) place(pts.front(), pts.front().alt);
@@ -74,7 +85,13 @@ std::vector<vec3> gl_overlay_set::world_vertices(const overlay_item& item, const
 void gl_overlay_set::rebuild(const ground_height& ground) {
   std::vector<float> data;
   bool centred = false;
+  m_label_items.clear();
   for (auto& e : m_items) {
+    if ((e.item.kind == overlay_item::icon || e.item.kind == overlay_item::text) && !e.item.positions.empty()) {
+      const latlonalt& p = e.item.positions.front();
+      const double h = e.item.draped ? (ground ? ground(p) : 0.0) + (e.item.relative ? p.alt : 0.0) : p.alt;
+      m_label_items.push_back({&e.item, geodetic_to_world(p, h)});
+    }
     const std::vector<vec3> world = world_vertices(e.item, ground);
     if (!centred && !world.empty()) {
       m_centre = world.front();
@@ -102,7 +119,7 @@ void gl_overlay_set::rebuild(const ground_height& ground) {
 }
 
 void gl_overlay_set::draw(GLuint program, const gl_transform& transform, const ground_height& ground,
-                          float depth_offset, uint64_t& vertices) {
+                          float depth_offset, uint64_t& vertices, uint32_t pane_bit) {
   if (m_items.empty()) return;
   if (m_dirty) rebuild(ground);
   glUseProgram(program);
@@ -110,24 +127,42 @@ void gl_overlay_set::draw(GLuint program, const gl_transform& transform, const g
   glUniformMatrix4fv(glGetUniformLocation(program, "u_mvp"), 1, GL_FALSE, mvp.data());
   glUniform1f(glGetUniformLocation(program, "u_depth_offset"), depth_offset);
   const GLint colour = glGetUniformLocation(program, "u_color");
+  const GLint frame = glGetUniformLocation(program, "u_frame");
+  const GLint marker = glGetUniformLocation(program, "u_marker");
   const GLint size = glGetUniformLocation(program, "u_point_size");
   glBindVertexArray(m_vao);
   glEnable(GL_PROGRAM_POINT_SIZE);
-  for (const auto& e : m_items) {
-    if (e.count == 0) continue;
-    glUniform4fv(colour, 1, e.item.colour.data());
-    glUniform1f(size, e.item.width);
-    if (e.item.kind == overlay_item::points) {
-      glDrawArrays(GL_POINTS, e.first, e.count);
-    } else {
-      // Core contexts may refuse widths above 1; the line is drawn anyway.
-      glLineWidth(std::max(1.0f, e.item.width));
-      if (glGetError() != GL_NO_ERROR) glLineWidth(1.0f);
-      glDrawArrays(GL_LINE_STRIP, e.first, e.count);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // Fills under lines, lines under markers; fills do not hide each other.
+  for (const overlay_item::kind_type kind : {overlay_item::fill, overlay_item::line, overlay_item::points}) {
+    glDepthMask(kind == overlay_item::fill ? GL_FALSE : GL_TRUE);
+    for (const auto& e : m_items) {
+      if (e.count == 0 || e.item.kind != kind || !(e.item.pane_mask & pane_bit)) continue;
+      glUniform4fv(colour, 1, e.item.colour.data());
+      glUniform4fv(frame, 1, e.item.frame.data());
+      glUniform1f(size, e.item.width);
+      glUniform1i(marker, kind == overlay_item::points ? e.item.marker : -2);
+      if (kind == overlay_item::fill) {
+        glDrawArrays(GL_TRIANGLES, e.first, e.count);
+      } else if (kind == overlay_item::points) {
+        glDrawArrays(GL_POINTS, e.first, e.count);
+      } else {
+        // Core contexts may refuse widths above 1; the line is drawn anyway.
+        glLineWidth(std::max(1.0f, e.item.width));
+        if (glGetError() != GL_NO_ERROR) glLineWidth(1.0f);
+        glDrawArrays(GL_LINE_STRIP, e.first, e.count);
+      }
+      vertices += uint64_t(e.count);
     }
-    vertices += uint64_t(e.count);
   }
+  glDepthMask(GL_TRUE);
   glBindVertexArray(0);
+  m_pane_labels.clear();
+  for (const auto& l : m_label_items)
+    if (l.item->pane_mask & pane_bit) m_pane_labels.push_back(l);
+  m_labels.draw(m_pane_labels, transform, depth_offset);
+  glDisable(GL_BLEND);
 }
 
 }  // namespace Kelo::draw

@@ -1,5 +1,5 @@
 #pragma once
-// Vector overlays of the 3-D view: lines and points in one colour each,
+// Vector overlays of the 3-D view: lines, markers, fills, icons and texts,
 // draped on the ground (their heights taken from the terrain, segments cut
 // so they follow it) or at their own altitudes, drawn after the terrain with
 // a depth offset towards the eye so the ground does not hide them.
@@ -11,6 +11,7 @@
 
 #include "draw/gl_api.h"
 #include "draw/gl_camera.h"
+#include "draw/gl_labels.h"
 #include "draw/overlay_item.h"
 #include "kernel/geo/latlon.h"
 
@@ -41,9 +42,12 @@ class KELODRAW_API gl_overlay_set {
     m_dirty = true;
   }
 
-  // Draws with the program's u_mvp, u_color, u_depth_offset, u_point_size.
+  // Draws with the program's u_mvp, u_color, u_frame, u_marker,
+  // u_depth_offset, u_point_size: fills, then lines, then markers; icons
+  // and texts over them.
+  // Only items whose pane mask has the pane's bit.
   void draw(GLuint program, const gl_transform& transform, const ground_height& ground, float depth_offset,
-            uint64_t& vertices);
+            uint64_t& vertices, uint32_t pane_bit = 1);
   void release_gl();
 
   // World vertices of an item as drawn (after draping); for tests.
@@ -59,6 +63,9 @@ class KELODRAW_API gl_overlay_set {
   void rebuild(const ground_height& ground);
 
   std::vector<entry> m_items;
+  std::vector<gl_labels::label> m_label_items;  // into m_items, made by rebuild
+  std::vector<gl_labels::label> m_pane_labels;
+  gl_labels m_labels;
   uint64_t m_next = 1;
   bool m_dirty = true;
   double m_step = 0.0005;

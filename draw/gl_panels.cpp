@@ -124,9 +124,7 @@ void gl_panel_set::release_gl() {
     if (e.texture) glDeleteTextures(1, &e.texture);
     e.texture = 0;
   }
-  if (m_vao) glDeleteVertexArrays(1, &m_vao);
-  if (m_vbo) glDeleteBuffers(1, &m_vbo);
-  m_vao = m_vbo = 0;
+  m_quad.release();
   m_program.release();
 }
 
@@ -138,16 +136,7 @@ bool gl_panel_set::init() {
     m_failed = true;
     return false;
   }
-  glGenVertexArrays(1, &m_vao);
-  glGenBuffers(1, &m_vbo);
-  glBindVertexArray(m_vao);
-  glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-  glBufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
-  glBindVertexArray(0);
+  m_quad.make();
   return true;
 }
 
@@ -218,14 +207,8 @@ void gl_panel_set::end_drawing() {
 }
 
 void gl_panel_set::draw_quad(GLuint texture, int x, int y, int width, int height) {
-  const float x0 = float(x), x1 = x0 + float(width);
-  const float y0 = float(y), y1 = y0 + float(height);
-  const float quad[16] = {x0, y0, 0, 0, x1, y0, 1, 0, x0, y1, 0, 1, x1, y1, 1, 1};
-  glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glBindVertexArray(m_vao);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  m_quad.draw(float(x), float(y), float(x + width), float(y + height));
 }
 
 GLuint gl_panel_set::make_texture(const panel_layout& l, const view3d_colors& colors) {

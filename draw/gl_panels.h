@@ -10,6 +10,7 @@
 
 #include "draw/gl_api.h"
 #include "draw/gl_program.h"
+#include "draw/gl_screen_quad.h"
 #include "draw/gl_view.h"
 
 namespace Kelo::draw {
@@ -78,7 +79,7 @@ class KELODRAW_API gl_panel_set {
   std::vector<text_entry> m_texts;
   std::unique_ptr<wx_glfont> m_font;
   gl_program m_program;
-  GLuint m_vao = 0, m_vbo = 0;
+  gl_screen_quad m_quad;
   bool m_failed = false;
 };
 

@@ -32,11 +32,14 @@ void gl_program::release() {
   m_id = 0;
 }
 
-bool gl_program::build(const char* vertex_source, const char* fragment_source, std::string& error) {
+bool gl_program::build(const char* vertex_source, const char* fragment_source, std::string& error,
+                       const char* prefix) {
   release();
-  const GLuint vs = compile(GL_VERTEX_SHADER, vertex_source, error);
+  const std::string vertex = std::string(prefix ? prefix : "") + vertex_source;
+  const std::string fragment = std::string(prefix ? prefix : "") + fragment_source;
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex.c_str(), error);
   if (!vs) return false;
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source, error);
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment.c_str(), error);
   if (!fs) {
     glDeleteShader(vs);
     return false;
@@ -60,8 +63,10 @@ bool gl_program::build(const char* vertex_source, const char* fragment_source, s
 }
 
 // Light and height colour per vertex: a fragment then only samples its
-// picture, which keeps software rasterisers fast.
-const char* const terrain_vertex_shader = R"(#version 330 core
+// picture, which keeps software rasterisers fast. Two programs from these
+// sources: with TEXTURED defined the picture lit, else the height colour
+// lit, so neither samples or interpolates what it does not show.
+const char* const terrain_vertex_shader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -72,9 +77,12 @@ uniform int u_lighting;
 uniform vec3 u_base;
 uniform vec3 u_light;
 uniform float u_diffuse;
+#ifdef TEXTURED
 out vec2 v_uv;
-out vec3 v_tint;
 out float v_light;
+#else
+out vec3 v_colour;
+#endif
 vec3 tint(float h) {
   if (h < 0.0) return u_base * 0.85;
   vec3 c = mix(u_base, vec3(0.56, 0.43, 0.27), clamp(h / 1500.0, 0.0, 1.0));
@@ -82,23 +90,27 @@ vec3 tint(float h) {
 }
 void main() {
   gl_Position = u_mvp * vec4(a_position, 1.0);
+  float light = u_lighting != 0 ? (1.0 - u_diffuse) + u_diffuse * max(dot(a_normal, u_light), 0.0) : 1.0;
+#ifdef TEXTURED
   v_uv = a_uv * u_uv.xy + u_uv.zw;
-  v_tint = tint(a_height);
-  v_light = u_lighting != 0 ? (1.0 - u_diffuse) + u_diffuse * max(dot(a_normal, u_light), 0.0) : 1.0;
+  v_light = light;
+#else
+  v_colour = tint(a_height) * light;
+#endif
 }
 )";
 
-const char* const terrain_fragment_shader = R"(#version 330 core
+const char* const terrain_fragment_shader = R"(
+out vec4 o_color;
+#ifdef TEXTURED
 in vec2 v_uv;
-in vec3 v_tint;
 in float v_light;
 uniform sampler2D u_texture;
-uniform int u_textured;
-out vec4 o_color;
-void main() {
-  vec3 c = u_textured != 0 ? texture(u_texture, v_uv).rgb : v_tint;
-  o_color = vec4(c * v_light, 1.0);
-}
+void main() { o_color = vec4(texture(u_texture, v_uv).rgb * v_light, 1.0); }
+#else
+in vec3 v_colour;
+void main() { o_color = vec4(v_colour, 1.0); }
+#endif
 )";
 
 const char* const overlay_vertex_shader = R"(#version 330 core
@@ -113,10 +125,38 @@ void main() {
 }
 )";
 
+// Markers are point sprites cut to their shape; the frame colour edges
+// them when it is not transparent.
 const char* const overlay_fragment_shader = R"(#version 330 core
 uniform vec4 u_color;
+uniform vec4 u_frame;
+uniform int u_marker;  // -2 not a marker, -1 a plain dot
+uniform float u_point_size;
 out vec4 o_color;
-void main() { o_color = u_color; }
+bool inside(vec2 p) {
+  vec2 a = abs(p);
+  if (u_marker == 1) return abs(a.x - a.y) <= 0.3 && max(a.x, a.y) <= 1.0;
+  if (u_marker == 2) return p.y <= 1.0 && a.x <= (p.y + 1.0) * 0.5;
+  if (u_marker == 3) return p.y >= -1.0 && a.x <= (1.0 - p.y) * 0.5;
+  if (u_marker == 4) return a.y <= 0.7 && a.x <= 0.5 + (p.y + 0.7) * 0.35;
+  if (u_marker == 5) return a.y <= 0.7 && a.x <= 0.5 + (0.7 - p.y) * 0.35;
+  if (u_marker == 6 || u_marker == 8) return dot(p, p) <= 1.0;
+  if (u_marker == 9) return min(a.x, a.y) <= 0.2;
+  if (u_marker == 10) return a.x + a.y <= 1.0;
+  return max(a.x, a.y) <= 1.0;
+}
+void main() {
+  if (u_marker < -1) { o_color = u_color; return; }
+  vec2 p = gl_PointCoord * 2.0 - 1.0;
+  p.y = -p.y;
+  if (!inside(p)) discard;
+  float edge = 2.0 / max(u_point_size, 2.0);
+  bool framed = u_frame.a > 0.0 && !inside(p * (1.0 + 2.0 * edge));
+  vec2 a = abs(p);
+  if (u_frame.a > 0.0 && u_marker == 7 && abs(a.x - a.y) <= edge) framed = true;
+  if (u_frame.a > 0.0 && u_marker == 8 && abs(length(p) - 0.55) <= edge) framed = true;
+  o_color = framed ? u_frame : u_color;
+}
 )";
 
 }  // namespace Kelo::draw

@@ -15,8 +15,10 @@ class gl_program {
   gl_program& operator=(const gl_program&) = delete;
   ~gl_program();
 
-  // False with the compiler's or linker's message in error.
-  bool build(const char* vertex_source, const char* fragment_source, std::string& error);
+  // False with the compiler's or linker's message in error. The prefix
+  // (a version line and definitions) goes before both sources.
+  bool build(const char* vertex_source, const char* fragment_source, std::string& error,
+             const char* prefix = nullptr);
   void release();
   GLuint id() const { return m_id; }
   GLint uniform(const char* name) const { return glGetUniformLocation(m_id, name); }
@@ -25,6 +27,10 @@ class gl_program {
   GLuint m_id = 0;
 };
 
+// Without their version line: built with terrain_textured or terrain_plain
+// as the prefix.
+inline constexpr const char* terrain_textured = "#version 330 core\n#define TEXTURED 1\n";
+inline constexpr const char* terrain_plain = "#version 330 core\n";
 extern const char* const terrain_vertex_shader;
 extern const char* const terrain_fragment_shader;
 extern const char* const overlay_vertex_shader;

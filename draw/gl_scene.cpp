@@ -9,9 +9,11 @@ gl_scene::~gl_scene() { release(); }
 
 bool gl_scene::init(std::string& error) {
   if (ready()) return true;
-  if (!m_terrain_program.build(terrain_vertex_shader, terrain_fragment_shader, error)) return false;
-  if (!m_overlay_program.build(overlay_vertex_shader, overlay_fragment_shader, error)) {
+  if (!m_terrain_program.build(terrain_vertex_shader, terrain_fragment_shader, error, terrain_textured) ||
+      !m_plain_program.build(terrain_vertex_shader, terrain_fragment_shader, error, terrain_plain) ||
+      !m_overlay_program.build(overlay_vertex_shader, overlay_fragment_shader, error)) {
     m_terrain_program.release();
+    m_plain_program.release();
     return false;
   }
   return true;
@@ -21,7 +23,9 @@ void gl_scene::release() {
   m_terrain.release_gl();
   m_overlays.release_gl();
   m_shape_overlays.release_gl();
+  m_vectors.overlays().release_gl();
   m_terrain_program.release();
+  m_plain_program.release();
   m_overlay_program.release();
 }
 
@@ -41,6 +45,7 @@ void gl_scene::set_settings(const view3d_settings& settings, double vertical_sca
   m_select.min_height = -500 * std::max(vertical_scale, 1.0);
   m_overlays.invalidate();
   m_shape_overlays.invalidate();
+  m_vectors.overlays().invalidate();
 }
 
 void gl_scene::set_data_level(int level) {
@@ -52,21 +57,61 @@ gl_transform gl_scene::transform(const gl_camera& camera, int width, int height)
   return camera.transform(0, 0, width, height, m_terrain.drawn_max_height(), m_settings.f64(0x20));
 }
 
+gl_transform gl_scene::transform(const scene_pane& pane) const {
+  return pane.camera.transform(pane.left, pane.top, std::max(pane.width, 1), std::max(pane.height, 1),
+                               m_terrain.drawn_max_height(), m_settings.f64(0x20));
+}
+
 void gl_scene::draw(const gl_camera& camera, int width, int height, bool complete, scene_stats& stats) {
+  scene_pane pane;
+  pane.camera = camera;
+  pane.width = width;
+  pane.height = height;
+  draw({pane}, width, height, complete, stats);
+}
+
+void gl_scene::draw(const std::vector<scene_pane>& panes, int width, int height, bool complete, scene_stats& stats) {
   stats = scene_stats();
-  m_last = transform(camera, width, height);
-  const double fovy = camera.fovy_degrees * std::numbers::pi / 180;
-  m_tiles.clear();
+  m_terrain.begin_frame();
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, width, height);
+  glClearColor(m_colors.background[0], m_colors.background[1], m_colors.background[2], m_colors.background[3]);
+  glClearDepth(1.0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Every pane's tiles first: the vector overlays then serve them all at once.
+  m_tiles.resize(panes.size());
+  m_all_tiles.clear();
   m_select.ground_height = m_terrain.drawn_max_height();
   m_select.heights = [this](const datum_id& id, double& low, double& high) {
     return m_terrain.known_heights(id, low, high);
   };
-  select_tiles(m_last, fovy, m_select, m_tiles);
-  stats.selected = int(m_tiles.size());
-  m_terrain.prepare(m_tiles, complete, m_items, stats);
+  for (size_t i = 0; i < panes.size(); ++i) {
+    m_tiles[i].clear();
+    const scene_pane& p = panes[i];
+    if (p.width <= 0 || p.height <= 0) continue;
+    select_tiles(transform(p), p.camera.fovy_degrees * std::numbers::pi / 180, m_select, m_tiles[i]);
+    stats.selected += int(m_tiles[i].size());
+    m_all_tiles.insert(m_all_tiles.end(), m_tiles[i].begin(), m_tiles[i].end());
+  }
+  if (m_settings.u8(0x34)) m_vectors.update(m_all_tiles, complete);
+  for (size_t i = 0; i < panes.size(); ++i)
+    if (panes[i].width > 0 && panes[i].height > 0) draw_pane(panes[i], height, m_tiles[i], complete, stats);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, width, height);
+  m_terrain.evict();
+}
+
+void gl_scene::draw_pane(const scene_pane& pane, int framebuffer_height, const std::vector<datum_id>& tiles,
+                         bool complete, scene_stats& stats) {
+  const gl_camera& camera = pane.camera;
+  const double fovy = camera.fovy_degrees * std::numbers::pi / 180;
+  const uint64_t triangles = stats.triangles;  // counted below at the strides drawn
+  m_terrain.prepare(tiles, complete, m_items, stats);
+  stats.triangles = triangles;
+  m_last = transform(pane);
   // Each tile's mesh at the stride its distance allows.
   const latlonalt eye_position = world_to_geodetic(m_last.eye);
-  stats.triangles = 0;
   for (auto& item : m_items) {
     const tile_mesh& mesh = *item.mesh;
     const int stride = tile_mesh_stride(mesh.id, m_last, eye_position, fovy, mesh.cells, mesh.min_height,
@@ -84,43 +129,53 @@ void gl_scene::draw(const gl_camera& camera, int width, int height, bool complet
     return dot(da, da) < dot(db, db);
   });
   // The ground may have risen: near and far follow what was drawn.
-  m_last = transform(camera, width, height);
+  m_last = transform(pane);
 
-  glViewport(0, 0, width, height);
-  glClearColor(m_colors.background[0], m_colors.background[1], m_colors.background[2], m_colors.background[3]);
-  glClearDepth(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const int gl_y = framebuffer_height - pane.top - pane.height;
+  glViewport(pane.left, gl_y, pane.width, pane.height);
+  glScissor(pane.left, gl_y, pane.width, pane.height);
+  glEnable(GL_SCISSOR_TEST);
+  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // Ground faces away from the eye only on slopes nearer ground hides.
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   if (!ready()) return;
-
-  const GLuint tp = m_terrain_program.id();
-  glUseProgram(tp);
   // Light from the north-west, high over the target.
   const latlonalt t = world_to_geodetic(camera.target);
   const vec3 up = ellipsoid_normal(t);
   const vec3 east{-std::sin(t.lon), std::cos(t.lon), 0};
   const vec3 north = cross(up, east);
   const vec3 light = normalized(up * 0.75 + north * 0.45 - east * 0.45);
-  glUniform3f(m_terrain_program.uniform("u_light"), float(light.x), float(light.y), float(light.z));
-  glUniform3f(m_terrain_program.uniform("u_base"), m_settings.u8(0) / 255.0f, m_settings.u8(1) / 255.0f,
-              m_settings.u8(2) / 255.0f);
-  glUniform1f(m_terrain_program.uniform("u_diffuse"), std::clamp(m_settings.f32(0x30), 0.0f, 1.0f));
-  glUniform1i(m_terrain_program.uniform("u_lighting"), m_settings.u8(0x0F) != 0);
-  glUniform1i(m_terrain_program.uniform("u_texture"), 0);
-  const GLint mvp_at = m_terrain_program.uniform("u_mvp");
-  const GLint uv_at = m_terrain_program.uniform("u_uv");
-  const GLint textured_at = m_terrain_program.uniform("u_textured");
+  struct program_uniforms {
+    GLuint id;
+    GLint mvp, uv;
+  } programs[2];
+  for (int k = 0; k < 2; ++k) {
+    const gl_program& p = k ? m_terrain_program : m_plain_program;
+    glUseProgram(p.id());
+    glUniform3f(p.uniform("u_light"), float(light.x), float(light.y), float(light.z));
+    glUniform3f(p.uniform("u_base"), m_settings.u8(0) / 255.0f, m_settings.u8(1) / 255.0f, m_settings.u8(2) / 255.0f);
+    glUniform1f(p.uniform("u_diffuse"), std::clamp(m_settings.f32(0x30), 0.0f, 1.0f));
+    glUniform1i(p.uniform("u_lighting"), m_settings.u8(0x0F) != 0);
+    glUniform1i(p.uniform("u_texture"), 0);
+    programs[k] = {p.id(), p.uniform("u_mvp"), p.uniform("u_uv")};
+  }
   glActiveTexture(GL_TEXTURE0);
+  int in_use = -1;
   for (const auto& item : m_items) {
+    const int k = item.texture != 0;
+    if (k != in_use) {
+      glUseProgram(programs[k].id);
+      in_use = k;
+    }
     const auto mvp = (m_last.view_projection * mat4::translation(item.mesh->centre)).to_gl();
-    glUniformMatrix4fv(mvp_at, 1, GL_FALSE, mvp.data());
-    glUniform4fv(uv_at, 1, item.uv);
-    glUniform1i(textured_at, item.texture != 0);
-    glBindTexture(GL_TEXTURE_2D, item.texture);
+    glUniformMatrix4fv(programs[k].mvp, 1, GL_FALSE, mvp.data());
+    if (k) {
+      glUniform4fv(programs[k].uv, 1, item.uv);
+      glBindTexture(GL_TEXTURE_2D, item.texture);
+    }
     glBindVertexArray(item.vao);
     glDrawElements(GL_TRIANGLES, item.index_count, GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(uintptr_t(item.first_index) * sizeof(uint32_t)));
@@ -131,11 +186,11 @@ void gl_scene::draw(const gl_camera& camera, int width, int height, bool complet
 
   if (m_settings.u8(0x34)) {
     const float offset = float(m_settings.u8(0x13)) * 2.0f / 65536.0f;
-    m_overlays.draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices);
-    m_shape_overlays.draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices);
+    m_vectors.overlays().draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices, pane.pane_bit);
+    m_overlays.draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices, pane.pane_bit);
+    m_shape_overlays.draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices, pane.pane_bit);
   }
   glUseProgram(0);
-  m_terrain.evict();
 }
 
 }  // namespace Kelo::draw

@@ -11,6 +11,7 @@
 #include "draw/gl_program.h"
 #include "draw/gl_terrain.h"
 #include "draw/gl_tile_select.h"
+#include "draw/gl_vector_overlays.h"
 #include "draw/gl_view.h"
 
 namespace Kelo::draw {
@@ -18,6 +19,14 @@ namespace Kelo::draw {
 struct scene_stats : terrain_stats {
   uint64_t overlay_vertices = 0;
   int selected = 0;
+};
+
+// One pane of a frame: its camera, its rectangle in window pixels (from the
+// top-left corner) and the bit of the pane in overlay pane masks.
+struct scene_pane {
+  gl_camera camera;
+  int left = 0, top = 0, width = 1, height = 1;
+  uint32_t pane_bit = 1;
 };
 
 class KELODRAW_API gl_scene {
@@ -40,34 +49,47 @@ class KELODRAW_API gl_scene {
   gl_overlay_set& overlays() { return m_overlays; }
   // The lines and points of the drawables attached to the view.
   gl_overlay_set& shape_overlays() { return m_shape_overlays; }
+  // The vector dataset's shown categories.
+  gl_vector_overlays& vectors() { return m_vectors; }
   // Where draped overlays take their heights from.
   void set_ground(ground_height ground) {
     m_ground = std::move(ground);
     m_overlays.invalidate();
     m_shape_overlays.invalidate();
+    m_vectors.overlays().invalidate();
   }
 
   // The transform this camera gives for a viewport of the size.
   gl_transform transform(const gl_camera& camera, int width, int height) const;
-  // Draws a frame at viewport (0, 0, width, height) of the bound framebuffer.
+  gl_transform transform(const scene_pane& pane) const;
+  // Draws a frame of the panes into the bound framebuffer of the size, each
+  // pane in its rectangle; the rest is cleared to the background.
   // complete: every tile loaded and built now.
+  void draw(const std::vector<scene_pane>& panes, int width, int height, bool complete, scene_stats& stats);
+  // One pane over the whole framebuffer.
   void draw(const gl_camera& camera, int width, int height, bool complete, scene_stats& stats);
   const gl_transform& last_transform() const { return m_last; }
-  bool has_pending() const { return m_terrain.has_pending(); }
+  bool has_pending() const { return m_terrain.has_pending() || m_vectors.has_pending(); }
 
  private:
-  gl_program m_terrain_program;
+  gl_program m_terrain_program;  // textured
+  gl_program m_plain_program;    // coloured by height
   gl_program m_overlay_program;
   terrain_cache m_terrain;
   gl_overlay_set m_overlays;
   gl_overlay_set m_shape_overlays;
+  gl_vector_overlays m_vectors;
   ground_height m_ground;
   view3d_colors m_colors;
   view3d_settings m_settings;
   tile_select_options m_select;
   int m_data_level = max_tile_level;
   gl_transform m_last;
-  std::vector<datum_id> m_tiles;
+  void draw_pane(const scene_pane& pane, int framebuffer_height, const std::vector<datum_id>& tiles, bool complete,
+                 scene_stats& stats);
+
+  std::vector<std::vector<datum_id>> m_tiles;  // per pane
+  std::vector<datum_id> m_all_tiles;
   std::vector<terrain_draw_item> m_items;
 };
 

@@ -250,8 +250,10 @@ terrain_cache::record* terrain_cache::texture_holder(const datum_id& id, bool co
   record* holder = find(m_sources.imagery.get(), m_sources.imagery_category,
                         [](const texture_data& t) { return pixels_of_image(t.image()); });
   if (holder) return holder;
-  return find(m_sources.landuse.get(), m_sources.landuse_category,
-              [this](const landuse_data& t) { return pixels_of_landuse(t, m_sources.colour); });
+  if (!m_sources.colour) return nullptr;
+  return find(m_sources.landuse.get(), m_sources.landuse_category, [this](const landuse_data& t) {
+    return pixels_of_landuse(t, m_sources.colour, m_sources.landuse_classes);
+  });
 }
 
 terrain_cache::record* terrain_cache::stand_in(const datum_id& id, bool complete,
@@ -267,13 +269,17 @@ terrain_cache::record* terrain_cache::stand_in(const datum_id& id, bool complete
   return r.vao ? &r : nullptr;
 }
 
-void terrain_cache::prepare(const std::vector<datum_id>& tiles, bool complete, std::vector<terrain_draw_item>& items,
-                            terrain_stats& stats) {
+void terrain_cache::begin_frame() {
   ++m_frame;
   m_pending = false;
   m_drawn.clear();
-  items.clear();
+  m_previous_max_height = m_drawn_max_height;
   m_drawn_max_height = 0;
+}
+
+void terrain_cache::prepare(const std::vector<datum_id>& tiles, bool complete, std::vector<terrain_draw_item>& items,
+                            terrain_stats& stats) {
+  items.clear();
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::microseconds(int64_t(m_options.budget_ms * 1000));
   // Tiles with a mesh draw with it (a better one is built within the

@@ -8,6 +8,7 @@
 // nothing to draw at all. GPU memory is kept under a cap, least recently
 // drawn tiles first out.
 #include "draw/kelodraw_export.h"
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -27,7 +28,8 @@ struct terrain_sources {
   category_id imagery_category = 0;
   intrusive_ptr<landuse_dataset_interface> landuse;
   category_id landuse_category = 0;
-  landuse_colour colour;
+  landuse_colour colour;  // none: land use is not drawn
+  bool landuse_classes = true;  // colour by class; else by stored code
 };
 
 struct terrain_options {
@@ -70,11 +72,15 @@ class KELODRAW_API terrain_cache {
   void set_options(const terrain_options& options);
   const terrain_options& options() const { return m_options; }
 
+  // A frame of one or more panes starts: what was drawn is forgotten.
+  void begin_frame();
   // Makes the tiles drawable and lists what to draw. complete: load every
-  // tile on this thread and build everything, without a budget.
+  // tile on this thread and build everything, without a budget. Called once
+  // per pane of the frame; the hit test sees the tiles of every pane.
   void prepare(const std::vector<datum_id>& tiles, bool complete, std::vector<terrain_draw_item>& items,
                terrain_stats& stats);
-  // Frees GPU memory above the cap, least recently drawn first.
+  // Frees GPU memory above the cap, least recently drawn first; at the
+  // frame's end.
   void evict();
   // Whether a tile drawn last frame could still get better data.
   bool has_pending() const { return m_pending; }
@@ -84,8 +90,9 @@ class KELODRAW_API terrain_cache {
   // elevation data of the tile or its nearest ancestor built so far, with a
   // margin for finer data; false when no elevation data has been seen there.
   bool known_heights(const datum_id& id, double& low, double& high) const;
-  // The highest displayed ground drawn last frame (metres).
-  double drawn_max_height() const { return m_drawn_max_height; }
+  // The highest displayed ground drawn in this frame so far or the last
+  // (metres).
+  double drawn_max_height() const { return std::max(m_drawn_max_height, m_previous_max_height); }
   void release_gl();
   uint64_t gpu_bytes() const { return m_gpu_bytes; }
 
@@ -113,6 +120,7 @@ class KELODRAW_API terrain_cache {
   uint64_t m_gpu_bytes = 0;
   bool m_pending = false;
   double m_drawn_max_height = 0;
+  double m_previous_max_height = 0;
 };
 
 }  // namespace Kelo::draw

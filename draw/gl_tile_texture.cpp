@@ -19,6 +19,13 @@ tile_pixels pixels_of_image(const image_buffer& image) {
   out.width = w;
   out.height = h;
   out.rgba.resize(size_t(w) * h * 4);
+  // Alpha of 32-bit pictures, unless none of it is set (then it was never written).
+  bool alpha = false;
+  if (bpp == 4)
+    for (int y = 0; y < h && !alpha; ++y) {
+      const unsigned char* row = px + size_t(image.scanline_bytes()) * size_t(y);
+      for (int x = 0; x < w && !alpha; ++x) alpha = row[size_t(x) * 4 + 3] != 0;
+    }
   for (int y = 0; y < h; ++y) {
     // A positive height stores the bottom row first.
     const unsigned char* row = px + size_t(image.scanline_bytes()) * size_t(h0 < 0 ? y : h - 1 - y);
@@ -28,38 +35,15 @@ tile_pixels pixels_of_image(const image_buffer& image) {
       dst[x * 4 + 0] = bpp == 1 ? p[0] : p[r];
       dst[x * 4 + 1] = bpp == 1 ? p[0] : p[1];
       dst[x * 4 + 2] = bpp == 1 ? p[0] : p[b];
-      dst[x * 4 + 3] = 255;
+      dst[x * 4 + 3] = alpha ? p[3] : 255;
     }
   }
   return out;
 }
 
-std::array<uint8_t, 3> default_landuse_colour(unsigned c) {
-  static const std::array<uint8_t, 3> table[17] = {
-      {128, 128, 128},  // 0 none
-      {240, 220, 120},  // 1 paddy
-      {200, 230, 140},  // 2 field
-      {150, 200, 90},   // 3 orchard
-      {40, 120, 50},    // 4 forest
-      {170, 160, 120},  // 5 waste land
-      {200, 90, 80},    // 6 buildings
-      {160, 160, 170},  // 7 roads
-      {150, 130, 160},  // 8 railways
-      {220, 180, 200},  // 9 other land
-      {70, 130, 200},   // 10 rivers and lakes
-      {230, 220, 180},  // 11 beaches
-      {30, 80, 160},    // 12 sea
-      {120, 180, 120},  // 13 golf courses
-      {110, 170, 200},  // 14 wetland
-      {190, 200, 210},  // 15 ice
-      {100, 100, 100},  // 16 other
-  };
-  return c < 17 ? table[c] : table[0];
-}
-
-tile_pixels pixels_of_landuse(const landuse_data& tile, const landuse_colour& colour) {
+tile_pixels pixels_of_landuse(const landuse_data& tile, const landuse_colour& colour, bool classes) {
   tile_pixels out;
-  if (!tile.is_initialized()) return out;
+  if (!tile.is_initialized() || !colour) return out;
   const landuse_header* h = tile.header();
   const int w = h->columns, rows = h->rows;
   if (w <= 0 || rows <= 0) return out;
@@ -72,8 +56,8 @@ tile_pixels pixels_of_landuse(const landuse_data& tile, const landuse_colour& co
     for (int x = 0; x < w; ++x) {
       // Row 0 of the tile lies south.
       const uint8_t code = tile.value(x, rows - 1 - y);
-      const unsigned cls = code < table_size ? table[code] : 0;
-      const auto c = colour ? colour(cls) : default_landuse_colour(cls);
+      const unsigned cls = !classes ? code : code < table_size ? table[code] : 0;
+      const auto c = colour(cls);
       uint8_t* d = out.rgba.data() + (size_t(y) * w + x) * 4;
       d[0] = c[0], d[1] = c[1], d[2] = c[2], d[3] = 255;
     }

@@ -22,11 +22,12 @@ struct tile_pixels {
 
 using landuse_colour = std::function<std::array<uint8_t, 3>(unsigned landuse_class)>;
 
-// Empty when the image is empty or of a depth this does not read.
+// Empty when the image is empty or of a depth this does not read. A 32-bit
+// image keeps its alpha unless that is zero everywhere.
 KELODRAW_API tile_pixels pixels_of_image(const image_buffer& image);
-// Stored codes go through the translation table to classes, then colours.
-KELODRAW_API tile_pixels pixels_of_landuse(const landuse_data& tile, const landuse_colour& colour);
-// The colours the land-use classes take without a legend.
-KELODRAW_API std::array<uint8_t, 3> default_landuse_colour(unsigned landuse_class);
+// Stored codes go through the translation table to classes (unless
+// classes is false: then the codes themselves), then colours.
+KELODRAW_API tile_pixels pixels_of_landuse(const landuse_data& tile, const landuse_colour& colour,
+                                           bool classes = true);
 
 }  // namespace Kelo::draw

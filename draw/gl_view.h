@@ -19,6 +19,7 @@
 // Value panels added with add_panel are updated on every frame and mouse
 // move and drawn over the bottom-left corner while settings flag 64 is set.
 // Tests without GL use draw/fake/recording_glview.h.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -206,6 +207,17 @@ class KELODRAW_API glview : public view3d {
   virtual bool is_pane_shown(view3d_pane_id pane) const = 0;
   virtual void set_context_menu_handler(view3d_context_menu_handler* handler) = 0;
   virtual void set_zscale_handler(view3d_zscale_changed_handler* handler) = 0;
+
+  // The land-use colour table: entries 0 to 16 colour the land-use classes,
+  // 17 to 41 the GLCC codes 0 to 24; read and written whole.
+  static constexpr size_t landuse_color_count = 42;
+  using landuse_color_table = std::array<color_4<unsigned char>, landuse_color_count>;
+  static const landuse_color_table& default_landuse_colors();
+  virtual void get_landuse_colors(landuse_color_table& table) const { table = default_landuse_colors(); }
+  virtual void set_landuse_colors(const landuse_color_table&) {}
+  // How a pane shows land use: 0 none, 5 GLCC, 9 and 12 land-use classes.
+  virtual int landuse_kind(view3d_pane_id) const { return 0; }
+  virtual void set_landuse_kind(int, view3d_pane_id) {}
 
   // What the map tools, printing and movie output call; the defaults
   // (draw/gl_view_tools.cpp) work over the operations above.

@@ -40,6 +40,11 @@ class gl_canvas : public wxGLCanvas {
       if (m_view) m_view->mouse_moved({e.GetX(), e.GetY()}, false);
       e.Skip();
     });
+    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN})
+      Bind(type, [this](wxMouseEvent& e) {
+        if (m_view) m_view->mouse_pressed({e.GetX(), e.GetY()});
+        e.Skip();
+      });
     for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
                              wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
                              wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
@@ -68,7 +73,9 @@ class gl_canvas : public wxGLCanvas {
   void on_context_menu(wxContextMenuEvent& e) {
     if (m_view && m_view->m_menu_handler) {
       const wxPoint p = e.GetPosition() == wxDefaultPosition ? wxPoint(0, 0) : ScreenToClient(e.GetPosition());
-      if (m_view->m_menu_handler->on_context_menu(0, view3d_point{p.x, p.y})) return;
+      const view3d_point at{p.x, p.y};
+      const view3d_pane_id pane = m_view->pane_at(at);
+      if (m_view->m_menu_handler->on_context_menu(pane < 0 ? m_view->active_pane() : pane, at)) return;
     }
     forward(e);
   }
@@ -84,8 +91,9 @@ class gl_canvas : public wxGLCanvas {
 
 glview_impl::glview_impl(handler_manager* handlers) : m_handlers(handlers) {
   // Until moved: the whole earth from above Japan.
-  m_camera.look_from(latlonalt(36.0 * std::numbers::pi / 180, 138.0 * std::numbers::pi / 180, 0),
-                     std::numbers::pi / 2, 0, 12.0e6);
+  for (pane_state& p : m_panes)
+    p.camera.look_from(latlonalt(36.0 * std::numbers::pi / 180, 138.0 * std::numbers::pi / 180, 0),
+                       std::numbers::pi / 2, 0, 12.0e6);
   m_scene.set_settings(m_settings, m_z_scale);
 }
 
@@ -147,6 +155,7 @@ void glview_impl::apply_sources() {
       s.landuse = intrusive_ptr<landuse_dataset_interface>(
           dynamic_cast<landuse_dataset_interface*>(m_datasets->get_dataset(int(id)).get()));
   }
+  apply_landuse(s);
   s.dem_category = m_dem_category;
   s.imagery_category = m_texture_category;
   int deepest = 0;
@@ -157,6 +166,12 @@ void glview_impl::apply_sources() {
   m_ground_cache = dem_cache(m_dem, false);
   make_current();  // the old tiles' GPU objects go with the old sources
   m_scene.terrain().set_sources(s);
+  m_scene.vectors().set_sources(
+      m_datasets ? intrusive_ptr<vector_dataset_interface>(
+                       dynamic_cast<vector_dataset_interface*>(m_datasets->get_vector_dataset().get()))
+                 : intrusive_ptr<vector_dataset_interface>(),
+      m_layers);
+  m_scene.vectors().set_categories(m_vector_shown);
   m_scene.set_ground([this](const latlon& p) { return ground_at(p); });
   if (m_dem) {
     // Cut draped lines at the finest elevation cell.
@@ -164,6 +179,7 @@ void glview_impl::apply_sources() {
     const double step = 36.0 / double(uint64_t(1) << finest) * std::numbers::pi / 180 / 32;
     m_scene.overlays().set_drape_step(step);
     m_scene.shape_overlays().set_drape_step(step);
+    m_scene.vectors().overlays().set_drape_step(step);
   }
 }
 
@@ -208,11 +224,15 @@ bool glview_impl::draw_window(bool swap) {
   const size2i size = client_size();
   if (size.cx <= 0 || size.cy <= 0) return false;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  collect_shapes();
-  m_scene.draw(m_camera, size.cx, size.cy, false, m_stats);
-  draw_panels(size.cx, size.cy);
+  draw_frame(size.cx, size.cy, false);
   if (swap) m_canvas->SwapBuffers();
   return true;
+}
+
+void glview_impl::draw_frame(int width, int height, bool complete) {
+  collect_shapes();
+  m_scene.draw(frame_panes(width, height), width, height, complete, m_stats);
+  draw_panels(width, height);
 }
 
 void glview_impl::swap_buffers() {
@@ -222,7 +242,7 @@ void glview_impl::swap_buffers() {
 glpanel_context glview_impl::panel_context() const {
   glpanel_context c;
   c.view = this;
-  c.pane = 0;
+  c.pane = m_active;
   c.mouse = m_mouse;
   c.mouse_valid = false;
   if (m_mouse_inside) {
@@ -250,7 +270,8 @@ void glview_impl::paint() { draw_window(true); }
 
 void glview_impl::idle() {
   if (!m_canvas || m_in_menu_loop) return;
-  if (m_scene.has_pending() || (m_datasets && m_datasets->is_loading())) m_canvas->Refresh(false);
+  const bool moving = animate(std::chrono::steady_clock::now());
+  if (moving || m_scene.has_pending() || (m_datasets && m_datasets->is_loading())) m_canvas->Refresh(false);
 }
 
 bool glview_impl::render(view3d_surface& surface, const size2i& size, int) {
@@ -266,9 +287,8 @@ bool glview_impl::render(view3d_surface& surface, const size2i& size, int) {
   } else if (!fbo.bind(w, h)) {
     return false;
   }
-  collect_shapes();
-  m_scene.draw(m_camera, w, h, true, m_stats);
-  draw_panels(w, h);
+  animate(std::chrono::steady_clock::now());
+  draw_frame(w, h, true);
   glFinish();
   const bool ok = gl_offscreen::read(surface, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -278,15 +298,10 @@ bool glview_impl::render(view3d_surface& surface, const size2i& size, int) {
   return ok;
 }
 
-gl_transform glview_impl::current_transform() const {
-  const size2i s = client_size();
-  return m_scene.transform(m_camera, std::max(s.cx, 1), std::max(s.cy, 1));
-}
-
 bool glview_impl::hit_test(const view3d_point& point, latlonalt& position, view3d_pane_id& pane) const {
-  const size2i s = client_size();
-  if (s.cx <= 0 || s.cy <= 0) return false;
-  const gl_transform t = current_transform();
+  const view3d_pane_id at = pane_at(point);
+  if (at < 0) return false;
+  const gl_transform t = transform_of(at);
   const double x = point.x + 0.5, y = point.y + 0.5;
   if (!t.inside(x, y)) return false;
   vec3 origin, direction;
@@ -297,37 +312,43 @@ bool glview_impl::hit_test(const view3d_point& point, latlonalt& position, view3
   if (!hit) return false;
   position = world_to_geodetic(origin + direction * d);
   position.alt /= std::max(m_z_scale, 1);
-  pane = 0;
+  pane = at;
   return true;
 }
 
 bool glview_impl::pick(const view3d_point& point, latlonalt& position, view3d_pane_id pane) const {
-  if (pane_of(pane) != 0) return false;
+  const int index = pane_of(pane);
+  if (index < 0) return false;
   view3d_pane_id at = -1;
-  return hit_test(point, position, at);
+  return hit_test(point, position, at) && at == index;
 }
 
 bool glview_impl::get_camera(view3d_camera& camera, view3d_pane_id pane) const {
-  if (pane_of(pane) != 0) return false;
-  const vec3& e = m_camera.eye;
+  const int index = pane_of(pane);
+  if (index < 0) return false;
+  const gl_camera& c = m_panes[index].camera;
+  const vec3& e = c.eye;
   const double r = length(e);
   camera.eye = latlonalt(std::asin(r > 0 ? e.z / r : 0), std::atan2(e.y, e.x), r);
-  camera.target = {m_camera.target.x, m_camera.target.y, m_camera.target.z};
+  camera.target = {c.target.x, c.target.y, c.target.z};
   return true;
 }
 
 bool glview_impl::get_viewport(int& left, int& top, int& right, int& bottom, view3d_pane_id pane) const {
-  if (pane_of(pane) != 0 || !m_canvas) return false;
-  const size2i s = client_size();
-  left = top = 0;
-  right = s.cx;
-  bottom = s.cy;
+  const int index = pane_of(pane);
+  if (index < 0 || !m_canvas || !shown(index)) return false;
+  const pane_rect r = rect_of(index);
+  left = r.left;
+  top = r.top;
+  right = r.left + r.width;
+  bottom = r.top + r.height;
   return true;
 }
 
 bool glview_impl::get_window_to_world(double (&m)[16], view3d_pane_id pane) const {
-  if (pane_of(pane) != 0) return false;
-  const mat4 w = current_transform().window_to_world();
+  const int index = pane_of(pane);
+  if (index < 0) return false;
+  const mat4 w = transform_of(index).window_to_world();
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) m[i * 4 + j] = w.m[i][j];
   return true;
@@ -354,26 +375,30 @@ void local_frame(const latlon& p, vec3& east, vec3& north, vec3& up) {
 }  // namespace
 
 bool glview_impl::get_camera(camera_parameter3d& camera, view3d_pane_id pane) const {
-  if (pane_of(pane) != 0) return false;
-  const latlonalt eye = world_to_geodetic(m_camera.eye);
+  const int index = pane_of(pane);
+  if (index < 0) return false;
+  const gl_camera& c = m_panes[index].camera;
+  const latlonalt eye = world_to_geodetic(c.eye);
   vec3 east, north, up;
   local_frame(eye, east, north, up);
-  const vec3 f = normalized(m_camera.target - m_camera.eye);
+  const vec3 f = normalized(c.target - c.eye);
   camera.location = eye;
   camera.tilt.value = std::asin(std::clamp(-dot(f, up), -1.0, 1.0));
   const double fe = dot(f, east), fn = dot(f, north);
   camera.heading.value = fe == 0 && fn == 0 ? 0.0 : std::atan2(-fe, fn);
-  camera.target_distance = length(m_camera.target - m_camera.eye);
-  camera.fovy.value = m_camera.fovy_degrees;
-  const gl_transform t = current_transform();
+  camera.target_distance = length(c.target - c.eye);
+  camera.fovy.value = c.fovy_degrees;
+  const gl_transform t = transform_of(index);
   camera.near_clip = t.near_clip;
   camera.far_clip = t.far_clip;
-  camera.target = {m_camera.target.x, m_camera.target.y, m_camera.target.z};
+  camera.target = {c.target.x, c.target.y, c.target.z};
   return true;
 }
 
-void glview_impl::move_camera(const camera_parameter3d& camera, bool, int, int, view3d_pane_id pane, bool redraw_now) {
-  if (pane_of(pane) != 0) return;
+void glview_impl::move_camera(const camera_parameter3d& camera, bool animate_move, int, int duration,
+                              view3d_pane_id pane, bool redraw_now) {
+  const int index = pane_of(pane);
+  if (index < 0) return;
   const latlonalt& p = camera.location;
   vec3 east, north, up;
   local_frame(p, east, north, up);
@@ -383,31 +408,40 @@ void glview_impl::move_camera(const camera_parameter3d& camera, bool, int, int, 
   const double above = std::max(p.alt - ground_at(p), 10.0);
   const double distance = camera.target_distance > 0 ? camera.target_distance
                                                       : above / std::max(std::sin(camera.tilt.value), 0.1);
-  m_camera.eye = geodetic_to_world(p, p.alt);
-  m_camera.target = m_camera.eye + normalized(f) * distance;
-  if (camera.fovy.value > 1 && camera.fovy.value < 179) m_camera.fovy_degrees = camera.fovy.value;
+  gl_camera to = m_panes[index].camera;
+  to.eye = geodetic_to_world(p, p.alt);
+  to.target = to.eye + normalized(f) * distance;
+  if (camera.fovy.value > 1 && camera.fovy.value < 179) to.fovy_degrees = camera.fovy.value;
+  fly(index, to, animate_move, duration);
   if (redraw_now) redraw();
 }
 
-bool glview_impl::move_lookat(const lookat_parameter3d& l, bool, bool redraw_now, view3d_pane_id pane) {
-  if (pane_of(pane) != 0 || !(l.range > 0)) return false;
-  m_camera.look_from(l.target, l.tilt.value, l.heading.value, l.range);
+bool glview_impl::move_lookat(const lookat_parameter3d& l, bool animate_move, bool redraw_now, view3d_pane_id pane) {
+  const int index = pane_of(pane);
+  if (index < 0 || !(l.range > 0)) return false;
+  gl_camera to = m_panes[index].camera;
+  to.look_from(l.target, l.tilt.value, l.heading.value, l.range);
+  fly(index, to, animate_move, 0);
   if (redraw_now) redraw();
   return true;
 }
 
-bool glview_impl::move_range(const latlon_range& range, double factor, bool, bool redraw_now, view3d_pane_id pane) {
-  if (pane_of(pane) != 0 || !(range.max.lat >= range.min.lat) || !(range.max.lon >= range.min.lon)) return false;
+bool glview_impl::move_range(const latlon_range& range, double factor, bool animate_move, bool redraw_now,
+                             view3d_pane_id pane) {
+  const int index = pane_of(pane);
+  if (index < 0 || !(range.max.lat >= range.min.lat) || !(range.max.lon >= range.min.lon)) return false;
   const latlon centre((range.min.lat + range.max.lat) / 2, (range.min.lon + range.max.lon) / 2);
   const double radius = 6378137.0;
   const double half_h = range.height() / 2 * radius;
   const double half_w = range.width() / 2 * radius * std::cos(centre.lat);
-  const size2i s = client_size();
-  const double aspect = s.cx > 0 && s.cy > 0 ? double(s.cx) / s.cy : 4.0 / 3.0;
-  const double t = std::tan(m_camera.fovy_degrees * std::numbers::pi / 360);
+  const pane_rect r = rect_of(index);
+  const double aspect = r.width > 0 && r.height > 0 ? double(r.width) / r.height : 4.0 / 3.0;
+  gl_camera to = m_panes[index].camera;
+  const double t = std::tan(to.fovy_degrees * std::numbers::pi / 360);
   double distance = std::max(half_h / t, half_w / (t * aspect)) * (factor > 0 ? factor : 1.0);
   distance = std::max(distance, 100.0);
-  m_camera.look_from(latlonalt(centre, ground_at(centre)), std::numbers::pi / 2, 0, distance);
+  to.look_from(latlonalt(centre, ground_at(centre)), std::numbers::pi / 2, 0, distance);
+  fly(index, to, animate_move, 0);
   if (redraw_now) redraw();
   return true;
 }
@@ -424,6 +458,7 @@ void glview_impl::show_vector_category(int index, bool visible, view3d_pane_id) 
     m_vector_shown.insert(index);
   else
     m_vector_shown.erase(index);
+  m_scene.vectors().set_categories(m_vector_shown);
   redraw();
 }
 
@@ -448,8 +483,9 @@ void glview_impl::set_z_scale(int scale, view3d_pane_id pane) {
 }
 
 bool glview_impl::project(const latlonalt& position, view3d_point& point, view3d_pane_id pane) const {
-  if (pane_of(pane) != 0 || !m_canvas) return false;
-  const gl_transform t = current_transform();
+  const int index = pane_of(pane);
+  if (index < 0 || !m_canvas || !shown(index)) return false;
+  const gl_transform t = transform_of(index);
   double x, y;
   if (!t.project(geodetic_to_world(position, position.alt * m_z_scale), x, y)) return false;
   if (!t.inside(x, y)) return false;
@@ -457,20 +493,17 @@ bool glview_impl::project(const latlonalt& position, view3d_point& point, view3d
   return true;
 }
 
-view3d_pane_id glview_impl::pane_at(const view3d_point& point) const {
-  const size2i s = client_size();
-  return point.x >= 0 && point.y >= 0 && point.x < s.cx && point.y < s.cy ? 0 : -1;
-}
-
 double glview_impl::pixels_to_metres(double pixels, view3d_pane_id pane) const {
-  if (pane_of(pane) != 0) return 0;
-  const size2i s = client_size();
-  if (s.cx <= 0 || s.cy <= 0) return 0;
+  const int index = pane_of(pane);
+  if (index < 0 || !shown(index)) return 0;
+  const pane_rect r = rect_of(index);
+  if (r.width <= 0 || r.height <= 0) return 0;
   latlonalt p;
   view3d_pane_id at;
-  if (!hit_test({s.cx / 2, s.cy / 2}, p, at)) return 0;
-  const double d = length(geodetic_to_world(p, p.alt * m_z_scale) - m_camera.eye);
-  return pixels * 2 * d * std::tan(m_camera.fovy_degrees * std::numbers::pi / 360) / s.cy;
+  if (!hit_test({r.left + r.width / 2, r.top + r.height / 2}, p, at)) return 0;
+  const gl_camera& c = m_panes[index].camera;
+  const double d = length(geodetic_to_world(p, p.alt * m_z_scale) - c.eye);
+  return pixels * 2 * d * std::tan(c.fovy_degrees * std::numbers::pi / 360) / r.height;
 }
 
 // Every acknowledgement text of a dataset the view draws from is shown.

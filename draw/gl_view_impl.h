@@ -1,13 +1,19 @@
 #pragma once
-// The 3-D view on an OpenGL canvas: one pane (id 0; -2 names it too) over
-// the whole canvas, its camera, the scene it draws and the datasets it
-// draws from.
+// The 3-D view on an OpenGL canvas: split panes 0 to 3 laid out by the
+// pane style (0 one pane, 1 two above each other, 2 two side by side, 3
+// four), the wide-map pane 4 in the bottom-right corner while display flag
+// 0x2000000 is set, looking down on the active pane's target; -2 names the
+// active pane (the last one clicked). Each pane has its camera; the scene
+// and the datasets it draws from are shared.
 #include "draw/kelodraw_export.h"
 #include <atomic>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include <chrono>
+
+#include "draw/gl_camera_flight.h"
 #include "draw/gl_panels.h"
 #include "draw/gl_scene.h"
 #include "draw/gl_shape_registry.h"
@@ -46,9 +52,15 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   bool get_window_to_world(double (&m)[16], view3d_pane_id pane) const override;
   void add_panel(const intrusive_ptr<glpanel_value>& panel) override;
   void redraw_panels() override;
-  bool is_pane_shown(view3d_pane_id pane) const override { return pane_of(pane) == 0; }
+  bool is_pane_shown(view3d_pane_id pane) const override;
   void set_context_menu_handler(view3d_context_menu_handler* handler) override { m_menu_handler = handler; }
   void set_zscale_handler(view3d_zscale_changed_handler* handler) override { m_zscale_handler = handler; }
+
+  // Land use (draw/gl_view_landuse.cpp).
+  void get_landuse_colors(landuse_color_table& table) const override { table = m_landuse_colors; }
+  void set_landuse_colors(const landuse_color_table& table) override;
+  int landuse_kind(view3d_pane_id) const override { return m_landuse_kind; }
+  void set_landuse_kind(int kind, view3d_pane_id pane) override;
 
   // view3d
   bool get_camera(camera_parameter3d& camera, view3d_pane_id pane) const override;
@@ -67,12 +79,14 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   void set_surface_alpha(float alpha, view3d_pane_id) override { m_surface_alpha = alpha; }
   int z_scale(view3d_pane_id) const override { return m_z_scale; }
   void set_z_scale(int scale, view3d_pane_id pane) override;
-  int pane_ids(view3d_pane_id (&ids)[4]) const override {
-    ids[0] = 0;
-    return 1;
-  }
+  int pane_ids(view3d_pane_id (&ids)[4]) const override;
   int pane_style() const override { return m_settings.u8(0x14); }
-  void set_pane_style(int style) override { m_settings.set_u8(0x14, uint8_t(style)); }
+  void set_pane_style(int style) override;
+  bool get_display_params(view3d_display_params& params) const override {
+    params = m_display;
+    return true;
+  }
+  void set_display_params(const view3d_display_params& params) override;
   bool project(const latlonalt& position, view3d_point& point, view3d_pane_id pane) const override;
   view3d_pane_id pane_at(const view3d_point& point) const override;
   bool pick(const view3d_point& point, latlonalt& position, view3d_pane_id pane) const override;
@@ -93,20 +107,53 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   void swap_buffers();
   // The mouse over the canvas, for the panels.
   void mouse_moved(const view3d_point& point, bool inside);
+  // A click makes the pane under it the active one.
+  void mouse_pressed(const view3d_point& point);
   size2i client_size() const;
+  // Moves animations on to the time; true while one runs.
+  bool animate(std::chrono::steady_clock::time_point now);
+  view3d_pane_id active_pane() const { return m_active; }
+
+  static constexpr int pane_count = 5;  // split panes 0 to 3, the wide map 4
+  static constexpr uint32_t wide_map_flag = 0x2000000;
 
  protected:
   wxWindow* capture_window() const override { return m_parent; }
   uint32_t acknowledgement_mask(int dataset_id) const override;
 
  private:
-  static int pane_of(view3d_pane_id pane) { return pane == view3d_active_pane || pane == 0 ? 0 : -1; }
+  struct pane_state {
+    gl_camera camera;
+    camera_flight flight;
+    std::chrono::steady_clock::time_point flight_start;
+  };
+  struct pane_rect {
+    int left = 0, top = 0, width = 0, height = 0;
+  };
+  // The pane an id names (-2: the active one); -1 for none.
+  int pane_of(view3d_pane_id pane) const;
+  // Split panes the style shows.
+  int split_count() const;
+  bool shown(int pane) const;
+  // Where a pane lies in a window of the size; empty when not shown.
+  pane_rect layout(int pane, int width, int height) const;
+  pane_rect rect_of(int pane) const;
+  // The wide map looks down on the active pane's target.
+  void follow_active();
+  std::vector<scene_pane> frame_panes(int width, int height);
+  scene_pane scene_pane_of(int pane, const pane_rect& rect) const;
+  gl_transform transform_of(int pane) const;
+  void draw_frame(int width, int height, bool complete);
+  // Moves a pane's camera there, animated over the duration (milliseconds;
+  // 0: the settings' duration) or at once.
+  void fly(int pane, const gl_camera& to, bool animated, int duration_ms);
   bool make_current() const;
   bool ensure_scene();
   glpanel_context panel_context() const;
   void draw_panels(int width, int height);
   void apply_sources();
-  gl_transform current_transform() const;
+  void apply_landuse(terrain_sources& sources) const;
+
   double ground_at(const latlon& p) const;
   // Hands the attached drawables' geometry to the scene.
   void collect_shapes();
@@ -127,12 +174,16 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   std::unique_ptr<wxGLContext> m_context;
   gl_scene m_scene;
   scene_stats m_stats;
-  gl_camera m_camera;
+  pane_state m_panes[pane_count];
+  int m_active = 0;
+  view3d_display_params m_display;
   int m_texture_category = 0;
   int m_dem_category = 0;
   int m_z_scale = 1;
   float m_surface_alpha = 1;
   std::set<int> m_vector_shown;
+  landuse_color_table m_landuse_colors = default_landuse_colors();
+  int m_landuse_kind = 9;
   gl_panel_set m_panels;
   view3d_point m_mouse{0, 0};
   bool m_mouse_inside = false;

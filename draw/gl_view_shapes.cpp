@@ -31,13 +31,14 @@ void glview_impl::forget_shapes() {
 
 void glview_impl::collect_shapes() {
   std::vector<overlay_item> items;
+  // An item shows in the panes both its mask and its drawable's name.
   for (const glshape* s : m_shapes) {
-    if (!s->is_visible()) continue;
+    if (!s->is_visible() || s->pane_mask() == 0) continue;
     const size_t first = items.size();
     s->geometry(items);
-    // This view has pane 0: bit 0 of a mask.
+    for (auto i = items.begin() + std::ptrdiff_t(first); i != items.end(); ++i) i->pane_mask &= s->pane_mask();
     items.erase(std::remove_if(items.begin() + std::ptrdiff_t(first), items.end(),
-                               [](const overlay_item& i) { return (i.pane_mask & 1u) == 0; }),
+                               [](const overlay_item& i) { return i.pane_mask == 0; }),
                 items.end());
   }
   if (items == m_shape_geometry) return;

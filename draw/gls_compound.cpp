@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "draw/describe.h"
+#include "draw/gls_geometry.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/imaging/image_buffer.h"
 
@@ -70,7 +71,7 @@ bool gls_compound::add_icon(const latlonalt& position, const point2i& offset, co
                             const __gls_compound_icon_style& style) {
   const int w = image.empty() ? 0 : image.width();
   const int h = image.empty() ? 0 : image.height();
-  m_icons.push_back({position, offset, w, h, style});
+  m_icons.push_back({position, offset, w, h, style, draw::overlay_picture(image)});
   m_log.add("add_icon", draw::describe(position) + " " + point_text(offset) + " image=" + std::to_string(w) + "x" +
                             std::to_string(h) + " " + draw::describe(style));
   return true;
@@ -177,26 +178,56 @@ bool gls_compound::finish(view3d* view, bool redraw) {
 }
 
 void gls_compound::geometry(std::vector<draw::overlay_item>& out) const {
-  auto add = [&](const latlonalt_line_t& line, int32_t altitude_mode, const gls_color& colour, int32_t width,
-                 bool closed) {
-    if (line.size() < 2) return;
-    draw::overlay_item item;
-    item.positions.assign(line.begin(), line.end());
-    item.draped = altitude_mode != gls_altitude_absolute;
-    item.relative = altitude_mode == gls_altitude_relative;
-    item.closed = closed;
-    item.colour = {colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f, colour.alpha / 255.0f};
-    item.width = float(std::max(width, 1));
-    out.push_back(std::move(item));
-  };
+  using draw::overlay_colour;
   for (const auto& l : m_polylines)
-    if (l.style.visible) add(l.line, l.style.altitude_mode, l.style.line_color, l.style.line_width, l.style.closed != 0);
+    if (l.style.visible && draw::draws_line(l.style.line_kind, l.style.line_color))
+      draw::add_line(out, l.line, overlay_colour(l.style.line_color), float(l.style.line_width), l.style.closed != 0,
+                     l.style.altitude_mode);
   for (const auto& p : m_polygons) {
-    if (!p.style.visible) continue;
-    // Outlines only; without an outline the boundary takes the fill colour.
-    const gls_color& colour = p.style.outline || !p.style.fill ? p.style.line_color : p.style.fill_color;
-    add(p.outer, p.style.altitude_mode, colour, p.style.line_width, true);
-    for (const auto& hole : p.holes) add(hole, p.style.altitude_mode, colour, p.style.line_width, true);
+    if (!p.style.visible || p.outer.size() < 3) continue;
+    if (p.style.fill && draw::draws_fill(p.style.fill_kind, p.style.fill_color)) {
+      draw::overlay_item fill;
+      fill.kind = draw::overlay_item::fill;
+      fill.positions = p.outer;
+      fill.holes.assign(p.holes.begin(), p.holes.end());
+      draw::place_by_altitude_mode(fill, p.style.altitude_mode);
+      fill.colour = overlay_colour(p.style.fill_color);
+      out.push_back(std::move(fill));
+    }
+    if (p.style.outline && draw::draws_line(p.style.line_kind, p.style.line_color)) {
+      const auto colour = overlay_colour(p.style.line_color);
+      draw::add_line(out, p.outer, colour, float(p.style.line_width), true, p.style.altitude_mode);
+      for (const auto& hole : p.holes)
+        draw::add_line(out, hole, colour, float(p.style.line_width), true, p.style.altitude_mode);
+    }
+  }
+  for (const auto& i : m_icons) {
+    if (!i.style.visible || !i.picture) continue;
+    draw::overlay_item icon;
+    icon.kind = draw::overlay_item::icon;
+    icon.positions = {i.position};
+    draw::place_by_altitude_mode(icon, i.style.altitude_mode);
+    icon.colour = overlay_colour(i.style.icon_color);
+    icon.image = i.picture;
+    icon.scale_x = i.style.scale_x > 0 ? i.style.scale_x : 1.0f;
+    icon.scale_y = i.style.scale_y > 0 ? i.style.scale_y : 1.0f;
+    icon.offset_x = i.offset.x;
+    icon.offset_y = i.offset.y;
+    out.push_back(std::move(icon));
+  }
+  for (const auto& t : m_texts) {
+    if (!t.style.visible || t.text.empty() || t.style.text_color.alpha == 0) continue;
+    draw::overlay_item text;
+    text.kind = draw::overlay_item::text;
+    text.positions = {t.position};
+    draw::place_by_altitude_mode(text, t.style.altitude_mode);
+    text.colour = overlay_colour(t.style.text_color);
+    text.shadow = overlay_colour(t.style.shadow_color);
+    text.width = draw::text_pixels(t.style.size_code);
+    text.label = t.text;
+    text.offset_x = t.offset.x;
+    text.offset_y = t.offset.y;
+    out.push_back(std::move(text));
   }
 }
 

@@ -2,6 +2,7 @@
 // Kelo::gls_compound: one drawable holding many items (lines, polygons,
 // icons, texts), each filed under the identity its style record carries, so
 // items can be hidden, restyled, moved, removed and hit by identity.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ class KELODRAW_API gls_compound : public glshape {
     int image_width;
     int image_height;
     __gls_compound_icon_style style;
+    std::shared_ptr<const draw::overlay_image> picture;  // null for a picture that could not be read
   };
   struct text_item {
     latlonalt position;
@@ -76,7 +78,7 @@ class KELODRAW_API gls_compound : public glshape {
   void clear();
   // Hands the items to the view; the compound shows there until detached.
   bool finish(view3d* view, bool redraw = false);
-  // Its visible polylines and polygon outlines as lines.
+  // Its visible items: polylines, polygon fills and outlines, icons and texts.
   void geometry(std::vector<draw::overlay_item>& out) const override;
   // The identity of the first item hit, null when none.
   const void* hittest(const gls_hittest_info& info) const;

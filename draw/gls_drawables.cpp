@@ -1,6 +1,9 @@
 #include "draw/gls_drawables.h"
 
+#include <algorithm>
+
 #include "draw/describe.h"
+#include "draw/gls_geometry.h"
 
 namespace Kelo {
 namespace {
@@ -14,14 +17,33 @@ void for_key(Items& items, const void* key, Fn fn) {
 std::string view_arg(view3d* view) { return draw::arg(static_cast<const void*>(view)); }
 
 // A highlight marker: the drawable itself carries its arguments in the log.
+// Drawn as a square frame around the position.
 class highlight_point : public glshape {
  public:
   void start(view3d* view, const latlonalt& position, int32_t size, const color_4<unsigned char>& color,
              float width) {
+    m_position = position;
+    m_size = size;
+    m_frame = draw::overlay_colour(color);
     attach(view);
     m_log.add("create_highlight", view_arg(view) + " " + draw::describe(position) + " " + std::to_string(size) +
                                       " " + draw::describe(color) + " " + draw::arg(width));
   }
+  void geometry(std::vector<draw::overlay_item>& out) const override {
+    draw::overlay_item marker;
+    marker.kind = draw::overlay_item::points;
+    marker.positions = {m_position};
+    marker.marker = 0;
+    marker.colour = {0, 0, 0, 0};
+    marker.frame = m_frame;
+    marker.width = float(std::max(m_size, 4));
+    out.push_back(std::move(marker));
+  }
+
+ private:
+  latlonalt m_position{0, 0, 0};
+  int32_t m_size = 0;
+  std::array<float, 4> m_frame{0, 0, 0, 0};
 };
 
 }  // namespace
@@ -149,7 +171,10 @@ bool gls_polyline::set_line(view3d* view, const latlon_line_t& line) {
   return true;
 }
 
-void gls_polyline::set_width(float width) { m_log.add("set_width", draw::arg(width)); }
+void gls_polyline::set_width(float width) {
+  m_width = width;
+  m_log.add("set_width", draw::arg(width));
+}
 
 void gls_polyline::set_simplify(bool simplify) { m_log.add("set_simplify", std::to_string(int(simplify))); }
 
@@ -160,6 +185,8 @@ void gls_polyline::set_close(bool closed) {
 
 void gls_polyline::set_linestyle(const shape_line_style& style) {
   m_style = style;
+  m_colour = draw::overlay_colour(style.color);
+  m_width = float(std::max(style.code2, 1));
   m_log.add("set_linestyle", std::to_string(style.code1) + " " + std::to_string(style.code2) + " " +
                                  draw::describe(style.color));
 }
@@ -180,9 +207,15 @@ bool gls_polygon::set_points(const latlon_line_t& ring) {
   return true;
 }
 
-void gls_polygon::set_width(float width) { m_log.add("set_width", draw::arg(width)); }
+void gls_polygon::set_width(float width) {
+  m_width = width;
+  m_log.add("set_width", draw::arg(width));
+}
 
-void gls_polygon::set_fillstyle(const shape_fill_style& style) { m_log.add("set_fillstyle", draw::describe(style)); }
+void gls_polygon::set_fillstyle(const shape_fill_style& style) {
+  m_fill = style;
+  m_log.add("set_fillstyle", draw::describe(style));
+}
 
 bool gls_icon::create(const latlonalt& position, const point2i& offset) {
   m_log.add("create", draw::describe(position) + " " + std::to_string(offset.x) + "," + std::to_string(offset.y));

@@ -25,6 +25,8 @@ class KELODRAW_API gls_compound_points : public glshape {
   bool set_item_visible(const void* key, bool visible);
   bool finish(view3d* view);
   const std::vector<point_item>& get_points() const { return m_points; }
+  // Visible points sharing a style as one item (draw/gls_drawables_geometry.cpp).
+  void geometry(std::vector<draw::overlay_item>& out) const override;
 
  private:
   std::vector<point_item> m_points;
@@ -52,6 +54,7 @@ class KELODRAW_API gls_polylines3d : public glshape {
   bool finish(view3d* view);
   const std::vector<polyline_item>& get_polylines() const { return m_lines; }
   const std::vector<polygon_item>& get_polygons() const { return m_polygons; }
+  void geometry(std::vector<draw::overlay_item>& out) const override;
 
  private:
   std::vector<polyline_item> m_lines;
@@ -70,6 +73,8 @@ class KELODRAW_API gls_point3d : public glshape {
   void add_point(const latlonalt& position, const color_4<unsigned char>& color);
   bool finish(view3d* view);
   const std::vector<point_item>& get_points() const { return m_points; }
+  // Dots grouped by colour.
+  void geometry(std::vector<draw::overlay_item>& out) const override;
 
  private:
   std::vector<point_item> m_points;
@@ -95,9 +100,14 @@ class KELODRAW_API gls_polyline : public glshape {
   bool is_extruded() const { return m_extrude; }
   // Appends one point to the line shown in the view.
   bool add(view3d* view, const latlon& point);
+  float width() const { return m_width; }
+  // Draped on the ground in the colour set last (set_color or the line
+  // style's).
+  void geometry(std::vector<draw::overlay_item>& out) const override;
 
  private:
   latlon_line_t m_line;
+  float m_width = 1;
   bool m_closed = false;
   shape_line_style m_style{0, 1, {0, 0, 0, 255}};
   bool m_extrude = false;
@@ -111,9 +121,13 @@ class KELODRAW_API gls_polygon : public glshape {
   void set_width(float width);
   void set_fillstyle(const shape_fill_style& style);
   const latlon_line_t& points() const { return m_ring; }
+  // The fill in its style, the outline in the colour and width set.
+  void geometry(std::vector<draw::overlay_item>& out) const override;
 
  private:
   latlon_line_t m_ring;
+  shape_fill_style m_fill{0, 0, {0, 0, 0, 0}};
+  float m_width = 1;
 };
 
 // One icon at a position.
@@ -144,6 +158,7 @@ class KELODRAW_API gls_point : public gls_colored_marker_base {
   void clear();
   bool has_point() const { return m_has_point; }
   glsRenderOrder render_order() const { return m_order; }
+  void geometry(std::vector<draw::overlay_item>& out) const override;
 
   // A marker drawn around a position until the returned shape is released
   // or detached.

@@ -54,6 +54,7 @@ class KELODRAW_API gls_points : public gls_colored_marker_base {
   void clear();
   const std::vector<latlon>& points() const { return m_points; }
   glsRenderOrder render_order() const { return m_order; }
+  void geometry(std::vector<draw::overlay_item>& out) const override;
 
  private:
   std::vector<latlon> m_points;

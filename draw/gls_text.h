@@ -23,6 +23,8 @@ class KELODRAW_API gls_text : public glshape {
   const std::u16string& font_face() const { return m_face; }
   int32_t font_size() const { return m_size; }
   bool font_bold() const { return m_bold; }
+  // The text facing the eye, its size in points at 96 dots per inch.
+  void geometry(std::vector<draw::overlay_item>& out) const override;
 
  private:
   std::u16string m_text;

@@ -42,6 +42,7 @@ void glshape::detach() {
 }
 
 void glshape::set_color(float red, float green, float blue, float alpha) {
+  m_colour = {red, green, blue, alpha};
   m_log.add("set_color", draw::arg(red) + " " + draw::arg(green) + " " + draw::arg(blue) + " " + draw::arg(alpha));
 }
 
@@ -52,6 +53,7 @@ void glshape::set_level(int32_t level, uint32_t pane_mask) {
 void glshape::set_pane_mask(uint32_t pane_mask) {
   m_paneMask = pane_mask;
   m_log.add("set_pane_mask", std::to_string(pane_mask));
+  if (auto* r = registry_of(m_view)) r->shape_changed(this);
 }
 
 void glshape::set_floating_ratio(double ratio) {

@@ -2,6 +2,7 @@
 // Kelo::glshape: the common base of the drawables of the 3-D view. A
 // drawable is counted through Kelo::intrusive_ptr and logs every call made on
 // it (draw/call_log.h).
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,8 @@ class KELODRAW_API glshape : public reference_counter_impl<glshape> {
   void detach();
   bool is_attached() const { return m_view != nullptr; }
   void set_color(float red, float green, float blue, float alpha);
+  // The colour set last (opaque black until set).
+  const std::array<float, 4>& shape_color() const { return m_colour; }
   // Draw level and the mask of panes it shows in.
   void set_level(int32_t level, uint32_t pane_mask);
   // The panes the drawable shows in, one bit per pane id.
@@ -49,6 +52,7 @@ class KELODRAW_API glshape : public reference_counter_impl<glshape> {
   view3d* view() const { return m_view; }
 
   draw::call_log m_log;
+  std::array<float, 4> m_colour{0, 0, 0, 1};
 
  private:
   view3d* m_view = nullptr;  // not owned

@@ -271,3 +271,101 @@ TEST(ViewTools, RecordingViewAnswersTheMapTools) {
 }
 
 }  // namespace
+
+namespace {
+
+using Kelo::draw::overlay_item;
+
+std::vector<overlay_item> geometry_of(const Kelo::glshape& s) {
+  std::vector<overlay_item> out;
+  s.geometry(out);
+  return out;
+}
+
+// What the map tools' drawables hand a GL view to draw.
+TEST(ViewTools, ToolDrawablesHandTheirGeometry) {
+  recording_glview view;
+  const Kelo::latlon a{0.1, 0.2}, b{0.1, 0.3}, c{0.2, 0.3};
+
+  auto point = Kelo::gls_point::create(Kelo::gls_render_order_2);
+  EXPECT_TRUE(geometry_of(*point).empty());  // no point yet
+  point->set_marker_type(9, 24);
+  point->set_color({1, 0, 0, 1}, {0, 0, 0, 0});
+  point->set_point(&view, a);
+  auto g = geometry_of(*point);
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].kind, overlay_item::points);
+  EXPECT_EQ(g[0].marker, 9);
+  EXPECT_EQ(g[0].width, 24.0f);
+  EXPECT_EQ(g[0].colour, (std::array<float, 4>{1, 0, 0, 1}));
+  point->clear();
+  EXPECT_TRUE(geometry_of(*point).empty());
+
+  auto points = Kelo::gls_points::create(Kelo::gls_render_order_2);
+  points->set_style({6, 10, {0, 255, 0, 255}, {0, 0, 0, 255}});
+  points->set_points(&view, std::vector<Kelo::latlon>{a, b, c});
+  g = geometry_of(*points);
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].positions.size(), 3u);
+  EXPECT_EQ(g[0].marker, 6);
+  EXPECT_EQ(g[0].frame[3], 1.0f);
+
+  // A line takes the colour set last: the style's, then a highlight colour.
+  Kelo::gls_polyline line;
+  line.set_linestyle({0, 3, {0, 0, 255, 255}});
+  line.set_line(&view, {a, b});
+  line.add(&view, c);
+  line.set_close(true);
+  g = geometry_of(line);
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_TRUE(g[0].closed && g[0].draped);
+  EXPECT_EQ(g[0].positions.size(), 3u);
+  EXPECT_EQ(g[0].width, 3.0f);
+  EXPECT_EQ(g[0].colour, (std::array<float, 4>{0, 0, 1, 1}));
+  line.set_color(1, 1, 0, 1);
+  line.set_width(5);
+  EXPECT_EQ(geometry_of(line)[0].colour, (std::array<float, 4>{1, 1, 0, 1}));
+  EXPECT_EQ(geometry_of(line)[0].width, 5.0f);
+  line.set_linestyle({5, 1, {0, 0, 255, 255}});  // the null pen
+  EXPECT_TRUE(geometry_of(line).empty());
+
+  // A highlight polygon: hollow brush, outline in the colour set.
+  Kelo::gls_polygon polygon;
+  polygon.set_points({a, b, c});
+  polygon.set_color(1, 0, 1, 1);
+  polygon.set_fillstyle({1, 0, {0, 0, 0, 0}});
+  g = geometry_of(polygon);
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].kind, overlay_item::line);
+  polygon.set_fillstyle({0, 0, {9, 9, 9, 255}});
+  g = geometry_of(polygon);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[0].kind, overlay_item::fill);
+
+  auto text = Kelo::gls_text::create(Kelo::gls_render_order_2);
+  text->set_font(u"Sans", 12, true);
+  text->set_text_color({255, 255, 255, 255});
+  text->set_text(&view, Kelo::latlonalt(0.1, 0.2, 10), u"12.5 m", {4, 2});
+  g = geometry_of(*text);
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].kind, overlay_item::text);
+  EXPECT_EQ(g[0].label, u"12.5 m");
+  EXPECT_EQ(g[0].width, 16.0f);  // 12 points at 96 dots per inch
+  EXPECT_TRUE(g[0].bold);
+  EXPECT_EQ(g[0].offset_x, 4);
+
+  // A model: the twelve edges of its placed bounds.
+  auto parts = Kelo::gls_parts::create(u"house", {{-5, -5, 0}, {5, 5, 8}}, Kelo::gls_render_order_0);
+  EXPECT_TRUE(geometry_of(*parts).empty());  // not placed
+  Kelo::gls_parts_place place;
+  place.position = Kelo::latlonalt(0.6, 2.4, 30);
+  place.scale = 2;
+  ASSERT_TRUE(parts->set_place(&view, place));
+  g = geometry_of(*parts);
+  ASSERT_EQ(g.size(), 6u);
+  EXPECT_FALSE(g[0].draped);
+  EXPECT_NEAR(g[0].positions[0].alt, 30, 0.01);
+  EXPECT_NEAR(g[1].positions[0].alt, 30 + 16, 0.01);
+}
+
+}  // namespace

@@ -81,6 +81,26 @@ PangoFontDescription* font_description(const LOGFONTW& font) {
   return desc;
 }
 
+// The natural average character width of the font, in pixels.
+int natural_char_width(const LOGFONTW& font) {
+  PangoContext* context = pango_cairo_create_context(measuring_context());
+  PangoFontDescription* desc = font_description(font);
+  PangoFontMetrics* m = pango_context_get_metrics(context, desc, nullptr);
+  const int w = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
+  pango_font_metrics_unref(m);
+  pango_font_description_free(desc);
+  g_object_unref(context);
+  return w;
+}
+
+// A font with an average character width (lfWidth) is squeezed or widened
+// horizontally by this factor against its natural width.
+double width_factor(const LOGFONTW& font) {
+  if (font.lfWidth <= 0) return 1.0;
+  return double(font.lfWidth) / natural_char_width(font);
+}
+int scaled(int width, double factor) { return factor == 1.0 ? width : int(std::lround(width * factor)); }
+
 // A layout of the text in the font; `mark` underlines one character.
 PangoLayout* make_layout(cairo_t* cr, const std::u16string& text, const LOGFONTW& font, int mark = -1) {
   PangoLayout* layout = pango_cairo_create_layout(cr ? cr : measuring_context());
@@ -120,7 +140,8 @@ void fill_box(canvas& c, const RECT& d, COLORREF colour, const RECT* box) {
 }
 
 // Shows a layout at a device point, clipped to the canvas clip and `box`.
-void show_layout(canvas& c, PangoLayout* layout, double x, double y, const RECT* box, double angle_deg = 0) {
+void show_layout(canvas& c, PangoLayout* layout, double x, double y, const RECT* box, double angle_deg = 0,
+                 double x_scale = 1.0) {
   canvas_target& t = ops::tg(c);
   if (!t.cr) return;
   ops::begin(c);
@@ -135,6 +156,11 @@ void show_layout(canvas& c, PangoLayout* layout, double x, double y, const RECT*
   set_colour(cr, c.GetTextColor());
   cairo_move_to(cr, x, y);
   if (angle_deg != 0) cairo_rotate(cr, -angle_deg * M_PI / 180.0);
+  if (x_scale != 1.0) {
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, x_scale, 1.0);
+    cairo_move_to(cr, 0, 0);
+  }
   pango_cairo_update_layout(cr, layout);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
@@ -187,7 +213,9 @@ int canvas::DrawText(const std::u16string& input, RECT* rp, UINT format) {
   }
   PangoRectangle logical;
   pango_layout_get_pixel_extents(layout, nullptr, &logical);
-  int tw = logical.width, th = logical.height;
+  // A squeezed font: single-line text only (wrapped text keeps its natural width).
+  const double sx = wrap ? 1.0 : width_factor(k.font);
+  int tw = scaled(logical.width, sx), th = logical.height;
   if (text.empty()) {
     TEXTMETRICW tm;
     GetTextMetrics(&tm);
@@ -231,7 +259,7 @@ int canvas::DrawText(const std::u16string& input, RECT* rp, UINT format) {
     const int lx = boxed ? x + logical.x : x;
     fill_box(*this, {lx, y, lx + logical.width, y + th}, k.bk, box);
   }
-  if (!text.empty()) show_layout(*this, layout, boxed ? x : x - logical.x, y, box);
+  if (!text.empty()) show_layout(*this, layout, boxed ? x : x - scaled(logical.x, sx), y, box, 0, boxed ? 1.0 : sx);
   g_object_unref(layout);
   if (single && (format & (DT_VCENTER | DT_BOTTOM))) return y + th - d.top;
   return th;
@@ -249,6 +277,9 @@ bool canvas::ExtTextOut(int x, int y, UINT options, const RECT* r, const std::u1
   pango_layout_set_single_paragraph_mode(layout, TRUE);
   PangoRectangle logical;
   pango_layout_get_pixel_extents(layout, nullptr, &logical);
+  const double sx = width_factor(k.font);
+  logical.x = scaled(logical.x, sx);
+  logical.width = scaled(logical.width, sx);
   const POINT d = ops::to_device(*this, x, y);
   int px = d.x, py = d.y;
   const UINT ha = k.text_align & 6, va = k.text_align & 24;
@@ -260,7 +291,7 @@ bool canvas::ExtTextOut(int x, int y, UINT options, const RECT* r, const std::u1
   const double angle = k.font.lfEscapement / 10.0;
   if (angle == 0) {
     if (k.bk_mode == OPAQUE) fill_box(*this, {px, py, px + logical.width, py + logical.height}, k.bk, clip);
-    show_layout(*this, layout, px - logical.x, py, clip);
+    show_layout(*this, layout, px - logical.x, py, clip, 0, sx);
   } else {
     // Rotated about the reference point.
     const double rad = angle * M_PI / 180.0;
@@ -281,7 +312,7 @@ SIZE canvas::GetTextExtent(const std::u16string& text) const {
   g_object_unref(layout);
   TEXTMETRICW tm;
   GetTextMetrics(&tm);
-  return {logical.width, std::max(logical.height, tm.tmHeight)};
+  return {scaled(logical.width, width_factor(k.font)), std::max(logical.height, tm.tmHeight)};
 }
 
 bool canvas::GetTextMetrics(TEXTMETRICW* out) const {
@@ -301,7 +332,8 @@ bool canvas::GetTextMetrics(TEXTMETRICW* out) const {
   const int em = std::max(1, std::abs(k.font.lfHeight != 0 ? k.font.lfHeight : 12));
   out->tmInternalLeading = std::max(0, out->tmHeight - em);
   out->tmExternalLeading = 0;
-  out->tmAveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
+  out->tmAveCharWidth = k.font.lfWidth > 0 ? k.font.lfWidth
+                                           : std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
   out->tmMaxCharWidth = std::max(out->tmAveCharWidth, PANGO_PIXELS(pango_font_metrics_get_approximate_digit_width(m)) * 2);
   out->tmWeight = k.font.lfWeight ? k.font.lfWeight : 400;
   pango_font_metrics_unref(m);

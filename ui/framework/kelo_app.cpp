@@ -365,7 +365,12 @@ std::int32_t CKeloApp::next_msg_count(std::int32_t count) {
   return next == 0 ? 1 : next;
 }
 
-bool CKeloApp::OnIdle(long) { return wxApp::ProcessIdle(); }
+bool CKeloApp::OnIdle(long) {
+  // Queued events (posted calls, socket notifications) run in the toolkit's
+  // own idle handler, which this loop does not go through.
+  ProcessPendingEvents();
+  return wxApp::ProcessIdle();
+}
 
 bool CKeloApp::PumpMessage() {
   if (m_quit) return false;

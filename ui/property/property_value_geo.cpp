@@ -19,9 +19,6 @@ const char16_t* format_number(double v, CKeloString& buffer) {
   return buffer.GetString();
 }
 
-// The one number of an angle text; the value is kept on refusal.
-bool parse_angle(const char16_t* text, double& value) { return text && parse_number(text, value); }
-
 // Milliseconds of arc as an unsigned 32-bit count. Angles beyond its range
 // wrap as the 64-bit conversion cut to 32 bits does; what is not a number
 // below 2^63 gives 0.
@@ -48,21 +45,21 @@ CKeloString FormatDegreesMinutesSeconds(const char16_t* prefix, double degrees, 
 
 // ---- angles -------------------------------------------------------------------
 
-const char16_t* CKeloPropertyAngle::GetTextRaw(std::uint32_t, std::int64_t, CKeloString& buffer) const {
-  return m_value.value == kNoValue ? u"" : format_number(m_value.value, buffer);
+template <class Angle>
+const char16_t* CKeloPropertyAngleValue<Angle>::GetTextRaw(std::uint32_t, std::int64_t, CKeloString& buffer) const {
+  return this->m_value.value == kNoValue ? u"" : format_number(this->m_value.value, buffer);
 }
-bool CKeloPropertyAngle::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  return parse_angle(text, m_value.value);
+template <class Angle>
+bool CKeloPropertyAngleValue<Angle>::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
+  return text && parse_number(text, this->m_value.value);
 }
-void CKeloPropertyAngle::Canonicalize() { canonicalize_number(m_value.value); }
+template <class Angle>
+void CKeloPropertyAngleValue<Angle>::Canonicalize() {
+  canonicalize_number(this->m_value.value);
+}
 
-const char16_t* CKeloPropertyDegree::GetTextRaw(std::uint32_t, std::int64_t, CKeloString& buffer) const {
-  return m_value.value == kNoValue ? u"" : format_number(m_value.value, buffer);
-}
-bool CKeloPropertyDegree::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  return parse_angle(text, m_value.value);
-}
-void CKeloPropertyDegree::Canonicalize() { canonicalize_number(m_value.value); }
+template class CKeloPropertyAngleValue<angle_2<double>>;
+template class CKeloPropertyAngleValue<degree_2<double>>;
 
 const char16_t* CKeloPropertyLatLonAngle::GetTextRaw(std::uint32_t, std::int64_t, CKeloString& buffer) const {
   return format_number(m_value.value, buffer);
@@ -72,24 +69,13 @@ const char16_t* CKeloPropertyLatLonAngle::GetText(std::uint32_t, std::int64_t, C
   buffer = FormatDegreesMinutesSeconds(degrees < 0 ? u"-" : u"", degrees, false);
   return buffer.GetString();
 }
-bool CKeloPropertyLatLonAngle::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  return parse_angle(text, m_value.value);
-}
-void CKeloPropertyLatLonAngle::Canonicalize() { canonicalize_number(m_value.value); }
 
-const char16_t* CKeloPropertyLatLonDegree::GetTextRaw(std::uint32_t, std::int64_t, CKeloString& buffer) const {
-  return m_value.value == kNoValue ? u"" : format_number(m_value.value, buffer);
-}
 const char16_t* CKeloPropertyLatLonDegree::GetText(std::uint32_t, std::int64_t, CKeloString& buffer) const {
   const double degrees = m_value.value;
   if (degrees == kNoValue) return u"";
   buffer = FormatDegreesMinutesSeconds(degrees < 0 ? u"-" : u"", degrees, true);
   return buffer.GetString();
 }
-bool CKeloPropertyLatLonDegree::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  return parse_angle(text, m_value.value);
-}
-void CKeloPropertyLatLonDegree::Canonicalize() { canonicalize_number(m_value.value); }
 
 // ---- positions ----------------------------------------------------------------
 
@@ -98,13 +84,8 @@ const char16_t* CKeloPropertyLatLon::GetTextRaw(std::uint32_t, std::int64_t, CKe
   return buffer.GetString();
 }
 bool CKeloPropertyLatLon::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  double v[2];
-  if (!property_scan::scan_doubles(text, v, 2)) {
-    m_value = latlon();
-    return false;
-  }
-  m_value = latlon(v[0], v[1]);
-  return true;
+  return property_scan::set_from_doubles<2>(text, m_value, latlon(),
+                                            [](const double* v) { return latlon(v[0], v[1]); });
 }
 void CKeloPropertyLatLon::Canonicalize() { m_value.canonicalize(); }
 
@@ -113,13 +94,8 @@ const char16_t* CKeloPropertyLatLonAlt::GetTextRaw(std::uint32_t, std::int64_t, 
   return buffer.GetString();
 }
 bool CKeloPropertyLatLonAlt::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  double v[3];
-  if (!property_scan::scan_doubles(text, v, 3)) {
-    m_value = latlonalt();
-    return false;
-  }
-  m_value = latlonalt(v[0], v[1], v[2]);
-  return true;
+  return property_scan::set_from_doubles<3>(text, m_value, latlonalt(),
+                                            [](const double* v) { return latlonalt(v[0], v[1], v[2]); });
 }
 void CKeloPropertyLatLonAlt::Canonicalize() { m_value.canonicalize(); }
 
@@ -143,13 +119,9 @@ const char16_t* CKeloPropertyLatLonRange::GetText(std::uint32_t flags, std::int6
 }
 
 bool CKeloPropertyLatLonRange::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  double v[4];
-  if (!property_scan::scan_doubles(text, v, 4)) {
-    m_value.clear();
-    return false;
-  }
-  m_value = latlon_range(v[0], v[1], v[2], v[3]);
-  return true;
+  // A refused text clears the box: all four bounds 0.
+  return property_scan::set_from_doubles<4>(text, m_value, latlon_range(),
+                                            [](const double* v) { return latlon_range(v[0], v[1], v[2], v[3]); });
 }
 
 void CKeloPropertyLatLonRange::Canonicalize() { m_value.canonicalize(); }

@@ -14,43 +14,37 @@ namespace Kelo {
 // without milliseconds the seconds are cut to the whole second.
 KELOVIEW_API CKeloString FormatDegreesMinutesSeconds(const char16_t* prefix, double degrees, bool milliseconds);
 
-// Radians; the largest double stands for no value and shows empty.
-class KELOVIEW_API CKeloPropertyAngle : public CKeloPropertyValueT<angle_2<double>> {
+// One angle, radians or degrees by its type, at 15 significant digits; the
+// largest double stands for no value and shows empty. A refused text
+// leaves the value.
+template <class Angle>
+class KELOVIEW_API CKeloPropertyAngleValue : public CKeloPropertyValueT<Angle> {
  public:
-  CKeloPropertyAngle(const angle_2<double>& v = {}) : CKeloPropertyValueT(v) {}  // NOLINT
+  CKeloPropertyAngleValue(const Angle& v = {}) : CKeloPropertyValueT<Angle>(v) {}  // NOLINT
   const char16_t* GetTextRaw(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
-  // One number; a refused text leaves the value.
+  // One number.
   bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
   void Canonicalize() override;
 };
+extern template class KELOVIEW_API CKeloPropertyAngleValue<angle_2<double>>;
+extern template class KELOVIEW_API CKeloPropertyAngleValue<degree_2<double>>;
 
-// Degrees; otherwise as the angle.
-class KELOVIEW_API CKeloPropertyDegree : public CKeloPropertyValueT<degree_2<double>> {
- public:
-  CKeloPropertyDegree(const degree_2<double>& v = {}) : CKeloPropertyValueT(v) {}  // NOLINT
-  const char16_t* GetTextRaw(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
-  bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
-  void Canonicalize() override;
-};
+using CKeloPropertyAngle = CKeloPropertyAngleValue<angle_2<double>>;
+using CKeloPropertyDegree = CKeloPropertyAngleValue<degree_2<double>>;
 
-// Radians shown as whole seconds of arc.
-class KELOVIEW_API CKeloPropertyLatLonAngle : public CKeloPropertyValueT<angle_2<double>> {
+// Radians shown as whole seconds of arc; the raw text shows every value.
+class KELOVIEW_API CKeloPropertyLatLonAngle : public CKeloPropertyAngle {
  public:
-  CKeloPropertyLatLonAngle(const angle_2<double>& v = {}) : CKeloPropertyValueT(v) {}  // NOLINT
+  CKeloPropertyLatLonAngle(const angle_2<double>& v = {}) : CKeloPropertyAngle(v) {}  // NOLINT
   const char16_t* GetTextRaw(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
   const char16_t* GetText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
-  bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
-  void Canonicalize() override;
 };
 
-// Degrees shown with milliseconds of arc; the largest double shows empty.
-class KELOVIEW_API CKeloPropertyLatLonDegree : public CKeloPropertyValueT<degree_2<double>> {
+// Degrees shown with milliseconds of arc.
+class KELOVIEW_API CKeloPropertyLatLonDegree : public CKeloPropertyDegree {
  public:
-  CKeloPropertyLatLonDegree(const degree_2<double>& v = {}) : CKeloPropertyValueT(v) {}  // NOLINT
-  const char16_t* GetTextRaw(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
+  CKeloPropertyLatLonDegree(const degree_2<double>& v = {}) : CKeloPropertyDegree(v) {}  // NOLINT
   const char16_t* GetText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
-  bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
-  void Canonicalize() override;
 };
 
 // The multi-field kinds zero every component when a text is refused.

@@ -13,45 +13,32 @@
 
 namespace Kelo {
 
-class KELOVIEW_API CKeloPropertyLatLonLine : public CKeloPropertyValueT<latlon_line_t> {
+// A line of points, each written as its numbers; the three kinds differ
+// only in the numbers of a point.
+template <class Line>
+class KELOVIEW_API CKeloPropertyCoordLine : public CKeloPropertyValueT<Line> {
  public:
-  CKeloPropertyLatLonLine(const latlon_line_t& v = latlon_line_t()) : CKeloPropertyValueT(v) {}  // NOLINT
+  CKeloPropertyCoordLine(const Line& v = Line()) : CKeloPropertyValueT<Line>(v) {}  // NOLINT
   // A summary, empty for no points.
   const char16_t* GetDisplayText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer,
                                  const EllipsisInfo* ellipsis) const override;
   void Canonicalize() override;
   bool Save(const dom::document& doc, const dom::node& element, const dom::attribute_map& attributes,
             const char16_t* name, std::uint32_t flags, std::int64_t extra) const override;
-  // Each "coord" holds exactly two numbers; a point that does not, or too
-  // few points, empty the line and answer false.
+  // A "coord" whose numbers make no point, or too few points, empty the
+  // line and answer false.
   bool Load(const dom::node& element, const dom::attribute_map& attributes, const char16_t* name,
             std::uint32_t flags, std::int64_t extra) override;
 };
+extern template class KELOVIEW_API CKeloPropertyCoordLine<latlon_line_t>;
+extern template class KELOVIEW_API CKeloPropertyCoordLine<latlonalt_line_t>;
+extern template class KELOVIEW_API CKeloPropertyCoordLine<std::vector<gls_latlon_alt>>;
 
-class KELOVIEW_API CKeloPropertyLatLonAltLine : public CKeloPropertyValueT<latlonalt_line_t> {
- public:
-  CKeloPropertyLatLonAltLine(const latlonalt_line_t& v = latlonalt_line_t()) : CKeloPropertyValueT(v) {}  // NOLINT
-  const char16_t* GetDisplayText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer,
-                                 const EllipsisInfo* ellipsis) const override;
-  void Canonicalize() override;
-  bool Save(const dom::document& doc, const dom::node& element, const dom::attribute_map& attributes,
-            const char16_t* name, std::uint32_t flags, std::int64_t extra) const override;
-  // Two or three numbers per point; a missing altitude is 0.
-  bool Load(const dom::node& element, const dom::attribute_map& attributes, const char16_t* name,
-            std::uint32_t flags, std::int64_t extra) override;
-};
-
-class KELOVIEW_API CKeloPropertyGlsLatLonAltLine : public CKeloPropertyValueT<std::vector<gls_latlon_alt>> {
- public:
-  CKeloPropertyGlsLatLonAltLine(const std::vector<gls_latlon_alt>& v = {}) : CKeloPropertyValueT(v) {}  // NOLINT
-  const char16_t* GetDisplayText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer,
-                                 const EllipsisInfo* ellipsis) const override;
-  void Canonicalize() override;
-  bool Save(const dom::document& doc, const dom::node& element, const dom::attribute_map& attributes,
-            const char16_t* name, std::uint32_t flags, std::int64_t extra) const override;
-  // Exactly four numbers per point.
-  bool Load(const dom::node& element, const dom::attribute_map& attributes, const char16_t* name,
-            std::uint32_t flags, std::int64_t extra) override;
-};
+// Latitude and longitude; a point reads back from exactly two numbers.
+using CKeloPropertyLatLonLine = CKeloPropertyCoordLine<latlon_line_t>;
+// With altitude; two or three numbers a point, a missing altitude is 0.
+using CKeloPropertyLatLonAltLine = CKeloPropertyCoordLine<latlonalt_line_t>;
+// Latitude, longitude and the point's two values; exactly four numbers.
+using CKeloPropertyGlsLatLonAltLine = CKeloPropertyCoordLine<std::vector<gls_latlon_alt>>;
 
 }  // namespace Kelo

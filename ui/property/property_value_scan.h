@@ -24,4 +24,17 @@ bool read_float(const char*& text, float& out);
 // n doubles in a row; false when one of them is missing.
 bool scan_doubles(const char16_t* text, double* out, int n);
 
+// The value made of N doubles of the text (make takes them), or the reset
+// value when one is missing; whether the text held them.
+template <int N, class V, class Make>
+bool set_from_doubles(const char16_t* text, V& value, const V& reset, Make make) {
+  double v[N];
+  if (!scan_doubles(text, v, N)) {
+    value = reset;
+    return false;
+  }
+  value = make(v);
+  return true;
+}
+
 }  // namespace Kelo::property_scan

@@ -54,6 +54,28 @@ CKeloString attribute_text(const dom::node& element, const char16_t* name) {
   return text;
 }
 
+// The numbers of a row text: floats as parse_number reads them, and the
+// texts the encoder writes for values that are not finite, which a float
+// number parse refuses. False for anything else or no number at all.
+bool read_row_numbers(const char* text, std::vector<float>& numbers) {
+  numbers.clear();
+  std::string token;
+  for (const char* p = skip_white(text); *p; p = skip_white(p)) {
+    const char* end = skip_non_white(p);
+    token.assign(p, end);
+    float v;
+    if (token == "nan" || token == "-nan")
+      v = std::copysign(std::numeric_limits<float>::quiet_NaN(), token[0] == '-' ? -1.0f : 1.0f);
+    else if (token == "inf" || token == "-inf")
+      v = std::copysign(std::numeric_limits<float>::infinity(), token[0] == '-' ? -1.0f : 1.0f);
+    else if (!parse_number(token.c_str(), v))
+      return false;
+    numbers.push_back(v);
+    p = end;
+  }
+  return !numbers.empty();
+}
+
 }  // namespace
 
 // ---- run-length rows ----------------------------------------------------------
@@ -91,8 +113,7 @@ void EncodeFloatRow(const float* v, std::size_t n, std::string& out) {
 
 bool DecodeFloatRow(const char* text, float* row, std::uint32_t columns, std::vector<float>& numbers) {
   if (!text || !*skip_white(text)) return true;
-  numbers.clear();
-  if (parse_numbers(text, numbers, std::numeric_limits<std::size_t>::max()) == 0) return false;
+  if (!read_row_numbers(text, numbers)) return false;
   const std::size_t size = numbers.size();
   std::size_t column = 0;
   for (std::size_t i = 0; i < size;) {

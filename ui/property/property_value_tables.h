@@ -15,7 +15,8 @@ namespace Kelo {
 
 // The run-length text of one table row, appended to out: "-c v1 .. vc"
 // copies c values, "c v" repeats v c times (c >= 3); a trailing run of
-// zeros is left out. Values at 6 significant digits.
+// zeros is left out. Values at 6 significant digits; values that are not
+// finite as "nan", "-nan", "inf" and "-inf".
 KELOVIEW_API void EncodeFloatRow(const float* values, std::size_t n, std::string& out);
 // Decodes a row text into the columns of row (which the caller zeroed);
 // false for a text that is not the form or holds more than columns values.

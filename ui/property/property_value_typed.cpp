@@ -13,13 +13,8 @@ const char16_t* CKeloPropertyPoint2d::GetTextRaw(std::uint32_t, std::int64_t, CK
 }
 
 bool CKeloPropertyPoint2d::SetTextRaw(std::uint32_t, std::int64_t, const char16_t* text) {
-  double v[2];
-  if (!property_scan::scan_doubles(text, v, 2)) {
-    m_value = {0.0, 0.0};
-    return false;
-  }
-  m_value = {v[0], v[1]};
-  return true;
+  return property_scan::set_from_doubles<2>(text, m_value, point_2<double>{0.0, 0.0},
+                                            [](const double* v) { return point_2<double>{v[0], v[1]}; });
 }
 
 void CKeloPropertyPoint2d::Canonicalize() {

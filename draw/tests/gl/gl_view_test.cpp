@@ -11,6 +11,8 @@
 #include "draw/gl_view.h"
 #include "draw/gl_view_impl.h"
 #include "draw/glshape.h"
+#include "draw/gls_compound.h"
+#include "kernel/imaging/image_buffer.h"
 #include "draw/tests/dem_tiles.h"
 #include "draw/tests/gl/reference_image.h"
 #include "kernel/data/dataset_manager.h"
@@ -437,6 +439,228 @@ TEST_F(GlView, AttachedDrawableIsDrawnWhileVisibleInItsPanesUntilDetached) {
   shape->show_in(on.view.get());
   on.view = glview_ptr();
   EXPECT_FALSE(shape->is_attached());
+}
+
+}  // namespace
+
+namespace {
+
+// Fills, icons and texts of a compound drawn on the cone; a drawable's own
+// pane mask keeps it out of the panes it does not name.
+TEST_F(GlView, CompoundFillsIconsAndTextsAreDrawnInTheirPanes) {
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, data.shape.centre, 0, 60 * deg, 0, 40000);
+  const latlon c = data.shape.centre;
+  const double d = 0.05 * deg;
+  intrusive_ptr<gls_compound> shape(new gls_compound);
+  shape->create(gls_render_order_0);
+  int key = 0;
+  __gls_compound_fill_style fill{};
+  fill.fill_color = {0, 255, 0, 255};
+  fill.line_color = {0, 0, 255, 255};
+  fill.line_width = 2;
+  fill.key = &key;
+  fill.visible = fill.fill = fill.outline = 1;
+  // A square west of the apex with a square hole.
+  const latlon w(c.lat, c.lon - 2.5 * d);
+  auto square = [](const latlon& at, double half) {
+    return latlon_line_t{latlon(at.lat - half, at.lon - half), latlon(at.lat - half, at.lon + half),
+                         latlon(at.lat + half, at.lon + half), latlon(at.lat + half, at.lon - half)};
+  };
+  shape->add_polygon(square(w, d), {square(w, d / 3)}, fill);
+  // An 8 x 8 magenta icon east of the apex, its bottom-left corner on the position.
+  image_buffer icon_image;
+  ASSERT_TRUE(icon_image.create24({8, 8}));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      unsigned char* p = icon_image.pixels() + y * icon_image.scanline_bytes() + x * 3;
+      p[0] = 255, p[1] = 0, p[2] = 255;
+    }
+  __gls_compound_icon_style icon{};
+  icon.icon_color = {255, 255, 255, 255};
+  icon.scale_x = icon.scale_y = 2;
+  icon.key = &key;
+  icon.visible = 1;
+  const latlon e(c.lat, c.lon + 2.5 * d);
+  shape->add_icon(latlonalt(e, 0), point2i{0, 0}, icon_image, icon);
+  __gls_compound_text_style text{};
+  text.text_color = {255, 255, 0, 255};
+  text.shadow_color = {0, 0, 0, 255};
+  text.size_code = 8;
+  text.key = &key;
+  text.visible = 1;
+  const latlon s(c.lat - 2.5 * d, c.lon);
+  shape->add_text(latlonalt(s, 0), point2i{0, 0}, u"HHHH", text);
+  shape->finish(on.view.get());
+
+  auto at = [&](const latlon& p) {
+    view3d_point pt{};
+    EXPECT_TRUE(on.view->project(latlonalt(p, data.shape(p)), pt, view3d_active_pane));
+    return pt;
+  };
+  auto count = [&](const picture& p, int x0, int y0, int x1, int y1, auto test) {
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) n += test(p, x, y);
+    return n;
+  };
+  auto green = [](const picture& p, int x, int y) { return p.green(x, y) > 200 && p.red(x, y) < 60 && p.blue(x, y) < 60; };
+  auto magenta = [](const picture& p, int x, int y) {
+    return p.red(x, y) > 200 && p.blue(x, y) > 200 && p.green(x, y) < 60;
+  };
+  auto yellow = [](const picture& p, int x, int y) {
+    return p.red(x, y) > 200 && p.green(x, y) > 200 && p.blue(x, y) < 80;
+  };
+  const picture p = on.render();
+  // The fill covers the ring between the squares, not the hole.
+  const view3d_point ring_point = at(latlon(w.lat, w.lon + 2 * d / 3));
+  const view3d_point hole = at(w);
+  EXPECT_EQ(count(p, ring_point.x - 1, ring_point.y - 1, ring_point.x + 2, ring_point.y + 2, green), 9);
+  EXPECT_EQ(count(p, hole.x - 1, hole.y - 1, hole.x + 2, hole.y + 2, green), 0);
+  // The icon: 16 x 16 pixels up and right of its position.
+  const view3d_point ip = at(e);
+  EXPECT_GT(count(p, ip.x + 2, ip.y - 14, ip.x + 14, ip.y - 2, magenta), 130);
+  EXPECT_EQ(count(p, ip.x - 14, ip.y + 2, ip.x - 2, ip.y + 14, magenta), 0);
+  // The text: to the right of its position.
+  const view3d_point tp = at(s);
+  EXPECT_GT(count(p, tp.x, tp.y - 12, tp.x + 80, tp.y + 12, yellow), 20);
+  EXPECT_EQ(count(p, tp.x - 80, tp.y - 12, tp.x - 2, tp.y + 12, yellow), 0);
+  EXPECT_TRUE(draw_test::matches_reference(p, "shapes", 24, 0.01));
+
+  // Shown only in the wide pane: gone from this one.
+  shape->set_pane_mask(1u << view3d_wide_map_pane);
+  const picture q = on.render();
+  EXPECT_EQ(count(q, 0, 0, width, height, green) + count(q, 0, 0, width, height, magenta) +
+                count(q, 0, 0, width, height, yellow),
+            0);
+}
+
+}  // namespace
+
+namespace {
+
+// Split panes by the pane style and the wide map by its display flag, each
+// with its own camera, viewport, hit test and drawables of its mask.
+TEST_F(GlView, PanesHaveTheirRectanglesCamerasAndDrawables) {
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  auto* impl = static_cast<draw::glview_impl*>(on.view.get());
+  view3d_pane_id ids[4];
+  EXPECT_EQ(on.view->pane_ids(ids), 1);
+  EXPECT_FALSE(on.view->is_pane_shown(1));
+  on.view->set_pane_style(3);
+  ASSERT_EQ(on.view->pane_ids(ids), 4);
+  struct expected_rect {
+    view3d_pane_id pane;
+    int left, top, right, bottom;
+  };
+  for (const expected_rect& e : {expected_rect{0, 0, 0, 320, 240}, expected_rect{1, 320, 0, 640, 240},
+                                 expected_rect{2, 0, 240, 320, 480}, expected_rect{3, 320, 240, 640, 480}}) {
+    int l, t, r, b;
+    ASSERT_TRUE(on.view->get_viewport(l, t, r, b, e.pane));
+    EXPECT_EQ((std::array<int, 4>{l, t, r, b}), (std::array<int, 4>{e.left, e.top, e.right, e.bottom})) << e.pane;
+  }
+  EXPECT_FALSE(on.view->is_pane_shown(view3d_wide_map_pane));
+
+  // Pane 1 looks at the apex, pane 2 far away; the apex projects into pane
+  // 1's rectangle and a click there hits the apex in pane 1.
+  const latlon c = data.shape.centre;
+  lookat_parameter3d l;
+  l.target = latlonalt(c, 0);
+  l.tilt.value = 55 * deg;
+  l.range = 30000;
+  ASSERT_TRUE(on.view->move_lookat(l, false, false, 1));
+  l.target = latlonalt(latlon(c.lat + 1 * deg, c.lon), 0);
+  ASSERT_TRUE(on.view->move_lookat(l, false, false, 2));
+  on.render();  // the hit test finds the ground drawn
+  view3d_point pt;
+  ASSERT_TRUE(on.view->project(latlonalt(c, data.shape.peak), pt, 1));
+  EXPECT_GE(pt.x, 320);
+  EXPECT_LT(pt.y, 240);
+  latlonalt hit;
+  view3d_pane_id pane = -1;
+  ASSERT_TRUE(on.view->hit_test(pt, hit, pane));
+  EXPECT_EQ(pane, 1);
+  EXPECT_NEAR(hit.alt, data.shape.peak, 300);
+  EXPECT_FALSE(on.view->pick(pt, hit, 2));  // not pane 2's point
+
+  // A drawable of pane 1 only: red within pane 1's rectangle, nowhere else.
+  const double d = 0.05 * deg;
+  intrusive_ptr<ring_shape> shape(new ring_shape);
+  shape->ring = {latlonalt(c.lat - d, c.lon - d, 0), latlonalt(c.lat - d, c.lon + d, 0),
+                 latlonalt(c.lat + d, c.lon + d, 0), latlonalt(c.lat + d, c.lon - d, 0)};
+  shape->set_pane_mask(1u << 1);
+  shape->show_in(on.view.get());
+  // Panes 0 and 3 look at the apex too.
+  ASSERT_TRUE(on.view->move_lookat(l, false, false, 0));
+  l.target = latlonalt(c, 0);
+  ASSERT_TRUE(on.view->move_lookat(l, false, false, 0));
+  ASSERT_TRUE(on.view->move_lookat(l, false, false, 3));
+  const picture p = on.render();
+  auto red = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.red(x, y) > 200 && p.green(x, y) < 60 && p.blue(x, y) < 60;
+    return n;
+  };
+  EXPECT_GT(red(320, 0, 640, 240), 20);
+  EXPECT_EQ(red(0, 0, 320, 240) + red(0, 240, 640, 480), 0);
+
+  // The wide map: shown by its flag in the bottom-right corner, over pane 3.
+  view3d_display_params dp;
+  ASSERT_TRUE(on.view->get_display_params(dp));
+  dp.show_flags |= 0x2000000;
+  on.view->set_display_params(dp);
+  EXPECT_TRUE(on.view->is_pane_shown(view3d_wide_map_pane));
+  int wl, wt, wr, wb;
+  ASSERT_TRUE(on.view->get_viewport(wl, wt, wr, wb, view3d_wide_map_pane));
+  EXPECT_EQ(wr, width - 8);
+  EXPECT_EQ(wb, height - 8);
+  EXPECT_EQ(on.view->pane_at({wl + 2, wt + 2}), view3d_wide_map_pane);
+  EXPECT_EQ(on.view->pane_at({wl - 2, wt + 2}), 3);
+
+  // A click makes a split pane the active one (-2).
+  impl->mouse_pressed({10, 300});
+  EXPECT_EQ(impl->active_pane(), 2);
+  view3d_camera active, two;
+  ASSERT_TRUE(on.view->get_camera(active, view3d_active_pane));
+  ASSERT_TRUE(on.view->get_camera(two, 2));
+  EXPECT_EQ(active.target.x, two.target.x);
+
+  // Back to one pane: the others go.
+  on.view->set_pane_style(0);
+  EXPECT_EQ(on.view->pane_ids(ids), 1);
+  EXPECT_EQ(impl->active_pane(), 0);
+  EXPECT_FALSE(on.view->get_viewport(wl, wt, wr, wb, 3));
+}
+
+TEST_F(GlView, AnimatedMovesArriveAfterTheirDuration) {
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  auto* impl = static_cast<draw::glview_impl*>(on.view.get());
+  look(*on.view, data.shape.centre, 0, 55 * deg, 0, 30000);
+  camera_parameter3d start;
+  ASSERT_TRUE(on.view->get_camera(start, view3d_active_pane));
+  const latlon_range range(latlon(data.shape.centre.lat + 0.5 * deg, data.shape.centre.lon),
+                           latlon(data.shape.centre.lat + 0.6 * deg, data.shape.centre.lon + 0.1 * deg));
+  ASSERT_TRUE(on.view->move_range(range, 1.0, true, false, view3d_active_pane));
+  camera_parameter3d now;
+  ASSERT_TRUE(on.view->get_camera(now, view3d_active_pane));
+  EXPECT_NEAR(now.location.lat, start.location.lat, 1e-9);  // not yet moved
+  // The settings' duration (500 ms) later it is there, looking down on the range.
+  EXPECT_TRUE(impl->animate(std::chrono::steady_clock::now() + std::chrono::milliseconds(250)));
+  ASSERT_TRUE(on.view->get_camera(now, view3d_active_pane));
+  EXPECT_GT(now.location.lat, start.location.lat);
+  EXPECT_TRUE(impl->animate(std::chrono::steady_clock::now() + std::chrono::seconds(2)));
+  EXPECT_FALSE(impl->animate(std::chrono::steady_clock::now() + std::chrono::seconds(3)));
+  ASSERT_TRUE(on.view->get_camera(now, view3d_active_pane));
+  EXPECT_NEAR(now.location.lat, (range.min.lat + range.max.lat) / 2, 0.01 * deg);
+  EXPECT_NEAR(now.tilt.value, 90 * deg, 1e-6);
+
+  // A move of explicit duration without animation is there at once.
+  camera_parameter3d back = start;
+  back.target_distance = 0;
+  on.view->move_camera(back, false, 0, 1000, view3d_active_pane, false);
+  ASSERT_TRUE(on.view->get_camera(now, view3d_active_pane));
+  EXPECT_NEAR(now.location.lat, start.location.lat, 1e-6);
 }
 
 }  // namespace

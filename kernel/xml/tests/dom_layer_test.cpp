@@ -6,7 +6,6 @@
 
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/xml/dom.h"
-#include "platform/xml/dom_write.h"
 
 using namespace Kelo;
 using namespace Kelo::dom;
@@ -133,43 +132,3 @@ TEST(DomLayer, StreamingReaderStopsWhenAsked) {
 }
 
 }  // namespace
-
-TEST(DomLayer, IndentedTextStreamedAsTheMemoryDumpGivesIt) {
-  document doc = document::create();
-  node root = doc.create_element(u"kml");
-  root.attributes().set_named_item(doc.create_attribute(u"xmlns", u"urn:x"));
-  doc.as_node().append_child(root);
-  node folder = doc.create_element(u"Folder");
-  root.append_child(folder);
-  folder.append_text_elements(u"name", "d\xc3\xa9p\xc3\xb4t <1> & \"2\"\n");
-  node mixed = doc.create_element(u"description");
-  mixed.append_child(doc.create_text(u"a "));
-  mixed.append_child(doc.create_element(u"b"));
-  mixed.append_child(doc.create_text(u" c\n"));
-  folder.append_child(mixed);
-  for (int i = 0; i < 2000; ++i) folder.append_text_elements(u"value", std::to_string(i) + "\n");  // past one buffer
-
-  const std::string dump = doc.to_indented_utf8();
-  const size_t body = dump.find("?>\n") + 3;
-  std::string expected = dump.substr(body);
-  while (!expected.empty() && expected.back() == '\n') expected.pop_back();
-  std::FILE* f = std::tmpfile();
-  ASSERT_TRUE(f);
-  ASSERT_TRUE(write_indented_utf8(doc, f));
-  std::fflush(f);
-  std::string written(size_t(std::ftell(f)), '\0');
-  std::rewind(f);
-  ASSERT_EQ(std::fread(written.data(), 1, written.size(), f), written.size());
-  std::fclose(f);
-  EXPECT_EQ(written, expected);
-
-  // A stream that cannot be written, and no document.
-  kelo_test::temp_tree tree;
-  const std::string path = tree.at("ro.xml");
-  std::fclose(std::fopen(path.c_str(), "wb"));
-  std::FILE* ro = std::fopen(path.c_str(), "rb");
-  ASSERT_TRUE(ro);
-  EXPECT_FALSE(write_indented_utf8(doc, ro));
-  std::fclose(ro);
-  EXPECT_FALSE(write_indented_utf8(document(), stdout));
-}

@@ -22,6 +22,17 @@ inline bool load_keloview_texts() {
   }();
   return loaded;
 }
+#elif defined(KELO_GUI_TEST_DATA)
+inline bool load_keloview_texts() {
+  static const bool loaded = [] {
+    const std::string root = std::string(KELO_GUI_TEST_DATA) + "/../../../../..";
+    Kelo::CPathConf::InitLangSpecificConfigPath(Kelo::from_utf8((root + "/conf").c_str()),
+                                                Kelo::from_utf8((root + "/lang/ENG").c_str()));
+    Kelo::xml::LoadErrorInfo error;
+    return Kelo::keloview_resources().initialize(&error);
+  }();
+  return loaded;
+}
 #endif
 
 struct shown_box {

@@ -126,7 +126,6 @@ class KELOVIEW_API Kml : public reference_counter_impl<Kml> {
   bool parse(const unsigned char* data, size_t size, const pathname& path, dom::document& doc,
              CKeloFrameProgress* progress);
   bool parse(const dom::node& root);
-  std::string text_of(const dom::document& doc) const;
   void set_error_message(const CKeloString& text) const { m_error = text; }
 
   mutable pathname m_path;  // a save sets it

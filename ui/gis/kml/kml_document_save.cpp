@@ -2,13 +2,15 @@
 // complete file: everything goes into a temporary file beside it, every
 // write and the close are checked, and the rename comes last.
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kernel/foundation/zip_archive.h"
-#include "platform/xml/dom_write.h"
+#include "platform/xml/element_writer.h"
 #include "ui/framework/frame_progress.h"
 #include "ui/framework/keloview_resources.h"
 #include "ui/gis/kml/kml_document.h"
@@ -59,123 +61,129 @@ class replacement_file {
   pathname m_temp;
 };
 
-// The declaration, the indented document and CR LF into a new file; every
-// write and the close checked.
-bool write_kml(const pathname& path, const dom::document& doc) {
-  FILE* f = std::fopen(path.native().c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(k_declaration, 1, sizeof k_declaration - 1, f) == sizeof k_declaration - 1;
-  ok = ok && dom::write_indented_utf8(doc, f);
-  ok = ok && std::fwrite("\r\n", 1, 2, f) == 2;
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
+// Passes everything on, with the archive's entry name in place of every
+// href whose icon went into the archive under a safe name.
+class moved_href_writer final : public dom::element_writer {
+ public:
+  using moved_map = std::map<CKeloString, std::string, ordinal_less>;
+  moved_href_writer(dom::element_writer& out, const moved_map& moved) : m_out(out), m_moved(moved) {}
 
-// The serialiser's text without its own declaration and final line breaks.
-std::string_view body_of(const std::string& text) {
-  size_t start = 0;
-  if (text.compare(0, 5, "<?xml") == 0) {
-    size_t end = text.find("?>");
-    start = end == std::string::npos ? 0 : end + 2;
-    while (start < text.size() && (text[start] == '\r' || text[start] == '\n')) ++start;
+  void start_element(std::u16string_view name) override {
+    m_out.start_element(name);
+    m_in_href.push_back(name == u"href");
   }
-  size_t stop = text.size();
-  while (stop > start && (text[stop - 1] == '\n' || text[stop - 1] == '\r')) --stop;
-  return std::string_view(text).substr(start, stop - start);
-}
-
-void replace_hrefs(const dom::document& doc, const dom::node& from,
-                   const std::map<CKeloString, std::string, ordinal_less>& moved) {
-  for (dom::node c = from.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != dom::node_element) continue;
-    if (c.name() == u"href") {
-      auto it = moved.find(icon_cache_key(c.text()));
-      if (it != moved.end()) {
-        while (dom::node t = c.first_child()) c.remove_child(t);
-        c.append_child(doc.create_text(from_utf8(it->second)));
-      }
-      continue;
+  void attribute(std::u16string_view name, std::u16string_view value) override { m_out.attribute(name, value); }
+  void text(std::u16string_view text) override {
+    if (!m_in_href.empty() && m_in_href.back()) {
+      auto it = m_moved.find(icon_cache_key(CKeloString(text)));
+      if (it != m_moved.end()) return m_out.text_utf8(it->second);
     }
-    replace_hrefs(doc, c, moved);
+    m_out.text(text);
   }
+  void text_utf8(std::string_view text) override {
+    if (!m_in_href.empty() && m_in_href.back()) return this->text(from_utf8(text).view());
+    m_out.text_utf8(text);
+  }
+  void end_element() override {
+    m_out.end_element();
+    m_in_href.pop_back();
+  }
+
+ private:
+  dom::element_writer& m_out;
+  const moved_map& m_moved;
+  std::vector<bool> m_in_href;
+};
+
+// The declaration, the indented document and CR LF, each piece handed to
+// the sink; false when the sink refused one.
+template <class Write>
+bool write_text(const Write& write, const std::function<void(dom::element_writer&)>& body) {
+  if (!write(std::string_view(k_declaration, sizeof k_declaration - 1))) return false;
+  dom::indented_writer out(write);
+  body(out);
+  return out.finish() && write(std::string_view("\r\n", 2));
 }
 
 }  // namespace
 
-std::string Kml::text_of(const dom::document& doc) const {
-  const std::string serialised = doc.to_indented_utf8();
-  const std::string_view body = body_of(serialised);
-  std::string text;
-  text.reserve(sizeof k_declaration + body.size() + 2);
-  text.append(k_declaration);
-  text.append(body);
-  text.append("\r\n");
-  return text;
-}
-
 bool Kml::save(const pathname& path, CKeloFrameProgress* progress, const char16_t* entry_name) const {
   const bool kmz = is_kmz(path);
-  std::string text;
-  dom::document doc;
-  try {
-    doc = dom::document::create();
-    dom::node kml = doc.create_element(u"kml");
-    kml.attributes().set_named_item(doc.create_attribute(u"xmlns", u"http://www.opengis.net/kml/2.2"));
-    std::unique_ptr<frame_progress_sink> sink;
-    if (progress) {
-      uint64_t count = 0;
-      if (m_root) m_root->count_objects(count);
-      progress->SetRange(int64_t(count), k_progress_steps);
-      progress->SetPos(0);
-      sink = std::make_unique<frame_progress_sink>(*progress);
-    }
-    if (m_root) m_root->save(doc, kml, sink.get());
-    doc.as_node().append_child(kml);
-    if (kmz) {
-      // Icons whose href would leave the archive go under a safe name; the
-      // written hrefs follow them.
-      std::map<CKeloString, std::string, ordinal_less> moved;
-      for (const auto& [href, name] : m_icons.entry_names())
-        if (to_utf8(href) != name) moved[href] = name;
-      if (!moved.empty()) replace_hrefs(doc, kml, moved);
-      text = text_of(doc);
-    }
-  } catch (const dom::dom_error& e) {
-    set_error_message(CKeloString(path.c_str()) + u"\n" + e.text());
-    return false;
+  std::unique_ptr<frame_progress_sink> sink;
+  if (progress) {
+    uint64_t count = 0;
+    if (m_root) m_root->count_objects(count);
+    progress->SetRange(int64_t(count), k_progress_steps);
+    progress->SetPos(0);
+    sink = std::make_unique<frame_progress_sink>(*progress);
   }
+  // Icons whose href would leave the archive go under a safe name; the
+  // written hrefs follow them.
+  moved_href_writer::moved_map moved;
+  if (kmz)
+    for (const auto& [href, name] : m_icons.entry_names())
+      if (to_utf8(href) != name) moved[href] = name;
+  const auto body = [&](dom::element_writer& out) {
+    moved_href_writer mover(out, moved);
+    dom::element_writer& to = moved.empty() ? out : mover;
+    to.start_element(u"kml");
+    to.attribute(u"xmlns", u"http://www.opengis.net/kml/2.2");
+    if (m_root) m_root->save(to, sink.get());
+    to.end_element();
+  };
 
   replacement_file file(path);
   if (!file.create()) {
     set_error_message(path_text(keloview_text::kmlCreateFailed, path));
     return false;
   }
-  if (!kmz) {
-    // Streamed from the tree: the text is never held whole.
-    if (!write_kml(file.path(), doc)) {
-      set_error_message(path_text(keloview_text::kmlWriteFailed, path));
-      return false;
+  try {
+    if (!kmz) {
+      // Written straight into the file: the text is never held whole.
+      std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(file.path().native().c_str(), "wb"), &std::fclose);
+      bool ok = f != nullptr;
+      if (ok) {
+        FILE* to = f.get();
+        ok = write_text(
+            [to](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), to) == piece.size(); },
+            body);
+        ok = std::fflush(to) == 0 && ok;
+        ok = std::fclose(f.release()) == 0 && ok;
+      }
+      if (!ok) {
+        set_error_message(path_text(keloview_text::kmlWriteFailed, path));
+        return false;
+      }
+    } else {
+      std::string text;
+      write_text(
+          [&text](std::string_view piece) {
+            text.append(piece);
+            return true;
+          },
+          body);
+      pathname entry(entry_name ? entry_name : u"");
+      entry.trim();
+      if (entry.empty() || !is_safe_entry_name(to_utf8(entry.string()).c_str())) {
+        entry = path.filename();
+        entry.append_suffix(u".kml", true);
+      }
+      CZip zip(k_utf8_code_page);
+      if (!zip.create(file.path())) {
+        set_error_message(path_text(keloview_text::kmlCreateFailed, path));
+        return false;
+      }
+      bool ok = zip.add(to_utf8(entry.string()).c_str(), text.data(), text.size(), nullptr, nullptr) &&
+                m_icons.save(zip);
+      ok = zip.close() && ok;
+      if (!ok) {
+        set_error_message(path_text(keloview_text::kmzAddFailed, path));
+        return false;
+      }
     }
-  } else {
-    pathname entry(entry_name ? entry_name : u"");
-    entry.trim();
-    if (entry.empty() || !is_safe_entry_name(to_utf8(entry.string()).c_str())) {
-      entry = path.filename();
-      entry.append_suffix(u".kml", true);
-    }
-    CZip zip(k_utf8_code_page);
-    if (!zip.create(file.path())) {
-      set_error_message(path_text(keloview_text::kmlCreateFailed, path));
-      return false;
-    }
-    bool ok = zip.add(to_utf8(entry.string()).c_str(), text.data(), text.size(), nullptr, nullptr) &&
-              m_icons.save(zip);
-    ok = zip.close() && ok;
-    if (!ok) {
-      set_error_message(path_text(keloview_text::kmzAddFailed, path));
-      return false;
-    }
+  } catch (const dom::dom_error& e) {
+    set_error_message(CKeloString(path.c_str()) + u"\n" + e.text());
+    return false;
   }
   if (!file.commit()) {
     set_error_message(path_text(keloview_text::kmlCreateFailed, path));

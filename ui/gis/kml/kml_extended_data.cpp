@@ -14,10 +14,8 @@ void read_attribute(const dom::node& node, const char16_t* name, CKeloString& ta
   if (value.text()) target = value.text();
 }
 
-void set_attribute(const dom::document& doc, const dom::node& element, const char16_t* name,
-                   const CKeloString& value) {
-  if (!value.IsEmpty())
-    element.attributes().set_named_item(Object::create_attribute(doc, name, value.GetString()));
+void set_attribute(dom::element_writer& out, const char16_t* name, const CKeloString& value) {
+  if (!value.IsEmpty()) out.attribute(name, value.view());
 }
 
 // Every attribute of the element, its namespace declarations first, then
@@ -35,9 +33,8 @@ void read_all_attributes(const dom::node& node, attribute_pairs& pairs) {
   }
 }
 
-void write_all_attributes(const dom::document& doc, const dom::node& element, const attribute_pairs& pairs) {
-  for (const auto& [name, value] : pairs)
-    element.attributes().set_named_item(Object::create_attribute(doc, name.GetString(), value.GetString()));
+void write_all_attributes(dom::element_writer& out, const attribute_pairs& pairs) {
+  for (const auto& [name, value] : pairs) out.attribute(name.view(), value.view());
 }
 
 bool is_ascii_letter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -74,11 +71,11 @@ void SimpleField::parse_element(const dom::node& child, const CKeloString& eleme
   if (element == u"displayName") displayName = child.text();
 }
 
-void SimpleField::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  set_attribute(doc, element, u"type", type);
-  set_attribute(doc, element, u"name", name);
-  append_text(doc, element, u"displayName", displayName);
+void SimpleField::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  set_attribute(out, u"type", type);
+  set_attribute(out, u"name", name);
+  append_text(out, u"displayName", displayName);
 }
 
 void Schema::parse(const dom::node& node) {
@@ -93,10 +90,10 @@ void Schema::parse_element(const dom::node& child, const CKeloString& element) {
   fields.push_back(field);
 }
 
-void Schema::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  set_attribute(doc, element, u"name", name);
-  for (const auto& field : fields) field->save(doc, element, progress);
+void Schema::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  set_attribute(out, u"name", name);
+  for (const auto& field : fields) field->save(out, progress);
 }
 
 void Schema::count_objects(uint64_t& count) const {
@@ -124,11 +121,11 @@ void Data::parse_element(const dom::node& child, const CKeloString& element) {
     value = child.text();
 }
 
-void Data::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  set_attribute(doc, element, u"name", name);
-  append_text(doc, element, u"displayName", displayName);
-  append_text(doc, element, u"value", value);
+void Data::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  set_attribute(out, u"name", name);
+  append_text(out, u"displayName", displayName);
+  append_text(out, u"value", value);
 }
 
 CKeloString Data::format_html() const {
@@ -143,10 +140,10 @@ void SimpleData::parse(const dom::node& node) {
   value = node.text();
 }
 
-void SimpleData::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  set_attribute(doc, element, u"name", name);
-  element.append_child(doc.create_text(value));
+void SimpleData::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  set_attribute(out, u"name", name);
+  out.text(value.view());
 }
 
 CKeloString SimpleData::format_html(const Schema* schema, const CDocumentList*) const {
@@ -172,10 +169,10 @@ void SchemaData::parse_element(const dom::node& child, const CKeloString& elemen
   entries.push_back(entry);
 }
 
-void SchemaData::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  set_attribute(doc, element, u"schemaUrl", schemaUrl);
-  for (const auto& entry : entries) entry->save(doc, element, progress);
+void SchemaData::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  set_attribute(out, u"schemaUrl", schemaUrl);
+  for (const auto& entry : entries) entry->save(out, progress);
 }
 
 void SchemaData::count_objects(uint64_t& count) const {
@@ -219,9 +216,9 @@ void CustomData::parse(const dom::node& node) {
   value = node.text();
 }
 
-void CustomData::save_elements(const dom::document& doc, const dom::node& element, progress_sink*) const {
-  write_all_attributes(doc, element, attributes);
-  element.append_child(doc.create_text(value));
+void CustomData::save_elements(dom::element_writer& out, progress_sink*) const {
+  write_all_attributes(out, attributes);
+  out.text(value.view());
 }
 
 void ExtendedData::parse(const dom::node& node) {
@@ -245,11 +242,11 @@ void ExtendedData::parse_element(const dom::node& child, const CKeloString& elem
   }
 }
 
-void ExtendedData::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  write_all_attributes(doc, element, attributes);
-  for (const auto& d : data) d->save(doc, element, progress);
-  for (const auto& d : schema_data) d->save(doc, element, progress);
-  for (const auto& d : custom_data) d->save(doc, element, progress);
+void ExtendedData::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  write_all_attributes(out, attributes);
+  for (const auto& d : data) d->save(out, progress);
+  for (const auto& d : schema_data) d->save(out, progress);
+  for (const auto& d : custom_data) d->save(out, progress);
 }
 
 void ExtendedData::count_objects(uint64_t& count) const {

@@ -34,7 +34,7 @@ class KELOVIEW_API SimpleField : public Object {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API Schema : public Object {
@@ -51,7 +51,7 @@ class KELOVIEW_API Schema : public Object {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API Data : public Object {
@@ -68,7 +68,7 @@ class KELOVIEW_API Data : public Object {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API SimpleData : public Object {
@@ -84,7 +84,7 @@ class KELOVIEW_API SimpleData : public Object {
   CKeloString format_html(const Schema* schema, const CDocumentList* documents) const;
 
  protected:
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API SchemaData : public Object {
@@ -105,7 +105,7 @@ class KELOVIEW_API SchemaData : public Object {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 // An element of another namespace, kept with its attributes and text.
@@ -124,7 +124,7 @@ class KELOVIEW_API CustomData : public Object {
   attribute_pairs attributes;
 
  protected:
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 
  private:
   CKeloString m_tag;
@@ -155,7 +155,7 @@ class KELOVIEW_API ExtendedData : public Object {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 // HTML texts of the balloon.

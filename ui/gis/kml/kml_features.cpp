@@ -81,26 +81,28 @@ void Feature::parse_element(const dom::node& child, const CKeloString& element) 
   }
 }
 
-void Feature::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  append_text(doc, element, u"name", name);
-  if (!visibility) append_element(doc, element, u"visibility", u"0");
-  if (open) append_element(doc, element, u"open", u"1");
-  append_text(doc, element, u"address", address);
+void Feature::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  append_text(out, u"name", name);
+  if (!visibility) append_element(out, u"visibility", u"0");
+  if (open) append_element(out, u"open", u"1");
+  append_text(out, u"address", address);
   if (!snippet.IsEmpty() || snippet_lines != 2) {
-    dom::node s = append_element(doc, element, u"Snippet", snippet.GetString());
+    out.start_element(u"Snippet");
     if (snippet_lines != 2) {
       CKeloString lines;
       lines.Format(u"%d", snippet_lines);
-      s.attributes().set_named_item(create_attribute(doc, u"maxLines", lines.GetString()));
+      out.attribute(u"maxLines", lines.view());
     }
+    out.text(snippet.view());
+    out.end_element();
   }
-  append_text(doc, element, u"description", description);
-  if (view) view->save(doc, element, progress);
-  append_text(doc, element, u"styleUrl", styleUrl);
-  for (const auto& selector : style_selectors) selector->save(doc, element, progress);
-  if (region) region->save(doc, element, progress);
-  for (const auto& data : extended_data) data->save(doc, element, progress);
+  append_text(out, u"description", description);
+  if (view) view->save(out, progress);
+  append_text(out, u"styleUrl", styleUrl);
+  for (const auto& selector : style_selectors) selector->save(out, progress);
+  if (region) region->save(out, progress);
+  for (const auto& data : extended_data) data->save(out, progress);
 }
 
 void Feature::count_objects(uint64_t& count) const {
@@ -175,9 +177,9 @@ void Container::parse_element(const dom::node& child, const CKeloString& element
     Feature::parse_element(child, element);
 }
 
-void Container::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Feature::save_elements(doc, element, progress);
-  for (const auto& child : children) child->save(doc, element, progress);
+void Container::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Feature::save_elements(out, progress);
+  for (const auto& child : children) child->save(out, progress);
 }
 
 void Container::count_objects(uint64_t& count) const {
@@ -265,9 +267,9 @@ void Document::parse_element(const dom::node& child, const CKeloString& element)
     Container::parse_element(child, element);
 }
 
-void Document::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Container::save_elements(doc, element, progress);
-  for (const auto& schema : schemas) schema->save(doc, element, progress);
+void Document::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Container::save_elements(out, progress);
+  for (const auto& schema : schemas) schema->save(out, progress);
 }
 
 void Document::count_objects(uint64_t& count) const {
@@ -294,9 +296,9 @@ void Placemark::parse_element(const dom::node& child, const CKeloString& element
     Feature::parse_element(child, element);
 }
 
-void Placemark::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Feature::save_elements(doc, element, progress);
-  if (geometry) geometry->save(doc, element, progress);
+void Placemark::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Feature::save_elements(out, progress);
+  if (geometry) geometry->save(out, progress);
 }
 
 void Placemark::count_objects(uint64_t& count) const {

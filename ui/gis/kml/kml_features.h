@@ -95,7 +95,7 @@ class KELOVIEW_API Feature : public Object {
   // The scroll box of links to the attached files; empty without any.
   CKeloString create_embeded_tags() const;
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API Container : public Feature {
@@ -122,7 +122,7 @@ class KELOVIEW_API Container : public Feature {
  protected:
   Container() = default;
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API Document : public Container {
@@ -143,7 +143,7 @@ class KELOVIEW_API Document : public Container {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API Folder : public Container {
@@ -175,7 +175,7 @@ class KELOVIEW_API Placemark : public Feature {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 // Half the side of the box a fly-to shows around a single point (15

@@ -33,11 +33,10 @@ bool parse_common(const dom::node& child, const CKeloString& name, bool& extrude
 }
 
 // extrude, tessellate and a mode other than clampToGround, in this order.
-void save_common(const dom::document& doc, const dom::node& element, bool extrude, const bool* tessellate,
-                 int32_t mode) {
-  if (extrude) Object::append_element(doc, element, u"extrude", u"1");
-  if (tessellate && *tessellate) Object::append_element(doc, element, u"tessellate", u"1");
-  if (mode == relativeToGround || mode == absolute) Object::append_altitude_mode(doc, element, mode);
+void save_common(dom::element_writer& out, bool extrude, const bool* tessellate, int32_t mode) {
+  if (extrude) Object::append_element(out, u"extrude", u"1");
+  if (tessellate && *tessellate) Object::append_element(out, u"tessellate", u"1");
+  if (mode == relativeToGround || mode == absolute) Object::append_altitude_mode(out, mode);
 }
 
 }  // namespace
@@ -49,10 +48,10 @@ void Point::parse_element(const dom::node& child, const CKeloString& name) {
   if (name == u"coordinates") parse_coordinates(coordinates, node_text(child));
 }
 
-void Point::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  save_common(doc, element, extrude, nullptr, altitudeMode);
-  append_coordinates(doc, element, coordinates, false, true);
+void Point::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  save_common(out, extrude, nullptr, altitudeMode);
+  append_coordinates(out, coordinates, false, true);
 }
 
 void Point::get_bounds(latlon_range& range) const {
@@ -80,10 +79,10 @@ void LineString::parse_element(const dom::node& child, const CKeloString& name) 
     parse_coordinates(coordinates, node_text(child));
 }
 
-void LineString::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  save_common(doc, element, extrude, &tessellate, altitudeMode);
-  append_coordinates(doc, element, coordinates, false, false);
+void LineString::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  save_common(out, extrude, &tessellate, altitudeMode);
+  append_coordinates(out, coordinates, false, false);
 }
 
 void LineString::get_bounds(latlon_range& range) const {
@@ -92,10 +91,10 @@ void LineString::get_bounds(latlon_range& range) const {
 
 int LineString::icon_image(const IconIndices& indices) const { return indices.index[6]; }
 
-void LinearRing::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  save_common(doc, element, extrude, &tessellate, altitudeMode);
-  append_coordinates(doc, element, coordinates, true, false);
+void LinearRing::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  save_common(out, extrude, &tessellate, altitudeMode);
+  append_coordinates(out, coordinates, true, false);
 }
 
 int LinearRing::icon_image(const IconIndices& indices) const { return indices.index[8]; }
@@ -121,18 +120,18 @@ void Polygon::parse_element(const dom::node& child, const CKeloString& name) {
   }
 }
 
-void Polygon::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  save_common(doc, element, extrude, &tessellate, altitudeMode);
+void Polygon::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  save_common(out, extrude, &tessellate, altitudeMode);
   if (outer) {
-    dom::node boundary = doc.create_element(u"outerBoundaryIs");
-    element.append_child(boundary);
-    outer->save(doc, boundary, progress);
+    out.start_element(u"outerBoundaryIs");
+    outer->save(out, progress);
+    out.end_element();
   }
   if (!inner.empty()) {
-    dom::node boundary = doc.create_element(u"innerBoundaryIs");
-    element.append_child(boundary);
-    for (const auto& ring : inner) ring->save(doc, boundary, progress);
+    out.start_element(u"innerBoundaryIs");
+    for (const auto& ring : inner) ring->save(out, progress);
+    out.end_element();
   }
 }
 
@@ -156,10 +155,9 @@ void MultiGeometry::parse_element(const dom::node& child, const CKeloString& nam
   if (intrusive_ptr<Geometry> part = parse_geometry(child, name)) add_object(part);
 }
 
-void MultiGeometry::save_elements(const dom::document& doc, const dom::node& element,
-                                  progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  for (const auto& part : parts) part->save(doc, element, progress);
+void MultiGeometry::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  for (const auto& part : parts) part->save(out, progress);
 }
 
 void MultiGeometry::count_objects(uint64_t& count) const {

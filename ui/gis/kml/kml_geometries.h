@@ -36,7 +36,7 @@ class KELOVIEW_API Point : public Geometry {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API LineString : public Geometry {
@@ -56,7 +56,7 @@ class KELOVIEW_API LineString : public Geometry {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
   // The shared drawing of lines and rings.
   void add_line(const CShapeParams& params, const Feature* owner, bool closed) const;
 };
@@ -71,7 +71,7 @@ class KELOVIEW_API LinearRing : public LineString {
   GeometryType type() const override { return geometry_linear_ring; }
 
  protected:
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API Polygon : public Geometry {
@@ -93,7 +93,7 @@ class KELOVIEW_API Polygon : public Geometry {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API MultiGeometry : public Geometry {
@@ -116,7 +116,7 @@ class KELOVIEW_API MultiGeometry : public Geometry {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 // The altitude code of a drawable: relativeToGround 2, absolute 3,

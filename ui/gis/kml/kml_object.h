@@ -1,16 +1,19 @@
 #pragma once
 // Kelo::KML::Object: the base of every KML element class. It reads an
 // element from a DOM node (the id attribute, then every child node handed to
-// parse_element with its qualified name) and writes one (an element named
-// TagName() with the id attribute, then save_elements). DOM failures raise
-// Kelo::dom::dom_error; only the document's load and save catch it.
+// parse_element with its qualified name) and writes one through an element
+// writer (an element named TagName() with the id attribute, then
+// save_elements). DOM and writer failures raise Kelo::dom::dom_error; only
+// the document's load and save catch it.
 #include <cstdint>
+#include <string_view>
 
 #include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/geo/latlon_line.h"
 #include "kernel/xml/xml_value_forms.h"
 #include "platform/xml/dom.h"
+#include "platform/xml/element_writer.h"
 #include "ui/gis/kml/kml_value_forms.h"
 #include "ui/graph/shape_item.h"
 #include "ui/keloview_export.h"
@@ -34,43 +37,38 @@ class KELOVIEW_API Object : public CKeloShapeItemImpl {
   CKeloString id;  // the element's id attribute
 
   void parse(const dom::node& node);
-  void save(const dom::document& doc, const dom::node& parent, progress_sink* progress) const;
+  void save(dom::element_writer& out, progress_sink* progress) const;
 
   // Adds the number of objects of this subtree.
   virtual void count_objects(uint64_t& count) const;
 
   // Writers of child elements; each makes one element holding one text.
-  static dom::node append_element(const dom::document& doc, const dom::node& parent, const char16_t* name,
-                                  const char16_t* text);
-  static dom::node append_element(const dom::document& doc, const dom::node& parent, const char16_t* name,
-                                  const char* text);
-  static dom::node append_element(const dom::document& doc, const dom::node& parent, const char16_t* name,
-                                  const CKeloString& text);
+  static void append_element(dom::element_writer& out, const char16_t* name, const char16_t* text);
+  static void append_element(dom::element_writer& out, const char16_t* name, const char* text);
+  static void append_element(dom::element_writer& out, const char16_t* name, const CKeloString& text);
   // Nothing when the text is null or empty.
-  static void append_text(const dom::document& doc, const dom::node& parent, const char16_t* name,
-                          const char16_t* text);
-  static void append_text(const dom::document& doc, const dom::node& parent, const char16_t* name,
-                          const CKeloString& text);
-  static void append_boolean(const dom::document& doc, const dom::node& parent, const char16_t* name, bool value);
-  static void append_integer(const dom::document& doc, const dom::node& parent, const char16_t* name, int32_t value);
-  static void append_double(const dom::document& doc, const dom::node& parent, const char16_t* name, double value);
-  static void append_altitude_mode(const dom::document& doc, const dom::node& parent, int32_t mode);
-  static void append_color(const dom::document& doc, const dom::node& parent, const color& c, const char16_t* name);
-  static void append_color_mode(const dom::document& doc, const dom::node& parent, int32_t mode);
-  static void append_display_mode(const dom::document& doc, const dom::node& parent, int32_t mode);
-  static void append_style_state(const dom::document& doc, const dom::node& parent, int32_t state);
-  static void append_list_item_type(const dom::document& doc, const dom::node& parent, int32_t type);
-  static void append_item_icon_mode(const dom::document& doc, const dom::node& parent, int32_t bits);
-  static void append_coordinates(const dom::document& doc, const dom::node& parent, const latlonalt_line_t& line,
-                                 bool close, bool first_only);
-  static dom::node create_attribute(const dom::document& doc, const char16_t* name, const char16_t* value);
-  static dom::node create_attribute(const dom::document& doc, const char16_t* name, const char* value);
+  static void append_text(dom::element_writer& out, const char16_t* name, const char16_t* text);
+  static void append_text(dom::element_writer& out, const char16_t* name, const CKeloString& text);
+  static void append_boolean(dom::element_writer& out, const char16_t* name, bool value);
+  static void append_integer(dom::element_writer& out, const char16_t* name, int32_t value);
+  static void append_double(dom::element_writer& out, const char16_t* name, double value);
+  static void append_altitude_mode(dom::element_writer& out, int32_t mode);
+  static void append_color(dom::element_writer& out, const color& c, const char16_t* name);
+  static void append_color_mode(dom::element_writer& out, int32_t mode);
+  static void append_display_mode(dom::element_writer& out, int32_t mode);
+  static void append_style_state(dom::element_writer& out, int32_t state);
+  static void append_list_item_type(dom::element_writer& out, int32_t type);
+  static void append_item_icon_mode(dom::element_writer& out, int32_t bits);
+  static void append_coordinates(dom::element_writer& out, const latlonalt_line_t& line, bool close,
+                                 bool first_only);
+  // The text, empty for null.
+  static std::u16string_view view_of(const char16_t* text) { return text ? text : u""; }
 
  protected:
   Object() = default;
 
   virtual void parse_element(const dom::node& child, const CKeloString& name);
-  virtual void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const;
+  virtual void save_elements(dom::element_writer& out, progress_sink* progress) const;
 
   // A geometry of the class the name gives, parsed from the node; null for
   // any other name.

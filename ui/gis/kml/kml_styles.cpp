@@ -17,8 +17,8 @@ void add_count(uint64_t& count, const Object* o) {
   if (o) o->count_objects(count);
 }
 
-void save_if(const Object* o, const dom::document& doc, const dom::node& element, progress_sink* progress) {
-  if (o) o->save(doc, element, progress);
+void save_if(const Object* o, dom::element_writer& out, progress_sink* progress) {
+  if (o) o->save(out, progress);
 }
 
 template <class T>
@@ -59,10 +59,10 @@ void ColorStyle::parse_element(const dom::node& child, const CKeloString& name) 
   }
 }
 
-void ColorStyle::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  if (!same_color(base_color, opaque_white)) append_color(doc, element, base_color, u"color");
-  if (colorMode == colorMode_random) append_color_mode(doc, element, colorMode);
+void ColorStyle::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  if (!same_color(base_color, opaque_white)) append_color(out, base_color, u"color");
+  if (colorMode == colorMode_random) append_color_mode(out, colorMode);
 }
 
 // ---- LineStyle ------------------------------------------------------------
@@ -74,9 +74,9 @@ void LineStyle::parse_element(const dom::node& child, const CKeloString& name) {
     ColorStyle::parse_element(child, name);
 }
 
-void LineStyle::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  ColorStyle::save_elements(doc, element, progress);
-  if (width != 1.0f) append_double(doc, element, u"width", double(width));
+void LineStyle::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  ColorStyle::save_elements(out, progress);
+  if (width != 1.0f) append_double(out, u"width", double(width));
 }
 
 void LineStyle::update_style(CShapeParams& params) const {
@@ -96,10 +96,10 @@ void PolyStyle::parse_element(const dom::node& child, const CKeloString& name) {
     ColorStyle::parse_element(child, name);
 }
 
-void PolyStyle::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  ColorStyle::save_elements(doc, element, progress);
-  if (!fill) append_boolean(doc, element, u"fill", false);
-  if (!outline) append_boolean(doc, element, u"outline", false);
+void PolyStyle::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  ColorStyle::save_elements(out, progress);
+  if (!fill) append_boolean(out, u"fill", false);
+  if (!outline) append_boolean(out, u"outline", false);
 }
 
 void PolyStyle::update_style(CShapeParams& params) const {
@@ -139,14 +139,14 @@ void IconStyle::parse_element(const dom::node& child, const CKeloString& name) {
   }
 }
 
-void IconStyle::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  ColorStyle::save_elements(doc, element, progress);
-  if (scale != 1.0f) append_double(doc, element, u"scale", double(scale));
-  if (heading != 0) append_double(doc, element, u"heading", double(heading));
+void IconStyle::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  ColorStyle::save_elements(out, progress);
+  if (scale != 1.0f) append_double(out, u"scale", double(scale));
+  if (heading != 0) append_double(out, u"heading", double(heading));
   if (!href.IsEmpty()) {
-    dom::node icon = doc.create_element(u"Icon");
-    element.append_child(icon);
-    append_element(doc, icon, u"href", href.GetString());
+    out.start_element(u"Icon");
+    append_element(out, u"href", href.GetString());
+    out.end_element();
   }
   if (!hot_spot_given) return;
   const vec2& h = hot_spot;
@@ -157,13 +157,12 @@ void IconStyle::save_elements(const dom::document& doc, const dom::node& element
     const bool y_default = (h.y == 2 && h.yunits == units_pixels) || (h.y == 0.03125 && h.yunits == units_fraction);
     if (x_default && y_default) return;
   }
-  dom::node spot = doc.create_element(u"hotSpot");
-  element.append_child(spot);
-  dom::attribute_map attributes = spot.attributes();
-  attributes.set_named_item(create_attribute(doc, u"x", forms::format_double(h.x).GetString()));
-  attributes.set_named_item(create_attribute(doc, u"y", forms::format_double(h.y).GetString()));
-  attributes.set_named_item(create_attribute(doc, u"xunits", unitsEnum_string(h.xunits)));
-  attributes.set_named_item(create_attribute(doc, u"yunits", unitsEnum_string(h.yunits)));
+  out.start_element(u"hotSpot");
+  out.attribute(u"x", forms::format_double(h.x).view());
+  out.attribute(u"y", forms::format_double(h.y).view());
+  out.attribute(u"xunits", view_of(unitsEnum_string(h.xunits)));
+  out.attribute(u"yunits", view_of(unitsEnum_string(h.yunits)));
+  out.end_element();
 }
 
 void IconStyle::update_style(CShapeParams& params) const {
@@ -220,9 +219,9 @@ void LabelStyle::parse_element(const dom::node& child, const CKeloString& name) 
     ColorStyle::parse_element(child, name);
 }
 
-void LabelStyle::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  ColorStyle::save_elements(doc, element, progress);
-  if (scale != 1.0f) append_double(doc, element, u"scale", double(scale));
+void LabelStyle::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  ColorStyle::save_elements(out, progress);
+  if (scale != 1.0f) append_double(out, u"scale", double(scale));
 }
 
 void LabelStyle::update_style(CShapeParams& params) const {
@@ -245,12 +244,12 @@ void BalloonStyle::parse_element(const dom::node& child, const CKeloString& name
   }
 }
 
-void BalloonStyle::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  if (!same_color(bgColor, opaque_white)) append_color(doc, element, bgColor, u"bgColor");
-  if (!same_color(textColor, opaque_black)) append_color(doc, element, textColor, u"textColor");
-  append_text(doc, element, u"text", this->text.GetString());
-  if (displayMode == displayMode_hide) append_display_mode(doc, element, displayMode);
+void BalloonStyle::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  if (!same_color(bgColor, opaque_white)) append_color(out, bgColor, u"bgColor");
+  if (!same_color(textColor, opaque_black)) append_color(out, textColor, u"textColor");
+  append_text(out, u"text", this->text.GetString());
+  if (displayMode == displayMode_hide) append_display_mode(out, displayMode);
 }
 
 void BalloonStyle::update_style(CShapeParams& params) const {
@@ -268,10 +267,10 @@ void ItemIcon::parse_element(const dom::node& child, const CKeloString& name) {
   }
 }
 
-void ItemIcon::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  if (state != itemIcon_open) append_item_icon_mode(doc, element, state);
-  append_text(doc, element, u"href", href);
+void ItemIcon::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  if (state != itemIcon_open) append_item_icon_mode(out, state);
+  append_text(out, u"href", href);
 }
 
 void ListStyle::parse_element(const dom::node& child, const CKeloString& name) {
@@ -286,11 +285,11 @@ void ListStyle::parse_element(const dom::node& child, const CKeloString& name) {
   }
 }
 
-void ListStyle::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  if (listItemType != check) append_list_item_type(doc, element, listItemType);
-  if (!same_color(bgColor, opaque_white)) append_color(doc, element, bgColor, u"bgColor");
-  for (const auto& icon : item_icons) icon->save(doc, element, progress);
+void ListStyle::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  if (listItemType != check) append_list_item_type(out, listItemType);
+  if (!same_color(bgColor, opaque_white)) append_color(out, bgColor, u"bgColor");
+  for (const auto& icon : item_icons) icon->save(out, progress);
 }
 
 void ListStyle::count_objects(uint64_t& count) const {
@@ -320,14 +319,14 @@ void Style::parse_element(const dom::node& child, const CKeloString& name) {
     replace_and_parse(list_style, child);
 }
 
-void Style::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  StyleSelector::save_elements(doc, element, progress);
-  save_if(icon_style.get(), doc, element, progress);
-  save_if(label_style.get(), doc, element, progress);
-  save_if(line_style.get(), doc, element, progress);
-  save_if(poly_style.get(), doc, element, progress);
-  save_if(balloon_style.get(), doc, element, progress);
-  save_if(list_style.get(), doc, element, progress);
+void Style::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  StyleSelector::save_elements(out, progress);
+  save_if(icon_style.get(), out, progress);
+  save_if(label_style.get(), out, progress);
+  save_if(line_style.get(), out, progress);
+  save_if(poly_style.get(), out, progress);
+  save_if(balloon_style.get(), out, progress);
+  save_if(list_style.get(), out, progress);
 }
 
 void Style::count_objects(uint64_t& count) const {
@@ -365,13 +364,13 @@ void Pair::parse_element(const dom::node& child, const CKeloString& name) {
   }
 }
 
-void Pair::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  append_style_state(doc, element, key);
+void Pair::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  append_style_state(out, key);
   if (style)
-    style->save(doc, element, progress);
+    style->save(out, progress);
   else
-    append_text(doc, element, u"styleUrl", styleUrl);
+    append_text(out, u"styleUrl", styleUrl);
 }
 
 void Pair::count_objects(uint64_t& count) const {
@@ -387,9 +386,9 @@ void StyleMap::parse_element(const dom::node& child, const CKeloString& name) {
   }
 }
 
-void StyleMap::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  StyleSelector::save_elements(doc, element, progress);
-  for (const auto& pair : pairs) pair->save(doc, element, progress);
+void StyleMap::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  StyleSelector::save_elements(out, progress);
+  for (const auto& pair : pairs) pair->save(out, progress);
 }
 
 void StyleMap::count_objects(uint64_t& count) const {

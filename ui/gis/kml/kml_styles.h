@@ -22,7 +22,7 @@ class KELOVIEW_API ColorStyle : public Object {
  protected:
   ColorStyle() = default;
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API LineStyle : public ColorStyle {
@@ -35,7 +35,7 @@ class KELOVIEW_API LineStyle : public ColorStyle {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API PolyStyle : public ColorStyle {
@@ -49,7 +49,7 @@ class KELOVIEW_API PolyStyle : public ColorStyle {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API IconStyle : public ColorStyle {
@@ -76,7 +76,7 @@ class KELOVIEW_API IconStyle : public ColorStyle {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API LabelStyle : public ColorStyle {
@@ -89,7 +89,7 @@ class KELOVIEW_API LabelStyle : public ColorStyle {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API BalloonStyle : public Object {
@@ -105,7 +105,7 @@ class KELOVIEW_API BalloonStyle : public Object {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API ItemIcon : public Object {
@@ -118,7 +118,7 @@ class KELOVIEW_API ItemIcon : public Object {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API ListStyle : public Object {
@@ -134,7 +134,7 @@ class KELOVIEW_API ListStyle : public Object {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API Style : public StyleSelector {
@@ -154,7 +154,7 @@ class KELOVIEW_API Style : public StyleSelector {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 inline constexpr int32_t pair_no_key = 2;
@@ -171,7 +171,7 @@ class KELOVIEW_API Pair : public Object {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API StyleMap : public StyleSelector {
@@ -186,7 +186,7 @@ class KELOVIEW_API StyleMap : public StyleSelector {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 }  // namespace Kelo::KML

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/foundation/kelo_format.h"
 #include "kernel/foundation/parse.h"
+#include "platform/xml/element_writer.h"
 #include "kernel/geo/latlon.h"
 
 namespace Kelo::KML {
@@ -232,20 +234,41 @@ CKeloString format_item_icon_mode(int32_t bits) {
   return s;
 }
 
-CKeloString format_coordinates(const latlonalt_line_t& line, bool close, bool first_only) {
-  CKeloString s;
-  if (line.empty()) return s;
+namespace {
+
+// The coordinates text in UTF-8 pieces of about a piece's size.
+template <class Take>
+void coordinate_pieces(const latlonalt_line_t& line, bool close, bool first_only, Take&& take) {
+  if (line.empty()) return;
+  constexpr size_t k_piece = 8192;
+  constexpr size_t k_tuple = 80;  // three "%.16g" numbers, two commas and a line break
+  char piece[k_piece];
+  size_t used = 0;
+  auto add = [&](const latlonalt& p, bool first) {
+    if (used + k_tuple > k_piece) {
+      take(std::string_view(piece, used));
+      used = 0;
+    }
+    const int n = format_to(piece + used, k_piece - used, first ? "%.16g,%.16g,%.16g" : "\n%.16g,%.16g,%.16g",
+                            p.lon * kRadiansToDegrees, p.lat * kRadiansToDegrees, p.alt);
+    if (n > 0) used += size_t(n);
+  };
   const size_t count = first_only ? 1 : line.size();
-  for (size_t i = 0; i < count; ++i) {
-    const latlonalt& p = line[i];
-    s.AppendFormat(i ? u"\n%.16g,%.16g,%.16g" : u"%.16g,%.16g,%.16g", p.lon * kRadiansToDegrees,
-                   p.lat * kRadiansToDegrees, p.alt);
-  }
-  if (close && line.front() != line.back()) {
-    const latlonalt& p = line.front();
-    s.AppendFormat(u"\n%.16g,%.16g,%.16g", p.lon * kRadiansToDegrees, p.lat * kRadiansToDegrees, p.alt);
-  }
-  return s;
+  for (size_t i = 0; i < count; ++i) add(line[i], i == 0);
+  if (close && line.front() != line.back()) add(line.front(), false);
+  if (used) take(std::string_view(piece, used));
+}
+
+}  // namespace
+
+CKeloString format_coordinates(const latlonalt_line_t& line, bool close, bool first_only) {
+  std::string text;
+  coordinate_pieces(line, close, first_only, [&](std::string_view piece) { text.append(piece); });
+  return from_utf8(text);
+}
+
+void write_coordinates(dom::element_writer& out, const latlonalt_line_t& line, bool close, bool first_only) {
+  coordinate_pieces(line, close, first_only, [&](std::string_view piece) { out.text_utf8(piece); });
 }
 
 }  // namespace forms

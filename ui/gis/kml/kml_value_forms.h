@@ -12,6 +12,10 @@
 #include "ui/gis/kml/kml_enums.h"
 #include "ui/keloview_export.h"
 
+namespace Kelo::dom {
+class element_writer;
+}
+
 namespace Kelo::KML {
 
 inline constexpr double kDegreesToRadians = 0.017453292519943295;
@@ -67,6 +71,9 @@ KELOVIEW_API CKeloString format_item_icon_mode(int32_t bits);
 // Tuples "%.16g,%.16g,%.16g" separated by "\n"; with first_only one tuple;
 // with close, the first point again when it differs from the line's last.
 KELOVIEW_API CKeloString format_coordinates(const latlonalt_line_t& line, bool close, bool first_only);
+// The same text written as the element's content, in pieces.
+KELOVIEW_API void write_coordinates(dom::element_writer& out, const latlonalt_line_t& line, bool close,
+                                    bool first_only);
 
 }  // namespace forms
 }  // namespace Kelo::KML

@@ -33,14 +33,14 @@ bool parse_view_element(const dom::node& child, const CKeloString& name, latlona
   return true;
 }
 
-void save_position(const dom::document& doc, const dom::node& element, const latlonalt& p, int32_t mode) {
-  Object::append_double(doc, element, u"longitude", p.lon * kRadiansToDegrees);
-  Object::append_double(doc, element, u"latitude", p.lat * kRadiansToDegrees);
-  if (mode != clampToGround) Object::append_double(doc, element, u"altitude", p.alt);
+void save_position(dom::element_writer& out, const latlonalt& p, int32_t mode) {
+  Object::append_double(out, u"longitude", p.lon * kRadiansToDegrees);
+  Object::append_double(out, u"latitude", p.lat * kRadiansToDegrees);
+  if (mode != clampToGround) Object::append_double(out, u"altitude", p.alt);
 }
 
-void save_mode(const dom::document& doc, const dom::node& element, int32_t mode) {
-  if (mode == relativeToGround || mode == absolute) Object::append_altitude_mode(doc, element, mode);
+void save_mode(dom::element_writer& out, int32_t mode) {
+  if (mode == relativeToGround || mode == absolute) Object::append_altitude_mode(out, mode);
 }
 
 }  // namespace
@@ -52,13 +52,13 @@ void Camera::parse_element(const dom::node& child, const CKeloString& name) {
   if (name == u"roll") forms::parse_angle180(roll, node_text(child));
 }
 
-void Camera::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  save_position(doc, element, position, altitudeMode);
-  append_double(doc, element, u"heading", heading * kRadiansToDegrees);
-  append_double(doc, element, u"tilt", tilt * kRadiansToDegrees);
-  append_double(doc, element, u"roll", roll * kRadiansToDegrees);
-  save_mode(doc, element, altitudeMode);
+void Camera::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  save_position(out, position, altitudeMode);
+  append_double(out, u"heading", heading * kRadiansToDegrees);
+  append_double(out, u"tilt", tilt * kRadiansToDegrees);
+  append_double(out, u"roll", roll * kRadiansToDegrees);
+  save_mode(out, altitudeMode);
 }
 
 bool Camera::lookat(const intrusive_ptr<view3d>& view, bool animate) const {
@@ -97,13 +97,13 @@ void LookAt::parse_element(const dom::node& child, const CKeloString& name) {
   if (name == u"range") forms::parse_double(range, node_text(child));
 }
 
-void LookAt::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  save_position(doc, element, position, altitudeMode);
-  append_double(doc, element, u"heading", heading * kRadiansToDegrees);
-  append_double(doc, element, u"tilt", tilt * kRadiansToDegrees);
-  append_double(doc, element, u"range", range);
-  save_mode(doc, element, altitudeMode);
+void LookAt::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  save_position(out, position, altitudeMode);
+  append_double(out, u"heading", heading * kRadiansToDegrees);
+  append_double(out, u"tilt", tilt * kRadiansToDegrees);
+  append_double(out, u"range", range);
+  save_mode(out, altitudeMode);
 }
 
 bool LookAt::lookat(const intrusive_ptr<view3d>& view, bool animate) const {
@@ -140,15 +140,15 @@ void LatLonAltBox::parse_element(const dom::node& child, const CKeloString& name
     forms::parse_altitude_mode(altitudeMode, node_text(child));
 }
 
-void LatLonAltBox::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  append_double(doc, element, u"north", bounds.max.lat * kRadiansToDegrees);
-  append_double(doc, element, u"south", bounds.min.lat * kRadiansToDegrees);
-  append_double(doc, element, u"east", bounds.max.lon * kRadiansToDegrees);
-  append_double(doc, element, u"west", bounds.min.lon * kRadiansToDegrees);
-  if (minAltitude != 0) append_double(doc, element, u"minAltitude", double(minAltitude));
-  if (maxAltitude != 0) append_double(doc, element, u"maxAltitude", double(maxAltitude));
-  save_mode(doc, element, altitudeMode);
+void LatLonAltBox::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  append_double(out, u"north", bounds.max.lat * kRadiansToDegrees);
+  append_double(out, u"south", bounds.min.lat * kRadiansToDegrees);
+  append_double(out, u"east", bounds.max.lon * kRadiansToDegrees);
+  append_double(out, u"west", bounds.min.lon * kRadiansToDegrees);
+  if (minAltitude != 0) append_double(out, u"minAltitude", double(minAltitude));
+  if (maxAltitude != 0) append_double(out, u"maxAltitude", double(maxAltitude));
+  save_mode(out, altitudeMode);
 }
 
 // ---- Lod ------------------------------------------------------------------
@@ -164,14 +164,14 @@ void Lod::parse_element(const dom::node& child, const CKeloString& name) {
     forms::parse_float(maxFadeExtent, node_text(child));
 }
 
-void Lod::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
+void Lod::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
   // A Lod without minLodPixels reads as 256, so 256 is the value left out:
   // every other value, 0 included, survives a save and a reload.
-  if (minLodPixels != 256) append_double(doc, element, u"minLodPixels", double(minLodPixels));
-  if (maxLodPixels != -1) append_double(doc, element, u"maxLodPixels", double(maxLodPixels));
-  if (minFadeExtent != 0) append_double(doc, element, u"minFadeExtent", double(minFadeExtent));
-  if (maxFadeExtent != 0) append_double(doc, element, u"maxFadeExtent", double(maxFadeExtent));
+  if (minLodPixels != 256) append_double(out, u"minLodPixels", double(minLodPixels));
+  if (maxLodPixels != -1) append_double(out, u"maxLodPixels", double(maxLodPixels));
+  if (minFadeExtent != 0) append_double(out, u"minFadeExtent", double(minFadeExtent));
+  if (maxFadeExtent != 0) append_double(out, u"maxFadeExtent", double(maxFadeExtent));
 }
 
 // ---- Region ---------------------------------------------------------------
@@ -187,10 +187,10 @@ void Region::parse_element(const dom::node& child, const CKeloString& name) {
   }
 }
 
-void Region::save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const {
-  Object::save_elements(doc, element, progress);
-  if (box) box->save(doc, element, progress);
-  if (lod) lod->save(doc, element, progress);
+void Region::save_elements(dom::element_writer& out, progress_sink* progress) const {
+  Object::save_elements(out, progress);
+  if (box) box->save(out, progress);
+  if (lod) lod->save(out, progress);
 }
 
 void Region::count_objects(uint64_t& count) const {

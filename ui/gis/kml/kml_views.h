@@ -31,7 +31,7 @@ class KELOVIEW_API Camera : public AbstractView {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API LookAt : public AbstractView {
@@ -53,7 +53,7 @@ class KELOVIEW_API LookAt : public AbstractView {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 // A bound not given in the file.
@@ -74,7 +74,7 @@ class KELOVIEW_API LatLonAltBox : public Object {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API Lod : public Object {
@@ -89,7 +89,7 @@ class KELOVIEW_API Lod : public Object {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 class KELOVIEW_API Region : public Object {
@@ -105,7 +105,7 @@ class KELOVIEW_API Region : public Object {
 
  protected:
   void parse_element(const dom::node& child, const CKeloString& name) override;
-  void save_elements(const dom::document& doc, const dom::node& element, progress_sink* progress) const override;
+  void save_elements(dom::element_writer& out, progress_sink* progress) const override;
 };
 
 }  // namespace Kelo::KML

@@ -3,6 +3,8 @@
 // what it leaves.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,37 @@ TEST(PropertyFloatTable, SavesCountsAndRowsAndLoadsThemBack) {
   CKeloPropertyFloatArray2 kept(table);
   EXPECT_FALSE(load(kept, "<Item><other/></Item>", u"t"));
   EXPECT_EQ(*kept, table);
+}
+
+TEST(PropertyFloatTable, ValuesThatAreNotFiniteLoadBack) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  array_2<float> table(2, 5);
+  const float rows[2][5] = {{nan, nan, nan, 1, -nan}, {inf, -inf, 0, nan, 0}};
+  for (std::uint32_t r = 0; r < 2; ++r)
+    for (std::uint32_t c = 0; c < 5; ++c) table(r, c) = rows[r][c];
+  const CKeloPropertyFloatArray2 value(table);
+  fresh f;
+  value.Save(f.doc, f.element, f.element.attributes(), u"t", 0, 0);
+  EXPECT_EQ(f.text(), "<Item><t nrows=\"2\" ncols=\"5\"><row>-5 nan nan nan 1 -nan</row>"
+                      "<row>-5 inf -inf 0 nan 0</row></t></Item>");
+  const array_2<float> back = *round_trip(value, u"t");
+  ASSERT_EQ(back.rows(), 2u);
+  ASSERT_EQ(back.columns(), 5u);
+  for (std::uint32_t r = 0; r < 2; ++r)
+    for (std::uint32_t c = 0; c < 5; ++c) {
+      const float v = rows[r][c];
+      if (std::isnan(v))
+        EXPECT_TRUE(std::isnan(back(r, c)) && std::signbit(back(r, c)) == std::signbit(v)) << r << "," << c;
+      else
+        EXPECT_EQ(back(r, c), v) << r << "," << c;
+    }
+  // Only the encoder's own texts: other words and finite values beyond a
+  // float stay refused.
+  std::vector<float> scratch;
+  std::vector<float> cells(2, 0.0f);
+  for (const char* text : {"-2 NaN 1", "-2 nan1 1", "-2 infinity 1", "-2 1e39 1", "nan 1"})
+    EXPECT_FALSE(DecodeFloatRow(text, cells.data(), 2, scratch)) << text;
 }
 
 TEST(PropertyFloatTable, DamagedCountedTablesFail) {

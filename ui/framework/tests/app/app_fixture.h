@@ -45,7 +45,8 @@ class install_tree {
     t.dir("user/documents");
     t.dir("lang/ENG");
     for (const auto& entry : std::filesystem::directory_iterator(std::string(KELO_SOURCE_ROOT) + "/lang/ENG")) {
-      if (entry.path().extension() == ".xml")
+      // The tree's own global resources (conf/) stand for the shipped ones.
+      if (entry.path().extension() == ".xml" && entry.path().filename() != "global.res.xml")
         std::filesystem::copy_file(entry.path(), t.at("lang/ENG/" + entry.path().filename().string()));
     }
     config(settings, more);

@@ -186,6 +186,16 @@ class FrameScreen : public testing::Test {
     return true;
   }
   wxFrame* window() const { return frame->frame_window(); }
+  // The frame drawn afresh and grabbed, against the reviewed picture.
+  testing::AssertionResult shot_matches(const std::string& name, int levels, double share) {
+    window()->Refresh();
+    window()->Update();
+    pump(200);
+    const wxSize size = window()->GetSize();
+    kwin::image_canvas shot(size.x, size.y);
+    if (!grab(window(), shot, scratch("grab.png"))) return testing::AssertionFailure() << "no screenshot";
+    return kv_test::matches_golden(shot, KELO_FRAME_TEST_DATA, name, levels, share);
+  }
   unsigned id(const char16_t* name) const { return modules.FindCommandInfo(probe, name)->id; }
   wxAuiPaneInfo& pane_of(wxWindow* w) { return frame->DockManager()->GetPane(w); }
   std::string scratch(const std::string& name) const { return m_dir->at(name); }
@@ -328,11 +338,37 @@ TEST_F(FrameScreen, ScreenshotMatchesTheReviewedPicture) {
     wxTheApp->ProcessIdle();
     return !frame->toolbars().Bars().front()->GetToolEnabled(tk(id(u"ProbeInhibited")));
   });
-  window()->Refresh();
-  window()->Update();
-  pump(200);
-  const wxSize size = window()->GetSize();
-  kwin::image_canvas shot(size.x, size.y);
-  ASSERT_TRUE(grab(window(), shot, scratch("grab.png")));
-  EXPECT_TRUE(kv_test::matches_golden(shot, KELO_FRAME_TEST_DATA, "frame_screen", 8, 0.01));
+  EXPECT_TRUE(shot_matches("frame_screen", 8, 0.01));
+}
+
+// The frame with the OpenGL view over a real DEM (Luxembourg's 30" grid):
+// terrain fills the view window between the panes.
+TEST_F(FrameScreen, ScreenshotWithTerrainMatchesTheReviewedPicture) {
+  Kelo::world world;
+  world.initialize();
+  Kelo::KeloApp().DatasetMgr() =
+      world.load_dataset(Kelo::pathname(Kelo::from_utf8(KELO_FRAME_DEM_DATA "/dataset.ini")), nullptr);
+  ASSERT_TRUE(Kelo::KeloApp().DatasetMgr());
+  view_factory = nullptr;
+  const bool loaded = load();
+  struct release_datasets {
+    ~release_datasets() { Kelo::KeloApp().DatasetMgr() = Kelo::dataset_manager_ptr(); }
+  } release;
+  ASSERT_TRUE(loaded);
+  Kelo::view3d* view = frame->active_view_object();
+  ASSERT_NE(view, nullptr);
+  Kelo::lookat_parameter3d look;
+  constexpr double deg = 3.14159265358979323846 / 180;
+  look.target = Kelo::latlonalt(49.75 * deg, 6.1 * deg, 300);
+  look.tilt.value = 35 * deg;
+  look.heading.value = 15 * deg;
+  look.range = 110000;
+  ASSERT_TRUE(view->move_lookat(look, false, true, -2));
+  view->set_z_scale(4, -2);
+  // Until the tiles have come and been drawn.
+  for (int i = 0; i < 100 && (Kelo::KeloApp().DatasetMgr()->is_loading() || i < 20); ++i) {
+    wxTheApp->ProcessIdle();
+    pump(20);
+  }
+  EXPECT_TRUE(shot_matches("frame_terrain", 12, 0.02));
 }

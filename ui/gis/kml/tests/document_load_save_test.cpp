@@ -6,9 +6,13 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "kernel/foundation/zip_archive.h"
+#include "kernel/xml/tests/tree_writer.h"
 #include "kml_document_util.h"
 #include "ui/framework/frame_progress.h"
 #include "ui/gis/kml/kml_document.h"
@@ -234,6 +238,57 @@ TEST(KmlDocumentSave, KmzEntryNameAndUtf8Flag) {
                                   dir.file(r.file));
     EXPECT_EQ(flags, "2048 " + r.expected + "\n");
     run("unzip -tq " + dir.file(r.file));
+  }
+}
+
+// The document as the tree's serialiser writes it, with the save's
+// declaration and CR LF around it.
+std::string tree_serialised(const Kml& kml) {
+  return k_decl + kelo_test::tree_built_text([&](dom::element_writer& out) {
+    out.start_element(u"kml");
+    out.attribute(u"xmlns", u"http://www.opengis.net/kml/2.2");
+    if (kml.feature()) kml.feature()->save(out, nullptr);
+    out.end_element();
+  }) + "\r\n";
+}
+
+std::string kmz_entry(const pathname& archive) {
+  CUnzip zip;
+  UnzipEntry entry;
+  xbuffer bytes;
+  if (!zip.open(archive) || !zip.get_first_item(entry) || !zip.extract(entry, bytes, nullptr)) return {};
+  return std::string(reinterpret_cast<const char*>(bytes.cdata()), bytes.size());
+}
+
+TEST(KmlDocumentSave, KmlAndKmzTextsAreTheTreeSerialisersBytes) {
+  temp_dir dir;
+  std::vector<std::pair<std::string, intrusive_ptr<Kml>>> documents;
+  for (const auto& e : std::filesystem::directory_iterator(KELO_TEST_DATA_DIR)) {
+    if (e.path().extension() != ".kml") continue;
+    intrusive_ptr<Kml> kml(new Kml);
+    ASSERT_TRUE(kml->load(pathname(from_utf8(e.path().string())), nullptr)) << e.path();
+    documents.emplace_back(e.path().filename().string(), kml);
+  }
+  ASSERT_GE(documents.size(), 8u);
+  // Odd characters in texts and attributes, and a foreign element's
+  // namespace declaration, none of which the fixtures hold.
+  intrusive_ptr<Kml> odd = load_text(
+      "<kml xmlns:x='urn:x'><Document id='d&#x9;&quot;\xc3\xa9'>"
+      "<name>a&#xD;b &lt;&amp;&gt; \xe6\x9d\xb1 \xf0\x9f\x98\x80</name>"
+      "<Placemark><ExtendedData xmlns:y='urn:y'><y:v a='&lt;1&#10;2&gt;'>\xc3\xa9]]&gt;</y:v>"
+      "<Data name='\xe6\xb0\xb4'><value></value></Data></ExtendedData>"
+      "<Snippet maxLines='0'/><description><![CDATA[<b>bold</b> & ok]]></description>"
+      "<Point><coordinates>1e-300,-0.5,12345678.125</coordinates></Point></Placemark></Document></kml>");
+  ASSERT_TRUE(odd->feature());
+  odd->feature()->name += CKeloString(u"\ufffe\uffff") + CKeloString(std::u16string(1, char16_t(0xD800)));
+  documents.emplace_back("odd", odd);
+
+  for (const auto& [name, kml] : documents) {
+    const std::string expected = tree_serialised(*kml);
+    ASSERT_TRUE(kml->save(dir.path("out.kml"), nullptr, nullptr)) << name;
+    EXPECT_EQ(slurp(dir.file("out.kml")), expected) << name;
+    ASSERT_TRUE(kml->save(dir.path("out.kmz"), nullptr, u"doc.kml")) << name;
+    EXPECT_EQ(kmz_entry(dir.path("out.kmz")), expected) << name;
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the KML tests: documents from text, objects read from the
-// first element of a name, objects written into a fresh document, and
-// xmllint over the written text.
+// first element of a name, objects written (streamed, checked against the
+// tree's serialiser), and xmllint over the written text.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/foundation/intrusive_ptr.h"
+#include "kernel/xml/tests/tree_writer.h"
 #include "platform/xml/dom.h"
 #include "ui/gis/kml/kml_object.h"
 
@@ -65,16 +66,28 @@ intrusive_ptr<T> read(const std::string& xml) {
   return read_node<T>(node);
 }
 
-// The object written as the one child of a root element "kml".
+// The object written as the one child of a root element "kml", into a tree.
 inline dom::document write_doc(const KML::Object& object, KML::progress_sink* progress = nullptr) {
   dom::document doc = dom::document::create();
-  dom::node root = doc.create_element(u"kml");
-  doc.as_node().append_child(root);
-  object.save(doc, root, progress);
+  kelo_test::tree_writer out(doc, doc.as_node());
+  out.start_element(u"kml");
+  object.save(out, progress);
+  out.end_element();
   return doc;
 }
 
-inline std::string write(const KML::Object& object) { return write_doc(object).to_indented_utf8(); }
+// The same as text, as a document save streams it; the tree's serialiser
+// must give the same bytes.
+inline std::string write(const KML::Object& object) {
+  const auto body = [&](dom::element_writer& out) {
+    out.start_element(u"kml");
+    object.save(out, nullptr);
+    out.end_element();
+  };
+  const std::string streamed = kelo_test::streamed_text(body);
+  EXPECT_EQ(streamed, kelo_test::tree_built_text(body));
+  return streamed;
+}
 
 // Writes and reads back.
 template <class T>

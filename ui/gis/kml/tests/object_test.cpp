@@ -89,27 +89,29 @@ TEST(ObjectProtocol, GeometryDispatchMakesTheNamedClassOnly) {
 }
 
 TEST(ObjectProtocol, StaticWritersMakeOneTextElementEach) {
-  dom::document doc = dom::document::create();
-  dom::node root = doc.create_element(u"kml");
-  doc.as_node().append_child(root);
-  Object::append_element(doc, root, u"empty", u"");
-  Object::append_text(doc, root, u"none", u"");
-  Object::append_text(doc, root, u"nothing", static_cast<const char16_t*>(nullptr));
-  Object::append_element(doc, root, u"narrow", "富士 & <");
-  Object::append_boolean(doc, root, u"b", true);
-  Object::append_integer(doc, root, u"i", -12);
-  Object::append_double(doc, root, u"d", 1.0 / 3);
-  Object::append_altitude_mode(doc, root, 3);
-  Object::append_altitude_mode(doc, root, absolute);
-  Object::append_color(doc, root, color{1, 2, 3, 4}, u"c");
-  Object::append_color_mode(doc, root, 2);
-  Object::append_display_mode(doc, root, displayMode_hide);
-  Object::append_style_state(doc, root, 5);
-  Object::append_list_item_type(doc, root, 4);
-  Object::append_item_icon_mode(doc, root, 0);
-  Object::append_item_icon_mode(doc, root, 6);
-  Object::append_coordinates(doc, root, {}, true, false);
-  const std::string text = doc.to_indented_utf8();
+  const auto body = [](dom::element_writer& out) {
+    out.start_element(u"kml");
+    Object::append_element(out, u"empty", u"");
+    Object::append_text(out, u"none", u"");
+    Object::append_text(out, u"nothing", static_cast<const char16_t*>(nullptr));
+    Object::append_element(out, u"narrow", "富士 & <");
+    Object::append_boolean(out, u"b", true);
+    Object::append_integer(out, u"i", -12);
+    Object::append_double(out, u"d", 1.0 / 3);
+    Object::append_altitude_mode(out, 3);
+    Object::append_altitude_mode(out, absolute);
+    Object::append_color(out, color{1, 2, 3, 4}, u"c");
+    Object::append_color_mode(out, 2);
+    Object::append_display_mode(out, displayMode_hide);
+    Object::append_style_state(out, 5);
+    Object::append_list_item_type(out, 4);
+    Object::append_item_icon_mode(out, 0);
+    Object::append_item_icon_mode(out, 6);
+    Object::append_coordinates(out, {}, true, false);
+    out.end_element();
+  };
+  const std::string text = kelo_test::streamed_text(body);
+  EXPECT_EQ(text, kelo_test::tree_built_text(body));
   EXPECT_TRUE(contains(text, "<empty></empty>") || contains(text, "<empty/>"));
   EXPECT_FALSE(contains(text, "none"));
   EXPECT_FALSE(contains(text, "nothing"));

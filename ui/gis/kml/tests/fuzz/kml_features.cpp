@@ -1,10 +1,13 @@
 // A KML feature tree read from outside bytes: whatever the document holds,
-// reading, counting, writing back, bounds, location, style resolution,
+// reading, counting, writing back (streamed as the tree's serialiser
+// writes it), bounds, location, style resolution,
 // drawing into a compound and the default balloon rows must not fail.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "draw/gls_compound.h"
+#include "kernel/xml/tests/tree_writer.h"
 #include "platform/xml/dom.h"
 #include "ui/gis/kml/kml_features.h"
 
@@ -20,11 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     feature->parse(root);
     uint64_t count = 0;
     feature->count_objects(count);
-    dom::document out = dom::document::create();
-    dom::node kml = out.create_element(u"kml");
-    out.as_node().append_child(kml);
-    feature->save(out, kml, nullptr);
-    (void)out.to_indented_utf8();
+    // The streamed text must be the tree serialiser's, byte for byte.
+    const auto body = [&](dom::element_writer& out) {
+      out.start_element(u"kml");
+      feature->save(out, nullptr);
+      out.end_element();
+    };
+    if (kelo_test::streamed_text(body) != kelo_test::tree_built_text(body)) std::abort();
   } catch (const dom::dom_error&) {
     return 0;  // a name the writer cannot make ends the save, as a document save does
   }

@@ -1,0 +1,35 @@
+// Tarvel's start-up settings, each a run of the real program: the splash
+// and where the start-up texts go, the title from the caption, the window
+// maximised or not, and the dataset-folder dialog cancelled at first start.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/tests/tarvel_run.h"
+
+using namespace tarvel_test;
+
+TEST(TarvelStartup, SettingsOfTheDefaultConfiguration) {
+  const struct {
+    const char* what;
+    std::string settings;
+    std::string expected;  // in the probe's report
+  } rows[] = {
+      {"defaults", "", "create splash=1 notify=1"},
+      {"no logo: no splash, the texts go nowhere", "<noLogo>true</noLogo>", "create splash=0 notify=0"},
+      {"blank caption", "<caption>  \t </caption>", "shown title=Tarvel menus="},
+      {"caption trimmed", "<caption>  Flood desk </caption>", "shown title=Flood desk menus="},
+      {"maximized absent", "", " maximized=1"},
+      {"maximized true", "<maximized>true</maximized>", " maximized=1"},
+      {"maximized false", "<maximized>false</maximized>", " maximized=0"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    install_tree tree(r.settings);
+    process tarvel(tree, {}, {"TARVEL_PROBE_CLOSE=1"});
+    ASSERT_TRUE(tarvel.started());
+    EXPECT_TRUE(tarvel.wait_report("shown ")) << tree.report();
+    EXPECT_EQ(tarvel.wait_exit(), 0) << tree.report();
+    EXPECT_NE(tree.report().find(r.expected), std::string::npos) << tree.report();
+  }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The vector dataset's categories shown in the view: for the terrain tiles
+// drawn, the vector tiles of each shown category at the nearest level the
+// category has (an ancestor's, or up to two levels of descendants), asked of
+// the loader threads and turned into overlay items as they arrive: lines,
+// polygon fills and their real edges, texts. A record's own styles serve
+// where it has them, else the category's layer entry numbered by the
+// record's group.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "draw/gl_overlay.h"
+#include "draw/kelodraw_export.h"
+#include "kernel/data/layer_manager.h"
+#include "kernel/data/vector_data.h"
+
+namespace Kelo::draw {
+
+// The overlay items of one vector tile's records.
+KELODRAW_API std::vector<overlay_item> vector_tile_items(const vector_data& tile, const layer_impl* layer);
+
+class KELODRAW_API gl_vector_overlays {
+ public:
+  void set_sources(const intrusive_ptr<vector_dataset_interface>& dataset, const layer_manager_impl* layers);
+  void set_categories(const std::set<int>& shown);
+  // Tiles wanted for these terrain tiles; complete: loaded on this thread.
+  // True when the overlay set changed.
+  bool update(const std::vector<datum_id>& terrain_tiles, bool complete);
+  // A tile asked for is still on its way.
+  bool has_pending() const { return m_pending; }
+  gl_overlay_set& overlays() { return m_set; }
+
+ private:
+  struct tile_key {
+    int category;
+    uint64_t tile;
+    friend auto operator<=>(const tile_key&, const tile_key&) = default;
+  };
+  struct tile_entry {
+    const vector_data* data = nullptr;  // identity of the items' source
+    vector_data_ptr keep;
+    std::vector<overlay_item> items;
+    uint64_t frame = 0;
+  };
+  void wanted_tiles(const std::vector<datum_id>& terrain_tiles, std::set<tile_key>& out) const;
+
+  intrusive_ptr<vector_dataset_interface> m_dataset;
+  const layer_manager_impl* m_layers = nullptr;
+  std::set<int> m_shown;
+  std::map<tile_key, tile_entry> m_tiles;
+  std::map<tile_key, uint64_t> m_requested;
+  std::vector<std::pair<tile_key, const vector_data*>> m_drawn;
+  gl_overlay_set m_set;
+  uint64_t m_frame = 0;
+  bool m_pending = false;
+};
+
+}  // namespace Kelo::draw

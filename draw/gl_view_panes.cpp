@@ -1,0 +1,180 @@
+// The GL view's panes: their layout by the pane style, the wide map, the
+// active pane, and animated camera moves.
+#include <algorithm>
+#include <numbers>
+
+#include "draw/gl_view_impl.h"
+
+namespace Kelo::draw {
+
+namespace {
+// The wide map: this share of the window's width and height, this far in
+// from the corner, and this many times the active pane's eye distance up.
+constexpr double wide_share = 0.3;
+constexpr int wide_margin = 8;
+constexpr double wide_range_factor = 8;
+constexpr double wide_min_range = 20000;
+}  // namespace
+
+int glview_impl::pane_of(view3d_pane_id pane) const {
+  if (pane == view3d_active_pane) return m_active;
+  return pane >= 0 && pane < pane_count ? int(pane) : -1;
+}
+
+int glview_impl::split_count() const {
+  switch (m_settings.u8(0x14)) {
+    case 1:
+    case 2:
+      return 2;
+    case 3:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+bool glview_impl::shown(int pane) const {
+  if (pane == view3d_wide_map_pane) return (m_display.show_flags & wide_map_flag) != 0;
+  return pane >= 0 && pane < split_count();
+}
+
+bool glview_impl::is_pane_shown(view3d_pane_id pane) const {
+  const int index = pane_of(pane);
+  return index >= 0 && shown(index);
+}
+
+int glview_impl::pane_ids(view3d_pane_id (&ids)[4]) const {
+  const int n = split_count();
+  for (int i = 0; i < n; ++i) ids[i] = view3d::pane_id_from_index(i);
+  return n;
+}
+
+void glview_impl::set_pane_style(int style) {
+  if (style < 0 || style > 3) style = 0;
+  if (style == m_settings.u8(0x14)) return;
+  const int before = split_count();
+  m_settings.set_u8(0x14, uint8_t(style));
+  m_scene.set_settings(m_settings, m_z_scale);
+  // New panes start where the active one looks.
+  for (int i = before; i < split_count(); ++i) m_panes[i].camera = m_panes[m_active].camera;
+  if (m_active >= split_count()) m_active = 0;
+  redraw();
+}
+
+void glview_impl::set_display_params(const view3d_display_params& params) {
+  m_display = params;
+  redraw();
+}
+
+glview_impl::pane_rect glview_impl::layout(int pane, int width, int height) const {
+  pane_rect r;
+  if (!shown(pane) || width <= 0 || height <= 0) return r;
+  if (pane == view3d_wide_map_pane) {
+    r.width = std::max(int(width * wide_share), 1);
+    r.height = std::max(int(height * wide_share), 1);
+    r.left = std::max(width - r.width - wide_margin, 0);
+    r.top = std::max(height - r.height - wide_margin, 0);
+    return r;
+  }
+  const int half_w = width / 2, half_h = height / 2;
+  switch (m_settings.u8(0x14)) {
+    case 1:  // one above the other
+      r = {0, pane == 0 ? 0 : half_h, width, pane == 0 ? half_h : height - half_h};
+      break;
+    case 2:  // side by side
+      r = {pane == 0 ? 0 : half_w, 0, pane == 0 ? half_w : width - half_w, height};
+      break;
+    case 3: {
+      const bool right = pane & 1, lower = pane & 2;
+      r = {right ? half_w : 0, lower ? half_h : 0, right ? width - half_w : half_w, lower ? height - half_h : half_h};
+      break;
+    }
+    default:
+      r = {0, 0, width, height};
+  }
+  return r;
+}
+
+glview_impl::pane_rect glview_impl::rect_of(int pane) const {
+  const size2i s = client_size();
+  return layout(pane, s.cx, s.cy);
+}
+
+view3d_pane_id glview_impl::pane_at(const view3d_point& point) const {
+  // The wide map lies over the split panes.
+  for (int pane : {int(view3d_wide_map_pane), 0, 1, 2, 3}) {
+    const pane_rect r = rect_of(pane);
+    if (r.width > 0 && point.x >= r.left && point.y >= r.top && point.x < r.left + r.width &&
+        point.y < r.top + r.height)
+      return pane;
+  }
+  return -1;
+}
+
+void glview_impl::mouse_pressed(const view3d_point& point) {
+  const view3d_pane_id pane = pane_at(point);
+  if (pane < 0 || pane == view3d_wide_map_pane || pane == m_active) return;
+  m_active = pane;
+  redraw();
+}
+
+void glview_impl::follow_active() {
+  if (!shown(view3d_wide_map_pane)) return;
+  const gl_camera& active = m_panes[m_active].camera;
+  const latlonalt target = world_to_geodetic(active.target);
+  const double range = std::max(length(active.eye - active.target) * wide_range_factor, wide_min_range);
+  m_panes[view3d_wide_map_pane].camera.look_from(target, std::numbers::pi / 2, 0, range);
+}
+
+scene_pane glview_impl::scene_pane_of(int pane, const pane_rect& r) const {
+  scene_pane p;
+  p.camera = m_panes[pane].camera;
+  p.left = r.left;
+  p.top = r.top;
+  p.width = r.width;
+  p.height = r.height;
+  p.pane_bit = 1u << pane;
+  return p;
+}
+
+gl_transform glview_impl::transform_of(int pane) const {
+  pane_rect r = rect_of(pane);
+  if (r.width <= 0 || r.height <= 0) r = {0, 0, 1, 1};
+  return m_scene.transform(scene_pane_of(pane, r));
+}
+
+std::vector<scene_pane> glview_impl::frame_panes(int width, int height) {
+  follow_active();
+  std::vector<scene_pane> out;
+  for (int pane : {0, 1, 2, 3, int(view3d_wide_map_pane)}) {
+    const pane_rect r = layout(pane, width, height);
+    if (r.width > 0 && r.height > 0) out.push_back(scene_pane_of(pane, r));
+  }
+  return out;
+}
+
+void glview_impl::fly(int pane, const gl_camera& to, bool animated, int duration_ms) {
+  pane_state& p = m_panes[pane];
+  const double duration = duration_ms > 0 ? duration_ms : m_settings.f64(0x28);
+  if (!animated || !(duration > 0) || !m_canvas) {
+    p.flight.stop();
+    p.camera = to;
+    return;
+  }
+  // From where the camera is now, also in the middle of another flight.
+  p.flight.start(p.camera, to, duration);
+  p.flight_start = std::chrono::steady_clock::now();
+}
+
+bool glview_impl::animate(std::chrono::steady_clock::time_point now) {
+  bool moving = false;
+  for (pane_state& p : m_panes) {
+    if (!p.flight.active()) continue;
+    // The last step too asks for a frame: the one at the destination.
+    p.camera = p.flight.at(std::chrono::duration<double, std::milli>(now - p.flight_start).count());
+    moving = true;
+  }
+  return moving;
+}
+
+}  // namespace Kelo::draw

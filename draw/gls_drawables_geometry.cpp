@@ -1,0 +1,172 @@
+// What the single-purpose drawables hand the GL view to draw.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "draw/gl_camera.h"
+#include "draw/gls_drawables.h"
+#include "draw/gls_geometry.h"
+#include "draw/gls_parts.h"
+#include "draw/gls_text.h"
+
+namespace Kelo {
+
+namespace {
+
+using draw::overlay_colour;
+using draw::overlay_item;
+
+template <class Line>
+std::vector<latlonalt> on_ground(const Line& line) {
+  std::vector<latlonalt> out;
+  out.reserve(line.size());
+  for (const latlon& p : line) out.push_back(latlonalt(p, 0.0));
+  return out;
+}
+
+overlay_item marker_item(int32_t type, float size, const std::array<float, 4>& colour,
+                         const std::array<float, 4>& frame) {
+  overlay_item m;
+  m.kind = overlay_item::points;
+  m.marker = type;
+  m.width = std::max(size, 1.0f);
+  m.colour = colour;
+  m.frame = frame;
+  return m;
+}
+
+template <class Style>
+void polygon_items(const std::vector<latlonalt>& outer, const std::vector<latlonalt_line_t>& holes, const Style& style,
+                   std::vector<overlay_item>& out) {
+  if (!style.visible || outer.size() < 3) return;
+  if (style.fill && draw::draws_fill(style.fill_kind, style.fill_color)) {
+    overlay_item fill;
+    fill.kind = overlay_item::fill;
+    fill.positions = outer;
+    fill.holes.assign(holes.begin(), holes.end());
+    draw::place_by_altitude_mode(fill, style.altitude_mode);
+    fill.colour = overlay_colour(style.fill_color);
+    out.push_back(std::move(fill));
+  }
+  if (style.outline && draw::draws_line(style.line_kind, style.line_color)) {
+    draw::add_line(out, outer, overlay_colour(style.line_color), float(style.line_width), true, style.altitude_mode);
+    for (const auto& h : holes)
+      draw::add_line(out, h, overlay_colour(style.line_color), float(style.line_width), true, style.altitude_mode);
+  }
+}
+
+}  // namespace
+
+void gls_compound_points::geometry(std::vector<overlay_item>& out) const {
+  const __gls_compound_point_style* run = nullptr;
+  auto same = [](const __gls_compound_point_style& a, const __gls_compound_point_style& b) {
+    return a.marker_type == b.marker_type && a.marker_size == b.marker_size && draw::same_colour(a.color, b.color) &&
+           draw::same_colour(a.frame_color, b.frame_color);
+  };
+  for (const auto& p : m_points) {
+    if (!p.style.visible) continue;
+    if (!run || !same(*run, p.style)) {
+      out.push_back(marker_item(p.style.marker_type, float(p.style.marker_size), overlay_colour(p.style.color),
+                                overlay_colour(p.style.frame_color)));
+      run = &p.style;
+    }
+    out.back().positions.push_back(p.position);
+  }
+}
+
+void gls_polylines3d::geometry(std::vector<overlay_item>& out) const {
+  for (const auto& l : m_lines)
+    if (l.style.visible && draw::draws_line(l.style.line_kind, l.style.line_color))
+      draw::add_line(out, l.line, overlay_colour(l.style.line_color), float(l.style.line_width), l.style.closed != 0,
+                     l.style.altitude_mode);
+  for (const auto& p : m_polygons) polygon_items(p.outer, p.holes, p.style, out);
+}
+
+void gls_point3d::geometry(std::vector<overlay_item>& out) const {
+  std::map<uint32_t, size_t> by_colour;
+  for (const auto& p : m_points) {
+    const uint32_t key = uint32_t(p.color.red) | uint32_t(p.color.green) << 8 | uint32_t(p.color.blue) << 16 |
+                         uint32_t(p.color.alpha) << 24;
+    auto [it, added] = by_colour.emplace(key, out.size());
+    if (added) {
+      out.push_back(marker_item(-1, 3, overlay_colour(p.color), {0, 0, 0, 0}));
+      out.back().draped = false;
+    }
+    out[it->second].positions.push_back(p.position);
+  }
+}
+
+void gls_polyline::geometry(std::vector<overlay_item>& out) const {
+  if (m_style.code1 == 5 || m_colour[3] <= 0) return;
+  draw::add_line(out, on_ground(m_line), m_colour, m_width, m_closed, gls_altitude_draped);
+}
+
+void gls_polygon::geometry(std::vector<overlay_item>& out) const {
+  if (m_ring.size() < 3) return;
+  if (draw::draws_fill(m_fill.code1, m_fill.color)) {
+    overlay_item fill;
+    fill.kind = overlay_item::fill;
+    fill.positions = on_ground(m_ring);
+    fill.colour = overlay_colour(m_fill.color);
+    out.push_back(std::move(fill));
+  }
+  if (m_colour[3] > 0) draw::add_line(out, on_ground(m_ring), m_colour, m_width, true, gls_altitude_draped);
+}
+
+void gls_point::geometry(std::vector<overlay_item>& out) const {
+  if (!m_has_point) return;
+  overlay_item m = marker_item(m_type, float(m_size > 0 ? m_size : m_marker_size), overlay_colour(m_color),
+                               overlay_colour(m_second));
+  m.positions = {m_point};
+  out.push_back(std::move(m));
+}
+
+void gls_points::geometry(std::vector<overlay_item>& out) const {
+  if (m_points.empty()) return;
+  overlay_item m = marker_item(m_type, float(m_marker_size), overlay_colour(m_color), overlay_colour(m_second));
+  m.positions = on_ground(m_points);
+  out.push_back(std::move(m));
+}
+
+void gls_text::geometry(std::vector<overlay_item>& out) const {
+  if (m_text.empty() || m_color.alpha == 0) return;
+  overlay_item t;
+  t.kind = overlay_item::text;
+  t.positions = {m_position};
+  t.relative = true;
+  t.label = m_text;
+  t.colour = overlay_colour(m_color);
+  t.shadow = {0, 0, 0, t.colour[3] * 0.8f};
+  t.width = float(std::max(m_size, 1)) * 96.0f / 72.0f;
+  t.bold = m_bold;
+  t.offset_x = m_offset.x;
+  t.offset_y = m_offset.y;
+  out.push_back(std::move(t));
+}
+
+void gls_parts::geometry(std::vector<overlay_item>& out) const {
+  if (!is_attached()) return;
+  // The model's axes: x east, y north, z up, turned by the heading.
+  using draw::vec3;
+  const latlonalt& at = m_place.position;
+  const vec3 up = draw::ellipsoid_normal(at);
+  const vec3 east{-std::sin(at.lon), std::cos(at.lon), 0};
+  const vec3 north = draw::cross(up, east);
+  const double c = std::cos(m_place.heading), s = std::sin(m_place.heading);
+  const vec3 x = east * c + north * s, y = north * c - east * s;
+  const vec3 origin = draw::geodetic_to_world(at, at.alt);
+  auto corner = [&](int i) {
+    const double px = (i & 1 ? m_bounds.max.x : m_bounds.min.x) * m_place.scale;
+    const double py = (i & 2 ? m_bounds.max.y : m_bounds.min.y) * m_place.scale;
+    const double pz = (i & 4 ? m_bounds.max.z : m_bounds.min.z) * m_place.scale;
+    return draw::world_to_geodetic(origin + x * px + y * py + up * pz);
+  };
+  const std::array<float, 4> colour{0.9f, 0.9f, 0.9f, 1};
+  // Bottom and top rings, then the four uprights.
+  for (int z : {0, 4})
+    draw::add_line(out, {corner(z), corner(z + 1), corner(z + 3), corner(z + 2)}, colour, 1, true,
+                   gls_altitude_absolute);
+  for (int i : {0, 1, 2, 3}) draw::add_line(out, {corner(i), corner(i + 4)}, colour, 1, false, gls_altitude_absolute);
+}
+
+}  // namespace Kelo
