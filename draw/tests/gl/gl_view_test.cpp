@@ -283,17 +283,23 @@ class counting_panel : public glpanel_value {
   }
 };
 
-TEST(GlViewPanels, PanelsDrawInTheirColoursAtTheBottomLeft) {
+// A view without data whose panels are magenta, with the settings flags.
+bool open_magenta_panels(view_on_frame& on, view3d_settings& s, uint32_t flags) {
   view3d_colors colors;
   const float magenta[4] = {1, 0, 1, 1};
   std::copy(magenta, magenta + 4, colors.panel);
-  view_on_frame on;
-  ASSERT_TRUE(on.open(nullptr, true, colors));
-  // As the view window does after creation: the panels flag.
-  view3d_settings s;
+  if (!on.open(nullptr, true, colors)) return false;
   on.view->get_settings(s);
-  s.set_flags(view3d_settings::flag_panels);
+  s.set_flags(flags);
   on.view->set_settings(s);
+  return true;
+}
+
+TEST(GlViewPanels, PanelsDrawInTheirColoursAtTheBottomLeft) {
+  view_on_frame on;
+  view3d_settings s;
+  // As the view window does after creation: the panels flag.
+  ASSERT_TRUE(open_magenta_panels(on, s, view3d_settings::flag_panels));
   auto* panel = new counting_panel;
   on.view->add_panel(intrusive_ptr<glpanel_value>(panel));
   const picture p = on.render();
@@ -322,17 +328,11 @@ std::vector<int> runs_down(const picture& p, int x, uint32_t colour) {
 }
 
 TEST(GlViewPanels, GuidanceAndInformationTextsDrawDownFromTheTopLeft) {
-  view3d_colors colors;
-  const float magenta[4] = {1, 0, 1, 1};
-  std::copy(magenta, magenta + 4, colors.panel);
   view_on_frame on;
-  ASSERT_TRUE(on.open(nullptr, true, colors));
-  const uint32_t panel = 0xFF00FF;
-  // The text panels do not need the value panels' flag.
   view3d_settings s;
-  on.view->get_settings(s);
-  s.set_flags(0);
-  on.view->set_settings(s);
+  // The text panels do not need the value panels' flag.
+  ASSERT_TRUE(open_magenta_panels(on, s, 0));
+  const uint32_t panel = 0xFF00FF;
   EXPECT_TRUE(runs_down(on.render(), 10, panel).empty());
 
   on.view->set_panel_text(view3d_guidance_panel, u"Drag a vertex", 13);
