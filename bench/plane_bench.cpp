@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -75,6 +76,10 @@ CPlaneTwoSim &Model(Form form)
 std::map<int, double> g_boundCellsPerSecond;
 // Steps per second of each form on one thread, for the speed-up.
 std::map<int, double> g_oneThreadSteps;
+// The memory-copy rate by thread count, for what bounds the speed-up.
+std::map<int, double> g_copyBytesPerSecond;
+// Per form and thread count: steps per second and the fraction of the bound.
+std::map<std::pair<int, int>, double> g_stepsPerSecond, g_ofBound;
 
 void BM_DamBreak(benchmark::State &state)
 {
@@ -107,9 +112,12 @@ void BM_DamBreak(benchmark::State &state)
     // The cell rate as a fraction of the bandwidth-bound rate on as many threads.
     auto bound = g_boundCellsPerSecond.find(threads);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (bound != g_boundCellsPerSecond.end() && bound->second > 0.0 && seconds > 0.0)
+    if (bound != g_boundCellsPerSecond.end() && bound->second > 0.0 && seconds > 0.0) {
         state.counters["of_bound"] = cells / seconds / bound->second;
+        g_ofBound[{form, threads}] = cells / seconds / bound->second;
+    }
     const double steps = seconds > 0.0 ? (double)state.iterations() / seconds : 0.0;
+    g_stepsPerSecond[{form, threads}] = steps;
     if (threads == 1)
         g_oneThreadSteps[form] = steps;
     if (g_oneThreadSteps[form] > 0.0)
@@ -134,8 +142,10 @@ void BM_MemoryCopy(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (seconds > 0.0)
+    if (seconds > 0.0) {
         g_boundCellsPerSecond[threads] = 2.0 * bytes * state.iterations() / kBytesPerCell / seconds;
+        g_copyBytesPerSecond[threads] = 2.0 * bytes * state.iterations() / seconds;
+    }
     // A copy reads and writes every byte.
     state.counters["bytes/s"] = benchmark::Counter(2.0 * bytes * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bound cells/s"] =
@@ -149,6 +159,44 @@ BENCHMARK(BM_DamBreak)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The targets beside the figures of the widest form that ran: the fraction
+// of the copy bound on one and on eight threads, the speed-up from one to
+// eight threads and the steps per second. A memory-bound step cannot speed
+// up more than the copy does, so that figure is printed with it.
+void PrintTargets()
+{
+    for (int form : {kAvx2, kSse41, kPortable}) {
+        auto one = g_stepsPerSecond.find({form, 1}), eight = g_stepsPerSecond.find({form, 8});
+        if (one == g_stepsPerSecond.end() || eight == g_stepsPerSecond.end() || one->second <= 0.0)
+            continue;
+        std::printf("dam break %d x %d, %s: steps/s %.2f on 1 thread, %.2f on 8\n", kSide, kSide, kFormNames[form],
+                    one->second, eight->second);
+        for (int threads : {1, 8}) {
+            auto f = g_ofBound.find({form, threads});
+            if (f != g_ofBound.end())
+                std::printf("  of the memory-copy bound on %d thread%s: %.2f (target at least 0.50)%s\n", threads,
+                            threads == 1 ? "" : "s", f->second, f->second < 0.5 ? "  (off target)" : "");
+        }
+        const double speedup = eight->second / one->second;
+        std::printf("  speed-up 1 to 8 threads: %.2f (target at least 6.00)%s\n", speedup,
+                    speedup < 6.0 ? "  (off target)" : "");
+        auto c1 = g_copyBytesPerSecond.find(1), c8 = g_copyBytesPerSecond.find(8);
+        if (c1 != g_copyBytesPerSecond.end() && c8 != g_copyBytesPerSecond.end() && c1->second > 0.0)
+            std::printf("  the memory copy itself speeds up %.2f from 1 to 8 threads (%.1f to %.1f GB/s)\n",
+                        c8->second / c1->second, c1->second * 1e-9, c8->second * 1e-9);
+        return;
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintTargets();
+    return 0;
+}

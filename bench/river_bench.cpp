@@ -6,6 +6,7 @@
 #include <tbb/global_control.h>
 
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "Flowcore.h"
@@ -49,6 +50,7 @@ struct Rivers {
 };
 
 double g_oneThreadRate = 0.0;
+double g_eightThreadRate = 0.0;
 
 void BM_RiverSubSteps(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
@@ -68,6 +70,7 @@ void BM_RiverSubSteps(benchmark::State& state) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const double rate = static_cast<double>(steps) / seconds;
   if (threads == 1) g_oneThreadRate = rate;
+  if (threads == 8) g_eightThreadRate = rate;
   state.counters["substeps/s"] = rate;
   state.counters["cells/s"] = rate * kCells;
   // The reference: the same rivers on one thread, measured first.
@@ -79,4 +82,15 @@ void BM_RiverSubSteps(benchmark::State& state) {
 
 BENCHMARK(BM_RiverSubSteps)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_oneThreadRate > 0.0 && g_eightThreadRate > 0.0) {
+    const double speedup = g_eightThreadRate / g_oneThreadRate;
+    std::printf("river sub-steps, %d rivers of %d cells: speed-up 1 to 8 threads %.2f (target at least 4.00)%s\n",
+                kRivers, kCells, speedup, speedup < 4.0 ? "  (off target)" : "");
+  }
+  return 0;
+}

@@ -16,7 +16,56 @@ bool gl_scene::init(std::string& error) {
     m_plain_program.release();
     return false;
   }
+  warm_up();
   return true;
+}
+
+void gl_scene::warm_up() {
+  // Software rasterisers compile a shader for each new combination of
+  // program and state at its first draw, which can take several frames'
+  // time: one pixel drawn here in the terrain's states takes that out of
+  // the first frames that show pictures.
+  float vertices[3 * tile_mesh::floats_per_vertex] = {};
+  const float corners[3][2] = {{-1, -1}, {1, -1}, {-1, 1}};
+  for (int i = 0; i < 3; ++i) {
+    float* v = vertices + i * tile_mesh::floats_per_vertex;
+    v[0] = corners[i][0], v[1] = corners[i][1], v[5] = 1;  // position, normal up
+  }
+  GLuint vao = 0, vbo = 0;
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+  bind_tile_vertex_layout();
+  const uint8_t picture[4 * 4 * 4] = {};
+  const GLuint texture = upload_tile_picture(4, 4, picture);
+  glViewport(0, 0, 1, 1);
+  glScissor(0, 0, 1, 1);
+  glEnable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const mat4 identity;
+  const auto mvp = identity.to_gl();
+  for (const gl_program* p : {&m_terrain_program, &m_plain_program}) {
+    glUseProgram(p->id());
+    glUniformMatrix4fv(p->uniform("u_mvp"), 1, GL_FALSE, mvp.data());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  glFinish();
+  glUseProgram(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindVertexArray(0);
+  glDeleteTextures(1, &texture);
+  glDeleteBuffers(1, &vbo);
+  glDeleteVertexArrays(1, &vao);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 void gl_scene::release() {

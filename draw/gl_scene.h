@@ -85,6 +85,7 @@ class KELODRAW_API gl_scene {
   tile_select_options m_select;
   int m_data_level = max_tile_level;
   gl_transform m_last;
+  void warm_up();
   void draw_pane(const scene_pane& pane, int framebuffer_height, const std::vector<datum_id>& tiles, bool complete,
                  scene_stats& stats);
 

@@ -60,6 +60,11 @@ struct terrain_draw_item {
   uint64_t texels = 0;
 };
 
+// The tile mesh's vertex attributes on the bound vertex array and buffer.
+KELODRAW_API void bind_tile_vertex_layout();
+// A tile's picture as a texture with mipmaps (RGBA rows from the north).
+KELODRAW_API GLuint upload_tile_picture(int width, int height, const uint8_t* rgba);
+
 class KELODRAW_API terrain_cache {
  public:
   terrain_cache();

@@ -120,7 +120,7 @@ int tile_mesh_stride(const datum_id& id, const gl_transform& transform, const la
                      double fovy_radians, int cells, double low, double high, double error_limit) {
   const double cell = 2 * screen_error(tile_bounds(id), transform, eye_position, fovy_radians, cells, low, high);
   for (int stride : {4, 2})
-    if (cell * stride <= 4 * error_limit) return stride;
+    if (cell * stride <= stride_error_factor * error_limit) return stride;
   return 1;
 }
 

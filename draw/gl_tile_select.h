@@ -42,8 +42,10 @@ KELODRAW_API double tile_screen_error(const datum_id& id, const gl_transform& tr
 // The coarsest index stride (1, 2 or 4) a chosen tile's mesh may draw
 // with: its drawn cell, seen from the eye (eye_position: the transform's eye
 // as latitude, longitude and height) at the tile's nearest ground, stays
-// within four times the error limit. Tiles are chosen finer than that for
-// their pictures' sake; their shape needs fewer triangles.
+// within stride_error_factor times the error limit. Tiles are chosen finer
+// than that for their pictures' sake; their shape needs fewer triangles,
+// and software rasterisers spend most of a frame on small triangles' edges.
+inline constexpr double stride_error_factor = 6;
 KELODRAW_API int tile_mesh_stride(const datum_id& id, const gl_transform& transform, const latlonalt& eye_position,
                                   double fovy_radians, int cells, double low, double high, double error_limit);
 

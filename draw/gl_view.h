@@ -61,7 +61,7 @@ struct view3d_colors {
 //   0x0C u16   screen-space error limit, quarter pixels: tiles are split
 //              while half a mesh cell seen from the eye exceeds it; a
 //              tile's mesh then draws every 1st, 2nd or 4th grid line so
-//              its cells stay within four times the limit
+//              its cells stay within six times the limit
 //   0x0E u8    skirts under tile edges (0 off)
 //   0x0F u8    lighting (0 off)
 //   0x10 u16   GPU memory cap of the tile cache, MiB

@@ -29,16 +29,7 @@ std::string project_file(const install_tree& tree, const std::string& name, std:
 // The screen as it is now, beside the test's results.
 std::unique_ptr<kwin::image_canvas> screenshot(const std::string& file) {
   if (run("import -window root '" + file + "' 2>/dev/null") != 0) return nullptr;
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> px;
-  if (!kv_test::load_png_pixels(file, width, height, px)) return nullptr;
-  auto out = std::make_unique<kwin::image_canvas>(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * width + x];
-      out->SetPixel(x, y, kwin::RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-    }
-  return out;
+  return kv_test::load_png_canvas(file);
 }
 
 }  // namespace

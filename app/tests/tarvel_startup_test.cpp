@@ -22,10 +22,17 @@ TEST(TarvelStartup, SettingsOfTheDefaultConfiguration) {
       {"maximized absent", "", " maximized=1"},
       {"maximized true", "<maximized>true</maximized>", " maximized=1"},
       {"maximized false", "<maximized>false</maximized>", " maximized=0"},
+      // The program's own texts: the idle message, and its small menu when
+      // the menu configuration has no menu bar.
+      {"idle message", "", " idle=レディ"},
+      {"menu of the program", "", "menus=1 bars=0 view=1"},
+      {"menu of the program", "", " menu0=ヘルプ(&H) "},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     install_tree tree(r.settings);
+    if (std::string(r.what) == "menu of the program")
+      tree.t.file("conf/Tarvel-menu.xml", "<?xml version=\"1.0\"?><configuration><toolBars/></configuration>");
     process tarvel(tree, {}, {"TARVEL_PROBE_CLOSE=1"});
     ASSERT_TRUE(tarvel.started());
     EXPECT_TRUE(tarvel.wait_report("shown ")) << tree.report();

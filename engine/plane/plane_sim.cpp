@@ -15,6 +15,7 @@
 #include "plane/plane_approx.h"
 #include "plane/plane_bcond.h"
 #include "plane/plane_gauge.h"
+#include "plane/plane_stage_sweep.h"
 
 namespace PlaneTwo {
 
@@ -56,6 +57,20 @@ void CPlaneTwoSimUnit::SetDt(float x)
 }
 
 alignas(64) const float kZeroCells[kUnitSize] = {};
+
+namespace {
+constexpr CellMask InteriorMask()
+{
+    CellMask m{};
+    for (int c = 0; c < kUnitSize; ++c) {
+        const int col = c % 32, row = c / 32;
+        m.cells[c] = (col >= 1 && col <= 30 && row >= 1 && row <= 30) ? 1 : 0;
+    }
+    return m;
+}
+} // namespace
+
+constinit const CellMask kInteriorCells = InteriorMask();
 
 void CPlaneTwoSimUnit::MarkDischargeWritten()
 {
@@ -586,6 +601,22 @@ const std::vector<CPlaneTwoSimUnit *> &CPlaneTwoSim::MapOrderList()
             const int32_t ja = a->Ju(), jb = b->Ju();
             return ja != jb ? ja < jb : a->Iu() < b->Iu();
         });
+        // Tiles of kTileUnitsI x kTileUnitsJ units, band by band from the
+        // south, west to east within a band, each tile row by row: a task
+        // runs one tile, and the stages of its units meet their data in
+        // cache as it walks the rows.
+        const auto tileOf = [](const CPlaneTwoSimUnit *u) {
+            const auto floorDiv = [](int32_t a, int32_t b) { return a >= 0 ? a / b : -((-(int64_t)a + b - 1) / b); };
+            return std::pair<int64_t, int64_t>(floorDiv(u->Ju(), kTileUnitsJ), floorDiv(u->Iu(), kTileUnitsI));
+        };
+        tileOrder_ = stepList_;
+        std::stable_sort(tileOrder_.begin(), tileOrder_.end(),
+                         [&](const CPlaneTwoSimUnit *a, const CPlaneTwoSimUnit *b) { return tileOf(a) < tileOf(b); });
+        tileStart_.clear();
+        for (size_t n = 0; n < tileOrder_.size(); ++n)
+            if (n == 0 || tileOf(tileOrder_[n]) != tileOf(tileOrder_[n - 1]))
+                tileStart_.push_back(n);
+        tileStart_.push_back(tileOrder_.size());
         stepListGeneration_ = unitGeneration;
         stepListValid_ = true;
     }
@@ -659,6 +690,99 @@ bool AnyParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
 
 } // namespace
 
+namespace {
+
+// The step-check answers of f over the list, joined.
+template <class F>
+int32_t CheckParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
+{
+    // The body is built before the fork: the tasks read it where it stands.
+    const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
+        Flowcore::ParallelTask task;
+        for (size_t n = r.begin(); n != r.end(); ++n)
+            acc = CombineCheck(acc, f(*list[n]));
+        return acc;
+    };
+    Flowcore::ForkParallelTasks();
+    const int32_t check =
+        tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow, body, CombineCheck);
+    Flowcore::JoinParallelTasks();
+    return check;
+}
+
+} // namespace
+
+int32_t CPlaneTwoSim::SweepStep()
+{
+    const PlaneKernelTable &k = kernels;
+    const bool fused = k.faceMaskMomentum != nullptr;
+    // Stage 1 is the depth update; every later stage starts with a halo
+    // exchange of what the neighbours' stage before it wrote.
+    static constexpr bool kHalo[kMaxSweepStages + 1] = {false, false, true, true, true};
+    const auto run = [&](CPlaneTwoSimUnit &u, int stage) -> int32_t {
+        if (stage == 1) {
+            u.computedThisStep = u.IsComputed();
+            u.lossPending = false;
+            u.nonFinite = false;
+            k.depthUpdate(u);
+            ScanDepths(u);
+            return kCheckGrow;
+        }
+        if (fused) {
+            if (stage == 2) {
+                k.exchangeState(u, kHaloOnePass);
+                k.faceMaskMomentum(u);
+                return k.stepCheckInner(u);
+            }
+            k.exchangeFaceMask(u, kHaloOnePass);
+            k.exchangeFlux(u, kHaloOnePass);
+            return k.stepCheckEdge(u);
+        }
+        switch (stage) {
+        case 2:
+            k.exchangeState(u, kHaloOnePass);
+            k.faceMask(u);
+            return kCheckGrow;
+        case 3:
+            k.exchangeFaceMask(u, kHaloOnePass);
+            k.momentum(u);
+            return k.stepCheckInner(u);
+        default:
+            k.exchangeFlux(u, kHaloOnePass);
+            return k.stepCheckEdge(u);
+        }
+    };
+    const uint64_t base = ++sweepCount_ * 16;
+    StageSweep<const decltype(run)> sweep(base, fused ? 3 : 4, kHalo, run);
+    const std::vector<CPlaneTwoSimUnit *> &order = tileOrder_;
+    const std::vector<size_t> &start = tileStart_;
+    // Each tile's answer in its own slot, joined after the loop.
+    std::vector<int32_t> &answers = tileAnswers_;
+    answers.assign(start.size() - 1, kCheckGrow);
+    Flowcore::ForkParallelTasks();
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, start.size() - 1, 1), [&](const tbb::blocked_range<size_t> &r) {
+        Flowcore::ParallelTask task;
+        for (size_t t = r.begin(); t != r.end(); ++t) {
+            int32_t acc = kCheckGrow;
+            for (size_t n = start[t]; n != start[t + 1]; ++n) {
+                // The unit two rows up, whose depth update the next unit
+                // pulls in: its record's first lines, before they are read.
+                const size_t ahead = n + 1 + 2 * (size_t)kTileUnitsI;
+                if (ahead < start[t + 1])
+                    for (int line = 0; line < 3; ++line)
+                        __builtin_prefetch(reinterpret_cast<const char *>(order[ahead]) + 64 * line);
+                sweep.Finish(*order[n], acc);
+            }
+            answers[t] = acc;
+        }
+    });
+    Flowcore::JoinParallelTasks();
+    int32_t check = kCheckGrow;
+    for (int32_t a : answers)
+        check = CombineCheck(check, a);
+    return check;
+}
+
 // One accepted step; throws an int code when dt would go below dtMin.
 bool CPlaneTwoSim::StepOnce()
 {
@@ -680,87 +804,74 @@ bool CPlaneTwoSim::StepOnce()
     const bool foldCheck = quiet && wholePlane;
     int32_t check;
     bool nonFiniteStopped = false;
+    const uint64_t generation = unitGeneration;
     for (;;) {
         BCondsBeforeStep();
-        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
-            u.computedThisStep = u.IsComputed();
-            u.lossPending = false;
-            u.nonFinite = false;
-            k.depthUpdate(u);
-            if (quiet)
-                ScanDepths(u);
-        });
-        ExchangeAll(list, k.exchangeState, wholePlane);
-        if (!stoppedEqMot)
-            for (auto &bc : bconds)
-                if (bc->enabled)
-                    bc->MidStep();
-        if (!stoppedEqMot) {
-            if (!k.faceMaskMomentum) {
-                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
-                ExchangeAll(list, k.exchangeFaceMask, wholePlane);
-            }
-            if (foldCheck) {
-                // The interior part of the check right after the momentum,
-                // the halo part right after the unit's own halo exchange.
-                ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
-                    if (k.faceMaskMomentum)
-                        k.faceMaskMomentum(u);
-                    else
-                        k.momentum(u);
-                    u.checkCode = k.stepCheckInner(u);
-                });
-                const bool withMask = k.faceMaskMomentum != nullptr;
-                const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
-                    Flowcore::ParallelTask task;
-                    for (size_t n = r.begin(); n != r.end(); ++n) {
-                        CPlaneTwoSimUnit &u = *list[n];
+        if (foldCheck && !stoppedEqMot && unitGeneration == generation) {
+            check = SweepStep();
+        } else {
+            ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
+                u.computedThisStep = u.IsComputed();
+                u.lossPending = false;
+                u.nonFinite = false;
+                k.depthUpdate(u);
+                if (quiet)
+                    ScanDepths(u);
+            });
+            ExchangeAll(list, k.exchangeState, wholePlane);
+            if (!stoppedEqMot)
+                for (auto &bc : bconds)
+                    if (bc->enabled)
+                        bc->MidStep();
+            if (!stoppedEqMot) {
+                if (!k.faceMaskMomentum) {
+                    ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMask(u); });
+                    ExchangeAll(list, k.exchangeFaceMask, wholePlane);
+                }
+                if (foldCheck) {
+                    // The interior part of the check right after the momentum,
+                    // the halo part right after the unit's own halo exchange.
+                    ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
+                        if (k.faceMaskMomentum)
+                            k.faceMaskMomentum(u);
+                        else
+                            k.momentum(u);
+                        u.checkCode = k.stepCheckInner(u);
+                    });
+                    const bool withMask = k.faceMaskMomentum != nullptr;
+                    check = CheckParallel(list, [&](CPlaneTwoSimUnit &u) {
                         if (withMask)
                             k.exchangeFaceMask(u, kHaloOnePass);
                         k.exchangeFlux(u, kHaloOnePass);
-                        acc = CombineCheck(acc, CombineCheck(u.checkCode, k.stepCheckEdge(u)));
-                    }
-                    return acc;
-                };
-                Flowcore::ForkParallelTasks();
-                check = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow, body,
-                                             CombineCheck);
-                Flowcore::JoinParallelTasks();
-            } else {
-                if (k.faceMaskMomentum) {
-                    // One pass over the units and one exchange fewer.
-                    ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMaskMomentum(u); });
-                    ExchangeAll(
-                        list,
-                        [&](CPlaneTwoSimUnit &u, int phase) {
-                            k.exchangeFaceMask(u, phase);
-                            k.exchangeFlux(u, phase);
-                        },
-                        wholePlane);
+                        return CombineCheck(u.checkCode, k.stepCheckEdge(u));
+                    });
                 } else {
-                    ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
-                    ExchangeAll(list, k.exchangeFlux, wholePlane);
+                    if (k.faceMaskMomentum) {
+                        // One pass over the units and one exchange fewer.
+                        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.faceMaskMomentum(u); });
+                        ExchangeAll(
+                            list,
+                            [&](CPlaneTwoSimUnit &u, int phase) {
+                                k.exchangeFaceMask(u, phase);
+                                k.exchangeFlux(u, phase);
+                            },
+                            wholePlane);
+                    } else {
+                        ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { k.momentum(u); });
+                        ExchangeAll(list, k.exchangeFlux, wholePlane);
+                    }
+                    ApplyFixedLevels();
+                    check = CheckParallel(list, [&](CPlaneTwoSimUnit &u) { return k.stepCheck(u); });
                 }
+            } else {
                 ApplyFixedLevels();
-                const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
-                    Flowcore::ParallelTask task;
-                    for (size_t n = r.begin(); n != r.end(); ++n)
-                        acc = CombineCheck(acc, k.stepCheck(*list[n]));
-                    return acc;
-                };
-                Flowcore::ForkParallelTasks();
-                check = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow, body,
-                                             CombineCheck);
-                Flowcore::JoinParallelTasks();
+                check = kCheckGrow;
+                nonFiniteStopped = false;
+                for (CPlaneTwoSimUnit *u : list)
+                    nonFiniteStopped = nonFiniteStopped || !DepthsFinite(*u);
+                if (nonFiniteStopped)
+                    check = kCheckReject;
             }
-        } else {
-            ApplyFixedLevels();
-            check = kCheckGrow;
-            nonFiniteStopped = false;
-            for (CPlaneTwoSimUnit *u : list)
-                nonFiniteStopped = nonFiniteStopped || !DepthsFinite(*u);
-            if (nonFiniteStopped)
-                check = kCheckReject;
         }
         if (check != kCheckReject)
             break;

@@ -183,8 +183,15 @@ public:
 private:
     std::vector<CPlaneTwoSimUnit *> stepList_;
     std::vector<CPlaneTwoSimUnit *> mapOrderList_;
+    // The step list cut into tiles (see MapOrderList): the units tile after
+    // tile, and where each tile begins, with one past the last.
+    std::vector<CPlaneTwoSimUnit *> tileOrder_;
+    std::vector<size_t> tileStart_;
+    std::vector<int32_t> tileAnswers_;
     uint64_t stepListGeneration_ = 0;
     bool stepListValid_ = false;
+    // Counts stage sweeps; each sweep's progress values start above the last's.
+    uint64_t sweepCount_ = 0;
     bool Corners() const { return (equationMode & 6) == 6; }
     CPlaneTwoSimUnit *UnitForEdit(int32_t i, int32_t j, int32_t *cell);
     void SetQaEnvMinus(bool flag);
@@ -202,6 +209,11 @@ private:
     // True when no enabled boundary condition changes the new state between
     // the depth update and the step check (fixed levels, angled borders).
     bool StepStateUntouchedByBConds() const;
+    // Depth update, halo exchanges, face masks, momentum and step check of
+    // one try of the step as one sweep over the tiles; the check's answer.
+    // Only for a step whose boundary conditions leave the state alone and
+    // whose list holds every unit.
+    int32_t SweepStep();
     void BCondsBeforeStep();
     void ApplyFixedLevels();
     void PrintSweptAwayLog();

@@ -6,6 +6,7 @@
 // per-cell quantity is a fixed array of 1024 elements so the kernels can run
 // over whole units four or eight cells at a time.
 
+#include <atomic>
 #include <cstdint>
 
 namespace PlaneTwo {
@@ -59,6 +60,12 @@ enum : int {
 // A unit's worth of zeros: the kernels read it in place of the source
 // arrays of a unit that has none, so such a unit does not stream them.
 extern const float kZeroCells[kUnitSize];
+// Every unit's interior mask (1 in rows and columns 1 to 30), shared so the
+// kernels read one copy that stays in cache instead of each unit's own.
+struct CellMask {
+    alignas(64) uint8_t cells[kUnitSize];
+};
+extern const CellMask kInteriorCells;
 
 struct alignas(32) CPlaneTwoSimUnit {
     float cflMinStepsToZero = -kFloatMax;
@@ -73,6 +80,9 @@ struct alignas(32) CPlaneTwoSimUnit {
     uint64_t uid = 0;
     float dt = 1, dx = 0, dy = 0;
     float invDt = 1, invDx = 0, invDy = 0;
+    // Progress of the unit in the step's stage sweep; beside the links, which
+    // a neighbour's task reads with it.
+    std::atomic<uint64_t> sweepState{0};
     CPlaneTwoSimUnit *neighbours[kNeighbourCount] = {};
     uint8_t flags = kUnitUntouched;
     // Set when the unit ran the kernels of the step being computed; the

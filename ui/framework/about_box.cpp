@@ -203,6 +203,13 @@ bool CKeloAboutBox::OnInitDialog() {
   CKeloDialog::OnInitDialog();
   auto* window = dynamic_cast<wxDialog*>(GetWxWindow());
   if (!window) return true;
+  // The scroll bar first: a dialog with a single child stretches it over
+  // its client area on every resize.
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  wxWindow* close = window->FindWindow(IDOK);
+  const wxSize closeSize = close ? close->GetSize() : wxSize();
+  m_scrollBar = new wxScrollBar(window, IDC_SCROLLBAR, wxPoint(447 - bar, 129), wxSize(bar, 150), wxSB_VERTICAL);
+
   // The picture's size, centred on the work area of the main window's monitor.
   window->SetClientSize(client_width, client_height);
   RECT work{};
@@ -211,10 +218,9 @@ bool CKeloAboutBox::OnInitDialog() {
   const wxSize outer = window->GetSize();
   window->Move((work.left + work.right - outer.x) / 2, (work.top + work.bottom - outer.y) / 2);
 
-  const int bar = GetSystemMetrics(SM_CXVSCROLL);
   prepare(bar);
-  if (wxWindow* close = window->FindWindow(IDOK)) close->Move(32, 320);
-  m_scrollBar = new wxScrollBar(window, IDC_SCROLLBAR, wxPoint(447 - bar, 129), wxSize(bar, 150), wxSB_VERTICAL);
+  if (close) close->SetSize(32, 320, closeSize.x, closeSize.y);
+  m_scrollBar->SetSize(447 - bar, 129, bar, 150);
   sync_scroll_bar();
   const auto on_scroll = [this](int code) {
     return [this, code](wxScrollEvent& e) { scroll(code, e.GetPosition()); };

@@ -40,6 +40,7 @@
 #include "ui/controls/progress_dialog.h"
 #include "ui/controls/slider_ctrl.h"
 #include "ui/controls/splash_wnd.h"
+#include "ui/framework/about_box.h"
 #include "ui/controls/tool_fields.h"
 #include "platform/ui/window_class.h"
 #include "ui/controls/grid_ctrl.h"
@@ -693,7 +694,34 @@ class gallery_app : public wxApp {
     });
     shot.StartOnce(m_shots.empty() ? 50 : 700);
     picker.DoModal();
+    about_box_turn(lang);
     m_timer.StartOnce(1);
+  }
+
+  // The about box with a few credits, modal too.
+  void about_box_turn(const char* lang) {
+    Kelo::CKeloAboutBox about;
+    about.add_credit(u"Tarvel", false);
+    about.add_credit(u"Flood maps over a 3-D view of the terrain.\r\n\r\n\r\nThe sample terrain is derived from "
+                     u"SRTM elevation data.",
+                     true);
+    about.add_credit(u"Components", false);
+    about.add_credit(u"The toolkit, the XML parser and the image codecs, each under its own licence.", true);
+    wxTimer shot;
+    shot.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (!m_shots.empty()) {
+        const std::string file = m_shots + "/aboutBox_" + lang + ".png";
+        if (!save_picture(about, file)) {
+          std::fprintf(stderr, "keloview_gallery: %s not saved\n", file.c_str());
+          ++m_failures;
+        } else {
+          std::printf("%s\n", file.c_str());
+        }
+      }
+      about.EndDialog(kwin::IDCANCEL);
+    });
+    shot.StartOnce(m_shots.empty() ? 50 : 500);
+    about.DoModal();
   }
 
   const char* m_languages[2] = {"ENG", "JPN"};

@@ -101,6 +101,17 @@ CKeloPrintDialog::CKeloPrintDialog(bool print_setup_only, unsigned long flags, w
 CKeloPrintDialog::~CKeloPrintDialog() = default;
 
 int CKeloPrintDialog::DoModal() {
+  if (m_setup_only) {
+    // The printer's paper and orientation only.
+    wxPageSetupDialogData setup(m_data.GetPrintData());
+    wxPageSetupDialog dialog(m_parent, &setup);
+    if (dialog.ShowModal() != wxID_OK) {
+      set_last_error(error_cancelled);
+      return IDCANCEL;
+    }
+    m_data.SetPrintData(dialog.GetPageSetupDialogData().GetPrintData());
+    return IDOK;
+  }
   wxPrintDialog dialog(m_parent, &m_data);
   if (dialog.ShowModal() != wxID_OK) {
     set_last_error(error_cancelled);

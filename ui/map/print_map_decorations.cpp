@@ -1,11 +1,15 @@
 // The map page's decorations: the datasets' acknowledgements, the scale bar
 // (under the map or inside each pane), the compass and the header and footer.
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "kernel/data/dataset_manager.h"
 #include "kernel/foundation/text_utils.h"
+#include "platform/ui/font_roles.h"
 #include "ui/map/print_map.h"
 #include "ui/map/print_map_draw.h"
 
@@ -203,14 +207,37 @@ void CKeloPrintMapBitmap::print_compass(kwin::canvas& dc, const rect2i& pane_rec
   const int x = int(std::lround(cx + p * std::cos(alpha) + q * std::sin(alpha)));
   const int y = int(std::lround(cy + q * std::cos(alpha) - p * std::sin(alpha)));
   dc.SetBkMode(kwin::TRANSPARENT);
-  // Outlined in grey, filled black.
-  dc.SetTextColor(grey);
-  const int o = std::max(1, w / 2);
-  for (int dx = -o; dx <= o; dx += o)
-    for (int dy = -o; dy <= o; dy += o)
-      if (dx || dy) dc.TextOut(x + dx, y + dy, u"N");
-  dc.SetTextColor(kwin::RGB(0, 0, 0));
-  dc.TextOut(x, y, u"N");
+  // The letter's outline filled black and stroked grey, on the page itself.
+  auto* printer = dynamic_cast<CKeloPrintDC*>(&dc);
+  cairo_t* cr = printer ? printer->page_context() : nullptr;
+  if (!cr) {
+    dc.SetTextColor(kwin::RGB(0, 0, 0));
+    dc.TextOut(x, y, u"N");
+    return;
+  }
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, map.left, map.top, map.right - map.left, map.bottom - map.top);
+  cairo_clip(cr);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, kwin::resolve_face(lf.lfFaceName).c_str());
+  pango_font_description_set_absolute_size(desc, double(f) * PANGO_SCALE);
+  pango_font_description_set_weight(desc, PANGO_WEIGHT_HEAVY);
+  pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_text(layout, "N", 1);
+  cairo_translate(cr, x, y);
+  cairo_rotate(cr, -escapement / 10.0 * std::numbers::pi / 180);
+  pango_cairo_layout_path(cr, layout);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 128 / 255.0, 128 / 255.0, 128 / 255.0);
+  cairo_set_line_width(cr, std::max(w, 1));
+  cairo_stroke(cr);
+  g_object_unref(layout);
+  cairo_restore(cr);
 }
 
 void CKeloPrintMapBitmap::print_header_footer(kwin::canvas& dc) {

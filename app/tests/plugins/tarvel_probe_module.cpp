@@ -5,6 +5,7 @@
 // TARVEL_PROBE_REPORT:
 //   create splash=S notify=N     while the modules' windows are made
 //   shown title=T menus=M bars=B view=V datasets=D splash=S maximized=X
+//         menu0=CAPTION idle=TEXT
 //                                at the first idle pass after the frame shows
 //   opened NAME items=N          a project was opened by an outside command
 //   box TEXT                     a message box reached the modules
@@ -140,7 +141,9 @@ class tarvel_probe : public CKeloProjectModule {
            " bars=" + std::to_string(frame->toolbars().Bars().size()) +
            " view=" + std::to_string(view && view->view3d() && view->view3d()->is_created()) +
            " datasets=" + std::to_string(datasets ? datasets->dataset_count() : 0) +
-           " splash=" + std::to_string(splash_shown()) + " maximized=" + std::to_string(window->IsMaximized()));
+           " splash=" + std::to_string(splash_shown()) + " maximized=" + std::to_string(window->IsMaximized()) +
+           " menu0=" + std::string(bar && bar->GetMenuCount() ? bar->GetMenuLabel(0).utf8_str() : "") +
+           " idle=" + u8(frame->status().idle_text()));
     // Over the sample's terrain, as in a 3-D view a user turned to it.
     if (view3d* v = frame->active_view_object()) {
       lookat_parameter3d look;

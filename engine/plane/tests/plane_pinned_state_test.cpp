@@ -2,6 +2,7 @@
 // of the step's arithmetic (fused phases, other blocking, another halo
 // scheme) is caught, not only differences between forms and thread counts.
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -75,6 +76,8 @@ TEST(PlanePinnedState, ShortRunsKeepTheirExactResult)
         uint64_t hash;
     };
     const Case cases[] = {
+        {0, 0xa0fc83c8247c946bull},  // cell by cell, exact powers
+        {1, 0x87a76333b3b8acafull},  // cell by cell, fast approximations
         {2, 0x09a42bfc54036351ull},  // local inertial, four lanes
         {6, 0x14601e26a5061977ull},  // advective terms with corners
         {14, 0x7507926318d743ceull}, // porous faces
@@ -89,6 +92,44 @@ TEST(PlanePinnedState, ShortRunsKeepTheirExactResult)
         const uint64_t h = StateHash(p);
         EXPECT_EQ(h, c.hash) << "mode " << c.mode << ": 0x" << std::hex << h;
     }
+}
+
+// A plane of many units whose fronts cross unit rows and columns: the step
+// walks it in pieces on several threads, and every piece border meets
+// water.
+void WidePlane(TestPlane &p)
+{
+    p.terrain = [](int32_t i, int32_t j, CellData &d) {
+        d.glev = (float)((i * 5 + j * 3) % 13) * 0.01f + 0.0005f * (float)(i + 2 * j);
+        d.valid = i >= -30 && i < 570 && j >= -45 && j < 555 && !(i > 200 && i < 215 && j > 100 && j < 400);
+        d.building = (i % 11 == 6 && j % 5 == 2) ? 0.3f : 0.0f;
+    };
+    for (int32_t j = 0; j < 520; j += 1)
+        for (int32_t i = 0; i < 540; i += 1) {
+            const int32_t di = i - 270, dj = j - 260;
+            if (di * di + dj * dj < 150 * 150 && (di + dj) % 40 != 0)
+                p->SetDepth(i, j, 1.0f + 0.002f * (float)((i + j) % 50));
+        }
+    p->SetQaVar(100, 80, 0.5f);
+    p->SetQaVar(480, 450, 0.3f);
+}
+
+TEST(PlanePinnedState, WidePlaneOnOneAndManyThreads)
+{
+    struct Case {
+        int32_t mode;
+        uint64_t hash;
+    };
+    const Case cases[] = {{2, 0xbba4fc676465f2afull}, {6, 0xf3de5fc2685e9869ull}, {14, 0x0d009c7f644e6761ull}};
+    for (const Case &c : cases)
+        for (int threads : {1, 8}) {
+            tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+            TestPlane p(5.0, 5.0, 0.5f, 0.001f, c.mode);
+            WidePlane(p);
+            p.Steps(24);
+            const uint64_t h = StateHash(p);
+            EXPECT_EQ(h, c.hash) << "mode " << c.mode << ", " << threads << " threads: 0x" << std::hex << h;
+        }
 }
 
 } // namespace

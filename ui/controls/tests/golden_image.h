@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +39,20 @@ inline bool load_png_pixels(const std::string& path, int& width, int& height, st
     }
   }
   return true;
+}
+
+// A PNG as a canvas (a screenshot to compare); null when it does not load.
+inline std::unique_ptr<kwin::image_canvas> load_png_canvas(const std::string& path) {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> px;
+  if (!load_png_pixels(path, width, height, px)) return nullptr;
+  auto out = std::make_unique<kwin::image_canvas>(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = px[std::size_t(y) * width + x];
+      out->SetPixel(x, y, kwin::RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    }
+  return out;
 }
 
 // At most `share` of the pixels may differ by more than `levels` in a channel.

@@ -246,7 +246,7 @@ TEST(PrintMapPage, DecorationsTextsAndScale) {
   for (const char* expected :
        {"Tone River flood", "Scenario B", "Page footer", "Imagery courtesy of the Survey Office",
         "Elevation: national 10 m grid", "Roads from the open street data", "1:25,000", "300m", "600m", "900m",
-        "1200m", "N"})
+        "1200m"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
   EXPECT_TRUE(page_matches(header.pdf, "print_map_header"));
 

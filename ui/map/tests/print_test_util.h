@@ -4,6 +4,7 @@
 // the PDF files back (pdfinfo, pdftotext, pdftoppm).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>

@@ -189,7 +189,10 @@ TEST(AboutBoxGui, ModalRunPlacesItsPartsAndTakesTheKeys) {
   script.steps.push_back([&](wxDialog* window) {
     window->CallAfter([&, window] {
       client = window->GetClientSize();
-      if (wxWindow* c = window->FindWindow(kwin::IDOK)) closeAt = c->GetPosition();
+      if (wxWindow* c = window->FindWindow(kwin::IDOK)) {
+        closeAt = c->GetPosition();
+        close = c->GetSize();
+      }
       if (auto* bar = dynamic_cast<wxScrollBar*>(window->FindWindow(CKeloAboutBox::IDC_SCROLLBAR))) {
         barAt = bar->GetPosition();
         barSize = bar->GetSize();
@@ -208,6 +211,8 @@ TEST(AboutBoxGui, ModalRunPlacesItsPartsAndTakesTheKeys) {
   const int bar = GetSystemMetrics(SM_CXVSCROLL);
   EXPECT_EQ(client, wxSize(480, 360));
   EXPECT_EQ(closeAt, wxPoint(32, 320));
+  EXPECT_LT(close.x, 120) << "the template's size";
+  EXPECT_LT(close.y, 40);
   EXPECT_EQ(barAt, wxPoint(447 - bar, 129));
   EXPECT_EQ(barSize, wxSize(bar, 150));
   EXPECT_EQ(position, CKeloAboutBox::page);

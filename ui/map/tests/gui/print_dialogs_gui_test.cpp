@@ -38,15 +38,15 @@ struct gtk_calls {
   type_name_fn type_name = reinterpret_cast<type_name_fn>(dlsym(RTLD_DEFAULT, "g_type_name"));
   bool ok() const { return list_toplevels && free_list && respond && visible && type_name; }
 
-  // Cancels a shown print dialog; true when there was one.
-  bool cancel_print_dialog() const {
+  // Cancels a shown dialog of that GTK type; true when there was one.
+  bool cancel(const std::string& dialog_type) const {
     bool found = false;
     list* all = list_toplevels();
     for (list* l = all; l; l = l->next) {
       // GTypeInstance: its first field points at the class, whose first field is the type.
       const unsigned long type = **static_cast<unsigned long**>(l->data);
       const std::string name = type_name(type) ? type_name(type) : "";
-      if (name == "GtkPrintUnixDialog" && visible(l->data)) {
+      if (name == dialog_type && visible(l->data)) {
         respond(l->data, -6);  // GTK_RESPONSE_CANCEL
         found = true;
       }
@@ -64,20 +64,24 @@ TEST(PrintDialogGui, OpenedAndCancelledPrintsNothing) {
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "map", wxPoint(40, 40), wxSize(400, 300));
   frame->Show();
   kv_gui::pump(30);
-  bool shown = false;
-  wxTimer timer;
-  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (gtk.cancel_print_dialog()) shown = true;
-  });
-  timer.Start(200);
-  CKeloPrintDialog dialog(false, CKeloPrintDialog::PD_NOSELECTION, frame);
-  EXPECT_TRUE(dialog.document_title.IsEmpty());
-  set_last_error(0);
-  const int answer = dialog.DoModal();
-  timer.Stop();
-  EXPECT_TRUE(shown) << "the print dialog was not seen";
-  EXPECT_EQ(answer, Kelo::IDCANCEL);
-  EXPECT_EQ(get_last_error(), error_cancelled);
+  // The print dialog, and the page set-up dialog of the set-up-only form.
+  for (const bool setup_only : {false, true}) {
+    const std::string type = setup_only ? "GtkPageSetupUnixDialog" : "GtkPrintUnixDialog";
+    bool shown = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (gtk.cancel(type)) shown = true;
+    });
+    timer.Start(200);
+    CKeloPrintDialog dialog(setup_only, CKeloPrintDialog::PD_NOSELECTION, frame);
+    EXPECT_TRUE(dialog.document_title.IsEmpty());
+    set_last_error(0);
+    const int answer = dialog.DoModal();
+    timer.Stop();
+    EXPECT_TRUE(shown) << type << " was not seen";
+    EXPECT_EQ(answer, Kelo::IDCANCEL) << type;
+    EXPECT_EQ(get_last_error(), error_cancelled) << type;
+  }
   frame->Destroy();
   kv_gui::pump(20);
 }

@@ -95,17 +95,9 @@ std::unique_ptr<kwin::image_canvas> grab(wxWindow* w) {
   const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
                               "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + scratch + "'";
   if (std::system(command.c_str()) != 0) return nullptr;
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> px;
-  const bool ok = kv_test::load_png_pixels(scratch, width, height, px);
+  auto out = kv_test::load_png_canvas(scratch);
   std::remove(scratch.c_str());
-  if (!ok || width != r.width || height != r.height) return nullptr;
-  auto out = std::make_unique<kwin::image_canvas>(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * width + x];
-      out->SetPixel(x, y, kwin::RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-    }
+  if (!out || out->width() != r.width || out->height() != r.height) return nullptr;
   return out;
 }
 
