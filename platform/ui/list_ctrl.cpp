@@ -11,6 +11,7 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "platform/ui/wx_text.h"
 
 namespace kwin {
 
@@ -589,6 +590,28 @@ class list_view_window : public wxWindow {
     return true;
   }
 
+  // Info tips: the whole text of a cell that is cut short, shown while the
+  // mouse is over it.
+  void update_info_tip(POINT p) {
+    int sub = 0;
+    const int i = hit_test(p, nullptr, &sub);
+    std::u16string tip;
+    if (i >= 0 && sub >= 0 && static_cast<std::size_t>(sub) < columns.size()) {
+      const std::u16string text = text_of(i, sub, nullptr);
+      const RECT cell = sub_item_rect(i, sub, LVIR_LABEL);
+      // The room drawing leaves the text (see paint).
+      const int room = (cell.right - 6) - (cell.left + (sub == 0 ? 2 : 6));
+      CDC dc;
+      select_font(dc);
+      if (!text.empty() && dc.GetTextExtent(text).cx > room) tip = text;
+    }
+    if (tip == info_tip) return;
+    info_tip = tip;
+    if (tip.empty()) UnsetToolTip();
+    else SetToolTip(to_wx_text(tip));
+  }
+  std::u16string info_tip;
+
   void vscroll(UINT code, int pos) {
     int t = top;
     switch (code) {
@@ -642,6 +665,9 @@ class list_view_window : public wxWindow {
         return 0;
       }
       case WM_KEYDOWN: return key_down(static_cast<UINT>(wp)) ? 1 : 0;
+      case WM_MOUSEMOVE:
+        if (lv_ex_style & LVS_EX_INFOTIP) update_info_tip(point_of(lp));
+        return 0;
       case WM_MOUSEWHEEL: {
         const int delta = static_cast<std::int16_t>(HIWORD(wp));
         scroll_to(top - delta / 40, scroll_x);
