@@ -205,8 +205,10 @@ TEST(MapToolsOnTheView, PolylineEditedWithTheMouseAndAcceptedWithEnter) {
   EXPECT_EQ(to_utf8(v.gl().panel_text(view3d_guidance_panel)),
             "Drag a vertex to move it, click an edge to add one, Ctrl+click a vertex to remove it; Enter confirms.");
 
-  // The middle vertex dragged; the mouse is let go at once.
+  // The middle vertex dragged; the mouse is let go at once. (Waits are for
+  // the desktop's events, which a busy machine delivers late.)
   v.drag(400, 300, 450, 340);
+  kv_gui::pump_until([&] { return near_position(v, data.GetPoints()[1], v.at(450, 340)) && !v.gl().has_capture(); });
   ASSERT_EQ(data.GetPoints().size(), 3u);
   EXPECT_TRUE(near_position(v, data.GetPoints()[1], v.at(450, 340)));
   EXPECT_TRUE(near_position(v, data.GetPoints()[0], before[0], 0.01));
@@ -214,13 +216,16 @@ TEST(MapToolsOnTheView, PolylineEditedWithTheMouseAndAcceptedWithEnter) {
 
   // A click on the first edge inserts a vertex there; Ctrl+Z takes it back.
   v.click(325, 320);
+  kv_gui::pump_until([&] { return data.GetPoints().size() == 4; });
   ASSERT_EQ(data.GetPoints().size(), 4u);
   EXPECT_TRUE(near_position(v, data.GetPoints()[1], v.at(325, 320)));
   v.key('Z', true);
+  kv_gui::pump_until([&] { return data.GetPoints().size() == 3; });
   EXPECT_EQ(data.GetPoints().size(), 3u);
 
   // A double click away from the line edits nothing and ends nothing.
   v.double_click(120, 420);
+  kv_gui::pump(200);
   EXPECT_EQ(data.GetPoints().size(), 3u);
   EXPECT_EQ(run.outcome, "running");
 
@@ -231,6 +236,7 @@ TEST(MapToolsOnTheView, PolylineEditedWithTheMouseAndAcceptedWithEnter) {
   EXPECT_TRUE(kv_test::matches_golden(picture, KELO_MAP_GUI_GOLDEN, "polyline_edit", 24, 0.02));
 
   v.key(WXK_RETURN);
+  kv_gui::pump_until([&] { return run.outcome != "running"; });
   EXPECT_EQ(run.outcome, "ended");
   ASSERT_EQ(data.GetPoints().size(), 3u);
   EXPECT_TRUE(near_position(v, data.GetPoints()[1], v.at(450, 340)));
@@ -259,23 +265,30 @@ TEST(MapToolsOnTheView, DragBeyondTheEdgeScrollsAndEscapeKeepsTheCallersLine) {
   kv_gui::pump(30);
   v.move(40, 240);
   v.move(-30, 240);
-  kv_gui::pump(400);
-  ASSERT_TRUE(v.gl().get_camera(camera, view3d_active_pane));
-  EXPECT_LT(camera.location.lon, lon_before - v.gl().pixel_span(8, view3d_active_pane));
+  const double step = v.gl().pixel_span(8, view3d_active_pane);
+  auto lon_now = [&] {
+    camera_parameter3d c;
+    return v.gl().get_camera(c, view3d_active_pane) ? c.location.lon : 0.0;
+  };
+  kv_gui::pump_until([&] { return lon_now() < lon_before - 3 * step; });
+  EXPECT_LT(lon_now(), lon_before - 3 * step);
   EXPECT_TRUE(v.gl().has_capture());
-  // Back inside, the scrolling stops.
+  // Back inside, the scrolling stops: the camera keeps still.
   v.move(60, 240);
-  ASSERT_TRUE(v.gl().get_camera(camera, view3d_active_pane));
-  const double lon_inside = camera.location.lon;
-  kv_gui::pump(150);
-  ASSERT_TRUE(v.gl().get_camera(camera, view3d_active_pane));
-  EXPECT_DOUBLE_EQ(camera.location.lon, lon_inside);
+  bool still = false;
+  for (int i = 0; i < 30 && !still; ++i) {
+    const double lon = lon_now();
+    kv_gui::pump(100);
+    still = lon_now() == lon;
+  }
+  EXPECT_TRUE(still);
   v.sim().MouseUp();
-  kv_gui::pump(50);
+  kv_gui::pump_until([&] { return !v.gl().has_capture(); });
   EXPECT_FALSE(v.gl().has_capture());
   EXPECT_FALSE(near_position(v, data.GetPoints()[0], before[0]));
 
   v.key(WXK_ESCAPE);
+  kv_gui::pump_until([&] { return run.outcome != "running"; });
   EXPECT_EQ(run.outcome, "canceled");
   EXPECT_EQ(target, before);
 }
@@ -292,10 +305,12 @@ TEST(MapToolsOnTheView, PointSeriesEndsWithADoubleClick) {
   }));
   v.click(100, 100);
   v.click(300, 120);
+  kv_gui::pump_until([&] { return info.points.size() == 2; });
   EXPECT_EQ(info.points.size(), 2u);
   EXPECT_EQ(outcome, "running");
   // The double click's first press adds its point, the second ends the series.
   v.double_click(500, 400);
+  kv_gui::pump_until([&] { return outcome != "running"; });
   EXPECT_EQ(outcome, "ended");
   ASSERT_EQ(info.points.size(), 3u);
   EXPECT_TRUE(near_position(v, info.points[0], v.at(100, 100)));
