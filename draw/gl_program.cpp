@@ -77,6 +77,11 @@ uniform int u_lighting;
 uniform vec3 u_base;
 uniform vec3 u_light;
 uniform float u_diffuse;
+// Elevation colours: stops of rising height, interpolated between.
+uniform int u_stops;
+uniform float u_unscale;  // displayed height to elevation
+uniform float u_stop_height[32];
+uniform vec3 u_stop_colour[32];
 #ifdef TEXTURED
 out vec2 v_uv;
 out float v_light;
@@ -84,6 +89,16 @@ out float v_light;
 out vec3 v_colour;
 #endif
 vec3 tint(float h) {
+  if (u_stops > 0) {
+    h *= u_unscale;
+    if (h <= u_stop_height[0]) return u_stop_colour[0];
+    for (int i = 1; i < u_stops; ++i)
+      if (h <= u_stop_height[i]) {
+        float f = (h - u_stop_height[i - 1]) / max(u_stop_height[i] - u_stop_height[i - 1], 1e-6);
+        return mix(u_stop_colour[i - 1], u_stop_colour[i], f);
+      }
+    return u_stop_colour[u_stops - 1];
+  }
   if (h < 0.0) return u_base * 0.85;
   vec3 c = mix(u_base, vec3(0.56, 0.43, 0.27), clamp(h / 1500.0, 0.0, 1.0));
   return mix(c, vec3(0.96, 0.96, 0.96), clamp((h - 1500.0) / 2500.0, 0.0, 1.0));

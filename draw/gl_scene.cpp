@@ -211,6 +211,22 @@ void gl_scene::draw_pane(const scene_pane& pane, int framebuffer_height, const s
     glUniform1i(p.uniform("u_texture"), 0);
     programs[k] = {p.id(), p.uniform("u_mvp"), p.uniform("u_uv")};
   }
+  {
+    const size_t n = std::min<size_t>(m_stops.size(), 32);
+    std::vector<float> heights(n), colours(n * 3);
+    for (size_t i = 0; i < n; ++i) {
+      heights[i] = m_stops[i].elevation;
+      std::copy(m_stops[i].colour, m_stops[i].colour + 3, colours.begin() + std::ptrdiff_t(i * 3));
+    }
+    glUseProgram(m_plain_program.id());
+    glUniform1i(m_plain_program.uniform("u_stops"), GLint(n));
+    glUniform1f(m_plain_program.uniform("u_unscale"),
+                float(1 / std::max(m_terrain.options().mesh.vertical_scale, 1e-9)));
+    if (n) {
+      glUniform1fv(m_plain_program.uniform("u_stop_height"), GLsizei(n), heights.data());
+      glUniform3fv(m_plain_program.uniform("u_stop_colour"), GLsizei(n), colours.data());
+    }
+  }
   glActiveTexture(GL_TEXTURE0);
   int in_use = -1;
   for (const auto& item : m_items) {

@@ -43,6 +43,13 @@ class KELODRAW_API gl_scene {
 
   void set_colors(const view3d_colors& colors) { m_colors = colors; }
   void set_settings(const view3d_settings& settings, double vertical_scale);
+  // Elevation colours of ground without a picture: (metres, RGB 0..1) of
+  // rising elevation; none: the colours by height.
+  struct elevation_stop {
+    float elevation;
+    float colour[3];
+  };
+  void set_elevation_colours(const std::vector<elevation_stop>& stops) { m_stops = stops; }
   // The deepest level with data: tiles are not split beyond it.
   void set_data_level(int level);
   terrain_cache& terrain() { return m_terrain; }
@@ -92,6 +99,7 @@ class KELODRAW_API gl_scene {
   std::vector<std::vector<datum_id>> m_tiles;  // per pane
   std::vector<datum_id> m_all_tiles;
   std::vector<terrain_draw_item> m_items;
+  std::vector<elevation_stop> m_stops;
 };
 
 }  // namespace Kelo::draw

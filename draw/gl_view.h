@@ -215,6 +215,16 @@ class KELODRAW_API glview : public view3d {
   static const landuse_color_table& default_landuse_colors();
   virtual void get_landuse_colors(landuse_color_table& table) const { table = default_landuse_colors(); }
   virtual void set_landuse_colors(const landuse_color_table&) {}
+  // The elevation colouring (display flag 0x800000): ground without a
+  // picture takes the colour of its elevation, interpolated between stops
+  // of rising elevation (metres); land use is then not drawn. At most 32
+  // stops are used.
+  struct elevation_color {
+    double elevation = 0;
+    color_4<unsigned char> color{0, 0, 0, 255};
+  };
+  static const std::vector<elevation_color>& default_elevation_colors();
+  virtual void set_elevation_colors(const std::vector<elevation_color>&) {}
   // How a pane shows land use: 0 none, 5 GLCC, 9 and 12 land-use classes.
   virtual int landuse_kind(view3d_pane_id) const { return 0; }
   virtual void set_landuse_kind(int, view3d_pane_id) {}

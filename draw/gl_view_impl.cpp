@@ -26,7 +26,11 @@ class gl_canvas : public wxGLCanvas {
     Bind(wxEVT_PAINT, &gl_canvas::on_paint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
-      if (m_view) m_view->idle();
+      if (m_view) {
+        m_view->idle();
+        // A camera on its way needs frames without waiting for other events.
+        if (m_view->animating()) e.RequestMore();
+      }
       e.Skip();
     });
     Bind(wxEVT_CONTEXT_MENU, &gl_canvas::on_context_menu, this);
@@ -193,6 +197,11 @@ double glview_impl::ground_at(const latlon& p) const {
 
 void glview_impl::set_settings(const view3d_settings& settings) {
   m_settings = settings;
+  // A new pane layout: new panes start where the active one looks.
+  const int shown_before = m_panes_laid;
+  m_panes_laid = split_count();
+  for (int i = shown_before; i < m_panes_laid; ++i) m_panes[i].camera = m_panes[m_active].camera;
+  if (m_active >= m_panes_laid) m_active = 0;
   m_scene.set_settings(m_settings, m_z_scale);
   redraw();
 }

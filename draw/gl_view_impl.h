@@ -60,6 +60,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   void get_landuse_colors(landuse_color_table& table) const override { table = m_landuse_colors; }
   void set_landuse_colors(const landuse_color_table& table) override;
   int landuse_kind(view3d_pane_id) const override { return m_landuse_kind; }
+  void set_elevation_colors(const std::vector<elevation_color>& colors) override;
   void set_landuse_kind(int kind, view3d_pane_id pane) override;
 
   // view3d
@@ -112,6 +113,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   size2i client_size() const;
   // Moves animations on to the time; true while one runs.
   bool animate(std::chrono::steady_clock::time_point now);
+  bool animating() const;
   view3d_pane_id active_pane() const { return m_active; }
 
   static constexpr int pane_count = 5;  // split panes 0 to 3, the wide map 4
@@ -153,6 +155,9 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   void draw_panels(int width, int height);
   void apply_sources();
   void apply_landuse(terrain_sources& sources) const;
+  // The elevation colours to the scene while their display flag is set.
+  void apply_elevation_colors();
+  static constexpr uint32_t elevation_colors_flag = 0x800000;
 
   double ground_at(const latlon& p) const;
   // Hands the attached drawables' geometry to the scene.
@@ -176,6 +181,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   scene_stats m_stats;
   pane_state m_panes[pane_count];
   int m_active = 0;
+  int m_panes_laid = 1;  // split panes of the layout last set; new ones start at the active one's camera
   view3d_display_params m_display;
   int m_texture_category = 0;
   int m_dem_category = 0;
@@ -184,6 +190,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   std::set<int> m_vector_shown;
   landuse_color_table m_landuse_colors = default_landuse_colors();
   int m_landuse_kind = 9;
+  std::vector<elevation_color> m_elevation_colors = default_elevation_colors();
   gl_panel_set m_panels;
   view3d_point m_mouse{0, 0};
   bool m_mouse_inside = false;

@@ -3,6 +3,7 @@
 #include "draw/gl_view_impl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "draw/gls_geometry.h"
 
@@ -46,12 +47,48 @@ const glview::landuse_color_table& glview::default_landuse_colors() {
   return table;
 }
 
+const std::vector<glview::elevation_color>& glview::default_elevation_colors() {
+  static const std::vector<elevation_color> table = [] {
+    const struct {
+      double elevation;
+      uint8_t r, g, b;
+    } rows[] = {{-10000, 0, 4, 34},  {-6000, 0, 31, 87},    {-3000, 0, 66, 187},   {-1000, 47, 187, 255},
+                {-600, 147, 220, 255}, {-300, 147, 220, 255}, {-1, 166, 249, 255},   {0, 143, 250, 80},
+                {300, 88, 255, 6},     {600, 244, 250, 48},   {1000, 255, 191, 79},  {3000, 255, 158, 17},
+                {6000, 216, 107, 0},   {8000, 73, 0, 0},      {8500, 53, 0, 0}};
+    std::vector<elevation_color> out;
+    for (const auto& r : rows) out.push_back({r.elevation, {r.r, r.g, r.b, 255}});
+    return out;
+  }();
+  return table;
+}
+
 }  // namespace Kelo
 
 namespace Kelo::draw {
 
+void glview_impl::set_elevation_colors(const std::vector<elevation_color>& colors) {
+  m_elevation_colors = colors;
+  apply_elevation_colors();
+  redraw();
+}
+
+void glview_impl::apply_elevation_colors() {
+  std::vector<gl_scene::elevation_stop> stops;
+  if (m_display.show_flags & elevation_colors_flag) {
+    std::vector<elevation_color> sorted = m_elevation_colors;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const elevation_color& a, const elevation_color& b) { return a.elevation < b.elevation; });
+    for (const auto& c : sorted) {
+      if (!std::isfinite(c.elevation)) continue;
+      stops.push_back({float(c.elevation), {c.color.red / 255.0f, c.color.green / 255.0f, c.color.blue / 255.0f}});
+    }
+  }
+  m_scene.set_elevation_colours(stops);
+}
+
 void glview_impl::apply_landuse(terrain_sources& sources) const {
-  if (m_landuse_kind == 0 || !sources.landuse) {
+  if (m_landuse_kind == 0 || !sources.landuse || (m_display.show_flags & elevation_colors_flag)) {
     sources.landuse = nullptr;
     return;
   }

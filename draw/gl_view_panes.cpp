@@ -52,17 +52,18 @@ int glview_impl::pane_ids(view3d_pane_id (&ids)[4]) const {
 void glview_impl::set_pane_style(int style) {
   if (style < 0 || style > 3) style = 0;
   if (style == m_settings.u8(0x14)) return;
-  const int before = split_count();
-  m_settings.set_u8(0x14, uint8_t(style));
-  m_scene.set_settings(m_settings, m_z_scale);
-  // New panes start where the active one looks.
-  for (int i = before; i < split_count(); ++i) m_panes[i].camera = m_panes[m_active].camera;
-  if (m_active >= split_count()) m_active = 0;
-  redraw();
+  view3d_settings s = m_settings;
+  s.set_u8(0x14, uint8_t(style));
+  set_settings(s);
 }
 
 void glview_impl::set_display_params(const view3d_display_params& params) {
+  const bool recolour = (params.show_flags ^ m_display.show_flags) & elevation_colors_flag;
   m_display = params;
+  if (recolour) {
+    apply_elevation_colors();
+    apply_sources();  // land use gives way to the elevation colours, or comes back
+  }
   redraw();
 }
 
@@ -164,6 +165,12 @@ void glview_impl::fly(int pane, const gl_camera& to, bool animated, int duration
   // From where the camera is now, also in the middle of another flight.
   p.flight.start(p.camera, to, duration);
   p.flight_start = std::chrono::steady_clock::now();
+}
+
+bool glview_impl::animating() const {
+  for (const pane_state& p : m_panes)
+    if (p.flight.active()) return true;
+  return false;
 }
 
 bool glview_impl::animate(std::chrono::steady_clock::time_point now) {

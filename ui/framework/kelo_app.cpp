@@ -43,6 +43,27 @@ CKeloString trimmed_attribute(const dom::node& element, const char16_t* name) {
   return value;
 }
 
+// Each element's category attribute and text, both trimmed, handed to take
+// when neither is empty; false without the list. A DOM failure on one
+// element is logged under the caller's name and the others go on.
+template <class Take>
+bool for_each_category_text(const dom::node_list& nodes, const char16_t* caller, Take take) {
+  if (!nodes) return false;
+  for (const dom::node& element : nodes.nodes()) {
+    try {
+      const CKeloString category = trimmed_attribute(element, u"category");
+      if (category.IsEmpty()) continue;
+      CKeloString text = element.text();
+      text.Trim();
+      if (text.IsEmpty()) continue;
+      take(category, text);
+    } catch (const dom::dom_error& e) {
+      KeloSysLog(syslog_error, u"%s: %s\n", caller, e.text().GetString());
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- CKeloAppBase -------------------------------------------------------
@@ -313,51 +334,32 @@ bool CKeloApp::InitDataSet() {
 }
 
 bool CKeloApp::InitDataSetNames() {
-  const dom::node_list nodes = m_globalRes.selectNodes(u"datasetNames", u"datasetName");
-  if (!nodes) return false;
-  for (const dom::node& element : nodes.nodes()) {
-    try {
-      const CKeloString category = trimmed_attribute(element, u"category");
-      if (category.IsEmpty()) continue;
-      CKeloString text = element.text();
-      text.Trim();
-      if (text.IsEmpty()) continue;
-      for (int id = 1; id <= m_datasetMgr->dataset_count(); ++id) {
-        const dataset_ptr dataset = m_datasetMgr->get_dataset(id);
-        if (!dataset) continue;
-        const int index = dataset->find_category(category.GetString());
-        if (index != -1) dataset->set_category_label(index, text.GetString());
-      }
-    } catch (const dom::dom_error& e) {
-      KeloSysLog(syslog_error, u"InitDataSetNames: %s\n", e.text().GetString());
+  const auto label = [this](const CKeloString& category, const CKeloString& text) {
+    for (int id = 1; id <= m_datasetMgr->dataset_count(); ++id) {
+      const dataset_ptr dataset = m_datasetMgr->get_dataset(id);
+      if (!dataset) continue;
+      const int index = dataset->find_category(category.GetString());
+      if (index != -1) dataset->set_category_label(index, text.GetString());
     }
-  }
-  return true;
+  };
+  return for_each_category_text(m_globalRes.selectNodes(u"datasetNames", u"datasetName"), u"InitDataSetNames",
+                                label);
 }
 
 bool CKeloApp::InitAcknowledgements() {
-  const dom::node_list nodes = m_globalRes.selectNodes(u"acknowledgements", u"acknowledgement");
-  if (!nodes) return false;
-  for (const dom::node& element : nodes.nodes()) {
-    try {
-      const CKeloString category = trimmed_attribute(element, u"category");
-      if (category.IsEmpty()) continue;
-      CKeloString text = element.text();
-      text.Trim();
-      if (text.IsEmpty()) continue;
-      for (int id : {2, 3}) {
-        const dataset_ptr dataset = m_datasetMgr->get_dataset(id);
-        if (!dataset) continue;
-        const int index = dataset->find_category(category.GetString());
-        if (index == -1) continue;
-        dataset->set_acknowledgement(index, text.GetString());
-        break;
-      }
-    } catch (const dom::dom_error& e) {
-      KeloSysLog(syslog_error, u"InitAcknowledgements: %s\n", e.text().GetString());
+  // The first of the two datasets that knows the category takes it.
+  const auto acknowledge = [this](const CKeloString& category, const CKeloString& text) {
+    for (int id : {2, 3}) {
+      const dataset_ptr dataset = m_datasetMgr->get_dataset(id);
+      if (!dataset) continue;
+      const int index = dataset->find_category(category.GetString());
+      if (index == -1) continue;
+      dataset->set_acknowledgement(index, text.GetString());
+      break;
     }
-  }
-  return true;
+  };
+  return for_each_category_text(m_globalRes.selectNodes(u"acknowledgements", u"acknowledgement"),
+                                u"InitAcknowledgements", acknowledge);
 }
 
 std::int32_t CKeloApp::next_msg_count(std::int32_t count) {

@@ -1,7 +1,9 @@
 #include "ui/map/print_dialogs.h"
 
+#include <dlfcn.h>
 #include <wx/app.h>
 #include <wx/dc.h>
+#include <wx/gtk/print.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
 #include <wx/window.h>
@@ -61,10 +63,19 @@ class gtk_page_target : public print_target {
   wxPrintout& m_printout;
 };
 
+// Cancels the GTK print operation of the printer's job, so that an aborted
+// page is not sent (the toolkit goes on whatever the page answers).
+void cancel_gtk_job(wxPrinter& printer) {
+  auto* native = dynamic_cast<wxGtkPrintNativeData*>(printer.GetPrintDialogData().GetPrintData().GetNativeData());
+  using cancel_fn = void (*)(void*);
+  static const auto cancel = reinterpret_cast<cancel_fn>(dlsym(RTLD_DEFAULT, "gtk_print_operation_cancel"));
+  if (native && native->GetPrintJob() && cancel) cancel(native->GetPrintJob());
+}
+
 class job_printout : public wxPrintout {
  public:
-  job_printout(const CKeloString& name, const std::function<void(CKeloPrintDC&)>& job)
-      : wxPrintout(to_wx(name)), m_job(job) {}
+  job_printout(wxPrinter& printer, const CKeloString& name, const std::function<void(CKeloPrintDC&)>& job)
+      : wxPrintout(to_wx(name)), m_printer(printer), m_job(job) {}
   bool ran = false, aborted = false;
 
   bool HasPage(int page) override { return page == 1; }
@@ -79,10 +90,12 @@ class job_printout : public wxPrintout {
     }
     ran = true;
     aborted = target.aborted;
+    if (aborted) cancel_gtk_job(m_printer);
     return !aborted;
   }
 
  private:
+  wxPrinter& m_printer;
   const std::function<void(CKeloPrintDC&)>& m_job;
 };
 
@@ -122,11 +135,11 @@ int CKeloPrintDialog::DoModal() {
 }
 
 bool run_print_job(const wxPrintDialogData& data, const CKeloString& name,
-                   const std::function<void(CKeloPrintDC&)>& job) {
+                   const std::function<void(CKeloPrintDC&)>& job, bool show_dialog, wxWindow* parent) {
   wxPrintDialogData copy(data);
   wxPrinter printer(&copy);
-  job_printout printout(name.IsEmpty() ? CKeloPrintDC::GetUntitledString() : name, job);
-  const bool sent = printer.Print(nullptr, &printout, false);
+  job_printout printout(printer, name.IsEmpty() ? CKeloPrintDC::GetUntitledString() : name, job);
+  const bool sent = printer.Print(parent, &printout, show_dialog);
   if (!sent && wxPrinter::GetLastError() == wxPRINTER_CANCELLED) set_last_error(error_cancelled);
   return sent && printout.ran && !printout.aborted;
 }

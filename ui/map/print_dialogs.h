@@ -46,10 +46,12 @@ class KELOVIEW_API CKeloPrintDialog {
 
 // Runs one job on the printer of the print data: the job draws through a
 // print DC over the page of the GTK print job (StartDocW, StartPage, ...,
-// EndDoc as with any target). False when the job could not be sent or was
+// EndDoc as with any target). With show_dialog the toolkit's print dialog
+// comes first. False when the job could not be sent, was cancelled or
 // aborted.
 KELOVIEW_API bool run_print_job(const wxPrintDialogData& data, const CKeloString& name,
-                                const std::function<void(CKeloPrintDC&)>& job);
+                                const std::function<void(CKeloPrintDC&)>& job, bool show_dialog = false,
+                                wxWindow* parent = nullptr);
 
 class KELOVIEW_API CKeloPrintingDialog : public CKeloDialog {
  public:

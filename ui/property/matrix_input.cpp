@@ -33,6 +33,20 @@ void set_toolkit_cursor(HWND hwnd, HICON cursor) {
   if (c) w->SetCursor(*c);
 }
 
+// The bar moved by a scroll code: a line at a time, or half a page.
+matrix_scroll_info scrolled(matrix_scroll_info s, UINT code, int track) {
+  const unsigned half = static_cast<unsigned>(std::max(s.page, 0)) * 5u / 10u;
+  switch (code) {
+    case sb_line_up: s.pos -= 1; break;
+    case sb_line_down: s.pos += 1; break;
+    case sb_page_up: s.pos -= static_cast<int>(half); break;
+    case sb_page_down: s.pos += static_cast<int>(half); break;
+    case sb_thumb_track: s.pos = track; break;
+    default: break;
+  }
+  return s;
+}
+
 }  // namespace
 
 bool CKeloMatrixCtrl::Create(const RECT& rect, CWnd* parent, DWORD style, DWORD exStyle) {
@@ -182,34 +196,14 @@ void CKeloMatrixCtrl::close_edit_for_scroll() {
 
 void CKeloMatrixCtrl::vscroll(UINT code, int track) {
   close_edit_for_scroll();
-  matrix_scroll_info s = m_vbar;
-  const unsigned half = static_cast<unsigned>(std::max(s.page, 0)) * 5u / 10u;
-  switch (code) {
-    case sb_line_up: s.pos -= 1; break;
-    case sb_line_down: s.pos += 1; break;
-    case sb_page_up: s.pos -= static_cast<int>(half); break;
-    case sb_page_down: s.pos += static_cast<int>(half); break;
-    case sb_thumb_track: s.pos = track; break;
-    default: break;
-  }
-  set_scroll(true, s);
+  set_scroll(true, scrolled(m_vbar, code, track));
   m_impl->top_row = std::max(m_vbar.pos, 1);
   repaint();
 }
 
 void CKeloMatrixCtrl::hscroll(UINT code, int track) {
   close_edit_for_scroll();
-  matrix_scroll_info s = m_hbar;
-  const unsigned half = static_cast<unsigned>(std::max(s.page, 0)) * 5u / 10u;
-  switch (code) {
-    case sb_line_up: s.pos -= 1; break;
-    case sb_line_down: s.pos += 1; break;
-    case sb_page_up: s.pos -= static_cast<int>(half); break;
-    case sb_page_down: s.pos += static_cast<int>(half); break;
-    case sb_thumb_track: s.pos = track; break;
-    default: break;
-  }
-  set_scroll(false, s);
+  set_scroll(false, scrolled(m_hbar, code, track));
   m_impl->left_col = std::max(m_hbar.pos, 1);
   repaint();
 }

@@ -626,11 +626,23 @@ TEST_F(GlView, PanesHaveTheirRectanglesCamerasAndDrawables) {
   ASSERT_TRUE(on.view->get_camera(two, 2));
   EXPECT_EQ(active.target.x, two.target.x);
 
-  // Back to one pane: the others go.
-  on.view->set_pane_style(0);
+  // Back to one pane through the settings record: the others go.
+  view3d_settings s;
+  on.view->get_settings(s);
+  s.set_u8(0x14, 0);
+  on.view->set_settings(s);
   EXPECT_EQ(on.view->pane_ids(ids), 1);
   EXPECT_EQ(impl->active_pane(), 0);
   EXPECT_FALSE(on.view->get_viewport(wl, wt, wr, wb, 3));
+  // Two side by side; the new pane starts with the active pane's camera.
+  on.view->set_pane_style(2);
+  view3d_camera first, second;
+  ASSERT_TRUE(on.view->get_camera(first, 0));
+  ASSERT_TRUE(on.view->get_camera(second, 1));
+  EXPECT_EQ(first.target.x, second.target.x);
+  int l1, t1, r1, b1;
+  ASSERT_TRUE(on.view->get_viewport(l1, t1, r1, b1, 1));
+  EXPECT_EQ((std::array<int, 4>{l1, t1, r1, b1}), (std::array<int, 4>{320, 0, 640, 480}));
 }
 
 TEST_F(GlView, AnimatedMovesArriveAfterTheirDuration) {
@@ -645,12 +657,14 @@ TEST_F(GlView, AnimatedMovesArriveAfterTheirDuration) {
   camera_parameter3d now;
   ASSERT_TRUE(on.view->get_camera(now, view3d_active_pane));
   EXPECT_NEAR(now.location.lat, start.location.lat, 1e-9);  // not yet moved
+  EXPECT_TRUE(impl->animating());
   // The settings' duration (500 ms) later it is there, looking down on the range.
   EXPECT_TRUE(impl->animate(std::chrono::steady_clock::now() + std::chrono::milliseconds(250)));
   ASSERT_TRUE(on.view->get_camera(now, view3d_active_pane));
   EXPECT_GT(now.location.lat, start.location.lat);
   EXPECT_TRUE(impl->animate(std::chrono::steady_clock::now() + std::chrono::seconds(2)));
   EXPECT_FALSE(impl->animate(std::chrono::steady_clock::now() + std::chrono::seconds(3)));
+  EXPECT_FALSE(impl->animating());
   ASSERT_TRUE(on.view->get_camera(now, view3d_active_pane));
   EXPECT_NEAR(now.location.lat, (range.min.lat + range.max.lat) / 2, 0.01 * deg);
   EXPECT_NEAR(now.tilt.value, 90 * deg, 1e-6);
@@ -661,6 +675,38 @@ TEST_F(GlView, AnimatedMovesArriveAfterTheirDuration) {
   on.view->move_camera(back, false, 0, 1000, view3d_active_pane, false);
   ASSERT_TRUE(on.view->get_camera(now, view3d_active_pane));
   EXPECT_NEAR(now.location.lat, start.location.lat, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// With the elevation colouring flag, ground without a picture takes the
+// legend's colours by elevation (the vertical scale left out).
+TEST_F(GlView, ElevationColoursFollowTheLegendWhileTheirFlagIsSet) {
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  on.view->set_z_scale(2, view3d_active_pane);
+  look(*on.view, data.shape.centre, 0, 90 * deg, 0, 60000);
+  on.view->set_elevation_colors({{0, {0, 0, 255, 255}}, {3000, {255, 0, 0, 255}}, {1500, {0, 255, 0, 255}}});
+  view3d_point apex, base;
+  const latlon c = data.shape.centre;
+  const latlon middle(c.lat, c.lon + 0.5 * data.shape.radius / (6378137.0 * std::cos(c.lat)));
+  ASSERT_TRUE(on.view->project(latlonalt(c, data.shape.peak * 2), apex, view3d_active_pane));
+  ASSERT_TRUE(on.view->project(latlonalt(middle, data.shape.peak), base, view3d_active_pane));
+  const picture before = on.render();
+  EXPECT_LT(before.red(apex.x, apex.y), 200) << "the colours by height";
+  view3d_display_params dp;
+  ASSERT_TRUE(on.view->get_display_params(dp));
+  dp.show_flags |= 0x800000;
+  on.view->set_display_params(dp);
+  const picture p = on.render();
+  // The apex at 3000 m red, half way down (1500 m) green, beyond the foot blue; lit, so not full.
+  EXPECT_GT(p.red(apex.x, apex.y), 2 * std::max(p.green(apex.x, apex.y), p.blue(apex.x, apex.y)) + 20);
+  EXPECT_GT(p.green(base.x, base.y), 2 * std::max(p.red(base.x, base.y), p.blue(base.x, base.y)) + 20);
+  EXPECT_GT(p.blue(5, 5), 2 * std::max(p.red(5, 5), p.green(5, 5)) + 20);
+  dp.show_flags &= ~0x800000u;
+  on.view->set_display_params(dp);
+  EXPECT_LT(on.render().red(apex.x, apex.y), 200);
 }
 
 }  // namespace

@@ -354,6 +354,23 @@ TEST(PrintFile, FailedOrAbortedJobsLeaveEarlierFilesAlone) {
   EXPECT_EQ(env.tree.read("map.pdf"), "earlier print");
   EXPECT_EQ(env.files(), std::vector<std::string>{"map.pdf"});
   EXPECT_EQ(boxes().size(), 1u);
+
+  // A folder where the document should go: the finished page cannot take
+  // its place; text 250, the folder stays, no temporary file is left.
+  boxes().clear();
+  env.tree.dir("folder.pdf");
+  env.tree.file("folder.pdf/inside", "kept");
+  {
+    CKeloPrintDC dc(make_file_print_target(env.tree.at("folder.pdf"), 210, 297));
+    ASSERT_TRUE(dc.StartDocW(u"Map"));
+    ASSERT_TRUE(dc.StartPage());
+    EXPECT_TRUE(dc.EndPage());
+    EXPECT_FALSE(dc.EndDoc());
+  }
+  EXPECT_EQ(boxes(), std::vector<std::string>{"#250 (warning)"});
+  EXPECT_NE(env.log_text().find("EndDoc failed"), std::string::npos) << env.log_text();
+  EXPECT_EQ(env.tree.read("folder.pdf/inside"), "kept");
+  EXPECT_EQ(env.files(), std::vector<std::string>{"map.pdf"});
 }
 
 TEST(PrintDateBlock, LinesSizeAndPaint) {

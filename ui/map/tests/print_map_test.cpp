@@ -83,7 +83,7 @@ TEST(PrintMapLayout, BitmapStaysBelowTheResolutionCeiling) {
     int resolution;
   };
   const row rows[] = {{300, 600, 0, 300}, {600, 600, 0, 300}, {1200, 600, 0, 300},
-                      {1200, 1200, 0, 600}, {600, 2400, 0, 600}, {72, 600, 0x01, 72}};
+                      {1200, 1200, 0, 600}, {600, 2400, 0, 600}, {72, 600, 0x01, 72}, {600, 600, 0x02, 300}};
   for (const row& r : rows) {
     CKeloPrintDC dc(std::make_unique<caps_target>(a4_at(r.dpi)));
     intrusive_ptr<print_test_view> fake(new print_test_view);
@@ -95,7 +95,8 @@ TEST(PrintMapLayout, BitmapStaysBelowTheResolutionCeiling) {
     EXPECT_EQ(page.bitmap_resolution(), r.resolution) << r.dpi << "/" << r.max;
     EXPECT_EQ(page.bitmap_width(), (map.right - map.left) / factor) << r.dpi << "/" << r.max;
     EXPECT_EQ(page.bitmap_height(), (map.bottom - map.top) / factor) << r.dpi << "/" << r.max;
-    const int band = (r.flags & 0x01) ? layout.page.pt2px(24) : 0;
+    // The band under the map holds the acknowledgements and the scale bar.
+    const int band = (r.flags & 0x03) ? layout.page.pt2px(24) : 0;
     EXPECT_EQ(map.bottom, layout.page.page_rect.bottom - band);
     ASSERT_TRUE(page.Create());
     EXPECT_EQ(fake->rendered_width, page.bitmap_width());
