@@ -3,7 +3,10 @@
 // one-thread rate measured in the same run (the "speedup" counter).
 
 #include <benchmark/benchmark.h>
+#include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
 
 #include <chrono>
 #include <cstdio>
@@ -78,9 +81,46 @@ void BM_RiverSubSteps(benchmark::State& state) {
   state.counters["speedup"] = g_oneThreadRate > 0.0 ? rate / g_oneThreadRate : 0.0;
 }
 
+// The sub-step's three parallel passes on eight threads with work that
+// waits on nothing: as many units as a river holds, each spinning for its
+// share of the one-thread sub-step. Their speed-up is what the passes
+// themselves allow.
+double g_emptyPassesSeconds = 0.0;
+constexpr int kUnitsPerRiver = (kCells + 1 + 125) / 126;
+
+void BM_PassesOnly(benchmark::State& state) {
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 8);
+  const double unitSeconds =
+      g_oneThreadRate > 0.0 ? 1.0 / g_oneThreadRate / (3.0 * kUnitsPerRiver) : 1e-6;
+  const auto spin = [unitSeconds] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(unitSeconds);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  };
+  tbb::affinity_partitioner partition;
+  int64_t rounds = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int river = 0; river < kRivers; ++river) {
+      for (int pass = 0; pass < 3; ++pass)
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, kUnitsPerRiver, 1),
+            [&](const tbb::blocked_range<int>& r) {
+              for (int k = r.begin(); k != r.end(); ++k) spin();
+            },
+            partition);
+      ++rounds;
+    }
+  }
+  g_emptyPassesSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / static_cast<double>(rounds);
+  state.counters["substeps/s"] = 1.0 / g_emptyPassesSeconds;
+}
+
 }  // namespace
 
 BENCHMARK(BM_RiverSubSteps)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassesOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -91,6 +131,9 @@ int main(int argc, char** argv) {
     const double speedup = g_eightThreadRate / g_oneThreadRate;
     std::printf("river sub-steps, %d rivers of %d cells: speed-up 1 to 8 threads %.2f (target at least 4.00)%s\n",
                 kRivers, kCells, speedup, speedup < 4.0 ? "  (off target)" : "");
+    if (g_emptyPassesSeconds > 0.0)
+      std::printf("  the same passes over %d units with the work spread evenly and nothing to wait on speed up %.2f\n",
+                  kUnitsPerRiver, 1.0 / g_oneThreadRate / g_emptyPassesSeconds);
   }
   return 0;
 }

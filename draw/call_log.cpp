@@ -6,7 +6,10 @@
 
 namespace Kelo::draw {
 
-void call_log::add(std::string name, std::string args) { m_calls.push_back({std::move(name), std::move(args)}); }
+void call_log::add(std::string name, std::string args) {
+  ++m_changes;
+  m_calls.push_back({std::move(name), std::move(args)});
+}
 
 std::vector<std::string> call_log::texts() const {
   std::vector<std::string> out;

@@ -2,6 +2,7 @@
 // Every drawable keeps the calls made on it, each with its arguments as text,
 // so that callers can be checked without a window; a renderer draws from the
 // drawable's items, never from this log.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,14 @@ class KELODRAW_API call_log {
   // The calls of that name.
   std::vector<recorded_call> named(const std::string& name) const;
   void clear() { m_calls.clear(); }
+  // Calls ever logged plus changes marked without a log entry; clear keeps
+  // it, so a view can tell that a drawable changed.
+  uint64_t changes() const { return m_changes; }
+  void mark_changed() { ++m_changes; }
 
  private:
   std::vector<recorded_call> m_calls;
+  uint64_t m_changes = 0;
 };
 
 // Argument texts: doubles as "%.16g", pointers as hexadecimal identities.

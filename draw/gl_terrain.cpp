@@ -90,7 +90,16 @@ void terrain_cache::release_gl() {
 }
 
 void terrain_cache::set_sources(const terrain_sources& sources) {
-  release_gl();
+  if (sources.dem != m_sources.dem || sources.dem_category != m_sources.dem_category) {
+    release_gl();
+  } else {
+    // The same ground under other pictures: the meshes stay.
+    for (auto& [k, r] : m_records) {
+      free_texture(*r);
+      r->texture_requested = false;
+      r->texture_failed = false;
+    }
+  }
   m_sources = sources;
 }
 

@@ -72,6 +72,7 @@ class KELODRAW_API terrain_cache {
   terrain_cache& operator=(const terrain_cache&) = delete;
   ~terrain_cache();  // the GL context must be current, or release_gl called before
 
+  // New elevation data drops every tile; new pictures only the pictures.
   void set_sources(const terrain_sources& sources);
   // A change of the mesh options rebuilds every mesh.
   void set_options(const terrain_options& options);

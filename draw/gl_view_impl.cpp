@@ -280,7 +280,15 @@ void glview_impl::paint() { draw_window(true); }
 void glview_impl::idle() {
   if (!m_canvas || m_in_menu_loop) return;
   const bool moving = animate(std::chrono::steady_clock::now());
-  if (moving || m_scene.has_pending() || (m_datasets && m_datasets->is_loading())) m_canvas->Refresh(false);
+  const bool loading = m_datasets && m_datasets->is_loading();
+  // Work left over from a frame's budget takes a few frames more; tiles
+  // still wanted once the loaders are idle did not load, and waiting for
+  // them would redraw for ever.
+  if (loading || moving)
+    m_settling_frames = 0;
+  else if (m_scene.has_pending())
+    ++m_settling_frames;
+  if (moving || loading || (m_scene.has_pending() && m_settling_frames <= settling_limit)) m_canvas->Refresh(false);
 }
 
 bool glview_impl::render(view3d_surface& surface, const size2i& size, int) {
@@ -472,6 +480,7 @@ void glview_impl::show_vector_category(int index, bool visible, view3d_pane_id) 
 }
 
 void glview_impl::redraw() {
+  m_settling_frames = 0;
   if (m_canvas) m_canvas->Refresh(false);
 }
 

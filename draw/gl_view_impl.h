@@ -174,6 +174,9 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   bool m_created = false;
   bool m_use_framebuffer = false;
   bool m_in_menu_loop = false;
+  // Frames drawn for pending tiles since the loaders were last busy.
+  int m_settling_frames = 0;
+  static constexpr int settling_limit = 120;
   wxWindow* m_parent = nullptr;
   gl_canvas* m_canvas = nullptr;  // a child of m_parent; cleared when destroyed
   std::unique_ptr<wxGLContext> m_context;
@@ -200,6 +203,8 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   mutable dem_cache m_ground_cache;
   std::vector<glshape*> m_shapes;  // attached, not owned: they leave when destroyed
   std::vector<overlay_item> m_shape_geometry;
+  std::vector<std::pair<const glshape*, uint64_t>> m_shape_generations;
+  bool m_shapes_moved = true;
 
   friend class gl_canvas;
 };

@@ -10,6 +10,7 @@ namespace Kelo::draw {
 
 void glview_impl::shape_attached(glshape* shape) {
   if (std::find(m_shapes.begin(), m_shapes.end(), shape) == m_shapes.end()) m_shapes.push_back(shape);
+  m_shapes_moved = true;  // a new drawable may sit where a gone one was
   redraw();
 }
 
@@ -19,6 +20,7 @@ void glview_impl::shape_detached(glshape* shape) {
   const auto it = std::find(m_shapes.begin(), m_shapes.end(), shape);
   if (it == m_shapes.end()) return;
   m_shapes.erase(it);
+  m_shapes_moved = true;
   redraw();
 }
 
@@ -30,6 +32,13 @@ void glview_impl::forget_shapes() {
 }
 
 void glview_impl::collect_shapes() {
+  // Nothing arrived, left or changed: what was collected stands.
+  std::vector<std::pair<const glshape*, uint64_t>> seen;
+  seen.reserve(m_shapes.size());
+  for (const glshape* s : m_shapes) seen.emplace_back(s, s->generation());
+  if (!m_shapes_moved && seen == m_shape_generations) return;
+  m_shapes_moved = false;
+  m_shape_generations = std::move(seen);
   std::vector<overlay_item> items;
   // An item shows in the panes both its mask and its drawable's name.
   for (const glshape* s : m_shapes) {

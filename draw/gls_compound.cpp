@@ -71,7 +71,13 @@ bool gls_compound::add_icon(const latlonalt& position, const point2i& offset, co
                             const __gls_compound_icon_style& style) {
   const int w = image.empty() ? 0 : image.width();
   const int h = image.empty() ? 0 : image.height();
-  m_icons.push_back({position, offset, w, h, style, draw::overlay_picture(image)});
+  std::shared_ptr<const draw::overlay_image> picture;
+  if (!image.empty()) {
+    kept_picture& kept = m_pictures[image.buffer().cdata()];
+    if (!kept.picture) kept = {image, draw::overlay_picture(image)};
+    picture = kept.picture;
+  }
+  m_icons.push_back({position, offset, w, h, style, picture});
   m_log.add("add_icon", draw::describe(position) + " " + point_text(offset) + " image=" + std::to_string(w) + "x" +
                             std::to_string(h) + " " + draw::describe(style));
   return true;
@@ -167,6 +173,7 @@ void gls_compound::clear() {
   m_polygons.clear();
   m_icons.clear();
   m_texts.clear();
+  m_pictures.clear();
   m_log.add("clear");
 }
 

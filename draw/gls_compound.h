@@ -3,18 +3,18 @@
 // icons, texts), each filed under the identity its style record carries, so
 // items can be hidden, restyled, moved, removed and hit by identity.
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "draw/glshape.h"
 #include "kernel/foundation/value_types.h"
+#include "kernel/imaging/image_buffer.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/geo/latlon_line.h"
 #include "kernel/xml/xml_value_forms.h"
 
 namespace Kelo {
-
-class image_buffer;
 
 // A hit query: the window point, the position under it and the tolerance
 // (radians) within which a line counts as hit.
@@ -98,6 +98,14 @@ class KELODRAW_API gls_compound : public glshape {
   std::vector<polygon_item> m_polygons;
   std::vector<icon_item> m_icons;
   std::vector<text_item> m_texts;
+  // One picture for all the icons that share an image's bytes (a document
+  // draws the same icon at many placemarks); the image is held so that
+  // its bytes' address stays its own.
+  struct kept_picture {
+    image_buffer image;
+    std::shared_ptr<const draw::overlay_image> picture;
+  };
+  std::unordered_map<const uint8_t*, kept_picture> m_pictures;
 };
 
 }  // namespace Kelo

@@ -151,6 +151,7 @@ void gls_point3d::reserve(size_t count) {
 void gls_point3d::add_point(const latlonalt& position, const color_4<unsigned char>& color) {
   // Point clouds are large: the points are kept, not logged one by one.
   m_points.push_back({position, color});
+  m_log.mark_changed();
 }
 
 bool gls_point3d::finish(view3d* view) {

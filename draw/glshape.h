@@ -42,6 +42,9 @@ class KELODRAW_API glshape : public reference_counter_impl<glshape> {
   // attached and visible; none by default.
   virtual void geometry(std::vector<draw::overlay_item>& out) const;
 
+  // Changes with every call that may change what the drawable shows.
+  uint64_t generation() const { return m_log.changes(); }
+
   const draw::call_log& log() const { return m_log; }
   draw::call_log& log() { return m_log; }
 

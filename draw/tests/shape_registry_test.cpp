@@ -133,6 +133,14 @@ TEST(ShapeRegistry, CompoundHandsItsVisibleLinesFillsIconsAndTexts) {
   EXPECT_EQ(items[6].offset_x, 18);
   EXPECT_EQ(items[6].shadow, (std::array<float, 4>{0, 0, 0, 1}));
 
+  // Icons of one image share one picture.
+  gls_compound many;
+  many.add_icon(latlonalt(0.02, 0.02, 0), point2i{0, 0}, picture, icon);
+  many.add_icon(latlonalt(0.03, 0.02, 0), point2i{0, 0}, image_buffer(picture), icon);
+  ASSERT_EQ(many.icons().size(), 2u);
+  EXPECT_EQ(many.icons()[0].picture, many.icons()[1].picture);
+  ASSERT_NE(many.icons()[0].picture, nullptr);
+
   // Hiding an identity hides its items, whatever their kind.
   c.set_item_visible(&a, false);
   c.set_item_visible(&c_key, false);

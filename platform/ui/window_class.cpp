@@ -1,5 +1,6 @@
 #include "platform/ui/window_class.h"
 
+#include <wx/app.h>
 #include <wx/cursor.h>
 #include <wx/dcclient.h>
 #include <wx/utils.h>
@@ -232,6 +233,28 @@ void UpdateWindow(HWND hwnd) {
 HWND WindowFromPoint(POINT screen) {
   wxWindow* w = wxFindWindowAtPoint(wxPoint(screen.x, screen.y));
   return w ? handle_of(w) : HWND{};
+}
+
+void QueueLeftButtonDown(POINT screen) {
+  if (!wxTheApp) return;
+  wxTheApp->CallAfter([screen] {
+    wxWindow* w = window_of(WindowFromPoint(screen));
+    if (!w || !w->IsEnabled()) return;
+    const wxMouseState state = wxGetMouseState();
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    const wxPoint at = w->ScreenToClient(wxPoint(screen.x, screen.y));
+    press.m_x = at.x;
+    press.m_y = at.y;
+    press.m_leftDown = true;
+    press.m_rightDown = state.RightIsDown();
+    press.m_middleDown = state.MiddleIsDown();
+    press.SetShiftDown(state.ShiftDown());
+    press.SetControlDown(state.ControlDown());
+    press.SetAltDown(state.AltDown());
+    press.SetId(w->GetId());
+    press.SetEventObject(w);
+    w->GetEventHandler()->SafelyProcessEvent(press);
+  });
 }
 
 POINT GetCursorPos() {

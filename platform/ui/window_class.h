@@ -81,6 +81,10 @@ KWIN_API void UpdateWindow(HWND hwnd);
 // The window under a screen point, the deepest of this program's.
 KWIN_API HWND WindowFromPoint(POINT screen);
 KWIN_API POINT GetCursorPos();
+// Queues a press of the left button at the screen point, as if the user
+// pressed there without moving: once the current event is done, the window
+// then under the point receives it (keys and buttons as they are then).
+KWIN_API void QueueLeftButtonDown(POINT screen);
 
 // Messages of our windows (classic values).
 constexpr UINT WM_CREATE = 0x0001, WM_PAINT = 0x000F, WM_ERASEBKGND = 0x0014, WM_SETCURSOR = 0x0020,

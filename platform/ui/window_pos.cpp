@@ -63,6 +63,14 @@ class popup_host : public wxPopupWindow {
   bool m_transparent = false;
 };
 
+// The toolkit's drawable of a widget, and its restacking call.
+void* gdk_window_of(wxWindow* w) {
+  using fn = void* (*)(void*);
+  static const fn call = reinterpret_cast<fn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+  void* widget = w ? static_cast<void*>(w->GetHandle()) : nullptr;
+  return call && widget ? call(widget) : nullptr;
+}
+
 popup_host* host_of(wxWindow* w) { return w ? dynamic_cast<popup_host*>(w->GetParent()) : nullptr; }
 
 }  // namespace
@@ -78,6 +86,19 @@ wxWindow* CreatePopupHost(wxWindow* owner, const RECT& rect) {
 // Called by the window classes once the content window exists.
 void AdoptPopupContent(wxWindow* host, wxWindow* content) {
   if (auto* h = dynamic_cast<popup_host*>(host)) h->adopt(content);
+}
+
+bool PlaceBehind(wxWindow* window, wxWindow* above) {
+  using fn = void (*)(void*, void*, int);
+  static const fn restack = reinterpret_cast<fn>(dlsym(RTLD_DEFAULT, "gdk_window_restack"));
+  wxWindow* lower = window ? wxGetTopLevelParent(window) : nullptr;
+  wxWindow* upper = above ? wxGetTopLevelParent(above) : nullptr;
+  if (!restack || !lower || !upper || !lower->IsShown() || !upper->IsShown()) return false;
+  void* a = gdk_window_of(lower);
+  void* b = gdk_window_of(upper);
+  if (!a || !b) return false;
+  restack(a, b, 0);
+  return true;
 }
 
 bool IsPopupWindow(HWND hwnd) { return host_of(window_of(hwnd)) != nullptr; }

@@ -38,6 +38,10 @@ KWIN_API bool MoveWindow(HWND hwnd, const RECT& rect, bool repaint);
 // SW_SHOWNA shows without activating; true when the window was visible.
 KWIN_API bool ShowWindow(HWND hwnd, int command);
 
+// Stacks the top-level window of `window` directly below that of `above`
+// (both on the screen); false when either is not shown.
+KWIN_API bool PlaceBehind(wxWindow* window, wxWindow* above);
+
 // Gives a window a logical font (its face resolved as the canvas does).
 KWIN_API bool SetWindowLogFont(HWND hwnd, const LOGFONTW& font);
 

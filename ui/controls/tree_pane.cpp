@@ -3,6 +3,7 @@
 #include <wx/window.h>
 
 #include "platform/ui/window_class.h"
+#include "ui/framework/control_ids.h"
 #include "ui/framework/ui_config.h"
 
 using namespace kwin;
@@ -21,7 +22,9 @@ bool CKeloTreePane_Base::Create(const std::u16string& caption, const RECT& rect,
 }
 
 bool CKeloTreePane_Base::OnCreate() {
-  if (!m_tree.Create(m_treeStyle, RECT{}, GetSafeHwnd(), m_treeId)) return false;
+  // Module control ids lie above the toolkit's window ids: shifted there.
+  if (!m_tree.Create(m_treeStyle, RECT{}, GetSafeHwnd(), static_cast<UINT>(toolkit_id_of_control(m_treeId))))
+    return false;
   m_tree.ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
   m_tree.SetExtendedStyle(TVS_EX_DOUBLEBUFFER, TVS_EX_DOUBLEBUFFER);
   m_tree.SetFont(uiConfig().UIFont().LogFont(), true);

@@ -4,6 +4,7 @@
 #include "ui/controls/dialog_keys.h"
 #include "ui/controls/tree_check_images.h"
 #include "ui/framework/keloview_resources.h"
+#include "ui/framework/module_images.h"
 #include "ui/framework/project.h"
 
 namespace Kelo {
@@ -47,7 +48,10 @@ bool CKeloImportProjectDialog::OnInitDialog() {
   CKeloDialog::OnInitDialog();
   m_tree.SubclassDlgItem(IDC_TREE, *this);
   if (m_imageList) m_tree.SetImageList(m_imageList, kwin::TVSIL_NORMAL);
-  MakeTreeCheckImages(m_stateImages);
+  if (m_sourceProject)
+    check_state_images(m_sourceProject->Module(), m_stateImages);
+  else
+    MakeTreeCheckImages(m_stateImages);
   m_tree.SetImageList(&m_stateImages, kwin::TVSIL_STATE);
   if (m_sourceProject) {
     const CKeloTreeItem inserted = m_sourceProject->InsertTree(m_tree.RootParent(), nullptr);

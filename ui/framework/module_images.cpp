@@ -11,6 +11,8 @@
 #include "kernel/foundation/binary_resource.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/win_types.h"
+#include "ui/controls/tree_check_images.h"
+#include "ui/framework/ui_manager_module.h"
 
 namespace Kelo {
 
@@ -107,6 +109,20 @@ wxBitmap module_image(const wxImageList& list, int index) {
   return wxBitmap(image);
 }
 
+kwin::HICON module_icon(const wxImageList& list, int index) {
+  if (index < 0 || index >= image_count(list)) return nullptr;
+  wxImage image = list.GetBitmap(index).ConvertToImage();
+  if (!image.HasAlpha()) image.InitAlpha();
+  const int w = image.GetWidth(), h = image.GetHeight();
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = &rows[(static_cast<std::size_t>(y) * w + x) * 4];
+      p[0] = image.GetBlue(x, y), p[1] = image.GetGreen(x, y), p[2] = image.GetRed(x, y), p[3] = image.GetAlpha(x, y);
+    }
+  return kwin::CreateIconFromBGRA(w, h, rows.data(), static_cast<std::int64_t>(w) * 4);
+}
+
 bool copy_to_icon_list(const wxImageList& source, kwin::CImageList& target) {
   const int n = image_count(source);
   if (n <= 0) return false;
@@ -114,20 +130,14 @@ bool copy_to_icon_list(const wxImageList& source, kwin::CImageList& target) {
   source.GetSize(0, cx, cy);
   target.DeleteImageList();
   if (!target.Create(cx, cy)) return false;
-  std::vector<std::uint8_t> rows;
-  for (int i = 0; i < n; ++i) {
-    wxImage image = source.GetBitmap(i).ConvertToImage();
-    if (!image.HasAlpha()) image.InitAlpha();
-    const int w = image.GetWidth(), h = image.GetHeight();
-    rows.assign(static_cast<size_t>(w) * h * 4, 0);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        std::uint8_t* p = &rows[(static_cast<size_t>(y) * w + x) * 4];
-        p[0] = image.GetBlue(x, y), p[1] = image.GetGreen(x, y), p[2] = image.GetRed(x, y), p[3] = image.GetAlpha(x, y);
-      }
-    target.Add(kwin::CreateIconFromBGRA(w, h, rows.data(), static_cast<std::int64_t>(w) * 4));
-  }
+  for (int i = 0; i < n; ++i) target.Add(module_icon(source, i));
   return true;
+}
+
+void check_state_images(const CKeloModule& module, kwin::CImageList& target) {
+  CKeloUIManager* ui = module.ui_mgr();
+  if (ui && copy_to_icon_list(ui->item_image_list(), target)) return;
+  MakeTreeCheckImages(target);
 }
 
 }  // namespace Kelo

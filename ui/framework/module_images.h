@@ -32,8 +32,17 @@ KELOVIEW_API bool build_module_image_list(wxImageList& target, const CKeloModule
 // outside the list.
 KELOVIEW_API wxBitmap module_image(const wxImageList& list, int index);
 
+// The picture of image `index` as an icon (panes' small icons); null when
+// the list has no such image.
+KELOVIEW_API kwin::HICON module_icon(const wxImageList& list, int index);
+
 // The same pictures as icons for the controls that draw from icon lists
 // (tree controls); false when the source has no images.
 KELOVIEW_API bool copy_to_icon_list(const wxImageList& source, kwin::CImageList& target);
+
+// The check-box and radio pictures of item trees as the module's UI manager
+// shares them (its item image list); the library's own drawing when the
+// module runs without one.
+KELOVIEW_API void check_state_images(const CKeloModule& module, kwin::CImageList& target);
 
 }  // namespace Kelo

@@ -13,15 +13,17 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/file_dialogs.h"
-#include "ui/controls/tree_check_images.h"
+#include "ui/framework/control_ids.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/import_project_dialog.h"
 #include "ui/framework/keloview_resources.h"
-#include "ui/framework/menu_handle.h"
 #include "ui/framework/menu_ids.h"
-#include "ui/framework/menu_loader.h"
+#include "ui/framework/menu_frame.h"
+#include "ui/framework/kelo_app.h"
+#include "ui/framework/module_images.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/save_project_dialog.h"
+#include "ui/framework/ui_manager_module.h"
 #include "ui/property/property_ctrl.h"
 
 namespace Kelo {
@@ -54,11 +56,13 @@ class CKeloProjectModule::ProjectPane : public CKeloProjectPaneT<tree_type> {
   kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override {
     if (msg == kwin::WM_NOTIFY && lParam) {
       const auto* hdr = reinterpret_cast<const kwin::NMHDR*>(lParam);
-      if (hdr->idFrom == TreeId() && hdr->code == KELO_TREE_CHECK_REQUEST) {
+      // The tree sends its window id, the pane the control id.
+      const bool fromTree = control_of_toolkit_id(static_cast<int>(hdr->idFrom)) == TreeId();
+      if (fromTree && hdr->code == KELO_TREE_CHECK_REQUEST) {
         const auto* request = reinterpret_cast<const KeloTreeCheckRequest*>(lParam);
         return m_owner.OnProjectTreeCheckStateChanged(request->item, request->requestedCheck);
       }
-      if (hdr->idFrom == TreeId() && hdr->code == KELO_TREE_PANE_ACTIVATE) return m_owner.OnProjectTreePaneActivate();
+      if (fromTree && hdr->code == KELO_TREE_PANE_ACTIVATE) return m_owner.OnProjectTreePaneActivate();
     }
     return CKeloProjectPaneT<tree_type>::WindowProc(msg, wParam, lParam);
   }
@@ -123,17 +127,14 @@ CKeloProjectModule::project_ptr CKeloProjectModule::CreateProject(const CKeloStr
   return nullptr;
 }
 
-bool CKeloProjectModule::CreateModuleImageList(kwin::CImageList& list) {
-  return list.created() || list.Create(16, 15);
+CKeloPropertyCtrl* CKeloProjectModule::PropertyCtrl() const {
+  CKeloUIManager* ui = ui_mgr();
+  return ui ? &ui->property_ctrl() : nullptr;
 }
 
-bool CKeloProjectModule::LoadContextMenu(const char16_t* name, wxMenu*& menu) {
-  menu = nullptr;
-  menu_tree tree;
-  xml::CConfigMenuLoader loader(mgr(), defaultModuleConfig(), defaultModuleConfig(), this);
-  if (!loader.LoadPopupMenu(tree, u"popupMenus", name)) return false;
-  menu = make_menu(tree);
-  return menu != nullptr;
+CKeloMenu CKeloProjectModule::LoadContextMenu(const char16_t* name) {
+  CKeloApp& app = KeloApp();
+  return load_popup_menu(mgr(), this, get_resource_mgr(), app.menuConfig(), app.globalRes(), name);
 }
 
 // --- the active project -------------------------------------------------------
@@ -285,14 +286,17 @@ void CKeloProjectModule::DisplayProperty() {
 // --- module hooks ---------------------------------------------------------------
 
 bool CKeloProjectModule::OnCreate() {
-  if (!CreateModuleImageList(m_imageList)) return false;
+  // The UI manager builds the module's image list; the tree draws icons.
+  if (!CKeloModule::OnCreate()) return false;
+  if (!copy_to_icon_list(default_image_list(), m_imageList) && !m_imageList.Create(16, 15)) return false;
   const CKeloString caption = get_resource_mgr()->getString(m_conf->captionId);
   const kwin::DWORD style = kwin::CBRS_LEFT | cbrs_float_multi | kwin::WS_CHILD | kwin::WS_VISIBLE |
                             kwin::WS_CLIPSIBLINGS | kwin::WS_CLIPCHILDREN;
   if (!m_pane->Create(s16(caption), kwin::RECT{0, 0, 300, 400}, *m_conf->treeCtrlId, style, 0, true,
                       kwin::AFX_CBRS_REGULAR_TABS, kwin::AFX_DEFAULT_DOCKING_PANE_STYLE))
     return false;
-  MakeTreeCheckImages(m_stateImages);
+  if (kwin::HICON icon = module_icon(default_image_list(), m_conf->paneIcon)) m_pane->SetIcon(icon);
+  check_state_images(*this, m_stateImages);
   m_pane->SetImageList(&m_imageList, &m_stateImages, m_conf->folderSelectedImage, m_conf->folderImage);
   m_pane->EnableDocking(kwin::CBRS_ALIGN_ANY);
   if (frame()) frame()->LayoutPane(m_pane);
@@ -431,13 +435,12 @@ std::int64_t CKeloProjectModule::OnProjectTreeRClick(kwin::POINT point) {
   if (!p) return 1;
   const char16_t* name = p->OnPropContextMenu();
   if (!name) return 1;
-  wxMenu* menu = nullptr;
-  if (!LoadContextMenu(name, menu) || !menu) return 1;
-  const CKeloMenu shared(menu);  // deletes the menu with the last holder
-  kwin::CMenu view(menu);
+  const CKeloMenu menu = LoadContextMenu(name);
+  if (!menu) return 1;
+  kwin::CMenu view(menu.hMenu());
   p->OnPropBeforePopupContextMenu(view);
   const kwin::POINT screen = kwin::ClientToScreen(tree.GetSafeHwnd(), point);
-  if (frame()) frame()->ShowPopupMenu(shared, screen.x, screen.y);
+  if (frame()) frame()->ShowPopupMenu(menu, screen.x, screen.y);
   return 1;
 }
 

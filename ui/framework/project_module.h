@@ -13,6 +13,7 @@
 #include "kernel/foundation/pathname.h"
 #include "platform/ui/image_list.h"
 #include "ui/controls/tree_pane.h"
+#include "ui/framework/menu_handle.h"
 #include "ui/framework/module.h"
 #include "ui/framework/project.h"
 #include "ui/framework/recent_file_list.h"
@@ -115,7 +116,9 @@ class KELOVIEW_API CKeloProjectModule : public CKeloModule {
   const CKeloRecentFileList& RecentProjects() const { return m_recentProjects; }
   tree_type& ProjectTree();
   CKeloTreePane_Base& ProjectPaneBase();
+  // The module's image list (built by the UI manager) as the tree draws it.
   kwin::CImageList& ModuleImageList() { return m_imageList; }
+  kwin::CImageList& StateImageList() { return m_stateImages; }
   const ProjectConf& Conf() const { return *m_conf; }
 
   // Command and notification handlers, for the product module's routing.
@@ -151,12 +154,12 @@ class KELOVIEW_API CKeloProjectModule : public CKeloModule {
     (void)ui;
     return false;
   }
-  // The shared property grid the selected item is shown in (none here).
-  virtual CKeloPropertyCtrl* PropertyCtrl() const { return nullptr; }
-  // Builds the module's image list from its default image data.
-  virtual bool CreateModuleImageList(kwin::CImageList& list);
-  // Loads a popup menu of the module's menu configuration; false when none.
-  virtual bool LoadContextMenu(const char16_t* name, class wxMenu*& menu);
+  // The UI manager's property grid, where the selected item is shown; null
+  // without a UI manager.
+  CKeloPropertyCtrl* PropertyCtrl() const;
+  // A popup menu of the module's resources, else of the application's menu
+  // configuration; empty when neither declares it.
+  virtual CKeloMenu LoadContextMenu(const char16_t* name);
 
  private:
   void AddSuffixInfo(const char16_t* suffix);

@@ -58,20 +58,6 @@ bool same(const latlon_line_t& a, const latlon_line_t& b) {
   return true;
 }
 
-// The icon of image `index` of a list; null when there is none.
-HICON icon_of(const wxImageList& list, int index) {
-  if (index < 0 || index >= image_count(list)) return nullptr;
-  wxImage image = list.GetBitmap(index).ConvertToImage();
-  if (!image.HasAlpha()) image.InitAlpha();
-  const int w = image.GetWidth(), h = image.GetHeight();
-  std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * h * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      std::uint8_t* p = &rows[(static_cast<std::size_t>(y) * w + x) * 4];
-      p[0] = image.GetBlue(x, y), p[1] = image.GetGreen(x, y), p[2] = image.GetRed(x, y), p[3] = image.GetAlpha(x, y);
-    }
-  return CreateIconFromBGRA(w, h, rows.data(), static_cast<std::int64_t>(w) * 4);
-}
 
 }  // namespace
 
@@ -134,7 +120,7 @@ bool CKeloUIManagerImpl::create_panes() {
                              pane_window_styles | CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT, 0, true, regular_tabs,
                              docking_behaviour))
     return false;
-  if ((icon = icon_of(default_image_list(), property_icon))) m_propertyPane.SetIcon(icon);
+  if ((icon = module_icon(default_image_list(), property_icon))) m_propertyPane.SetIcon(icon);
   m_propertyPane.EnableDocking(CBRS_ALIGN_ANY);
   m_propertyPane.DockToFrame();
 
@@ -144,7 +130,7 @@ bool CKeloUIManagerImpl::create_panes() {
                             docking_behaviour))
     return false;
   m_legendPane->EnableDocking(CBRS_ALIGN_ANY);
-  if ((icon = icon_of(default_image_list(), legend_icon))) m_legendPane->SetIcon(icon);
+  if ((icon = module_icon(default_image_list(), legend_icon))) m_legendPane->SetIcon(icon);
   m_legendPane->ShowPane(false, false, false);
   m_legendPane->DockToFrame();
 

@@ -1,5 +1,7 @@
 // keloview_gallery: opens every control and dialog the UI library has so far,
-// in each language, with their templates rewritten from the resource texts:
+// in each language, with their templates rewritten from the resource texts
+// (among them the project dialogs, the point-data import and the
+// configuration dialog with a module's pages):
 // the layer settings (one control of each class) and the run settings
 // (checked numbers, a spin, a date-time field, a completing path edit with a
 // browse button).
@@ -57,6 +59,13 @@
 #include "ui/controls/ratio_ctrl.h"
 #include "ui/controls/color_picker_dialog.h"
 #include "ui/controls/coordinate_system_dialog.h"
+#include "ui/framework/import_lp_data_dialog.h"
+#include "ui/framework/import_project_dialog.h"
+#include "ui/framework/module_mgr.h"
+#include "ui/framework/save_project_dialog.h"
+#include "ui/framework/ui_manager_module.h"
+#include "ui/property/property_page.h"
+#include "ui/property/property_sheet.h"
 
 namespace {
 
@@ -492,6 +501,64 @@ class coordinate_system : public Kelo::CKeloCoordinateSystemDialog {
   }
 };
 
+// The save-project dialog proposing a name in a projects folder.
+class save_project : public Kelo::CKeloSaveProjectDialog {
+ public:
+  save_project() {
+    m_name = u"Tama survey";
+    m_location = Kelo::pathname(u"/data/flood/projects");
+  }
+};
+
+// The point-data import dialog over a file of four columns (a number, then
+// X, Y and elevation) in plane rectangular zone 9.
+class point_data_import : public Kelo::CKeloImportLPDataDialog {
+ public:
+  point_data_import() {
+    m_file = Kelo::pathname(u"/data/flood/levee_survey.txt");
+    m_cs = Kelo::CoordinateSystem(Kelo::cs_proj_jpr_jgd, 9);
+    m_columnCount = 4;
+    m_columns[2] = 3;
+    m_preview = {{u"1", u"-35120.5", u"-8210.2", u"12.31"},
+                 {u"2", u"-35118.0", u"-8205.9", u"12.40"},
+                 {u"3", u"-35115.2", u"-8201.4", u"12.52"}};
+    m_allEnabled = true;
+    m_allShown = true;
+  }
+};
+
+// The configuration dialog with one module's pages: the run settings page
+// (the gallery's template) under a root, and a folder with the same page.
+class gallery_page : public Kelo::CKeloPropertyPage {
+ public:
+  gallery_page(Kelo::CKeloModule* module, const Kelo::resource_mgr* texts, const char16_t* caption)
+      : CKeloPropertyPage(module), m_texts(texts), m_caption(caption) {}
+  CKeloString GetPageCaption() const override { return m_caption; }
+  unsigned GetDialogTemplateId() const override { return 101u; }
+  const Kelo::resource_mgr* GetResourceMgr() const override { return m_texts; }
+
+ private:
+  const Kelo::resource_mgr* m_texts;
+  CKeloString m_caption;
+};
+
+class page_module : public Kelo::CKeloModule {
+ public:
+  page_module(Kelo::CKeloModuleMgr& mgr, const void* instance, const Kelo::resource_mgr* texts)
+      : CKeloModule(u"gallerypages", mgr, instance), m_run(this, texts, u"Run settings"),
+        m_more(this, texts, u"Second run") {}
+  kwin::HTREEITEM OnAddConfigPages(Kelo::CKeloPropertySheet& sheet, kwin::HTREEITEM parent) const override {
+    const kwin::HTREEITEM root = sheet.AddRoot(u"Flood model", parent);
+    sheet.AddPage(&m_run, u"Run settings", root);
+    const kwin::HTREEITEM folder = sheet.AddFolder(u"Scenarios", root);
+    sheet.AddPage(&m_more, u"Second run", folder);
+    return root;
+  }
+
+ private:
+  mutable gallery_page m_run, m_more;
+};
+
 wxString to_wx(const std::u16string& s) {
   wxString out;
   for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
@@ -568,7 +635,7 @@ class gallery_app : public wxApp {
       m_pending->DestroyWindow();
       m_pending = nullptr;
     }
-    if (m_next == 2 * std::size(m_languages) + 7) {
+    if (m_next == 2 * std::size(m_languages) + 11) {
       // Last, the frame of panes.
       if (!m_panes) {
         m_panes = std::make_unique<gallery::panes_frame>();
@@ -605,6 +672,16 @@ class gallery_app : public wxApp {
                                                 Kelo::from_utf8((m_root / "lang" / lang).string()));
     if (turn == 2 * std::size(m_languages) + 5) {
       colour_picker_turn(lang);
+      return;
+    }
+    if (turn == 2 * std::size(m_languages) + 10) {
+      configuration_turn(lang);
+      return;
+    }
+    // The project and point-data dialogs of the library.
+    const std::size_t project_turn = turn - (2 * std::size(m_languages) + 7);
+    if (project_turn < 3) {
+      library_dialog_turn(project_turn, lang);
       return;
     }
     auto mgr = std::make_unique<Kelo::resource_mgr>(u"keloview_gallery.res.xml", gallery_data);
@@ -670,6 +747,78 @@ class gallery_app : public wxApp {
     return Kelo::keloview_resources().initialize(&error);
   }
 
+  // One of the library's project dialogs, made without running it, on its
+  // own template and texts.
+  void library_dialog_turn(std::size_t which, const char* lang) {
+    kwin::module_state_scope library_scope(Kelo::keloview_module());
+    Kelo::xml::LoadErrorInfo library_error;
+    if (!library_texts_in_turn_language(library_error)) ++m_failures;
+    std::unique_ptr<Kelo::CKeloDialog> dialog;
+    unsigned id = 0;
+    const char* name = "";
+    if (which == 0) {
+      dialog = std::make_unique<save_project>(), id = Kelo::CKeloSaveProjectDialog::IDD, name = "saveProject";
+    } else if (which == 1) {
+      dialog = std::make_unique<point_data_import>(), id = Kelo::CKeloImportLPDataDialog::IDD, name = "pointDataImport";
+    } else {
+      dialog = std::make_unique<Kelo::CKeloImportProjectDialog>(nullptr), id = Kelo::CKeloImportProjectDialog::IDD;
+      name = "importProject";
+    }
+    if (!dialog->Create(id, &Kelo::keloview_resources(), nullptr)) {
+      std::fprintf(stderr, "keloview_gallery: the %s dialog was not made\n", name);
+      ++m_failures;
+    } else {
+      dialog->GetWxWindow()->Move(20, 20);
+      dialog->GetWxWindow()->Show();
+      if (!m_shots.empty()) {
+        m_pending = dialog.get();
+        m_pendingLang = lang;
+        m_pendingName = name;
+      }
+    }
+    m_dialogs.push_back(std::move(dialog));
+    m_timer.StartOnce(m_shots.empty() ? 1 : 600);
+  }
+
+  // The configuration dialog runs modally over a module manager with the
+  // UI manager (its pictures) and a module of pages; its picture is taken
+  // from a timer inside its run, which then ends it.
+  void configuration_turn(const char* lang) {
+    Kelo::xml::LoadErrorInfo library_error;
+    if (!library_texts_in_turn_language(library_error)) ++m_failures;
+    Kelo::resource_mgr texts(u"keloview_gallery.res.xml", gallery_data);
+    Kelo::xml::LoadErrorInfo error;
+    if (!texts.initialize(&error)) ++m_failures;
+    Kelo::CKeloModuleMgr modules;
+    modules.load_modules(static_cast<const char16_t* const*>(nullptr), 0);
+    modules.add_module(new page_module(modules, &g_module, &texts));
+    if (!modules.ui_mgr()->OnCreate()) ++m_failures;
+    Kelo::CKeloPropertySheet sheet(nullptr, modules);
+    run_and_picture(sheet, std::string("configuration_") + lang, 800);
+    m_timer.StartOnce(1);
+  }
+
+  // Runs a modal dialog; a timer inside its run takes its picture (when
+  // taking pictures) after `delay` milliseconds, then ends it.
+  template <class Dialog>
+  void run_and_picture(Dialog& dialog, const std::string& name, int delay) {
+    wxTimer shot;
+    shot.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (!m_shots.empty()) {
+        const std::string file = m_shots + "/" + name + ".png";
+        if (!save_picture(dialog, file)) {
+          std::fprintf(stderr, "keloview_gallery: %s not saved\n", file.c_str());
+          ++m_failures;
+        } else {
+          std::printf("%s\n", file.c_str());
+        }
+      }
+      dialog.EndDialog(kwin::IDCANCEL);
+    });
+    shot.StartOnce(m_shots.empty() ? 50 : delay);
+    dialog.DoModal();
+  }
+
   // The colour popup runs modally: its picture is taken from a timer inside
   // its run, which then ends it.
   void colour_picker_turn(const char* lang) {
@@ -679,21 +828,7 @@ class gallery_app : public wxApp {
     picker.add_no_select_button();
     picker.add_alpha_slider();
     picker.m_color = {46, 139, 87, 191};  // sea green, 25 % transparent
-    wxTimer shot;
-    shot.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (!m_shots.empty()) {
-        const std::string file = m_shots + "/colorPicker_" + lang + ".png";
-        if (!save_picture(picker, file)) {
-          std::fprintf(stderr, "keloview_gallery: %s not saved\n", file.c_str());
-          ++m_failures;
-        } else {
-          std::printf("%s\n", file.c_str());
-        }
-      }
-      picker.EndDialog(kwin::IDCANCEL);
-    });
-    shot.StartOnce(m_shots.empty() ? 50 : 700);
-    picker.DoModal();
+    run_and_picture(picker, std::string("colorPicker_") + lang, 700);
     about_box_turn(lang);
     m_timer.StartOnce(1);
   }
@@ -707,21 +842,7 @@ class gallery_app : public wxApp {
                      true);
     about.add_credit(u"Components", false);
     about.add_credit(u"The toolkit, the XML parser and the image codecs, each under its own licence.", true);
-    wxTimer shot;
-    shot.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (!m_shots.empty()) {
-        const std::string file = m_shots + "/aboutBox_" + lang + ".png";
-        if (!save_picture(about, file)) {
-          std::fprintf(stderr, "keloview_gallery: %s not saved\n", file.c_str());
-          ++m_failures;
-        } else {
-          std::printf("%s\n", file.c_str());
-        }
-      }
-      about.EndDialog(kwin::IDCANCEL);
-    });
-    shot.StartOnce(m_shots.empty() ? 50 : 500);
-    about.DoModal();
+    run_and_picture(about, std::string("aboutBox_") + lang, 500);
   }
 
   const char* m_languages[2] = {"ENG", "JPN"};

@@ -28,7 +28,8 @@ bool CKeloPropertyItemImpl::OnPropIsEnabled(const CKeloPropertyExchange&) { retu
 const Kelo_PROPERTY_MAP& CKeloPropertyItemImpl::GetPropertyMap() const { return _PropertyMap; }
 
 CKeloPropertyValue* CKeloPropertyItemImpl::ValueOf(const Kelo_PROPERTY_MAP_ENTRY& row) const {
-  if (row.offset < 0 || (row.flags & PROP_CAPTION)) return nullptr;
+  // A negative offset is a value outside the item (a run-time row may name one).
+  if (row.offset == -1 || (row.flags & PROP_CAPTION)) return nullptr;
   auto* base = reinterpret_cast<char*>(const_cast<CKeloPropertyItemImpl*>(this));
   return reinterpret_cast<CKeloPropertyValue*>(base + row.offset);
 }

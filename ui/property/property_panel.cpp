@@ -1,5 +1,6 @@
 #include "ui/property/property_panel.h"
 
+#include <wx/app.h>
 #include <wx/dc.h>
 #include <wx/window.h>
 
@@ -80,6 +81,7 @@ std::intptr_t CKeloPropertyPanel::DoModal() {
   m_lpszTemplateName = 0;
   m_hDialogTemplate = panel_template(calc_win_size());
   const std::intptr_t result = CDialog::DoModal();
+  m_shadow.hide();
   m_hDialogTemplate.clear();
   return result;
 }
@@ -125,6 +127,14 @@ bool CKeloPropertyPanel::OnInitDialog() {
     w->SetSize(at.x, at.y, size.cx, size.cy);
     const wxSize client = w->GetClientSize();
     if (wxWindow* s = m_surface.GetWxWindow()) s->SetSize(0, 0, client.x, client.y);
+    // Shown before the panel, the shadow lies behind it, and takes the
+    // size the panel gets on the screen.
+    wxWindow* owner = m_pParentWnd ? m_pParentWnd : wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    m_shadow.show(m_placed, owner && owner != w ? owner : w);
+    w->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      m_shadow.follow(GetWxWindow());
+      e.Skip();
+    });
   }
   capture_when_shown(50);
   return true;
@@ -142,6 +152,7 @@ void CKeloPropertyPanel::capture_when_shown(int tries) {
     const wxSize client = GetWxWindow()->GetClientSize();
     s->SetSize(0, 0, client.x, client.y);
     SetCapture(m_surface.GetSafeHwnd());
+    m_shadow.follow(GetWxWindow());
     return;
   }
   s->CallAfter([this, tries] { capture_when_shown(tries - 1); });
@@ -161,8 +172,16 @@ void CKeloPropertyPanel::paint_into(CDC& dc) {
 LRESULT CKeloPropertyPanel::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   // The panel sizes itself; no minimum from the template.
   if (msg == WM_GETMINMAXINFO) return 0;
-  if (msg == WM_ACTIVATE) on_activate(LOWORD(wParam), HWND{static_cast<std::uint32_t>(lParam)}, HIWORD(wParam) != 0);
-  return CKeloSyncActiveWnd<CKeloDialog>::WindowProc(msg, wParam, lParam);
+  if (msg != WM_ACTIVATE) return CKeloSyncActiveWnd<CKeloDialog>::WindowProc(msg, wParam, lParam);
+  on_activate(LOWORD(wParam), HWND{static_cast<std::uint32_t>(lParam)}, HIWORD(wParam) == 1);
+  // Activated again (after a dialog of its own, say): the mouse comes back.
+  wxWindow* w = GetWxWindow();
+  wxWindow* s = m_surface.GetWxWindow();
+  if (LOWORD(wParam) != WA_INACTIVE && w && s && w->IsEnabled() && s->IsShownOnScreen())
+    SetCapture(m_surface.GetSafeHwnd());
+  const LRESULT result = CKeloSyncActiveWnd<CKeloDialog>::WindowProc(msg, wParam, lParam);
+  m_shadow.follow(w);
+  return result;
 }
 
 LRESULT CKeloPropertyPanel::surface_wnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -183,6 +202,8 @@ LRESULT CKeloPropertyPanel::surface_wnd::WindowProc(UINT msg, WPARAM wParam, LPA
       } else {
         m_panel.m_lastPoint = ClientToScreen(m_hWnd, p);
         m_panel.lbuttondown_end(static_cast<UINT>(wParam), p);
+        // The press also goes to the window under it once the panel is gone.
+        QueueLeftButtonDown(m_panel.m_lastPoint);
       }
       return 0;
     }

@@ -1,13 +1,15 @@
 #pragma once
 // Kelo::CKeloPropertyPanel: the borderless popup panel that drops down from
 // a value (colour cells, style buttons). It runs modally from an empty
-// in-memory template, opens at a point or along a rectangle, holds the mouse
-// so that a press outside ends it, and hands painting and the mouse to the
+// in-memory template, opens at a point or along a rectangle with a drop
+// shadow, holds the mouse so that a press outside ends it (and still acts
+// on the window under it), and hands painting and the mouse to the
 // deriving class in client coordinates. So far the least the colour picker
 // needs; the property grid's panels build on the same operations.
 #include <cstdint>
 
 #include "platform/ui/dc.h"
+#include "ui/controls/drop_shadow.h"
 #include "ui/controls/kelo_dialog.h"
 #include "ui/keloview_export.h"
 
@@ -37,6 +39,8 @@ class KELOVIEW_API CKeloPropertyPanel : public CKeloSyncActiveWnd<CKeloDialog> {
   void invalidate(const kwin::RECT* rect = nullptr);
   // The panel's placement for a window of that size inside the work area.
   kwin::POINT placement(const kwin::SIZE& size, const kwin::RECT& workArea) const;
+  // The shadow it casts while it runs.
+  const CKeloDropShadow& shadow() const { return m_shadow; }
 
   // The deriving class's part, in this order.
   virtual kwin::SIZE calc_win_size() = 0;
@@ -48,7 +52,8 @@ class KELOVIEW_API CKeloPropertyPanel : public CKeloSyncActiveWnd<CKeloDialog> {
   virtual void on_lbuttonup(kwin::UINT flags, const kwin::POINT& point) { (void)flags, (void)point; }
   virtual void on_mousemove(kwin::UINT flags, const kwin::POINT& point) { (void)flags, (void)point; }
   virtual void on_paint(kwin::CDC& dc) { (void)dc; }
-  // A press outside the panel: ends it with IDCANCEL.
+  // A press outside the panel: ends it with IDCANCEL. The press then also
+  // reaches the window under it.
   virtual void lbuttondown_end(kwin::UINT flags, const kwin::POINT& point);
 
  protected:
@@ -76,6 +81,7 @@ class KELOVIEW_API CKeloPropertyPanel : public CKeloSyncActiveWnd<CKeloDialog> {
   kwin::POINT m_lastPoint;
   kwin::RECT m_placed;
   surface_wnd m_surface{*this};
+  CKeloDropShadow m_shadow;
 };
 
 }  // namespace Kelo

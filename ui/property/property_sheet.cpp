@@ -27,7 +27,6 @@ namespace Kelo {
 namespace {
 
 // The library's text shown when no module adds a page.
-constexpr unsigned no_pages_text = 17;
 
 const CKeloLayoutMgr::LayoutData sheet_layout[] = {
     {CKeloPropertySheet::tree_id, LAYOUT_LEFT | LAYOUT_VSTRETCH},
@@ -165,7 +164,7 @@ bool CKeloPropertySheet::OnInitDialog() {
   for (CKeloModule* m : std::vector<CKeloModule*>(m_modules.GetModules()))
     added |= m->OnAddConfigPages(*this, TVI_ROOT) != nullptr;
   if (!added) {
-    KeloMessageBox(keloview_resources().getString(no_pages_text).GetString(),
+    KeloMessageBox(keloview_resources().getString(keloview_text::noConfigPages).GetString(),
                    MB_OK | MB_ICONEXCLAMATION);
     EndDialog(IDCANCEL);
     return false;

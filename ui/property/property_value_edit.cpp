@@ -5,10 +5,10 @@
 
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/shell_open.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/file_dialogs.h"
-#include "ui/framework/shell_open.h"
 #include "ui/property/property_ctrl.h"
 #include "ui/property/property_editors.h"
 #include "ui/property/property_values.h"

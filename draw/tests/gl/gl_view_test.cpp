@@ -5,6 +5,7 @@
 #include <wx/wx.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 
@@ -12,9 +13,12 @@
 #include "draw/gl_view_impl.h"
 #include "draw/glshape.h"
 #include "draw/gls_compound.h"
+#include "kernel/data/landuse_data.h"
 #include "kernel/imaging/image_buffer.h"
 #include "draw/tests/dem_tiles.h"
 #include "draw/tests/gl/reference_image.h"
+#include "kernel/data/tests/vector_bytes.h"
+#include "kernel/data/vector_data.h"
 #include "kernel/data/dataset_manager.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
@@ -388,6 +392,11 @@ class ring_shape : public glshape {
   std::vector<latlonalt> ring;
   uint32_t mask = ~0u;
   void show_in(view3d* view) { attach(view); }
+  // Its items' pane mask; a change the view sees, as any drawable's call.
+  void set_item_mask(uint32_t m) {
+    mask = m;
+    m_log.mark_changed();
+  }
   void geometry(std::vector<draw::overlay_item>& out) const override {
     draw::overlay_item item;
     item.positions = ring;
@@ -428,9 +437,9 @@ TEST_F(GlView, AttachedDrawableIsDrawnWhileVisibleInItsPanesUntilDetached) {
   shape->set_visible(false);
   EXPECT_EQ(red_at_vertices(on.render()), 0);
   shape->set_visible(true);
-  shape->mask = 1u << view3d_wide_map_pane;  // another pane only
+  shape->set_item_mask(1u << view3d_wide_map_pane);  // another pane only
   EXPECT_EQ(red_at_vertices(on.render()), 0);
-  shape->mask = 1u;
+  shape->set_item_mask(1u);
   EXPECT_EQ(red_at_vertices(on.render()), 4);
   shape->detach();
   EXPECT_EQ(red_at_vertices(on.render()), 0);
@@ -707,6 +716,111 @@ TEST_F(GlView, ElevationColoursFollowTheLegendWhileTheirFlagIsSet) {
   dp.show_flags &= ~0x800000u;
   on.view->set_display_params(dp);
   EXPECT_LT(on.render().red(apex.x, apex.y), 200);
+}
+
+}  // namespace
+
+namespace {
+
+// Land use where no imagery is: coloured from the view's table, which a
+// legend rewrites; kind 0 shows none.
+TEST(GlViewLanduse, LanduseTakesTheTablesColours) {
+  cone_world data;
+  data.write(false);
+  // Level-8 land-use tiles of stored code 1 over the cone's area.
+  const uint8_t code = 1;
+  const unsigned cls = landuse_data::get_translate_table()[code];
+  const auto s = draw_test::span_of(data.shape.area(), 8);
+  for (uint32_t y = s.y0; y < s.y1; ++y)
+    for (uint32_t x = s.x0; x < s.x1; ++x) {
+      const latlon_range b = tile_bounds(datum_id(8, x, y));
+      landuse_header h{};
+      std::memcpy(h.magic, "!LUS", 4);
+      h.rows = h.columns = 4;
+      h.min_lat = b.min.lat, h.max_lat = b.max.lat, h.min_lon = b.min.lon, h.max_lon = b.max.lon;
+      std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+      bytes.append(16, char(code));
+      data.tree.file("lus8/" + std::to_string(x) + "_" + std::to_string(y) + ".lus", bytes);
+    }
+  std::string ini = data.tree.read("dataset.ini");
+  ini.insert(ini.find('\n') + 1, "lus8\n");
+  data.tree.file("dataset.ini", ini + draw_test::block("lus8", "landuse", s, "lus8", "lus"));
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, latlon(data.shape.centre.lat, data.shape.centre.lon + 0.12 * deg), 0, 90 * deg, 0, 8000);
+  view3d_settings st;
+  on.view->get_settings(st);
+  st.set_u8(0x0F, 0);  // unlit: the colours as they are
+  on.view->set_settings(st);
+  const auto colour = glview::default_landuse_colors()[cls];
+  picture p = on.render();
+  EXPECT_NEAR(p.green(width / 2, height / 2), colour.green, 3);
+  EXPECT_NEAR(p.red(width / 2, height / 2), colour.red, 3);
+  // A legend's colour for the class.
+  glview::landuse_color_table colours;
+  on.view->get_landuse_colors(colours);
+  colours[cls] = {250, 0, 250, 255};
+  on.view->set_landuse_colors(colours);
+  p = on.render();
+  EXPECT_NEAR(p.red(width / 2, height / 2), 250, 3);
+  EXPECT_NEAR(p.blue(width / 2, height / 2), 250, 3);
+  // No land use: the colours by height.
+  on.view->set_landuse_kind(0, view3d_active_pane);
+  EXPECT_EQ(on.view->landuse_kind(view3d_active_pane), 0);
+  p = on.render();
+  EXPECT_LT(p.blue(width / 2, height / 2), 200);
+}
+
+}  // namespace
+
+namespace {
+
+// A vector dataset's category: its tiles' lines drawn while the category is
+// shown.
+TEST(GlViewVectors, ShownCategoryDrawsItsTilesLines) {
+  cone_world data;
+  data.write(false);
+  const latlon c = data.shape.centre;
+  const datum_id tile = tile_of_position(c, 8).id;
+  const latlon_range b = tile_bounds(tile);
+  vector_test::bytes image = vector_test::header(b.min.lat, b.max.lat, b.min.lon, b.max.lon);
+  vector_test::record_spec line;
+  line.points = {latlon(c.lat, c.lon - 0.03 * deg), latlon(c.lat, c.lon + 0.03 * deg)};
+  vector_test::append(image, line, 112);
+  // Its own style: red, 3 pixels.
+  vector_test::u32(image, 40 + 8, Kelo::le::u32(&image[40 + 8]) | vector_layout::flag_line_style);
+  vector_test::u32(image, 40 + 88, 0);
+  vector_test::u32(image, 40 + 92, 3);
+  image[40 + 96] = 255, image[40 + 97] = 0, image[40 + 98] = 0, image[40 + 99] = 255;
+  data.tree.file("vec8/" + std::to_string(tile.x()) + "_" + std::to_string(tile.y()) + ".vec",
+                 std::string(image.begin(), image.end()));
+  std::string ini = data.tree.read("dataset.ini");
+  ini.insert(ini.find('\n') + 1, "vec8\n");
+  const draw_test::tile_span span{8, tile.x(), tile.y(), tile.x() + 1, tile.y() + 1};
+  data.tree.file("dataset.ini", ini + draw_test::block("vec8", "vector", span, "vec8", "vec"));
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, c, 0, 90 * deg, 0, 12000);
+  view3d_point east, west;
+  ASSERT_TRUE(on.view->project(latlonalt(latlon(c.lat, c.lon + 0.02 * deg), 0), east, view3d_active_pane));
+  ASSERT_TRUE(on.view->project(latlonalt(latlon(c.lat, c.lon - 0.02 * deg), 0), west, view3d_active_pane));
+  auto red_near = [](const picture& p, const view3d_point& at) {
+    int n = 0;
+    for (int dy = -3; dy <= 3; ++dy) n += p.red(at.x, at.y + dy) > 200 && p.green(at.x, at.y + dy) < 60;
+    return n;
+  };
+  picture p = on.render();
+  EXPECT_EQ(red_near(p, east) + red_near(p, west), 0);
+  on.view->show_vector_category(0, true, view3d_active_pane);
+  EXPECT_TRUE(on.view->is_vector_category_shown(0, view3d_active_pane));
+  p = on.render();
+  EXPECT_GT(red_near(p, east), 0);
+  EXPECT_GT(red_near(p, west), 0);
+  on.view->show_vector_category(0, false, view3d_active_pane);
+  p = on.render();
+  EXPECT_EQ(red_near(p, east) + red_near(p, west), 0);
 }
 
 }  // namespace

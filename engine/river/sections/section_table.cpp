@@ -30,32 +30,37 @@ void AreaIndex::Build(float first, int rows, float step, const float* begin, con
 }
 
 TablePos AreaIndex::FindArea(float a, int start, int firstRow, int lastRow) const {
-  const float* col = columnBegin;
+  return Walk<1>(columnBegin, a, start, firstRow, lastRow);
+}
+
+template <int Stride>
+TablePos AreaIndex::Walk(const float* column, float a, int start, int firstRow, int lastRow) {
+  const auto col = [column](int k) { return column[static_cast<std::ptrdiff_t>(k) * Stride]; };
   int i = std::clamp(start, firstRow, lastRow);
   for (;;) {
     if (i >= lastRow) {
-      if (a >= col[lastRow]) {
+      if (a >= col(lastRow)) {
         i = lastRow;
         float f = 0.0f;
-        if (i > firstRow && col[i] != col[i - 1]) f = (a - col[i]) / (col[i] - col[i - 1]);
+        if (i > firstRow && col(i) != col(i - 1)) f = (a - col(i)) / (col(i) - col(i - 1));
         return {i, 1, f};
       }
       if (i <= firstRow) return {i, -1, 0.0f};
       --i;
       continue;
     }
-    if (a < col[i]) {
+    if (a < col(i)) {
       if (i <= firstRow) return {i, -1, 0.0f};
       --i;
       continue;
     }
-    if (a >= col[i + 1]) {
+    if (a >= col(i + 1)) {
       ++i;
       continue;
     }
     // Inside (or a NaN, which falls through every comparison).
-    const float span = col[i + 1] - col[i];
-    return {i, 0, span != 0.0f ? (a - col[i]) / span : 0.0f};
+    const float span = col(i + 1) - col(i);
+    return {i, 0, span != 0.0f ? (a - col(i)) / span : 0.0f};
   }
 }
 
@@ -72,6 +77,7 @@ void SectionTable::BindColumns() {
   perimeter_ = c.perimeter.data();
   radius_ = c.radius.data();
   friction_ = c.friction.data();
+  packed_ = c.packed.empty() ? nullptr : c.packed.data();
   index_ = &c.index;
 }
 
@@ -91,6 +97,12 @@ void SectionTable::SetRow(int j, float depth, float area, float width, float per
   c.perimeter[j] = perimeter;
   c.radius[j] = radius;
   c.friction[j] = friction;
+  if (!c.packed.empty()) {
+    float* row = c.packed.data() + static_cast<std::size_t>(j) * kPackedStride;
+    row[kPackedArea] = area;
+    row[kPackedWidth] = width;
+    row[kPackedFriction] = friction;
+  }
 }
 
 void SectionTable::Finish() {
@@ -99,6 +111,13 @@ void SectionTable::Finish() {
   depthStep_ = rowCount_ >= 2 ? c.depth[1] - c.depth[0] : 0.0f;
   const float first = rowCount_ > 0 ? c.depth[0] : 0.0f;
   c.index.Build(first, rowCount_, depthStep_, c.area.data(), c.area.data() + c.area.size());
+  c.packed.assign(c.area.size() * kPackedStride, 0.0f);
+  for (std::size_t j = 0; j < c.area.size(); ++j) {
+    float* row = c.packed.data() + j * kPackedStride;
+    row[kPackedArea] = c.area[j];
+    row[kPackedWidth] = c.width[j];
+    row[kPackedFriction] = c.friction[j];
+  }
   BindColumns();
   finished_ = true;
 }
@@ -124,18 +143,32 @@ TablePos SectionTable::FindDepth(float d, int start) const {
 }
 
 TablePos SectionTable::FindArea(float a, int start) const {
+  if (packed_ && index_->columnBegin == area_)
+    return AreaIndex::Walk<kPackedStride>(packed_ + kPackedArea, a, start, 0, rowCount_ - 1);
   return index_->FindArea(a, start, 0, rowCount_ - 1);
 }
 
+namespace {
+
+// Row k of a column, in the packed rows when there are any.
+struct ColumnRows {
+  const float* base;
+  int stride;
+  float operator[](int k) const { return base[static_cast<std::ptrdiff_t>(k) * stride]; }
+};
+
+}  // namespace
+
 float SectionTable::AreaAt(const TablePos& p) const {
-  const float* A = area_;
+  const ColumnRows A = packed_ ? ColumnRows{packed_ + kPackedArea, kPackedStride} : ColumnRows{area_, 1};
+  const ColumnRows B = packed_ ? ColumnRows{packed_ + kPackedWidth, kPackedStride} : ColumnRows{width_, 1};
   const int i = p.row;
   if (p.mode == 0) return p.fraction == 0.0f ? A[i] : A[i] + p.fraction * (A[i + 1] - A[i]);
-  return A[i] + width_[i] * depthStep_ * p.fraction;
+  return A[i] + B[i] * depthStep_ * p.fraction;
 }
 
 float SectionTable::WidthAt(const TablePos& p) const {
-  const float* B = width_;
+  const ColumnRows B = packed_ ? ColumnRows{packed_ + kPackedWidth, kPackedStride} : ColumnRows{width_, 1};
   if (p.mode == 1) return B[rowCount_ - 1];
   if (p.mode == -1) return 0.0f;
   return B[p.row] + p.fraction * (B[p.row + 1] - B[p.row]);
@@ -166,7 +199,8 @@ float SectionTable::FrictionAt(const TablePos& p) const {
     const float r = RadiusAt(p);
     return std::max(kGravity * n * n * std::pow(r, -4.0f / 3.0f), 0.0f);
   }
-  const float* K = friction_;
+  const ColumnRows K =
+      packed_ ? ColumnRows{packed_ + kPackedFriction, kPackedStride} : ColumnRows{friction_, 1};
   return std::max(K[p.row] + p.fraction * (K[p.row + 1] - K[p.row]), 0.0f);
 }
 

@@ -48,6 +48,9 @@ struct AreaIndex {
   void Build(float first, int rows, float step, const float* begin, const float* end);
   // Walks one row at a time from `start`, kept within first..last row.
   TablePos FindArea(float area, int start, int firstRow, int lastRow) const;
+  // The same walk over a column whose rows lie `Stride` floats apart.
+  template <int Stride>
+  static TablePos Walk(const float* column, float area, int start, int firstRow, int lastRow);
 };
 
 class SectionTable {
@@ -100,8 +103,14 @@ class SectionTable {
  private:
   struct Columns {
     std::vector<float> depth, area, width, perimeter, radius, friction;
+    // Area, width and friction of each row side by side (kPackedStride
+    // floats a row), made by Finish: the step's lookups of one row then
+    // meet one cache line where the three columns would be three.
+    std::vector<float> packed;
     AreaIndex index;
   };
+  static constexpr int kPackedStride = 4;
+  static constexpr int kPackedArea = 0, kPackedWidth = 1, kPackedFriction = 2;
 
   int rowCount_;
   bool finished_ = false;
@@ -118,6 +127,7 @@ class SectionTable {
   const float* perimeter_ = nullptr;
   const float* radius_ = nullptr;
   const float* friction_ = nullptr;
+  const float* packed_ = nullptr;  // null until Finish
   const AreaIndex* index_ = nullptr;
   std::vector<float> rowRoughness_;
   bool owner_ = true;

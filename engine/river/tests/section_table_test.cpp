@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -137,6 +138,37 @@ TEST(SectionTable, AreaSearchInvertsDepthAndExtrapolatesAboveTop) {
   const TablePos up = t.FindArea(wallArea, 0);
   EXPECT_EQ(up.mode, 1);
   EXPECT_NEAR(t.DepthAt(up), topDepth + 0.5f, 1e-3);
+}
+
+// The lookups answer from the rows exactly as the columns hold them, also
+// for a row written again after the table was finished.
+TEST(SectionTable, LookupsFollowTheColumnsAndRowsWrittenLater) {
+  SectionTable t(5);
+  for (int j = 0; j < 5; ++j)
+    t.SetRow(j, 0.5f * j, 3.0f * j * j, 1.0f + j, 2.0f + j, 0.1f * j, 0.02f + 0.01f * j);
+  t.Finish();
+  const auto expectRows = [&t](const char* when) {
+    for (float a : {0.0f, 1.7f, 3.0f, 20.5f, 48.0f, 60.0f}) {
+      const TablePos p = t.FindArea(a, 2);
+      const TablePos q = t.Index().FindArea(a, 2, 0, t.RowCount() - 1);
+      EXPECT_EQ(p.row, q.row) << when << ", area " << a;
+      EXPECT_EQ(p.mode, q.mode) << when << ", area " << a;
+      EXPECT_EQ(p.fraction, q.fraction) << when << ", area " << a;
+      const int r = p.row, r1 = std::min(p.row + 1, t.RowCount() - 1);
+      if (p.mode == 0) {
+        EXPECT_EQ(t.WidthAt(p), t.Widths()[r] + p.fraction * (t.Widths()[r1] - t.Widths()[r])) << when;
+        EXPECT_EQ(t.FrictionAt(p),
+                  std::max(t.Frictions()[r] + p.fraction * (t.Frictions()[r1] - t.Frictions()[r]), 0.0f))
+            << when;
+      }
+    }
+  };
+  expectRows("finished");
+  t.SetRow(3, 1.5f, 30.0f, 9.0f, 7.0f, 0.5f, 0.2f);
+  expectRows("row 3 written again");
+  EXPECT_EQ(t.WidthAt(TablePos{3, 0, 0.0f}), 9.0f);
+  EXPECT_EQ(t.FrictionAt(TablePos{3, 0, 0.0f}), 0.2f);
+  EXPECT_EQ(t.AreaAt(TablePos{3, 0, 0.0f}), 30.0f);
 }
 
 TEST(SectionTable, ZeroWidthSlotIsRaisedBeforeTheBedIsTaken) {

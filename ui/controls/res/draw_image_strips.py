@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the UI library's image strips (PNG, RGB, 16 x 15 pictures side by
 side, light grey 192,192,192 transparent): bitmap_102.png, the UI manager's
-own pictures, and bitmap_103.png, the icons of item trees.
+own pictures, and bitmap_103.png, the check-box and radio pictures of item
+trees (their state images).
 
 Run from this folder: python3 draw_image_strips.py."""
 import struct
@@ -108,24 +109,31 @@ def own_strip():
 
 
 def item_strip():
-    s = Strip(8)
-    folder(s, 0)
-    folder(s, 1, True)
-    page(s, 2)
-    page(s, 3)
-    for k in range(4):
-        s.put(3, 2 + k, 13 - k, BLUE)
-        s.put(3, 2 + k, 10, BLUE)
-        s.put(3, 5, 10 + k, BLUE)
-    # 4: layers.
-    for n in range(3):
-        s.rect(4, 2 + n, 9 - 3 * n, 12 + n, 12 - 3 * n, (200, 220, 250), BLUE)
-    # 5: a point, 6: a line, 7: an area.
-    s.rect(5, 5, 5, 10, 10, RED, DARK)
-    for k in range(12):
-        s.put(6, 2 + k, 12 - k, GREEN)
-        s.put(6, 2 + k, 13 - k, GREEN)
-    s.rect(7, 2, 3, 13, 12, (250, 200, 120), BROWN)
+    # The state pictures of item trees, in the order the trees write them:
+    # 0 none; 1 to 3 a check box empty, ticked and mixed; 4 to 6 a radio
+    # circle the same way.
+    s = Strip(7)
+    for i in range(1, 7):
+        radio = i >= 4
+        state = i - 4 if radio else i - 1
+        for y in range(1, 14):
+            for x in range(2, 15):
+                dx, dy = 2 * x - 16, 2 * y - 14
+                d2 = dx * dx + dy * dy
+                if radio and d2 > 169:
+                    continue
+                edge = d2 > 121 if radio else x in (2, 14) or y in (1, 13)
+                c = DARK if edge else WHITE
+                if not edge and state == 1:
+                    if radio:
+                        mark = d2 < 36
+                    else:
+                        mark = (4 <= x <= 7 and y - x in (3, 4)) or (7 <= x <= 12 and x + y in (17, 18))
+                    if mark:
+                        c = (32, 32, 32)
+                if not edge and state == 2 and (d2 < 36 if radio else 5 <= x <= 11 and 4 <= y <= 10):
+                    c = MID
+                s.put(i, x, y, c)
     s.save('bitmap_103.png')
 
 

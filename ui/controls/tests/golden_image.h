@@ -6,6 +6,7 @@
 // working directory.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -38,6 +39,26 @@ inline bool load_png_pixels(const std::string& path, int& width, int& height, st
       out[std::size_t(y) * width + x] = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
     }
   }
+  return true;
+}
+
+// The screen at (x, y), as large as `out`, as the X server shows it (read with
+// ImageMagick's import through a scratch file); false when it cannot be read.
+inline bool grab_screen(int x, int y, kwin::image_canvas& out, const std::string& scratch) {
+  const std::string command = "import -window root -crop " + std::to_string(out.width()) + "x" +
+                              std::to_string(out.height()) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                              " +repage '" + scratch + "'";
+  if (std::system(command.c_str()) != 0) return false;
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> px;
+  const bool ok = load_png_pixels(scratch, width, height, px);
+  std::remove(scratch.c_str());
+  if (!ok || width != out.width() || height != out.height()) return false;
+  for (int row = 0; row < height; ++row)
+    for (int col = 0; col < width; ++col) {
+      const std::uint32_t p = px[std::size_t(row) * width + col];
+      out.SetPixel(col, row, kwin::RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    }
   return true;
 }
 

@@ -16,8 +16,8 @@
 
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/message_box.h"
+#include "platform/ui/shell_open.h"
 #include "platform/ui/window.h"
-#include "ui/framework/shell_open.h"
 #include "ui/gis/kml/kml_balloon.h"
 #include "ui/gis/kml/kml_balloon_layout.h"
 

@@ -9,7 +9,7 @@
 
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/tests/temp_tree.h"
-#include "ui/framework/shell_open.h"
+#include "platform/ui/shell_open.h"
 
 using namespace Kelo;
 

@@ -546,26 +546,11 @@ TEST_F(TreeCtrlGui, CustomDrawnIconsAfterTheRow) {
 
 namespace {
 
-// The window's client area as the X server shows it (ImageMagick's import),
-// copied onto a canvas for the comparison.
+// The window's client area as the X server shows it, on a canvas for the
+// comparison.
 bool grab(CWnd& w, image_canvas& out, const std::string& scratch) {
-  wxWindow* win = w.GetWxWindow();
-  const wxPoint origin = win->ClientToScreen(wxPoint(0, 0));
-  const std::string command = "import -window root -crop " + std::to_string(out.width()) + "x" +
-                              std::to_string(out.height()) + "+" + std::to_string(origin.x) + "+" +
-                              std::to_string(origin.y) + " +repage '" + scratch + "'";
-  if (std::system(command.c_str()) != 0) return false;
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> px;
-  const bool ok = kv_test::load_png_pixels(scratch, width, height, px);
-  std::remove(scratch.c_str());
-  if (!ok || width != out.width() || height != out.height()) return false;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * width + x];
-      out.SetPixel(x, y, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-    }
-  return true;
+  const wxPoint origin = w.GetWxWindow()->ClientToScreen(wxPoint(0, 0));
+  return kv_test::grab_screen(origin.x, origin.y, out, scratch);
 }
 
 void make_folder_images(CImageList& list) {

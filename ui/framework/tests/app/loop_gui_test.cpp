@@ -235,3 +235,28 @@ TEST(AppModules, MessageBoxesAndExitGoThroughTheModulesInLoadOrder) {
     app->ExitInstance();
   }
 }
+
+// Events queued for a window (as socket notifications and posted calls of
+// windows are) run in the loop's idle passes.
+TEST(AppLoop, QueuedEventsOfAWindowRun) {
+  install_tree tree;
+  basic_app_scope<loop_app> app(tree);
+  wxFrame* frame = main_window();
+  bool ran = false;
+  frame->Bind(wxEVT_THREAD, [&](wxThreadEvent&) {
+    ran = true;
+    frame->Destroy();
+    app->ExitMainLoop();
+  });
+  wxTimer queue, giveUp;
+  queue.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { frame->GetEventHandler()->QueueEvent(new wxThreadEvent); });
+  giveUp.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (ran) return;
+    frame->Destroy();
+    app->ExitMainLoop();
+  });
+  queue.StartOnce(20);
+  giveUp.StartOnce(2000);
+  EXPECT_EQ(app->Run(), 0);
+  EXPECT_TRUE(ran);
+}

@@ -115,27 +115,6 @@ wxBitmap tool_image(const wxColour& colour, bool round) {
 
 std::string text_of(const wxString& s) { return std::string(s.utf8_str()); }
 
-// The frame with its menu bar and status bar as the X server shows it (no
-// window manager: no decorations).
-bool grab(wxWindow* window, kwin::image_canvas& out, const std::string& scratch) {
-  const wxPoint origin = window->GetScreenPosition();
-  const std::string command = "import -window root -crop " + std::to_string(out.width()) + "x" +
-                              std::to_string(out.height()) + "+" + std::to_string(origin.x) + "+" +
-                              std::to_string(origin.y) + " +repage '" + scratch + "'";
-  if (std::system(command.c_str()) != 0) return false;
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> px;
-  const bool ok = kv_test::load_png_pixels(scratch, width, height, px);
-  std::remove(scratch.c_str());
-  if (!ok || width != out.width() || height != out.height()) return false;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * width + x];
-      out.SetPixel(x, y, kwin::RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-    }
-  return true;
-}
-
 class FrameScreen : public testing::Test {
  protected:
   void SetUp() override {
@@ -193,7 +172,10 @@ class FrameScreen : public testing::Test {
     pump(200);
     const wxSize size = window()->GetSize();
     kwin::image_canvas shot(size.x, size.y);
-    if (!grab(window(), shot, scratch("grab.png"))) return testing::AssertionFailure() << "no screenshot";
+    // No window manager: no decorations around the frame.
+    const wxPoint origin = window()->GetScreenPosition();
+    if (!kv_test::grab_screen(origin.x, origin.y, shot, scratch("grab.png")))
+      return testing::AssertionFailure() << "no screenshot";
     return kv_test::matches_golden(shot, KELO_FRAME_TEST_DATA, name, levels, share);
   }
   unsigned id(const char16_t* name) const { return modules.FindCommandInfo(probe, name)->id; }

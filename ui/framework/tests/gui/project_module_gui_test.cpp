@@ -7,6 +7,8 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <memory>
@@ -25,11 +27,15 @@
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/import_project_dialog.h"
 #include "ui/framework/item_mgr.h"
+#include "ui/framework/kelo_app.h"
 #include "ui/framework/keloview_resources.h"
 #include "ui/framework/menu_ids.h"
+#include "ui/framework/module_images.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/project_module.h"
 #include "ui/framework/save_project_dialog.h"
+#include "ui/framework/ui_manager_module.h"
+#include "ui/property/property_ctrl.h"
 #include "ui/property/property_map.h"
 #include "ui/tests/scripted_dialogs.h"
 
@@ -47,6 +53,15 @@ class test_leaf : public CKeloProjectItemImpl {
   using CKeloProjectItemImpl::CKeloProjectItemImpl;
   const char16_t* TagName() const override { return u"Leaf"; }
   bool AllowImport() const override { return true; }
+  const char16_t* OnPropContextMenu() const override { return Name() == u"no menu" ? nullptr : u"leafMenu"; }
+  // Disables the second item of the menu before it is shown.
+  void OnPropBeforePopupContextMenu(kwin::CMenu& menu) override {
+    ++adjusted;
+    if (menu.GetMenuItemCount() > 1) menu.GetWxMenu()->Enable(menu.GetMenuItemID(1), false);
+  }
+  // An item that opens something of its own on a double click.
+  bool OnPropDblClk() override { return Name() == u"opens"; }
+  static inline int adjusted = 0;
   KELO_DECLARE_PROPERTY_MAP()
 };
 
@@ -109,14 +124,20 @@ std::uint32_t g_treeId = 4601;
 std::uint32_t g_firstMRU = 40100;
 std::uint32_t g_lastMRU = 40103;
 const char16_t* const g_extra[] = {u".tprx", nullptr};
+unsigned g_cmdRename = 0, g_cmdDrop = 0;
+KeloCommandNameDef g_commands[] = {{&g_cmdRename, u"leafRename", nullptr}, {&g_cmdDrop, u"leafDrop", nullptr},
+                                   {nullptr, nullptr, nullptr}};
 const CKeloProjectModule::ProjectConf g_conf = {
-    &g_treeId, &g_firstMRU, &g_lastMRU, 0, 1, 0, u".tprj", 0, 0, 0, 0, g_extra,
+    &g_treeId, &g_firstMRU, &g_lastMRU, 1, 1, 0, u".tprj", 0, 0, 0, 0, g_extra,
 };
 
 class test_module : public CKeloProjectModule {
  public:
   test_module(CKeloModuleMgr& mgr, const pathname& folder)
       : CKeloProjectModule(u"testproject", mgr, nullptr, g_conf), m_open(folder), m_save(folder) {}
+  // The UI manager's own strip: 113 pictures.
+  CDefaultImageData GetDefaultImageData() const override { return {keloview_module(), 102, nullptr, 0}; }
+  const KeloCommandNameDef* GetCommandNameDef() const override { return g_commands; }
   project_ptr CreateProject(const CKeloString& name, int kind) override {
     ++created;
     return project_ptr(new test_project(*this, name, kind == 1 ? CKeloProjectImpl::IMPORT_SOURCE : 0));
@@ -192,6 +213,9 @@ class ProjectModuleGui : public ::testing::Test {
     frame.Attach(window);
     frame.EnableDocking();
     window->Show();
+    modules.load_modules(static_cast<const char16_t* const*>(nullptr), 0);
+    ASSERT_NE(modules.ui_mgr(), nullptr);
+    ASSERT_TRUE(modules.ui_mgr()->OnCreate());
     module = std::make_unique<test_module>(modules, tree.path());
     ASSERT_TRUE(module->moduleConfig().loadDocument(tree.path("testproject.xml"), nullptr, false, false,
                                                     u"configuration"));
@@ -201,6 +225,7 @@ class ProjectModuleGui : public ::testing::Test {
   void TearDown() override {
     if (module) module->OnDestroy();
     module.reset();
+    if (modules.ui_mgr()) modules.ui_mgr()->OnDestroy();
     frame.Detach();
     window->Destroy();
     kv_gui::pump(10);
@@ -371,6 +396,7 @@ TEST_F(ProjectModuleGui, TheMenuPlaceholderIsReplacedEachTimeThePopupOpens) {
 TEST_F(ProjectModuleGui, DroppedFiles) {
   saved_project("b.tprj", {u"from b"});
   saved_project("c.TPRX", {u"from c"});
+  saved_project("plan & 'levee' 洪水.tprj", {u"odd"});
   struct row {
     const char* what;
     std::vector<std::string> dropped;
@@ -381,6 +407,9 @@ TEST_F(ProjectModuleGui, DroppedFiles) {
       {"no project file", {"a.txt", ".tprj"}, true, {"a.txt", ".tprj"}, {}},
       {"first project file only", {"a.txt", "b.tprj", "c.TPRX"}, true, {"a.txt", "c.TPRX"}, {"from b"}},
       {"an extra suffix in another case", {"c.TPRX"}, true, {}, {"from c"}},
+      {"spaces, quotes, an ampersand and other scripts in the name", {"plan & 'levee' 洪水.tprj"}, true, {},
+       {"odd"}},
+      {"the suffix inside the name only", {"b.tprj.txt", "b.tprj "}, true, {"b.tprj.txt", "b.tprj "}, {}},
   };
   for (const row& r : rows) {
     module->NewProject();
@@ -394,7 +423,7 @@ TEST_F(ProjectModuleGui, DroppedFiles) {
     EXPECT_EQ(left, expected_left) << r.what;
     EXPECT_EQ(leaf_names(module->project()), r.leaves) << r.what;
   }
-  EXPECT_EQ(recent(*module)[0], tree.at("c.TPRX"));
+  EXPECT_EQ(recent(*module)[0], tree.at("plan & 'levee' 洪水.tprj"));
 }
 
 TEST_F(ProjectModuleGui, TheSaveQuestion) {
@@ -490,4 +519,120 @@ TEST_F(ProjectModuleGui, DestroySavesTheRecentList) {
   std::vector<std::string> stored;
   for (const dom::node& n : conf.selectNodes(u"recentProjects", u"fileName").nodes()) stored.push_back(u8(n.text()));
   EXPECT_EQ(stored, (std::vector<std::string>{tree.at("new.tprj"), tree.at("gone.tprj")}));
+}
+
+TEST_F(ProjectModuleGui, PicturesAndThePropertyGridComeFromTheUIManager) {
+  CKeloUIManager* ui = modules.ui_mgr();
+  // The module's list as the UI manager built it from the module's strip,
+  // the UI manager's check-box pictures, and the pane's icon from the list.
+  EXPECT_EQ(image_count(module->default_image_list()), 113);
+  EXPECT_EQ(module->ModuleImageList().GetImageCount(), 113);
+  EXPECT_EQ(module->StateImageList().GetImageCount(), image_count(ui->item_image_list()));
+  const kwin::HICON icon = module->ProjectPaneBase().GetIcon();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(kwin::IconSize(icon).cx, 16);
+  EXPECT_EQ(kwin::IconSize(icon).cy, 15);
+
+  // The selected item is shown in the UI manager's property grid.
+  module->project()->AddLeaf(u"river");
+  const CKeloTreeItem leaf = module->project()->items.begin()->item->FindTreeItem();
+  ASSERT_TRUE(leaf);
+  leaf.Select();
+  kv_gui::pump(20);
+  EXPECT_EQ(ui->property_ctrl().GetCurrentProperty().get(), module->project()->items.begin()->item.get());
+  module->ProjectTree().SelectItem(nullptr);
+  kv_gui::pump(20);
+  module->DisplayProperty();
+  EXPECT_EQ(ui->property_ctrl().GetCurrentProperty().get(), nullptr);
+}
+
+TEST_F(ProjectModuleGui, RightClickShowsTheItemsMenu) {
+  module->OnLoadModule();
+  temp_tree menus;
+  menus.file("menus.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><configuration><popupMenus><popup id=\"leafMenu\">"
+             "<item command=\"leafRename\"/><item command=\"leafDrop\"/>"
+             "</popup></popupMenus></configuration>");
+  ASSERT_TRUE(KeloApp().menuConfig().loadDocument(menus.path("menus.xml"), nullptr, false, false, u"configuration"));
+  module->project()->AddLeaf(u"river");
+  module->project()->AddLeaf(u"no menu");
+  module->project()->FindTreeItem().Expand();
+  kv_gui::pump(20);
+
+  // The menu that opens: its items (captioned by their command names, which
+  // have no texts here), as the item left them; Escape ends it.
+  std::vector<std::pair<std::string, bool>> shown;
+  int opened = 0;
+  window->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+    if (wxMenu* m = e.GetMenu(); m && m->GetMenuItemCount() > 0 && shown.empty()) {
+      ++opened;
+      for (const wxMenuItem* item : m->GetMenuItems()) shown.emplace_back(item->GetItemLabelText().utf8_string(), item->IsEnabled());
+    }
+    e.Skip();
+  });
+  wxTimer closer;
+  closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+  closer.Start(150);
+
+  struct row {
+    const char* what;
+    int item;  // index among the leaves, -1: below every item
+    bool menu;
+  } rows[] = {{"an item with a menu", 0, true}, {"an item without one", 1, false}, {"no item", -1, false}};
+  for (const row& r : rows) {
+    shown.clear();
+    opened = 0;
+    test_leaf::adjusted = 0;
+    kwin::POINT at{5, 400};
+    if (r.item >= 0) {
+      auto it = module->project()->items.begin();
+      std::advance(it, r.item);
+      const CKeloTreeItem node = it->item->FindTreeItem();
+      ASSERT_TRUE(node) << r.what;
+      kwin::RECT rect;
+      ASSERT_TRUE(module->ProjectTree().GetItemRect(node.TreeItem(), &rect, true)) << r.what;
+      at = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+    EXPECT_EQ(module->OnProjectTreeRClick(at), 1) << r.what;
+    kv_gui::pump(20);
+    if (r.item >= 0) {
+      CKeloTreeItem selected = module->ProjectTree().GetSelectedItem();
+      auto it = module->project()->items.begin();
+      std::advance(it, r.item);
+      EXPECT_EQ(selected.GetRawItemPtr(), it->item.get()) << r.what << ": the item is selected";
+    }
+    EXPECT_EQ(opened, r.menu ? 1 : 0) << r.what;
+    EXPECT_EQ(test_leaf::adjusted, r.menu ? 1 : 0) << r.what;
+    if (r.menu) {
+      EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{{"leafRename", true}, {"leafDrop", false}})) << r.what;
+    }
+  }
+  closer.Stop();
+  KeloApp().menuConfig().closeDocument(false);
+}
+
+TEST_F(ProjectModuleGui, TreeChecksAndDoubleClicks) {
+  module->project()->AddLeaf(u"river");
+  module->project()->AddLeaf(u"opens");
+  module->project()->FindTreeItem().Expand();
+  kv_gui::pump(20);
+  auto leaf = [&](int i) {
+    auto it = module->project()->items.begin();
+    std::advance(it, i);
+    return it->item;
+  };
+  // A tick from the tree shows or hides the item.
+  const CKeloTreeItem river = leaf(0)->FindTreeItem();
+  ASSERT_TRUE(river);
+  EXPECT_EQ(module->OnProjectTreeCheckStateChanged(river.TreeItem(), 0), 0);
+  EXPECT_FALSE(leaf(0)->IsVisible());
+  EXPECT_EQ(module->OnProjectTreeCheckStateChanged(river.TreeItem(), 1), 0);
+  EXPECT_TRUE(leaf(0)->IsVisible());
+  // A double click is the item's when it answers it; otherwise the tree's.
+  river.Select();
+  EXPECT_EQ(module->OnProjectTreeDblClk(), 0);
+  leaf(1)->FindTreeItem().Select();
+  EXPECT_EQ(module->OnProjectTreeDblClk(), 1);
+  module->ProjectTree().SelectItem(nullptr);
+  EXPECT_EQ(module->OnProjectTreeDblClk(), 0);
 }

@@ -1,7 +1,19 @@
 // Where the popup panel opens: at a point, below a rectangle or to its
-// right, moved up or to the left where the work area ends.
+// right, moved up or to the left where the work area ends; the shadow it
+// casts on the screen behind it, and the press outside that closes it and
+// still reaches the window under it.
 #include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/uiaction.h>
 
+#include <functional>
+
+#include <unistd.h>
+
+#include "platform/ui/window_class.h"
+#include "ui/controls/tests/golden_image.h"
+#include "ui/controls/drop_shadow.h"
+#include "ui/framework/tests/uimgr/uimgr_support.h"
 #include "ui/property/property_panel.h"
 
 using namespace Kelo;
@@ -44,6 +56,102 @@ TEST(PropertyPanel, Placement) {
   sized_panel panel(POINT{0, 0}, nullptr);
   EXPECT_EQ(panel.GetBackColor(), GetSysColor(COLOR_MENU));
   EXPECT_FALSE(panel.cancelled());
+}
+
+int brightness(std::uint32_t p) { return int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3; }
+
+TEST(PropertyPanel, ShadowFadesTowardsItsRim) {
+  // Rim, then deeper in, then the core; the far side of a thin shadow is a rim again.
+  EXPECT_EQ(CKeloDropShadow::shade(200, 0, 10, 50, 50), 182);
+  EXPECT_LT(CKeloDropShadow::shade(200, 2, 10, 50, 50), CKeloDropShadow::shade(200, 1, 10, 50, 50));
+  EXPECT_EQ(CKeloDropShadow::shade(200, 20, 20, 50, 50), CKeloDropShadow::shade(200, 4, 20, 50, 50));
+  EXPECT_EQ(CKeloDropShadow::shade(200, 49, 20, 50, 50), 182);
+  EXPECT_EQ(CKeloDropShadow::shade(0, 20, 20, 50, 50), 0);
+}
+
+// A white window that counts the presses it gets.
+struct press_target {
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "below", wxPoint(60, 60), wxSize(400, 300), wxBORDER_NONE);
+  wxWindow* area = new wxWindow(frame, wxID_ANY);
+  std::vector<wxPoint> presses;
+  press_target() {
+    area->SetBackgroundColour(*wxWHITE);
+    area->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { presses.push_back(e.GetPosition()); });
+    frame->Show();
+    uimgr_test::pump_until([this] { return area->IsShownOnScreen(); });
+    uimgr_test::pump(100);
+  }
+  ~press_target() {
+    frame->Destroy();
+    uimgr_test::pump(20);
+  }
+};
+
+TEST(PropertyPanel, CastsAShadowAndAPressOutsideReachesTheWindowBelow) {
+  press_target below;
+  const wxPoint origin = below.area->GetScreenPosition();
+  sized_panel panel(POINT{origin.x + 50, origin.y + 40}, below.frame);
+  struct seen {
+    bool shown = false;
+    RECT shadow{};
+    int beside = -1, under_edge = -1, core = -1, outside = -1;
+    std::uint32_t inside = 0;
+    wxRect panel;
+  } s;
+  // Clicked outside, on the white window below.
+  const wxPoint press(origin.x + 300, origin.y + 200);
+  below.area->CallAfter([&] {
+    s.shown = uimgr_test::pump_until([&] { return panel.surface() && panel.shadow().shown(); }) ;
+    uimgr_test::pump(200);
+    s.shadow = panel.shadow().rect();
+    // The screen around the panel, read by an independent tool.
+    const int left = origin.x + 50, top = origin.y + 40;
+    kwin::image_canvas around(140, 80);
+    if (!kv_test::grab_screen(left - 10, top - 10, around, "/tmp/kelo-panel-" + std::to_string(::getpid()) + ".png"))
+      return;
+    const auto at = [&](int x, int y) { return around.pixel(x - left + 10, y - top + 10); };
+    const wxRect panelRect = panel.GetWxWindow()->GetScreenRect();
+    const int right = panelRect.GetRight() + 1, bottom = panelRect.GetBottom() + 1;
+    s.panel = panelRect;
+    s.inside = at(right - 3, top + 25);  // the panel, over its own shadow
+    s.core = brightness(at(right, top + 25));  // right of the panel, next to it
+    s.beside = brightness(at(right + CKeloDropShadow::depth - 1, top + 25));  // the shadow's rim
+    s.under_edge = brightness(at(left + 50, bottom));
+    s.outside = brightness(at(right + CKeloDropShadow::depth + 2, top + 25));
+    wxUIActionSimulator sim;
+    sim.MouseMove(press);
+    uimgr_test::pump(50);
+    sim.MouseDown();
+    uimgr_test::pump(50);
+    sim.MouseUp();
+  });
+  EXPECT_EQ(panel.DoModal(), IDCANCEL);
+  uimgr_test::pump(100);
+  ASSERT_TRUE(s.shown);
+  EXPECT_EQ(s.panel.x, origin.x + 50);
+  EXPECT_EQ(s.panel.y, origin.y + 40);
+  EXPECT_EQ(s.shadow.left, s.panel.x + CKeloDropShadow::depth);
+  EXPECT_EQ(s.shadow.top, s.panel.y + CKeloDropShadow::depth);
+  EXPECT_EQ(s.shadow.width(), s.panel.width);
+  EXPECT_EQ(s.shadow.height(), s.panel.height);
+  const COLORREF menu = GetSysColor(COLOR_MENU);
+  EXPECT_EQ(s.inside, (std::uint32_t(GetRValue(menu)) << 16) | (GetGValue(menu) << 8) | GetBValue(menu))
+      << "the panel lies above its shadow";
+  EXPECT_EQ(s.outside, 255) << "white beyond the shadow";
+  EXPECT_LT(s.beside, 255);
+  EXPECT_LT(s.core, s.beside) << "darker next to the panel";
+  EXPECT_LT(s.under_edge, 255);
+  EXPECT_FALSE(panel.shadow().shown()) << "gone with the panel";
+
+  // The press ended the panel and then reached the window under it.
+  EXPECT_EQ(panel.last_point().x, press.x);
+  EXPECT_EQ(panel.last_point().y, press.y);
+  EXPECT_FALSE(panel.cancelled());
+  ASSERT_EQ(below.presses.size(), 1u);
+  EXPECT_EQ(below.presses[0], below.area->ScreenToClient(press));
+  EXPECT_TRUE(panel.is_prop_lost_focus(RECT{origin.x, origin.y, origin.x + 20, origin.y + 20}));
+  EXPECT_FALSE(panel.is_prop_lost_focus(RECT{press.x - 5, press.y - 5, press.x + 5, press.y + 5}))
+      << "a press on the opening button itself";
 }
 
 }  // namespace

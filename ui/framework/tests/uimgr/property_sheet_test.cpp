@@ -2,6 +2,7 @@
 // which page a root or folder shows, the apply protocol of OK, Apply and
 // Cancel, a page that does not read back, no pages at all, and the first
 // root that stays expanded.
+#define KELO_TEST_DATA_DIR KELO_UIMGR_TEST_DATA "/.."
 #include <wx/dialog.h>
 #include <wx/treectrl.h>
 
@@ -10,6 +11,7 @@
 
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/data_exchange.h"
+#include "ui/controls/tests/keloview_texts.h"
 #include "ui/framework/keloview_resources.h"
 #include "ui/framework/tests/uimgr/uimgr_support.h"
 #include "ui/property/property_page.h"
@@ -220,13 +222,17 @@ TEST_F(PropertySheet, APageThatDoesNotReadBackKeepsTheSelection) {
 }
 
 TEST(PropertySheetEmpty, NoPagesShowsTheTextAndCancels) {
+  ASSERT_TRUE(kv_test::load_keloview_texts());
   CKeloModuleMgr mgr;
   mgr.load_modules(static_cast<const char16_t* const*>(nullptr), 0);
   kv_test::scripted_dialogs hook;
   CKeloPropertySheet sheet(nullptr, mgr);
   EXPECT_EQ(sheet.DoModal(), IDCANCEL);
   ASSERT_EQ(hook.boxes.size(), 1u);
-  EXPECT_EQ(hook.boxes[0].text, keloview_resources().getString(17u).GetString());
+  // Its own text, not the progress dialog's question.
+  EXPECT_EQ(hook.boxes[0].text, keloview_resources().getString(keloview_text::noConfigPages).GetString());
+  EXPECT_NE(keloview_resources().getString(keloview_text::noConfigPages),
+            keloview_resources().getString(keloview_text::queryQuitProcess));
   EXPECT_TRUE(hook.boxes[0].style & wxICON_EXCLAMATION);
 }
 

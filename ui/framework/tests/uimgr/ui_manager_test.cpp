@@ -66,7 +66,7 @@ TEST_F(UIManager, IsTheFirstModuleAndBuildsItsOwnImageList) {
   EXPECT_FALSE(transparent(ui->default_image_list().GetBitmap(1)));
   // The item icons come from their own strip, loaded once.
   wxImageList& items = ui->item_image_list();
-  EXPECT_EQ(items.GetImageCount(), 8);
+  EXPECT_EQ(items.GetImageCount(), 7);
   EXPECT_EQ(&ui->item_image_list(), &items);
 }
 
@@ -84,7 +84,7 @@ TEST_F(UIManager, ModuleImageListsFromStripsAndCopies) {
   const image_case cases[] = {
       {"nothing: an empty list", -1, 0, true, 0},
       {"copies only: targets 0 and 5", -1, 2, true, 6},
-      {"strip and copies: copies first, then the strip", 103, 2, true, 14},
+      {"strip and copies: copies first, then the strip", 103, 2, true, 13},
       {"a strip that is not there", 4599, 0, false, 0},
   };
   for (const image_case& c : cases) {
@@ -136,7 +136,7 @@ TEST_F(UIManager, ModulesGetTheirImagesAndRegisterCommandPictures) {
   ASSERT_TRUE(ui->OnCreate());
   picture_module m(u"pictures", mgr);
   ASSERT_TRUE(m.OnCreate());
-  EXPECT_EQ(m.default_image_list().GetImageCount(), 8);
+  EXPECT_EQ(m.default_image_list().GetImageCount(), 7);
   command_images().remove(41001);
   command_images().remove(41002);
   ASSERT_TRUE(m.OnInitToolBarImages());

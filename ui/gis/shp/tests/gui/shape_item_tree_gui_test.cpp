@@ -78,25 +78,10 @@ void make_icons(kwin::CImageList& list) {
   }
 }
 
-// The window's client area as the X server shows it (ImageMagick's import).
+// The window's client area as the X server shows it.
 bool grab(kwin::CWnd& w, kwin::image_canvas& out, const std::string& scratch) {
-  wxWindow* win = w.GetWxWindow();
-  const wxPoint origin = win->ClientToScreen(wxPoint(0, 0));
-  const std::string command = "import -window root -crop " + std::to_string(out.width()) + "x" +
-                              std::to_string(out.height()) + "+" + std::to_string(origin.x) + "+" +
-                              std::to_string(origin.y) + " +repage '" + scratch + "'";
-  if (std::system(command.c_str()) != 0) return false;
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> px;
-  const bool ok = kv_test::load_png_pixels(scratch, width, height, px);
-  std::remove(scratch.c_str());
-  if (!ok || width != out.width() || height != out.height()) return false;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = px[std::size_t(y) * width + x];
-      out.SetPixel(x, y, kwin::RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-    }
-  return true;
+  const wxPoint origin = w.GetWxWindow()->ClientToScreen(wxPoint(0, 0));
+  return kv_test::grab_screen(origin.x, origin.y, out, scratch);
 }
 
 class ShapeItemTreeGui : public ::testing::Test {

@@ -9,15 +9,15 @@
 #include <functional>
 #include <string>
 
-#include "ui/keloview_export.h"
+#include "platform/ui/kwin_export.h"
 
 namespace Kelo {
 
-KELOVIEW_API std::intptr_t KeloShellOpen(const char16_t* target);
+KWIN_API std::intptr_t KeloShellOpen(const char16_t* target);
 
 // The program that opens an accepted target (UTF-8); answers whether it
 // started. Tests put a recorder here; null restores xdg-open.
 using shell_launcher = std::function<bool(const std::string& target)>;
-KELOVIEW_API shell_launcher set_shell_launcher(shell_launcher launcher);
+KWIN_API shell_launcher set_shell_launcher(shell_launcher launcher);
 
 }  // namespace Kelo

@@ -1,4 +1,4 @@
-#include "ui/framework/shell_open.h"
+#include "platform/ui/shell_open.h"
 
 #include <spawn.h>
 #include <sys/stat.h>

@@ -1,0 +1,150 @@
+#include "ui/map/movie_writer.h"
+
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/foundation/syslog.h"
+#include "platform/ui/bitmap.h"
+#include "ui/controls/do_events.h"
+#include "ui/framework/frame_wnd.h"
+#include "ui/framework/keloview_resources.h"
+
+namespace Kelo {
+
+CKeloMakeMovieProgressDialog::~CKeloMakeMovieProgressDialog() = default;
+
+bool CKeloMakeMovieProgressDialog::Create(kwin::CWnd* parent, kwin::CWnd* owner,
+                                          CKeloProgressDialog_Base::Align align) {
+  return CKeloProgressDialog_Base::Create(template_id, &keloview_resources(), parent, owner, align);
+}
+
+movie_output_loop::~movie_output_loop() = default;
+
+namespace {
+
+class progress_output_loop final : public movie_output_loop {
+ public:
+  void begin(unsigned messageId) override {
+    CKeloFrameWnd* frame = main_frame();
+    if (m_dialog.Create(frame)) {
+      m_dialog.SetRange(0, 1000, 0x7FFFFFFF);
+      m_dialog.SetPos(0);
+      m_dialog.SetMessage(std16(keloview_resources().getString(messageId)));
+    }
+    ::wxBeginBusyCursor();
+  }
+
+  bool frame_written(double drawnPosition) override {
+    if (drawnPosition > m_lastPosition) {
+      m_lastPosition = drawnPosition;
+      const auto pos = static_cast<std::int64_t>(std::clamp(drawnPosition * 1000.0, 0.0, 1000.0));
+      if (m_dialog.GetWxWindow() && !m_dialog.SetPos(pos)) return false;
+    }
+    for (;;) {
+      const int r = PumpOneEvent();
+      // A quit request stays posted for the main loop; the output stops as cancelled.
+      if (r == pump_quit || IsQuitPosted()) return false;
+      if (m_dialog.IsCanceled()) return false;
+      if (r == pump_empty) return true;
+    }
+  }
+
+  void end() override {
+    ::wxEndBusyCursor();
+    if (m_dialog.GetWxWindow()) m_dialog.DestroyWindow();
+  }
+
+ private:
+  static std::u16string std16(const CKeloString& s) { return std::u16string(s.GetString(), s.GetLength()); }
+
+  CKeloMakeMovieProgressDialog m_dialog;
+  double m_lastPosition = 0;
+};
+
+movie_output_loop_factory g_loopFactory = &make_progress_output_loop;
+
+}  // namespace
+
+std::unique_ptr<movie_output_loop> make_progress_output_loop() { return std::make_unique<progress_output_loop>(); }
+
+movie_output_loop_factory set_movie_output_loop_factory(movie_output_loop_factory factory) {
+  movie_output_loop_factory previous = g_loopFactory;
+  g_loopFactory = factory ? factory : &make_progress_output_loop;
+  return previous;
+}
+
+CMakeMovieImpl::~CMakeMovieImpl() = default;
+
+CMakeMovieImpl::loop_scope::loop_scope(unsigned messageId) : m_loop(g_loopFactory()) { m_loop->begin(messageId); }
+
+CMakeMovieImpl::loop_scope::~loop_scope() { m_loop->end(); }
+
+bool CMakeMovieImpl::loop_scope::frame_written(const KeloMovieRenderContext& context, bool& cancelled) {
+  if (m_loop->frame_written(context.drawnPosition)) return true;
+  cancelled = true;
+  return false;
+}
+
+std::int64_t CMakeMovieImpl::Run(const KeloMakeMovieSettings& settings) {
+  m_sampler.OnBeginOutput(settings);
+  bool cancelled = false;
+  bool ok = false;
+  try {
+    ok = Output(settings, cancelled);
+  } catch (const std::exception& e) {
+    KeloSysLog(syslog_error, "%s\n", e.what());
+    ok = false;
+  }
+  if (ok) {
+    if (cancelled)
+      m_sampler.OnCancelOutput();
+    else
+      m_sampler.OnCompleteOutput();
+    m_sampler.OnEndOutput();
+    return CKeloMakeMovie::result_done;
+  }
+  m_sampler.OnFailedOutput();
+  m_sampler.OnEndOutput();
+  return CKeloMakeMovie::result_failed;
+}
+
+bool CMakeMovieImpl::InitContext(const KeloMakeMovieSettings& settings, const char* function) {
+  if (m_context.Init(&settings)) return true;
+  KeloSysLog(syslog_error, "%s: init context failed.\n", function);
+  return false;
+}
+
+bool CMakeMovieImpl::RenderNextFrame(std::int64_t outputTime) {
+  KeloMovieRenderContext& c = m_context;
+  c.sourceTime = c.nextSourceTime;
+  ++c.frameCount;
+  c.outputTime = outputTime;
+  c.outputPosition = c.settings->outputLength > 0 ? double(outputTime) / double(c.settings->outputLength) : 0.0;
+  if (!m_sampler.OnBeginFrame(c) || m_sampler.IsOutputFinished(c)) {
+    c.finished = true;
+    return false;
+  }
+  c.drawnPosition = c.outputPosition;
+  kwin::CBitmap* previous = c.dc.SelectObject(&c.dib);
+  const bool drawn = m_sampler.OnRenderFrame(c) && m_sampler.OnCustomRenderFrame(c);
+  if (previous) c.dc.SelectObject(previous);
+  if (!drawn) {
+    c.finished = true;
+    return false;
+  }
+  kwin::GdiFlush();
+  m_sampler.OnEndFrame();
+  c.nextSourceTime += milliseconds(c.sourceStep);
+  return true;
+}
+
+bool CMakeMovieImpl::SupplyFrame(std::uint8_t* data, long length, long outputTime) {
+  if (!RenderNextFrame(outputTime)) return false;
+  const std::size_t n = std::min<std::size_t>(length < 0 ? 0 : std::size_t(length), m_context.frame_bytes());
+  std::memcpy(data, m_context.dib.bits(), n);
+  return true;
+}
+
+}  // namespace Kelo

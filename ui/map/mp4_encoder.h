@@ -1,0 +1,59 @@
+#pragma once
+// Kelo::CKeloMFEncodeSession: writes an H.264 stream into an MP4 file with
+// the media libraries. Frames arrive as bottom-up 32-bit pixels (blue,
+// green, red, unused) and are converted to 4:2:0 with BT.709 coefficients in
+// limited range; the stream is tagged BT.709. The file is written beside
+// the target under a temporary name and renamed over it when it is
+// finalised; a session that ends otherwise removes it, so an existing file
+// is never lost. Every failure is logged and raised as movie_error.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "kernel/foundation/pathname.h"
+#include "ui/keloview_export.h"
+#include "ui/map/make_movie.h"
+
+namespace Kelo {
+
+class KELOVIEW_API movie_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class KELOVIEW_API CKeloMFEncodeSession {
+ public:
+  // The constant rate factor of the three quality choices.
+  static int CRFOf(CKeloMakeMovie::BitRate rate);
+
+  // Opens the encoder for the frame size and rate choice.
+  CKeloMFEncodeSession(CKeloMakeMovie::BitRate bitRate, CKeloMakeMovie::MovieSize size, unsigned fps);
+  CKeloMFEncodeSession(const CKeloMFEncodeSession&) = delete;
+  CKeloMFEncodeSession& operator=(const CKeloMFEncodeSession&) = delete;
+  ~CKeloMFEncodeSession();
+
+  // Creates the temporary file beside fileName and writes the header.
+  void InitializeSinkWriter(const pathname& fileName);
+  // One frame of width x height x 4 bytes, rows bottom-up; times in ms.
+  void WriteFrame(const std::uint8_t* bits, std::int64_t sampleTime, std::int64_t sampleDuration);
+  // Drains the encoder, writes the trailer and renames the file into place.
+  void Finalize();
+
+  int frames_written() const;
+  // Whether an H.264 encoder opens here.
+  static bool H264EncoderOpens();
+
+  // The file seam: every write of the movie file goes through it.
+  using write_function = ssize_t (*)(int fd, const void* data, std::size_t size);
+  static write_function SetWriteFunctionForTesting(write_function write);
+
+ private:
+  struct state;
+  std::unique_ptr<state> m;
+};
+
+}  // namespace Kelo

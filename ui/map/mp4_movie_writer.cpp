@@ -1,0 +1,50 @@
+#include "kernel/foundation/syslog.h"
+#include "ui/framework/keloview_resources.h"
+#include "ui/map/movie_writers.h"
+#include "ui/map/mp4_encoder.h"
+
+namespace Kelo {
+
+namespace {
+
+bool valid_movie_settings(const KeloMakeMovieSettings& s) {
+  return CKeloMakeMovie::IsValidSize(s.size) && CKeloMakeMovie::IsValidBitRate(s.bitRate) && s.frameRate >= 1 &&
+         s.frameRate <= 30 && s.frameInterval > 0 && !s.path.empty();
+}
+
+}  // namespace
+
+bool CMFMakeMovieImpl::Output(const KeloMakeMovieSettings& settings, bool& cancelled) {
+  constexpr const char* function = "Kelo::CMFMakeMovieImpl::Output";
+  cancelled = false;
+  if (!valid_movie_settings(settings)) {
+    KeloSysLog(syslog_error, "%s: invalid settings (size 0x%08x, rate %u, interval %d).\n", function,
+               unsigned(settings.size), unsigned(settings.frameRate), int(settings.frameInterval));
+    return false;
+  }
+  if (!InitContext(settings, function)) return false;
+  try {
+    CKeloMFEncodeSession session(settings.bitRate, settings.size, settings.frameRate);
+    session.InitializeSinkWriter(settings.path);
+    {
+      loop_scope loop(keloview_text::movieWriting);
+      for (std::int64_t time = 0;; time += settings.frameInterval) {
+        if (!RenderNextFrame(time)) break;
+        session.WriteFrame(static_cast<const std::uint8_t*>(m_context.dib.bits()), time, settings.frameInterval);
+        if (!loop.frame_written(m_context, cancelled) || m_context.finished) break;
+      }
+    }
+    // Also after a cancel: the frames so far make a complete file. With no
+    // frame at all there is no movie, and an existing file stays.
+    if (session.frames_written() > 0)
+      session.Finalize();
+    else
+      KeloSysLog(syslog_notice, "%s: no frame was drawn; no file written.\n", function);
+    return true;
+  } catch (const movie_error&) {
+    // Logged where it was raised; the temporary file is gone with the session.
+    return false;
+  }
+}
+
+}  // namespace Kelo

@@ -1,0 +1,190 @@
+#pragma once
+// Shared pieces of the movie output tests: a sampler that paints colour
+// patches (or noise) and records what the output asked of it, an output
+// loop that stands for the progress dialog and can cancel at a frame, and
+// the command-line oracles.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/foundation/tests/temp_tree.h"
+#include "ui/map/movie_writer.h"
+
+namespace kelo_movie_test {
+
+using Kelo::CKeloMakeMovie;
+using Kelo::KeloMakeMovieSettings;
+using Kelo::KeloMovieRenderContext;
+
+inline constexpr CKeloMakeMovie::MovieSize size360x270 = 0x010E0168;
+inline constexpr CKeloMakeMovie::MovieSize size480x270 = 0x010E01E0;
+
+struct rgb {
+  int r, g, b;
+};
+// The four quadrants of a painted frame, as seen: top left, top right,
+// bottom left, bottom right.
+inline constexpr rgb quadrant_colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+
+class recording_sampler : public Kelo::CKeloMakeMovieSampler {
+ public:
+  std::vector<std::string> calls;     // outcome calls, and frame calls of the first two frames
+  int refuse_at_frame = 0;            // OnBeginFrame answers false at this frame (1-based)
+  int last_frame = 0;                 // IsOutputFinished after this frame when set
+  bool noise = false;                 // frames that do not compress
+  Kelo::pathname image_folder;        // OutputImageFileName: frame_<n> here
+  const char16_t* image_suffix = u".png";
+  int frames_rendered = 0;
+  std::vector<std::int64_t> output_times;
+
+  void OnBeginOutput(const KeloMakeMovieSettings&) override { calls.push_back("OnBeginOutput"); }
+  void OnCompleteOutput() override { calls.push_back("OnCompleteOutput"); }
+  void OnCancelOutput() override { calls.push_back("OnCancelOutput"); }
+  void OnFailedOutput() override { calls.push_back("OnFailedOutput"); }
+  void OnEndOutput() override { calls.push_back("OnEndOutput"); }
+  bool OnBeginFrame(KeloMovieRenderContext& c) override {
+    frame_call(c, "OnBeginFrame");
+    return refuse_at_frame == 0 || int(c.frameCount) != refuse_at_frame;
+  }
+  bool IsOutputFinished(const KeloMovieRenderContext& c) const override {
+    const_cast<recording_sampler*>(this)->frame_call(c, "IsOutputFinished");
+    if (last_frame) return int(c.frameCount) > last_frame;
+    return CKeloMakeMovieSampler::IsOutputFinished(c);
+  }
+  bool OnRenderFrame(KeloMovieRenderContext& c) override {
+    frame_call(c, "OnRenderFrame");
+    paint(c);
+    ++frames_rendered;
+    output_times.push_back(c.outputTime);
+    return true;
+  }
+  bool OnCustomRenderFrame(KeloMovieRenderContext& c) override {
+    frame_call(c, "OnCustomRenderFrame");
+    return true;
+  }
+  void OnEndFrame() override {
+    if (frames_rendered <= 2) calls.push_back("OnEndFrame");
+  }
+  Kelo::pathname OutputImageFileName(KeloMovieRenderContext& c) const override {
+    if (image_folder.empty()) return Kelo::pathname();
+    Kelo::pathname p(image_folder);
+    p.append_format(u"/frame_%03u", unsigned(c.frameCount));
+    p.append(image_suffix);
+    return p;
+  }
+
+ private:
+  void frame_call(const KeloMovieRenderContext& c, const char* name) {
+    if (c.frameCount <= 2) calls.push_back(name);
+  }
+  void paint(KeloMovieRenderContext& c) {
+    const int w = c.width(), h = c.height();
+    auto* bits = static_cast<std::uint8_t*>(c.dib.bits());
+    std::uint32_t seed = 12345u + c.frameCount;
+    for (int y = 0; y < h; ++y) {
+      // Rows are stored bottom-up.
+      std::uint8_t* row = bits + std::size_t(h - 1 - y) * std::size_t(w) * 4;
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t* p = row + std::size_t(x) * 4;
+        if (noise) {
+          seed = seed * 1664525u + 1013904223u;
+          p[0] = std::uint8_t(seed >> 24);
+          p[1] = std::uint8_t(seed >> 16);
+          p[2] = std::uint8_t(seed >> 8);
+        } else {
+          const rgb& q = quadrant_colours[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
+          p[0] = std::uint8_t(q.b);
+          p[1] = std::uint8_t(q.g);
+          p[2] = std::uint8_t(q.r);
+        }
+        p[3] = 0;
+      }
+    }
+  }
+};
+
+// Stands for the progress dialog: counts frames and cancels at one.
+struct fake_loop_state {
+  static inline int cancel_at = 0;  // frame_written answers false at this call
+  static inline int frames = 0;
+  static inline std::vector<unsigned> messages;
+};
+
+class fake_loop : public Kelo::movie_output_loop {
+ public:
+  void begin(unsigned messageId) override { fake_loop_state::messages.push_back(messageId); }
+  bool frame_written(double) override {
+    return ++fake_loop_state::frames != fake_loop_state::cancel_at;
+  }
+  void end() override {}
+};
+
+// Installs the fake loop for a test's span.
+class fake_loop_scope {
+ public:
+  explicit fake_loop_scope(int cancelAt = 0) {
+    fake_loop_state::cancel_at = cancelAt;
+    fake_loop_state::frames = 0;
+    fake_loop_state::messages.clear();
+    m_previous = Kelo::set_movie_output_loop_factory([]() -> std::unique_ptr<Kelo::movie_output_loop> {
+      return std::make_unique<fake_loop>();
+    });
+  }
+  ~fake_loop_scope() { Kelo::set_movie_output_loop_factory(m_previous); }
+
+ private:
+  Kelo::movie_output_loop_factory m_previous;
+};
+
+inline KeloMakeMovieSettings movie_settings(const Kelo::pathname& path, std::int64_t outputLength, unsigned fps,
+                                            CKeloMakeMovie::MovieSize size = size360x270,
+                                            CKeloMakeMovie::BitRate rate = 2) {
+  KeloMakeMovieSettings s;
+  s.path = path;
+  s.outputLength = outputLength;
+  s.size = size;
+  s.bitRate = rate;
+  s.sourceBaseTime = 0;
+  s.sourceLength = Kelo::milliseconds(outputLength);
+  s.frameRate = fps;
+  s.frameInterval = fps ? 1000 / fps : 0;
+  s.fileType = CKeloMakeMovie::MPEG4;
+  s.skipCount = 1;
+  return s;
+}
+
+// Standard output of a command (stderr dropped).
+inline std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// ffprobe's view of the first video stream and of the container.
+inline std::map<std::string, std::string> probe(const std::string& file) {
+  const std::string text = run(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=codec_name,width,height,nb_read_frames,avg_frame_rate,pix_fmt,color_space,color_transfer,"
+      "color_primaries,color_range:format=duration,format_name -of default=noprint_wrappers=1 " +
+      quoted(file));
+  std::map<std::string, std::string> values;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return values;
+}
+
+}  // namespace kelo_movie_test
