@@ -154,10 +154,17 @@ void gl_vector_overlays::set_sources(const intrusive_ptr<vector_dataset_interfac
   m_set.clear();
 }
 
-void gl_vector_overlays::set_categories(const std::set<int>& shown) { m_shown = shown; }
+void gl_vector_overlays::set_categories(const std::map<int, uint32_t>& shown) {
+  std::map<int, uint32_t> kept;
+  for (const auto& [cat, panes] : shown)
+    if (panes) kept.emplace(cat, panes);
+  if (kept == m_shown) return;
+  m_shown = std::move(kept);
+  m_masks_changed = true;
+}
 
 void gl_vector_overlays::wanted_tiles(const std::vector<datum_id>& terrain_tiles, std::set<tile_key>& out) const {
-  for (const int cat : m_shown) {
+  for (const auto& [cat, panes] : m_shown) {
     if (cat < 0 || cat >= m_dataset->category_count() || m_dataset->level_count(cat) <= 0) continue;
     const int coarsest = m_dataset->min_level(cat);
     for (const datum_id& t : terrain_tiles) {
@@ -228,11 +235,17 @@ bool gl_vector_overlays::update(const std::vector<datum_id>& terrain_tiles, bool
     drawn.emplace_back(k, it->second.data);
   }
   std::erase_if(m_tiles, [&](const auto& kv) { return m_frame - kv.second.frame > keep_frames; });
-  if (drawn == m_drawn) return false;
+  if (drawn == m_drawn && !m_masks_changed) return false;
   m_drawn = std::move(drawn);
+  m_masks_changed = false;
   m_set.clear();
-  for (const auto& [k, data] : m_drawn)
-    for (const overlay_item& item : m_tiles[k].items) m_set.add(item);
+  for (const auto& [k, data] : m_drawn) {
+    const uint32_t panes = m_shown[k.category];
+    for (overlay_item item : m_tiles[k].items) {
+      item.pane_mask = panes;
+      m_set.add(item);
+    }
+  }
   return true;
 }
 

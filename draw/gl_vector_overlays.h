@@ -1,5 +1,5 @@
 #pragma once
-// The vector dataset's categories shown in the view: for the terrain tiles
+// The vector dataset's categories shown in the view's panes: for the terrain tiles
 // drawn, the vector tiles of each shown category at the nearest level the
 // category has (an ancestor's, or up to two levels of descendants), asked of
 // the loader threads and turned into overlay items as they arrive: lines,
@@ -24,7 +24,8 @@ KELODRAW_API std::vector<overlay_item> vector_tile_items(const vector_data& tile
 class KELODRAW_API gl_vector_overlays {
  public:
   void set_sources(const intrusive_ptr<vector_dataset_interface>& dataset, const layer_manager_impl* layers);
-  void set_categories(const std::set<int>& shown);
+  // The categories shown, each with the bits of the panes it shows in.
+  void set_categories(const std::map<int, uint32_t>& shown);
   // Tiles wanted for these terrain tiles; complete: loaded on this thread.
   // True when the overlay set changed.
   bool update(const std::vector<datum_id>& terrain_tiles, bool complete);
@@ -48,7 +49,8 @@ class KELODRAW_API gl_vector_overlays {
 
   intrusive_ptr<vector_dataset_interface> m_dataset;
   const layer_manager_impl* m_layers = nullptr;
-  std::set<int> m_shown;
+  std::map<int, uint32_t> m_shown;
+  bool m_masks_changed = false;
   std::map<tile_key, tile_entry> m_tiles;
   std::map<tile_key, uint64_t> m_requested;
   std::vector<std::pair<tile_key, const vector_data*>> m_drawn;

@@ -175,7 +175,7 @@ void glview_impl::apply_sources() {
                        dynamic_cast<vector_dataset_interface*>(m_datasets->get_vector_dataset().get()))
                  : intrusive_ptr<vector_dataset_interface>(),
       m_layers);
-  m_scene.vectors().set_categories(m_vector_shown);
+  m_scene.vectors().set_categories(vector_categories());
   m_scene.set_ground([this](const latlon& p) { return ground_at(p); });
   if (m_dem) {
     // Cut draped lines at the finest elevation cell.
@@ -467,13 +467,27 @@ void glview_impl::set_texture_category(int index, view3d_pane_id) {
   redraw();
 }
 
-void glview_impl::show_vector_category(int index, bool visible, view3d_pane_id) {
+bool glview_impl::is_vector_category_shown(int index, view3d_pane_id pane) const {
+  const int p = pane_of(pane);
+  return p >= 0 && m_vector_shown[p].count(index) != 0;
+}
+
+void glview_impl::show_vector_category(int index, bool visible, view3d_pane_id pane) {
+  const int p = pane_of(pane);
+  if (p < 0) return;
   if (visible)
-    m_vector_shown.insert(index);
+    m_vector_shown[p].insert(index);
   else
-    m_vector_shown.erase(index);
-  m_scene.vectors().set_categories(m_vector_shown);
+    m_vector_shown[p].erase(index);
+  m_scene.vectors().set_categories(vector_categories());
   redraw();
+}
+
+std::map<int, uint32_t> glview_impl::vector_categories() const {
+  std::map<int, uint32_t> out;
+  for (int p = 0; p < pane_count; ++p)
+    for (int cat : m_vector_shown[p]) out[cat] |= 1u << p;
+  return out;
 }
 
 void glview_impl::redraw() {

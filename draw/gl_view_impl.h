@@ -8,6 +8,7 @@
 #include "draw/kelodraw_export.h"
 #include <atomic>
 #include <memory>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -71,7 +72,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   bool move_range(const latlon_range& range, double factor, bool animate, bool redraw, view3d_pane_id pane) override;
   int texture_category(view3d_pane_id) const override { return m_texture_category; }
   void set_texture_category(int index, view3d_pane_id pane) override;
-  bool is_vector_category_shown(int index, view3d_pane_id) const override { return m_vector_shown.count(index) != 0; }
+  bool is_vector_category_shown(int index, view3d_pane_id pane) const override;
   void show_vector_category(int index, bool visible, view3d_pane_id pane) override;
   void redraw() override;
   int dem_level(view3d_pane_id) const override { return m_dem_category; }
@@ -189,7 +190,9 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   int m_dem_category = 0;
   int m_z_scale = 1;
   float m_surface_alpha = 1;
-  std::set<int> m_vector_shown;
+  std::set<int> m_vector_shown[pane_count];  // per pane
+  // Each shown category with the bits of the panes it shows in.
+  std::map<int, uint32_t> vector_categories() const;
   landuse_color_table m_landuse_colors = default_landuse_colors();
   int m_landuse_kind = 9;
   std::vector<elevation_color> m_elevation_colors = default_elevation_colors();

@@ -53,7 +53,12 @@ void AcceptReachedCell(CTerrainUnit& u, int n, float x)
 
 class TerrainAnalysis {
 public:
-    explicit TerrainAnalysis(CTerrain& t) : t_(t) { t_.createdUnits.clear(); }
+    explicit TerrainAnalysis(CTerrain& t) : t_(t)
+    {
+        t_.createdUnits.clear();
+        t_.waveCount = t_.unitWaveCount = 0;
+        t_.depressionSearch->filledCellTotal = 0;
+    }
 
     bool Run()
     {
@@ -237,6 +242,8 @@ private:
 
     bool EndOfWave()
     {
+        ++t_.waveCount;
+        t_.unitWaveCount += t_.liveUnits.size();
         SwapFronts();
         UpdateActivity();
         return LoadReachedNeighbours();

@@ -773,6 +773,25 @@ TEST(GlViewVectors, ShownCategoryDrawsItsTilesLines) {
   on.view->show_vector_category(0, false, view3d_active_pane);
   p = on.render();
   EXPECT_EQ(red_near(p, east) + red_near(p, west), 0);
+
+  // Shown in the right pane of two only: the same ground in the left pane
+  // stays without it.
+  on.view->set_pane_style(2);
+  for (view3d_pane_id pane : {0, 1}) {
+    lookat_parameter3d l;
+    l.target = latlonalt(c, 0);
+    l.tilt.value = 90 * deg;
+    l.range = 12000;
+    ASSERT_TRUE(on.view->move_lookat(l, false, false, pane));
+  }
+  on.view->show_vector_category(0, true, 1);
+  EXPECT_FALSE(on.view->is_vector_category_shown(0, 0));
+  p = on.render();
+  view3d_point left, right;
+  ASSERT_TRUE(on.view->project(latlonalt(latlon(c.lat, c.lon + 0.01 * deg), 0), left, 0));
+  ASSERT_TRUE(on.view->project(latlonalt(latlon(c.lat, c.lon + 0.01 * deg), 0), right, 1));
+  EXPECT_EQ(red_near(p, left), 0);
+  EXPECT_GT(red_near(p, right), 0);
 }
 
 }  // namespace
