@@ -130,18 +130,27 @@ void CKeloEditableGraphView::set_client_size(int width, int height) {
   if (b.max.x - b.min.x != 0 && b.max.y - b.min.y != 0) fit_scales(b);
 }
 
-// An axis whose round range fails keeps its origin, pitch and scale.
-void CKeloEditableGraphView::fit_x_axis(const rect_2<double>& b, const vector_2<double>& m) {
+namespace {
+
+// One axis of a fit over [lo, hi] drawn across `pixels`; an axis whose round
+// range fails keeps its origin, pitch and scale.
+void fit_axis(double lo, double hi, int count, int pixels, double& origin, double& pitch, double& scale,
+              double& span) {
   graph_range r;
-  if (nice_range(r, b.min.x - m.x, b.max.x + m.x, m_client.cx / 100 + 1)) {
-    const double s = (m_client.cx - m_margin_right - m_margin_left - 1) / ((b.max.x + m.x) - (b.min.x - m.x));
-    if (usable_scale(s)) {
-      m_pitch.x = r.pitch;
-      m_origin.x = b.min.x - m.x;
-      m_scale.x = s;
-      m_span.x = r.max - r.min;
-    }
-  }
+  if (!nice_range(r, lo, hi, count)) return;
+  const double s = pixels / (hi - lo);
+  if (!usable_scale(s)) return;
+  pitch = r.pitch;
+  origin = lo;
+  scale = s;
+  span = r.max - r.min;
+}
+
+}  // namespace
+
+void CKeloEditableGraphView::fit_x_axis(const rect_2<double>& b, const vector_2<double>& m) {
+  fit_axis(b.min.x - m.x, b.max.x + m.x, m_client.cx / 100 + 1, m_client.cx - m_margin_right - m_margin_left - 1,
+           m_origin.x, m_pitch.x, m_scale.x, m_span.x);
 }
 
 void CKeloEditableGraphView::fit() {
@@ -149,16 +158,8 @@ void CKeloEditableGraphView::fit() {
   if (b.max.x - b.min.x == 0 && b.max.y - b.min.y == 0) return;
   const vector_2<double> m = fit_margins(b);
   fit_x_axis(b, m);
-  graph_range r;
-  if (nice_range(r, b.min.y - m.y, b.max.y + m.y, m_client.cy / 100 + 1)) {
-    const double s = (m_client.cy - m_margin_top - m_margin_bottom - 1) / ((b.max.y + m.y) - (b.min.y - m.y));
-    if (usable_scale(s)) {
-      m_pitch.y = r.pitch;
-      m_origin.y = b.min.y - m.y;
-      m_scale.y = s;
-      m_span.y = r.max - r.min;
-    }
-  }
+  fit_axis(b.min.y - m.y, b.max.y + m.y, m_client.cy / 100 + 1, m_client.cy - m_margin_top - m_margin_bottom - 1,
+           m_origin.y, m_pitch.y, m_scale.y, m_span.y);
   m_zoom = 1;
   m_owner.OnGraph_ScaleChanged(1.0);
   m_fit_mode = true;
