@@ -122,8 +122,24 @@ private:
     template <class... Get>
     void ExchangeActive(Get... get)
     {
-        for (CTerrainUnit* u : ActiveUnits())
-            (ExchangeUnit(*u, get), ...);
+        ExchangeListed(ActiveUnits(), get...);
+    }
+
+    // Halo exchange of every unit of a key-ordered list with all its
+    // neighbours. A halo copy reads only owned cells and writes only halo
+    // cells, so a seam between two listed units is exchanged once, by the
+    // unit with the lower key.
+    template <class... Get>
+    static void ExchangeListed(const std::vector<CTerrainUnit*>& units, Get... get)
+    {
+        auto byKey = [](const CTerrainUnit* a, const CTerrainUnit* b) { return a->key < b->key; };
+        for (CTerrainUnit* u : units)
+            for (int s = 0; s < 8; ++s) {
+                CTerrainUnit* n = u->nb[s];
+                if (!n || (n->key < u->key && std::binary_search(units.begin(), units.end(), n, byKey)))
+                    continue;
+                (ExchangePair(*u, *n, kNbDi[s], kNbDj[s], get), ...);
+            }
     }
 
     // Appends the neighbours' front cells on the inner halo ring.
@@ -328,8 +344,7 @@ private:
                     DrawCell(*u, c, kFrontColour);
             }
         }
-        for (CTerrainUnit* u : active)
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.cellFlags.data(); });
+        ExchangeListed(active, [](CTerrainUnit& x) { return x.cellFlags.data(); });
         for (CTerrainUnit* u : active)
             for (int c : u->curList)
                 for (int k = 0; k < 8; ++k) {
@@ -347,10 +362,8 @@ private:
                         u->nextList.push_back(n);
                     }
                 }
-        for (CTerrainUnit* u : active) {
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.steepestDirs.data(); });
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.nextBuf; });
-        }
+        ExchangeListed(active, [](CTerrainUnit& x) { return x.steepestDirs.data(); },
+                       [](CTerrainUnit& x) { return x.nextBuf; });
         const bool ok = EndOfWave();
         Flush();
         return ok;
@@ -359,14 +372,9 @@ private:
     void ReachExchanges()
     {
         const std::vector<CTerrainUnit*> active = ActiveUnits();
-        for (CTerrainUnit* u : active)
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.steepestDirs.data(); });
-        for (CTerrainUnit* u : active)
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.cellFlags.data(); });
-        for (CTerrainUnit* u : active)
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.reachLevel.data(); });
-        for (CTerrainUnit* u : active)
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.nextBuf; });
+        ExchangeListed(active, [](CTerrainUnit& x) { return x.steepestDirs.data(); },
+                       [](CTerrainUnit& x) { return x.cellFlags.data(); },
+                       [](CTerrainUnit& x) { return x.reachLevel.data(); }, [](CTerrainUnit& x) { return x.nextBuf; });
     }
 
     bool ExpansionStep()
@@ -537,12 +545,10 @@ private:
                     }
                 }
             }
-            for (CTerrainUnit* u : active) {
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.nextBuf; });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.upstreamCellNum.data(); });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.flowLength.data(); });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.pendingInflows.data(); });
-            }
+            ExchangeListed(active, [](CTerrainUnit& x) { return x.nextBuf; },
+                           [](CTerrainUnit& x) { return x.upstreamCellNum.data(); },
+                           [](CTerrainUnit& x) { return x.flowLength.data(); },
+                           [](CTerrainUnit& x) { return x.pendingInflows.data(); });
             if (!EndOfWave())
                 return false;
         }
@@ -662,13 +668,11 @@ private:
                         TakeInflow(*u, a, n);
                 }
             }
-            for (CTerrainUnit* u : active) {
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.nextBuf; });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.channelId.data(); });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.channelCell.data(); });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.catchmentId.data(); });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.drainIndex.data(); });
-            }
+            ExchangeListed(active, [](CTerrainUnit& x) { return x.nextBuf; },
+                           [](CTerrainUnit& x) { return x.channelId.data(); },
+                           [](CTerrainUnit& x) { return x.channelCell.data(); },
+                           [](CTerrainUnit& x) { return x.catchmentId.data(); },
+                           [](CTerrainUnit& x) { return x.drainIndex.data(); });
             if (!EndOfWave())
                 return false;
         }

@@ -46,6 +46,16 @@ std::vector<point_2<double>> xy_graph_points(const std::vector<xy_row>& rows, bo
   return out;
 }
 
+xy_cell xy_half_filled_cell(const std::vector<xy_row>& rows) {
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    CKeloString x = rows[i].x, y = rows[i].y;
+    x.Trim();
+    y.Trim();
+    if (x.IsEmpty() != y.IsEmpty()) return {i, x.IsEmpty() ? 0 : 1};
+  }
+  return {};
+}
+
 xy_place xy_place_for(CKeloGenericXYInputInfo& info, const std::vector<xy_row>& rows, int edited, double x) {
   xy_place place;
   double best = 0;

@@ -58,6 +58,14 @@ struct xy_row {
 // unreadable ones are left out), as (y, x) when the table is transposed.
 KELOVIEW_API std::vector<point_2<double>> xy_graph_points(const std::vector<xy_row>& rows, bool transposed);
 
+// The first row with exactly one empty cell (after trimming), as row and
+// column; accepting the table stops there. Rows with both cells empty are
+// ignored.
+struct xy_cell {
+  int row = -1, column = -1;
+};
+KELOVIEW_API xy_cell xy_half_filled_cell(const std::vector<xy_row>& rows);
+
 // Where an edited x goes: -1 when another row holds the same x already,
 // else the index of the row with the largest x below it (-1 for none is
 // told apart by `duplicate`).

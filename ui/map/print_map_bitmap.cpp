@@ -64,7 +64,7 @@ const dataset_manager_interface* CKeloPrintMapBitmap::datasets() const {
   return m_datasets_set ? m_datasets : dataset_mgr().get();
 }
 
-bool CKeloPrintMapBitmap::Create(view3d_pane_id, const systime*) {
+bool CKeloPrintMapBitmap::Create(view3d_pane_id pane, const systime* time) {
   m_rendered = false;
   const int w = m_bitmap_width, h = m_bitmap_height;
   const bool too_large = int64_t(w) * h * 4 > max_bitmap_bytes;
@@ -77,11 +77,11 @@ bool CKeloPrintMapBitmap::Create(view3d_pane_id, const systime*) {
   }
   render_bitmap_context context;
   render_bitmap_info info;
-  info.dpi = m_resolution;
+  context.set_resolution(m_resolution);
   bool rendered = false;
   if (!m_view) set_last_error(win_error::invalid_handle);
   else if (!context.create(w, h)) set_last_error(win_error::not_enough_memory);
-  else rendered = m_view->renderToBitmap(context, info);
+  else rendered = m_view->renderToBitmap(size2i{w, h}, context, info, m_draw_time, time, pane);
   if (!rendered) {
     KeloSysLog(syslog_error, "PrintBitmap: renderToBitmap failed: %d\n", int(get_last_error()));
     m_dc.SetErrorMessage(map_text::text(print_text::renderFailed));

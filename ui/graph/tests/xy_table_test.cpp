@@ -181,6 +181,11 @@ TEST(XYTable, RowsStayInXOrder) {
 TEST(XYTable, GraphPointsAndAxes) {
   const std::vector<Kelo::xy_row> rows{{u16(" 1 "), u16("10")}, {u16(""), u16("")}, {u16("2"), u16("")},
                                        {u16("3"), u16("30")}, {u16("nan"), u16("1")}};
+  const auto half = Kelo::xy_half_filled_cell(rows);
+  EXPECT_EQ(half.row, 2);
+  EXPECT_EQ(half.column, 1);
+  EXPECT_EQ(Kelo::xy_half_filled_cell({{u16(" "), u16("")}, {u16("1"), u16("2")}}).row, -1);
+  EXPECT_EQ(Kelo::xy_half_filled_cell({{u16(""), u16("4")}}).column, 0);
   const auto points = Kelo::xy_graph_points(rows, false);
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0].x, 1);
