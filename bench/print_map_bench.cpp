@@ -46,8 +46,10 @@ void BM_render_bitmap_alone(benchmark::State& state) {
   for (auto _ : state) {
     Kelo::render_bitmap_context context;
     Kelo::render_bitmap_info info;
-    info.dpi = 300;
-    if (!context.create(size.cx, size.cy) || !view->renderToBitmap(context, info)) state.SkipWithError("render");
+    context.set_resolution(300);
+    if (!context.create(size.cx, size.cy) ||
+        !view->renderToBitmap(size, context, info, Kelo::systime(0), nullptr, Kelo::view3d_active_pane))
+      state.SkipWithError("render");
     benchmark::DoNotOptimize(context.pixels());
     view->log.clear();
   }

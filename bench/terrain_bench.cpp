@@ -2,7 +2,14 @@
 // the whole grid is delineated, networked and split into catchments. Measured
 // on one thread and on N threads each analysing its own terrain, beside a
 // priority-flood fill of the same grid as the reference.
+//
+// Beside the time it prints what bounds it: "refill" is the cells written by
+// all depression fills over the grid's cells (a cell re-filled with every
+// depression that floods into it counts each time), "waves" the synchronised
+// waves, and "unit_waves" the units listed summed over the waves, each of
+// which pays its halo exchanges and front scans however few cells it holds.
 #include "Flowcore.h"
+#include "terrain/terrain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,7 +67,11 @@ void Serve(uint64_t user, double x0, double y0, TerrainGroundData* out)
         }
 }
 
-void AnalyseOnce(const Ground& g)
+struct Work {
+    double refill = 0.0, waves = 0.0, unitWaves = 0.0;
+};
+
+Work AnalyseOnce(const Ground& g)
 {
     ChannelNet::CTerrain* t = FcChannelNetTerrain_Create();
     FcChannelNetTerrain_SetResol(t, 1.0);
@@ -78,7 +89,10 @@ void AnalyseOnce(const Ground& g)
     }
     const bool ok = FcChannelNetTerrain_Configurate(t, nullptr);
     benchmark::DoNotOptimize(ok);
+    const Work w{double(t->depressionSearch->filledCellTotal) / (double(kSize) * kSize), double(t->waveCount),
+                 double(t->unitWaveCount)};
     FcChannelNetTerrain_Destroy(t);
+    return w;
 }
 
 // state.range(0) threads each analyse their own terrain of the same grid;
@@ -88,10 +102,15 @@ void BM_TerrainAnalysis(benchmark::State& state)
     const Ground& g = TheGround();
     const int threads = int(state.range(0));
     const auto t0 = std::chrono::steady_clock::now();
+    Work work;
     for (auto _ : state) {
         std::vector<std::thread> pool;
         for (int k = 0; k < threads; ++k)
-            pool.emplace_back([&g] { AnalyseOnce(g); });
+            pool.emplace_back([&g, &work, k] {
+                const Work w = AnalyseOnce(g);
+                if (k == 0)
+                    work = w;
+            });
         for (auto& th : pool)
             th.join();
     }
@@ -101,6 +120,9 @@ void BM_TerrainAnalysis(benchmark::State& state)
     // Time of the batch over the reference's time for one grid.
     if (g_referenceSeconds > 0.0)
         state.counters["x_reference"] = seconds / double(state.iterations()) / g_referenceSeconds;
+    state.counters["refill"] = work.refill;
+    state.counters["waves"] = work.waves;
+    state.counters["unit_waves"] = work.unitWaves;
 }
 
 // Reference: priority-flood fill of the same grid (edge cells seed the queue).

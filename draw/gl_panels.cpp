@@ -64,6 +64,30 @@ panel_layout layout_panel(const glpanel_value& panel, const glfont_impl& font) {
   return out;
 }
 
+panel_layout layout_text(const CKeloString& text, const glfont_impl& font) {
+  panel_layout out;
+  if (text.IsEmpty()) return out;
+  const int line = font.get_extent(u"Ag").cy + 2;
+  int start = 0, widest = 0;
+  while (start <= text.GetLength()) {
+    int end = text.Find(u'\n', start);
+    if (end < 0) {
+      if (start == text.GetLength() && !out.rows.empty()) break;  // after a closing line feed
+      end = text.GetLength();
+    }
+    panel_layout::row row;
+    row.y = pad + int(out.rows.size()) * line;
+    row.caption_only = true;
+    row.caption = text.Mid(start, end - start);
+    widest = std::max(widest, font.get_extent(row.caption.GetString()).cx);
+    out.rows.push_back(row);
+    start = end + 1;
+  }
+  out.width = pad * 2 + widest;
+  out.height = pad * 2 + int(out.rows.size()) * line;
+  return out;
+}
+
 struct gl_panel_set::entry {
   intrusive_ptr<glpanel_value> panel;
   GLuint texture = 0;
@@ -96,6 +120,10 @@ void gl_panel_set::release_gl() {
     e->texture = 0;
     e->dirty = true;
   }
+  for (auto& e : m_texts) {
+    if (e.texture) glDeleteTextures(1, &e.texture);
+    e.texture = 0;
+  }
   m_quad.release();
   m_program.release();
 }
@@ -113,16 +141,8 @@ bool gl_panel_set::init() {
 }
 
 void gl_panel_set::draw(int width, int height, const view3d_colors& colors) {
-  if (m_panels.empty() || !init()) return;
-  if (!m_font) m_font = std::make_unique<wx_glfont>();
+  if (m_panels.empty() || !begin_drawing(width, height)) return;
   int bottom = height - margin;
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(m_program.id());
-  glUniform2f(m_program.uniform("u_viewport"), float(width), float(height));
-  glUniform1i(m_program.uniform("u_texture"), 0);
-  glActiveTexture(GL_TEXTURE0);
   for (auto& e : m_panels) {
     if (e->dirty) {
       const panel_layout l = layout_panel(*e->panel, *m_font);
@@ -132,50 +152,100 @@ void gl_panel_set::draw(int width, int height, const view3d_colors& colors) {
       e->height = l.height;
       e->dirty = false;
       if (l.width <= 0 || l.height <= 0) continue;
-      // White text on black: the grey is the text's coverage.
-      wxBitmap bitmap(l.width, l.height, 24);
-      {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxBLACK_BRUSH);
-        dc.Clear();
-        dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-        dc.SetTextForeground(*wxWHITE);
-        for (const auto& row : l.rows) {
-          dc.DrawText(wx_text(row.caption), pad, row.y);
-          if (row.caption_only) continue;
-          dc.DrawText(wx_text(row.value), l.value_x, row.y);
-          wxCoord w = 0, h = 0;
-          dc.GetTextExtent(wx_text(row.value), &w, &h);
-          dc.DrawText(wx_text(row.extra), l.value_x + w, row.y);
-        }
-      }
-      const wxImage image = bitmap.ConvertToImage();
-      std::vector<uint8_t> rgba(size_t(l.width) * l.height * 4);
-      const unsigned char* grey = image.GetData();
-      for (size_t i = 0; i < size_t(l.width) * l.height; ++i) {
-        const float c = grey[i * 3] / 255.0f;
-        for (int k = 0; k < 4; ++k)
-          rgba[i * 4 + size_t(k)] =
-              uint8_t(std::clamp((c * colors.panel_text[k] + (1 - c) * colors.panel[k]) * 255.0f + 0.5f, 0.0f, 255.0f));
-      }
-      glGenTextures(1, &e->texture);
-      glBindTexture(GL_TEXTURE_2D, e->texture);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      e->texture = make_texture(l, colors);
     }
     if (!e->texture) continue;
-    const float x0 = float(margin), x1 = x0 + float(e->width);
-    const float y1 = float(bottom), y0 = y1 - float(e->height);
-    glBindTexture(GL_TEXTURE_2D, e->texture);
-    m_quad.draw(x0, y0, x1, y1);
-    bottom = int(y0) - spacing;
+    draw_quad(e->texture, margin, bottom - e->height, e->width, e->height);
+    bottom -= e->height + spacing;
   }
+  end_drawing();
+}
+
+void gl_panel_set::draw_texts(const CKeloString* texts, int count, int width, int height,
+                              const view3d_colors& colors) {
+  if (m_texts.size() < size_t(std::max(count, 0))) m_texts.resize(size_t(count));
+  bool any = false;
+  for (int i = 0; i < count; ++i) any = any || !texts[i].IsEmpty();
+  if (!any || !begin_drawing(width, height)) return;
+  int top = margin;
+  for (int i = 0; i < count; ++i) {
+    text_entry& e = m_texts[size_t(i)];
+    if (texts[i] != e.text || (!e.texture && !texts[i].IsEmpty())) {
+      if (e.texture) glDeleteTextures(1, &e.texture);
+      e.texture = 0;
+      e.text = texts[i];
+      const panel_layout l = layout_text(e.text, *m_font);
+      e.width = l.width;
+      e.height = l.height;
+      if (l.width > 0 && l.height > 0) e.texture = make_texture(l, colors);
+    }
+    if (!e.texture || e.text.IsEmpty()) continue;
+    draw_quad(e.texture, margin, top, e.width, e.height);
+    top += e.height + spacing;
+  }
+  end_drawing();
+}
+
+bool gl_panel_set::begin_drawing(int width, int height) {
+  if (!init()) return false;
+  if (!m_font) m_font = std::make_unique<wx_glfont>();
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(m_program.id());
+  glUniform2f(m_program.uniform("u_viewport"), float(width), float(height));
+  glUniform1i(m_program.uniform("u_texture"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  return true;
+}
+
+void gl_panel_set::end_drawing() {
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
+}
+
+void gl_panel_set::draw_quad(GLuint texture, int x, int y, int width, int height) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  m_quad.draw(float(x), float(y), float(x + width), float(y + height));
+}
+
+GLuint gl_panel_set::make_texture(const panel_layout& l, const view3d_colors& colors) {
+  // White text on black: the grey is the text's coverage.
+  wxBitmap bitmap(l.width, l.height, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    dc.SetTextForeground(*wxWHITE);
+    for (const auto& row : l.rows) {
+      dc.DrawText(wx_text(row.caption), pad, row.y);
+      if (row.caption_only) continue;
+      dc.DrawText(wx_text(row.value), l.value_x, row.y);
+      wxCoord w = 0, h = 0;
+      dc.GetTextExtent(wx_text(row.value), &w, &h);
+      dc.DrawText(wx_text(row.extra), l.value_x + w, row.y);
+    }
+  }
+  const wxImage image = bitmap.ConvertToImage();
+  std::vector<uint8_t> rgba(size_t(l.width) * l.height * 4);
+  const unsigned char* grey = image.GetData();
+  for (size_t i = 0; i < size_t(l.width) * l.height; ++i) {
+    const float c = grey[i * 3] / 255.0f;
+    for (int k = 0; k < 4; ++k)
+      rgba[i * 4 + size_t(k)] =
+          uint8_t(std::clamp((c * colors.panel_text[k] + (1 - c) * colors.panel[k]) * 255.0f + 0.5f, 0.0f, 255.0f));
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return texture;
 }
 
 const char* const panel_vertex_shader = R"(#version 330 core

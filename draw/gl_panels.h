@@ -3,7 +3,8 @@
 // caption column and a value column, drawn with the toolkit's text into a
 // picture (the panel colour behind, the text colour on it), which goes to a
 // texture drawn over the view's bottom-left corner. A panel's picture is
-// drawn again only when its update reports a change.
+// drawn again only when its update reports a change. The tools' guidance and
+// information texts are drawn the same way at the top-left corner.
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct panel_layout {
 // The layout of a panel's current texts; empty for a panel without rows.
 KELODRAW_API panel_layout layout_panel(const glpanel_value& panel, const glfont_impl& font);
 
+// The layout of a text panel: one row a line (lines end at line feeds).
+KELODRAW_API panel_layout layout_text(const CKeloString& text, const glfont_impl& font);
+
 class KELODRAW_API gl_panel_set {
  public:
   gl_panel_set();
@@ -54,12 +58,25 @@ class KELODRAW_API gl_panel_set {
   bool update(const glpanel_context& context);
   // Draws the panels over the bound framebuffer of the size.
   void draw(int width, int height, const view3d_colors& colors);
+  // Draws the texts that are not empty as panels down from the top-left
+  // corner, in the panel colours.
+  void draw_texts(const CKeloString* texts, int count, int width, int height, const view3d_colors& colors);
   void release_gl();
 
  private:
   struct entry;
+  struct text_entry {
+    CKeloString text;
+    GLuint texture = 0;
+    int width = 0, height = 0;
+  };
   bool init();
+  bool begin_drawing(int width, int height);
+  void end_drawing();
+  void draw_quad(GLuint texture, int x, int y, int width, int height);
+  GLuint make_texture(const panel_layout& layout, const view3d_colors& colors);
   std::vector<std::unique_ptr<entry>> m_panels;
+  std::vector<text_entry> m_texts;
   std::unique_ptr<wx_glfont> m_font;
   gl_program m_program;
   gl_screen_quad m_quad;

@@ -35,6 +35,9 @@
 #include "kernel/geo/latlon.h"
 
 class wxWindow;
+namespace kwin {
+class CDC;
+}
 
 namespace Kelo {
 
@@ -253,12 +256,28 @@ class KELODRAW_API glview : public view3d {
   // view3d_display_params::show_flags (display_flag_compass, ...).
   virtual uint32_t display_flags() const;
   virtual bool get_status_panel_info(int position, view3d_status_panel_info& info) const;
-  // The current picture into the context at its size.
-  virtual bool renderToBitmap(render_bitmap_context& context, render_bitmap_info& info);
+  // The current picture of the pane (-2 the current one, -1 every pane) at
+  // the size into the context, at the context's resolution; the report
+  // says what was drawn. The view shows its present state: the draw time
+  // and the time argument (null: none) are taken and not otherwise read.
+  // False when the size is not positive or larger than the context, or for
+  // an unknown pane.
+  virtual bool renderToBitmap(const size2i& size, render_bitmap_context& context, render_bitmap_info& info,
+                              const systime& draw_time, const systime* time, view3d_pane_id pane);
+  // The same into the 32-bit bitmap selected into the device context,
+  // width x height of it, at the resolution. False as above, and when the
+  // context holds no 32-bit bitmap of at least that size. Defined with the
+  // device contexts in the UI library (ui/map/render_to_dc.cpp).
+  bool renderToBitmap(kwin::CDC& dc, int width, int height, int dpi, render_bitmap_info& info,
+                      const systime& draw_time, const systime* time, view3d_pane_id pane);
 
  protected:
   // The window whose mouse capture the view takes; none by default.
   virtual wxWindow* capture_window() const { return nullptr; }
+  // Bit i set: acknowledgement text i of the dataset with that id is shown.
+  virtual uint32_t acknowledgement_mask(int dataset_id) const;
+  // The report of a render at the size of the pane (-2, -1: every pane).
+  void fill_render_report(const size2i& size, view3d_pane_id pane, render_bitmap_info& info) const;
 
  private:
   CKeloString m_panel_text[2];

@@ -262,6 +262,8 @@ glpanel_context glview_impl::panel_context() const {
 }
 
 void glview_impl::draw_panels(int width, int height) {
+  const CKeloString texts[2] = {panel_text(view3d_guidance_panel), panel_text(view3d_information_panel)};
+  m_panels.draw_texts(texts, 2, width, height, m_colors);
   if (!(m_settings.flags() & view3d_settings::flag_panels) || m_panels.size() == 0) return;
   m_panels.update(panel_context());
   m_panels.draw(width, height, m_colors);
@@ -402,6 +404,7 @@ bool glview_impl::get_camera(camera_parameter3d& camera, view3d_pane_id pane) co
   const double fe = dot(f, east), fn = dot(f, north);
   camera.heading.value = fe == 0 && fn == 0 ? 0.0 : std::atan2(-fe, fn);
   camera.target_distance = length(c.target - c.eye);
+  camera.fovy.value = c.fovy_degrees;
   const gl_transform t = transform_of(index);
   camera.near_clip = t.near_clip;
   camera.far_clip = t.far_clip;
@@ -533,6 +536,15 @@ double glview_impl::pixels_to_metres(double pixels, view3d_pane_id pane) const {
   const gl_camera& c = m_panes[index].camera;
   const double d = length(geodetic_to_world(p, p.alt * m_z_scale) - c.eye);
   return pixels * 2 * d * std::tan(c.fovy_degrees * std::numbers::pi / 360) / r.height;
+}
+
+// Every acknowledgement text of a dataset the view draws from is shown.
+uint32_t glview_impl::acknowledgement_mask(int dataset_id) const {
+  const dataset_ptr d = m_datasets ? m_datasets->get_dataset(dataset_id) : dataset_ptr();
+  uint32_t mask = 0;
+  for (int i = 0; d && i < 32; ++i)
+    if (d->acknowledgement(i)) mask |= 1u << i;
+  return mask;
 }
 
 }  // namespace Kelo::draw

@@ -122,6 +122,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
 
  protected:
   wxWindow* capture_window() const override { return m_parent; }
+  uint32_t acknowledgement_mask(int dataset_id) const override;
 
  private:
   struct pane_state {

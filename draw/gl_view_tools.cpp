@@ -133,16 +133,53 @@ bool glview::get_status_panel_info(int position, view3d_status_panel_info& info)
   return false;
 }
 
-bool glview::renderToBitmap(render_bitmap_context& context, render_bitmap_info& info) {
-  info.rendered = false;
-  info.size = {0, 0};
-  if (!context.pixels() || context.width() <= 0 || context.height() <= 0) return false;
-  view3d_surface surface{context.pixels(), context.width(), context.height(), context.stride()};
-  if (!render(surface, size2i{context.width(), context.height()}, info.dpi)) return false;
-  info.rendered = true;
-  info.size = {context.width(), context.height()};
+bool glview::renderToBitmap(const size2i& size, render_bitmap_context& context, render_bitmap_info& info,
+                            const systime&, const systime*, view3d_pane_id pane) {
+  info = render_bitmap_info{};
+  if (!context.pixels() || size.cx <= 0 || size.cy <= 0 || size.cx > context.width() || size.cy > context.height())
+    return false;
+  view3d_pane_id ids[4] = {-1, -1, -1, -1};
+  const int count = std::clamp(pane_ids(ids), 0, 4);
+  if (pane >= 0 && std::find(ids, ids + count, pane) == ids + count) return false;
+  view3d_surface surface{context.pixels(), size.cx, size.cy, context.stride()};
+  if (!render(surface, size, context.resolution())) return false;
+  fill_render_report(size, pane, info);
   return true;
 }
+
+void glview::fill_render_report(const size2i& size, view3d_pane_id only, render_bitmap_info& info) const {
+  view3d_pane_id ids[4] = {-1, -1, -1, -1};
+  const int count = std::clamp(pane_ids(ids), 0, 4);
+  rect2i window{0, 0, size.cx, size.cy}, current{0, 0, 0, 0};
+  if (get_view_rect(current, view3d_active_pane) && current.right > current.left && current.bottom > current.top)
+    window = current;
+  // Pane rectangles are the window's, scaled to the picture.
+  const double sx = double(size.cx) / (window.right - window.left);
+  const double sy = double(size.cy) / (window.bottom - window.top);
+  auto scaled_x = [&](int x) { return int(std::lround((x - window.left) * sx)); };
+  auto scaled_y = [&](int y) { return int(std::lround((y - window.top) * sy)); };
+  for (int i = 0; i < count && info.pane_count < render_bitmap_info::max_panes; ++i) {
+    rect2i r;
+    if ((only >= 0 && ids[i] != only) || !get_view_rect(r, ids[i])) continue;
+    render_bitmap_info::pane_info& p = info.panes[info.pane_count];
+    p.id = ids[i];
+    p.rect = {scaled_x(r.left), scaled_y(r.top), scaled_x(r.right), scaled_y(r.bottom)};
+    camera_parameter3d camera;
+    if (get_camera(camera, ids[i])) {
+      p.heading = camera.heading.value;
+      p.a = camera.fovy.value * std::numbers::pi / 360;
+      const double metres = pixels_to_metres(r.bottom - r.top, ids[i]);
+      if (metres > 0 && std::tan(p.a) > 0) p.d = metres / (2 * std::tan(p.a));
+    }
+    // The current pane is the one with the current pane's rectangle.
+    if (r.left == current.left && r.top == current.top && r.right == current.right && r.bottom == current.bottom)
+      info.active_pane = info.pane_count;
+    ++info.pane_count;
+  }
+  for (int k = 0; k < 2; ++k) info.acknowledgement_mask[k] = acknowledgement_mask(k + 2);
+}
+
+uint32_t glview::acknowledgement_mask(int) const { return 0; }
 
 bool render_bitmap_context::create(int width, int height) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;

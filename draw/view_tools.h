@@ -8,6 +8,7 @@
 #include "draw/kelodraw_export.h"
 #include "kernel/data/view3d.h"
 #include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/systime.h"
 #include "kernel/foundation/value_types.h"
 
 namespace Kelo {
@@ -41,7 +42,8 @@ struct view3d_status_panel_info {
 inline constexpr int view3d_status_panel_count = 6;
 
 // A 32-bit memory picture the view renders into: rows from the top, bytes
-// blue, green, red, alpha.
+// blue, green, red, alpha; drawn at a resolution (dots per inch, 96 unless
+// set).
 class KELODRAW_API render_bitmap_context {
  public:
   // False for a size that is not positive or too large (over 16384 a side).
@@ -51,18 +53,34 @@ class KELODRAW_API render_bitmap_context {
   int stride() const { return m_width * 4; }
   uint8_t* pixels() { return m_pixels.data(); }
   const uint8_t* pixels() const { return m_pixels.data(); }
+  int resolution() const { return m_dpi; }
+  void set_resolution(int dpi) { m_dpi = dpi > 0 ? dpi : 96; }
 
  private:
   std::vector<uint8_t> m_pixels;
   int m_width = 0;
   int m_height = 0;
+  int m_dpi = 96;
 };
 
-// What a render is asked for and what it gave.
+// What a render gave: the panes drawn (at most four) with where they lie in
+// the picture and the scale and heading they were drawn at, the active one,
+// and which acknowledgement texts of the datasets with ids 2 and 3 belong
+// under the picture (bit i: text i).
 struct render_bitmap_info {
-  int dpi = 96;
-  bool rendered = false;  // out
-  size2i size{0, 0};      // out: the size drawn
+  struct pane_info {
+    view3d_pane_id id = -1;
+    rect2i rect{0, 0, 0, 0};  // picture pixels, right and bottom exclusive
+    // 2 * d * tan(a) is the height in metres the pane shows.
+    double d = 0;
+    double a = 0;
+    double heading = 0;  // radians
+  };
+  static constexpr uint32_t max_panes = 4;
+  uint32_t pane_count = 0;
+  pane_info panes[max_panes];
+  uint32_t active_pane = 0;  // index into panes
+  uint32_t acknowledgement_mask[2] = {0, 0};
 };
 
 }  // namespace Kelo

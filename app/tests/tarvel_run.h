@@ -177,7 +177,7 @@ inline int answer_boxes(process& p, const std::string& key, const std::string& d
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
     if (p.wait_exit(0) != -1) break;
-    std::string windows = output_of(env + "xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null");
+    std::string windows = output_of(env + "timeout 5 xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null");
     std::size_t start = 0;
     while (start < windows.size()) {
       std::size_t nl = windows.find('\n', start);
@@ -191,7 +191,7 @@ inline int answer_boxes(process& p, const std::string& key, const std::string& d
         continue;
       // Drawn and ready for keys before the press.
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      run(env + "xdotool windowfocus --sync " + w + " key " + key + " 2>/dev/null");
+      run(env + "timeout 5 xdotool windowfocus --sync " + w + " key " + key + " 2>/dev/null");
       answered.push_back(w);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -234,7 +234,7 @@ class server_without_gl {
 #ifdef KELO_DDE_CLIENT
 // Sends an outside command with the test client; true when a module took it.
 inline bool dde(const install_tree& tree, const std::string& command) {
-  return run("'" + std::string(KELO_DDE_CLIENT) + "' '" + tree.socket() + "' system '" + command + "'") == 0;
+  return run("timeout 10 '" + std::string(KELO_DDE_CLIENT) + "' '" + tree.socket() + "' system '" + command + "'") == 0;
 }
 #endif
 

@@ -182,6 +182,7 @@ class recording_glview : public Kelo::glview {
     return primitive_answer;
   }
   using glview::hit_test;
+  using glview::renderToBitmap;
   void scroll_toward(double dx, double dy, const void* source) override {
     ++scroll_steps;
     log.add("scroll_toward", arg(dx) + " " + arg(dy) + " " + arg(source));
@@ -204,11 +205,15 @@ class recording_glview : public Kelo::glview {
     info = status_panels[position];
     return true;
   }
-  bool renderToBitmap(render_bitmap_context& context, render_bitmap_info& info) override {
-    log.add("renderToBitmap", std::to_string(context.width()) + " " + std::to_string(context.height()) + " " +
-                                  std::to_string(info.dpi));
-    return glview::renderToBitmap(context, info);
+  bool renderToBitmap(const size2i& size, render_bitmap_context& context, render_bitmap_info& info,
+                      const systime& draw_time, const systime* time, view3d_pane_id pane) override {
+    log.add("renderToBitmap", std::to_string(size.cx) + " " + std::to_string(size.cy) + " " +
+                                  std::to_string(context.resolution()) + " " + std::to_string(draw_time.value()) +
+                                  " " + (time ? std::to_string(time->value()) : std::string("-")) + " " +
+                                  std::to_string(pane));
+    return glview::renderToBitmap(size, context, info, draw_time, time, pane);
   }
+  uint32_t acknowledgements[2] = {0, 0};  // the masks of datasets 2 and 3
 
   // The kernel's view operations, answered by the inner recording view.
   bool get_camera(Kelo::camera_parameter3d& c, view3d_pane_id p) const override { return inner.get_camera(c, p); }
@@ -253,6 +258,9 @@ class recording_glview : public Kelo::glview {
     p.lat = (recording_view3d::window_height / 2 - pt.y) / recording_view3d::pixels_per_degree * std::numbers::pi / 180;
     p.alt = 0;
     return true;
+  }
+  uint32_t acknowledgement_mask(int dataset_id) const override {
+    return dataset_id == 2 || dataset_id == 3 ? acknowledgements[dataset_id - 2] : 0;
   }
   mutable int m_refs = 0;
 };

@@ -174,22 +174,63 @@ TEST(ViewTools, DefaultsOverTheViewsOwnOperations) {
   EXPECT_TRUE(v.panel_text(0).IsEmpty());
 }
 
-TEST(ViewTools, RenderToBitmap) {
+TEST(ViewTools, RenderToBitmapFillsTheReport) {
   Kelo::render_bitmap_context context;
   EXPECT_FALSE(context.create(0, 10));
   EXPECT_FALSE(context.create(10, 20000));
   recording_glview view;
-  Kelo::render_bitmap_info info;
-  EXPECT_FALSE(view.renderToBitmap(context, info));  // no picture yet
-  ASSERT_TRUE(context.create(4, 3));
-  EXPECT_FALSE(view.renderToBitmap(context, info));  // the view was not created
+  view.inner.panes[0].camera.heading.value = 0.25;
+  view.inner.panes[1].camera.heading.value = -1.5;
   view.created = true;
-  info.dpi = 192;
-  ASSERT_TRUE(view.renderToBitmap(context, info));
-  EXPECT_TRUE(info.rendered);
-  EXPECT_EQ(info.size.cx, 4);
-  EXPECT_EQ(context.pixels()[4 * 11 + 2], 0x33);  // the last pixel's red
-  EXPECT_EQ(view.log.named("render").back().args, "4 3 192");
+  view.acknowledgements[1] = 0x5;
+  Kelo::render_bitmap_info info;
+  const Kelo::systime drawn(1000), at(2000);
+  EXPECT_FALSE(view.renderToBitmap(Kelo::size2i{4, 3}, context, info, drawn, nullptr, -2));  // no picture yet
+  ASSERT_TRUE(context.create(500, 400));
+  context.set_resolution(192);
+  ASSERT_TRUE(view.renderToBitmap(Kelo::size2i{500, 400}, context, info, drawn, &at, -2));
+  EXPECT_EQ(context.pixels()[(500 * 400 - 1) * 4 + 2], 0x33);  // the last pixel's red
+  EXPECT_EQ(view.log.named("render").back().args, "500 400 192");
+  EXPECT_EQ(view.log.named("renderToBitmap").back().args, "500 400 192 1000 2000 -2");
+  // Both panes, the window's rectangle (1000 x 800) scaled to the picture.
+  ASSERT_EQ(info.pane_count, 2u);
+  for (uint32_t i = 0; i < 2; ++i) {
+    const auto& p = info.panes[i];
+    EXPECT_EQ(p.id, Kelo::view3d_pane_id(i));
+    EXPECT_EQ((std::vector<int>{p.rect.left, p.rect.top, p.rect.right, p.rect.bottom}),
+              (std::vector<int>{0, 0, 500, 400}));
+    // 800 window rows of 10 metres at a field of view of 60 degrees.
+    EXPECT_NEAR(p.a, std::numbers::pi / 6, 1e-12);
+    EXPECT_NEAR(2 * p.d * std::tan(p.a), 8000.0, 1e-9);
+  }
+  EXPECT_EQ(info.panes[0].heading, 0.25);
+  EXPECT_EQ(info.panes[1].heading, -1.5);
+  EXPECT_EQ(info.acknowledgement_mask[0], 0u);
+  EXPECT_EQ(info.acknowledgement_mask[1], 0x5u);
+  // One pane asked for: that pane alone.
+  ASSERT_TRUE(view.renderToBitmap(Kelo::size2i{100, 80}, context, info, drawn, nullptr, 1));
+  ASSERT_EQ(info.pane_count, 1u);
+  EXPECT_EQ(info.panes[0].id, 1);
+  EXPECT_EQ(info.panes[0].rect.right, 100);
+
+  struct refused {
+    const char* name;
+    Kelo::size2i size;
+    Kelo::view3d_pane_id pane;
+    bool created;
+  };
+  const refused rows[] = {{"empty size", {0, 400}, -2, true},
+                          {"wider than the context", {501, 400}, -2, true},
+                          {"taller than the context", {500, 401}, -2, true},
+                          {"unknown pane", {500, 400}, 7, true},
+                          {"view not created", {500, 400}, -2, false}};
+  for (const refused& r : rows) {
+    SCOPED_TRACE(r.name);
+    view.created = r.created;
+    info.pane_count = 3;
+    EXPECT_FALSE(view.renderToBitmap(r.size, context, info, drawn, nullptr, r.pane));
+    EXPECT_EQ(info.pane_count, 0u);
+  }
 }
 
 TEST(ViewTools, RecordingViewAnswersTheMapTools) {

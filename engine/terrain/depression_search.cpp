@@ -146,6 +146,7 @@ bool DepressionSearch::Expand()
 void DepressionSearch::Fill()
 {
     const float lf = level;
+    filledCellTotal += levelList.size();
     for (int idx : levelList) {
         const Entry& e = store[static_cast<size_t>(idx)];
         CTerrainUnit& u = *e.unit;

@@ -132,6 +132,10 @@ struct DepressionSearch {
     std::vector<Entry> remembered;
     bool hasRemembered = false;
     size_t resumeAt = 0; // level-list entry to expand first in the next Expand
+    // Cells written by all fills so far; a cell re-filled with a merged
+    // depression counts again, so beside the grid size this shows the
+    // repeated work.
+    uint64_t filledCellTotal = 0;
 };
 
 class CTerrain : public TDynDdmPlane<CTerrainUnit, TerrainUid> {
@@ -189,6 +193,10 @@ public:
     // countdown ran down to 0 leave it at the next activity update.
     std::vector<CTerrainUnit*> liveUnits;
     std::unique_ptr<DepressionSearch> depressionSearch;
+    // Work counts of the last analysis: synchronised waves, and units listed
+    // summed over the waves (each pays its halo exchanges and front scans).
+    uint64_t waveCount = 0;
+    uint64_t unitWaveCount = 0;
     float minSlopeGrad = 0.005f;
     bool truncateByDrainGlev = false;
     int maxCatchmentCellNum = 400;

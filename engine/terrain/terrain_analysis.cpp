@@ -53,7 +53,12 @@ void AcceptReachedCell(CTerrainUnit& u, int n, float x)
 
 class TerrainAnalysis {
 public:
-    explicit TerrainAnalysis(CTerrain& t) : t_(t) { t_.createdUnits.clear(); }
+    explicit TerrainAnalysis(CTerrain& t) : t_(t)
+    {
+        t_.createdUnits.clear();
+        t_.waveCount = t_.unitWaveCount = 0;
+        t_.depressionSearch->filledCellTotal = 0;
+    }
 
     bool Run()
     {
@@ -117,8 +122,24 @@ private:
     template <class... Get>
     void ExchangeActive(Get... get)
     {
-        for (CTerrainUnit* u : ActiveUnits())
-            (ExchangeUnit(*u, get), ...);
+        ExchangeListed(ActiveUnits(), get...);
+    }
+
+    // Halo exchange of every unit of a key-ordered list with all its
+    // neighbours. A halo copy reads only owned cells and writes only halo
+    // cells, so a seam between two listed units is exchanged once, by the
+    // unit with the lower key.
+    template <class... Get>
+    static void ExchangeListed(const std::vector<CTerrainUnit*>& units, Get... get)
+    {
+        auto byKey = [](const CTerrainUnit* a, const CTerrainUnit* b) { return a->key < b->key; };
+        for (CTerrainUnit* u : units)
+            for (int s = 0; s < 8; ++s) {
+                CTerrainUnit* n = u->nb[s];
+                if (!n || (n->key < u->key && std::binary_search(units.begin(), units.end(), n, byKey)))
+                    continue;
+                (ExchangePair(*u, *n, kNbDi[s], kNbDj[s], get), ...);
+            }
     }
 
     // Appends the neighbours' front cells on the inner halo ring.
@@ -237,6 +258,8 @@ private:
 
     bool EndOfWave()
     {
+        ++t_.waveCount;
+        t_.unitWaveCount += t_.liveUnits.size();
         SwapFronts();
         UpdateActivity();
         return LoadReachedNeighbours();
@@ -321,8 +344,7 @@ private:
                     DrawCell(*u, c, kFrontColour);
             }
         }
-        for (CTerrainUnit* u : active)
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.cellFlags.data(); });
+        ExchangeListed(active, [](CTerrainUnit& x) { return x.cellFlags.data(); });
         for (CTerrainUnit* u : active)
             for (int c : u->curList)
                 for (int k = 0; k < 8; ++k) {
@@ -340,10 +362,8 @@ private:
                         u->nextList.push_back(n);
                     }
                 }
-        for (CTerrainUnit* u : active) {
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.steepestDirs.data(); });
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.nextBuf; });
-        }
+        ExchangeListed(active, [](CTerrainUnit& x) { return x.steepestDirs.data(); },
+                       [](CTerrainUnit& x) { return x.nextBuf; });
         const bool ok = EndOfWave();
         Flush();
         return ok;
@@ -352,14 +372,9 @@ private:
     void ReachExchanges()
     {
         const std::vector<CTerrainUnit*> active = ActiveUnits();
-        for (CTerrainUnit* u : active)
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.steepestDirs.data(); });
-        for (CTerrainUnit* u : active)
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.cellFlags.data(); });
-        for (CTerrainUnit* u : active)
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.reachLevel.data(); });
-        for (CTerrainUnit* u : active)
-            ExchangeUnit(*u, [](CTerrainUnit& x) { return x.nextBuf; });
+        ExchangeListed(active, [](CTerrainUnit& x) { return x.steepestDirs.data(); },
+                       [](CTerrainUnit& x) { return x.cellFlags.data(); },
+                       [](CTerrainUnit& x) { return x.reachLevel.data(); }, [](CTerrainUnit& x) { return x.nextBuf; });
     }
 
     bool ExpansionStep()
@@ -530,12 +545,10 @@ private:
                     }
                 }
             }
-            for (CTerrainUnit* u : active) {
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.nextBuf; });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.upstreamCellNum.data(); });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.flowLength.data(); });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.pendingInflows.data(); });
-            }
+            ExchangeListed(active, [](CTerrainUnit& x) { return x.nextBuf; },
+                           [](CTerrainUnit& x) { return x.upstreamCellNum.data(); },
+                           [](CTerrainUnit& x) { return x.flowLength.data(); },
+                           [](CTerrainUnit& x) { return x.pendingInflows.data(); });
             if (!EndOfWave())
                 return false;
         }
@@ -655,13 +668,11 @@ private:
                         TakeInflow(*u, a, n);
                 }
             }
-            for (CTerrainUnit* u : active) {
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.nextBuf; });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.channelId.data(); });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.channelCell.data(); });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.catchmentId.data(); });
-                ExchangeUnit(*u, [](CTerrainUnit& x) { return x.drainIndex.data(); });
-            }
+            ExchangeListed(active, [](CTerrainUnit& x) { return x.nextBuf; },
+                           [](CTerrainUnit& x) { return x.channelId.data(); },
+                           [](CTerrainUnit& x) { return x.channelCell.data(); },
+                           [](CTerrainUnit& x) { return x.catchmentId.data(); },
+                           [](CTerrainUnit& x) { return x.drainIndex.data(); });
             if (!EndOfWave())
                 return false;
         }

@@ -200,6 +200,8 @@ void bitmap_sync_bits(bitmap_data* b) {
   dirty_set().erase(b);
 }
 
+bool IsTopDownDIB(HBITMAP bitmap) { return bitmap && bitmap->dib && bitmap->top_down; }
+
 std::uint32_t dib_pixel(const bitmap_data* b, int x, int y) {
   dib_view v;
   v.width = b->width;

@@ -68,6 +68,9 @@ KWIN_API HBITMAP CreateDIBSection(const void* dc, const BITMAPINFO* info, UINT u
 KWIN_API bool DeleteObject(HBITMAP bitmap);
 // Brings the bits of every DIB section drawn into up to date.
 KWIN_API bool GdiFlush();
+// True for a DIB section that stores its rows from the top (made with a
+// negative height).
+KWIN_API bool IsTopDownDIB(HBITMAP bitmap);
 
 class KWIN_API CBitmap {
  public:

@@ -20,6 +20,7 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/date_time_ctrl.h"
 #include "platform/ui/exceptions.h"
+#include "platform/ui/wx_text.h"
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/spin_ctrl.h"
 #include "platform/ui/tab_ctrl.h"
@@ -33,16 +34,7 @@ namespace kwin {
 
 namespace {
 
-wxString to_wx(const std::u16string& s) {
-  wxString out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    unsigned cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
-    out += wxUniChar(cp);
-  }
-  return out;
-}
+wxString to_wx(const std::u16string& s) { return to_wx_text(s); }
 
 // Template texts mark the mnemonic with '&' as the toolkit does.
 wxString title_of(const sz_or_ord& title) { return title.is_ordinal ? wxString() : to_wx(title.text); }

@@ -11,6 +11,7 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "platform/ui/wx_text.h"
 
 namespace kwin {
 
@@ -28,6 +29,10 @@ struct row_data {
   int image = -1;
   LPARAM data = 0;
 };
+
+class list_view_window;
+// The header window of a report list (made once, kept over the list's top band).
+wxWindow* make_header(list_view_window* list);
 
 class list_view_window : public wxWindow {
  public:
@@ -65,6 +70,8 @@ class list_view_window : public wxWindow {
                       wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK,
                       wxEVT_SCROLLWIN_THUMBRELEASE})
       Bind(type, &list_view_window::on_scroll, this);
+    header = make_header(this);
+    sync_header();
   }
 
   bool AcceptsFocus() const override { return IsShown() && IsEnabled(); }
@@ -89,6 +96,7 @@ class list_view_window : public wxWindow {
   int focus = -1;
   int anchor = -1;
   CDC* paint_canvas = nullptr;
+  wxWindow* header = nullptr;  // a child; destroyed with the list
 
   DWORD style() const { return kwin::GetWindowStyle(handle_of(const_cast<list_view_window*>(this))); }
   bool owner_data() const { return (style() & LVS_OWNERDATA) != 0; }
@@ -240,6 +248,19 @@ class list_view_window : public wxWindow {
     clamp_scroll();
     SetScrollbar(wxVERTICAL, top, rows_per_page(), count());
     SetScrollbar(wxHORIZONTAL, scroll_x, GetClientSize().x, total_width());
+    sync_header();
+  }
+  // The header window covers the band the list leaves for it.
+  void sync_header() {
+    if (!header) return;
+    const int hh = header_height();
+    if (hh <= 0) {
+      header->Hide();
+      return;
+    }
+    header->SetSize(0, 0, GetClientSize().x, hh);
+    header->Show();
+    header->Refresh(false);
   }
   void scroll_to(int new_top, int new_x) {
     const int old_top = top, old_x = scroll_x;
@@ -569,6 +590,28 @@ class list_view_window : public wxWindow {
     return true;
   }
 
+  // Info tips: the whole text of a cell that is cut short, shown while the
+  // mouse is over it.
+  void update_info_tip(POINT p) {
+    int sub = 0;
+    const int i = hit_test(p, nullptr, &sub);
+    std::u16string tip;
+    if (i >= 0 && sub >= 0 && static_cast<std::size_t>(sub) < columns.size()) {
+      const std::u16string text = text_of(i, sub, nullptr);
+      const RECT cell = sub_item_rect(i, sub, LVIR_LABEL);
+      // The room drawing leaves the text (see paint).
+      const int room = (cell.right - 6) - (cell.left + (sub == 0 ? 2 : 6));
+      CDC dc;
+      select_font(dc);
+      if (!text.empty() && dc.GetTextExtent(text).cx > room) tip = text;
+    }
+    if (tip == info_tip) return;
+    info_tip = tip;
+    if (tip.empty()) UnsetToolTip();
+    else SetToolTip(to_wx_text(tip));
+  }
+  std::u16string info_tip;
+
   void vscroll(UINT code, int pos) {
     int t = top;
     switch (code) {
@@ -622,6 +665,9 @@ class list_view_window : public wxWindow {
         return 0;
       }
       case WM_KEYDOWN: return key_down(static_cast<UINT>(wp)) ? 1 : 0;
+      case WM_MOUSEMOVE:
+        if (lv_ex_style & LVS_EX_INFOTIP) update_info_tip(point_of(lp));
+        return 0;
       case WM_MOUSEWHEEL: {
         const int delta = static_cast<std::int16_t>(HIWORD(wp));
         scroll_to(top - delta / 40, scroll_x);
@@ -646,6 +692,69 @@ class list_view_window : public wxWindow {
     }
   }
 };
+
+// Paints the titles of its list's columns and hands its mouse messages to
+// the object bound to it (a subclassed header sees a click before the
+// header's own handling, which does nothing more).
+class header_window : public wxWindow {
+ public:
+  explicit header_window(list_view_window* list)
+      : wxWindow(list, wxID_ANY, wxPoint(0, 0), wxSize(1, 1), wxFULL_REPAINT_ON_RESIZE | wxBORDER_NONE), m_list(list) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+      wxAutoBufferedPaintDC dc(this);
+      window_dc canvas_dc(dc);
+      m_canvas = &canvas_dc;
+      send(WM_PAINT, 0, 0);
+      m_canvas = nullptr;
+    });
+    for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP})
+      Bind(type, [this](wxMouseEvent& e) {
+        const wxEventType t = e.GetEventType();
+        WPARAM keys = (e.ShiftDown() ? MK_SHIFT : 0) | (e.ControlDown() ? MK_CONTROL : 0);
+        const LPARAM at = point_param(e.GetX(), e.GetY());
+        if (t == wxEVT_LEFT_DOWN) send(WM_LBUTTONDOWN, keys | MK_LBUTTON, at);
+        else if (t == wxEVT_LEFT_UP) send(WM_LBUTTONUP, keys, at);
+        else if (t == wxEVT_LEFT_DCLICK) send(WM_LBUTTONDBLCLK, keys | MK_LBUTTON, at);
+        else if (t == wxEVT_RIGHT_DOWN) send(WM_RBUTTONDOWN, keys | MK_RBUTTON, at);
+        else send(WM_RBUTTONUP, keys, at);
+      });
+  }
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
+
+  LRESULT send(UINT msg, WPARAM w, LPARAM l) {
+    const HWND h = handle_of(this);
+    if (CWnd* object = object_of(h)) return object->WindowProc(msg, w, l);
+    return proc(msg, w, l);
+  }
+  LRESULT proc(UINT msg, WPARAM w, LPARAM l) {
+    switch (msg) {
+      case WM_PAINT:
+        if (m_canvas) {
+          const wxSize s = GetClientSize();
+          const LOGFONTW saved = m_canvas->GetCurrentFont();
+          m_list->select_font(*m_canvas);
+          m_canvas->SetBkMode(TRANSPARENT);
+          m_list->paint_header(*m_canvas, s.x, s.y);
+          m_canvas->SelectFont(saved);
+        }
+        return 0;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONUP:
+      case WM_LBUTTONDBLCLK:
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONUP: return 0;
+      default: return DefWindowProc(handle_of(this), msg, w, l);
+    }
+  }
+
+ private:
+  list_view_window* m_list;
+  CDC* m_canvas = nullptr;
+};
+
+wxWindow* make_header(list_view_window* list) { return new header_window(list); }
 
 list_view_window* view_of(const CWnd& w) { return dynamic_cast<list_view_window*>(w.GetWxWindow()); }
 
@@ -1007,6 +1116,21 @@ int CListCtrl::GetRowHeight() const {
 int CListCtrl::GetHeaderHeight() const {
   const list_view_window* v = view_of(*this);
   return v ? v->header_height() : 0;
+}
+
+HWND CListCtrl::GetHeaderCtrl() const {
+  const list_view_window* v = view_of(*this);
+  return v && v->header ? handle_of(v->header) : HWND{};
+}
+
+LRESULT HeaderDefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* h = dynamic_cast<header_window*>(window_of(hwnd));
+  return h ? h->proc(msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CHeaderCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) { return DefaultProc(msg, wParam, lParam); }
+LRESULT CHeaderCtrl::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return HeaderDefProc(GetSafeHwnd(), msg, wParam, lParam);
 }
 
 bool CListCtrl::RedrawItems(int first, int last) {

@@ -173,6 +173,9 @@ class KWIN_API CListCtrl : public CWnd {
   int GetScrollPosX() const;
   int GetRowHeight() const;
   int GetHeaderHeight() const;
+  // The header window of a report list (a child over the list's top band,
+  // hidden without column headers); 0 without a list window.
+  HWND GetHeaderCtrl() const;
   bool RedrawItems(int first, int last);
   // The font the rows are drawn in (null: the window's font).
   void SetFont(const CFont* font);
@@ -199,5 +202,17 @@ class KWIN_API CListCtrl : public CWnd {
 
 // The list's own handling, for lists without a bound object.
 KWIN_API LRESULT ListViewDefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The header's own handling: it paints the column titles; mouse messages
+// need nothing more.
+KWIN_API LRESULT HeaderDefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The object over a list's header window (bind it with SubclassWindow on
+// CListCtrl::GetHeaderCtrl): a derived header overrides single messages.
+class KWIN_API CHeaderCtrl : public CWnd {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam);
+};
 
 }  // namespace kwin

@@ -164,6 +164,13 @@ void CKeloItemListCtrl::PreSubclassWindow() {
     m_boldFont.CreateFontIndirect(lf);
     m_boldMade = true;
   }
+  if (!m_header.GetSafeHwnd()) m_header.SubclassWindow(GetHeaderCtrl());
+}
+
+kwin::LRESULT CKeloItemListCtrl::CItemListHeaderCtrl::WindowProc(kwin::UINT msg, kwin::WPARAM wParam,
+                                                                 kwin::LPARAM lParam) {
+  if (msg == kwin::WM_LBUTTONDOWN && m_list) m_list->CloseEditor();
+  return DefaultProc(msg, wParam, lParam);
 }
 
 void CKeloItemListCtrl::InitItems(resource_mgr& mgr, UINT id) {

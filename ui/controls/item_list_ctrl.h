@@ -119,6 +119,16 @@ class KELOVIEW_API CKeloItemListCtrl : public kwin::CListCtrl {
  public:
   enum : int { editor_id = 1000, spin_id = 1001, selection_timer = 1, selection_delay_ms = 200 };
 
+  // The list's header: a press on it first commits an open cell editor.
+  class KELOVIEW_API CItemListHeaderCtrl : public kwin::CHeaderCtrl {
+   public:
+    explicit CItemListHeaderCtrl(CKeloItemListCtrl* list) : m_list(list) {}
+    kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
+
+   private:
+    CKeloItemListCtrl* m_list;
+  };
+
   CKeloItemListCtrl(const CKeloItemListAccessor* accessor, IKeloItemListCtrlEvent* events);
   ~CKeloItemListCtrl() override;
 
@@ -164,6 +174,7 @@ class KELOVIEW_API CKeloItemListCtrl : public kwin::CListCtrl {
   IKeloItemListCtrlEvent* m_events;
   kwin::CFont m_boldFont;
   bool m_boldMade = false;
+  CItemListHeaderCtrl m_header{this};
   CKeloItemListEditCtrl* m_editor = nullptr;
 };
 

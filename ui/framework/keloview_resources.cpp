@@ -202,6 +202,15 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::projectLocationPlaceholder, u"projectLocationPlaceholder"},
     {keloview_text::projectSaveGuide, u"projectSaveGuide"},
     {keloview_text::recentFilesEmpty, u"recentFilesEmpty"},
+    {keloview_text::firstLocation, u"firstLocation"},
+    {keloview_text::firstLocationOrEnter, u"firstLocationOrEnter"},
+    {keloview_text::nextLocation, u"nextLocation"},
+    {keloview_text::enterLocation, u"enterLocation"},
+    {keloview_text::nextLocationOrEnter, u"nextLocationOrEnter"},
+    {keloview_text::designateLocation, u"designateLocation"},
+    {keloview_text::designateLocationOrEnter, u"designateLocationOrEnter"},
+    {keloview_text::enterToConfirmOrDelete, u"enterToConfirmOrDelete"},
+    {keloview_text::enterToConfirm, u"enterToConfirm"},
 };
 
 const resource_initialize_data resource_data = {

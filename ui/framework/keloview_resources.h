@@ -216,7 +216,17 @@ enum : unsigned {
   enterNameFormat = 357,
   outputImageCaption = 358,
   movieFileTypeLabel = 359,
-  count = 400
+  // The map tools' guidance (the ids of 23 to 27 went to other texts here).
+  firstLocation = 4600,
+  firstLocationOrEnter = 4601,
+  nextLocation = 4602,
+  enterLocation = 4603,
+  nextLocationOrEnter = 4604,
+  designateLocation = 289,
+  designateLocationOrEnter = 290,
+  enterToConfirmOrDelete = 291,
+  enterToConfirm = 292,
+  count = 4700
 };
 }  // namespace keloview_text
 

@@ -115,4 +115,36 @@ graph_range elevation_axis_range(double min, double max, bool full_range) {
   return r;
 }
 
+double setup_distance_axis(gobject_axis& x, double D, int mode, int client_width, const char16_t* title) {
+  graph_range whole;
+  if (!normalize_scale(whole, 0, D > 0 ? D : 1, 10, false)) whole = {0, 1, 1};
+  const cross_section_distance_unit unit = distance_unit_for_step(whole.pitch);
+  x.set_title(title);
+  x.set_unit(unit.unit);
+  if (mode == 1) {
+    x.set_range_mode(gobject_axis::range_fixed_scale);
+    const double window = unit.factor * whole.pitch;
+    x.set_scale(std::max(client_width, 1), window);
+    graph_range step;
+    if (normalize_scale(step, 0, window, 10, false) && step.pitch > 0) x.set_pitch(step.pitch);
+    x.set_scroll_range(0, D * unit.factor);
+  } else {
+    x.set_range_mode(gobject_axis::range_follow_plot);
+    x.set_range(whole.max * unit.factor, whole.pitch * unit.factor);
+  }
+  x.set_guide_precision(2, false);
+  x.set_origin(0);
+  return unit.factor;
+}
+
+void fit_elevation_axis(gobject_axis& y, const gobject_graph& terrain, bool full_range) {
+  const gobject_graph_impl* g = terrain.impl();
+  if (!g || g->count() == 0) return;
+  double x0 = 0, x1 = 0, lo = 0, hi = 0;
+  g->get_data_range(x0, x1, lo, hi);
+  const graph_range r = elevation_axis_range(lo, hi, full_range);
+  y.set_range(r.max - r.min, r.pitch);
+  y.set_origin(r.min);
+}
+
 }  // namespace Kelo

@@ -83,4 +83,12 @@ class KELOVIEW_API cross_section_profile {
 // the fitted range, otherwise sea level stays in view.
 KELOVIEW_API graph_range elevation_axis_range(double min, double max, bool full_range);
 
+// Sets the distance axis for a line of that ellipsoid length: mode 1
+// scrolls a window of one round step across the client width, any other
+// mode shows the whole line. Returns the metres-to-displayed-units factor.
+KELOVIEW_API double setup_distance_axis(gobject_axis& x, double geodetic_length, int mode, int client_width,
+                                        const char16_t* title);
+// Fits the elevation axis to the terrain series.
+KELOVIEW_API void fit_elevation_axis(gobject_axis& y, const gobject_graph& terrain, bool full_range);
+
 }  // namespace Kelo

@@ -73,8 +73,11 @@ bool CKeloMakeMovieSampler::OnRenderFrame(KeloMovieRenderContext& context) {
   glview* view = window ? window->view3d() : nullptr;
   if (view) {
     render_bitmap_info info;
-    info.dpi = context.dpi;
-    if (view->renderToBitmap(context.bitmap, info)) context.copy_bitmap_to_dib();
+    context.bitmap.set_resolution(context.dpi);
+    const systime output(context.outputTime);
+    if (view->renderToBitmap(size2i{context.width(), context.height()}, context.bitmap, info, context.sourceTime, &output,
+                             view3d_active_pane))
+      context.copy_bitmap_to_dib();
   }
   return true;
 }

@@ -85,7 +85,11 @@ struct KELOVIEW_API print_render_report {
   uint32_t acknowledgement_mask[2] = {0, 0};
 };
 
-// Fills the report of a view rendered at the bitmap size: its panes mapped
+// The report a view gave with its render.
+KELOVIEW_API print_render_report print_report_of(const render_bitmap_info& info);
+
+// Fills the report of a view rendered at the bitmap size when the view gave
+// none (a view may answer the render without a report): its panes mapped
 // from the window into the bitmap, their cameras, and every acknowledgement
 // text the datasets 2 and 3 have (datasets may be null).
 KELOVIEW_API void fill_print_report(const glview& view, const size2i& bitmap,
@@ -116,8 +120,13 @@ class KELOVIEW_API CKeloPrintMapBitmap {
   // The application's datasets unless set (for their acknowledgements).
   void set_datasets(const dataset_manager_interface* datasets) { m_datasets = datasets; m_datasets_set = true; }
 
-  // Renders the view into the bitmap.
+  // Renders the view into the bitmap on a memory device context of its own.
   bool Create(view3d_pane_id pane = view3d_active_pane, const systime* time = nullptr);
+  // Renders the view with the render context into the bitmap selected into
+  // the device context for the render; the bitmap is kept when it is there
+  // at the size already.
+  bool Create(kwin::CDC& dc, render_bitmap_context& context, view3d_pane_id pane = view3d_active_pane,
+              const systime* time = nullptr);
   // Lays the page out and prints it; true when the map itself was printed.
   bool Print(CKeloPrintDC& printer);
 
@@ -135,6 +144,9 @@ class KELOVIEW_API CKeloPrintMapBitmap {
   int scale_number(const print_render_report::pane_info& pane) const;
 
  private:
+  // context null: the view renders on the device context itself.
+  bool render(kwin::CDC& dc, render_bitmap_context* context, bool keep_bitmap, view3d_pane_id pane,
+              const systime* time);
   void init_panel_info(const print_panel_info* panels, size_t count);
   void pre_calc_layout(int max_resolution);
   void calc_layout_header_footer();

@@ -7,6 +7,7 @@
 
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/syslog.h"
+#include "platform/ui/dc.h"
 #include "ui/controls/drawing_surfaces.h"
 #include "ui/framework/kelo_app.h"
 #include "ui/map/print_map.h"
@@ -64,35 +65,62 @@ const dataset_manager_interface* CKeloPrintMapBitmap::datasets() const {
   return m_datasets_set ? m_datasets : dataset_mgr().get();
 }
 
-bool CKeloPrintMapBitmap::Create(view3d_pane_id, const systime*) {
+bool CKeloPrintMapBitmap::Create(view3d_pane_id pane, const systime* time) {
+  kwin::CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  return render(dc, nullptr, false, pane, time);
+}
+
+bool CKeloPrintMapBitmap::Create(kwin::CDC& dc, render_bitmap_context& context, view3d_pane_id pane,
+                                 const systime* time) {
+  return render(dc, &context, true, pane, time);
+}
+
+bool CKeloPrintMapBitmap::render(kwin::CDC& dc, render_bitmap_context* context, bool keep_bitmap,
+                                 view3d_pane_id pane, const systime* time) {
   m_rendered = false;
   const int w = m_bitmap_width, h = m_bitmap_height;
-  const bool too_large = int64_t(w) * h * 4 > max_bitmap_bytes;
-  if (too_large) set_last_error(win_error::not_enough_memory);
-  else if (w <= 0 || h <= 0) set_last_error(win_error::invalid_parameter);
-  if (too_large || w <= 0 || h <= 0 || !m_bitmap.create32({w, h})) {
-    KeloSysLog(syslog_error, "PrintBitmap: createBitmap(%d, %d): %d\n", w, h, int(get_last_error()));
-    m_dc.SetErrorMessage(map_text::text(print_text::createBitmapFailed));
-    return false;
+  const bool kept = keep_bitmap && m_bitmap.bits() && m_bitmap.size().cx == w && m_bitmap.size().cy == h;
+  if (!kept) {
+    const bool too_large = int64_t(w) * h * 4 > max_bitmap_bytes;
+    if (too_large) set_last_error(win_error::not_enough_memory);
+    else if (w <= 0 || h <= 0) set_last_error(win_error::invalid_parameter);
+    if (too_large || w <= 0 || h <= 0 || !m_bitmap.create32({w, h})) {
+      KeloSysLog(syslog_error, "PrintBitmap: createBitmap(%d, %d): %d\n", w, h, int(get_last_error()));
+      m_dc.SetErrorMessage(map_text::text(print_text::createBitmapFailed));
+      return false;
+    }
   }
-  render_bitmap_context context;
   render_bitmap_info info;
-  info.dpi = m_resolution;
   bool rendered = false;
-  if (!m_view) set_last_error(win_error::invalid_handle);
-  else if (!context.create(w, h)) set_last_error(win_error::not_enough_memory);
-  else rendered = m_view->renderToBitmap(context, info);
+  kwin::CBitmap* previous = dc.SelectObject(&m_bitmap);
+  if (!m_view || !previous) {
+    set_last_error(win_error::invalid_handle);
+  } else if (!context) {
+    rendered = m_view->renderToBitmap(dc, w, h, m_resolution, info, m_draw_time, time, pane);
+  } else {
+    if (context->width() < w || context->height() < h) rendered = context->create(w, h);
+    else rendered = context->pixels() != nullptr;
+    if (!rendered) set_last_error(win_error::not_enough_memory);
+    context->set_resolution(m_resolution);
+    rendered = rendered && m_view->renderToBitmap(size2i{w, h}, *context, info, m_draw_time, time, pane);
+    if (rendered) {
+      // The context's rows run from the top, the bitmap's from the bottom.
+      auto* bits = static_cast<uint8_t*>(m_bitmap.bits());
+      for (int row = 0; row < h; ++row)
+        std::memcpy(bits + size_t(h - 1 - row) * size_t(w) * 4,
+                    context->pixels() + size_t(row) * size_t(context->stride()), size_t(w) * 4);
+    }
+  }
+  if (previous) dc.SelectObject(previous);
+  kwin::GdiFlush();
   if (!rendered) {
     KeloSysLog(syslog_error, "PrintBitmap: renderToBitmap failed: %d\n", int(get_last_error()));
     m_dc.SetErrorMessage(map_text::text(print_text::renderFailed));
     return false;
   }
-  // The view's rows run from the top, the bitmap's from the bottom.
-  auto* bits = static_cast<uint8_t*>(m_bitmap.bits());
-  for (int row = 0; row < h; ++row)
-    std::memcpy(bits + size_t(h - 1 - row) * size_t(w) * 4, context.pixels() + size_t(row) * context.stride(),
-                size_t(w) * 4);
-  fill_print_report(*m_view, {w, h}, datasets(), m_report);
+  if (info.pane_count > 0) m_report = print_report_of(info);
+  else fill_print_report(*m_view, {w, h}, datasets(), m_report);
   m_blended = false;
   m_rendered = true;
   return true;

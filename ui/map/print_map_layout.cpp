@@ -19,6 +19,19 @@ bool empty(const rect2i& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 }  // namespace
 
+print_render_report print_report_of(const render_bitmap_info& info) {
+  print_render_report report;
+  report.pane_count = std::min(info.pane_count, render_bitmap_info::max_panes);
+  for (unsigned i = 0; i < report.pane_count; ++i) {
+    const render_bitmap_info::pane_info& from = info.panes[i];
+    report.panes[i] = {from.id, from.rect, from.d, from.a, from.heading};
+  }
+  report.active = info.active_pane < report.pane_count ? info.active_pane : 0;
+  report.acknowledgement_mask[0] = info.acknowledgement_mask[0];
+  report.acknowledgement_mask[1] = info.acknowledgement_mask[1];
+  return report;
+}
+
 void fill_print_report(const glview& view, const size2i& bitmap, const dataset_manager_interface* datasets,
                        print_render_report& report) {
   report = print_render_report{};

@@ -287,17 +287,23 @@ class counting_panel : public glpanel_value {
   }
 };
 
-TEST(GlViewPanels, PanelsDrawInTheirColoursAtTheBottomLeft) {
+// A view without data whose panels are magenta, with the settings flags.
+bool open_magenta_panels(view_on_frame& on, view3d_settings& s, uint32_t flags) {
   view3d_colors colors;
   const float magenta[4] = {1, 0, 1, 1};
   std::copy(magenta, magenta + 4, colors.panel);
-  view_on_frame on;
-  ASSERT_TRUE(on.open(nullptr, true, colors));
-  // As the view window does after creation: the panels flag.
-  view3d_settings s;
+  if (!on.open(nullptr, true, colors)) return false;
   on.view->get_settings(s);
-  s.set_flags(view3d_settings::flag_panels);
+  s.set_flags(flags);
   on.view->set_settings(s);
+  return true;
+}
+
+TEST(GlViewPanels, PanelsDrawInTheirColoursAtTheBottomLeft) {
+  view_on_frame on;
+  view3d_settings s;
+  // As the view window does after creation: the panels flag.
+  ASSERT_TRUE(open_magenta_panels(on, s, view3d_settings::flag_panels));
   auto* panel = new counting_panel;
   on.view->add_panel(intrusive_ptr<glpanel_value>(panel));
   const picture p = on.render();
@@ -310,6 +316,48 @@ TEST(GlViewPanels, PanelsDrawInTheirColoursAtTheBottomLeft) {
   s.set_flags(s.flags() & ~view3d_settings::flag_panels);
   on.view->set_settings(s);
   EXPECT_NE(on.render().at(10, height - 10), 0xFF00FFu);
+}
+
+// Runs of the colour down the column: their heights, top first.
+std::vector<int> runs_down(const picture& p, int x, uint32_t colour) {
+  std::vector<int> runs;
+  bool in = false;
+  for (int y = 0; y < p.height; ++y) {
+    const bool hit = p.at(x, y) == colour;
+    if (hit && !in) runs.push_back(0);
+    if (hit) ++runs.back();
+    in = hit;
+  }
+  return runs;
+}
+
+TEST(GlViewPanels, GuidanceAndInformationTextsDrawDownFromTheTopLeft) {
+  view_on_frame on;
+  view3d_settings s;
+  // The text panels do not need the value panels' flag.
+  ASSERT_TRUE(open_magenta_panels(on, s, 0));
+  const uint32_t panel = 0xFF00FF;
+  EXPECT_TRUE(runs_down(on.render(), 10, panel).empty());
+
+  on.view->set_panel_text(view3d_guidance_panel, u"Drag a vertex", 13);
+  const std::vector<int> one = runs_down(on.render(), 10, panel);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(on.render().at(10, 10), panel);  // at the corner, inside the margin
+  EXPECT_NE(on.render().at(width - 10, 10), panel);
+
+  // Information goes below the guidance; two lines make a taller panel.
+  on.view->set_panel_text(view3d_information_panel, u"12.5 km", 7);
+  on.view->set_panel_text(view3d_guidance_panel, u"Drag a vertex\nEnter to confirm", 30);
+  const std::vector<int> two = runs_down(on.render(), 10, panel);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_GT(two[0], one[0]);
+  EXPECT_EQ(two[1], one[0]);
+
+  // Information alone moves up to the corner; nothing is left once cleared.
+  on.view->clear_panel_text(view3d_guidance_panel);
+  EXPECT_EQ(runs_down(on.render(), 10, panel), std::vector<int>{one[0]});
+  on.view->clear_panel_text(view3d_information_panel);
+  EXPECT_TRUE(runs_down(on.render(), 10, panel).empty());
 }
 
 TEST(GlViewSettings, FramebufferFlagIsReadAtCreationAndRecordKeptWhole) {

@@ -1,5 +1,7 @@
 #include "ui/graph/cross_section_profile.h"
 
+#include "ui/graph/graph_container.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -167,6 +169,42 @@ TEST(CrossSectionProfile, AxisRangesAndUnits) {
   }
   EXPECT_EQ(Kelo::distance_unit_for_step(1000).factor, 0.001);
   EXPECT_EQ(std::u16string(Kelo::distance_unit_for_step(500).unit), u"m");
+}
+
+TEST(CrossSectionProfile, AxesOnTheGraph) {
+  Kelo::graph_data_container box;
+  Kelo::gobject_axis x = box.create_x_axis(), y = box.create_y_axis();
+  struct row {
+    double D;
+    int mode;
+    const char16_t* unit;
+    double factor;
+  } rows[] = {{100003, 0, u"km", 0.001}, {100003, 1, u"km", 0.001}, {800, 0, u"m", 1}, {0, 0, u"m", 1}};
+  for (const row& r : rows) {
+    x.set_origin(5);
+    EXPECT_EQ(Kelo::setup_distance_axis(x, r.D, r.mode, 400, u"Distance"), r.factor) << r.D;
+    EXPECT_EQ(x.impl()->m_unit, r.unit);
+    EXPECT_EQ(x.get_origin(), 0);
+    EXPECT_EQ(x.get_range_mode(), r.mode == 1 ? Kelo::gobject_axis::range_fixed_scale
+                                              : Kelo::gobject_axis::range_follow_plot);
+    double range = 0, pitch = 0;
+    x.get_range(range, pitch);
+    if (r.mode == 0) {
+      EXPECT_GE(range, r.D * r.factor) << r.D;
+      EXPECT_GT(pitch, 0);
+    } else {
+      EXPECT_EQ(x.impl()->m_scroll_max, r.D * r.factor);
+      EXPECT_EQ(x.impl()->m_scale_pixels, 400);
+    }
+  }
+  Kelo::gobject_graph terrain = box.create_graph(x, y);
+  terrain.push_back({0, 120});
+  terrain.push_back({1, 480});
+  Kelo::fit_elevation_axis(y, terrain, false);
+  double range = 0, pitch = 0;
+  y.get_range(range, pitch);
+  EXPECT_EQ(y.get_origin(), 0);
+  EXPECT_GE(range, 480 + 18 + 1);
 }
 
 }  // namespace

@@ -407,17 +407,36 @@ TEST(EditPolyLine, BadInputChangesNothingAndCrashesNothing) {
     env.run("release ctrl; key 27");
     EXPECT_EQ(run.outcome, "canceled");
   }
-  // NaN vertices from the caller hit nothing and draw as given.
+  {
+    // NaN and infinite vertices from the caller hit nothing and draw as given.
+    map_env env;
+    Kelo::latlon_line_t target = line_of(nan_line);
+    target.push_back(Kelo::latlon{std::numeric_limits<double>::infinity(), 0.1});
+    Controller::LatLonDataInfo data(target, 0);
+    Controller::Info info(env.module, Controller::EditVertices, data, line_style, red, white, false, 0.01);
+    tool_run run;
+    start_editor(env, info, run);
+    env.run("down 500,400; up 520,400; move 550,400; down 600,400; move 620,410; up 620,410");
+    EXPECT_EQ(data.GetPoints().size(), 3u);
+    EXPECT_EQ(info.polyline->line().size(), 3u);
+    env.window.deliver(Kelo::g_msgTerminateController);
+    EXPECT_EQ(run.outcome, "interrupted");
+  }
+  // A handler interrupted mid-drag lets the mouse go and leaves the caller's
+  // vertices as they were.
   map_env env;
-  Kelo::latlon_line_t target = line_of(nan_line);
-  Controller::LatLonDataInfo data(target, 0);
+  Kelo::latlon_line_t target = line_of(open3);
+  const Kelo::latlon_line_t before = target;
+  Controller::UndoableLatLonDataInfo data(target, 0, 0);
   Controller::Info info(env.module, Controller::EditVertices, data, line_style, red, white, false, 0.01);
   tool_run run;
   start_editor(env, info, run);
-  env.run("down 500,400; up 520,400; move 550,400");
-  EXPECT_EQ(data.GetPoints().size(), 2u);
-  env.window.deliver(Kelo::g_msgTerminateController);  // interrupted mid-way
+  env.run("down 600,400; move 620,410");
+  EXPECT_TRUE(env.view->captured);
+  env.window.deliver(Kelo::g_msgTerminateController);
   EXPECT_EQ(run.outcome, "interrupted");
+  EXPECT_FALSE(env.view->captured);
+  EXPECT_EQ(target, before);
 }
 
 TEST(EditPolyLine, AdapterEditTests) {

@@ -160,29 +160,112 @@ TEST(PrintMapPage, FailuresLogTextAndResult) {
        "#253"},
       {"a good page", 200, true, true, true, true, "", ""},
   };
-  for (const row& r : rows) {
-    print_env env;
-    intrusive_ptr<print_test_view> fake(new print_test_view);
-    fake->render_answer = r.render;
-    glview_ptr view(fake.get());
-    {
-      CKeloPrintDC dc(make_file_print_target(env.tree.at("map.pdf"), r.page_mm, r.page_mm));
-      const CKeloPrintMapLayout layout(dc, {0, 0, 0, 0});
-      CKeloPrintMapBitmap page(dc, view, layout, 0x08, nullptr, 0, 600);
-      page.set_datasets(nullptr);
-      EXPECT_EQ(page.Create(), r.created) << r.what;
-      if (r.page_mm > 0) ASSERT_TRUE(dc.StartDocW(u"Map")) << r.what;
-      if (r.open_page) dc.StartPage();
-      EXPECT_EQ(page.Print(dc), r.printed) << r.what;
-      dc.EndDoc();
+  // Each row with either form: a memory context of the page's own, or the
+  // caller's context and render context.
+  for (const row& r : rows)
+    for (const bool given_dc : {false, true}) {
+      SCOPED_TRACE(given_dc ? "given device context" : "own device context");
+      print_env env;
+      intrusive_ptr<print_test_view> fake(new print_test_view);
+      fake->render_answer = r.render;
+      glview_ptr view(fake.get());
+      {
+        CKeloPrintDC dc(make_file_print_target(env.tree.at("map.pdf"), r.page_mm, r.page_mm));
+        const CKeloPrintMapLayout layout(dc, {0, 0, 0, 0});
+        CKeloPrintMapBitmap page(dc, view, layout, 0x08, nullptr, 0, 600);
+        page.set_datasets(nullptr);
+        kwin::CDC memory;
+        render_bitmap_context context;
+        EXPECT_EQ(given_dc ? page.Create(memory, context) : page.Create(), r.created) << r.what;
+        if (r.page_mm > 0) ASSERT_TRUE(dc.StartDocW(u"Map")) << r.what;
+        if (r.open_page) dc.StartPage();
+        EXPECT_EQ(page.Print(dc), r.printed) << r.what;
+        dc.EndDoc();
+      }
+      if (*r.log) EXPECT_NE(env.log_text().find(r.log), std::string::npos) << r.what << ": " << env.log_text();
+      else EXPECT_EQ(env.log_text().find("PrintBitmap"), std::string::npos) << r.what << ": " << env.log_text();
+      EXPECT_EQ(boxes(), *r.text ? std::vector<std::string>{std::string(r.text) + " (warning)"}
+                                 : std::vector<std::string>{})
+          << r.what;
+      // A failed job replaces nothing; a good one leaves its page.
+      EXPECT_EQ(env.tree.exists("map.pdf"), r.printed) << r.what;
     }
-    if (*r.log) EXPECT_NE(env.log_text().find(r.log), std::string::npos) << r.what << ": " << env.log_text();
-    else EXPECT_EQ(env.log_text().find("PrintBitmap"), std::string::npos) << r.what << ": " << env.log_text();
-    EXPECT_EQ(boxes(), *r.text ? std::vector<std::string>{std::string(r.text) + " (warning)"}
-                               : std::vector<std::string>{})
-        << r.what;
-    // A failed job replaces nothing; a good one leaves its page.
-    EXPECT_EQ(env.tree.exists("map.pdf"), r.printed) << r.what;
+}
+
+namespace {
+
+// The bitmap's pixel at (x, y) from the top as 0x00RRGGBB (rows stored bottom-up).
+uint32_t pixel_at(const CKeloDIBSection& bitmap, int x, int y) {
+  const auto* bits = static_cast<const uint8_t*>(bitmap.bits());
+  const uint8_t* px = bits + (size_t(bitmap.size().cy - 1 - y) * size_t(bitmap.size().cx) + size_t(x)) * 4;
+  return uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16;
+}
+
+}  // namespace
+
+TEST(PrintMapPage, GivenContextsRenderIntoTheSelectedBitmapKeptAtItsSize) {
+  CKeloPrintDC dc(std::make_unique<caps_target>(a4_at(300)));
+  intrusive_ptr<print_test_view> fake(new print_test_view);
+  // Two colours, one above the other, show which way up the rows are stored.
+  fake->test_panes = {{0, {0, 0, 1000, 400}, 5000, 90, 0, 0x3C8A5A}, {1, {0, 400, 1000, 800}, 5000, 90, 0, 0x8A3C5A}};
+  glview_ptr view(fake.get());
+  const CKeloPrintMapLayout layout(dc, {10, 10, 10, 10});
+  CKeloPrintMapBitmap page(dc, view, layout, 0, nullptr, 0, 600);
+  kwin::CDC memory;
+  ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
+  kwin::CBitmap* own = memory.GetCurrentBitmap();
+  render_bitmap_context context;
+  ASSERT_TRUE(page.Create(memory, context));
+  const int w = page.bitmap_width(), h = page.bitmap_height();
+  EXPECT_EQ(page.bitmap().size().cx, w);
+  EXPECT_EQ(page.bitmap().size().cy, h);
+  EXPECT_EQ(fake->rendered_width, w);
+  EXPECT_EQ(fake->rendered_dpi, 300);
+  EXPECT_EQ(memory.GetCurrentBitmap(), own) << "the context gets its own bitmap back";
+  // The view's picture the right way up (off the grid lines).
+  EXPECT_EQ(pixel_at(page.bitmap(), w / 2 + 3, h / 4 + 3), 0x3C8A5Au);
+  EXPECT_EQ(pixel_at(page.bitmap(), w / 2 + 3, 3 * h / 4 + 3), 0x8A3C5Au);
+  EXPECT_EQ(page.report().pane_count, 2u);
+
+  // A bitmap of the size is kept; one of another size is made anew.
+  const void* first = page.bitmap().bits();
+  ASSERT_TRUE(page.Create(memory, context));
+  EXPECT_EQ(page.bitmap().bits(), first);
+  auto& bitmap = const_cast<CKeloDIBSection&>(page.bitmap());
+  ASSERT_TRUE(bitmap.create32({w / 2, h / 2}));
+  ASSERT_TRUE(page.Create(memory, context));
+  EXPECT_EQ(page.bitmap().size().cx, w);
+  EXPECT_EQ(page.bitmap().size().cy, h);
+  EXPECT_EQ(pixel_at(page.bitmap(), w / 2 + 3, 3 * h / 4 + 3), 0x8A3C5Au);
+}
+
+TEST(PrintMapPage, TheViewsReportIsPrintedFrom) {
+  CKeloPrintDC dc(std::make_unique<caps_target>(a4_at(300)));
+  intrusive_ptr<print_test_view> fake(new print_test_view);
+  fake->report.pane_count = 2;
+  fake->report.panes[0] = {0, {0, 0, 50, 40}, 120.0, 0.5, 0.25};
+  fake->report.panes[1] = {7, {50, 0, 100, 40}, 340.0, 0.75, 1.5};
+  fake->report.active_pane = 1;
+  fake->report.acknowledgement_mask[0] = 0x4;
+  fake->report.acknowledgement_mask[1] = 0x1;
+  glview_ptr view(fake.get());
+  const CKeloPrintMapLayout layout(dc, {10, 10, 10, 10});
+  CKeloPrintMapBitmap page(dc, view, layout, 0, nullptr, 0, 600);
+  page.set_datasets(nullptr);
+  for (const bool given_dc : {false, true}) {
+    kwin::CDC memory;
+    render_bitmap_context context;
+    ASSERT_TRUE(given_dc ? page.Create(memory, context) : page.Create());
+    const print_render_report& r = page.report();
+    ASSERT_EQ(r.pane_count, 2u);
+    EXPECT_EQ(r.active, 1u);
+    EXPECT_EQ(r.panes[1].id, 7);
+    EXPECT_EQ(r.panes[1].rect.left, 50);
+    EXPECT_EQ(r.panes[1].distance, 340.0);
+    EXPECT_EQ(r.panes[1].angle, 0.75);
+    EXPECT_EQ(r.panes[1].heading, 1.5);
+    EXPECT_EQ(r.acknowledgement_mask[0], 0x4u);
+    EXPECT_EQ(r.acknowledgement_mask[1], 0x1u);
   }
 }
 

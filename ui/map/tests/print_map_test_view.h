@@ -25,6 +25,8 @@ class print_test_view : public Kelo::draw::recording_glview {
   };
   std::vector<pane> test_panes{{0, {0, 0, 1000, 800}, 5000, 90, 0, 0x3C8A5A}};
   bool render_answer = true;
+  // Handed out with a render when it has panes; else the render reports none.
+  Kelo::render_bitmap_info report;
   int rendered_width = 0, rendered_height = 0, rendered_dpi = 0;
   uint32_t shown_flags = Kelo::display_flag_compass | Kelo::display_flag_scale;
 
@@ -55,8 +57,10 @@ class print_test_view : public Kelo::draw::recording_glview {
   using recording_glview::get_camera;
   uint32_t display_flags() const override { return shown_flags; }
 
-  bool renderToBitmap(Kelo::render_bitmap_context& context, Kelo::render_bitmap_info& info) override {
-    rendered_width = context.width(), rendered_height = context.height(), rendered_dpi = info.dpi;
+  bool renderToBitmap(const Kelo::size2i&, Kelo::render_bitmap_context& context, Kelo::render_bitmap_info& info,
+                      const Kelo::systime&, const Kelo::systime*, Kelo::view3d_pane_id) override {
+    if (report.pane_count > 0) info = report;
+    rendered_width = context.width(), rendered_height = context.height(), rendered_dpi = context.resolution();
     if (!render_answer) {
       Kelo::set_last_error(31);
       return false;
@@ -74,8 +78,6 @@ class print_test_view : public Kelo::draw::recording_glview {
         uint8_t* px = context.pixels() + size_t(y) * context.stride() + size_t(x) * 4;
         px[0] = uint8_t(c), px[1] = uint8_t(c >> 8), px[2] = uint8_t(c >> 16), px[3] = 255;
       }
-    info.rendered = true;
-    info.size = {W, H};
     return true;
   }
 };

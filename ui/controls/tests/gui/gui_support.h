@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the GUI tests: the test program's module (its dialog templates
-// come from guitest.dialogs.xml) and pumping the event loop until a
-// condition holds.
+// come from guitest.dialogs.xml), the library's texts, and pumping the event
+// loop until a condition holds.
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
@@ -12,6 +12,9 @@
 namespace kv_gui {
 
 const void* test_module();
+// Loads the library's English texts from the source tree once; false when
+// they do not load.
+bool load_library_texts();
 
 // Processes pending and idle events until done() or the time runs out.
 inline bool pump_until(const std::function<bool()>& done, int ms = 3000) {

@@ -1,11 +1,13 @@
 // The item list over a small model: a first click on an unselected row only
 // selects it (a check box column also toggles), check boxes over several
 // rows, text edits applied and cancelled, colour cells through a scripted
-// picker, the selection notice once 200 ms after a burst, and the swatches
-// with their none texts as drawn.
+// picker, a press on the header committing an open editor, the selection
+// notice once 200 ms after a burst, and the swatches with their none texts
+// as drawn.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -87,16 +89,6 @@ int colour_picker(CWnd*, style_pick_kind kind, style_pick_request& r) {
   return IDOK;
 }
 
-// The library's English texts from the source tree (the none text).
-bool load_texts() {
-  static const bool loaded = [] {
-    const std::string root = std::string(KELO_GUI_TEST_DATA) + "/../../../../..";
-    CPathConf::InitLangSpecificConfigPath(from_utf8((root + "/conf").c_str()), from_utf8((root + "/lang/ENG").c_str()));
-    xml::LoadErrorInfo error;
-    return keloview_resources().initialize(&error);
-  }();
-  return loaded;
-}
 
 struct fixture {
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "items", wxPoint(30, 30), wxSize(420, 240));
@@ -225,7 +217,7 @@ TEST(ItemListGui, SelectionNoticeOnceAfterABurst) {
 }
 
 TEST(ItemListGui, SwatchesAndNoneTextsAsDrawn) {
-  ASSERT_TRUE(load_texts());
+  ASSERT_TRUE(kv_gui::load_library_texts());
   fixture f;
   f.list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
   RECT last;
@@ -244,4 +236,27 @@ TEST(ItemListGui, SwatchesAndNoneTextsAsDrawn) {
     f.list.DrawItem(&dis);
   }
   EXPECT_TRUE(kv_test::matches_golden(c, KELO_GUI_TEST_DATA, "item_list_rows", 2, 0.01));
+}
+
+TEST(ItemListGui, HeaderPressCommitsTheOpenEditor) {
+  fixture f;
+  const HWND header = f.list.GetHeaderCtrl();
+  ASSERT_TRUE(header);
+  EXPECT_EQ(kwin::window_of(header)->GetSize().y, f.list.GetHeaderHeight());
+  f.click(1, 1);
+  f.click(1, 1);
+  ASSERT_NE(f.list.Editor(), nullptr);
+  f.list.Editor()->SetWindowText(u"motorway");
+  // The desktop's mouse on the header, over the name column's title.
+  const POINT title = kwin::ClientToScreen(f.list.GetSafeHwnd(), POINT{60, f.list.GetHeaderHeight() / 2});
+  wxUIActionSimulator sim;
+  sim.MouseMove(title.x, title.y);
+  kv_gui::pump(30);
+  sim.MouseClick();
+  kv_gui::pump_until([&] { return f.list.Editor() == nullptr; });
+  EXPECT_EQ(f.list.Editor(), nullptr);
+  EXPECT_EQ(f.m.rows[1].name, u"motorway");
+  EXPECT_EQ(f.events.modified, 1);
+  // The press selected nothing and left the rows as they were.
+  EXPECT_EQ(f.list.CountSelectedItems(), 1);
 }

@@ -1,7 +1,7 @@
 // The list view: item texts and states, a virtual list that asks only for
 // its visible rows, selection by clicks and keys with the change notices,
 // check boxes, rectangles, hit tests and scrolling, custom-draw stages and
-// owner-drawn rows.
+// owner-drawn rows, info tips of cut texts.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -241,4 +241,28 @@ TEST(ListViewGui, OwnerDrawnFixedRows) {
   ASSERT_FALSE(list.drawn.empty());
   EXPECT_EQ(list.drawn.front(), 0u);
   EXPECT_LE(*std::max_element(list.drawn.begin(), list.drawn.end()), static_cast<UINT>(list.GetCountPerPage() + 1));
+}
+
+TEST(ListViewGui, InfoTipShowsTheWholeTextOfACutCell) {
+  fixture f;
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, {0, 0, 300, 200}, handle_of(f.panel), 50));
+  list.InsertColumn(0, u"Message", LVCFMT_LEFT, 90, 0);
+  const std::u16string long_text = u"A message far too long for its narrow column";
+  list.InsertItem(0, long_text);
+  list.InsertItem(1, u"Short");
+  RECT r0, r1;
+  ASSERT_TRUE(list.GetItemRect(0, &r0, LVIR_BOUNDS));
+  ASSERT_TRUE(list.GetItemRect(1, &r1, LVIR_BOUNDS));
+  auto move = [&](int y) {
+    list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20u, static_cast<unsigned>(y)));
+    return list.GetWxWindow()->GetToolTipText().ToStdString();
+  };
+  // Without the style there is no tip.
+  EXPECT_EQ(move(r0.top + 2), "");
+  list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_INFOTIP);
+  EXPECT_EQ(move(r0.top + 2), "A message far too long for its narrow column");
+  EXPECT_EQ(move(r1.top + 2), "");  // the whole text is shown
+  EXPECT_EQ(move(r0.top + 2), "A message far too long for its narrow column");
+  EXPECT_EQ(move(r1.bottom + 20), "");  // below the rows
 }

@@ -40,19 +40,9 @@ std::int64_t run(probe& dlg) {
   return dlg.DoModal(keloview_resources());
 }
 
-// The library's English texts from the source tree.
-bool load_texts() {
-  static const bool loaded = [] {
-    const std::string root = std::string(KELO_GUI_TEST_DATA) + "/../../../../..";
-    CPathConf::InitLangSpecificConfigPath(from_utf8((root + "/conf").c_str()), from_utf8((root + "/lang/ENG").c_str()));
-    xml::LoadErrorInfo error;
-    return keloview_resources().initialize(&error);
-  }();
-  return loaded;
-}
 
 std::u16string text(unsigned id) {
-  load_texts();
+  kv_gui::load_library_texts();
   const CKeloString s = keloview_resources().getString(id);
   return std::u16string(s.GetString(), static_cast<std::size_t>(s.GetLength()));
 }
@@ -60,7 +50,7 @@ std::u16string text(unsigned id) {
 }  // namespace
 
 TEST(LogMessageGui, ButtonTable) {
-  ASSERT_TRUE(load_texts());
+  ASSERT_TRUE(kv_gui::load_library_texts());
   EXPECT_EQ(text(CLogMessageDialog::text_ok), u"OK");
   EXPECT_EQ(text(CLogMessageDialog::text_ignore), u"Ignore");
   CKeloLogBuffer buffer;

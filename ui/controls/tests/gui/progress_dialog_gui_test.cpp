@@ -23,16 +23,6 @@ using namespace kwin;
 
 namespace {
 
-// The library's English texts from the source tree.
-bool load_texts() {
-  static const bool loaded = [] {
-    const std::string root = std::string(KELO_GUI_TEST_DATA) + "/../../../../..";
-    CPathConf::InitLangSpecificConfigPath(from_utf8((root + "/conf").c_str()), from_utf8((root + "/lang/ENG").c_str()));
-    xml::LoadErrorInfo error;
-    return keloview_resources().initialize(&error);
-  }();
-  return loaded;
-}
 
 struct owner_frame {
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(40, 40), wxSize(500, 400));
@@ -98,7 +88,7 @@ TEST(ProgressDialogGui, OwnerDisabledWhileUp) {
 }
 
 TEST(ProgressDialogGui, CancelQuestionAskedOnce) {
-  ASSERT_TRUE(load_texts());
+  ASSERT_TRUE(kv_gui::load_library_texts());
   owner_frame owner;
   CKeloProgressDialog d;
   ASSERT_TRUE(d.Create(&owner.wnd));

@@ -24,6 +24,7 @@
 #include "ui/map/movie_writer.h"
 #include "ui/map/movie_dialog.h"
 #include "ui/map/output_image_dialog.h"
+#include "ui/property/property_editors.h"
 #include "ui/tests/scripted_dialogs.h"
 
 using namespace Kelo;
@@ -206,6 +207,46 @@ TEST(MakeMovieGui, OkChecksTheNameAndAnExistingFile) {
   EXPECT_EQ(script.boxes[0].text, formatted(keloview_text::enterValueFormat, keloview_text::shpFilenameLabel));
   EXPECT_EQ(script.boxes[1].style & wxYES_NO, long(wxYES_NO)) << "the overwrite question";
   EXPECT_EQ(dir.read("taken.mp4"), "the old movie");
+}
+
+// Edits typed into the grid go through the item's checks and follow-ups:
+// a name with a folder part moves it to the folder row, a rate of 31 is
+// refused, 30 taken.
+TEST(MakeMovieGui, GridEditsSplitNamesAndCheckRates) {
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  temp_tree dir;
+  gui_sampler sampler;
+  sampler.folder = dir.path();
+  kv_test::scripted_dialogs script;
+  script.steps.push_back([&](wxDialog* window) {
+    auto* d = dialog_of<CKeloMakeMovieDialog>(window);
+    if (!d) return int(wxID_CANCEL);
+    window->CallAfter([&, d] {
+      CKeloPropertyCtrl& grid = d->Grid();
+      const auto type_into = [&](int row, const char16_t* text) {
+        grid.select_row(row);
+        grid.SendMessage(kwin::WM_KEYDOWN, kwin::VK_F2, 0);
+        auto* edit = dynamic_cast<CKeloPropertyEditCtrl*>(grid.get_item_param());
+        ASSERT_NE(edit, nullptr) << row;
+        edit->SetWindowText(text);
+        grid.SendMessage(kwin::WM_KEYDOWN, kwin::VK_UP, 0);  // moving on applies it
+        kv_gui::pump(30);
+      };
+      type_into(2, u"sub\\clip");
+      std::u16string cell;
+      ASSERT_TRUE(grid.cell_text(1, 1, cell));
+      EXPECT_EQ(cell, u16(from_utf8((dir.at("sub") + "/").c_str())));
+      ASSERT_TRUE(grid.cell_text(2, 1, cell));
+      EXPECT_EQ(cell, u"clip");
+      type_into(8, u"31");
+      EXPECT_EQ(*d->Item()->m_frameRate, 10);
+      type_into(8, u"30");
+      EXPECT_EQ(*d->Item()->m_frameRate, 30);
+      d->EndDialog(kwin::IDCANCEL);
+    });
+    return int(wxID_NONE);
+  });
+  EXPECT_EQ(CKeloMakeMovie::CreateMovie(sampler, nullptr), CKeloMakeMovie::result_failed);
 }
 
 // The progress dialog's Cancel, and a quit request, stop the output; the
