@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+
+#include "kernel/foundation/tests/temp_tree.h"
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/window_class.h"
@@ -17,6 +20,7 @@
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/graph/generic_graph_pane.h"
+#include "ui/map/print_dc.h"
 
 using namespace Kelo;
 using namespace kwin;
@@ -76,6 +80,16 @@ void fill_graph(CKeloGraphCtrl& g) {
   s.set_graph_style(gobject_graph::graph_style(1));
   const double h[] = {40, 60, 120, 210, 260, 240, 310, 380, 330, 200, 150};
   for (int i = 0; i <= 10; ++i) s.push_back({double(i), h[i]});
+}
+
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
 }
 
 RECT screen_rect(HWND h) {
@@ -140,6 +154,29 @@ TEST(GenericGraphPaneGui, DockedPaneShowsItsGraph) {
   f.frame.EnumOutputPane([&](IKeloOutputPane* p) { listed |= p == static_cast<IKeloOutputPane*>(pane); });
   EXPECT_FALSE(listed);
   EXPECT_EQ(own->owner(), nullptr);
+}
+
+// The print button's page: the title on top of the graph, on a landscape
+// A4 page of a PDF printer, read back by an independent tool.
+TEST(GenericGraphPaneGui, PrintsTheGraphOnOnePage) {
+  kelo_test::temp_tree dir;
+  const std::string pdf = dir.root() + "/graph.pdf";
+  CKeloGraphCtrl g;
+  fill_graph(g);
+  {
+    CKeloPrintDC dc(make_file_print_target(pdf, 297, 210, 150));
+    ASSERT_TRUE(print_graph_page(g, dc, u"Profile", u"Profile along the river"));
+    EXPECT_FALSE(dc.HasErrors());
+  }
+  const std::string info = output_of("pdfinfo '" + pdf + "' 2>&1");
+  EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+  EXPECT_NE(info.find("841.89 x 595.276 pts (A4)"), std::string::npos) << "landscape A4: " << info;
+  const std::string text = output_of("pdftotext -layout '" + pdf + "' - 2>&1");
+  const auto title = text.find("Profile along the river"), axis = text.find("Distance(km)");
+  ASSERT_NE(title, std::string::npos) << text;
+  ASSERT_NE(axis, std::string::npos) << text;
+  EXPECT_LT(title, axis) << "the title above the graph";
+  EXPECT_NE(text.find("500.0"), std::string::npos) << "the elevation labels";
 }
 
 TEST(GenericGraphPaneGui, LongCustomCaptionWidensTheButtonLeftwards) {
