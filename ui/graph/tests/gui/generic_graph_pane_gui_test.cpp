@@ -50,6 +50,8 @@ struct test_pane : CKeloGenericGraphPane {
 };
 
 struct docking_frame {
+  // The library's English texts, whichever test runs first.
+  bool texts = kv_gui::load_library_texts();
   wxFrame* window = new wxFrame(nullptr, wxID_ANY, "Graph pane", wxPoint(10, 10), wxSize(900, 520));
   CKeloFrameWnd frame;
   CKeloModuleMgr modules{&frame};
