@@ -88,12 +88,15 @@ BENCHMARK(BM_idle_legend_update);
 
 void BM_view_state_alone(benchmark::State& state) {
   bench_view view;
+  // Through the interface, as the module calls the view.
+  const glview* v = &view;
+  benchmark::DoNotOptimize(v);
   for (auto _ : state) {
     view3d_display_params p;
-    view.get_display_params(p);
+    v->get_display_params(p);
     int sum = int(p.show_flags);
     for (int i = 0; i < 4; ++i)
-      if (view.is_pane_shown(i)) sum += view.landuse_kind(i) + view.texture_category(i);
+      if (v->is_pane_shown(i)) sum += v->landuse_kind(i) + v->texture_category(i);
     benchmark::DoNotOptimize(sum);
   }
 }
