@@ -211,6 +211,15 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::designateLocationOrEnter, u"designateLocationOrEnter"},
     {keloview_text::enterToConfirmOrDelete, u"enterToConfirmOrDelete"},
     {keloview_text::enterToConfirm, u"enterToConfirm"},
+    {keloview_text::startPoint, u"startPoint"},
+    {keloview_text::endPoint, u"endPoint"},
+    {keloview_text::startPointOrEsc, u"startPointOrEsc"},
+    {keloview_text::nextPoint, u"nextPoint"},
+    {keloview_text::nextPointOrDblclk, u"nextPointOrDblclk"},
+    {keloview_text::nextPointOrDblclkOrEnter, u"nextPointOrDblclkOrEnter"},
+    {keloview_text::dblclkOrEnter, u"dblclkOrEnter"},
+    {keloview_text::rectStartPoint, u"rectStartPoint"},
+    {keloview_text::rectEndPoint, u"rectEndPoint"},
 };
 
 const resource_initialize_data resource_data = {

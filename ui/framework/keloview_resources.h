@@ -226,7 +226,17 @@ enum : unsigned {
   designateLocationOrEnter = 290,
   enterToConfirmOrDelete = 291,
   enterToConfirm = 292,
-  count = 4700
+  // The measure tool's guidance (the ids of 28 to 36 went to other texts here).
+  startPoint = 8200,
+  endPoint = 8201,
+  startPointOrEsc = 8202,
+  nextPoint = 8203,
+  nextPointOrDblclk = 8204,
+  nextPointOrDblclkOrEnter = 8205,
+  dblclkOrEnter = 8206,
+  rectStartPoint = 8207,
+  rectEndPoint = 8208,
+  count = 8300
 };
 }  // namespace keloview_text
 

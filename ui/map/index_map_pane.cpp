@@ -2,7 +2,6 @@
 
 namespace Kelo {
 
-CKeloIndexMapCtrl::~CKeloIndexMapCtrl() = default;
 CKeloIndexMapPane::~CKeloIndexMapPane() = default;
 
 }  // namespace Kelo

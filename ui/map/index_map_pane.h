@@ -2,20 +2,14 @@
 // Kelo::CKeloIndexMapPane: the floating overview-map pane with its map
 // control, whose projections and overlays the UI manager's commands
 // ("projLatLon" ... "projReference") choose. Here the operations the UI
-// manager calls; the map control comes with the map tools, and until then
-// the UI manager's pane factory gives a stand-in.
+// manager calls.
 #include "kernel/foundation/kelo_string.h"
 #include "platform/ui/window.h"
 #include "ui/controls/kelo_pane.h"
+#include "ui/map/index_map_ctrl.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {
-
-// The overview-map control: the window and whatever the map tools add.
-class KELOVIEW_API CKeloIndexMapCtrl : public kwin::CWnd {
- public:
-  ~CKeloIndexMapCtrl() override;
-};
 
 class KELOVIEW_API CKeloIndexMapPane : public CKeloDockablePane {
  public:
