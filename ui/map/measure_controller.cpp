@@ -410,6 +410,12 @@ void Controller::move(const point2i& point) {
   after_move();
 }
 
+void Controller::clear_shown() {
+  m_current.clear();
+  m_total.clear();
+  m_info.clear_line();
+}
+
 bool Controller::common_end() {
   release_capture();
   m_hook.enable(false);
@@ -430,9 +436,7 @@ bool Controller::remove(const point2i& point) {
       update_guidance();
       return true;
     }
-    m_current.clear();
-    m_total.clear();
-    m_info.clear_line();
+    clear_shown();
     for (CKeloDistanceInfo& d : m_info.distances) d.clear();
     m_info.distances.clear();
     m_info.points.clear();
@@ -456,9 +460,7 @@ bool Controller::remove(const point2i& point) {
     update_guidance();
     return true;
   }
-  m_current.clear();
-  m_total.clear();
-  m_info.clear_line();
+  clear_shown();
   return common_end();
 }
 

@@ -157,6 +157,8 @@ class KELOVIEW_API CKeloMeasureController : public CKeloController {
   bool rectangle_passes_check() const;
   void update_distance(const latlon& from, const latlon& to, const point2i* cursor, bool commit);
   CKeloDistanceInfo side(double length, const latlon& label_at) const;
+  // The rubber band, the total and the line off the view.
+  void clear_shown();
   bool common_end();
   void finish_capture();
 
