@@ -9,7 +9,7 @@
 #include "kernel/geo/spheroid.h"
 #include "kernel/geo/tests/oracle.h"
 #include "map_test_view.h"
-#include "ui/map/index_map_pane.h"
+#include "ui/map/index_map_ctrl.h"
 #include "ui/map/measure_controller.h"
 
 namespace kelo_map_test {
@@ -130,6 +130,12 @@ TEST(MeasureController, Scripts) {
        {{0, 0}, {0, 10}, {10, 10}}, 2, 1, "running", "#33"},
       {"the most points", {0, false, 0, 2}, "down 500,400; up 500,400; down 600,400; up 600,400; down 600,300; up 600,300",
        {{0, 0}, {0, 10}}, 1, 1, "running", "#34"},
+      {"a rectangle in a UTM zone", {Controller::UtmRectangle, true, 0, 0},
+       "hold ctrl; key 17; down 500,400; up 500,400; move 560,300; down 560,300; up 560,300; key 13",
+       {{0, 0}, {0, 5.955}, {10, 6}, {10, -0.046}}, 4, 0, "ended", nullptr},
+      {"mesh snapping of a latitude/longitude rectangle", {Controller::LatLonRectangle | 0x100, true, 0, 0},
+       "hold ctrl; key 17; down 503,397; up 503,397; move 617,256; down 617,256; up 617,256; key 13",
+       {{0, 0}, {0, 12}, {14.667, 12}, {14.667, 0}}, 4, 0, "ended", nullptr},
       {"the right button takes back", {}, "down 500,400; up 500,400; down 600,400; up 600,400; rdown 600,400",
        {{0, 0}}, 0, 0, "running", "#32"},
       {"backspace takes back", {}, "down 500,400; up 500,400; down 600,400; up 600,400; key 8", {{0, 0}}, 0, 0,
@@ -179,6 +185,29 @@ TEST(MeasureController, Scripts) {
   }
 }
 
+// Esc asks the handler first, unless the Info says it forces the cancel.
+TEST(MeasureController, EscapeAsksUnlessForced) {
+  struct refusing_handler : lambda_handler {
+    using lambda_handler::lambda_handler;
+    bool query_cancel_controller() const override { return false; }
+  };
+  for (const bool forced : {false, true}) {
+    SCOPED_TRACE(forced ? "forced" : "asked");
+    map_env env;
+    auto info = make_info(env, {forced ? Controller::EscapeForces : 0, false, 0, 0});
+    session s;
+    ASSERT_TRUE(env.handlers.start(new refusing_handler(env.module, [&](lambda_handler& h) {
+      probe c(*info, true);
+      s.outcome = h.start(c) ? "ended" : "canceled";
+    })));
+    env.window.pump();
+    env.run("down 500,400; up 500,400; key 27");
+    EXPECT_EQ(s.outcome, forced ? "canceled" : "running");
+    if (!forced) env.run("rdown 500,400; rdown 500,400");  // taking back past the first point forces
+    EXPECT_EQ(s.outcome, "canceled");
+  }
+}
+
 TEST(MeasureController, GuidanceFollowsTheCounts) {
   map_env env;
   auto info = make_info(env, {0, true, 4, 5});
@@ -197,6 +226,43 @@ TEST(MeasureController, GuidanceFollowsTheCounts) {
   start_measure(env, *info, again);
   EXPECT_EQ(env.panel(0), "#30");
   env.run("key 27");
+}
+
+TEST(MeasureController, MeshSnapping) {
+  struct row {
+    int level;
+    double lat, lon;          // degrees in
+    double snapped_lat, snapped_lon;
+  };
+  const double level1_lat = 40.0 / 60;  // 40 minutes
+  const row rows[] = {
+      {0x100, 53 * level1_lat, 139.2, 53 * level1_lat, 139},  // a node stays
+      {0x100, 35.5, 139.6, 53 * level1_lat, 140},              // 10' below 20': down; 0.6 degree: up
+      {0x200, 35.0 + 3.0 / 60, 139.0 + 4.0 / 60, 35.0 + 5.0 / 60, 139.0 + 7.5 / 60},
+      {0x300, -0.3 / 60, -0.5 / 60, -0.5 / 60, -0.75 / 60},   // negative: down to the node below
+      {0x000, 35.5, 139.6, 35.5, 139.6},                      // no level
+  };
+  for (const row& r : rows) {
+    Kelo::latlon p = deg(r.lat, r.lon);
+    Controller::normalize_mic_mesh(p, r.level);
+    EXPECT_NEAR(rad_deg(p.lat), r.snapped_lat, 1e-9) << r.level << " " << r.lat;
+    EXPECT_NEAR(rad_deg(p.lon), r.snapped_lon, 1e-9) << r.level << " " << r.lon;
+  }
+}
+
+TEST(MeasureController, LineOnTheOverviewMap) {
+  map_env env;
+  Kelo::CKeloIndexMapCtrl overview;
+  auto info = make_info(env, {});
+  info->overview = &overview;
+  session s;
+  start_measure(env, *info, s);
+  env.run("down 500,400; up 500,400; down 600,400; up 600,400; move 600,300");
+  EXPECT_EQ(degrees_of(overview.line()), (deg_points{{0, 0}, {0, 10}, {10, 10}}));
+  env.run("dbl 600,300");
+  EXPECT_EQ(degrees_of(overview.line()), (deg_points{{0, 0}, {0, 10}}));
+  info.reset();  // the Info takes its line off the map
+  EXPECT_TRUE(overview.line().empty());
 }
 
 TEST(MeasureController, RubberBandAndTotal) {
