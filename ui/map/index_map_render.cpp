@@ -12,8 +12,9 @@ namespace Kelo {
 namespace {
 
 constexpr int block = 8;
-// The largest miss, in image pixels, of a block's interpolated image point
-// at its centre before the block goes pixel by pixel.
+// The largest miss of a block's interpolated image point at its centre
+// before the block goes pixel by pixel: a quarter of an image pixel, or of
+// a map pixel where one map pixel spans several of the image's.
 constexpr double block_tolerance = 0.25;
 
 inline const std::uint8_t* pixel_or_null(const bgr_raster& image, int i, int j) {
@@ -160,7 +161,11 @@ void reproject(const bgr_raster& world, const bgr_raster& surface, const proj_ma
         if (smooth) {
           const double ia = (a[0] * (1 - tx) + a[1] * tx) * (1 - ty) + (a[2] * (1 - tx) + a[3] * tx) * ty;
           const double ib = (b[0] * (1 - tx) + b[1] * tx) * (1 - ty) + (b[2] * (1 - tx) + b[3] * tx) * ty;
-          smooth = std::fabs(ia - ca) < block_tolerance && std::fabs(ib - cb) < block_tolerance;
+          const double span = std::max({std::fabs(a[1] - a[0]), std::fabs(b[1] - b[0]), std::fabs(a[2] - a[0]),
+                                        std::fabs(b[2] - b[0])}) /
+                              std::max(w - 1, h - 1);
+          const double tolerance = block_tolerance * std::max(1.0, span);
+          smooth = std::fabs(ia - ca) < tolerance && std::fabs(ib - cb) < tolerance;
         }
       }
       if (!smooth) {
