@@ -216,16 +216,6 @@ enum : unsigned {
   enterNameFormat = 357,
   outputImageCaption = 358,
   movieFileTypeLabel = 359,
-  // The map tools' guidance (the ids of 23 to 27 went to other texts here).
-  firstLocation = 4600,
-  firstLocationOrEnter = 4601,
-  nextLocation = 4602,
-  enterLocation = 4603,
-  nextLocationOrEnter = 4604,
-  designateLocation = 289,
-  designateLocationOrEnter = 290,
-  enterToConfirmOrDelete = 291,
-  enterToConfirm = 292,
   // The measure tool's guidance (the ids of 28 to 36 went to other texts here).
   startPoint = 8200,
   endPoint = 8201,
@@ -236,6 +226,16 @@ enum : unsigned {
   dblclkOrEnter = 8206,
   rectStartPoint = 8207,
   rectEndPoint = 8208,
+  // The map tools' guidance (the ids of 23 to 27 went to other texts here).
+  firstLocation = 4600,
+  firstLocationOrEnter = 4601,
+  nextLocation = 4602,
+  enterLocation = 4603,
+  nextLocationOrEnter = 4604,
+  designateLocation = 289,
+  designateLocationOrEnter = 290,
+  enterToConfirmOrDelete = 291,
+  enterToConfirm = 292,
   count = 8300
 };
 }  // namespace keloview_text
