@@ -223,7 +223,7 @@ const resource_id_name_pair string_rows[] = {
 };
 
 const resource_initialize_data resource_data = {
-    string_rows,          std::size(string_rows),   keloview_text::count,     keloview_dialog_names,
+    string_rows,          std::size(string_rows),   keloview_text::table_size, keloview_dialog_names,
     keloview_dialog_name_rows, keloview_control_names, keloview_control_name_rows};
 
 }  // namespace

@@ -236,8 +236,11 @@ enum : unsigned {
   designateLocationOrEnter = 290,
   enterToConfirmOrDelete = 291,
   enterToConfirm = 292,
-  count = 8300
+  count = 4700
 };
+// The size of the id table: above every id of the enumeration, the measure
+// tool's (8200 to 8208) included.
+inline constexpr unsigned table_size = count > 8300 ? count : 8300;
 }  // namespace keloview_text
 
 KELOVIEW_API const void* keloview_module();
