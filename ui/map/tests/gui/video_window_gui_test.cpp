@@ -38,19 +38,36 @@ void expect_colour(const wxImage& image, int x, int y, rgb want, int tolerance) 
   EXPECT_NEAR(got.b, want.b, tolerance);
 }
 
-// A top-level window whose client area hosts the video.
+constexpr unsigned notify_message = 0x8123;
+
+// The caller's window: counts the notification messages it receives.
+struct owner_window : kwin::CWnd {
+  int notifications = 0;
+  kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM w, kwin::LPARAM l) override {
+    if (msg == notify_message) ++notifications;
+    return CWnd::WindowProc(msg, w, l);
+  }
+};
+
+// A top-level window whose client area (a grey panel) hosts the video.
 struct host_window {
   wxFrame* frame;
+  owner_window owner;
   host_window(int width, int height) {
     frame = new wxFrame(nullptr, wxID_ANY, "video", wxPoint(40, 40), wxDefaultSize);
     frame->SetClientSize(width, height);
     auto* panel = new wxPanel(frame);
     panel->SetBackgroundColour(wxColour(200, 200, 200));
+    owner.Attach(panel);
     frame->Show();
     kv_gui::pump(100);
   }
-  ~host_window() { frame->Destroy(); }
-  kwin::HWND handle() const { return kwin::handle_of(frame->GetChildren().front()); }
+  ~host_window() {
+    owner.Detach();
+    frame->Destroy();
+    kv_gui::pump(10);
+  }
+  kwin::HWND handle() const { return owner.GetSafeHwnd(); }
 };
 
 TEST(VideoWindowGui, PlaybackIsFittedIntoTheRectangle) {
@@ -60,8 +77,7 @@ TEST(VideoWindowGui, PlaybackIsFittedIntoTheRectangle) {
                          clip + "' 2>/dev/null").c_str()),
             0);
   host_window host(800, 400);
-  constexpr unsigned notify = 0x8123;
-  CKeloDXShowSimplePlay player(notify);
+  CKeloDXShowSimplePlay player(notify_message);
   const std::u16string path(clip.begin(), clip.end());
   EXPECT_FALSE(player.render_file(kwin::HWND{0x7FFFFFF0}, {0, 0, 800, 400}, path.c_str()))
       << "not a window: refused before the file is opened";
@@ -93,9 +109,18 @@ TEST(VideoWindowGui, PlaybackIsFittedIntoTheRectangle) {
   kv_gui::pump(100);
   expect_colour(kv_map_gui::grab_window(host.frame), c.x + 250, c.y + 200, {200, 200, 200}, 8);
 
-  // The end of the clip is an event for the caller's message.
+  // Events reach the caller's window as its message; notify_handle reads them.
+  ASSERT_TRUE(player.pause());
+  kv_gui::pump_until([&] { return host.owner.notifications > 0; }, 2000);
+  EXPECT_EQ(host.owner.notifications, 1);
+  EXPECT_EQ(player.notify_handle(0, 0), 0);
+  EXPECT_FALSE(player.wait_for_paused(0));
+  // The end of the clip.
   ASSERT_TRUE(player.seek_time(1900, CKeloDXShowSimplePlay::seek_absolute));
-  EXPECT_TRUE(player.wait_for_eventcode(CKeloDXShowSimplePlay::EC_COMPLETE, 2000));
+  ASSERT_TRUE(player.play());
+  kv_gui::pump_until([&] { return host.owner.notifications > 1; }, 3000);
+  EXPECT_EQ(host.owner.notifications, 2) << "EC_COMPLETE, posted once";
+  EXPECT_TRUE(player.wait_for_eventcode(CKeloDXShowSimplePlay::EC_COMPLETE, 0));
 }
 
 TEST(VideoWindowGui, CapturePreviewDrawsTheFrames) {
