@@ -136,6 +136,12 @@ enum : unsigned {
   projectImportFailed = 313,
   projectFileMissing = 314,
   queryDeleteSelected = 316,
+  // Colour tables that cannot be used.
+  colorTableFileMissing = 315,
+  colorTableLoadFailed = 325,
+  colorTableReverseFailed = 326,
+  colorTableUnsupported = 327,
+  colorTableIncomplete = 8400,
   queryDeleteAll = 317,
   queryDeleteAllNamed = 318,
   selectProjectFolder = 324,
@@ -226,7 +232,7 @@ enum : unsigned {
   designateLocationOrEnter = 290,
   enterToConfirmOrDelete = 291,
   enterToConfirm = 292,
-  count = 4700
+  count = 8500
 };
 }  // namespace keloview_text
 

@@ -1,0 +1,189 @@
+// The picker buttons on a real window: a press on the face only takes the
+// focus, a press on the arrow part or the space key opens the popup, and the
+// parent hears a click only when the value changed. Then the library's own
+// line style panel opened from a picker, with its pattern list beside it,
+// shown on the screen and saved as a picture for a person to look at.
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/ui/canvas.h"
+#include "platform/ui/window_class.h"
+#include "platform/ui/window_ops.h"
+#include "ui/controls/style_pick_hook.h"
+#include "platform/ui/combo_window.h"
+#include "ui/controls/tests/golden_image.h"
+#include "ui/controls/tests/gui/gui_support.h"
+#include "ui/graph/color_table_combo.h"
+#include "ui/graph/style_panels.h"
+#include "ui/graph/style_picker_buttons.h"
+#include "ui/graph/style_pickers.h"
+
+using namespace Kelo;
+using namespace kwin;
+
+namespace {
+
+struct recording_parent : CWnd {
+  std::vector<std::pair<WPARAM, LPARAM>> commands;
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_COMMAND) commands.emplace_back(w, l);
+    return CWnd::WindowProc(msg, w, l);
+  }
+};
+
+struct host {
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "pickers", wxPoint(30, 30), wxSize(320, 200));
+  wxPanel* panel = new wxPanel(frame);
+  recording_parent parent;
+  host() {
+    parent.Attach(panel);
+    frame->Show();
+    kv_gui::pump(30);
+  }
+  ~host() {
+    parent.Detach();
+    frame->Destroy();
+    kv_gui::pump(10);
+  }
+};
+
+// Answers each popup with a line style, counting the popups.
+struct scripted {
+  static inline int opened = 0;
+  static inline shape_line_style reply{};
+  static int pick(CWnd*, style_pick_kind, style_pick_request& r) {
+    ++opened;
+    r.line = reply;
+    return kwin::IDCANCEL;
+  }
+};
+
+LPARAM at(int x, int y) { return MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y)); }
+
+void save_screen(const wxRect& r, const std::string& file) {
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  wxBitmap bitmap(r.width, r.height);
+  wxMemoryDC memory(bitmap);
+  wxScreenDC screen;
+  memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+  memory.SelectObject(wxNullBitmap);
+  bitmap.SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace
+
+TEST(StylePickersGui, FaceArrowAndSpaceKey) {
+  host h;
+  CKeloLineStylePicker line;
+  ASSERT_TRUE(line.Create(u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, {10, 10, 90, 32}, h.parent.GetSafeHwnd(), 501));
+  line.set_linestyle({0, 2, {0, 0, 0, 255}});
+  const style_picker_fn previous = SetStylePicker(&scripted::pick);
+  scripted::opened = 0;
+  scripted::reply = line.get_linestyle();
+
+  line.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(20, 10));  // the face
+  kv_gui::pump(20);
+  EXPECT_EQ(scripted::opened, 0);
+  EXPECT_EQ(GetFocus(), line.GetSafeHwnd());
+  line.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(75, 10));  // the arrow part (right 9 pixels of 80)
+  EXPECT_EQ(scripted::opened, 1);
+  kv_gui::pump(20);
+  EXPECT_TRUE(h.parent.commands.empty()) << "closed without a change";
+
+  scripted::reply = {2, 3, {200, 0, 0, 255}};
+  line.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(scripted::opened, 2);
+  ASSERT_TRUE(kv_gui::pump_until([&] { return !h.parent.commands.empty(); }, 1000));
+  EXPECT_EQ(h.parent.commands[0].first, MAKEWPARAM(501, 0));
+  EXPECT_EQ(h.parent.commands[0].second, static_cast<LPARAM>(line.GetSafeHwnd().value));
+  EXPECT_EQ(line.get_linestyle().code2, 3);
+  line.SendMessage(WM_KEYDOWN, 'A', 0);
+  EXPECT_EQ(scripted::opened, 2) << "other keys open nothing";
+  SetStylePicker(previous);
+  line.Detach();
+}
+
+TEST(StylePickersGui, TheLineStylePanelOpensBelowThePicker) {
+  ASSERT_TRUE(kv_gui::load_library_texts());
+  host h;
+  CKeloColorPicker colour;
+  CKeloLineStylePicker line;
+  CKeloFillStylePicker fill;
+  ASSERT_TRUE(colour.Create(u"", WS_CHILD | WS_VISIBLE, {10, 10, 90, 32}, h.parent.GetSafeHwnd(), 601));
+  ASSERT_TRUE(line.Create(u"", WS_CHILD | WS_VISIBLE, {10, 40, 90, 62}, h.parent.GetSafeHwnd(), 602));
+  ASSERT_TRUE(fill.Create(u"", WS_CHILD | WS_VISIBLE, {10, 70, 90, 92}, h.parent.GetSafeHwnd(), 603));
+  colour.set_color(COLORREF(0x3080F0));
+  line.set_linestyle({1, 2, {0, 110, 0, 255}});
+  fill.set_fillstyle({2, 4, {30, 60, 200, 255}});
+  kv_gui::pump(50);
+
+  // While the panel is open: take the picture, then press outside it.
+  bool shown = false;
+  RECT panel_rect{};
+  wxTimer shot;
+  shot.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    const HWND popup = GetCapture();
+    if (!popup) return;
+    shown = true;
+    const wxRect shown_at = window_of(popup)->GetScreenRect();
+    panel_rect = RECT{shown_at.x, shown_at.y, shown_at.x + shown_at.width, shown_at.y + shown_at.height};
+    const wxRect frame = h.frame->GetScreenRect();
+    save_screen(frame, std::string(KELO_GUI_SCREENSHOT_DIR) + "/style_pickers_gui.png");
+    SendMessage(popup, WM_LBUTTONDOWN, MK_LBUTTON, at(3000, 3000));  // outside: ends it
+    SendMessage(popup, WM_LBUTTONUP, 0, at(3000, 3000));
+  });
+  shot.StartOnce(400);
+  line.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_TRUE(shown);
+  const RECT button = line.GetWindowRect();
+  EXPECT_EQ(panel_rect.left, button.left) << "below the picker's left edge";
+  EXPECT_EQ(panel_rect.top, button.bottom);
+  kv_gui::pump(30);
+  EXPECT_TRUE(h.parent.commands.empty()) << "closed without a change";
+  EXPECT_EQ(line.get_linestyle().code1, 1);
+  colour.Detach();
+  line.Detach();
+  fill.Detach();
+}
+
+TEST(StylePickersGui, ColourTableComboBoxListsTheTables) {
+  host h;
+  CKeloColorTableDefMgr tables;
+  ASSERT_TRUE(tables.CreateDefault(u"Rainbow"));
+  CKeloColorTableDefPtr other(new CKeloColorTableDefImpl);
+  ASSERT_TRUE(other->CreateDefault(u"Other"));
+  CKeloColorTableComboBox box;
+  ASSERT_TRUE(box.CreateEx(0, combo_window_class, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,
+                           {10, 10, 260, 150}, h.parent.GetSafeHwnd(), 701));
+  // The current table is not the manager's: it comes last, selected.
+  box.InitItems(tables, other.get());
+  ASSERT_EQ(box.GetCount(), 2);
+  EXPECT_EQ(box.GetCurSel(), 1);
+  EXPECT_EQ(box.GetSelectedItem(), other);
+  box.SetCurSel(0);
+  EXPECT_EQ(box.GetSelectedItem(), tables.Find(u"Rainbow"));
+  box.SetCurSel(-1);
+  EXPECT_FALSE(box.GetSelectedItem());
+  box.SetCurSel(0);
+  // The field shows the table's image: blue at its left, red at its right.
+  InvalidateRect(box.GetSafeHwnd(), nullptr, false);
+  kv_gui::pump(80);
+  const RECT field = box.GetWindowRect();
+  image_canvas shot(field.right - field.left, field.bottom - field.top);
+  ASSERT_TRUE(kv_test::grab_screen(field.left, field.top, shot, "/tmp/colour_table_combo_shot.png"));
+  const int middle = shot.height() / 2;
+  const COLORREF left = shot.GetPixel(6, middle), right = shot.GetPixel(145, middle);
+  EXPECT_GT(GetBValue(left), 200) << std::hex << left;
+  EXPECT_LT(GetRValue(left), 60);
+  EXPECT_GT(GetRValue(right), 200) << std::hex << right;
+  EXPECT_LT(GetBValue(right), 60);
+  box.Detach();
+}
