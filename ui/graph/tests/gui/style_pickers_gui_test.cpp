@@ -21,7 +21,11 @@
 #include "platform/ui/combo_window.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
+#include "ui/framework/keloview_resources.h"
 #include "ui/graph/color_table_combo.h"
+#include "ui/graph/shape_property_values.h"
+#include "ui/property/property_ctrl.h"
+#include "ui/property/property_map.h"
 #include "ui/graph/style_panels.h"
 #include "ui/graph/style_picker_buttons.h"
 #include "ui/graph/style_pickers.h"
@@ -66,6 +70,33 @@ struct scripted {
   }
 };
 
+// An item with one row of each style value.
+struct style_item : CKeloPropertyItemImpl {
+  CKeloShapePropertyColor colour{{255, 0, 0, 255}};
+  CKeloShapePropertyLineStyle line{{0, 1, {0, 0, 0, 255}}};
+  CKeloShapePropertyFillColor fill_colour{{0, 0, {0, 0, 255, 255}}};
+  CKeloShapePropertyFillStyle fill{{0, 0, {0, 128, 0, 255}}};
+  int edits = 0;
+  void OnPropAfterEdit(const CKeloPropertyExchange&) override { ++edits; }
+  const char16_t* TagName() const override { return u"styles"; }
+  KELO_DECLARE_PROPERTY_MAP()
+};
+
+// Records each popup's request and answers it.
+struct recording_picker {
+  static inline std::vector<style_pick_request> asked;
+  static inline int answer = kwin::IDOK;
+  static inline style_pick_request reply;
+  static int pick(CWnd*, style_pick_kind, style_pick_request& r) {
+    asked.push_back(r);
+    r.colour = reply.colour;
+    r.no_selection = reply.no_selection;
+    r.line = reply.line;
+    r.fill = reply.fill;
+    return answer;
+  }
+};
+
 LPARAM at(int x, int y) { return MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y)); }
 
 void save_screen(const wxRect& r, const std::string& file) {
@@ -79,6 +110,15 @@ void save_screen(const wxRect& r, const std::string& file) {
 }
 
 }  // namespace
+
+KELO_BEGIN_PROPERTY_MAP(style_item)
+KELO_PROPERTY_ENTRY(style_item, colour, u"colour", keloview_text::fillSolid, PROP_BUTTON | PROP_SHAPE_ALPHA, 0,
+                    &keloview_resources()),
+KELO_PROPERTY_ENTRY(style_item, line, u"line", keloview_text::lineSolid, PROP_BUTTON, 0, &keloview_resources()),
+KELO_PROPERTY_ENTRY(style_item, fill_colour, u"fillColour", keloview_text::fillNone, PROP_BUTTON, 0,
+                    &keloview_resources()),
+KELO_PROPERTY_ENTRY(style_item, fill, u"fill", keloview_text::fillCross, PROP_BUTTON, 0, &keloview_resources()),
+KELO_END_PROPERTY_MAP(style_item)
 
 TEST(StylePickersGui, FaceArrowAndSpaceKey) {
   host h;
@@ -186,4 +226,77 @@ TEST(StylePickersGui, ColourTableComboBoxListsTheTables) {
   EXPECT_GT(GetRValue(right), 200) << std::hex << right;
   EXPECT_LT(GetBValue(right), 60);
   box.Detach();
+}
+
+TEST(StylePickersGui, CellButtonsOpenBelowTheButtonAndTellTheItem) {
+  ASSERT_TRUE(kv_gui::load_library_texts());
+  host h;
+  CKeloPropertyCtrl grid;
+  ASSERT_TRUE(grid.Create(WS_CHILD | WS_VISIBLE, {0, 0, 300, 160}, h.parent.GetSafeHwnd(), 801));
+  intrusive_ptr<style_item> item(new style_item);
+  grid.SetProperty(item);
+  const style_picker_fn previous = SetStylePicker(&recording_picker::pick);
+  recording_picker::asked.clear();
+  recording_picker::answer = kwin::IDOK;
+
+  // Colour, with alpha (row flag bit 0): below the cell's button part.
+  grid.select_row(0);
+  recording_picker::reply.colour = {1, 2, 3, 4};
+  item->colour.OnButtonClicked(grid, grid.get_item_style(), grid.get_item_data());
+  ASSERT_EQ(recording_picker::asked.size(), 1u);
+  const style_pick_request& first = recording_picker::asked[0];
+  const RECT cell = grid.cell_rect(0, 1);
+  const POINT corner = ClientToScreen(grid.GetSafeHwnd(), POINT{cell.right - 4, cell.bottom});
+  EXPECT_TRUE(first.anchored);
+  EXPECT_EQ(first.alignment, 0);
+  EXPECT_EQ(first.anchor.right, corner.x);
+  EXPECT_EQ(first.anchor.bottom, corner.y);
+  EXPECT_EQ(first.anchor.right - first.anchor.left, 16);
+  EXPECT_TRUE(first.alpha);
+  EXPECT_EQ(first.colour.red, 255);
+  EXPECT_EQ(item->colour->alpha, 4);
+  EXPECT_EQ(item->edits, 1);
+  recording_picker::answer = kwin::IDCANCEL;
+  item->colour.OnButtonClicked(grid, grid.get_item_style(), grid.get_item_data());
+  EXPECT_EQ(item->edits, 1) << "cancelled";
+
+  // Line: no alpha without the flag; closed unchanged, no edit.
+  grid.select_row(1);
+  recording_picker::reply.line = *item->line;
+  item->line.OnButtonClicked(grid, grid.get_item_style(), grid.get_item_data());
+  EXPECT_FALSE(recording_picker::asked.back().alpha);
+  EXPECT_FALSE(recording_picker::asked.back().null_line);
+  EXPECT_EQ(item->edits, 1);
+  recording_picker::reply.line = {2, 4, {9, 9, 9, 255}};
+  item->line.OnButtonClicked(grid, grid.get_item_style(), grid.get_item_data());
+  EXPECT_EQ(item->line->code2, 4) << "taken however the panel closed";
+  EXPECT_EQ(item->edits, 2);
+
+  // Fill colour: the no-colour entry, chosen, stores type 1 and opaque white.
+  grid.select_row(2);
+  recording_picker::answer = kwin::IDOK;
+  recording_picker::reply.no_selection = true;
+  item->fill_colour.OnButtonClicked(grid);
+  EXPECT_TRUE(recording_picker::asked.back().no_select_button);
+  EXPECT_TRUE(recording_picker::asked.back().alpha);
+  EXPECT_FALSE(recording_picker::asked.back().no_selection);
+  EXPECT_EQ(item->fill_colour->code1, 1);
+  EXPECT_EQ(item->fill_colour->color.blue, 255);
+  EXPECT_EQ(item->fill_colour->color.red, 255);
+  EXPECT_EQ(item->edits, 3);
+  item->fill_colour.OnButtonClicked(grid);
+  EXPECT_TRUE(recording_picker::asked.back().no_selection) << "starts at no colour for type 1";
+
+  // Fill style: alpha always, an edit only on a change.
+  grid.select_row(3);
+  recording_picker::reply.fill = {2, 3, {0, 128, 0, 255}};
+  item->fill.OnButtonClicked(grid, grid.get_item_style(), grid.get_item_data());
+  EXPECT_TRUE(recording_picker::asked.back().alpha);
+  EXPECT_EQ(item->fill->code2, 3);
+  EXPECT_EQ(item->edits, 5);
+  item->fill.OnButtonClicked(grid, grid.get_item_style(), grid.get_item_data());
+  EXPECT_EQ(item->edits, 5) << "unchanged";
+  SetStylePicker(previous);
+  grid.SetProperty(nullptr);
+  grid.Detach();
 }
