@@ -249,3 +249,34 @@ TEST(StylePanels, PanelsKeepToTheWorkArea) {
   EXPECT_EQ(at_point.placement(at_point.calc_win_size(), RECT{0, 0, 1280, 1024}).y,
             1024 - at_point.calc_win_size().cy);
 }
+
+TEST(StylePanels, PaintedListsOfWidthsAndFillsMatchTheirReference) {
+  graph_test::pin_fonts();
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  const int w = 270, h = 140;
+  CDC c;
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&c, w, h));
+  c.SelectObject(&bitmap);
+  c.FillSolidRect(RECT{0, 0, w, h}, RGB(255, 255, 255));
+  c.SelectFont(uiConfig().UIFont().LogFont());
+  auto paint = [&](CKeloStratumPanelBase& p, int x) {
+    const SIZE s = p.calc_win_size();
+    c.SetViewportOrg(x, 0);
+    c.FillSolidRect(RECT{0, 0, s.cx, s.cy}, GetSysColor(COLOR_MENU));
+    p.on_paint(c);
+    c.SetViewportOrg(0, 0);
+  };
+  // Widths: 3 selected, 1 hovered; fills: hatch 4 (item 6) selected, item 2 pressed.
+  CKeloLineWidthPanel widths(POINT{0, 0}, nullptr);
+  widths.m_width = 3;
+  widths.on_mousemove(0, centre_of(widths, 0));
+  paint(widths, 0);
+  CKeloFillPatternPanel fills(POINT{0, 0}, nullptr);
+  fills.m_style = {2, 4, {0, 0, 0, 255}};
+  fills.on_lbuttondown(MK_LBUTTON, centre_of(fills, 2));
+  paint(fills, 135);
+  image_canvas picture(w, h);
+  picture.BitBlt(0, 0, w, h, &c, 0, 0, SRCCOPY);
+  EXPECT_TRUE(kv_test::matches_golden(picture, graph_test::golden_dir(), "style_panel_lists", 8, 0.01));
+}

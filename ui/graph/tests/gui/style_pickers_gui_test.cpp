@@ -2,7 +2,9 @@
 // focus, a press on the arrow part or the space key opens the popup, and the
 // parent hears a click only when the value changed. Then the library's own
 // line style panel opened from a picker, with its pattern list beside it,
-// shown on the screen and saved as a picture for a person to look at.
+// shown on the screen and saved as a picture for a person to look at; a
+// choice in the pattern list opened beside the panel's item reaches the
+// picker.
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -299,4 +301,54 @@ TEST(StylePickersGui, CellButtonsOpenBelowTheButtonAndTellTheItem) {
   SetStylePicker(previous);
   grid.SetProperty(nullptr);
   grid.Detach();
+}
+
+TEST(StylePickersGui, ThePatternListOpensBesideTheClickedItem) {
+  ASSERT_TRUE(kv_gui::load_library_texts());
+  host h;
+  CKeloLineStylePicker line;
+  ASSERT_TRUE(line.Create(u"", WS_CHILD | WS_VISIBLE, {10, 40, 90, 62}, h.parent.GetSafeHwnd(), 602));
+  line.set_linestyle({0, 2, {0, 110, 0, 255}});
+  kv_gui::pump(50);
+  auto screen_rect = [](HWND w) {
+    const wxRect r = window_of(w)->GetScreenRect();
+    return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+  };
+  // The centre of item `index` of a panel of `count` items (client pixels).
+  auto item_centre = [](HWND surface, int index, int count) {
+    const int item_height = (window_of(surface)->GetClientSize().y - 6) / count;
+    return at(60, index * item_height + 2 + item_height / 2);
+  };
+  RECT first{}, second{};
+  wxTimer in_second;
+  in_second.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    const HWND list = GetCapture();
+    if (!list) return;
+    second = screen_rect(list);
+    SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, item_centre(list, 2, 5));  // the dot pattern
+    SendMessage(list, WM_LBUTTONUP, 0, item_centre(list, 2, 5));
+  });
+  wxTimer in_first;
+  in_first.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    const HWND panel = GetCapture();
+    if (!panel) return;
+    first = screen_rect(panel);
+    in_second.StartOnce(400);
+    SendMessage(panel, WM_LBUTTONDOWN, MK_LBUTTON, item_centre(panel, 0, 3));  // the pattern item
+    SendMessage(panel, WM_LBUTTONUP, 0, item_centre(panel, 0, 3));
+    // Back from the list: a press outside ends the panel.
+    if (const HWND again = GetCapture()) {
+      SendMessage(again, WM_LBUTTONDOWN, MK_LBUTTON, at(3000, 3000));
+      SendMessage(again, WM_LBUTTONUP, 0, at(3000, 3000));
+    }
+  });
+  in_first.StartOnce(400);
+  line.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+  ASSERT_GT(second.right, second.left) << "the list was shown";
+  // The item spans 1 to 121 of the panel; the list overlaps its right edge by 2.
+  EXPECT_EQ(second.left, first.left + 121 - 2) << "beside the item";
+  EXPECT_EQ(second.top, first.top + 2) << "level with the item";
+  EXPECT_EQ(line.get_linestyle().code1, 2) << "the list's choice reached the picker";
+  ASSERT_TRUE(kv_gui::pump_until([&] { return !h.parent.commands.empty(); }, 1000));
+  line.Detach();
 }
