@@ -136,6 +136,12 @@ enum : unsigned {
   projectImportFailed = 313,
   projectFileMissing = 314,
   queryDeleteSelected = 316,
+  // Colour tables that cannot be used.
+  colorTableFileMissing = 315,
+  colorTableLoadFailed = 325,
+  colorTableReverseFailed = 326,
+  colorTableUnsupported = 327,
+  colorTableIncomplete = 8400,
   queryDeleteAll = 317,
   queryDeleteAllNamed = 318,
   selectProjectFolder = 324,
@@ -268,7 +274,7 @@ enum : unsigned {
   axisRangeLow = 345,
   axisRangeHigh = 346,
   axisRangeCaption = 347,
-  count = 4700
+  count = 8500
 };
 // The size of the id table: above every id of the enumeration, the measure
 // tool's (8200 to 8208) included.
