@@ -9,10 +9,13 @@
 #include <regex>
 
 #include <wx/imaglist.h>
+#include <wx/menu.h>
 #include <string>
 
 #include "kernel/foundation/process_utils.h"
 #include "platform/ui/cmd_ui.h"
+#include "platform/ui/cmenu.h"
+#include "ui/framework/menu_ids.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
@@ -188,6 +191,20 @@ TEST(StdCommands, ToolsOfLaterPartsStayDisabled) {
   // Commands without a state handler are enabled.
   EXPECT_TRUE(c.state(cmd::print).first);
   EXPECT_TRUE(c.state(cmd::about).first);
+}
+
+TEST(StdCommands, PopupsLoseTheVehicleItemWithoutVehicles) {
+  std_fixture f;
+  f.create();
+  wxMenu menu;
+  for (unsigned row : {cmd::showCompass, cmd::viewVehicle, cmd::gripScroll})
+    menu.Append(toolkit_id_of_command(cmd::id(row)), "item");
+  kwin::CMenu view(&menu);
+  f.module->OnInitMenuPopup(&view, 0, 1);  // the system menu is left alone
+  EXPECT_EQ(menu.GetMenuItemCount(), 3u);
+  f.module->OnInitMenuPopup(&view, 0, 0);
+  ASSERT_EQ(menu.GetMenuItemCount(), 2u);
+  EXPECT_EQ(command_of_toolkit_id(view.GetMenuItemID(1)), cmd::id(cmd::gripScroll));
 }
 
 TEST(StdCommands, HelpFilesOpenThroughTheShell) {
