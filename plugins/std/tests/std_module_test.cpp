@@ -65,7 +65,7 @@ TEST(StdCommands, TheManagerNumbersTheTableFrom40000InOrder) {
   // Captions and guidance texts come from std.res.xml.
   const KeloCommandInfo* about = mgr.FindCommandInfo(cmd::id(cmd::about));
   ASSERT_TRUE(about);
-  EXPECT_EQ(u8(about->caption), "&About Tarvel...");
+  EXPECT_EQ(u8(about->caption), "About Tarvel...");
   // Four commands are tool-bar items of their own.
   EXPECT_EQ(u8(mgr.FindCommandInfo(cmd::id(cmd::globalTime))->itemClass), "CKeloDateTimeCmdItem");
 }

@@ -42,6 +42,14 @@ TEST(StdInTarvel, LoadsDeclaresItsCommandsAndShowsTheAboutBox) {
   EXPECT_EQ(tree.output().find("std64f.plg skipped"), std::string::npos) << tree.output();
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   EXPECT_FALSE(screenshot("std_frame.png").empty());
+  // The View menu open, as a person would open it.
+  const std::string window = output_of("timeout 5 xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null | head -1");
+  if (!window.empty()) {
+    run("timeout 5 xdotool windowfocus --sync " + window + " key alt+v 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(screenshot("std_view_menu.png").empty());
+    run("timeout 5 xdotool key Escape 2>/dev/null");
+  }
   ASSERT_TRUE(tarvel.wait_report("about shown")) << tree.report();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(screenshot("std_about.png").empty());
