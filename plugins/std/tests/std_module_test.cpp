@@ -390,6 +390,11 @@ TEST(StdLegends, TheIdleUpdateFollowsThePanes) {
   f.view.shown[1] = false;
   m.OnIdleUpdateCmdUI();
   EXPECT_EQ(names(m.legend_calls), (std::vector<std::string>{"remove elevation"}));
+  // Going away, the module takes its legends out of the pane.
+  m.legend_calls.clear();
+  m.legends().RemoveAll();
+  EXPECT_EQ(names(m.legend_calls), (std::vector<std::string>{"remove landuse"}));
+  EXPECT_EQ(m.legends().shown(), 0u);
 }
 
 TEST(StdLegends, EditedColoursGoBackToTheView) {
