@@ -285,6 +285,23 @@ TEST(StdCommands, ZoomLevelAndScaleFromTheCamera) {
   EXPECT_EQ(f.module->CurrentScale(), 0);
 }
 
+TEST(StdCommands, HostedFieldNotifications) {
+  std_fixture f;
+  f.create();
+  // 1:5455 on an 800-pixel pane with a 60° field of view: 1000 m up.
+  EXPECT_EQ(f.module->OnScaleNotify(5455), 0);
+  EXPECT_NEAR(f.view.inner.pane(view3d_active_pane).camera.location.alt, 1000.0, 0.1);
+  EXPECT_EQ(f.view.log.named("move_camera").size(), 1u);
+  EXPECT_EQ(f.module->OnZScaleNotify(4), 0);
+  EXPECT_EQ(f.view.z_scale(view3d_active_pane), 4);
+  // The ratio is the ground's transparency; while the slider is dragged
+  // nothing changes.
+  EXPECT_EQ(f.module->OnSurfaceAlphaNotify(0.25, true), 1);
+  EXPECT_EQ(f.view.surface_alpha(view3d_active_pane), 1.0f);
+  EXPECT_EQ(f.module->OnSurfaceAlphaNotify(0.25, false), 1);
+  EXPECT_EQ(f.view.surface_alpha(view3d_active_pane), 0.75f);
+}
+
 TEST(StdCommands, AboutListsEveryLicenceNotice) {
   std_fixture f;
   f.create();
