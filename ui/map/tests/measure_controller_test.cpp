@@ -36,22 +36,11 @@ class probe : public Controller {
   using Controller::term;
 };
 
-struct session {
-  std::string outcome = "running";
-  probe* controller = nullptr;
-};
+using session = tool_session<probe>;
 
-void start_measure(map_env& env, Controller::Info& info, session& s, bool guidance = true) {
-  env.start([&, guidance](lambda_handler& h) {
-    probe c(info, guidance);
-    s.controller = &c;
-    try {
-      s.outcome = h.start(c) ? "ended" : "canceled";
-    } catch (const Kelo::handler_exception&) {
-      s.outcome = "interrupted";
-    }
-    s.controller = nullptr;
-  });
+void start_measure(map_env& env, Controller::Info& info, session& s) {
+  bool guidance = true;
+  s.start(env, info, guidance);
 }
 
 struct info_args {
