@@ -151,6 +151,15 @@ TEST(EditRectangle, LatLonWidthAndMeridian) {
   env.run("key 13");
 }
 
+TEST(EditRectangle, InitialOutlineAcrossTheMeridian) {
+  map_env env;
+  Controller::Info info(env.module, Controller::LatLon, line_of({{0, 170}, {0, -175}, {10, -175}, {10, 170}}),
+                        line_style, 1, 0);
+  Controller c(info);
+  EXPECT_NEAR(dg(info.rect.min.x), 170, 1e-9);
+  EXPECT_NEAR(dg(info.rect.max.x), 185, 1e-9);
+}
+
 TEST(EditRectangle, UnchangedMoveDoesNotRedraw) {
   map_env env;
   Controller::Info info(env.module, Controller::LatLon, line_of(square), line_style, 1, 0);
