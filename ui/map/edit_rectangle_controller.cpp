@@ -91,7 +91,9 @@ void Controller::InitRect() {
     if (n == 0) return;
     const latlon_range b(p.data(), n);
     double x0 = b.min.lon, x1 = b.max.lon;
-    if (x1 - x0 > pi) x0 += 2 * pi;
+    // Longitudes more than pi apart: the rectangle runs across the
+    // 180-degree meridian, from the larger to the smaller plus 2 pi.
+    if (x1 - x0 > pi) x0 = b.max.lon, x1 = b.min.lon + 2 * pi;
     rect = {{x0, b.min.lat}, {x1, b.max.lat}};
     return;
   }

@@ -26,7 +26,7 @@ namespace {
 
 const char16_t* const index_map_class = u"KeloIndexMapCtrl";
 constexpr UINT mb_iconwarning = 0x30;
-constexpr UINT nm_click = static_cast<UINT>(-2);
+constexpr UINT nm_click = static_cast<UINT>(-2), nm_rclick = static_cast<UINT>(-5);
 constexpr int canvas_width_limit = 8192;
 constexpr double pi = std::numbers::pi;
 constexpr double degree = pi / 180;
@@ -529,6 +529,18 @@ LRESULT CKeloIndexMapCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: on_lbutton_down(point_of(lParam)); return 0;
     case WM_MOUSEMOVE: on_mouse_move(point_of(lParam)); return 0;
     case WM_LBUTTONUP: on_lbutton_up(point_of(lParam)); return 0;
+    case WM_RBUTTONUP: {
+      // The right click asks the parent for the map's menu.
+      const HWND parent = GetParent(GetSafeHwnd());
+      if (!parent) break;
+      NMINDEXMAPCLICK rec;
+      rec.hdr.hwndFrom = GetSafeHwnd();
+      rec.hdr.idFrom = static_cast<std::uintptr_t>(GetDlgCtrlID());
+      rec.hdr.code = nm_rclick;
+      rec.point = point_of(lParam);
+      kwin::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&rec));
+      return 0;
+    }
     case WM_SETCURSOR:
       if (on_set_cursor(static_cast<unsigned>(lParam & 0xFFFF))) return 1;
       break;

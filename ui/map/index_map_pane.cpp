@@ -1,5 +1,8 @@
 #include "ui/map/index_map_pane.h"
 
+#include <wx/menu.h>
+#include <wx/window.h>
+
 #include <cstring>
 
 #include "draw/gl_view.h"
@@ -8,6 +11,7 @@
 #include "platform/ui/registered_message.h"
 #include "platform/ui/window_pos.h"
 #include "ui/framework/control_ids.h"
+#include "ui/framework/menu_ids.h"
 #include "ui/framework/module.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/map/view_controller.h"
@@ -19,7 +23,7 @@ using namespace kwin;
 namespace {
 
 constexpr UINT mb_iconwarning = 0x30;
-constexpr UINT nm_click = static_cast<UINT>(-2);
+constexpr UINT nm_click = static_cast<UINT>(-2), nm_rclick = static_cast<UINT>(-5);
 CKeloIndexMapPane* g_current = nullptr;
 
 // The commands the pane carries besides the fifteen projections.
@@ -39,6 +43,22 @@ int command_of(const CKeloModule& module, unsigned id) {
 }
 
 }  // namespace
+
+std::vector<index_map_menu_item> index_map_menu(const CKeloModule& module, const CKeloIndexMapCtrl& ctrl) {
+  std::vector<index_map_menu_item> items;
+  auto add = [&](const char16_t* name, bool checked, bool enabled) {
+    const KeloCommandInfo* info = module.mgr().FindCommandInfo(&module, name);
+    if (!info) return;
+    items.push_back({info->id, info->caption.IsEmpty() ? CKeloString(name) : info->caption, checked, enabled});
+  };
+  for (int type = 0; type < projection_type_count; ++type)
+    add(projection_command_name(type), ctrl.get_projection_type() == type, true);
+  items.push_back({});  // a separator
+  add(u"projLatLonLine", ctrl.is_latlon_line_visible(), true);
+  add(u"projReference", ctrl.is_reference_mode(), ctrl.is_reference_enabled());
+  add(u"projLocation", ctrl.is_location_mode(), true);
+  return items;
+}
 
 bool index_map_follow_view(CKeloIndexMapCtrl& ctrl, glview* view) {
   const bool before = ctrl.is_location_enabled();
@@ -132,12 +152,34 @@ void CKeloIndexMapPane::follow_view() {
   index_map_follow_view(map_ctrl(), view());
 }
 
+void CKeloIndexMapPane::show_menu() {
+  wxWindow* window = map_ctrl().GetWxWindow();
+  if (!window) return;
+  wxMenu menu;
+  for (const index_map_menu_item& item : index_map_menu(module(), map_ctrl())) {
+    if (item.command == 0) {
+      menu.AppendSeparator();
+      continue;
+    }
+    wxMenuItem* added =
+        menu.AppendCheckItem(toolkit_id_of_command(item.command), wxString::FromUTF8(to_utf8(item.caption).c_str()));
+    added->Check(item.checked);
+    added->Enable(item.enabled);
+  }
+  const int chosen = window->GetPopupMenuSelectionFromUser(menu);
+  if (chosen != wxID_NONE) OnCmdMsg(command_of_toolkit_id(chosen), 0);
+}
+
 LRESULT CKeloIndexMapPane::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NOTIFY && lParam) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr->code == nm_click && map_ctrl().GetSafeHwnd() && hdr->hwndFrom == map_ctrl().GetSafeHwnd()) {
       const auto* click = reinterpret_cast<const NMINDEXMAPCLICK*>(lParam);
       index_map_move_view(map_ctrl(), view(), click->point);
+      return 0;
+    }
+    if (hdr->code == nm_rclick && map_ctrl().GetSafeHwnd() && hdr->hwndFrom == map_ctrl().GetSafeHwnd()) {
+      show_menu();
       return 0;
     }
   }

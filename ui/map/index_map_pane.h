@@ -5,6 +5,7 @@
 // cross marks the place under the view's centre) and a location click on
 // the map moves the view there.
 #include <functional>
+#include <vector>
 
 #include "draw/gl_view.h"
 #include "kernel/foundation/kelo_string.h"
@@ -48,10 +49,25 @@ class KELOVIEW_API CKeloIndexMapPane : public CKeloDockablePane {
   void OnSize(const kwin::SIZE& size) override;
 
  private:
+  // The menu of the projections and the map's modes at the cursor.
+  void show_menu();
+
   unsigned m_ctrlId = 0;
   CKeloIndexMapCtrl m_ctrl;
   std::function<glview*()> m_viewSource;
 };
+
+// One entry of the map's context menu: a command of the module (0: a
+// separator), its caption and state.
+struct index_map_menu_item {
+  unsigned command = 0;
+  CKeloString caption;
+  bool checked = false;
+  bool enabled = true;
+};
+// The fifteen projections, a separator, then the graticule, reference and
+// location commands, as the module named them.
+KELOVIEW_API std::vector<index_map_menu_item> index_map_menu(const CKeloModule& module, const CKeloIndexMapCtrl& ctrl);
 
 // The cross at the terrain under the view's centre, hidden when the centre
 // shows none; true when it appeared or disappeared.

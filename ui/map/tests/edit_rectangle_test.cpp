@@ -37,23 +37,9 @@ class probe : public Controller {
   using Controller::UpdateRectangle;
 };
 
-struct session {
-  std::string outcome = "running";
-  probe* controller = nullptr;
-};
+using session = tool_session<probe>;
 
-void start_editor(map_env& env, Controller::Info& info, session& s) {
-  env.start([&](lambda_handler& h) {
-    probe c(info);
-    s.controller = &c;
-    try {
-      s.outcome = h.start(c) ? "ended" : "canceled";
-    } catch (const Kelo::handler_exception&) {
-      s.outcome = "interrupted";
-    }
-    s.controller = nullptr;
-  });
-}
+void start_editor(map_env& env, Controller::Info& info, session& s) { s.start(env, info); }
 
 // The square (0,0) (0,10) (10,10) (10,0): edges at x 500 and 600, y 400 and
 // 300; the handle bands are 16 pixels either side.
@@ -163,6 +149,15 @@ TEST(EditRectangle, LatLonWidthAndMeridian) {
   EXPECT_NEAR(dg(info.rect.max.x), -150, 1e-9);
   EXPECT_NEAR(dg(info.outline[1].lon), -150, 1e-9);
   env.run("key 13");
+}
+
+TEST(EditRectangle, InitialOutlineAcrossTheMeridian) {
+  map_env env;
+  Controller::Info info(env.module, Controller::LatLon, line_of({{0, 170}, {0, -175}, {10, -175}, {10, 170}}),
+                        line_style, 1, 0);
+  Controller c(info);
+  EXPECT_NEAR(dg(info.rect.min.x), 170, 1e-9);
+  EXPECT_NEAR(dg(info.rect.max.x), 185, 1e-9);
 }
 
 TEST(EditRectangle, UnchangedMoveDoesNotRedraw) {

@@ -36,22 +36,11 @@ class probe : public Controller {
   using Controller::term;
 };
 
-struct session {
-  std::string outcome = "running";
-  probe* controller = nullptr;
-};
+using session = tool_session<probe>;
 
-void start_measure(map_env& env, Controller::Info& info, session& s, bool guidance = true) {
-  env.start([&, guidance](lambda_handler& h) {
-    probe c(info, guidance);
-    s.controller = &c;
-    try {
-      s.outcome = h.start(c) ? "ended" : "canceled";
-    } catch (const Kelo::handler_exception&) {
-      s.outcome = "interrupted";
-    }
-    s.controller = nullptr;
-  });
+void start_measure(map_env& env, Controller::Info& info, session& s) {
+  bool guidance = true;
+  s.start(env, info, guidance);
 }
 
 struct info_args {
@@ -337,6 +326,77 @@ TEST(MeasureController, LengthsAndAreasAgainstGeodesicTools) {
     const double area = info->calc_area(valid);
     EXPECT_NEAR(area, std::fabs(v[2]), std::fabs(v[2]) * r.area_tolerance);
     EXPECT_EQ(valid, r.distorted);
+  }
+}
+
+// Rectangles by their two corners: the sides of the latitude/longitude and
+// azimuthal ones against geod, the UTM one's against its own plane (PROJ);
+// near 84 degrees and across the 180-degree meridian.
+TEST(MeasureController, RectanglesAgainstTheTools) {
+  if (!geo_test::have_tool("geod") || !geo_test::have_tool("proj")) GTEST_SKIP() << "geod or proj missing";
+  struct row {
+    const char* name;
+    int flags;
+    std::pair<double, double> a, b;
+    bool accepted;
+  };
+  const int first = Controller::RectangleFirst;
+  const row rows[] = {
+      {"latitude/longitude near 84 degrees", first | Controller::LatLonRectangle, {83.5, -10}, {84.5, 10}, true},
+      {"latitude/longitude across the meridian", first | Controller::LatLonRectangle, {10, 179}, {12, -179}, true},
+      {"azimuthal across the meridian", first, {10, 179}, {12, -179}, true},
+      {"azimuthal near the pole", first, {83.5, -10}, {84.5, 10}, true},
+      {"UTM below 84 degrees", first | Controller::UtmRectangle, {83, 10}, {83.9, 14}, true},
+      {"UTM beyond 84 degrees", first | Controller::UtmRectangle, {83, 10}, {84.5, 14}, false},
+      // The zone's check reads the corners' longitudes wrapped into
+      // (-180, 180]: a UTM rectangle across the meridian is refused.
+      {"UTM across the meridian", first | Controller::UtmRectangle, {-20, 179.5}, {-19, -179.5}, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    map_env env;
+    auto info = make_info(env, {r.flags, true, 0, 0});
+    session s;
+    start_measure(env, *info, s);
+    ASSERT_TRUE(s.controller);
+    ASSERT_TRUE(s.controller->rect_mode());
+    ASSERT_TRUE(s.controller->add_core({0, 0}, deg(r.a.first, r.a.second)));
+    EXPECT_EQ(s.controller->add_core({0, 0}, deg(r.b.first, r.b.second)), r.accepted);
+    if (!r.accepted) {
+      EXPECT_EQ(env.services.beeps, 1);
+      EXPECT_EQ(s.controller->corner_count(), 1);
+      env.run("key 27");
+      continue;
+    }
+    ASSERT_TRUE(s.controller->term());
+    ASSERT_EQ(info->points.size(), 4u);
+    ASSERT_EQ(info->distances.size(), 4u);
+    if (r.flags & Controller::UtmRectangle) {
+      // The corners are a rectangle of the zone's plane; the sides are its
+      // plane lengths.
+      const unsigned zone = unsigned(std::floor(((r.a.second + r.b.second) / 2 + 180) / 6)) % 60 + 1;
+      std::vector<std::string> in;
+      for (const Kelo::latlon& p : info->points) in.push_back(geo_test::fmt("%.12f %.12f", rad_deg(p.lon), rad_deg(p.lat)));
+      const auto out = geo_test::run_tool("proj -f %.6f +proj=utm +ellps=GRS80 +zone=" + std::to_string(zone), in);
+      ASSERT_EQ(out.size(), 4u);
+      std::vector<std::vector<double>> xy;
+      for (const std::string& l : out) xy.push_back(geo_test::numbers(l));
+      EXPECT_NEAR(xy[0][1], xy[1][1], 0.01);
+      EXPECT_NEAR(xy[2][1], xy[3][1], 0.01);
+      EXPECT_NEAR(xy[0][0], xy[3][0], 0.01);
+      EXPECT_NEAR(xy[1][0], xy[2][0], 0.01);
+      EXPECT_NEAR(info->distances[0].distance(), xy[1][0] - xy[0][0], 0.01);
+      EXPECT_NEAR(info->distances[1].distance(), xy[2][1] - xy[1][1], 0.01);
+    } else {
+      for (size_t i = 0; i < 4; ++i) {
+        const double expected = geod_distance(info->points[i], info->points[(i + 3) % 4]);
+        EXPECT_NEAR(info->distances[i].distance(), expected, expected * 1e-6) << "side " << i;
+      }
+    }
+    EXPECT_NEAR(info->calc_distance(),
+                info->distances[0].distance() + info->distances[1].distance() + info->distances[2].distance() +
+                    info->distances[3].distance(),
+                1e-6);
   }
 }
 

@@ -461,8 +461,27 @@ TEST_F(UIManagerInFrame, OverviewPaneFollowsTheViewAndMovesIt) {
   EXPECT_NEAR(camera.location.lat, expected.lat, 1e-12);
   EXPECT_NEAR(camera.location.lon, expected.lon, 1e-12);
   EXPECT_EQ(camera.location.alt, 5000);  // the eye keeps its height
-  // The projection commands reach the map through the pane.
-  EXPECT_EQ(map.get_projection_type(), Kelo::projLatLon);
+  // The projection commands reach the map through the pane, and its menu
+  // shows their state (the command names registered as the module's load
+  // does).
+  mgr.RegisterCommandNames(ui, ui->GetCommandNameDef());
+  const Kelo::KeloCommandInfo* mollweide = mgr.FindCommandInfo(ui, u"projMollweide");
+  const Kelo::KeloCommandInfo* graticule = mgr.FindCommandInfo(ui, u"projLatLonLine");
+  ASSERT_TRUE(mollweide && graticule);
+  EXPECT_TRUE(ui->OnCmdMsg(mollweide->id, 0));
+  EXPECT_EQ(map.get_projection_type(), Kelo::projMollweide);
+  EXPECT_TRUE(ui->OnCmdMsg(graticule->id, 0));
+  EXPECT_FALSE(map.is_latlon_line_visible());
+  kwin::CCmdUI state(mollweide->id, nullptr);
+  EXPECT_TRUE(ui->OnUpdateCmdUI(state));
+  const std::vector<Kelo::index_map_menu_item> menu = Kelo::index_map_menu(*ui, map);
+  ASSERT_EQ(menu.size(), 19u);
+  EXPECT_TRUE(menu[Kelo::projMollweide].checked);
+  EXPECT_FALSE(menu[Kelo::projLatLon].checked);
+  EXPECT_EQ(menu[15].command, 0u);
+  EXPECT_FALSE(menu[16].checked);  // the graticule is off
+  map.set_projection_type(Kelo::projGoode);
+  EXPECT_FALSE(Kelo::index_map_menu(*ui, map)[17].enabled);  // no reference on Goode
 }
 
 TEST_F(UIManagerInFrame, LegendPaneShownAndHiddenAtTheNextIdleCycle) {
