@@ -258,6 +258,7 @@ enum : unsigned {
   axisRangeLow = 345,
   axisRangeHigh = 346,
   axisRangeCaption = 347,
+  xyExportFailed = 8000,
   count = 4700
 };
 }  // namespace keloview_text
