@@ -259,7 +259,7 @@ enum : unsigned {
   axisRangeHigh = 346,
   axisRangeCaption = 347,
   xyExportFailed = 8000,
-  count = 4700
+  count = 8100
 };
 }  // namespace keloview_text
 
