@@ -202,6 +202,15 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::projectLocationPlaceholder, u"projectLocationPlaceholder"},
     {keloview_text::projectSaveGuide, u"projectSaveGuide"},
     {keloview_text::recentFilesEmpty, u"recentFilesEmpty"},
+    {keloview_text::startPoint, u"startPoint"},
+    {keloview_text::endPoint, u"endPoint"},
+    {keloview_text::startPointOrEsc, u"startPointOrEsc"},
+    {keloview_text::nextPoint, u"nextPoint"},
+    {keloview_text::nextPointOrDblclk, u"nextPointOrDblclk"},
+    {keloview_text::nextPointOrDblclkOrEnter, u"nextPointOrDblclkOrEnter"},
+    {keloview_text::dblclkOrEnter, u"dblclkOrEnter"},
+    {keloview_text::rectStartPoint, u"rectStartPoint"},
+    {keloview_text::rectEndPoint, u"rectEndPoint"},
     {keloview_text::firstLocation, u"firstLocation"},
     {keloview_text::firstLocationOrEnter, u"firstLocationOrEnter"},
     {keloview_text::nextLocation, u"nextLocation"},
@@ -246,7 +255,7 @@ const resource_id_name_pair string_rows[] = {
 };
 
 const resource_initialize_data resource_data = {
-    string_rows,          std::size(string_rows),   keloview_text::count,     keloview_dialog_names,
+    string_rows,          std::size(string_rows),   keloview_text::table_size, keloview_dialog_names,
     keloview_dialog_name_rows, keloview_control_names, keloview_control_name_rows};
 
 }  // namespace
