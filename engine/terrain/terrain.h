@@ -55,6 +55,9 @@ public:
     uint8_t* curBuf;
     uint8_t* nextBuf;
     std::vector<int> curList, nextList, reseedList, pitList;
+    // Cells the unit wrote in the current wave of the network passes, owned
+    // or halo, repeats allowed: only these cross the seams afterwards.
+    std::vector<int> written;
     bool anisotropic = false;
     float nsWeight = 1.0f;
     float diagWeight = 0.70710677f;

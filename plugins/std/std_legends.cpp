@@ -116,6 +116,12 @@ void std_legends::Update(glview* view) {
     if ((removed & bit) && sink(bit)) m_module.RemoveLegend(sink(bit));
 }
 
+void std_legends::RemoveAll() {
+  for (std::uint32_t bit : {glcc_bit, landuse_bit, elevation_bit})
+    if ((m_shown & bit) && sink(bit)) m_module.RemoveLegend(sink(bit));
+  m_shown = 0;
+}
+
 void std_legends::ApplyLanduseColors(glview& view, const CLegendValue& legend, bool glcc) {
   glview::landuse_color_table table;
   view.get_landuse_colors(table);

@@ -61,6 +61,9 @@ class std_legends {
   // The idle update: adds the legends of newly visible colourings, then
   // removes those of colourings no longer visible.
   void Update(Kelo::glview* view);
+  // Takes every shown legend out of the pane (before the module goes: the
+  // sinks refer to its legend values).
+  void RemoveAll();
   // The bits of the colourings visible in the view now.
   static std::uint32_t VisibleFlags(const Kelo::glview& view);
   std::uint32_t shown() const { return m_shown; }

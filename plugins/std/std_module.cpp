@@ -134,6 +134,7 @@ bool CStdModule::OnViewContextMenu(view3d_pane_id pane, point2i point) {
 
 bool CStdModule::OnDestroy() {
   if (m_settings) m_settings->Save(KeloApp().UserConfig(), view(), ui_mgr());
+  m_legends.RemoveAll();
   return CKeloModule::OnDestroy();
 }
 

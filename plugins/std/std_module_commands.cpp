@@ -19,10 +19,12 @@
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "platform/ui/cmd_ui.h"
+#include "ui/controls/tool_fields.h"
 #include "ui/controls/toolbar_dialog.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
 #include "ui/framework/module_mgr.h"
+#include "ui/framework/toolbar_cmd_items.h"
 #include "ui/map/make_movie.h"
 #include "ui/map/movie_sampler.h"
 #include "ui/map/print_dialogs.h"
@@ -342,10 +344,28 @@ struct command_handlers {
     ui.Enable(std::size_t(map_index(m, ui.m_nID)) < count);
   }
 
+  // The hosted fields show the view's values; what the user enters reaches
+  // the module once the tool bar routes the fields' notifications.
+  static CKeloCustomCmdItem* hosted(CStdModule& m, CCmdUI& ui) {
+    CKeloFrameWnd* f = m.frame();
+    return f ? f->GetCustomCmdItem(&ui) : nullptr;
+  }
   static void update_scale(CStdModule& m, CCmdUI& ui) {
-    // The hosted scale field shows CurrentScale once the tool bar routes
-    // its notifications to the modules.
     ui.Enable(m.view() != nullptr);
+    const std::int32_t n = m.CurrentScale();
+    if (auto* item = dynamic_cast<CKeloScaleCmdItem*>(hosted(m, ui)); item && n >= 1) item->UpdateValue(n);
+  }
+  static void update_zscale(CStdModule& m, CCmdUI& ui) {
+    glview* v = m.view();
+    ui.Enable(v != nullptr);
+    if (auto* item = dynamic_cast<CKeloZScaleCmdItem*>(hosted(m, ui)); item && v)
+      item->UpdateValue(v->z_scale(active_pane));
+  }
+  static void update_surface_alpha(CStdModule& m, CCmdUI& ui) {
+    glview* v = m.view();
+    ui.Enable(v != nullptr);
+    if (auto* item = dynamic_cast<CKeloRatioCmdItem*>(hosted(m, ui)); item && v)
+      item->SetRatio(1 - v->surface_alpha(active_pane));
   }
 
   // The table, filled once on first use.
@@ -397,8 +417,8 @@ struct command_handlers {
       set(cmd::syncView, &sync_view, &update_cancel_split);
       set(cmd::ugCliffAlpha, &cliff, &update_cliff);
       set(cmd::scale, &nothing, &update_scale);
-      set(cmd::zScale, &nothing, &update_scale);
-      set(cmd::surfaceAlpha, &nothing, &update_scale);
+      set(cmd::zScale, &nothing, &update_zscale);
+      set(cmd::surfaceAlpha, &nothing, &update_surface_alpha);
       set(cmd::movieOutput, &movie, nullptr);
       set(cmd::lightingMode, &nothing, &update_lighting_mode);
       range(cmd::lighting_unuse, cmd::lighting_position, &light, &update_light);

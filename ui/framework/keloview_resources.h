@@ -136,6 +136,12 @@ enum : unsigned {
   projectImportFailed = 313,
   projectFileMissing = 314,
   queryDeleteSelected = 316,
+  // Colour tables that cannot be used.
+  colorTableFileMissing = 315,
+  colorTableLoadFailed = 325,
+  colorTableReverseFailed = 326,
+  colorTableUnsupported = 327,
+  colorTableIncomplete = 8400,
   queryDeleteAll = 317,
   queryDeleteAllNamed = 318,
   selectProjectFolder = 324,
@@ -269,7 +275,7 @@ enum : unsigned {
   axisRangeHigh = 346,
   axisRangeCaption = 347,
   xyExportFailed = 8000,
-  count = 8100
+  count = 8500
 };
 // The size of the id table: above every id of the enumeration, the measure
 // tool's (8200 to 8208) included.

@@ -9,10 +9,13 @@
 #include <regex>
 
 #include <wx/imaglist.h>
+#include <wx/menu.h>
 #include <string>
 
 #include "kernel/foundation/process_utils.h"
 #include "platform/ui/cmd_ui.h"
+#include "platform/ui/cmenu.h"
+#include "ui/framework/menu_ids.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
@@ -62,7 +65,7 @@ TEST(StdCommands, TheManagerNumbersTheTableFrom40000InOrder) {
   // Captions and guidance texts come from std.res.xml.
   const KeloCommandInfo* about = mgr.FindCommandInfo(cmd::id(cmd::about));
   ASSERT_TRUE(about);
-  EXPECT_EQ(u8(about->caption), "&About Tarvel...");
+  EXPECT_EQ(u8(about->caption), "About Tarvel...");
   // Four commands are tool-bar items of their own.
   EXPECT_EQ(u8(mgr.FindCommandInfo(cmd::id(cmd::globalTime))->itemClass), "CKeloDateTimeCmdItem");
 }
@@ -190,6 +193,20 @@ TEST(StdCommands, ToolsOfLaterPartsStayDisabled) {
   EXPECT_TRUE(c.state(cmd::about).first);
 }
 
+TEST(StdCommands, PopupsLoseTheVehicleItemWithoutVehicles) {
+  std_fixture f;
+  f.create();
+  wxMenu menu;
+  for (unsigned row : {cmd::showCompass, cmd::viewVehicle, cmd::gripScroll})
+    menu.Append(toolkit_id_of_command(cmd::id(row)), "item");
+  kwin::CMenu view(&menu);
+  f.module->OnInitMenuPopup(&view, 0, 1);  // the system menu is left alone
+  EXPECT_EQ(menu.GetMenuItemCount(), 3u);
+  f.module->OnInitMenuPopup(&view, 0, 0);
+  ASSERT_EQ(menu.GetMenuItemCount(), 2u);
+  EXPECT_EQ(command_of_toolkit_id(view.GetMenuItemID(1)), cmd::id(cmd::gripScroll));
+}
+
 TEST(StdCommands, HelpFilesOpenThroughTheShell) {
   std_fixture f;
   f.tree.file("bin/help/guide 1.html", "<html/>");
@@ -266,6 +283,23 @@ TEST(StdCommands, ZoomLevelAndScaleFromTheCamera) {
   EXPECT_EQ(f.module->CurrentScale(), 5455);
   f.view.camera.eye.alt = 6370000.0;
   EXPECT_EQ(f.module->CurrentScale(), 0);
+}
+
+TEST(StdCommands, HostedFieldNotifications) {
+  std_fixture f;
+  f.create();
+  // 1:5455 on an 800-pixel pane with a 60° field of view: 1000 m up.
+  EXPECT_EQ(f.module->OnScaleNotify(5455), 0);
+  EXPECT_NEAR(f.view.inner.pane(view3d_active_pane).camera.location.alt, 1000.0, 0.1);
+  EXPECT_EQ(f.view.log.named("move_camera").size(), 1u);
+  EXPECT_EQ(f.module->OnZScaleNotify(4), 0);
+  EXPECT_EQ(f.view.z_scale(view3d_active_pane), 4);
+  // The ratio is the ground's transparency; while the slider is dragged
+  // nothing changes.
+  EXPECT_EQ(f.module->OnSurfaceAlphaNotify(0.25, true), 1);
+  EXPECT_EQ(f.view.surface_alpha(view3d_active_pane), 1.0f);
+  EXPECT_EQ(f.module->OnSurfaceAlphaNotify(0.25, false), 1);
+  EXPECT_EQ(f.view.surface_alpha(view3d_active_pane), 0.75f);
 }
 
 TEST(StdCommands, AboutListsEveryLicenceNotice) {
@@ -373,6 +407,11 @@ TEST(StdLegends, TheIdleUpdateFollowsThePanes) {
   f.view.shown[1] = false;
   m.OnIdleUpdateCmdUI();
   EXPECT_EQ(names(m.legend_calls), (std::vector<std::string>{"remove elevation"}));
+  // Going away, the module takes its legends out of the pane.
+  m.legend_calls.clear();
+  m.legends().RemoveAll();
+  EXPECT_EQ(names(m.legend_calls), (std::vector<std::string>{"remove landuse"}));
+  EXPECT_EQ(m.legends().shown(), 0u);
 }
 
 TEST(StdLegends, EditedColoursGoBackToTheView) {

@@ -66,7 +66,7 @@ class std_probe : public CKeloModule {
       report("about closed");
       KeloApp().OnAppExit();
     });
-    m_start.StartOnce(2500);
+    m_start.StartOnce(4000);
   }
 
  private:

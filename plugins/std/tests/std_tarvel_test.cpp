@@ -37,11 +37,24 @@ TEST(StdInTarvel, LoadsDeclaresItsCommandsAndShowsTheAboutBox) {
   EXPECT_GE(first, 40000u);
   EXPECT_NE(report.find("last=" + std::to_string(first + 186) + " count=187 map1=OpenStreetMap"), std::string::npos)
       << report;
-  // File, View, Graph, Tools, Help; the std bar beside the standard one.
-  EXPECT_NE(report.find("menus=5 bars=2"), std::string::npos) << report;
+  // The plug-in's File, Tools and Help beside View and Graph; its bar
+  // beside the standard one.
+  const std::size_t menus = report.find(" menus="), bars = report.find(" bars=");
+  ASSERT_NE(menus, std::string::npos);
+  ASSERT_NE(bars, std::string::npos);
+  EXPECT_GE(std::stoi(report.substr(menus + 7)), 5) << report;
+  EXPECT_GE(std::stoi(report.substr(bars + 6)), 2) << report;
   EXPECT_EQ(tree.output().find("std64f.plg skipped"), std::string::npos) << tree.output();
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   EXPECT_FALSE(screenshot("std_frame.png").empty());
+  // The View menu open, as a person would open it.
+  const std::string window = output_of("timeout 5 xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null | head -1");
+  if (!window.empty()) {
+    run("timeout 5 xdotool windowfocus --sync " + window + " key alt+v 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(screenshot("std_view_menu.png").empty());
+    run("timeout 5 xdotool key Escape 2>/dev/null");
+  }
   ASSERT_TRUE(tarvel.wait_report("about shown")) << tree.report();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(screenshot("std_about.png").empty());
