@@ -159,7 +159,7 @@ void glview_impl::apply_sources() {
   m_dem = m_datasets ? intrusive_ptr<dem_dataset_interface>(
                            dynamic_cast<dem_dataset_interface*>(m_datasets->get_dem_dataset().get()))
                      : intrusive_ptr<dem_dataset_interface>();
-  m_ground_cache = dem_cache(m_dem, false);
+  m_ground_caches.clear();
   make_current();  // the old tiles' GPU objects go with the old sources
   for (int pane = 0; pane < pane_count; ++pane)
     if (terrain_layer* layer = layer_of(pane)) apply_sources(*layer, m_panes[pane].look);
@@ -238,7 +238,8 @@ double glview_impl::ground_of(const latlon& p, int dem_category, int z_scale) co
   if (!m_dem) return 0;
   const int finest = m_dem->level_count(dem_category) - 1;
   if (finest < 0) return 0;
-  const double e = m_ground_cache.get_elevation_interpolation(p, dem_category, finest);
+  dem_cache& cache = m_ground_caches.try_emplace(dem_category, m_dem, false).first->second;
+  const double e = cache.get_elevation_interpolation(p, dem_category, finest);
   return std::isfinite(e) && e != dem_no_data ? e * z_scale : 0.0;
 }
 

@@ -226,7 +226,8 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   view3d_context_menu_handler* m_menu_handler = nullptr;
   view3d_zscale_changed_handler* m_zscale_handler = nullptr;
   intrusive_ptr<dem_dataset_interface> m_dem;
-  mutable dem_cache m_ground_cache;
+  // One per elevation category: a cache answers from its last tile whatever the category.
+  mutable std::map<int, dem_cache> m_ground_caches;
   parts_library m_parts;
   std::vector<glshape*> m_shapes;  // attached, not owned: they leave when destroyed
   std::vector<overlay_item> m_shape_geometry;

@@ -49,9 +49,15 @@ public:
     int countdown = 2;
     // Listed in the terrain's liveUnits.
     bool listed = false;
+    // Pass of the analysis that last took the unit into a work list; lets a
+    // list skip repeats without sorting.
+    uint64_t passStamp = 0;
     uint8_t* curBuf;
     uint8_t* nextBuf;
     std::vector<int> curList, nextList, reseedList, pitList;
+    // Cells the unit wrote in the current wave of the network passes, owned
+    // or halo, repeats allowed: only these cross the seams afterwards.
+    std::vector<int> written;
     bool anisotropic = false;
     float nsWeight = 1.0f;
     float diagWeight = 0.70710677f;
@@ -195,6 +201,8 @@ public:
     std::unique_ptr<DepressionSearch> depressionSearch;
     // Work counts of the last analysis: synchronised waves, and units listed
     // summed over the waves (each pays its halo exchanges and front scans).
+    // Counter of the analysis passes that stamp the units they take.
+    uint64_t passCounter = 0;
     uint64_t waveCount = 0;
     uint64_t unitWaveCount = 0;
     float minSlopeGrad = 0.005f;

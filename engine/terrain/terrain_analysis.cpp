@@ -182,16 +182,22 @@ private:
 
     void SwapFronts()
     {
-        // Listed units and their neighbours cover every unit that may hold front marks.
+        // Listed units and their neighbours cover every unit that may hold
+        // front marks; each is swapped once, in any order.
+        const uint64_t stamp = ++t_.passCounter;
         candidates_.clear();
+        auto take = [this, stamp](CTerrainUnit* u) {
+            if (u->passStamp != stamp) {
+                u->passStamp = stamp;
+                candidates_.push_back(u);
+            }
+        };
         for (CTerrainUnit* u : t_.liveUnits) {
-            candidates_.push_back(u);
+            take(u);
             for (CTerrainUnit* n : u->nb)
                 if (n)
-                    candidates_.push_back(n);
+                    take(n);
         }
-        std::sort(candidates_.begin(), candidates_.end());
-        candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
         for (CTerrainUnit* u : candidates_) {
             if (!MayHoldFronts(*u))
                 continue;
@@ -249,7 +255,10 @@ private:
             for (int s = 0; s < 8; ++s) {
                 if (!need[s])
                     continue;
-                if (!t_.GetOrCreateUnit(UnitKey(ui + kNbDi[s], uj + kNbDj[s])))
+                // A linked neighbour is loaded: it only gets work.
+                if (CTerrainUnit* n = u->nb[s])
+                    n->Activate();
+                else if (!t_.GetOrCreateUnit(UnitKey(ui + kNbDi[s], uj + kNbDj[s])))
                     return false;
             }
         }
@@ -532,10 +541,12 @@ private:
             const std::vector<CTerrainUnit*> active = ActiveUnits();
             for (CTerrainUnit* u : active) {
                 GatherFront(*u);
+                u->written.clear();
                 for (int c : u->curList) {
                     if (u->flowDir[c] == 0)
                         continue;
                     const int n = Downstream(*u, c);
+                    u->written.push_back(n);
                     u->upstreamCellNum[n] += u->upstreamCellNum[c];
                     u->flowLength[n] = std::max(u->flowLength[n], u->flowLength[c] + 1);
                     if (--u->pendingInflows[n] == 0 && !u->nextBuf[n] && InWatershedNotDrain(u->cellFlags[n])) {
@@ -545,10 +556,11 @@ private:
                     }
                 }
             }
-            ExchangeListed(active, [](CTerrainUnit& x) { return x.nextBuf; },
-                           [](CTerrainUnit& x) { return x.upstreamCellNum.data(); },
-                           [](CTerrainUnit& x) { return x.flowLength.data(); },
-                           [](CTerrainUnit& x) { return x.pendingInflows.data(); });
+            for (CTerrainUnit* u : active)
+                ExchangeWritten(*u, u->written, [](CTerrainUnit& x) { return x.nextBuf; },
+                                [](CTerrainUnit& x) { return x.upstreamCellNum.data(); },
+                                [](CTerrainUnit& x) { return x.flowLength.data(); },
+                                [](CTerrainUnit& x) { return x.pendingInflows.data(); });
             if (!EndOfWave())
                 return false;
         }
@@ -652,6 +664,7 @@ private:
             const std::vector<CTerrainUnit*> active = ActiveUnits();
             for (CTerrainUnit* u : active) {
                 GatherFront(*u);
+                u->written.clear();
                 for (int a : u->curList) {
                     inflows.clear();
                     for (int k = 0; k < 8; ++k) {
@@ -659,6 +672,7 @@ private:
                         if (!IsOwned(n) || u->flowDir[n] != OppositeDirs(static_cast<uint8_t>(1u << k)))
                             continue;
                         inflows.push_back(n);
+                        u->written.push_back(n);
                         if (!(u->cellFlags[n] & kFlagSource) && !u->nextBuf[n]) {
                             u->nextBuf[n] = 1;
                             u->nextList.push_back(n);
@@ -668,11 +682,12 @@ private:
                         TakeInflow(*u, a, n);
                 }
             }
-            ExchangeListed(active, [](CTerrainUnit& x) { return x.nextBuf; },
-                           [](CTerrainUnit& x) { return x.channelId.data(); },
-                           [](CTerrainUnit& x) { return x.channelCell.data(); },
-                           [](CTerrainUnit& x) { return x.catchmentId.data(); },
-                           [](CTerrainUnit& x) { return x.drainIndex.data(); });
+            for (CTerrainUnit* u : active)
+                ExchangeWritten(*u, u->written, [](CTerrainUnit& x) { return x.nextBuf; },
+                                [](CTerrainUnit& x) { return x.channelId.data(); },
+                                [](CTerrainUnit& x) { return x.channelCell.data(); },
+                                [](CTerrainUnit& x) { return x.catchmentId.data(); },
+                                [](CTerrainUnit& x) { return x.drainIndex.data(); });
             if (!EndOfWave())
                 return false;
         }

@@ -136,6 +136,12 @@ enum : unsigned {
   projectImportFailed = 313,
   projectFileMissing = 314,
   queryDeleteSelected = 316,
+  // Colour tables that cannot be used.
+  colorTableFileMissing = 315,
+  colorTableLoadFailed = 325,
+  colorTableReverseFailed = 326,
+  colorTableUnsupported = 327,
+  colorTableIncomplete = 8400,
   queryDeleteAll = 317,
   queryDeleteAllNamed = 318,
   selectProjectFolder = 324,
@@ -216,6 +222,16 @@ enum : unsigned {
   enterNameFormat = 357,
   outputImageCaption = 358,
   movieFileTypeLabel = 359,
+  // The measure tool's guidance (the ids of 28 to 36 went to other texts here).
+  startPoint = 8200,
+  endPoint = 8201,
+  startPointOrEsc = 8202,
+  nextPoint = 8203,
+  nextPointOrDblclk = 8204,
+  nextPointOrDblclkOrEnter = 8205,
+  dblclkOrEnter = 8206,
+  rectStartPoint = 8207,
+  rectEndPoint = 8208,
   // The map tools' guidance (the ids of 23 to 27 went to other texts here).
   firstLocation = 4600,
   firstLocationOrEnter = 4601,
@@ -226,8 +242,43 @@ enum : unsigned {
   designateLocationOrEnter = 290,
   enterToConfirmOrDelete = 291,
   enterToConfirm = 292,
-  count = 4700
+  // Graph panes, the X-Y table dialog and the graph's axis range popup.
+  graphRangeNormal = 194,
+  graphRangeDetail = 195,
+  pitch10km = 196,
+  pitch5km = 197,
+  pitch1km = 198,
+  pitch500m = 199,
+  pitch250m = 200,
+  pitch100m = 201,
+  pitch50m = 202,
+  pitch25m = 203,
+  pitch10m = 204,
+  pitch5m = 205,
+  pitch1m = 206,
+  graphYes = 207,
+  graphNo = 208,
+  crossSectionPitch = 209,
+  crossSectionDistanceRange = 210,
+  crossSectionElevationRange = 211,
+  crossSectionGradation = 212,
+  crossSectionFillColor = 213,
+  crossSectionElevation = 214,
+  crossSectionDistance = 215,
+  crossSectionNoProfile = 216,
+  crossSectionSampling = 217,
+  xyHalfFilledRow = 232,
+  xyDuplicateX = 337,
+  xyQueryReplace = 339,
+  xyImportFailed = 340,
+  axisRangeLow = 345,
+  axisRangeHigh = 346,
+  axisRangeCaption = 347,
+  count = 8500
 };
+// The size of the id table: above every id of the enumeration, the measure
+// tool's (8200 to 8208) included.
+inline constexpr unsigned table_size = count > 8300 ? count : 8300;
 }  // namespace keloview_text
 
 KELOVIEW_API const void* keloview_module();

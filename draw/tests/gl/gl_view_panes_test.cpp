@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "draw/gl_view_impl.h"
 #include "draw/tests/gl/gl_view_fixtures.h"
 
 namespace {
@@ -106,6 +107,72 @@ TEST(GlViewPaneLooks, EachPaneDrawsItsOwnPictureScaleAndOpacity) {
   }
   // The left pane did not change.
   EXPECT_EQ(opaque.at(below.x, below.y), p.at(below.x, below.y));
+}
+
+// A second elevation category, a plain 500 m high, shown in the right
+// pane: its ground, hit test and draped lines follow that category while
+// the left pane keeps the cone.
+TEST(GlViewPaneLooks, EachPaneDrawsItsOwnElevationCategory) {
+  cone_world data;
+  data.write(false);
+  const auto s = draw_test::span_of(data.shape.area(), 9);
+  for (uint32_t y = s.y0; y < s.y1; ++y)
+    for (uint32_t x = s.x0; x < s.x1; ++x)
+      data.tree.file("plain9/" + std::to_string(x) + "_" + std::to_string(y) + ".dem",
+                     draw_test::dem_tile(datum_id(9, x, y), cone::cells, [](const latlon&) { return 500.0; }));
+  std::string ini = data.tree.read("dataset.ini");
+  ini.insert(ini.find('\n') + 1, "plain9\n");
+  data.tree.file("dataset.ini", ini + draw_test::block("plain9", "dem", s, "plain9", "dem") + "category=plain\n");
+  data.load();
+  auto* dem = dynamic_cast<dataset_interface*>(data.datasets->get_dem_dataset().get());
+  ASSERT_TRUE(dem);
+  const int plain = dem->find_category(u"plain");
+  ASSERT_GT(plain, 0);
+
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  on.view->set_pane_style(2);
+  for (view3d_pane_id pane : {0, 1})
+    ASSERT_TRUE(look_pane(*on.view, pane, data.shape.centre, 50 * deg, 30 * deg, 45000));
+  on.view->set_dem_level(plain, 1);
+  EXPECT_EQ(on.view->dem_level(0), 0);
+  EXPECT_EQ(on.view->dem_level(1), plain);
+  // A draped ring around the apex, in both panes.
+  const latlon c = data.shape.centre;
+  const double d = 0.05 * deg;
+  draw::overlay_item ring;
+  ring.positions = {latlonalt(c.lat - d, c.lon - d, 0), latlonalt(c.lat - d, c.lon + d, 0),
+                    latlonalt(c.lat + d, c.lon + d, 0), latlonalt(c.lat + d, c.lon - d, 0)};
+  ring.closed = true;
+  ring.colour = {1, 0, 0, 1};
+  static_cast<draw::glview_impl*>(on.view.get())->scene().overlays().add(ring);
+  on.render();
+  const picture p = on.render();
+
+  struct expected {
+    view3d_pane_id pane;
+    double ground;  // under the apex
+  };
+  for (const expected& e : {expected{0, data.shape.peak}, expected{1, 500}}) {
+    view3d_point at;
+    ASSERT_TRUE(on.view->project(latlonalt(c, e.ground), at, e.pane));
+    latlonalt hit;
+    view3d_pane_id pane = -1;
+    ASSERT_TRUE(on.view->hit_test(at, hit, pane));
+    EXPECT_EQ(pane, e.pane);
+    EXPECT_NEAR(hit.alt, e.ground, 150) << e.pane;
+    int red = 0;
+    for (const latlonalt& v : ring.positions) {
+      const double ground = e.pane == 0 ? data.shape(v) : 500.0;
+      ASSERT_TRUE(on.view->project(latlonalt(v, ground), at, e.pane));
+      bool found = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          found |= p.red(at.x + dx, at.y + dy) > 200 && p.green(at.x + dx, at.y + dy) < 60;
+      red += found;
+    }
+    EXPECT_EQ(red, 4) << e.pane;
+  }
 }
 
 // Elevation tiles of level 7 only, around a dome 200 km across: the wide
