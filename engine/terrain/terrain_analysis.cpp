@@ -34,10 +34,14 @@ void AcceptReachedCell(CTerrainUnit& u, int n, float x)
         return;
     if (x - u.glev[n] >= u.watershedGlevError || u.glev[n] < u.truncationLevel)
         return;
-    bool allWatershed = true;
-    for (int k = 0; k < 8 && allWatershed; ++k)
-        allWatershed = (u.cellFlags[n + kDirOffset[k]] & kFlagWatershed) != 0;
-    if (!(u.cellFlags[n] & kFlagWatershed) || allWatershed) {
+    // Only a watershed cell needs its neighbours looked at.
+    bool accept = !(u.cellFlags[n] & kFlagWatershed);
+    if (!accept) {
+        accept = true;
+        for (int k = 0; k < 8 && accept; ++k)
+            accept = (u.cellFlags[n + kDirOffset[k]] & kFlagWatershed) != 0;
+    }
+    if (accept) {
         u.Activate();
         u.reachLevel[n] = x;
         u.cellFlags[n] |= kFlagReached;
