@@ -274,6 +274,7 @@ enum : unsigned {
   axisRangeLow = 345,
   axisRangeHigh = 346,
   axisRangeCaption = 347,
+  xyExportFailed = 8000,
   count = 8500
 };
 // The size of the id table: above every id of the enumeration, the measure
