@@ -226,7 +226,19 @@ enum : unsigned {
   designateLocationOrEnter = 290,
   enterToConfirmOrDelete = 291,
   enterToConfirm = 292,
-  count = 4700
+  // The editable x-y graph and its editing dialog.
+  egraphXAxisName = 8100,
+  egraphYAxisName = 8101,
+  egraphRightAxisName = 8102,
+  egraphMoveTooltip = 8103,
+  egraphQuerySave = 8104,
+  egraphOffsetCaption = 8105,
+  egraphOffsetY = 8106,
+  egraphOffsetX = 8107,
+  egraphZoomFit = 8108,
+  egraphZoomAspectFit = 8109,
+  egraphRatioAxes = 8110,
+  count = 8200
 };
 }  // namespace keloview_text
 
