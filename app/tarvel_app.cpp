@@ -70,7 +70,7 @@ int CTarvelApp::InitInstance() {
   window->SetIcons(tarvel::program_icons());
   // Menu 100 until the menu configuration gives a menu bar.
   if (!window->GetMenuBar()) window->SetMenuBar(tarvel::make_fallback_menu());
-  m_frame->status().set_idle_text(tarvel::program_string(tarvel::AFX_IDS_IDLEMESSAGE));
+  m_frame->status().set_idle_text(tarvel::idle_message());
   m_frame->UpdateIdleMessage();
   m_frame->SetWindowTitle(caption.IsEmpty() ? CKeloString(tarvel::program_string(tarvel::IDR_MAINFRAME)) : caption);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/xml/resource_mgr.h"
 #include "ui/framework/menu_ids.h"
 
 namespace tarvel {
@@ -35,6 +36,25 @@ wxString wx_text(const char16_t* s) {
   return out;
 }
 
+// The built-in texts are the program's first language; "Tarvel.res.xml" of
+// the UI language stands over those it names.
+enum : unsigned { idleMessageText, helpMenuText, aboutItemText, languageTextCount };
+const Kelo::resource_id_name_pair language_text_names[] = {
+    {idleMessageText, u"idleMessage"},
+    {helpMenuText, u"helpMenu"},
+    {aboutItemText, u"aboutMenuItem"},
+};
+const Kelo::resource_initialize_data language_texts = {
+    language_text_names, std::size(language_text_names), languageTextCount, nullptr, 0, nullptr, 0};
+// Made when the program loads, so it joins the chain that start-up initialises.
+Kelo::resource_mgr g_tarvelResources(u"Tarvel.res.xml", language_texts);
+
+CKeloString language_text(unsigned name, const char16_t* builtIn) {
+  // A text the file lacks reads as its id name.
+  const CKeloString text = g_tarvelResources.getString(name);
+  return text.IsEmpty() || text == language_text_names[name].name ? CKeloString(builtIn) : text;
+}
+
 }  // namespace
 
 const char16_t* program_string(unsigned id) {
@@ -43,6 +63,8 @@ const char16_t* program_string(unsigned id) {
   return nullptr;
 }
 
+CKeloString idle_message() { return language_text(idleMessageText, program_string(AFX_IDS_IDLEMESSAGE)); }
+
 const version_block& program_version() {
   static const version_block block = {{3, 4, 11, 0}, {3, 4, 11, 0}, u"Tarvel application", u"Tarvel"};
   return block;
@@ -50,9 +72,9 @@ const version_block& program_version() {
 
 wxMenuBar* make_fallback_menu() {
   auto* help = new wxMenu;
-  help->Append(Kelo::toolkit_id_of_command(ID_APP_ABOUT), wx_text(u"バージョン情報(&A)..."));
+  help->Append(Kelo::toolkit_id_of_command(ID_APP_ABOUT), wx_text(language_text(aboutItemText, u"バージョン情報(&A)...").GetString()));
   auto* bar = new wxMenuBar;
-  bar->Append(help, wx_text(u"ヘルプ(&H)"));
+  bar->Append(help, wx_text(language_text(helpMenuText, u"ヘルプ(&H)").GetString()));
   return bar;
 }
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "kernel/foundation/kelo_string.h"
+
 class wxMenuBar;
 
 namespace tarvel {
@@ -21,6 +23,8 @@ inline constexpr unsigned ID_APP_ABOUT = 0xE140;
 
 // The text of a string of the program's table; null when there is none.
 const char16_t* program_string(unsigned id);
+// The idle message of the status bar in the UI language.
+CKeloString idle_message();
 
 struct version_block {
   std::uint16_t file_version[4];

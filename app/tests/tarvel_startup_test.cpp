@@ -23,16 +23,21 @@ TEST(TarvelStartup, SettingsOfTheDefaultConfiguration) {
       {"maximized true", "<maximized>true</maximized>", " maximized=1"},
       {"maximized false", "<maximized>false</maximized>", " maximized=0"},
       // The program's own texts: the idle message, and its small menu when
-      // the menu configuration has no menu bar.
-      {"idle message", "", " idle=レディ"},
+      // the menu configuration has no menu bar, in the UI language; the
+      // built-in ones where the language file has none.
+      {"idle message", "", " idle=Ready"},
       {"menu of the program", "", "menus=1 bars=0 view=1"},
-      {"menu of the program", "", " menu0=ヘルプ(&H) "},
+      {"menu of the program", "", " menu0=&Help "},
+      {"built-in texts", "", " idle=レディ"},
+      {"built-in texts", "", " menu0=ヘルプ(&H) "},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     install_tree tree(r.settings);
-    if (std::string(r.what) == "menu of the program")
+    if (std::string(r.what) == "menu of the program" || std::string(r.what) == "built-in texts")
       tree.t.file("conf/Tarvel-menu.xml", "<?xml version=\"1.0\"?><configuration><toolBars/></configuration>");
+    if (std::string(r.what) == "built-in texts")
+      tree.t.file("lang/ENG/Tarvel.res.xml", "<?xml version=\"1.0\"?><resources><strings/></resources>");
     process tarvel(tree, {}, {"TARVEL_PROBE_CLOSE=1"});
     ASSERT_TRUE(tarvel.started());
     EXPECT_TRUE(tarvel.wait_report("shown ")) << tree.report();
