@@ -53,16 +53,21 @@ bool CKeloEditableGraphEditor::point_hit(const KeloEGraphDrawContext& ctx, const
   return p.x >= q.x - hit_before && p.x < q.x + hit_after && p.y >= q.y - hit_before && p.y < q.y + hit_after;
 }
 
-bool CKeloEditableGraphEditor::segment_hit(const KeloEGraphDrawContext& ctx, const point_2<double>& a,
-                                           const point_2<double>& b, const POINT& p) const {
+bool CKeloEditableGraphEditor::segment_hit(const KeloEGraphDrawContext& ctx, const rect_2<double>& box,
+                                           const point_2<double>& a, const point_2<double>& b,
+                                           const POINT& p) const {
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
-  const rect_2<double> box = p2g(ctx, ctx.graph_area);
-  plane_segment s{a, b};
   auto inside = [&](const point_2<double>& q) {
     return q.x >= box.min.x && q.x <= box.max.x && q.y >= box.min.y && q.y <= box.max.y;
   };
+  plane_segment s{a, b};
   if (!(inside(a) && inside(b)) && !clip_segment(s, box)) return false;
   const POINT pa = g2p(ctx, s.min), pb = g2p(ctx, s.max);
+  // Far outside the hit distance in either direction: no need to measure.
+  const double reach = segment_hit_distance;
+  if (p.x < std::min(pa.x, pb.x) - reach || p.x > std::max(pa.x, pb.x) + reach ||
+      p.y < std::min(pa.y, pb.y) - reach || p.y > std::max(pa.y, pb.y) + reach)
+    return false;
   const plane_segment px{{double(pa.x), double(pa.y)}, {double(pb.x), double(pb.y)}};
   return segment_distance(px, toPoint2d(p)) < segment_hit_distance;
 }
@@ -85,8 +90,9 @@ bool CKeloEditableGraphEditor::hittest_line_seg(const POINT& p, hit_info& hit) c
   const editable_graph_points& list = points();
   if (list.size() < 2) return false;
   const KeloEGraphDrawContext ctx(*this);
+  const rect_2<double> box = p2g(ctx, ctx.graph_area);
   for (auto it = list.begin(), next = std::next(it); next != list.end(); ++it, ++next) {
-    if (!segment_hit(ctx, (*it)->point(), (*next)->point(), p)) continue;
+    if (!segment_hit(ctx, box, (*it)->point(), (*next)->point(), p)) continue;
     hit.kind = hit_info::segment;
     hit.first = *it;
     hit.second = *next;
@@ -109,8 +115,9 @@ bool CKeloEditableGraphEditor::hittest_selected_point(const POINT& p, hit_info& 
 
 bool CKeloEditableGraphEditor::hittest_selected_line_seg(const POINT& p, hit_info& hit) const {
   const KeloEGraphDrawContext ctx(*this);
+  const rect_2<double> box = p2g(ctx, ctx.graph_area);
   for (const auto& r : m_selected) {
-    if (!r.first || !r.second || !segment_hit(ctx, r.first->point(), r.second->point(), p)) continue;
+    if (!r.first || !r.second || !segment_hit(ctx, box, r.first->point(), r.second->point(), p)) continue;
     hit.kind = hit_info::selected_segment;
     hit.first = r.first;
     hit.second = r.second;

@@ -180,8 +180,8 @@ class KELOVIEW_API CKeloEditableGraphEditor : public CKeloEditableGraphView {
  private:
   // Kind 1 or 2 from a fresh context.
   bool point_hit(const KeloEGraphDrawContext& ctx, const point_2<double>& v, const kwin::POINT& p) const;
-  bool segment_hit(const KeloEGraphDrawContext& ctx, const point_2<double>& a, const point_2<double>& b,
-                   const kwin::POINT& p) const;
+  bool segment_hit(const KeloEGraphDrawContext& ctx, const rect_2<double>& box, const point_2<double>& a,
+                   const point_2<double>& b, const kwin::POINT& p) const;
   void insert_on_segment(const kwin::POINT& click, const KeloEGraphDrawContext& ctx, const hit_info& hit);
   void report_selection();
 };

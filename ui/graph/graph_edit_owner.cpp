@@ -163,4 +163,102 @@ bool CKeloGraphEditOwner::valid_display_ratio(double y_part, double x_part, doub
   return ratio >= 1 && ratio <= largest;
 }
 
+// --- the zoom combo ---------------------------------------------------------------------------
+
+std::u16string CKeloGraphEditOwner::scale_text(double zoom) {
+  const double v = std::floor(zoom * 100 + 0.5);
+  const int n = std::isfinite(v) ? int(std::clamp(v, -1e9, 1e9)) : 0;
+  const CKeloString s = FormatCString(u"%d%%", n);
+  return std::u16string(s.GetString(), std::size_t(s.GetLength()));
+}
+
+bool CKeloGraphEditOwner::read_percent(const std::u16string& text, int& out) {
+  // As "%d" reads: white space, a sign, then at least one digit.
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  if (i >= text.size() || text[i] < u'0' || text[i] > u'9') return false;
+  long long v = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    v = v * 10 + (text[i] - u'0');
+    if (v > 1000000000) v = 1000000000;
+  }
+  if (negative) v = -v;
+  out = int(v);
+  return out > 0;
+}
+
+void CKeloGraphEditOwner::SetScale(int n) {
+  if (!m_graph) return;
+  if (n > 0)
+    m_graph->rescale(m_graph->graph_center(), n / 100.0);
+  else if (n == zoom_fit)
+    m_graph->fit();
+  else if (n == zoom_aspect_fit)
+    m_graph->aspect_fit();
+}
+
+void CKeloGraphEditOwner::ProcessComboBoxCommand(int code) {
+  if (!has_combo()) return;
+  switch (code) {
+    case combo_sel_end_ok: SelChangedScale(false); break;
+    case combo_sel_end_cancel: {
+      const std::intptr_t data = combo_selected_data();
+      if (data != 0 && data != -1) {
+        SetScale(int(data));
+        focus_graph();
+        break;
+      }
+      UpdateScaleText(m_graph ? m_graph->base_scale() : 1);
+      break;
+    }
+    case combo_kill_focus: UpdateScaleText(m_graph ? m_graph->base_scale() : 1); break;
+    case combo_enter: {
+      int n = 0;
+      if (read_percent(combo_text(), n)) {
+        SetScale(n);
+        focus_graph();
+      }
+      break;
+    }
+    case combo_escape:
+      UpdateScaleText(m_graph ? m_graph->base_scale() : 1);
+      focus_graph();
+      break;
+    default: break;
+  }
+}
+
+void CKeloGraphEditOwner::SelChangedScale(bool keep) {
+  if (!has_combo()) return;
+  const std::intptr_t data = combo_selected_data();
+  if (data != 0 && data != -1) {
+    SetScale(int(data));
+    focus_graph();
+    return;
+  }
+  int n = 0;
+  if (!keep && read_percent(combo_text(), n)) {
+    SetScale(n);
+    return;
+  }
+  UpdateScaleText(m_graph ? m_graph->base_scale() : 1);
+}
+
+void CKeloGraphEditOwner::EndEditScale(bool focus, bool cancel) {
+  if (!has_combo()) return;
+  int n = 0;
+  if (cancel) {
+    UpdateScaleText(m_graph ? m_graph->base_scale() : 1);
+  } else if (read_percent(combo_text(), n)) {
+    SetScale(n);
+  } else if (!focus) {
+    UpdateScaleText(m_graph ? m_graph->base_scale() : 1);
+  } else {
+    return;
+  }
+  if (focus) focus_graph();
+}
+
 }  // namespace Kelo

@@ -6,6 +6,7 @@
 // the rules of the editing dialog (how many points must stay, the offset
 // ranges, the display ratio). The graph editing dialog is built on it.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ui/controls/undo_manager.h"
@@ -33,8 +34,23 @@ class KELOVIEW_API CKeloGraphEditOwner : public IKeloEditableGraph {
   virtual bool CanDeletePoints(const editable_graph_selection& selection) const;
   // The factory of new points; null refuses insertions.
   virtual editable_graph_point CreatePoint(const point_2<double>& position);
+  // --- the zoom combo ("%d%%" of the zoom) -----------------------------------------
+  // The combo's text for a zoom: the percentage rounded half up.
+  static std::u16string scale_text(double zoom);
   // The zoom shown to the user changed.
-  virtual void UpdateScaleText(double /*zoom*/) const {}
+  virtual void UpdateScaleText(double zoom) const { set_combo_text(scale_text(zoom)); }
+  // n > 0 zooms to n percent about the graph area's centre; -2 fits, -3
+  // fits at equal scale; other values do nothing.
+  void SetScale(int n);
+  // Combo notifications: 9 selection made, 10 selection cancelled, 4 focus
+  // lost, 1000 Enter in the edit field, 1001 Escape.
+  enum : int { combo_sel_end_ok = 9, combo_sel_end_cancel = 10, combo_kill_focus = 4, combo_enter = 1000,
+               combo_escape = 1001 };
+  void ProcessComboBoxCommand(int code);
+  void SelChangedScale(bool keep);
+  void EndEditScale(bool focus, bool cancel);
+  // The item data of the fit entries.
+  enum : int { zoom_fit = -2, zoom_aspect_fit = -3 };
 
   // Each plays one session; false when there was none.
   bool undo();
@@ -87,6 +103,15 @@ class KELOVIEW_API CKeloGraphEditOwner : public IKeloEditableGraph {
 
  protected:
   void CommitUndo(CKeloUndoSession& session);
+  // What the zoom combo offers; nothing without one.
+  virtual bool has_combo() const { return false; }
+  virtual std::u16string combo_text() const { return {}; }
+  virtual void set_combo_text(const std::u16string&) const {}
+  // The item data of the selected entry; -1 when none is selected.
+  virtual std::intptr_t combo_selected_data() const { return -1; }
+  virtual void focus_graph() {}
+  // A positive whole number read from the text ("%d": leading digits).
+  static bool read_percent(const std::u16string& text, int& out);
 
   CKeloEditableGraphEditor* m_graph = nullptr;
   CKeloUndoManager m_undo;

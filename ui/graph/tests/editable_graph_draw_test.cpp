@@ -18,6 +18,7 @@
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/graph/graph_edit_owner.h"
 #include "ui/graph/tests/graph_test_util.h"
+#include "ui/map/print_dc.h"
 
 using namespace Kelo;
 using namespace kwin;
@@ -143,6 +144,35 @@ TEST(EditableGraphPictures, PrintThroughPdfAt600Dpi) {
   auto back = kv_test::load_png_canvas(stem + ".png");
   ASSERT_TRUE(back);
   EXPECT_TRUE(kv_test::matches_golden(*back, graph_test::golden_dir(), "egraph_print_pdf", 16, 0.02));
+}
+
+TEST(EditableGraphPictures, PrintJobWithTitleOnAPrintDocument) {
+  graph_test::pin_fonts();
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  drawn_graph g;
+  build_sample(g);
+  image_canvas screen(W, H);
+  g.lay_out(screen, -1);
+  const point_2<double> origin = g.graph.origin();
+  const vector_2<double> scale = g.graph.scale();
+  const kwin::RECT area = g.graph.screen_graph_area();
+  kelo_test::temp_tree tree;
+  const std::string pdf = tree.at("job.pdf");
+  {
+    CKeloPrintDC printer(make_file_print_target(pdf, 148, 105, 150));
+    printer.EnableShowMessage(false);
+    ASSERT_TRUE(g.graph.print(printer, u"Rating curve", u"Rating curve of gauge 3"));
+  }
+  // The screen view is as it was.
+  EXPECT_EQ(g.graph.origin().x, origin.x);
+  EXPECT_EQ(g.graph.scale().y, scale.y);
+  EXPECT_EQ(g.graph.screen_graph_area().left, area.left);
+  const std::string stem = tree.root() + "/job";
+  const std::string command = "pdftoppm -r 60 -png -singlefile '" + pdf + "' '" + stem + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  auto back = kv_test::load_png_canvas(stem + ".png");
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(kv_test::matches_golden(*back, graph_test::golden_dir(), "egraph_print_job", 16, 0.02));
 }
 
 TEST(EditableGraphPictures, ShiftDragDrawsTheGuideLine) {

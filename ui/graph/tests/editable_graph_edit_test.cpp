@@ -631,3 +631,82 @@ TEST(EditableGraphUndo, DisplayRatioRules) {
   EXPECT_DOUBLE_EQ(d.x_part, 4);
   EXPECT_DOUBLE_EQ(d.largest, 10000);
 }
+
+// --- the zoom combo --------------------------------------------------------------------------------
+
+namespace {
+
+struct combo_owner : test_owner {
+  mutable std::u16string text;
+  std::intptr_t selected = -1;
+  int focused = 0;
+  bool has_combo() const override { return true; }
+  std::u16string combo_text() const override { return text; }
+  void set_combo_text(const std::u16string& t) const override { text = t; }
+  std::intptr_t combo_selected_data() const override { return selected; }
+  void focus_graph() override { ++focused; }
+};
+
+}  // namespace
+
+TEST(EditableGraphZoomCombo, TextsAndCommands) {
+  struct shown {
+    double zoom;
+    const char16_t* text;
+  };
+  for (const shown& s : {shown{1.234, u"123%"}, shown{0.996, u"100%"}, shown{1.0, u"100%"}, shown{0.125, u"13%"},
+                         shown{8, u"800%"}})
+    EXPECT_EQ(CKeloGraphEditOwner::scale_text(s.zoom), s.text) << s.zoom;
+
+  struct row {
+    const char* name;
+    const char16_t* typed;
+    std::intptr_t selected;
+    int code;
+    double zoom;           // afterwards
+    const char16_t* text;  // afterwards
+    int focused;
+  };
+  const row rows[] = {
+      {"150 and Enter", u"150", -1, CKeloGraphEditOwner::combo_enter, 1.5, u"150%", 1},
+      {"abc and Enter", u"abc", -1, CKeloGraphEditOwner::combo_enter, 1.0, u"abc", 0},
+      {"abc, focus lost", u"abc", -1, CKeloGraphEditOwner::combo_kill_focus, 1.0, u"100%", 0},
+      {"0 and Enter", u"0", -1, CKeloGraphEditOwner::combo_enter, 1.0, u"0", 0},
+      {"-50 and Enter", u"-50", -1, CKeloGraphEditOwner::combo_enter, 1.0, u"-50", 0},
+      {"beyond 100x", u"20000", -1, CKeloGraphEditOwner::combo_enter, 1.0, u"20000", 1},
+      {"Escape", u"77", -1, CKeloGraphEditOwner::combo_escape, 1.0, u"100%", 1},
+      {"list 400", u"", 400, CKeloGraphEditOwner::combo_sel_end_ok, 4.0, u"400%", 1},
+      {"typed with no item", u"25", -1, CKeloGraphEditOwner::combo_sel_end_ok, 0.25, u"25%", 0},
+      {"cancelled list", u"x", -1, CKeloGraphEditOwner::combo_sel_end_cancel, 1.0, u"100%", 0},
+  };
+  for (const row& r : rows) {
+    combo_owner owner;
+    scripted_editor g(owner);
+    owner.attach_graph(g);
+    editable_graph_points pts = make_points({{0, 0}, {10, 10}});
+    g.set_margins(50, 40, 20, 16);
+    g.set_client_size(400, 300);
+    g.set_edit_data(&pts, nullptr, true, false);
+    owner.text = r.typed;
+    owner.selected = r.selected;
+    owner.ProcessComboBoxCommand(r.code);
+    EXPECT_DOUBLE_EQ(g.base_scale(), r.zoom) << r.name;
+    EXPECT_EQ(owner.text, r.text) << r.name;
+    EXPECT_EQ(owner.focused, r.focused) << r.name;
+  }
+  // The fit entries.
+  combo_owner owner;
+  scripted_editor g(owner);
+  owner.attach_graph(g);
+  editable_graph_points pts = make_points({{0, 0}, {10, 40}});
+  g.set_margins(50, 40, 20, 16);
+  g.set_client_size(400, 300);
+  g.set_edit_data(&pts, nullptr, false, false);
+  owner.SetScale(CKeloGraphEditOwner::zoom_aspect_fit);
+  EXPECT_DOUBLE_EQ(g.scale().x, g.scale().y);
+  EXPECT_FALSE(g.fit_mode());
+  owner.SetScale(CKeloGraphEditOwner::zoom_fit);
+  EXPECT_TRUE(g.fit_mode());
+  owner.SetScale(0);  // nothing
+  EXPECT_TRUE(g.fit_mode());
+}
