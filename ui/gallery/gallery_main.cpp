@@ -809,20 +809,7 @@ class gallery_app : public wxApp {
       dialog = std::make_unique<Kelo::CKeloImportProjectDialog>(nullptr), id = Kelo::CKeloImportProjectDialog::IDD;
       name = "importProject";
     }
-    if (!dialog->Create(id, &Kelo::keloview_resources(), nullptr)) {
-      std::fprintf(stderr, "keloview_gallery: the %s dialog was not made\n", name);
-      ++m_failures;
-    } else {
-      dialog->GetWxWindow()->Move(20, 20);
-      dialog->GetWxWindow()->Show();
-      if (!m_shots.empty()) {
-        m_pending = dialog.get();
-        m_pendingLang = lang;
-        m_pendingName = name;
-      }
-    }
-    m_dialogs.push_back(std::move(dialog));
-    m_timer.StartOnce(m_shots.empty() ? 1 : 600);
+    show_made(std::move(dialog), id, &Kelo::keloview_resources(), name, lang);
   }
 
   // The display-ratio dialog of the graph editing dialogs, made without

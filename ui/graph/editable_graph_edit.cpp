@@ -131,8 +131,63 @@ void CKeloEditableGraphEditor::hittest(const POINT& p, hit_info& hit, bool ignor
   if (!m_selected.empty() && !ignore_selection) {
     if (IsPointSelectMode() ? hittest_selected_point(p, hit) : hittest_selected_line_seg(p, hit)) return;
   }
-  if (hittest_point(p, hit)) return;
-  hittest_line_seg(p, hit);
+  hit_curve(p, hit);
+}
+
+namespace {
+
+// The values a few pixels around the mouse: whatever lies wholly outside
+// cannot be hit, so most of a long curve is passed over by comparisons.
+struct value_window {
+  double x0, x1, y0, y1;
+  bool left_of(const point_2<double>& a) const { return a.x < x0; }
+  bool right_of(const point_2<double>& a) const { return a.x > x1; }
+  bool below(const point_2<double>& a) const { return a.y < y0; }
+  bool above(const point_2<double>& a) const { return a.y > y1; }
+  bool outside(const point_2<double>& a) const { return left_of(a) || right_of(a) || below(a) || above(a); }
+  // Both ends beyond the same side.
+  bool outside(const point_2<double>& a, const point_2<double>& b) const {
+    return (left_of(a) && left_of(b)) || (right_of(a) && right_of(b)) || (below(a) && below(b)) ||
+           (above(a) && above(b));
+  }
+};
+
+}  // namespace
+
+// Points first, in list order, then the first segment hit: one walk that
+// gives what hittest_point and then hittest_line_seg would.
+void CKeloEditableGraphEditor::hit_curve(const POINT& p, hit_info& hit) const {
+  const editable_graph_points& list = points();
+  if (list.empty()) return;
+  const KeloEGraphDrawContext ctx(*this);
+  const rect_2<double> box = p2g(ctx, ctx.graph_area);
+  // Rounding moves a pixel by less than one: a margin of 7 covers the
+  // point box (-4, +5) and the segment distance (4).
+  constexpr int margin = 7;
+  const double xa = dp2g_x(ctx, p.x - margin), xb = dp2g_x(ctx, p.x + margin);
+  const double ya = dp2g_y(ctx, p.y - margin), yb = dp2g_y(ctx, p.y + margin);
+  const value_window w{std::min(xa, xb), std::max(xa, xb), std::min(ya, yb), std::max(ya, yb)};
+  const bool usable = std::isfinite(w.x0) && std::isfinite(w.x1) && std::isfinite(w.y0) && std::isfinite(w.y1);
+  hit_info segment;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    const point_2<double>& a = (*it)->point();
+    auto next = std::next(it);
+    if ((!usable || !w.outside(a)) && point_hit(ctx, a, p)) {
+      hit.kind = hit_info::point;
+      hit.first = *it;
+      hit.second = next == list.end() ? editable_graph_point() : *next;
+      return;
+    }
+    if (segment.kind == hit_info::nothing && next != list.end()) {
+      const point_2<double>& b = (*next)->point();
+      if ((!usable || !w.outside(a, b)) && segment_hit(ctx, box, a, b, p)) {
+        segment.kind = hit_info::segment;
+        segment.first = *it;
+        segment.second = *next;
+      }
+    }
+  }
+  if (segment.kind != hit_info::nothing) hit = segment;
 }
 
 bool CKeloEditableGraphEditor::hittest_point(const editable_graph_point& point, hit_info& hit) const {

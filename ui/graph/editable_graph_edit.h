@@ -161,6 +161,8 @@ class KELOVIEW_API CKeloEditableGraphEditor : public CKeloEditableGraphView {
   // Fits the data to the context's graph area for the pass, then draws.
   void draw_print(KeloEGraphDrawContext& ctx);
   kwin::RECT less_margins(const kwin::RECT& r) const;
+  // Fonts and margins for the target; the page less them is the graph area.
+  KeloEGraphDrawContext print_context(kwin::canvas& dc, int dpi, const kwin::RECT& page, kwin::SIZE size);
   class print_scope;
 
   bool m_dragging = false;
@@ -182,6 +184,7 @@ class KELOVIEW_API CKeloEditableGraphEditor : public CKeloEditableGraphView {
   bool point_hit(const KeloEGraphDrawContext& ctx, const point_2<double>& v, const kwin::POINT& p) const;
   bool segment_hit(const KeloEGraphDrawContext& ctx, const rect_2<double>& box, const point_2<double>& a,
                    const point_2<double>& b, const kwin::POINT& p) const;
+  void hit_curve(const kwin::POINT& p, hit_info& hit) const;
   void insert_on_segment(const kwin::POINT& click, const KeloEGraphDrawContext& ctx, const hit_info& hit);
   void report_selection();
 };

@@ -75,16 +75,22 @@ void CKeloEditableGraphEditor::draw_print(KeloEGraphDrawContext& ctx) {
   draw(ctx);
 }
 
-bool CKeloEditableGraphEditor::draw_print(canvas& dc, const std::u16string& title, int dpi, SIZE page) {
-  print_scope keep(*this);
+KeloEGraphDrawContext CKeloEditableGraphEditor::print_context(canvas& dc, int dpi, const RECT& page, SIZE size) {
   dc.SetBkMode(TRANSPARENT);
   calc_font_size(dc, dpi);
   KeloEGraphDrawContext ctx;
   ctx.dc = &dc;
   ctx.dpi = dpi;
-  ctx.client = {0, 0, page.cx, page.cy};
-  ctx.size = page;
+  ctx.client = page;
+  ctx.size = size;
+  ctx.graph_area = less_margins(page);
   ctx.printing = 1;
+  return ctx;
+}
+
+bool CKeloEditableGraphEditor::draw_print(canvas& dc, const std::u16string& title, int dpi, SIZE page) {
+  print_scope keep(*this);
+  KeloEGraphDrawContext ctx = print_context(dc, dpi, {0, 0, page.cx, page.cy}, page);
   if (!title.empty()) {
     LOGFONTW f;
     f.lfHeight = -(120 * dpi / 720);
@@ -121,31 +127,14 @@ bool CKeloEditableGraphEditor::print(CKeloPrintDC& printer, const CKeloString& d
 
 void CKeloEditableGraphEditor::draw_print(canvas& dc, int dpi, const RECT& area, SIZE size) {
   print_scope keep(*this);
-  dc.SetBkMode(TRANSPARENT);
-  calc_font_size(dc, dpi);
-  KeloEGraphDrawContext ctx;
-  ctx.dc = &dc;
-  ctx.dpi = dpi;
-  ctx.client = area;
-  ctx.size = size;
-  ctx.graph_area = less_margins(area);
-  ctx.printing = 1;
+  KeloEGraphDrawContext ctx = print_context(dc, dpi, area, size);
   draw_print(ctx);
 }
 
 void CKeloEditableGraphEditor::draw_print(const CKeloEditableGraphPrintInfo& info) {
   if (!info.dc) return;
   print_scope keep(*this);
-  canvas& dc = *info.dc;
-  dc.SetBkMode(TRANSPARENT);
-  calc_font_size(dc, info.dpi);
-  KeloEGraphDrawContext ctx;
-  ctx.dc = &dc;
-  ctx.dpi = info.dpi;
-  ctx.client = info.page;
-  ctx.size = info.size;
-  ctx.graph_area = less_margins(info.page);
-  ctx.printing = 1;
+  KeloEGraphDrawContext ctx = print_context(*info.dc, info.dpi, info.page, info.size);
   if (!(info.scale.x > 0) || !(info.scale.y > 0) || !std::isfinite(info.scale.x) || !std::isfinite(info.scale.y))
     return;
   m_zoom = 1;

@@ -10,6 +10,7 @@
 
 #include "ui/controls/cursors.h"
 #include "ui/graph/graph_edit_owner.h"
+#include "ui/graph/tests/editable_graph_test_util.h"
 
 using namespace Kelo;
 using kwin::MK_CONTROL;
@@ -61,17 +62,8 @@ struct test_owner : CKeloGraphEditOwner {
   void OnGraph_PointsChanged() override { ++points_changed; }
 };
 
-editable_graph_points make_points(std::initializer_list<point_2<double>> pts) {
-  editable_graph_points out;
-  for (const auto& p : pts) out.push_back(editable_graph_point(new CKeloEditableGraphPointImpl(p)));
-  return out;
-}
-
-std::vector<point_2<double>> positions(const editable_graph_points& pts) {
-  std::vector<point_2<double>> out;
-  for (const auto& p : pts) out.push_back(p->point());
-  return out;
-}
+using egraph_test::make_points;
+using egraph_test::positions;
 
 bool same_positions(const std::vector<point_2<double>>& a, const std::vector<point_2<double>>& b) {
   if (a.size() != b.size()) return false;
@@ -709,4 +701,36 @@ TEST(EditableGraphZoomCombo, TextsAndCommands) {
   EXPECT_TRUE(g.fit_mode());
   owner.SetScale(0);  // nothing
   EXPECT_TRUE(g.fit_mode());
+}
+
+// The one-walk hover test against the two plain walks it stands for, over
+// a random curve and a grid of mouse positions.
+TEST(EditableGraphInput, HoverWalkMatchesPointThenSegmentTests) {
+  editable_graph_points pts;
+  unsigned seed = 5;
+  double y = 10;
+  for (int i = 0; i < 40; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    y += (double((seed >> 16) % 1000) / 1000.0 - 0.5) * 8;
+    pts.push_back(editable_graph_point(new CKeloEditableGraphPointImpl({i * 1.0, y})));
+  }
+  bench b(std::move(pts));
+  b.graph.fit();
+  int points = 0, segments = 0;
+  for (int px = 40; px < 400; px += 3)
+    for (int py = 10; py < 280; py += 3) {
+      KeloEditableGraphHittestInfo walk, plain;
+      b.graph.hittest(POINT{px, py}, walk, true);
+      if (!b.graph.hittest_point(POINT{px, py}, plain)) {
+        plain.Clear();
+        b.graph.hittest_line_seg(POINT{px, py}, plain);
+      }
+      ASSERT_EQ(walk.kind, plain.kind) << px << "," << py;
+      EXPECT_EQ(walk.first.get(), plain.first.get()) << px << "," << py;
+      EXPECT_EQ(walk.second.get(), plain.second.get()) << px << "," << py;
+      points += walk.kind == KeloEditableGraphHittestInfo::point;
+      segments += walk.kind == KeloEditableGraphHittestInfo::segment;
+    }
+  EXPECT_GT(points, 50);
+  EXPECT_GT(segments, 50);
 }
