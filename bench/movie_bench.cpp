@@ -1,7 +1,10 @@
-// H.264 MP4 output: 300 frames of 1280x720 at the second quality choice,
-// written by the movie writer from a sampler, beside the ffmpeg program
-// encoding the same frames with the same settings (CRF 22, BT.709 4:2:0 in
-// limited range, libx264's defaults otherwise) read from a pipe.
+// Movie output: 300 frames of 1280x720 at the second quality choice,
+// written by the movie writers from a sampler, beside the ffmpeg program
+// encoding the same frames with the same settings read from a pipe: H.264
+// in MP4 (CRF 22, BT.709 4:2:0 in limited range, libx264's defaults
+// otherwise) and wmv2 in ASF (quantiser 4). The WMV writer's encoder thread
+// encodes while the UI thread renders the next frame: its wall time is set
+// beside the sum of rendering alone and encoding alone.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,7 +16,10 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "ui/map/av_output_file.h"
+#include "ui/map/av_video_encoder.h"
 #include "ui/map/movie_writers.h"
+#include "ui/map/wmv_encoder.h"
 
 namespace {
 
@@ -58,11 +64,7 @@ std::string scratch_file(const char* name) {
   return (std::filesystem::temp_directory_path() / (std::string("kelo_movie_bench_") + name)).string();
 }
 
-void BM_movie_writer(benchmark::State& state) {
-  Kelo::set_movie_output_loop_factory([]() -> std::unique_ptr<Kelo::movie_output_loop> {
-    return std::make_unique<bench_loop>();
-  });
-  const std::string file = scratch_file("writer.mp4");
+Kelo::KeloMakeMovieSettings bench_settings(const std::string& file, std::uint32_t type) {
   Kelo::KeloMakeMovieSettings s;
   s.path = Kelo::pathname(Kelo::from_utf8(file.c_str()));
   s.size = size1280x720;
@@ -71,7 +73,16 @@ void BM_movie_writer(benchmark::State& state) {
   s.frameInterval = 1000 / fps;
   s.outputLength = s.frameInterval * (frames - 1);
   s.sourceLength = Kelo::milliseconds(s.outputLength);
-  s.fileType = Kelo::CKeloMakeMovie::MPEG4;
+  s.fileType = type;
+  return s;
+}
+
+void BM_movie_writer(benchmark::State& state) {
+  Kelo::set_movie_output_loop_factory([]() -> std::unique_ptr<Kelo::movie_output_loop> {
+    return std::make_unique<bench_loop>();
+  });
+  const std::string file = scratch_file("writer.mp4");
+  const auto s = bench_settings(file, Kelo::CKeloMakeMovie::MPEG4);
   for (auto _ : state) {
     bench_sampler sampler;
     Kelo::CMFMakeMovieImpl writer(sampler);
@@ -83,13 +94,8 @@ void BM_movie_writer(benchmark::State& state) {
 }
 BENCHMARK(BM_movie_writer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_ffmpeg_program(benchmark::State& state) {
-  const std::string file = scratch_file("ffmpeg.mp4");
-  const std::string command =
-      "ffmpeg -v error -y -f rawvideo -pix_fmt bgra -s 1280x720 -r 30 -i - "
-      "-vf scale=out_color_matrix=bt709:out_range=tv:flags=bilinear+accurate_rnd+full_chroma_int,format=yuv420p "
-      "-c:v libx264 -crf 22 -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv "
-      "-f mp4 '" + file + "'";
+// The ffmpeg program encoding the same frames, read from a pipe.
+void pipe_frames_to_ffmpeg(benchmark::State& state, const std::string& command) {
   std::vector<std::uint8_t> frame(std::size_t(width) * height * 4);
   for (auto _ : state) {
     FILE* pipe = ::popen(command.c_str(), "w");
@@ -104,9 +110,90 @@ void BM_ffmpeg_program(benchmark::State& state) {
     if (::pclose(pipe) != 0) state.SkipWithError("ffmpeg failed");
   }
   state.counters["fps"] = benchmark::Counter(double(frames) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ffmpeg_program(benchmark::State& state) {
+  const std::string file = scratch_file("ffmpeg.mp4");
+  const std::string command =
+      "ffmpeg -v error -y -f rawvideo -pix_fmt bgra -s 1280x720 -r 30 -i - "
+      "-vf scale=out_color_matrix=bt709:out_range=tv:flags=bilinear+accurate_rnd+full_chroma_int,format=yuv420p "
+      "-c:v libx264 -crf 22 -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv "
+      "-f mp4 '" + file + "'";
+  pipe_frames_to_ffmpeg(state, command);
   std::filesystem::remove(file);
 }
 BENCHMARK(BM_ffmpeg_program)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_wmv_writer(benchmark::State& state) {
+  Kelo::set_movie_output_loop_factory([]() -> std::unique_ptr<Kelo::movie_output_loop> {
+    return std::make_unique<bench_loop>();
+  });
+  const std::string file = scratch_file("writer.wmv");
+  const auto s = bench_settings(file, Kelo::CKeloMakeMovie::WMV);
+  for (auto _ : state) {
+    bench_sampler sampler;
+    Kelo::CDXShowMakeMovieImpl writer(sampler);
+    if (writer.Run(s) != Kelo::CKeloMakeMovie::result_done || writer.context().frameCount < frames)
+      state.SkipWithError("the movie was not written");
+  }
+  state.counters["fps"] = benchmark::Counter(double(frames) * double(state.iterations()), benchmark::Counter::kIsRate);
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_wmv_writer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The rendering half alone: the same frames drawn through the same render
+// context, nothing encoded.
+class render_only_writer final : public Kelo::CMakeMovieImpl {
+ public:
+  using CMakeMovieImpl::CMakeMovieImpl;
+  bool Output(const Kelo::KeloMakeMovieSettings& settings, bool&) override {
+    if (!InitContext(settings, "render only")) return false;
+    for (std::int64_t t = 0; RenderNextFrame(t); t += settings.frameInterval) {
+    }
+    return true;
+  }
+};
+
+void BM_wmv_render_only(benchmark::State& state) {
+  const auto s = bench_settings(scratch_file("unused.wmv"), Kelo::CKeloMakeMovie::WMV);
+  for (auto _ : state) {
+    bench_sampler sampler;
+    render_only_writer writer(sampler);
+    if (writer.Run(s) != Kelo::CKeloMakeMovie::result_done) state.SkipWithError("rendering failed");
+  }
+}
+BENCHMARK(BM_wmv_render_only)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The encoding half alone: frames drawn beforehand, encoded on one thread.
+void BM_wmv_encode_only(benchmark::State& state) {
+  const std::string file = scratch_file("encode.wmv");
+  std::vector<std::vector<std::uint8_t>> pictures(frames, std::vector<std::uint8_t>(std::size_t(width) * height * 4));
+  for (int n = 0; n < frames; ++n) draw_frame(n, pictures[std::size_t(n)].data(), width * 4);
+  const auto s = bench_settings(file, Kelo::CKeloMakeMovie::WMV);
+  for (auto _ : state) {
+    Kelo::av::video_encoder encoder(
+        Kelo::WMVEncoderSetup(Kelo::ConfigureWMEncoder(s), fps, int(s.frameInterval)));
+    Kelo::av::output_file out(s.path, "asf");
+    encoder.attach(out);
+    out.write_header();
+    for (int n = 0; n < frames; ++n)
+      encoder.write_bgra_bottom_up(pictures[std::size_t(n)].data(), n * s.frameInterval, s.frameInterval);
+    encoder.flush();
+    out.finalize();
+  }
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_wmv_encode_only)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ffmpeg_wmv2(benchmark::State& state) {
+  const std::string file = scratch_file("ffmpeg.wmv");
+  const std::string command =
+      "ffmpeg -v error -y -f rawvideo -pix_fmt bgra -s 1280x720 -r 30 -i - -pix_fmt yuv420p -c:v wmv2 -q:v 4 "
+      "-f asf '" + file + "'";
+  pipe_frames_to_ffmpeg(state, command);
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_ffmpeg_wmv2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
@@ -119,6 +206,15 @@ int main(int argc, char** argv) {
     std::printf("300 frames 1280x720, quality choice 2: movie writer %.1f frames/s, ffmpeg program %.1f frames/s, "
                 "rate ratio %.2f (target at least 0.80)%s\n",
                 frames * 1000.0 / k, frames * 1000.0 / r, r / k, r / k < 0.8 ? "  (off target)" : "");
+  if (reporter.find_pair("BM_wmv_writer", "BM_ffmpeg_wmv2", k, r))
+    std::printf("300 frames 1280x720, WMV quantiser 4: WMV writer %.1f frames/s, ffmpeg program %.1f frames/s, "
+                "rate ratio %.2f (target at least 0.80)%s\n",
+                frames * 1000.0 / k, frames * 1000.0 / r, r / k, r / k < 0.8 ? "  (off target)" : "");
+  double render = 0, encode = 0;
+  if (reporter.find_pair("BM_wmv_render_only", "BM_wmv_encode_only", render, encode) &&
+      reporter.find_pair("BM_wmv_writer", "BM_wmv_writer", k, r))
+    std::printf("WMV writer %.0f ms against rendering %.0f ms + encoding %.0f ms = %.0f ms: overlap %s\n", k, render,
+                encode, render + encode, k < render + encode ? "yes" : "NO (off target)");
   benchmark::Shutdown();
   return 0;
 }

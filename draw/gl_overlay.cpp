@@ -9,16 +9,22 @@ namespace Kelo::draw {
 
 gl_overlay_set::~gl_overlay_set() { release_gl(); }
 
+void gl_overlay_set::release_builds() {
+  for (auto& [key, b] : m_builds) {
+    if (b.vao) glDeleteVertexArrays(1, &b.vao);
+    if (b.vbo) glDeleteBuffers(1, &b.vbo);
+  }
+  m_builds.clear();
+}
+
 void gl_overlay_set::release_gl() {
-  if (m_vao) glDeleteVertexArrays(1, &m_vao);
-  if (m_vbo) glDeleteBuffers(1, &m_vbo);
-  m_vao = m_vbo = 0;
+  release_builds();
   m_labels.release_gl();
   m_dirty = true;
 }
 
 uint64_t gl_overlay_set::add(const overlay_item& item) {
-  m_items.push_back({m_next, item, 0, 0});
+  m_items.push_back({m_next, item});
   m_dirty = true;
   return m_next++;
 }
@@ -61,7 +67,7 @@ std::vector<vec3> gl_overlay_set::world_vertices(const overlay_item& item, const
     for (const auto& p : triangles) place(p, p.alt);
     return out;
   }
-  if (item.kind == overlay_item::points || !item.draped) {
+  if (item.kind == overlay_item::points || item.kind == overlay_item::solid || !item.draped) {
     for (const auto& p : pts) place(p, p.alt);
     if (item.kind == overlay_item::line && item.closed && pts.size() > 2) place(pts.front(), pts.front().alt);
     return out;
@@ -82,84 +88,91 @@ std::vector<vec3> gl_overlay_set::world_vertices(const overlay_item& item, const
   return out;
 }
 
-void gl_overlay_set::rebuild(const ground_height& ground) {
+gl_overlay_set::build& gl_overlay_set::built(const ground_height& ground, uint64_t ground_key) {
+  if (m_dirty) {
+    release_builds();
+    m_dirty = false;
+  }
+  auto [it, added] = m_builds.try_emplace(ground_key);
+  build& b = it->second;
+  if (!added) return b;
   std::vector<float> data;
   bool centred = false;
-  m_label_items.clear();
   for (auto& e : m_items) {
     if ((e.item.kind == overlay_item::icon || e.item.kind == overlay_item::text) && !e.item.positions.empty()) {
       const latlonalt& p = e.item.positions.front();
       const double h = e.item.draped ? (ground ? ground(p) : 0.0) + (e.item.relative ? p.alt : 0.0) : p.alt;
-      m_label_items.push_back({&e.item, geodetic_to_world(p, h)});
+      b.labels.push_back({&e.item, geodetic_to_world(p, h)});
     }
     const std::vector<vec3> world = world_vertices(e.item, ground);
     if (!centred && !world.empty()) {
-      m_centre = world.front();
+      b.centre = world.front();
       centred = true;
     }
-    e.first = GLint(data.size() / 3);
-    e.count = GLsizei(world.size());
+    b.ranges.emplace_back(GLint(data.size() / 3), GLsizei(world.size()));
     for (const vec3& w : world) {
-      const vec3 r = w - m_centre;
+      const vec3 r = w - b.centre;
       data.insert(data.end(), {float(r.x), float(r.y), float(r.z)});
     }
   }
-  if (!m_vao) {
-    glGenVertexArrays(1, &m_vao);
-    glGenBuffers(1, &m_vbo);
-  }
-  glBindVertexArray(m_vao);
-  glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+  glGenVertexArrays(1, &b.vao);
+  glGenBuffers(1, &b.vbo);
+  glBindVertexArray(b.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.empty() ? nullptr : data.data(),
-               GL_DYNAMIC_DRAW);
+               GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
   glBindVertexArray(0);
-  m_dirty = false;
+  return b;
 }
 
 void gl_overlay_set::draw(GLuint program, const gl_transform& transform, const ground_height& ground,
-                          float depth_offset, uint64_t& vertices, uint32_t pane_bit) {
+                          float depth_offset, uint64_t& vertices, uint32_t pane_bit, uint64_t ground_key) {
   if (m_items.empty()) return;
-  if (m_dirty) rebuild(ground);
+  const build& b = built(ground, ground_key);
   glUseProgram(program);
-  const auto mvp = (transform.view_projection * mat4::translation(m_centre)).to_gl();
+  const auto mvp = (transform.view_projection * mat4::translation(b.centre)).to_gl();
   glUniformMatrix4fv(glGetUniformLocation(program, "u_mvp"), 1, GL_FALSE, mvp.data());
   glUniform1f(glGetUniformLocation(program, "u_depth_offset"), depth_offset);
   const GLint colour = glGetUniformLocation(program, "u_color");
   const GLint frame = glGetUniformLocation(program, "u_frame");
   const GLint marker = glGetUniformLocation(program, "u_marker");
   const GLint size = glGetUniformLocation(program, "u_point_size");
-  glBindVertexArray(m_vao);
+  glBindVertexArray(b.vao);
   glEnable(GL_PROGRAM_POINT_SIZE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  // Fills under lines, lines under markers; fills do not hide each other.
-  for (const overlay_item::kind_type kind : {overlay_item::fill, overlay_item::line, overlay_item::points}) {
+  // Solids first; fills under lines, lines under markers; fills do not hide
+  // each other.
+  for (const overlay_item::kind_type kind :
+       {overlay_item::solid, overlay_item::fill, overlay_item::line, overlay_item::points}) {
     glDepthMask(kind == overlay_item::fill ? GL_FALSE : GL_TRUE);
-    for (const auto& e : m_items) {
-      if (e.count == 0 || e.item.kind != kind || !(e.item.pane_mask & pane_bit)) continue;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+      const entry& e = m_items[i];
+      const auto [first, count] = b.ranges[i];
+      if (count == 0 || e.item.kind != kind || !(e.item.pane_mask & pane_bit)) continue;
       glUniform4fv(colour, 1, e.item.colour.data());
       glUniform4fv(frame, 1, e.item.frame.data());
       glUniform1f(size, e.item.width);
       glUniform1i(marker, kind == overlay_item::points ? e.item.marker : -2);
-      if (kind == overlay_item::fill) {
-        glDrawArrays(GL_TRIANGLES, e.first, e.count);
+      if (kind == overlay_item::fill || kind == overlay_item::solid) {
+        glDrawArrays(GL_TRIANGLES, first, count - count % 3);
       } else if (kind == overlay_item::points) {
-        glDrawArrays(GL_POINTS, e.first, e.count);
+        glDrawArrays(GL_POINTS, first, count);
       } else {
         // Core contexts may refuse widths above 1; the line is drawn anyway.
         glLineWidth(std::max(1.0f, e.item.width));
         if (glGetError() != GL_NO_ERROR) glLineWidth(1.0f);
-        glDrawArrays(GL_LINE_STRIP, e.first, e.count);
+        glDrawArrays(GL_LINE_STRIP, first, count);
       }
-      vertices += uint64_t(e.count);
+      vertices += uint64_t(count);
     }
   }
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
   m_pane_labels.clear();
-  for (const auto& l : m_label_items)
+  for (const auto& l : b.labels)
     if (l.item->pane_mask & pane_bit) m_pane_labels.push_back(l);
   m_labels.draw(m_pane_labels, transform, depth_offset);
   glDisable(GL_BLEND);

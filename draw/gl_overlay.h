@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "draw/gl_api.h"
@@ -45,9 +46,11 @@ class KELODRAW_API gl_overlay_set {
   // Draws with the program's u_mvp, u_color, u_frame, u_marker,
   // u_depth_offset, u_point_size: fills, then lines, then markers; icons
   // and texts over them.
-  // Only items whose pane mask has the pane's bit.
+  // Only items whose pane mask has the pane's bit. Panes of other ground
+  // (another elevation category or vertical scale) name it by another key:
+  // the draped heights are kept for each.
   void draw(GLuint program, const gl_transform& transform, const ground_height& ground, float depth_offset,
-            uint64_t& vertices, uint32_t pane_bit = 1);
+            uint64_t& vertices, uint32_t pane_bit = 1, uint64_t ground_key = 0);
   void release_gl();
 
   // World vertices of an item as drawn (after draping); for tests.
@@ -57,20 +60,24 @@ class KELODRAW_API gl_overlay_set {
   struct entry {
     uint64_t handle = 0;
     overlay_item item;
-    GLint first = 0;
-    GLsizei count = 0;
   };
-  void rebuild(const ground_height& ground);
+  // The items' vertices over one ground.
+  struct build {
+    std::vector<std::pair<GLint, GLsizei>> ranges;  // first and count of each item
+    std::vector<gl_labels::label> labels;           // into m_items
+    vec3 centre;
+    GLuint vao = 0, vbo = 0;
+  };
+  build& built(const ground_height& ground, uint64_t ground_key);
+  void release_builds();
 
   std::vector<entry> m_items;
-  std::vector<gl_labels::label> m_label_items;  // into m_items, made by rebuild
+  std::map<uint64_t, build> m_builds;
   std::vector<gl_labels::label> m_pane_labels;
   gl_labels m_labels;
   uint64_t m_next = 1;
   bool m_dirty = true;
   double m_step = 0.0005;
-  vec3 m_centre;
-  GLuint m_vao = 0, m_vbo = 0;
 };
 
 }  // namespace Kelo::draw

@@ -69,7 +69,7 @@ void gl_scene::warm_up() {
 }
 
 void gl_scene::release() {
-  m_terrain.release_gl();
+  for (auto& l : m_layers) l->cache.release_gl();
   m_overlays.release_gl();
   m_shape_overlays.release_gl();
   m_vectors.overlays().release_gl();
@@ -78,37 +78,76 @@ void gl_scene::release() {
   m_overlay_program.release();
 }
 
-void gl_scene::set_settings(const view3d_settings& settings, double vertical_scale) {
-  m_settings = settings;
-  terrain_options o = m_terrain.options();
-  o.budget_ms = std::max<double>(settings.u16(0x08), 1);
-  o.max_builds = std::max<int>(settings.u16(0x0A), 1);
-  o.gpu_cap_bytes = uint64_t(std::max<int>(settings.u16(0x10), 16)) << 20;
-  o.mesh.skirts = settings.u8(0x0E) != 0;
-  o.mesh.vertical_scale = vertical_scale;
-  m_terrain.set_options(o);
-  m_select.error_limit = std::max(settings.u16(0x0C), uint16_t(1)) / 4.0;
-  m_select.max_level = std::min<int>({settings.u8(0x12), max_tile_level, m_data_level});
-  m_select.cells = o.mesh.cells;
-  m_select.max_height = 9000 * std::max(vertical_scale, 1.0);
-  m_select.min_height = -500 * std::max(vertical_scale, 1.0);
-  m_overlays.invalidate();
-  m_shape_overlays.invalidate();
-  m_vectors.overlays().invalidate();
+void gl_scene::apply_options(terrain_layer& layer) const {
+  terrain_options o = layer.cache.options();
+  o.budget_ms = std::max<double>(m_settings.u16(0x08), 1);
+  o.max_builds = std::max<int>(m_settings.u16(0x0A), 1);
+  // The looks share the memory cap.
+  o.gpu_cap_bytes = (uint64_t(std::max<int>(m_settings.u16(0x10), 16)) << 20) / std::max<size_t>(m_layers.size(), 1);
+  o.mesh.skirts = m_settings.u8(0x0E) != 0;
+  o.mesh.vertical_scale = layer.vertical_scale;
+  layer.cache.set_options(o);
 }
 
-void gl_scene::set_data_level(int level) {
-  m_data_level = std::clamp(level, 0, int(max_tile_level));
-  set_settings(m_settings, m_terrain.options().mesh.vertical_scale);
+tile_select_options gl_scene::select_options(const terrain_layer& layer) const {
+  tile_select_options o = m_select;
+  const double scale = std::max(layer.vertical_scale, 1.0);
+  o.max_level = std::min<int>({m_settings.u8(0x12), max_tile_level, layer.data_level});
+  o.max_height = 9000 * scale;
+  o.min_height = -500 * scale;
+  o.ground_height = layer.cache.drawn_max_height();
+  o.heights = [&layer](const datum_id& id, double& low, double& high) {
+    return layer.cache.known_heights(id, low, high);
+  };
+  return o;
+}
+
+void gl_scene::set_settings(const view3d_settings& settings) {
+  m_settings = settings;
+  m_select.error_limit = std::max(settings.u16(0x0C), uint16_t(1)) / 4.0;
+  m_select.cells = tile_mesh_options().cells;
+  for (auto& l : m_layers) apply_options(*l);
+  invalidate_overlays();
+}
+
+terrain_layer* gl_scene::find_layer(uint64_t key) const {
+  for (const auto& l : m_layers)
+    if (l->key == key) return l.get();
+  return nullptr;
+}
+
+terrain_layer& gl_scene::layer(uint64_t key, double vertical_scale) {
+  if (terrain_layer* l = find_layer(key)) return *l;
+  m_layers.push_back(std::make_unique<terrain_layer>());
+  terrain_layer& l = *m_layers.back();
+  l.key = key;
+  l.vertical_scale = vertical_scale;
+  for (auto& each : m_layers) apply_options(*each);
+  return l;
+}
+
+void gl_scene::keep_layers(const std::vector<uint64_t>& keys) {
+  const size_t before = m_layers.size();
+  std::erase_if(m_layers, [&](const std::unique_ptr<terrain_layer>& l) {
+    return std::find(keys.begin(), keys.end(), l->key) == keys.end();
+  });
+  if (m_layers.size() != before)
+    for (auto& l : m_layers) apply_options(*l);
+}
+
+bool gl_scene::has_pending() const {
+  for (const auto& l : m_layers)
+    if (l->cache.has_pending()) return true;
+  return m_vectors.has_pending();
 }
 
 gl_transform gl_scene::transform(const gl_camera& camera, int width, int height) const {
-  return camera.transform(0, 0, width, height, m_terrain.drawn_max_height(), m_settings.f64(0x20));
+  return camera.transform(0, 0, width, height, 0, m_settings.f64(0x20));
 }
 
 gl_transform gl_scene::transform(const scene_pane& pane) const {
   return pane.camera.transform(pane.left, pane.top, std::max(pane.width, 1), std::max(pane.height, 1),
-                               m_terrain.drawn_max_height(), m_settings.f64(0x20));
+                               pane.terrain ? pane.terrain->cache.drawn_max_height() : 0, m_settings.f64(0x20));
 }
 
 void gl_scene::draw(const gl_camera& camera, int width, int height, bool complete, scene_stats& stats) {
@@ -116,12 +155,13 @@ void gl_scene::draw(const gl_camera& camera, int width, int height, bool complet
   pane.camera = camera;
   pane.width = width;
   pane.height = height;
+  pane.terrain = m_layers.empty() ? nullptr : m_layers.front().get();
   draw({pane}, width, height, complete, stats);
 }
 
 void gl_scene::draw(const std::vector<scene_pane>& panes, int width, int height, bool complete, scene_stats& stats) {
   stats = scene_stats();
-  m_terrain.begin_frame();
+  for (auto& l : m_layers) l->cache.begin_frame();
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width, height);
   glClearColor(m_colors.background[0], m_colors.background[1], m_colors.background[2], m_colors.background[3]);
@@ -131,15 +171,12 @@ void gl_scene::draw(const std::vector<scene_pane>& panes, int width, int height,
   // Every pane's tiles first: the vector overlays then serve them all at once.
   m_tiles.resize(panes.size());
   m_all_tiles.clear();
-  m_select.ground_height = m_terrain.drawn_max_height();
-  m_select.heights = [this](const datum_id& id, double& low, double& high) {
-    return m_terrain.known_heights(id, low, high);
-  };
   for (size_t i = 0; i < panes.size(); ++i) {
     m_tiles[i].clear();
     const scene_pane& p = panes[i];
     if (p.width <= 0 || p.height <= 0) continue;
-    select_tiles(transform(p), p.camera.fovy_degrees * std::numbers::pi / 180, m_select, m_tiles[i]);
+    const tile_select_options options = p.terrain ? select_options(*p.terrain) : m_select;
+    select_tiles(transform(p), p.camera.fovy_degrees * std::numbers::pi / 180, options, m_tiles[i]);
     stats.selected += int(m_tiles[i].size());
     m_all_tiles.insert(m_all_tiles.end(), m_tiles[i].begin(), m_tiles[i].end());
   }
@@ -148,7 +185,7 @@ void gl_scene::draw(const std::vector<scene_pane>& panes, int width, int height,
     if (panes[i].width > 0 && panes[i].height > 0) draw_pane(panes[i], height, m_tiles[i], complete, stats);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width, height);
-  m_terrain.evict();
+  for (auto& l : m_layers) l->cache.evict();
 }
 
 void gl_scene::draw_pane(const scene_pane& pane, int framebuffer_height, const std::vector<datum_id>& tiles,
@@ -156,7 +193,8 @@ void gl_scene::draw_pane(const scene_pane& pane, int framebuffer_height, const s
   const gl_camera& camera = pane.camera;
   const double fovy = camera.fovy_degrees * std::numbers::pi / 180;
   const uint64_t triangles = stats.triangles;  // counted below at the strides drawn
-  m_terrain.prepare(tiles, complete, m_items, stats);
+  m_items.clear();
+  if (pane.terrain) pane.terrain->cache.prepare(tiles, complete, m_items, stats);
   stats.triangles = triangles;
   m_last = transform(pane);
   // Each tile's mesh at the stride its distance allows.
@@ -221,39 +259,60 @@ void gl_scene::draw_pane(const scene_pane& pane, int framebuffer_height, const s
     glUseProgram(m_plain_program.id());
     glUniform1i(m_plain_program.uniform("u_stops"), GLint(n));
     glUniform1f(m_plain_program.uniform("u_unscale"),
-                float(1 / std::max(m_terrain.options().mesh.vertical_scale, 1e-9)));
+                float(1 / std::max(pane.terrain ? pane.terrain->vertical_scale : 1.0, 1e-9)));
     if (n) {
       glUniform1fv(m_plain_program.uniform("u_stop_height"), GLsizei(n), heights.data());
       glUniform3fv(m_plain_program.uniform("u_stop_colour"), GLsizei(n), colours.data());
     }
   }
+  // A see-through surface: its nearest ground only, laid over what is behind.
+  const float alpha = std::clamp(pane.surface_alpha, 0.0f, 1.0f);
   glActiveTexture(GL_TEXTURE0);
-  int in_use = -1;
-  for (const auto& item : m_items) {
-    const int k = item.texture != 0;
-    if (k != in_use) {
-      glUseProgram(programs[k].id);
-      in_use = k;
+  for (int pass = alpha < 1 ? 0 : 1; pass < 2; ++pass) {
+    const bool colour = pass == 1;
+    if (colour && alpha <= 0) break;
+    const GLboolean write = alpha >= 1 || colour;
+    glColorMask(write, write, write, write);
+    if (alpha < 1) {
+      glDepthMask(colour ? GL_FALSE : GL_TRUE);
+      if (colour) {
+        glEnable(GL_BLEND);
+        glBlendColor(0, 0, 0, alpha);
+        glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+      }
     }
-    const auto mvp = (m_last.view_projection * mat4::translation(item.mesh->centre)).to_gl();
-    glUniformMatrix4fv(programs[k].mvp, 1, GL_FALSE, mvp.data());
-    if (k) {
-      glUniform4fv(programs[k].uv, 1, item.uv);
-      glBindTexture(GL_TEXTURE_2D, item.texture);
+    int in_use = -1;
+    for (const auto& item : m_items) {
+      const int k = item.texture != 0;
+      if (k != in_use) {
+        glUseProgram(programs[k].id);
+        in_use = k;
+      }
+      const auto mvp = (m_last.view_projection * mat4::translation(item.mesh->centre)).to_gl();
+      glUniformMatrix4fv(programs[k].mvp, 1, GL_FALSE, mvp.data());
+      if (k) {
+        glUniform4fv(programs[k].uv, 1, item.uv);
+        glBindTexture(GL_TEXTURE_2D, item.texture);
+      }
+      glBindVertexArray(item.vao);
+      glDrawElements(GL_TRIANGLES, item.index_count, GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(uintptr_t(item.first_index) * sizeof(uint32_t)));
     }
-    glBindVertexArray(item.vao);
-    glDrawElements(GL_TRIANGLES, item.index_count, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(uintptr_t(item.first_index) * sizeof(uint32_t)));
   }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_CULL_FACE);
 
   if (m_settings.u8(0x34)) {
     const float offset = float(m_settings.u8(0x13)) * 2.0f / 65536.0f;
-    m_vectors.overlays().draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices, pane.pane_bit);
-    m_overlays.draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices, pane.pane_bit);
-    m_shape_overlays.draw(m_overlay_program.id(), m_last, m_ground, offset, stats.overlay_vertices, pane.pane_bit);
+    static const ground_height none;
+    const ground_height& ground = pane.terrain ? pane.terrain->ground : none;
+    const uint64_t key = pane.terrain ? pane.terrain->key : ~uint64_t(0);
+    for (gl_overlay_set* set : {&m_vectors.overlays(), &m_overlays, &m_shape_overlays})
+      set->draw(m_overlay_program.id(), m_last, ground, offset, stats.overlay_vertices, pane.pane_bit, key);
   }
   glUseProgram(0);
 }

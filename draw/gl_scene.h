@@ -3,6 +3,7 @@
 // quadtree chooses, the terrain drawn from the tile cache and the overlays
 // over it, into whatever framebuffer is bound. Needs a current GL context.
 #include "draw/kelodraw_export.h"
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,26 @@ struct scene_stats : terrain_stats {
   int selected = 0;
 };
 
+// One look of the ground: elevation data of a category at a vertical
+// scale under pictures of a category, each look with its own tiles. Panes
+// showing the same look share it.
+struct terrain_layer {
+  uint64_t key = 0;
+  terrain_cache cache;
+  double vertical_scale = 1;
+  int data_level = max_tile_level;  // tiles are not split beyond it
+  ground_height ground;             // where draped overlays take their heights from
+};
+
 // One pane of a frame: its camera, its rectangle in window pixels (from the
-// top-left corner) and the bit of the pane in overlay pane masks.
+// top-left corner), the bit of the pane in overlay pane masks, the ground
+// it shows (none: the bare ellipsoid is not drawn) and how opaque that is.
 struct scene_pane {
   gl_camera camera;
   int left = 0, top = 0, width = 1, height = 1;
   uint32_t pane_bit = 1;
+  terrain_layer* terrain = nullptr;
+  float surface_alpha = 1;
 };
 
 class KELODRAW_API gl_scene {
@@ -42,7 +57,7 @@ class KELODRAW_API gl_scene {
   void release();
 
   void set_colors(const view3d_colors& colors) { m_colors = colors; }
-  void set_settings(const view3d_settings& settings, double vertical_scale);
+  void set_settings(const view3d_settings& settings);
   // Elevation colours of ground without a picture: (metres, RGB 0..1) of
   // rising elevation; none: the colours by height.
   struct elevation_stop {
@@ -50,17 +65,19 @@ class KELODRAW_API gl_scene {
     float colour[3];
   };
   void set_elevation_colours(const std::vector<elevation_stop>& stops) { m_stops = stops; }
-  // The deepest level with data: tiles are not split beyond it.
-  void set_data_level(int level);
-  terrain_cache& terrain() { return m_terrain; }
+  // The look of that key, made with the scale when new.
+  terrain_layer& layer(uint64_t key, double vertical_scale);
+  terrain_layer* find_layer(uint64_t key) const;
+  const std::vector<std::unique_ptr<terrain_layer>>& layers() const { return m_layers; }
+  // Lets go of the looks no pane shows any more.
+  void keep_layers(const std::vector<uint64_t>& keys);
   gl_overlay_set& overlays() { return m_overlays; }
   // The lines and points of the drawables attached to the view.
   gl_overlay_set& shape_overlays() { return m_shape_overlays; }
   // The vector dataset's shown categories.
   gl_vector_overlays& vectors() { return m_vectors; }
-  // Where draped overlays take their heights from.
-  void set_ground(ground_height ground) {
-    m_ground = std::move(ground);
+  // Draped heights are taken again (a look's ground changed).
+  void invalidate_overlays() {
     m_overlays.invalidate();
     m_shape_overlays.invalidate();
     m_vectors.overlays().invalidate();
@@ -76,23 +93,24 @@ class KELODRAW_API gl_scene {
   // One pane over the whole framebuffer.
   void draw(const gl_camera& camera, int width, int height, bool complete, scene_stats& stats);
   const gl_transform& last_transform() const { return m_last; }
-  bool has_pending() const { return m_terrain.has_pending() || m_vectors.has_pending(); }
+  bool has_pending() const;
 
  private:
   gl_program m_terrain_program;  // textured
   gl_program m_plain_program;    // coloured by height
   gl_program m_overlay_program;
-  terrain_cache m_terrain;
+  std::vector<std::unique_ptr<terrain_layer>> m_layers;
   gl_overlay_set m_overlays;
   gl_overlay_set m_shape_overlays;
   gl_vector_overlays m_vectors;
-  ground_height m_ground;
   view3d_colors m_colors;
   view3d_settings m_settings;
-  tile_select_options m_select;
-  int m_data_level = max_tile_level;
+  tile_select_options m_select;  // of the settings; each look sets its levels and heights
   gl_transform m_last;
   void warm_up();
+  void apply_options(terrain_layer& layer) const;
+  tile_select_options select_options(const terrain_layer& layer) const;
+  void draw_terrain(const scene_pane& pane, scene_stats& stats);
   void draw_pane(const scene_pane& pane, int framebuffer_height, const std::vector<datum_id>& tiles, bool complete,
                  scene_stats& stats);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Kelo::draw {
 
@@ -24,6 +25,8 @@ constexpr int min_texture_uploads = 2;
 // How many levels above a tile without any drawable ancestor the stand-in
 // built for it lies.
 constexpr int stand_in_levels = 3;
+// The mesh level of a tile sampled from finer levels' data.
+constexpr int finer_mesh = 1000;
 
 }  // namespace
 
@@ -46,6 +49,12 @@ struct terrain_cache::record {
   uint64_t texture_request_frame = 0;
   bool texture_requested = false;
   bool texture_failed = false;
+  // Finer elevation data for a tile above every level that has some.
+  bool finer_known = false;
+  std::vector<datum_id> finer;
+  size_t finer_built = 0;  // of them loaded when the mesh was built
+  uint64_t finer_request_frame = 0;
+  bool finer_requested = false;
 };
 
 void bind_tile_vertex_layout() {
@@ -160,14 +169,16 @@ void terrain_cache::free_texture(record& r) {
   r.texels = 0;
 }
 
-dem_data_ptr terrain_cache::best_dem(const datum_id& id, bool complete, int& level) {
+dem_data_ptr terrain_cache::best_dem(const datum_id& id, bool complete, int& level, bool& covered) {
   level = -1;
+  covered = false;
   auto* dem = m_sources.dem.get();
   if (!dem) return {};
   const category_id cat = m_sources.dem_category;
   for (int l = int(id.level()); l >= 0; --l) {
     const datum_id a = ancestor(id, l);
     if (!dem->exists(cat, a)) continue;
+    covered = true;
     dem_data_ptr tile = complete ? dem->get_datum(cat, a) : dem->find_datum(cat, a);
     if (!tile && !complete && l == int(id.level())) {
       record& r = at(id);
@@ -185,18 +196,81 @@ dem_data_ptr terrain_cache::best_dem(const datum_id& id, bool complete, int& lev
   return {};
 }
 
+bool terrain_cache::finer_data(record& r, bool complete, std::vector<dem_data_ptr>& tiles) {
+  auto* dem = m_sources.dem.get();
+  const category_id cat = m_sources.dem_category;
+  if (!r.finer_known) {
+    r.finer_known = true;
+    // The grid points of the tile's mesh, every stride-th, each in the
+    // finer tile that holds it.
+    const int cells = std::clamp(m_options.mesh.cells, 2, 256);
+    const latlon_range b = tile_bounds(r.id);
+    const int finest = std::min(dem->level_count(cat) - 1, int(max_tile_level));
+    for (int level = int(r.id.level()) + 1; level <= finest && r.finer.empty(); ++level)
+      for (int stride = 1; stride <= cells; stride *= 2) {
+        std::vector<datum_id> found;
+        for (int i = 0; i <= cells; i += stride)
+          for (int j = 0; j <= cells; j += stride) {
+            const latlon p(b.max.lat - b.height() * i / cells, b.min.lon + b.width() * j / cells);
+            const datum_id id = tile_of_position(p, level).id;
+            if (dem->exists(cat, id) && std::find(found.begin(), found.end(), id) == found.end()) found.push_back(id);
+          }
+        if (found.size() <= max_finer_tiles) {
+          r.finer = std::move(found);
+          break;
+        }
+      }
+  }
+  bool missing = false;
+  for (const datum_id& id : r.finer) {
+    dem_data_ptr tile = complete ? dem->get_datum(cat, id) : dem->find_datum(cat, id);
+    if (tile && tile->is_initialized())
+      tiles.push_back(std::move(tile));
+    else
+      missing = true;
+  }
+  if (missing && !complete) {
+    if (!r.finer_requested || m_frame - r.finer_request_frame > request_interval) {
+      for (const datum_id& id : r.finer) dem->request_datum(cat, id);
+      r.finer_requested = true;
+      r.finer_request_frame = m_frame;
+    }
+    m_pending = true;
+  }
+  return !tiles.empty();
+}
+
 bool terrain_cache::update_mesh(record& r, bool complete, bool mandatory,
                                 std::chrono::steady_clock::time_point deadline, terrain_stats& stats) {
   int level = -1;
-  dem_data_ptr source = best_dem(r.id, complete, level);
+  bool covered = false;
+  dem_data_ptr source = best_dem(r.id, complete, level, covered);
   const bool stale = r.mesh_generation == ~uint64_t(0);
+  elevation_sampler sample;
+  std::vector<dem_data_ptr> finer;  // held while sampled
+  if (source) {
+    sample = [tile = source.get()](const latlon& p) { return tile->elevation(p); };
+  } else if (!covered && m_sources.dem && (r.mesh_level != finer_mesh || r.finer_built < r.finer.size() || stale) &&
+             finer_data(r, complete, finer)) {
+    // Coarser than every level with data: the finer data, coarsened.
+    if (r.mesh_level == finer_mesh && r.finer_built == finer.size() && !stale) return true;
+    level = finer_mesh;
+    sample = [&finer, level = int(finer.front()->id().level())](const latlon& p) {
+      const datum_id id = tile_of_position(p, level).id;
+      for (const auto& t : finer)
+        if (t->id() == id) return t->elevation(p);
+      return std::numeric_limits<double>::quiet_NaN();
+    };
+  } else if (r.mesh_level == finer_mesh && !stale) {
+    return true;
+  }
   if (r.mesh_level == level && !stale) return true;
   if (!complete && !mandatory && (stats.builds >= m_options.max_builds || std::chrono::steady_clock::now() > deadline)) {
     ++stats.deferred;
     m_pending = true;
     return false;
   }
-  tile_mesh mesh = build_tile_mesh(r.id, source.get(), m_options.mesh);
+  tile_mesh mesh = build_tile_mesh(r.id, sample, m_options.mesh);
   free_mesh(r);
   glGenVertexArrays(1, &r.vao);
   glGenBuffers(1, &r.vbo);
@@ -213,6 +287,7 @@ bool terrain_cache::update_mesh(record& r, bool complete, bool mandatory,
   m_gpu_bytes += r.mesh_bytes;
   r.mesh = std::move(mesh);
   r.mesh_level = level;
+  r.finer_built = finer.size();
   r.mesh_generation = 0;
   ++stats.builds;
   return true;

@@ -96,6 +96,7 @@ class KELODRAW_API terrain_cache {
   // elevation data of the tile or its nearest ancestor built so far, with a
   // margin for finer data; false when no elevation data has been seen there.
   bool known_heights(const datum_id& id, double& low, double& high) const;
+  static constexpr size_t max_finer_tiles = 64;
   // The highest displayed ground drawn in this frame so far or the last
   // (metres).
   double drawn_max_height() const { return std::max(m_drawn_max_height, m_previous_max_height); }
@@ -106,7 +107,13 @@ class KELODRAW_API terrain_cache {
   struct record;
   record& at(const datum_id& id);
   const record* find(const datum_id& id) const;
-  dem_data_ptr best_dem(const datum_id& id, bool complete, int& level);
+  // covered: elevation data lies at the tile's level or above, loaded or not.
+  dem_data_ptr best_dem(const datum_id& id, bool complete, int& level, bool& covered);
+  // For a tile above every level with elevation data there: the tiles of
+  // the coarsest finer level that has some, at most max_finer_tiles of them
+  // (sampled on a coarser grid when more would be needed); those loaded so
+  // far go to `tiles`. False when there are none.
+  bool finer_data(record& r, bool complete, std::vector<dem_data_ptr>& tiles);
   bool update_mesh(record& r, bool complete, bool mandatory, std::chrono::steady_clock::time_point deadline,
                    terrain_stats& stats);
   record* texture_holder(const datum_id& id, bool complete, std::chrono::steady_clock::time_point deadline,

@@ -50,6 +50,11 @@ void fill_gaps(std::vector<double>& h, std::vector<uint8_t>& ok, int n) {
 }  // namespace
 
 tile_mesh build_tile_mesh(const datum_id& id, const dem_data* source, const tile_mesh_options& options) {
+  if (!source || !source->is_initialized()) return build_tile_mesh(id, elevation_sampler(), options);
+  return build_tile_mesh(id, [source](const latlon& p) { return source->elevation(p); }, options);
+}
+
+tile_mesh build_tile_mesh(const datum_id& id, const elevation_sampler& sample, const tile_mesh_options& options) {
   tile_mesh mesh;
   mesh.id = id;
   const int cells = std::clamp(options.cells, 2, 256);
@@ -60,11 +65,11 @@ tile_mesh build_tile_mesh(const datum_id& id, const dem_data* source, const tile
 
   std::vector<double> heights(size_t(n) * n, 0.0);
   std::vector<uint8_t> ok(heights.size(), 1);
-  if (source && source->is_initialized()) {
+  if (sample) {
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j) {
         const latlon p(bounds.max.lat - i * dlat, bounds.min.lon + j * dlon);
-        const double e = source->elevation(p);
+        const double e = sample(p);
         const size_t k = size_t(i) * n + j;
         ok[k] = valid(e);
         heights[k] = ok[k] ? e : 0.0;

@@ -6,6 +6,7 @@
 // far from the earth's centre keep their precision.
 #include "draw/kelodraw_export.h"
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "draw/gl_camera.h"
@@ -43,9 +44,14 @@ struct tile_mesh_options {
   bool skirts = true;
 };
 
+// Elevation (metres) at a position; no data, not finite: none there.
+using elevation_sampler = std::function<double(const latlon&)>;
+
 // Elevations where the source has none (no data, not finite, or no source)
 // are filled from their nearest valid neighbours in the grid, else 0.
 KELODRAW_API tile_mesh build_tile_mesh(const datum_id& id, const dem_data* source, const tile_mesh_options& options);
+KELODRAW_API tile_mesh build_tile_mesh(const datum_id& id, const elevation_sampler& sample,
+                                       const tile_mesh_options& options);
 
 // Nearest hit of a ray with the grid's triangles (world ray); t along it.
 KELODRAW_API bool intersect_tile_mesh(const tile_mesh& mesh, const vec3& origin, const vec3& direction, double& t);

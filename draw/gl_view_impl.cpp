@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "draw/gl_offscreen.h"
 
@@ -98,7 +99,7 @@ glview_impl::glview_impl(handler_manager* handlers) : m_handlers(handlers) {
   for (pane_state& p : m_panes)
     p.camera.look_from(latlonalt(36.0 * std::numbers::pi / 180, 138.0 * std::numbers::pi / 180, 0),
                        std::numbers::pi / 2, 0, 12.0e6);
-  m_scene.set_settings(m_settings, m_z_scale);
+  m_scene.set_settings(m_settings);
 }
 
 glview_impl::~glview_impl() {
@@ -149,37 +150,28 @@ bool glview_impl::create(wxWindow* window, dataset_manager_interface* datasets, 
   return true;
 }
 
+uint64_t glview_impl::pane_look::key() const {
+  return uint64_t(uint32_t(texture_category) & 0xFFF) << 52 | uint64_t(uint32_t(dem_category) & 0xFFF) << 40 |
+         uint64_t(uint32_t(landuse_kind) & 0xFF) << 32 | uint32_t(z_scale);
+}
+
 void glview_impl::apply_sources() {
-  terrain_sources s;
-  if (m_datasets) {
-    m_dem = intrusive_ptr<dem_dataset_interface>(dynamic_cast<dem_dataset_interface*>(m_datasets->get_dem_dataset().get()));
-    s.dem = m_dem;
-    s.imagery = m_datasets->get_texture_dataset();
-    if (const unsigned id = m_datasets->find_dataset(u"landuse"))
-      s.landuse = intrusive_ptr<landuse_dataset_interface>(
-          dynamic_cast<landuse_dataset_interface*>(m_datasets->get_dataset(int(id)).get()));
-  }
-  apply_landuse(s);
-  s.dem_category = m_dem_category;
-  s.imagery_category = m_texture_category;
-  int deepest = 0;
-  if (s.dem) deepest = std::max(deepest, s.dem->level_count(s.dem_category) - 1);
-  if (s.imagery) deepest = std::max(deepest, s.imagery->level_count(s.imagery_category) - 1);
-  if (s.landuse) deepest = std::max(deepest, s.landuse->level_count(s.landuse_category) - 1);
-  m_scene.set_data_level(s.dem || s.imagery || s.landuse ? deepest : max_tile_level);
-  m_ground_cache = dem_cache(m_dem, false);
+  m_dem = m_datasets ? intrusive_ptr<dem_dataset_interface>(
+                           dynamic_cast<dem_dataset_interface*>(m_datasets->get_dem_dataset().get()))
+                     : intrusive_ptr<dem_dataset_interface>();
+  m_ground_caches.clear();
   make_current();  // the old tiles' GPU objects go with the old sources
-  m_scene.terrain().set_sources(s);
+  for (int pane = 0; pane < pane_count; ++pane)
+    if (terrain_layer* layer = layer_of(pane)) apply_sources(*layer, m_panes[pane].look);
   m_scene.vectors().set_sources(
       m_datasets ? intrusive_ptr<vector_dataset_interface>(
                        dynamic_cast<vector_dataset_interface*>(m_datasets->get_vector_dataset().get()))
                  : intrusive_ptr<vector_dataset_interface>(),
       m_layers);
   m_scene.vectors().set_categories(vector_categories());
-  m_scene.set_ground([this](const latlon& p) { return ground_at(p); });
   if (m_dem) {
     // Cut draped lines at the finest elevation cell.
-    const int finest = std::max(m_dem->level_count(m_dem_category) - 1, 0);
+    const int finest = std::max(m_dem->level_count(m_panes[m_active].look.dem_category) - 1, 0);
     const double step = 36.0 / double(uint64_t(1) << finest) * std::numbers::pi / 180 / 32;
     m_scene.overlays().set_drape_step(step);
     m_scene.shape_overlays().set_drape_step(step);
@@ -187,12 +179,68 @@ void glview_impl::apply_sources() {
   }
 }
 
-double glview_impl::ground_at(const latlon& p) const {
+void glview_impl::apply_sources(terrain_layer& layer, const pane_look& look) {
+  terrain_sources s;
+  s.dem = m_dem;
+  if (m_datasets) {
+    s.imagery = m_datasets->get_texture_dataset();
+    if (const unsigned id = m_datasets->find_dataset(u"landuse"))
+      s.landuse = intrusive_ptr<landuse_dataset_interface>(
+          dynamic_cast<landuse_dataset_interface*>(m_datasets->get_dataset(int(id)).get()));
+  }
+  apply_landuse(s, look.landuse_kind);
+  s.dem_category = look.dem_category;
+  s.imagery_category = look.texture_category;
+  int deepest = 0;
+  if (s.dem) deepest = std::max(deepest, s.dem->level_count(s.dem_category) - 1);
+  if (s.imagery) deepest = std::max(deepest, s.imagery->level_count(s.imagery_category) - 1);
+  if (s.landuse) deepest = std::max(deepest, s.landuse->level_count(s.landuse_category) - 1);
+  layer.data_level = s.dem || s.imagery || s.landuse ? deepest : max_tile_level;
+  layer.cache.set_sources(s);
+  layer.ground = [this, category = look.dem_category, scale = look.z_scale](const latlon& p) {
+    return ground_of(p, category, scale);
+  };
+  m_scene.invalidate_overlays();
+}
+
+void glview_impl::update_layers() {
+  std::vector<uint64_t> keys;
+  for (int pane = 0; pane < pane_count; ++pane) {
+    if (!shown(pane)) continue;
+    const pane_look& look = m_panes[pane].look;
+    const uint64_t key = look.key();
+    if (!m_scene.find_layer(key)) apply_sources(m_scene.layer(key, look.z_scale), look);
+    keys.push_back(key);
+  }
+  m_scene.keep_layers(keys);
+}
+
+terrain_layer* glview_impl::layer_of(int pane) const { return m_scene.find_layer(m_panes[pane].look.key()); }
+
+const glview_impl::pane_look& glview_impl::look_of(view3d_pane_id pane) const {
+  static const pane_look none;
+  const int index = pane_of(pane);
+  return index < 0 ? none : m_panes[index].look;
+}
+
+void glview_impl::set_look(view3d_pane_id pane, const std::function<bool(pane_look&)>& change) {
+  const int index = pane_of(pane);
+  if (index < 0 || !change(m_panes[index].look)) return;
+  redraw();
+}
+
+double glview_impl::ground_at(const latlon& p, int pane) const {
+  const pane_look& look = m_panes[pane].look;
+  return ground_of(p, look.dem_category, look.z_scale);
+}
+
+double glview_impl::ground_of(const latlon& p, int dem_category, int z_scale) const {
   if (!m_dem) return 0;
-  const int finest = m_dem->level_count(m_dem_category) - 1;
+  const int finest = m_dem->level_count(dem_category) - 1;
   if (finest < 0) return 0;
-  const double e = m_ground_cache.get_elevation_interpolation(p, m_dem_category, finest);
-  return std::isfinite(e) && e != dem_no_data ? e * m_z_scale : 0.0;
+  dem_cache& cache = m_ground_caches.try_emplace(dem_category, m_dem, false).first->second;
+  const double e = cache.get_elevation_interpolation(p, dem_category, finest);
+  return std::isfinite(e) && e != dem_no_data ? e * z_scale : 0.0;
 }
 
 void glview_impl::set_settings(const view3d_settings& settings) {
@@ -200,9 +248,12 @@ void glview_impl::set_settings(const view3d_settings& settings) {
   // A new pane layout: new panes start where the active one looks.
   const int shown_before = m_panes_laid;
   m_panes_laid = split_count();
-  for (int i = shown_before; i < m_panes_laid; ++i) m_panes[i].camera = m_panes[m_active].camera;
+  for (int i = shown_before; i < m_panes_laid; ++i) {
+    m_panes[i].camera = m_panes[m_active].camera;
+    m_panes[i].look = m_panes[m_active].look;
+  }
   if (m_active >= m_panes_laid) m_active = 0;
-  m_scene.set_settings(m_settings, m_z_scale);
+  m_scene.set_settings(m_settings);
   redraw();
 }
 
@@ -324,11 +375,12 @@ bool glview_impl::hit_test(const view3d_point& point, latlonalt& position, view3
   vec3 origin, direction;
   t.ray(x, y, origin, direction);
   double d = 0;
-  bool hit = const_cast<gl_scene&>(m_scene).terrain().intersect(origin, direction, d);
+  const terrain_layer* layer = layer_of(at);
+  bool hit = layer && layer->cache.intersect(origin, direction, d);
   if (!hit) hit = intersect_ellipsoid(origin, direction, 0, d);
   if (!hit) return false;
   position = world_to_geodetic(origin + direction * d);
-  position.alt /= std::max(m_z_scale, 1);
+  position.alt /= std::max(m_panes[at].look.z_scale, 1);
   pane = at;
   return true;
 }
@@ -422,7 +474,7 @@ void glview_impl::move_camera(const camera_parameter3d& camera, bool animate_mov
   const double ct = std::cos(camera.tilt.value);
   const vec3 f = east * (-ct * std::sin(camera.heading.value)) + north * (ct * std::cos(camera.heading.value)) +
                  up * (-std::sin(camera.tilt.value));
-  const double above = std::max(p.alt - ground_at(p), 10.0);
+  const double above = std::max(p.alt - ground_at(p, index), 10.0);
   const double distance = camera.target_distance > 0 ? camera.target_distance
                                                       : above / std::max(std::sin(camera.tilt.value), 0.1);
   gl_camera to = m_panes[index].camera;
@@ -457,17 +509,24 @@ bool glview_impl::move_range(const latlon_range& range, double factor, bool anim
   const double t = std::tan(to.fovy_degrees * std::numbers::pi / 360);
   double distance = std::max(half_h / t, half_w / (t * aspect)) * (factor > 0 ? factor : 1.0);
   distance = std::max(distance, 100.0);
-  to.look_from(latlonalt(centre, ground_at(centre)), std::numbers::pi / 2, 0, distance);
+  to.look_from(latlonalt(centre, ground_at(centre, index)), std::numbers::pi / 2, 0, distance);
   fly(index, to, animate_move, 0);
   if (redraw_now) redraw();
   return true;
 }
 
-void glview_impl::set_texture_category(int index, view3d_pane_id) {
-  if (index == m_texture_category) return;
-  m_texture_category = index;
-  apply_sources();
-  redraw();
+int glview_impl::texture_category(view3d_pane_id pane) const { return look_of(pane).texture_category; }
+int glview_impl::dem_level(view3d_pane_id pane) const { return look_of(pane).dem_category; }
+float glview_impl::surface_alpha(view3d_pane_id pane) const { return look_of(pane).surface_alpha; }
+int glview_impl::z_scale(view3d_pane_id pane) const { return look_of(pane).z_scale; }
+
+void glview_impl::set_texture_category(int index, view3d_pane_id pane) {
+  set_look(pane, [index](pane_look& l) { return std::exchange(l.texture_category, index) != index; });
+}
+
+void glview_impl::set_surface_alpha(float alpha, view3d_pane_id pane) {
+  if (!std::isfinite(alpha)) return;
+  set_look(pane, [alpha](pane_look& l) { return std::exchange(l.surface_alpha, alpha) != alpha; });
 }
 
 bool glview_impl::is_vector_category_shown(int index, view3d_pane_id pane) const {
@@ -498,20 +557,15 @@ void glview_impl::redraw() {
   if (m_canvas) m_canvas->Refresh(false);
 }
 
-void glview_impl::set_dem_level(int level, view3d_pane_id) {
-  if (level == m_dem_category) return;
-  m_dem_category = level;
-  apply_sources();
-  redraw();
+void glview_impl::set_dem_level(int level, view3d_pane_id pane) {
+  set_look(pane, [level](pane_look& l) { return std::exchange(l.dem_category, level) != level; });
 }
 
 void glview_impl::set_z_scale(int scale, view3d_pane_id pane) {
   scale = std::max(scale, 1);
-  if (scale == m_z_scale) return;
-  m_z_scale = scale;
-  m_scene.set_settings(m_settings, m_z_scale);
-  if (m_zscale_handler) m_zscale_handler->on_zscale_changed(pane, scale);
-  redraw();
+  bool changed = false;
+  set_look(pane, [&](pane_look& l) { return changed = std::exchange(l.z_scale, scale) != scale; });
+  if (changed && m_zscale_handler) m_zscale_handler->on_zscale_changed(pane, scale);
 }
 
 bool glview_impl::project(const latlonalt& position, view3d_point& point, view3d_pane_id pane) const {
@@ -519,7 +573,7 @@ bool glview_impl::project(const latlonalt& position, view3d_point& point, view3d
   if (index < 0 || !m_canvas || !shown(index)) return false;
   const gl_transform t = transform_of(index);
   double x, y;
-  if (!t.project(geodetic_to_world(position, position.alt * m_z_scale), x, y)) return false;
+  if (!t.project(geodetic_to_world(position, position.alt * m_panes[index].look.z_scale), x, y)) return false;
   if (!t.inside(x, y)) return false;
   point = {int(std::floor(x)), int(std::floor(y))};
   return true;
@@ -534,7 +588,7 @@ double glview_impl::pixels_to_metres(double pixels, view3d_pane_id pane) const {
   view3d_pane_id at;
   if (!hit_test({r.left + r.width / 2, r.top + r.height / 2}, p, at)) return 0;
   const gl_camera& c = m_panes[index].camera;
-  const double d = length(geodetic_to_world(p, p.alt * m_z_scale) - c.eye);
+  const double d = length(geodetic_to_world(p, p.alt * m_panes[index].look.z_scale) - c.eye);
   return pixels * 2 * d * std::tan(c.fovy_degrees * std::numbers::pi / 360) / r.height;
 }
 

@@ -3,8 +3,10 @@
 // pane style (0 one pane, 1 two above each other, 2 two side by side, 3
 // four), the wide-map pane 4 in the bottom-right corner while display flag
 // 0x2000000 is set, looking down on the active pane's target; -2 names the
-// active pane (the last one clicked). Each pane has its camera; the scene
-// and the datasets it draws from are shared.
+// active pane (the last one clicked). Each pane has its camera and its look
+// of the ground (pictures, elevation category, land use, vertical scale,
+// opacity); panes of one look share its tiles, and every pane shares the
+// datasets and drawables.
 #include "draw/kelodraw_export.h"
 #include <atomic>
 #include <memory>
@@ -13,12 +15,14 @@
 #include <vector>
 
 #include <chrono>
+#include <functional>
 
 #include "draw/gl_camera_flight.h"
 #include "draw/gl_panels.h"
 #include "draw/gl_scene.h"
 #include "draw/gl_shape_registry.h"
 #include "draw/gl_view.h"
+#include "draw/part_model.h"
 #include "kernel/data/dem_data.h"
 
 class wxGLCanvas;
@@ -60,7 +64,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   // Land use (draw/gl_view_landuse.cpp).
   void get_landuse_colors(landuse_color_table& table) const override { table = m_landuse_colors; }
   void set_landuse_colors(const landuse_color_table& table) override;
-  int landuse_kind(view3d_pane_id) const override { return m_landuse_kind; }
+  int landuse_kind(view3d_pane_id pane) const override;
   void set_elevation_colors(const std::vector<elevation_color>& colors) override;
   void set_landuse_kind(int kind, view3d_pane_id pane) override;
 
@@ -70,16 +74,16 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
                    bool redraw) override;
   bool move_lookat(const lookat_parameter3d& lookat, bool animate, bool redraw, view3d_pane_id pane) override;
   bool move_range(const latlon_range& range, double factor, bool animate, bool redraw, view3d_pane_id pane) override;
-  int texture_category(view3d_pane_id) const override { return m_texture_category; }
+  int texture_category(view3d_pane_id pane) const override;
   void set_texture_category(int index, view3d_pane_id pane) override;
   bool is_vector_category_shown(int index, view3d_pane_id pane) const override;
   void show_vector_category(int index, bool visible, view3d_pane_id pane) override;
   void redraw() override;
-  int dem_level(view3d_pane_id) const override { return m_dem_category; }
+  int dem_level(view3d_pane_id pane) const override;
   void set_dem_level(int level, view3d_pane_id pane) override;
-  float surface_alpha(view3d_pane_id) const override { return m_surface_alpha; }
-  void set_surface_alpha(float alpha, view3d_pane_id) override { m_surface_alpha = alpha; }
-  int z_scale(view3d_pane_id) const override { return m_z_scale; }
+  float surface_alpha(view3d_pane_id pane) const override;
+  void set_surface_alpha(float alpha, view3d_pane_id pane) override;
+  int z_scale(view3d_pane_id pane) const override;
   void set_z_scale(int scale, view3d_pane_id pane) override;
   int pane_ids(view3d_pane_id (&ids)[4]) const override;
   int pane_style() const override { return m_settings.u8(0x14); }
@@ -99,6 +103,9 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   void shape_changed(glshape* shape) override;
   void shape_detached(glshape* shape) override;
   size_t shape_count() const { return m_shapes.size(); }
+  std::shared_ptr<const part_model> find_part(const std::u16string& name) const override { return m_parts.find(name); }
+  // The parts library (draw/part_model.h); errors go to the debug log.
+  bool load_parts_library(const std::string& paths, const std::string& list, bool replace) override;
 
   // The drawing side, for the canvas and tests.
   gl_scene& scene() { return m_scene; }
@@ -125,7 +132,18 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   uint32_t acknowledgement_mask(int dataset_id) const override;
 
  private:
+  // What a pane shows of the ground. Panes of the same look (all but the
+  // opacity) share their tiles.
+  struct pane_look {
+    int texture_category = 0;
+    int dem_category = 0;
+    int landuse_kind = 9;
+    int z_scale = 1;
+    float surface_alpha = 1;
+    uint64_t key() const;
+  };
   struct pane_state {
+    pane_look look;
     gl_camera camera;
     camera_flight flight;
     std::chrono::steady_clock::time_point flight_start;
@@ -154,13 +172,23 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   bool ensure_scene();
   glpanel_context panel_context() const;
   void draw_panels(int width, int height);
+  // The datasets to every look again (new datasets, colours, flags).
   void apply_sources();
-  void apply_landuse(terrain_sources& sources) const;
+  void apply_sources(terrain_layer& layer, const pane_look& look);
+  void apply_landuse(terrain_sources& sources, int kind) const;
+  // The look of each shown pane, made when new; the others are let go of.
+  void update_layers();
+  terrain_layer* layer_of(int pane) const;
+  // A look changed: the pane's new look and a redraw.
+  void set_look(view3d_pane_id pane, const std::function<bool(pane_look&)>& change);
+  const pane_look& look_of(view3d_pane_id pane) const;
   // The elevation colours to the scene while their display flag is set.
   void apply_elevation_colors();
   static constexpr uint32_t elevation_colors_flag = 0x800000;
 
-  double ground_at(const latlon& p) const;
+  // Displayed ground height under the pane's look.
+  double ground_at(const latlon& p, int pane) const;
+  double ground_of(const latlon& p, int dem_category, int z_scale) const;
   // Hands the attached drawables' geometry to the scene.
   void collect_shapes();
   void forget_shapes();
@@ -187,15 +215,10 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   int m_active = 0;
   int m_panes_laid = 1;  // split panes of the layout last set; new ones start at the active one's camera
   view3d_display_params m_display;
-  int m_texture_category = 0;
-  int m_dem_category = 0;
-  int m_z_scale = 1;
-  float m_surface_alpha = 1;
   std::set<int> m_vector_shown[pane_count];  // per pane
   // Each shown category with the bits of the panes it shows in.
   std::map<int, uint32_t> vector_categories() const;
   landuse_color_table m_landuse_colors = default_landuse_colors();
-  int m_landuse_kind = 9;
   std::vector<elevation_color> m_elevation_colors = default_elevation_colors();
   gl_panel_set m_panels;
   view3d_point m_mouse{0, 0};
@@ -203,7 +226,9 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   view3d_context_menu_handler* m_menu_handler = nullptr;
   view3d_zscale_changed_handler* m_zscale_handler = nullptr;
   intrusive_ptr<dem_dataset_interface> m_dem;
-  mutable dem_cache m_ground_cache;
+  // One per elevation category: a cache answers from its last tile whatever the category.
+  mutable std::map<int, dem_cache> m_ground_caches;
+  parts_library m_parts;
   std::vector<glshape*> m_shapes;  // attached, not owned: they leave when destroyed
   std::vector<overlay_item> m_shape_geometry;
   std::vector<std::pair<const glshape*, uint64_t>> m_shape_generations;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "draw/gls_geometry.h"
 
@@ -87,13 +88,15 @@ void glview_impl::apply_elevation_colors() {
   m_scene.set_elevation_colours(stops);
 }
 
-void glview_impl::apply_landuse(terrain_sources& sources) const {
-  if (m_landuse_kind == 0 || !sources.landuse || (m_display.show_flags & elevation_colors_flag)) {
+int glview_impl::landuse_kind(view3d_pane_id pane) const { return look_of(pane).landuse_kind; }
+
+void glview_impl::apply_landuse(terrain_sources& sources, int kind) const {
+  if (kind == 0 || !sources.landuse || (m_display.show_flags & elevation_colors_flag)) {
     sources.landuse = nullptr;
     return;
   }
   // GLCC tiles store their codes; the others land-use codes read as classes.
-  const bool glcc = m_landuse_kind == 5;
+  const bool glcc = kind == 5;
   const size_t first = glcc ? 17 : 0, count = glcc ? 25 : 17;
   std::vector<std::array<uint8_t, 3>> colours(count);
   for (size_t i = 0; i < count; ++i) {
@@ -114,10 +117,7 @@ void glview_impl::set_landuse_colors(const landuse_color_table& table) {
 }
 
 void glview_impl::set_landuse_kind(int kind, view3d_pane_id pane) {
-  if (pane_of(pane) < 0 || kind == m_landuse_kind) return;
-  m_landuse_kind = kind;
-  apply_sources();
-  redraw();
+  set_look(pane, [kind](pane_look& l) { return std::exchange(l.landuse_kind, kind) != kind; });
 }
 
 }  // namespace Kelo::draw

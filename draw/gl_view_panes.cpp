@@ -135,6 +135,8 @@ scene_pane glview_impl::scene_pane_of(int pane, const pane_rect& r) const {
   p.width = r.width;
   p.height = r.height;
   p.pane_bit = 1u << pane;
+  p.terrain = layer_of(pane);
+  p.surface_alpha = m_panes[pane].look.surface_alpha;
   return p;
 }
 
@@ -146,6 +148,7 @@ gl_transform glview_impl::transform_of(int pane) const {
 
 std::vector<scene_pane> glview_impl::frame_panes(int width, int height) {
   follow_active();
+  update_layers();
   std::vector<scene_pane> out;
   for (int pane : {0, 1, 2, 3, int(view3d_wide_map_pane)}) {
     const pane_rect r = layout(pane, width, height);

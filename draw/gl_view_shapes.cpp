@@ -1,6 +1,8 @@
 // The drawables attached to the GL view: kept by address while attached,
 // asked for their geometry on every frame, so changes made to them show at
 // the next redraw.
+#include <wx/log.h>
+
 #include <algorithm>
 
 #include "draw/gl_view_impl.h"
@@ -22,6 +24,16 @@ void glview_impl::shape_detached(glshape* shape) {
   m_shapes.erase(it);
   m_shapes_moved = true;
   redraw();
+}
+
+bool glview_impl::load_parts_library(const std::string& paths, const std::string& list, bool replace) {
+  std::string errors;
+  const bool ok = m_parts.load(paths, list, replace, errors);
+  if (!errors.empty()) wxLogDebug("3-D view parts library: %s", errors.c_str());
+  // Placed models show with their triangles.
+  m_shapes_moved = true;
+  redraw();
+  return ok;
 }
 
 void glview_impl::forget_shapes() {

@@ -4,10 +4,13 @@
 #include <map>
 
 #include "draw/gl_camera.h"
+#include "kernel/data/view3d.h"
+#include "draw/gl_shape_registry.h"
 #include "draw/gls_drawables.h"
 #include "draw/gls_geometry.h"
 #include "draw/gls_parts.h"
 #include "draw/gls_text.h"
+#include "draw/part_model.h"
 
 namespace Kelo {
 
@@ -155,11 +158,48 @@ void gls_parts::geometry(std::vector<overlay_item>& out) const {
   const double c = std::cos(m_place.heading), s = std::sin(m_place.heading);
   const vec3 x = east * c + north * s, y = north * c - east * s;
   const vec3 origin = draw::geodetic_to_world(at, at.alt);
+  auto world = [&](double px, double py, double pz) {
+    return origin + x * (px * m_place.scale) + y * (py * m_place.scale) + up * (pz * m_place.scale);
+  };
+  const auto* registry = dynamic_cast<const draw::shape_registry*>(view());
+  if (const auto model = registry ? registry->find_part(m_model) : nullptr) {
+    // The model's triangles, each in its vertices' mean colour lit from
+    // high in the north-west (as the ground), in runs of one shade.
+    const vec3 light = draw::normalized(up * 0.75 + north * 0.45 - east * 0.45);
+    std::map<uint32_t, size_t> by_shade;
+    const auto& v = model->vertices;
+    for (size_t t = 0; t + 2 < model->triangles.size(); t += 3) {
+      vec3 w[3];
+      int rgb[3] = {0, 0, 0};
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t i = model->triangles[t + size_t(k)];
+        w[k] = world(v[i][0], v[i][1], v[i][2]);
+        for (int ch = 0; ch < 3; ++ch) rgb[ch] += model->colours[i][size_t(ch)];
+      }
+      const vec3 n = draw::cross(w[1] - w[0], w[2] - w[0]);
+      const double len = draw::length(n);
+      const double lit = len > 0 ? std::fabs(draw::dot(n, light)) / len : 1.0;
+      const int shade = int(std::lround((0.4 + 0.6 * lit) * 15));
+      uint32_t key = uint32_t(shade);
+      for (int ch = 0; ch < 3; ++ch) key = key << 8 | uint32_t(rgb[ch] / 3);
+      auto [it, added] = by_shade.emplace(key, out.size());
+      if (added) {
+        overlay_item item;
+        item.kind = overlay_item::solid;
+        item.draped = false;
+        const float f = float(shade) / 15.0f / 255.0f;
+        item.colour = {float(rgb[0] / 3) * f, float(rgb[1] / 3) * f, float(rgb[2] / 3) * f, 1};
+        out.push_back(std::move(item));
+      }
+      auto& positions = out[it->second].positions;
+      for (const vec3& p : w) positions.push_back(draw::world_to_geodetic(p));
+    }
+    return;
+  }
+  // Without the model: the edges of its placed bounds.
   auto corner = [&](int i) {
-    const double px = (i & 1 ? m_bounds.max.x : m_bounds.min.x) * m_place.scale;
-    const double py = (i & 2 ? m_bounds.max.y : m_bounds.min.y) * m_place.scale;
-    const double pz = (i & 4 ? m_bounds.max.z : m_bounds.min.z) * m_place.scale;
-    return draw::world_to_geodetic(origin + x * px + y * py + up * pz);
+    return draw::world_to_geodetic(world(i & 1 ? m_bounds.max.x : m_bounds.min.x, i & 2 ? m_bounds.max.y : m_bounds.min.y,
+                                         i & 4 ? m_bounds.max.z : m_bounds.min.z));
   };
   const std::array<float, 4> colour{0.9f, 0.9f, 0.9f, 1};
   // Bottom and top rings, then the four uprights.

@@ -33,7 +33,8 @@ class KELODRAW_API gls_parts : public glshape {
   bool set_place(view3d* view, const gls_parts_place& place);
   void clear();
   const std::u16string& model() const { return m_model; }
-  // Without the parts library's models: the edges of the placed bounds.
+  // The triangles of the model of its name in the parts library of the
+  // view it is placed in; without that model, the edges of the placed bounds.
   void geometry(std::vector<draw::overlay_item>& out) const override;
 
  private:

@@ -24,8 +24,9 @@ struct overlay_image {
 struct overlay_item {
   // line: positions joined; points: a marker at each position; fill: the
   // polygon of positions less its holes; icon and text: drawn facing the
-  // eye at the first position.
-  enum kind_type { line, points, fill, icon, text };
+  // eye at the first position; solid: triangles of every three positions
+  // (not draped), hiding what lies behind them.
+  enum kind_type { line, points, fill, icon, text, solid };
   kind_type kind = line;
   std::vector<latlonalt> positions;
   std::vector<std::vector<latlonalt>> holes;  // fill

@@ -50,8 +50,10 @@ packages=(
   libwxgtk3.2-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk fonts-noto-core xvfb xauth
   # the 3-D view: OpenGL headers and Mesa's software renderer for the tests
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-  # movie output (H.264 in MP4); ffmpeg brings ffprobe, the movie tests' oracle
+  # movie output (H.264 in MP4, WMV in ASF); ffmpeg brings ffprobe, the movie tests' oracle
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
+  # video capture (capture devices, generated test sources) and playback
+  libavdevice-dev libavfilter-dev
   # key presses on the GUI program's boxes and its window state, from outside
   xdotool x11-utils
 )

@@ -237,6 +237,8 @@ class recording_glview : public Kelo::glview {
   void set_surface_alpha(float a, view3d_pane_id p) override { inner.set_surface_alpha(a, p); }
   int z_scale(view3d_pane_id p) const override { return inner.z_scale(p); }
   void set_z_scale(int s, view3d_pane_id p) override { inner.set_z_scale(s, p); }
+  int landuse_kind(view3d_pane_id p) const override { return inner.landuse_kind(p); }
+  void set_landuse_kind(int k, view3d_pane_id p) override { inner.set_landuse_kind(k, p); }
   int pane_ids(view3d_pane_id (&ids)[4]) const override { return inner.pane_ids(ids); }
   int pane_style() const override { return inner.pane_style(); }
   void set_pane_style(int s) override { inner.set_pane_style(s); }

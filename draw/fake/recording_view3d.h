@@ -83,6 +83,7 @@ class recording_view3d : public Kelo::view3d {
     int dem_level = 0;
     float alpha = 1.0f;
     int z_scale = 1;
+    int landuse_kind = 9;
   };
 
   call_log log;
@@ -209,6 +210,11 @@ class recording_view3d : public Kelo::view3d {
   void set_z_scale(int scale, Kelo::view3d_pane_id id) override {
     panes[id].z_scale = scale;
     log.add("set_z_scale", std::to_string(scale) + " " + std::to_string(id));
+  }
+  int landuse_kind(Kelo::view3d_pane_id id) const { return at(id).landuse_kind; }
+  void set_landuse_kind(int kind, Kelo::view3d_pane_id id) {
+    panes[id].landuse_kind = kind;
+    log.add("set_landuse_kind", std::to_string(kind) + " " + std::to_string(id));
   }
   int pane_ids(Kelo::view3d_pane_id (&ids)[4]) const override {
     int n = 0;

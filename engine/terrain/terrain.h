@@ -87,6 +87,9 @@ public:
     std::array<int32_t, kUnitSize> layerSlot;
 
     uint64_t key = 0;
+    // Pass of the analysis that last took the unit into a work list; lets a
+    // list skip repeats without sorting.
+    uint64_t passStamp = 0;
     CTerrain* terrain = nullptr;
     int maxCatchmentCellNum = 400;
     float dx = 1.0f, invDx = 1.0f, dy = 1.0f, invDy = 1.0f;
@@ -195,6 +198,8 @@ public:
     std::unique_ptr<DepressionSearch> depressionSearch;
     // Work counts of the last analysis: synchronised waves, and units listed
     // summed over the waves (each pays its halo exchanges and front scans).
+    // Counter of the analysis passes that stamp the units they take.
+    uint64_t passCounter = 0;
     uint64_t waveCount = 0;
     uint64_t unitWaveCount = 0;
     float minSlopeGrad = 0.005f;

@@ -182,16 +182,22 @@ private:
 
     void SwapFronts()
     {
-        // Listed units and their neighbours cover every unit that may hold front marks.
+        // Listed units and their neighbours cover every unit that may hold
+        // front marks; each is swapped once, in any order.
+        const uint64_t stamp = ++t_.passCounter;
         candidates_.clear();
+        auto take = [this, stamp](CTerrainUnit* u) {
+            if (u->passStamp != stamp) {
+                u->passStamp = stamp;
+                candidates_.push_back(u);
+            }
+        };
         for (CTerrainUnit* u : t_.liveUnits) {
-            candidates_.push_back(u);
+            take(u);
             for (CTerrainUnit* n : u->nb)
                 if (n)
-                    candidates_.push_back(n);
+                    take(n);
         }
-        std::sort(candidates_.begin(), candidates_.end());
-        candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
         for (CTerrainUnit* u : candidates_) {
             if (!MayHoldFronts(*u))
                 continue;
@@ -249,7 +255,10 @@ private:
             for (int s = 0; s < 8; ++s) {
                 if (!need[s])
                     continue;
-                if (!t_.GetOrCreateUnit(UnitKey(ui + kNbDi[s], uj + kNbDj[s])))
+                // A linked neighbour is loaded: it only gets work.
+                if (CTerrainUnit* n = u->nb[s])
+                    n->Activate();
+                else if (!t_.GetOrCreateUnit(UnitKey(ui + kNbDi[s], uj + kNbDj[s])))
                     return false;
             }
         }

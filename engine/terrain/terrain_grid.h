@@ -111,8 +111,15 @@ void CopyHaloFrom(T* dst, const T* src, int di, int dj)
         }
         return;
     }
-    for (int r = r0; r <= r1; ++r)
-        std::copy_n(src + r * 32 + c0 - shift, c1 - c0 + 1, dst + r * 32 + c0);
+    // Rows of 28 owned cells: a fixed length lets the compiler copy them
+    // inline instead of calling the library for each.
+    (void)c1;
+    for (int r = r0; r <= r1; ++r) {
+        const T* from = src + r * 32 + c0 - shift;
+        T* to = dst + r * 32 + c0;
+        for (int c = 0; c < kUnitOwned; ++c)
+            to[c] = from[c];
+    }
 }
 
 // Copies a rectangle of cells between two units' arrays.

@@ -25,6 +25,10 @@ class KWIN_API CImageList {
   int Add(HICON icon);
   // Puts the icon at index, growing the list with empty images; takes it.
   bool Replace(int index, HICON icon);
+  // The list's own icon at index (it stays the list's); null when none.
+  HICON GetIcon(int index) const {
+    return index >= 0 && index < static_cast<int>(m_icons.size()) ? m_icons[static_cast<std::size_t>(index)] : nullptr;
+  }
   int GetImageCount() const { return static_cast<int>(m_icons.size()); }
   SIZE GetImageSize() const { return {m_cx, m_cy}; }
   // False for an index without a picture.

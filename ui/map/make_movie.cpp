@@ -13,18 +13,6 @@ namespace Kelo {
 
 namespace {
 
-// A movie type with no writer in this build: the output fails.
-class missing_writer final : public CMakeMovieImpl {
- public:
-  using CMakeMovieImpl::CMakeMovieImpl;
-  bool Output(const KeloMakeMovieSettings& settings, bool& cancelled) override {
-    cancelled = false;
-    KeloSysLog(syslog_error, "Kelo::CKeloMakeMovie::CreateMovie: no writer for file type %u.\n",
-               unsigned(settings.fileType));
-    return false;
-  }
-};
-
 // Covers the main frame's 3-D view while the output runs. Without a view
 // (a client that draws by itself) there is nothing to cover.
 class view_cover {
@@ -71,7 +59,7 @@ std::int64_t CKeloMakeMovie::CreateMovie(CKeloMakeMovieSampler& sampler, kwin::C
       [&sampler](const KeloMakeMovieSettings& settings) -> std::unique_ptr<CMakeMovieImpl> {
         // The user's file type decides the writer.
         if (settings.fileType == MPEG4) return std::make_unique<CMFMakeMovieImpl>(sampler);
-        return std::make_unique<missing_writer>(sampler);
+        return std::make_unique<CDXShowMakeMovieImpl>(sampler);
       });
 }
 

@@ -1,6 +1,6 @@
 #include "ui/map/movie_thread_adapter.h"
 
-#include "ui/map/movie_writer.h"
+#include "ui/map/movie_image_supplier.h"
 
 namespace Kelo {
 
@@ -18,6 +18,7 @@ bool CKeloMakeMovieThreadAdapter::RenderRequest(unsigned char* data, long length
   m_done = false;
   m_taken = false;
   m_pending = true;
+  m_requested.notify_all();
   const auto deadline = std::chrono::steady_clock::now() + default_timeout;
   bool timedOut = false;
   while (!m_done && !m_aborted && !timedOut) {
@@ -58,6 +59,18 @@ void CKeloMakeMovieThreadAdapter::Abort() {
   std::lock_guard lock(m_mutex);
   m_aborted = true;
   m_served.notify_all();
+  m_requested.notify_all();
+}
+
+bool CKeloMakeMovieThreadAdapter::WaitForRequest(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(m_mutex);
+  m_requested.wait_for(lock, timeout, [this] { return (m_pending && !m_taken) || m_aborted; });
+  return m_pending && !m_taken;
+}
+
+bool CKeloMakeMovieThreadAdapter::IsAborted() const {
+  std::lock_guard lock(m_mutex);
+  return m_aborted;
 }
 
 bool CKeloMakeMovieThreadAdapter::IsPending() const {

@@ -38,12 +38,17 @@ class KELOVIEW_API CKeloMakeMovieThreadAdapter {
   void Abort();
 
   bool IsPending() const;
+  bool IsAborted() const;
+  // UI thread: waits until a request is pending, the adapter is aborted or
+  // the time-out passed; true when a request is pending.
+  bool WaitForRequest(std::chrono::milliseconds timeout);
   void SetWaitForTesting(wait_function wait) { m_wait = std::move(wait); }
 
  private:
   IKeloMovieImageSupplier* m_supplier;
   mutable std::mutex m_mutex;
   std::condition_variable m_served;
+  std::condition_variable m_requested;
   // The pending request: set by the streaming thread, taken by the UI thread.
   bool m_pending = false;
   bool m_taken = false;

@@ -116,6 +116,15 @@ bool CMakeMovieImpl::InitContext(const KeloMakeMovieSettings& settings, const ch
   return false;
 }
 
+bool CMakeMovieImpl::ValidMovieSettings(const KeloMakeMovieSettings& s, const char* function) {
+  if (CKeloMakeMovie::IsValidSize(s.size) && CKeloMakeMovie::IsValidBitRate(s.bitRate) && s.frameRate >= 1 &&
+      s.frameRate <= 30 && s.frameInterval > 0 && !s.path.empty())
+    return true;
+  KeloSysLog(syslog_error, "%s: invalid settings (size 0x%08x, rate %u, interval %d).\n", function, unsigned(s.size),
+             unsigned(s.frameRate), int(s.frameInterval));
+  return false;
+}
+
 bool CMakeMovieImpl::RenderNextFrame(std::int64_t outputTime) {
   KeloMovieRenderContext& c = m_context;
   c.sourceTime = c.nextSourceTime;

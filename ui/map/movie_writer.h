@@ -8,18 +8,10 @@
 
 #include "ui/controls/progress_dialog.h"
 #include "ui/keloview_export.h"
+#include "ui/map/movie_image_supplier.h"
 #include "ui/map/movie_sampler.h"
 
 namespace Kelo {
-
-// Renders the frame for an output time and copies length bytes of it.
-class KELOVIEW_API IKeloMovieImageSupplier {
- public:
-  virtual bool SupplyFrame(std::uint8_t* data, long length, long outputTime) = 0;
-
- protected:
-  ~IKeloMovieImageSupplier() = default;
-};
 
 // The movie output's progress dialog (template 2016).
 class KELOVIEW_API CKeloMakeMovieProgressDialog : public CKeloProgressDialog_Base {
@@ -68,10 +60,6 @@ class KELOVIEW_API CMakeMovieImpl : public IKeloMovieImageSupplier {
   bool RenderNextFrame(std::int64_t outputTime);
   KeloMovieRenderContext& context() { return m_context; }
 
- protected:
-  // Sets up the render context; logs "<function>: init context failed."
-  bool InitContext(const KeloMakeMovieSettings& settings, const char* function);
-
   // The progress dialog and pump for the span of one Output.
   class loop_scope {
    public:
@@ -83,6 +71,12 @@ class KELOVIEW_API CMakeMovieImpl : public IKeloMovieImageSupplier {
    private:
     std::unique_ptr<movie_output_loop> m_loop;
   };
+
+ protected:
+  // Sets up the render context; logs "<function>: init context failed."
+  bool InitContext(const KeloMakeMovieSettings& settings, const char* function);
+  // A movie's size, rate, frame rate and path; logs the refused values.
+  static bool ValidMovieSettings(const KeloMakeMovieSettings& settings, const char* function);
 
   CKeloMakeMovieSampler& m_sampler;
   KeloMovieRenderContext m_context;

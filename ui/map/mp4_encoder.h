@@ -6,24 +6,15 @@
 // the target under a temporary name and renamed over it when it is
 // finalised; a session that ends otherwise removes it, so an existing file
 // is never lost. Every failure is logged and raised as movie_error.
-#include <sys/types.h>
-
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
-#include <string>
 
 #include "kernel/foundation/pathname.h"
 #include "ui/keloview_export.h"
+#include "ui/map/av_output_file.h"
 #include "ui/map/make_movie.h"
 
 namespace Kelo {
-
-class KELOVIEW_API movie_error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class KELOVIEW_API CKeloMFEncodeSession {
  public:
@@ -47,9 +38,11 @@ class KELOVIEW_API CKeloMFEncodeSession {
   // Whether an H.264 encoder opens here.
   static bool H264EncoderOpens();
 
-  // The file seam: every write of the movie file goes through it.
-  using write_function = ssize_t (*)(int fd, const void* data, std::size_t size);
-  static write_function SetWriteFunctionForTesting(write_function write);
+  // The file seam of every movie file (av::output_file's).
+  using write_function = av::output_file::write_function;
+  static write_function SetWriteFunctionForTesting(write_function write) {
+    return av::output_file::SetWriteFunctionForTesting(write);
+  }
 
  private:
   struct state;

@@ -5,23 +5,10 @@
 
 namespace Kelo {
 
-namespace {
-
-bool valid_movie_settings(const KeloMakeMovieSettings& s) {
-  return CKeloMakeMovie::IsValidSize(s.size) && CKeloMakeMovie::IsValidBitRate(s.bitRate) && s.frameRate >= 1 &&
-         s.frameRate <= 30 && s.frameInterval > 0 && !s.path.empty();
-}
-
-}  // namespace
-
 bool CMFMakeMovieImpl::Output(const KeloMakeMovieSettings& settings, bool& cancelled) {
   constexpr const char* function = "Kelo::CMFMakeMovieImpl::Output";
   cancelled = false;
-  if (!valid_movie_settings(settings)) {
-    KeloSysLog(syslog_error, "%s: invalid settings (size 0x%08x, rate %u, interval %d).\n", function,
-               unsigned(settings.size), unsigned(settings.frameRate), int(settings.frameInterval));
-    return false;
-  }
+  if (!ValidMovieSettings(settings, function)) return false;
   if (!InitContext(settings, function)) return false;
   try {
     CKeloMFEncodeSession session(settings.bitRate, settings.size, settings.frameRate);

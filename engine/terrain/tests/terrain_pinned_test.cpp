@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 using terrain_test::Raster;
 using terrain_test::TerrainFixture;
@@ -96,29 +99,56 @@ uint64_t Analyse(Raster raster, Drains drains, int maxCatchmentCells)
     return terrain_test::TerrainFingerprint(f.T());
 }
 
-TEST(TerrainPinned, ResultsStayBitForBit)
+struct PinnedCase {
+    const char* name;
+    Raster raster;
+    Drains drains;
+    int maxCatchmentCells;
+    uint64_t digest;
+};
+
+std::vector<PinnedCase> PinnedCases()
 {
     const std::string data = KELO_TEST_DATA_DIR;
-    struct Case {
-        const char* name;
-        Raster raster;
-        Drains drains;
-        int maxCatchmentCells;
-        uint64_t digest;
-    } cases[] = {
-        {"nested and merging, every edge", NestedAndMerging(), Drains::EveryEdgeCell, 40, 0x694be857a61b0c5cull},
-        {"nested and merging, one outlet", NestedAndMerging(), Drains::LowestEdgeCell, 40, 0xeb5843bfa0ade82full},
-        {"rolling, every edge", Rolling(170), Drains::EveryEdgeCell, 100, 0x148e4b2894b16a6aull},
-        {"rolling, one outlet", Rolling(170), Drains::LowestEdgeCell, 100, 0xf01c81076af680ccull},
-        {"luxembourg, every edge", terrain_test::ReadAsciiGrid(data + "/luxembourg_1km.asc"), Drains::EveryEdgeCell,
-         50, 0xbb75680eec342d95ull},
-        {"olinda, one outlet", terrain_test::ReadAsciiGrid(data + "/olinda_90m_utm25s.asc"), Drains::LowestEdgeCell,
-         50, 0x61be65d7adf21866ull},
-    };
-    for (Case& c : cases) {
+    std::vector<PinnedCase> cases;
+    cases.push_back({"nested and merging, every edge", NestedAndMerging(), Drains::EveryEdgeCell, 40,
+                     0x694be857a61b0c5cull});
+    cases.push_back({"nested and merging, one outlet", NestedAndMerging(), Drains::LowestEdgeCell, 40,
+                     0xeb5843bfa0ade82full});
+    cases.push_back({"rolling, every edge", Rolling(170), Drains::EveryEdgeCell, 100, 0x148e4b2894b16a6aull});
+    cases.push_back({"rolling, one outlet", Rolling(170), Drains::LowestEdgeCell, 100, 0xf01c81076af680ccull});
+    cases.push_back({"luxembourg, every edge", terrain_test::ReadAsciiGrid(data + "/luxembourg_1km.asc"),
+                     Drains::EveryEdgeCell, 50, 0xbb75680eec342d95ull});
+    cases.push_back({"olinda, one outlet", terrain_test::ReadAsciiGrid(data + "/olinda_90m_utm25s.asc"),
+                     Drains::LowestEdgeCell, 50, 0x61be65d7adf21866ull});
+    return cases;
+}
+
+TEST(TerrainPinned, ResultsStayBitForBit)
+{
+    for (PinnedCase& c : PinnedCases()) {
         const uint64_t got = Analyse(std::move(c.raster), c.drains, c.maxCatchmentCells);
         EXPECT_EQ(got, c.digest) << c.name << ": 0x" << std::hex << got << "ull";
     }
+}
+
+// Terrains analysed side by side on their own threads share nothing: each
+// gives the digest it gives alone.
+TEST(TerrainPinned, ConcurrentAnalysesGiveTheSameResults)
+{
+    std::vector<PinnedCase> cases = PinnedCases();
+    std::vector<uint64_t> got(cases.size(), 0);
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 4);
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            for (size_t k = t; k < cases.size(); k += threads)
+                got[k] = Analyse(cases[k].raster, cases[k].drains, cases[k].maxCatchmentCells);
+        });
+    for (std::thread& th : pool)
+        th.join();
+    for (size_t k = 0; k < cases.size(); ++k)
+        EXPECT_EQ(got[k], cases[k].digest) << cases[k].name << ": 0x" << std::hex << got[k] << "ull";
 }
 
 } // namespace

@@ -3,7 +3,12 @@
 // patches (or noise) and records what the output asked of it, an output
 // loop that stands for the progress dialog and can cancel at a frame, and
 // the command-line oracles.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -106,9 +111,23 @@ class recording_sampler : public Kelo::CKeloMakeMovieSampler {
   }
 };
 
+// What a recording_sampler logs of a complete output of two or more frames.
+inline std::vector<std::string> complete_output_calls() {
+  const std::vector<std::string> frame = {"OnBeginFrame", "IsOutputFinished", "OnRenderFrame", "OnCustomRenderFrame",
+                                          "OnEndFrame"};
+  std::vector<std::string> calls = {"OnBeginOutput"};
+  calls.insert(calls.end(), frame.begin(), frame.end());
+  calls.insert(calls.end(), frame.begin(), frame.end());
+  calls.insert(calls.end(), {"OnCompleteOutput", "OnEndOutput"});
+  return calls;
+}
+
 // Stands for the progress dialog: counts frames and cancels at one.
 struct fake_loop_state {
   static inline int cancel_at = 0;  // frame_written answers false at this call
+  // ... or once the drawn position reaches this (a writer that also pumps
+  // while it waits calls frame_written more often than once a frame).
+  static inline double cancel_at_position = -1;
   static inline int frames = 0;
   static inline std::vector<unsigned> messages;
 };
@@ -116,7 +135,9 @@ struct fake_loop_state {
 class fake_loop : public Kelo::movie_output_loop {
  public:
   void begin(unsigned messageId) override { fake_loop_state::messages.push_back(messageId); }
-  bool frame_written(double) override {
+  bool frame_written(double drawnPosition) override {
+    if (fake_loop_state::cancel_at_position >= 0 && drawnPosition >= fake_loop_state::cancel_at_position)
+      return false;
     return ++fake_loop_state::frames != fake_loop_state::cancel_at;
   }
   void end() override {}
@@ -125,8 +146,9 @@ class fake_loop : public Kelo::movie_output_loop {
 // Installs the fake loop for a test's span.
 class fake_loop_scope {
  public:
-  explicit fake_loop_scope(int cancelAt = 0) {
+  explicit fake_loop_scope(int cancelAt = 0, double cancelAtPosition = -1) {
     fake_loop_state::cancel_at = cancelAt;
+    fake_loop_state::cancel_at_position = cancelAtPosition;
     fake_loop_state::frames = 0;
     fake_loop_state::messages.clear();
     m_previous = Kelo::set_movie_output_loop_factory([]() -> std::unique_ptr<Kelo::movie_output_loop> {
@@ -168,6 +190,27 @@ inline std::string run(const std::string& command) {
   return out;
 }
 
+// Names in the folder, hidden ones (temporary files) included.
+inline std::vector<std::string> folder_entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A movie file's writes fail from the n-th call on (the file seam).
+struct failing_writes {
+  static inline int fail_at = 0;
+  static inline int calls = 0;
+  static ssize_t write(int fd, const void* data, std::size_t size) {
+    if (++calls >= fail_at) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, data, size);
+  }
+};
+
 inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 // ffprobe's view of the first video stream and of the container.
@@ -175,7 +218,7 @@ inline std::map<std::string, std::string> probe(const std::string& file) {
   const std::string text = run(
       "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
       "stream=codec_name,width,height,nb_read_frames,avg_frame_rate,pix_fmt,color_space,color_transfer,"
-      "color_primaries,color_range:format=duration,format_name -of default=noprint_wrappers=1 " +
+      "color_primaries,color_range:format=duration,format_name,nb_streams,bit_rate -of default=noprint_wrappers=1 " +
       quoted(file));
   std::map<std::string, std::string> values;
   std::istringstream in(text);

@@ -23,14 +23,6 @@ std::int64_t write_movie(recording_sampler& sampler, const KeloMakeMovieSettings
   return writer.Run(settings);
 }
 
-// Names in the folder, hidden ones (temporary files) included.
-std::vector<std::string> folder_entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(Mp4MovieWriter, FrameCountsAndTimingFollowOutputLengthAndRate) {
   struct row {
     std::int64_t length;
@@ -128,8 +120,6 @@ TEST(Mp4MovieWriter, RateChoicesBecomeConstantRateFactors) {
 }
 
 TEST(Mp4MovieWriter, SamplerHearsEachStepInOrder) {
-  const std::vector<std::string> frame = {"OnBeginFrame", "IsOutputFinished", "OnRenderFrame",
-                                          "OnCustomRenderFrame", "OnEndFrame"};
   kelo_test::temp_tree dir;
   {
     SCOPED_TRACE("complete");
@@ -137,11 +127,7 @@ TEST(Mp4MovieWriter, SamplerHearsEachStepInOrder) {
     recording_sampler sampler;
     sampler.last_frame = 4;
     ASSERT_EQ(write_movie(sampler, movie_settings(dir.path("a.mp4"), 10000, 10)), CKeloMakeMovie::result_done);
-    std::vector<std::string> expected = {"OnBeginOutput"};
-    expected.insert(expected.end(), frame.begin(), frame.end());
-    expected.insert(expected.end(), frame.begin(), frame.end());
-    expected.insert(expected.end(), {"OnCompleteOutput", "OnEndOutput"});
-    EXPECT_EQ(sampler.calls, expected);
+    EXPECT_EQ(sampler.calls, complete_output_calls());
     EXPECT_EQ(fake_loop_state::messages, std::vector<unsigned>{Kelo::keloview_text::movieWriting});
     EXPECT_EQ(probe(dir.at("a.mp4"))["nb_read_frames"], "4");
   }
@@ -169,19 +155,6 @@ TEST(Mp4MovieWriter, SamplerHearsEachStepInOrder) {
     EXPECT_EQ(folder_entries(dir.root()), (std::vector<std::string>{"a.mp4", "b.mp4"}));
   }
 }
-
-// Writes fail from the n-th call on.
-struct failing_writes {
-  static inline int fail_at = 0;
-  static inline int calls = 0;
-  static ssize_t write(int fd, const void* data, std::size_t size) {
-    if (++calls >= fail_at) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return ::write(fd, data, size);
-  }
-};
 
 TEST(Mp4MovieWriter, FailuresLeaveNoPartialFileAndKeepAnExistingOne) {
   struct row {

@@ -253,12 +253,14 @@ TEST(MakeMovieGui, GridEditsSplitNamesAndCheckRates) {
 // frames so far make a complete movie.
 TEST(MakeMovieGui, CancelOrQuitDuringOutput) {
   ASSERT_TRUE(kv_test::load_keloview_texts());
+  for (const std::uint32_t type : {std::uint32_t(CKeloMakeMovie::MPEG4), std::uint32_t(CKeloMakeMovie::WMV)})
   for (const bool quit : {false, true}) {
     SCOPED_TRACE(quit ? "quit" : "cancel");
+    SCOPED_TRACE(type == CKeloMakeMovie::WMV ? "WMV" : "MPEG-4");
     temp_tree dir;
     gui_sampler sampler;
     sampler.folder = dir.path();
-    sampler.type = CKeloMakeMovie::MPEG4;
+    sampler.type = type;
     sampler.name = u"clip";
     bool progressShown = false;
     sampler.onFrame = [&](unsigned frame) {
@@ -291,9 +293,12 @@ TEST(MakeMovieGui, CancelOrQuitDuringOutput) {
       EXPECT_EQ(script.boxes.size(), 1u) << "Cancel asks first";
     }
     EXPECT_EQ(sampler.calls.end()[-2], "OnCancelOutput");
-    EXPECT_EQ(run("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 '" +
-                  dir.at("clip.mp4") + "'"),
-              "4\n");
+    const std::string frames = run("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 '" +
+                                   dir.at(type == CKeloMakeMovie::WMV ? "clip.wmv" : "clip.mp4") + "'");
+    if (type == CKeloMakeMovie::WMV)  // the encoder thread may not have taken the fourth frame yet
+      EXPECT_TRUE(frames == "3\n" || frames == "4\n") << frames;
+    else
+      EXPECT_EQ(frames, "4\n");
   }
 }
 

@@ -1,0 +1,227 @@
+// What each pane shows of the ground: pictures, elevation category,
+// land use, vertical scale and opacity are the pane's own; the wide map
+// draws ground also where the elevation data has only fine levels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "draw/gl_view_impl.h"
+#include "draw/tests/gl/gl_view_fixtures.h"
+
+namespace {
+
+using namespace gl_test;
+
+bool look_pane(glview& v, view3d_pane_id pane, const latlon& target, double tilt, double heading, double range) {
+  lookat_parameter3d l;
+  l.target = latlonalt(target, 0);
+  l.tilt.value = tilt;
+  l.heading.value = heading;
+  l.range = range;
+  return v.move_lookat(l, false, false, pane);
+}
+
+struct scale_changes : view3d_zscale_changed_handler {
+  std::vector<std::pair<view3d_pane_id, int>> seen;
+  void on_zscale_changed(view3d_pane_id pane, int scale) override { seen.emplace_back(pane, scale); }
+};
+
+// Two panes side by side on the same camera: the left one with the imagery
+// at true heights, the right one without pictures (coloured by height),
+// three times as high and see-through.
+TEST(GlViewPaneLooks, EachPaneDrawsItsOwnPictureScaleAndOpacity) {
+  cone_world data;
+  data.write(true);
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  scale_changes changes;
+  on.view->set_zscale_handler(&changes);
+  on.view->set_pane_style(2);
+  for (view3d_pane_id pane : {0, 1})
+    ASSERT_TRUE(look_pane(*on.view, pane, data.shape.centre, 35 * deg, 20 * deg, 42000));
+  on.view->set_texture_category(-1, 1);
+  on.view->set_z_scale(3, 1);
+  on.view->set_surface_alpha(0.6f, 1);
+  on.view->set_landuse_kind(0, 1);
+  EXPECT_EQ(changes.seen, (std::vector<std::pair<view3d_pane_id, int>>{{1, 3}}));
+
+  struct expected {
+    view3d_pane_id pane;
+    int texture, z_scale, landuse;
+    float alpha;
+  };
+  for (const expected& e : {expected{0, 0, 1, 9, 1.0f}, expected{view3d_active_pane, 0, 1, 9, 1.0f},
+                            expected{1, -1, 3, 0, 0.6f}, expected{view3d_wide_map_pane, 0, 1, 9, 1.0f}}) {
+    EXPECT_EQ(on.view->texture_category(e.pane), e.texture) << e.pane;
+    EXPECT_EQ(on.view->z_scale(e.pane), e.z_scale) << e.pane;
+    EXPECT_EQ(on.view->landuse_kind(e.pane), e.landuse) << e.pane;
+    EXPECT_EQ(on.view->surface_alpha(e.pane), e.alpha) << e.pane;
+    EXPECT_EQ(on.view->dem_level(e.pane), 0) << e.pane;
+  }
+
+  on.render();  // the tiles chosen by the ground's heights, now known
+  const picture p = on.render();
+  EXPECT_TRUE(draw_test::matches_reference(p, "panes", 8, 0.01));
+
+  // The apex: on the right three times as high on screen, and a click
+  // there finds the apex at its true height.
+  view3d_point left, right;
+  const latlonalt apex(data.shape.centre, data.shape.peak);
+  ASSERT_TRUE(on.view->project(apex, left, 0));
+  ASSERT_TRUE(on.view->project(apex, right, 1));
+  EXPECT_LT(left.x, 320);
+  EXPECT_GE(right.x, 320);
+  EXPECT_LT(right.y, left.y - 20);
+  // The flank towards the eye: imagery (red or blue by its level) on the
+  // left, none on the right.
+  const latlon flank(data.shape.centre.lat - 0.012 * deg, data.shape.centre.lon);
+  view3d_point below, below_right;
+  ASSERT_TRUE(on.view->project(latlonalt(flank, data.shape(flank)), below, 0));
+  ASSERT_TRUE(on.view->project(latlonalt(flank, data.shape(flank)), below_right, 1));
+  auto imagery = [&](const view3d_point& at) {
+    return std::max(p.red(at.x, at.y), p.blue(at.x, at.y)) > 2 * p.green(at.x, at.y);
+  };
+  EXPECT_TRUE(imagery(below));
+  EXPECT_FALSE(imagery(below_right));
+  latlonalt hit;
+  view3d_pane_id pane = -1;
+  ASSERT_TRUE(on.view->hit_test({right.x, right.y + 2}, hit, pane));
+  EXPECT_EQ(pane, 1);
+  EXPECT_NEAR(hit.alt, data.shape.peak, 250);
+
+  // See-through: the right pane's ground lies over the background at 0.6.
+  on.view->set_surface_alpha(1.0f, 1);
+  const picture opaque = on.render();
+  const view3d_point ground{right.x, right.y + 40};
+  const view3d_colors colours;
+  const float* bg = colours.background;
+  for (int channel = 0; channel < 3; ++channel) {
+    auto value = [&](const picture& q) {
+      return channel == 0 ? q.red(ground.x, ground.y) : channel == 1 ? q.green(ground.x, ground.y) : q.blue(ground.x, ground.y);
+    };
+    const double background = bg[channel] * 255;
+    EXPECT_NEAR(value(p), 0.6 * value(opaque) + 0.4 * background, 3) << channel;
+  }
+  // The left pane did not change.
+  EXPECT_EQ(opaque.at(below.x, below.y), p.at(below.x, below.y));
+}
+
+// A second elevation category, a plain 500 m high, shown in the right
+// pane: its ground, hit test and draped lines follow that category while
+// the left pane keeps the cone.
+TEST(GlViewPaneLooks, EachPaneDrawsItsOwnElevationCategory) {
+  cone_world data;
+  data.write(false);
+  const auto s = draw_test::span_of(data.shape.area(), 9);
+  for (uint32_t y = s.y0; y < s.y1; ++y)
+    for (uint32_t x = s.x0; x < s.x1; ++x)
+      data.tree.file("plain9/" + std::to_string(x) + "_" + std::to_string(y) + ".dem",
+                     draw_test::dem_tile(datum_id(9, x, y), cone::cells, [](const latlon&) { return 500.0; }));
+  std::string ini = data.tree.read("dataset.ini");
+  ini.insert(ini.find('\n') + 1, "plain9\n");
+  data.tree.file("dataset.ini", ini + draw_test::block("plain9", "dem", s, "plain9", "dem") + "category=plain\n");
+  data.load();
+  auto* dem = dynamic_cast<dataset_interface*>(data.datasets->get_dem_dataset().get());
+  ASSERT_TRUE(dem);
+  const int plain = dem->find_category(u"plain");
+  ASSERT_GT(plain, 0);
+
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  on.view->set_pane_style(2);
+  for (view3d_pane_id pane : {0, 1})
+    ASSERT_TRUE(look_pane(*on.view, pane, data.shape.centre, 50 * deg, 30 * deg, 45000));
+  on.view->set_dem_level(plain, 1);
+  EXPECT_EQ(on.view->dem_level(0), 0);
+  EXPECT_EQ(on.view->dem_level(1), plain);
+  // A draped ring around the apex, in both panes.
+  const latlon c = data.shape.centre;
+  const double d = 0.05 * deg;
+  draw::overlay_item ring;
+  ring.positions = {latlonalt(c.lat - d, c.lon - d, 0), latlonalt(c.lat - d, c.lon + d, 0),
+                    latlonalt(c.lat + d, c.lon + d, 0), latlonalt(c.lat + d, c.lon - d, 0)};
+  ring.closed = true;
+  ring.colour = {1, 0, 0, 1};
+  static_cast<draw::glview_impl*>(on.view.get())->scene().overlays().add(ring);
+  on.render();
+  const picture p = on.render();
+
+  struct expected {
+    view3d_pane_id pane;
+    double ground;  // under the apex
+  };
+  for (const expected& e : {expected{0, data.shape.peak}, expected{1, 500}}) {
+    view3d_point at;
+    ASSERT_TRUE(on.view->project(latlonalt(c, e.ground), at, e.pane));
+    latlonalt hit;
+    view3d_pane_id pane = -1;
+    ASSERT_TRUE(on.view->hit_test(at, hit, pane));
+    EXPECT_EQ(pane, e.pane);
+    EXPECT_NEAR(hit.alt, e.ground, 150) << e.pane;
+    int red = 0;
+    for (const latlonalt& v : ring.positions) {
+      const double ground = e.pane == 0 ? data.shape(v) : 500.0;
+      ASSERT_TRUE(on.view->project(latlonalt(v, ground), at, e.pane));
+      bool found = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          found |= p.red(at.x + dx, at.y + dy) > 200 && p.green(at.x + dx, at.y + dy) < 60;
+      red += found;
+    }
+    EXPECT_EQ(red, 4) << e.pane;
+  }
+}
+
+// Elevation tiles of level 7 only, around a dome 200 km across: the wide
+// map looks from far enough to choose tiles of coarser levels, and draws
+// them from the level-7 data.
+TEST(GlViewWideMap, DrawsGroundOfElevationDataWithOnlyFineLevels) {
+  kelo_test::temp_tree tree;
+  const latlon centre(35.5 * deg, 138.5 * deg);
+  const double peak = 3000, radius = 100000;
+  auto dome = [&](const latlon& p) {
+    const double dn = (p.lat - centre.lat) * 6378137.0, de = (p.lon - centre.lon) * 6378137.0 * std::cos(centre.lat);
+    const double r = std::hypot(dn, de) / radius;
+    return peak * std::max(0.0, 1 - r * r);
+  };
+  const auto span = draw_test::span_of(latlon_range(centre, 2.4 * deg, 2.8 * deg), 7);
+  for (uint32_t y = span.y0; y < span.y1; ++y)
+    for (uint32_t x = span.x0; x < span.x1; ++x)
+      tree.file("dem7/" + std::to_string(x) + "_" + std::to_string(y) + ".dem",
+                draw_test::dem_tile(datum_id(7, x, y), 8, dome));
+  tree.file("dataset.ini", "[metadataList]\ndem7\n" + draw_test::block("dem7", "dem", span, "dem7", "dem"));
+  world w;
+  w.initialize();
+  const dataset_manager_ptr datasets = w.load_dataset(tree.path("dataset.ini"), nullptr);
+  ASSERT_TRUE(datasets);
+
+  view_on_frame on;
+  ASSERT_TRUE(on.open(datasets.get()));
+  ASSERT_TRUE(look_pane(*on.view, view3d_active_pane, centre, 90 * deg, 0, 30000));
+  view3d_display_params dp;
+  ASSERT_TRUE(on.view->get_display_params(dp));
+  dp.show_flags |= 0x2000000;
+  on.view->set_display_params(dp);
+  const picture p = on.render();
+  EXPECT_TRUE(draw_test::matches_reference(p, "wide_map_fine_levels", 8, 0.01));
+  int l, t, r, b;
+  ASSERT_TRUE(on.view->get_viewport(l, t, r, b, view3d_wide_map_pane));
+  // The wide map looks straight down on the dome's top, and its flank
+  // halfway out stands at three quarters of the peak.
+  latlonalt hit;
+  view3d_pane_id pane = -1;
+  ASSERT_TRUE(on.view->hit_test({(l + r) / 2, (t + b) / 2}, hit, pane));
+  EXPECT_EQ(pane, view3d_wide_map_pane);
+  EXPECT_NEAR(hit.alt, peak, 300);
+  const latlon flank(centre.lat, centre.lon + 0.5 * radius / (6378137.0 * std::cos(centre.lat)));
+  view3d_point at;
+  ASSERT_TRUE(on.view->project(latlonalt(flank, 0.75 * peak), at, view3d_wide_map_pane));
+  ASSERT_TRUE(on.view->hit_test(at, hit, pane));
+  EXPECT_EQ(pane, view3d_wide_map_pane);
+  EXPECT_NEAR(hit.alt, 0.75 * peak, 400);
+}
+
+}  // namespace
