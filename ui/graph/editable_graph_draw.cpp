@@ -140,9 +140,15 @@ void CKeloEditableGraphEditor::calc_font_size(canvas& dc, int dpi) {
 }
 
 RECT CKeloEditableGraphEditor::calc_graph_area(canvas& dc, const RECT& rect) {
+  // A question about the device: the screen's font and margins stay.
+  const LOGFONTW font = m_font;
+  const int saved[4] = {m_margin_left, m_margin_bottom, m_margin_top, m_margin_right};
   calc_font_size(dc, 96);
-  return {rect.left + m_margin_left, rect.top + m_margin_top, rect.right - m_margin_right,
-          rect.bottom - m_margin_bottom};
+  const RECT area{rect.left + m_margin_left, rect.top + m_margin_top, rect.right - m_margin_right,
+                  rect.bottom - m_margin_bottom};
+  m_font = font;
+  set_margins(saved[0], saved[1], saved[2], saved[3]);
+  return area;
 }
 
 double CKeloEditableGraphEditor::reduced_scale(int dpi, double pixels_per_unit, int pixels) {
