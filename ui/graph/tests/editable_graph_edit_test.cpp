@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ui/controls/cursors.h"
+#include "ui/controls/tests/keloview_texts.h"
+#include "ui/graph/graph_base_dialog.h"
 #include "ui/graph/graph_edit_owner.h"
 #include "ui/graph/tests/editable_graph_test_util.h"
 
@@ -733,4 +735,37 @@ TEST(EditableGraphInput, HoverWalkMatchesPointThenSegmentTests) {
     }
   EXPECT_GT(points, 50);
   EXPECT_GT(segments, 50);
+}
+
+TEST(EditableGraphUndo, OffsetAndRatioInputsValidate) {
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  const CKeloGraphBaseDialog::OffsetMoveInfo offsets({{true, -20, 10}, {false, -10, 0}});
+  ASSERT_EQ(offsets.m_items.size(), 2u);
+  EXPECT_EQ(offsets.m_items[0].label, u"X offset (-20.000 to 10.000):");
+  EXPECT_EQ(offsets.m_items[1].label, u"Y offset (-10.000 to 0.000):");
+  EXPECT_EQ(offsets.m_items[0].initial, u"0.0");
+  struct row {
+    unsigned item;
+    const char16_t* text;
+    bool ok;
+  };
+  const row rows[] = {{0, u"-20", true}, {0, u"10", true},  {0, u"10.001", false}, {0, u"abc", false},
+                      {1, u"0", true},   {1, u"0.5", false}, {1, u"-10", true},    {1, u"", false},
+                      {0, u"nan", false}};
+  for (const row& r : rows)
+    EXPECT_EQ(offsets.OnValidate(r.item, CKeloString(r.text), true), r.ok) << r.item << " " << to_utf8(r.text);
+
+  const CKeloGraphBaseDialog::CDisplayRatioInfo ratio({1, 2.5, 10000});
+  EXPECT_EQ(ratio.m_items[0].initial, u"1.00");
+  EXPECT_EQ(ratio.m_items[1].initial, u"2.50");
+  struct pair_row {
+    const char16_t *y, *x;
+    bool ok;
+  };
+  const pair_row pairs[] = {{u"1", u"2", true}, {u"3", u"1", true}, {u"0", u"1", false}, {u"1", u"20001", false},
+                            {u"x", u"1", false}};
+  for (const pair_row& p : pairs) {
+    const CKeloString values[2] = {CKeloString(p.y), CKeloString(p.x)};
+    EXPECT_EQ(ratio.OnValidate(values, 2, true), p.ok) << to_utf8(p.y) << ":" << to_utf8(p.x);
+  }
 }

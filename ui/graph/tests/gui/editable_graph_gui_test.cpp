@@ -18,6 +18,7 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
+#include "ui/controls/toolbar_items.h"
 #include "ui/graph/graph_base_dialog.h"
 
 using namespace Kelo;
@@ -120,7 +121,7 @@ namespace {
 
 struct curve_dialog : CKeloGraphBaseDialog {
   editable_graph_points pts = sample_points();
-  curve_dialog() : CKeloGraphBaseDialog(8130, nullptr, false, 0) {}
+  explicit curve_dialog(unsigned combo = 0) : CKeloGraphBaseDialog(8130, nullptr, false, combo) {}
   bool OnInitDialog() override {
     CKeloGraphBaseDialog::OnInitDialog();
     if (!CreateGraph(8131)) return false;
@@ -179,6 +180,40 @@ TEST(EditableGraphGui, EditingDialogUndoAndClosing) {
   EXPECT_FALSE(dlg.IsModified());
   dlg.OnCancelEdit();
   EXPECT_EQ(boxes.shown.size(), 1u);
+  dlg.DestroyWindow();
+  kv_gui::pump(10);
+}
+
+TEST(EditableGraphGui, ZoomComboOfTheToolBar) {
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  host h;
+  CKeloToolBarComboBoxButton button(8150, -1);
+  ASSERT_TRUE(button.CreateCombo(&h.parent, RECT{10, 10, 160, 34}, WS_CHILD | WS_VISIBLE | 0x2));
+  EXPECT_EQ(CKeloToolBarComboBoxButton::GetByCmd(8150), &button);
+  EXPECT_EQ(CKeloToolBarComboBoxButton::GetByCmd(8151), nullptr);
+  EXPECT_TRUE(button.IsWindowVisible());
+  EXPECT_TRUE(button.IsOwnerOf(button.GetHwnd()));
+  EXPECT_FALSE(button.IsOwnerOf(h.parent.GetSafeHwnd()));
+  button.EnableWindow(false);
+  EXPECT_FALSE(button.GetComboBox()->IsWindowEnabled());
+  button.EnableWindow(true);
+
+  curve_dialog dlg(8150);
+  ASSERT_EQ(dlg.Create(8130u, nullptr), 1);
+  ASSERT_TRUE(dlg.InitScaleComboBox());
+  EXPECT_EQ(button.GetComboBox()->GetCount(), 9);
+  // The fit at creation shows 100 %.
+  dlg.UpdateScaleText(dlg.graph_ctrl().base_scale());
+  EXPECT_EQ(GetWindowText(button.GetHwnd()), u"100%");
+  SetWindowText(button.GetHwnd(), u"150");
+  dlg.ProcessComboBoxCommand(CKeloGraphEditOwner::combo_enter);
+  EXPECT_DOUBLE_EQ(dlg.graph_ctrl().base_scale(), 1.5);
+  EXPECT_EQ(GetWindowText(button.GetHwnd()), u"150%");
+  SetWindowText(button.GetHwnd(), u"abc");
+  dlg.ProcessComboBoxCommand(CKeloGraphEditOwner::combo_enter);
+  EXPECT_DOUBLE_EQ(dlg.graph_ctrl().base_scale(), 1.5);
+  dlg.ProcessComboBoxCommand(CKeloGraphEditOwner::combo_kill_focus);
+  EXPECT_EQ(GetWindowText(button.GetHwnd()), u"150%");
   dlg.DestroyWindow();
   kv_gui::pump(10);
 }
