@@ -264,3 +264,35 @@ TEST(EditableGraphPictures, TickLoopsEndWhenThePitchNoLongerAdvances) {
   graph.draw(ctx);  // returns
   SUCCEED();
 }
+
+TEST(EditableGraphPictures, OverlappingTextBoxesTakeTurnsToRise) {
+  graph_test::pin_fonts();
+  drawn_graph g;
+  g.load({{0, 0}, {40, 10}});
+  image_canvas c(W, H);
+  g.lay_out(c, -1);
+  g.graph.set_margins(50, 40, 80, 16);  // room above the graph area for two rows
+  g.graph.set_client_size(W, H);
+  const COLORREF colours[] = {RGB(250, 200, 0), RGB(0, 200, 250), RGB(200, 0, 250), RGB(0, 250, 100)};
+  g.graph.append_text_box({10, 0}, u"Gate", colours[0]);
+  g.graph.append_text_box({10.5, 0}, u"Weir", colours[1]);  // overlaps: up a row
+  g.graph.append_text_box({11, 0}, u"Pump", colours[2]);    // overlaps again: back down
+  g.graph.append_text_box({30, 0}, u"Dam", colours[3]);     // clear of the others
+  g.paint(c, 0);
+  auto top_of = [&](COLORREF colour) {
+    const std::uint32_t rgb = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (c.pixel(x, y) == rgb) return y;
+    return -1;
+  };
+  LOGFONTW saved = c.SelectFont(g.graph.font());
+  const int h = c.GetTextExtent(u"Gate").cy;
+  c.SelectFont(saved);
+  const int base = top_of(colours[0]);
+  ASSERT_GT(base, 0);
+  EXPECT_EQ(top_of(colours[1]), base - (h + 2));
+  EXPECT_EQ(top_of(colours[3]), base);
+  // The third overlaps the second and stays at the normal height.
+  EXPECT_EQ(top_of(colours[2]), base);
+}
