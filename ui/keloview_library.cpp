@@ -15,6 +15,7 @@
 #include "ui/framework/ui_config.h"
 
 void keloview_register_pictures(const void* module);
+void keloview_register_world_image(const void* module);
 
 namespace {
 
@@ -22,6 +23,7 @@ struct keloview_startup {
   keloview_startup() {
     keloview_register_dialogs(Kelo::keloview_module());
     keloview_register_pictures(Kelo::keloview_module());
+    keloview_register_world_image(Kelo::keloview_module());
     kwin::add_resource_module(Kelo::keloview_module());
     Kelo::keloview_resources();
     Kelo::uiConfig();

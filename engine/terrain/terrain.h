@@ -49,9 +49,15 @@ public:
     int countdown = 2;
     // Listed in the terrain's liveUnits.
     bool listed = false;
+    // Pass of the analysis that last took the unit into a work list; lets a
+    // list skip repeats without sorting.
+    uint64_t passStamp = 0;
     uint8_t* curBuf;
     uint8_t* nextBuf;
     std::vector<int> curList, nextList, reseedList, pitList;
+    // Cells the unit wrote in the current wave of the network passes, owned
+    // or halo, repeats allowed: only these cross the seams afterwards.
+    std::vector<int> written;
     bool anisotropic = false;
     float nsWeight = 1.0f;
     float diagWeight = 0.70710677f;
@@ -87,9 +93,6 @@ public:
     std::array<int32_t, kUnitSize> layerSlot;
 
     uint64_t key = 0;
-    // Pass of the analysis that last took the unit into a work list; lets a
-    // list skip repeats without sorting.
-    uint64_t passStamp = 0;
     CTerrain* terrain = nullptr;
     int maxCatchmentCellNum = 400;
     float dx = 1.0f, invDx = 1.0f, dy = 1.0f, invDy = 1.0f;

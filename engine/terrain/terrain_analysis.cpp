@@ -541,10 +541,12 @@ private:
             const std::vector<CTerrainUnit*> active = ActiveUnits();
             for (CTerrainUnit* u : active) {
                 GatherFront(*u);
+                u->written.clear();
                 for (int c : u->curList) {
                     if (u->flowDir[c] == 0)
                         continue;
                     const int n = Downstream(*u, c);
+                    u->written.push_back(n);
                     u->upstreamCellNum[n] += u->upstreamCellNum[c];
                     u->flowLength[n] = std::max(u->flowLength[n], u->flowLength[c] + 1);
                     if (--u->pendingInflows[n] == 0 && !u->nextBuf[n] && InWatershedNotDrain(u->cellFlags[n])) {
@@ -554,10 +556,11 @@ private:
                     }
                 }
             }
-            ExchangeListed(active, [](CTerrainUnit& x) { return x.nextBuf; },
-                           [](CTerrainUnit& x) { return x.upstreamCellNum.data(); },
-                           [](CTerrainUnit& x) { return x.flowLength.data(); },
-                           [](CTerrainUnit& x) { return x.pendingInflows.data(); });
+            for (CTerrainUnit* u : active)
+                ExchangeWritten(*u, u->written, [](CTerrainUnit& x) { return x.nextBuf; },
+                                [](CTerrainUnit& x) { return x.upstreamCellNum.data(); },
+                                [](CTerrainUnit& x) { return x.flowLength.data(); },
+                                [](CTerrainUnit& x) { return x.pendingInflows.data(); });
             if (!EndOfWave())
                 return false;
         }
@@ -661,6 +664,7 @@ private:
             const std::vector<CTerrainUnit*> active = ActiveUnits();
             for (CTerrainUnit* u : active) {
                 GatherFront(*u);
+                u->written.clear();
                 for (int a : u->curList) {
                     inflows.clear();
                     for (int k = 0; k < 8; ++k) {
@@ -668,6 +672,7 @@ private:
                         if (!IsOwned(n) || u->flowDir[n] != OppositeDirs(static_cast<uint8_t>(1u << k)))
                             continue;
                         inflows.push_back(n);
+                        u->written.push_back(n);
                         if (!(u->cellFlags[n] & kFlagSource) && !u->nextBuf[n]) {
                             u->nextBuf[n] = 1;
                             u->nextList.push_back(n);
@@ -677,11 +682,12 @@ private:
                         TakeInflow(*u, a, n);
                 }
             }
-            ExchangeListed(active, [](CTerrainUnit& x) { return x.nextBuf; },
-                           [](CTerrainUnit& x) { return x.channelId.data(); },
-                           [](CTerrainUnit& x) { return x.channelCell.data(); },
-                           [](CTerrainUnit& x) { return x.catchmentId.data(); },
-                           [](CTerrainUnit& x) { return x.drainIndex.data(); });
+            for (CTerrainUnit* u : active)
+                ExchangeWritten(*u, u->written, [](CTerrainUnit& x) { return x.nextBuf; },
+                                [](CTerrainUnit& x) { return x.channelId.data(); },
+                                [](CTerrainUnit& x) { return x.channelCell.data(); },
+                                [](CTerrainUnit& x) { return x.catchmentId.data(); },
+                                [](CTerrainUnit& x) { return x.drainIndex.data(); });
             if (!EndOfWave())
                 return false;
         }

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <numbers>
 
+#include "kernel/foundation/message_box.h"
 #include "kernel/foundation/startup.h"
 
 namespace Kelo {
@@ -15,9 +16,10 @@ constexpr uint8_t k_translate_table[] = {0, 2, 3, 15, 15, 1, 1, 7, 15, 11, 15, 1
 constexpr unsigned landuse_label_base = 35;
 constexpr unsigned glcc_label_base = 52;
 
+// The library's string table when it has one, else the loaded kernel texts.
 CKeloString resource_text(unsigned id) {
   CKeloString text;
-  text.LoadString(kelobase_module(), id);
+  if (!text.LoadString(kelobase_module(), id)) text = kernel_text(id, u"");
   return text;
 }
 

@@ -6,6 +6,7 @@
 // a screen point, starts at the request's value and answers IDOK with the
 // chosen value in the request.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kernel/foundation/value_types.h"
@@ -14,6 +15,8 @@
 #include "ui/keloview_export.h"
 
 namespace Kelo {
+
+class CKeloPropertyPanel;
 
 // A font of the shape styles (the drawing library's font table).
 using font_type = std::int32_t;
@@ -24,6 +27,13 @@ enum class style_pick_kind { colour, line, fill, font, marker };
 
 struct style_pick_request {
   kwin::POINT screen;
+  // Placed along a screen rectangle instead (alignment 0 below it, 1 beside
+  // it), as the property panels place themselves.
+  bool anchored = false;
+  kwin::RECT anchor{};
+  int alignment = 0;
+  // Runs the popup modally in place of its own DoModal (a grid's do_modal).
+  std::function<std::intptr_t(CKeloPropertyPanel&)> run;
   // Colour: the value, whether alpha is offered (the transparency slider),
   // whether a no-colour button is offered and whether no colour is chosen.
   color_4<unsigned char> colour{255, 255, 255, 255};

@@ -158,6 +158,11 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::projectImportFailed, u"projectImportFailed"},
     {keloview_text::projectFileMissing, u"projectFileMissing"},
     {keloview_text::queryDeleteSelected, u"queryDeleteSelected"},
+    {keloview_text::colorTableFileMissing, u"colorTableFileMissing"},
+    {keloview_text::colorTableLoadFailed, u"colorTableLoadFailed"},
+    {keloview_text::colorTableReverseFailed, u"colorTableReverseFailed"},
+    {keloview_text::colorTableUnsupported, u"colorTableUnsupported"},
+    {keloview_text::colorTableIncomplete, u"colorTableIncomplete"},
     {keloview_text::queryDeleteAll, u"queryDeleteAll"},
     {keloview_text::queryDeleteAllNamed, u"queryDeleteAllNamed"},
     {keloview_text::selectProjectFolder, u"selectProjectFolder"},
@@ -202,6 +207,15 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::projectLocationPlaceholder, u"projectLocationPlaceholder"},
     {keloview_text::projectSaveGuide, u"projectSaveGuide"},
     {keloview_text::recentFilesEmpty, u"recentFilesEmpty"},
+    {keloview_text::startPoint, u"startPoint"},
+    {keloview_text::endPoint, u"endPoint"},
+    {keloview_text::startPointOrEsc, u"startPointOrEsc"},
+    {keloview_text::nextPoint, u"nextPoint"},
+    {keloview_text::nextPointOrDblclk, u"nextPointOrDblclk"},
+    {keloview_text::nextPointOrDblclkOrEnter, u"nextPointOrDblclkOrEnter"},
+    {keloview_text::dblclkOrEnter, u"dblclkOrEnter"},
+    {keloview_text::rectStartPoint, u"rectStartPoint"},
+    {keloview_text::rectEndPoint, u"rectEndPoint"},
     {keloview_text::firstLocation, u"firstLocation"},
     {keloview_text::firstLocationOrEnter, u"firstLocationOrEnter"},
     {keloview_text::nextLocation, u"nextLocation"},
@@ -256,7 +270,7 @@ const resource_id_name_pair string_rows[] = {
 };
 
 const resource_initialize_data resource_data = {
-    string_rows,          std::size(string_rows),   keloview_text::count,     keloview_dialog_names,
+    string_rows,          std::size(string_rows),   keloview_text::table_size, keloview_dialog_names,
     keloview_dialog_name_rows, keloview_control_names, keloview_control_name_rows};
 
 }  // namespace

@@ -136,6 +136,12 @@ enum : unsigned {
   projectImportFailed = 313,
   projectFileMissing = 314,
   queryDeleteSelected = 316,
+  // Colour tables that cannot be used.
+  colorTableFileMissing = 315,
+  colorTableLoadFailed = 325,
+  colorTableReverseFailed = 326,
+  colorTableUnsupported = 327,
+  colorTableIncomplete = 8400,
   queryDeleteAll = 317,
   queryDeleteAllNamed = 318,
   selectProjectFolder = 324,
@@ -216,6 +222,16 @@ enum : unsigned {
   enterNameFormat = 357,
   outputImageCaption = 358,
   movieFileTypeLabel = 359,
+  // The measure tool's guidance (the ids of 28 to 36 went to other texts here).
+  startPoint = 8200,
+  endPoint = 8201,
+  startPointOrEsc = 8202,
+  nextPoint = 8203,
+  nextPointOrDblclk = 8204,
+  nextPointOrDblclkOrEnter = 8205,
+  dblclkOrEnter = 8206,
+  rectStartPoint = 8207,
+  rectEndPoint = 8208,
   // The map tools' guidance (the ids of 23 to 27 went to other texts here).
   firstLocation = 4600,
   firstLocationOrEnter = 4601,
@@ -270,8 +286,11 @@ enum : unsigned {
   egraphZoomFit = 8108,
   egraphZoomAspectFit = 8109,
   egraphRatioAxes = 8110,
-  count = 8200
+  count = 8500
 };
+// The size of the id table: above every id of the enumeration, the measure
+// tool's (8200 to 8208) included.
+inline constexpr unsigned table_size = count > 8300 ? count : 8300;
 }  // namespace keloview_text
 
 KELOVIEW_API const void* keloview_module();

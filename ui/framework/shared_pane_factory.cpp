@@ -61,21 +61,6 @@ class empty_legend_pane : public CKeloMultiLegendPane {
   std::vector<legend_source> m_legends;
 };
 
-class empty_index_map_pane : public CKeloIndexMapPane {
- public:
-  explicit empty_index_map_pane(CKeloModule& owner) : CKeloIndexMapPane(owner) {}
-  CKeloIndexMapCtrl& map_ctrl() override { return m_ctrl; }
-  // It floats where it was put.
-  bool IsEnabledLayout() const override { return false; }
-
- protected:
-  bool OnCreate() override { return m_ctrl.make(*this, map_ctrl_id()); }
-  void OnSize(const SIZE& size) override { m_ctrl.fit(size); }
-
- private:
-  filler<CKeloIndexMapCtrl> m_ctrl;
-};
-
 }  // namespace
 
 shared_pane_factory& shared_panes() {
@@ -92,7 +77,7 @@ std::unique_ptr<CKeloMultiLegendPane> make_legend_pane(CKeloModule& owner) {
 std::unique_ptr<CKeloIndexMapPane> make_index_map_pane(CKeloModule& owner) {
   if (shared_panes().index_map_pane)
     if (auto pane = shared_panes().index_map_pane(owner)) return pane;
-  return std::make_unique<empty_index_map_pane>(owner);
+  return std::make_unique<CKeloIndexMapPane>(owner);
 }
 
 }  // namespace Kelo

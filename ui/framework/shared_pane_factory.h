@@ -1,8 +1,8 @@
 #pragma once
 // Where the UI manager gets its legend pane and overview-map pane from. The
-// legend and map subsystems set their panes here when they load; until then
-// the factory makes empty stand-ins, so the UI manager never changes for
-// them. UI thread only.
+// legend subsystem sets its pane here when it loads; until then the factory
+// makes an empty stand-in. The overview map is the map tools' own pane
+// unless one is set. UI thread only.
 #include <functional>
 #include <memory>
 
@@ -17,7 +17,7 @@ struct KELOVIEW_API shared_pane_factory {
   std::function<std::unique_ptr<CKeloIndexMapPane>(CKeloModule&)> index_map_pane;
 };
 
-// The process-wide factory; empty members make the stand-ins.
+// The process-wide factory; empty members make the defaults.
 KELOVIEW_API shared_pane_factory& shared_panes();
 KELOVIEW_API std::unique_ptr<CKeloMultiLegendPane> make_legend_pane(CKeloModule& owner);
 KELOVIEW_API std::unique_ptr<CKeloIndexMapPane> make_index_map_pane(CKeloModule& owner);

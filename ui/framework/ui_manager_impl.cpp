@@ -82,6 +82,11 @@ bool CKeloUIManagerImpl::OnCmdMsg(unsigned id, int code) {
   return CKeloUIManager::OnCmdMsg(id, code);
 }
 
+bool CKeloUIManagerImpl::OnUpdateCmdUI(CCmdUI& ui) {
+  if (m_indexMapPane->GetWxWindow() && m_indexMapPane->OnUpdateCmdUI(ui)) return true;
+  return CKeloUIManager::OnUpdateCmdUI(ui);
+}
+
 bool CKeloUIManagerImpl::OnCreate() {
   if (!CreateModuleImageList(default_image_list(), GetDefaultImageData())) return false;
   glview* view = active_glview();
@@ -135,6 +140,7 @@ bool CKeloUIManagerImpl::create_panes() {
   m_legendPane->DockToFrame();
 
   m_indexMapPane->set_map_ctrl_id(index_map_ctrl_id_value);
+  m_indexMapPane->set_view_source([this] { return active_glview(); });
   if (!m_indexMapPane->Create(texts.getString(index_map_pane_text).GetString(), RECT{0, 0, 360, 180},
                               WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM |
                                   CBRS_FLOAT_MULTI,
@@ -171,6 +177,7 @@ void CKeloUIManagerImpl::OnIdleUpdateCmdUI() {
     }
     if (view->is_pane_shown(view3d_wide_map_pane)) update_wide_pane(*view);
   }
+  m_indexMapPane->follow_view();
   apply_legend_change();
 }
 

@@ -38,6 +38,7 @@ class KELOVIEW_API CKeloUIManagerImpl : public CKeloUIManager,
 
   // Module hooks.
   bool OnCmdMsg(unsigned id, int code) override;
+  bool OnUpdateCmdUI(kwin::CCmdUI& ui) override;
   bool OnCreate() override;
   bool OnPostCreate(int pass) override;
   bool OnDestroy() override;

@@ -59,6 +59,8 @@
 #include "ui/controls/popupable_edit.h"
 #include "ui/controls/ratio_ctrl.h"
 #include "ui/controls/color_picker_dialog.h"
+#include "ui/graph/color_table_combo.h"
+#include "ui/graph/style_picker_buttons.h"
 #include "ui/controls/coordinate_system_dialog.h"
 #include "ui/framework/import_lp_data_dialog.h"
 #include "ui/framework/import_project_dialog.h"
@@ -416,6 +418,47 @@ class sliders_and_fields : public Kelo::CKeloDialog {
 // The tooltip, the static plate and group box, the flat controls and the
 // degrees-minutes-seconds and date-time fields, with a tooltip table over the
 // flat static.
+// The style picker buttons (enabled and disabled) bound by data exchange,
+// and the colour-table combo box over the built-in table and two more.
+class style_pickers : public Kelo::CKeloDialog {
+ public:
+  style_pickers() : CKeloDialog(8400u, nullptr, false) {
+    m_tables.CreateDefault(u"Rainbow");
+    for (const char16_t* name : {u"Sea", u"Terrain"}) {
+      Kelo::CKeloColorTableDefPtr def(new Kelo::CKeloColorTableDefImpl);
+      def->CreateDefault(name);
+      m_extra.push_back(def);
+    }
+  }
+
+ protected:
+  void DoDataExchange(kwin::CDataExchange* dx) override {
+    Kelo::DDX_Control(dx, 8402, m_colour, m_colourValue);
+    Kelo::DDX_Control(dx, 8403, m_colourOff, m_colourValue);
+    Kelo::DDX_Control(dx, 8405, m_line, m_lineValue);
+    Kelo::DDX_Control(dx, 8406, m_lineOff, m_lineValue);
+    Kelo::DDX_Control(dx, 8408, m_fill, m_fillValue);
+    Kelo::DDX_Control(dx, 8409, m_fillOff, m_fillValue);
+  }
+  bool OnInitDialog() override {
+    const bool result = CKeloDialog::OnInitDialog();
+    m_combo.SubclassDlgItem(8411, *this);
+    m_combo.InitItems(m_tables, m_extra[1].get());  // a table the manager does not hold
+    return result;
+  }
+
+ private:
+  Kelo::color_4<unsigned char> m_colourValue{46, 139, 87, 255};
+  Kelo::shape_line_style m_lineValue{1, 2, {200, 30, 30, 255}};
+  Kelo::shape_fill_style m_fillValue{2, 5, {30, 90, 200, 255}};
+  Kelo::CKeloColorPicker m_colour, m_colourOff;
+  Kelo::CKeloLineStylePicker m_line, m_lineOff;
+  Kelo::CKeloFillStylePicker m_fill, m_fillOff;
+  Kelo::CKeloColorTableDefMgr m_tables;
+  std::vector<Kelo::CKeloColorTableDefPtr> m_extra;
+  Kelo::CKeloColorTableComboBox m_combo;
+};
+
 class plates_and_fields : public Kelo::CKeloDialog {
  public:
   plates_and_fields() : CKeloDialog(180u, nullptr, false) {}
@@ -672,7 +715,7 @@ class gallery_app : public wxApp {
       m_pending->DestroyWindow();
       m_pending = nullptr;
     }
-    if (m_next == 2 * std::size(m_languages) + 13) {
+    if (m_next == 2 * std::size(m_languages) + 14) {
       // Last, the frame of panes.
       if (!m_panes) {
         m_panes = std::make_unique<gallery::panes_frame>();
@@ -715,6 +758,7 @@ class gallery_app : public wxApp {
       configuration_turn(lang);
       return;
     }
+    const bool pickers = turn == 2 * std::size(m_languages) + 13;
     // The project and point-data dialogs of the library.
     const std::size_t project_turn = turn - (2 * std::size(m_languages) + 7);
     if (project_turn < 3) {
@@ -732,7 +776,9 @@ class gallery_app : public wxApp {
     auto mgr = std::make_unique<Kelo::resource_mgr>(u"keloview_gallery.res.xml", gallery_data);
     Kelo::xml::LoadErrorInfo error;
     std::unique_ptr<Kelo::CKeloDialog> dialog;
-    if (sliders) {
+    if (pickers) {
+      dialog = std::make_unique<style_pickers>();
+    } else if (sliders) {
       // The library's own texts (the z-scale label) in this language.
       Kelo::xml::LoadErrorInfo library_error;
       if (!library_texts_in_turn_language(library_error)) ++m_failures;
@@ -751,7 +797,7 @@ class gallery_app : public wxApp {
       dialog = std::make_unique<layer_settings>(*mgr);
     else
       dialog = std::make_unique<run_settings>();
-    const unsigned id = sliders ? 150u : fields ? 180u : coords ? Kelo::IDD_COORDINATE_SYSTEM : log ? 2018u : lists ? 103u : controls ? 102u : first ? 100u : 101u;
+    const unsigned id = pickers ? 8400u : sliders ? 150u : fields ? 180u : coords ? Kelo::IDD_COORDINATE_SYSTEM : log ? 2018u : lists ? 103u : controls ? 102u : first ? 100u : 101u;
     // The log message dialog is the library's own: its template and texts.
     std::unique_ptr<kwin::module_state_scope> library_scope;
     if (lists) {
@@ -771,13 +817,13 @@ class gallery_app : public wxApp {
       std::fprintf(stderr, "keloview_gallery: the %s dialog was not made\n", lang);
       ++m_failures;
     } else {
-      dialog->GetWxWindow()->Move(sliders || fields || coords || log || lists ? 20 : controls ? 560 : 20 + 520 * static_cast<int>(turn % 2),
-                                  sliders || fields || coords || log || lists ? 20 : controls ? 600 : first ? 20 : 420);
+      dialog->GetWxWindow()->Move(pickers || sliders || fields || coords || log || lists ? 20 : controls ? 560 : 20 + 520 * static_cast<int>(turn % 2),
+                                  pickers || sliders || fields || coords || log || lists ? 20 : controls ? 600 : first ? 20 : 420);
       dialog->GetWxWindow()->Show();
       if (!m_shots.empty()) {
         m_pending = dialog.get();
         m_pendingLang = lang;
-        m_pendingName = sliders ? "slidersAndFields" : fields ? "platesAndFields" : coords ? "coordinateSystem" : log ? "logMessages" : lists ? "lists" : controls ? "buttonsAndEdits" : first ? "layerSettings" : "runSettings";
+        m_pendingName = pickers ? "stylePickers" : sliders ? "slidersAndFields" : fields ? "platesAndFields" : coords ? "coordinateSystem" : log ? "logMessages" : lists ? "lists" : controls ? "buttonsAndEdits" : first ? "layerSettings" : "runSettings";
       }
     }
     m_managers.push_back(std::move(mgr));

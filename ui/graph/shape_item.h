@@ -9,14 +9,21 @@
 
 namespace Kelo {
 
-// Geometry kinds of shape items.
+// Geometry kinds of shape items, with the glyph a tree paints for each.
 enum GeometryType : int32_t {
-  geometry_point = 0,
-  geometry_line_string = 1,
-  geometry_polygon = 2,
-  geometry_linear_ring = 3,
-  geometry_multi_geometry = 4,  // without parts
-  geometry_point_marker = 5,
+  GeometryPoint = 0,    // none: such items show an icon
+  GeometryLine = 1,     // open line with a dot on each vertex
+  GeometryPolygon = 2,  // filled polygon
+  GeometryRing = 3,     // closed outline with a dot on each vertex
+  GeometryEmpty = 4,    // none: a collection without members
+  GeometryDot = 5,      // one filled circle (points drawn as dots)
+  // The same kinds by the names of the KML and Shapefile items.
+  geometry_point = GeometryPoint,
+  geometry_line_string = GeometryLine,
+  geometry_polygon = GeometryPolygon,
+  geometry_linear_ring = GeometryRing,
+  geometry_multi_geometry = GeometryEmpty,
+  geometry_point_marker = GeometryDot,
 };
 
 // Image-list indices of tree items (-1: no image): document open and
@@ -39,6 +46,7 @@ class KELOVIEW_API CKeloShapeItemImpl : public CKeloPropertyItemImpl {
 
  protected:
   CKeloShapeItemImpl() = default;
+  explicit CKeloShapeItemImpl(const CKeloString& tag_name) : CKeloPropertyItemImpl(tag_name) {}
 };
 
 }  // namespace Kelo

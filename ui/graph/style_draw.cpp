@@ -208,6 +208,12 @@ void draw_item_fill(canvas* dc, const RECT& rect, const shape_line_style& line, 
   draw_styled_fill(dc, rect, line, fill);
 }
 
+void fill_halftone(canvas* dc, const RECT& rect, COLORREF fore, COLORREF back) {
+  if (!dc) return;
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x) dc->SetPixel(x, y, ((x + y) & 1) ? back : fore);
+}
+
 void draw_item_color(canvas* dc, const RECT& rect, const color_4<unsigned char>& color, bool with_name, bool disabled) {
   if (!dc) return;
   dc->SetBkMode(TRANSPARENT);
@@ -219,9 +225,7 @@ void draw_item_color(canvas* dc, const RECT& rect, const color_4<unsigned char>&
   if (!disabled) {
     dc->FillSolidRect(swatch, rgb);
   } else {
-    // The halftone pattern: alternate pixels in the colour and the shadow.
-    for (int y = swatch.top; y < swatch.bottom; ++y)
-      for (int x = swatch.left; x < swatch.right; ++x) dc->SetPixel(x, y, ((x + y) & 1) ? shadow : rgb);
+    fill_halftone(dc, swatch, rgb, shadow);
   }
   dc->FillSolidRect(RECT{swatch.left, swatch.top, swatch.right, swatch.top + 1}, shadow);
   dc->FillSolidRect(RECT{swatch.left, swatch.bottom - 1, swatch.right, swatch.bottom}, shadow);

@@ -34,6 +34,8 @@ KELOVIEW_API void draw_item_color(kwin::canvas* dc, const kwin::RECT& rect, cons
 KELOVIEW_API void draw_item_marker(kwin::canvas* dc, const kwin::POINT& centre, point_marker_type type, int size);
 
 // --- used by the pickers, panels, legends and item lists ------------------
+// The halftone brush: alternate pixels in the two colours (a disabled look).
+KELOVIEW_API void fill_halftone(kwin::canvas* dc, const kwin::RECT& rect, kwin::COLORREF fore, kwin::COLORREF back);
 KELOVIEW_API void draw_styled_polyline(kwin::canvas* dc, const kwin::POINT* points, int count, int pen_style,
                                        int width, kwin::COLORREF color);
 KELOVIEW_API void draw_styled_frame(kwin::canvas* dc, const kwin::RECT& rect, int pen_style, int width,

@@ -41,7 +41,18 @@ class picture_window final : public wxWindow {
     kwin::window_dc dc(target);
     if (!dc.ok()) return;
     const picture_view p = m_paint();
-    if (!p.bits || p.width <= 0 || p.height <= 0) return;
+    const wxSize client = GetClientSize();
+    const kwin::RECT d = fit_picture({client.x, client.y}, {p.width, p.height});
+    // The bars around the picture (all of it without one).
+    const kwin::COLORREF black = kwin::RGB(0, 0, 0);
+    if (!p.bits || d.width() <= 0 || d.height() <= 0) {
+      dc.FillSolidRect(0, 0, client.x, client.y, black);
+      return;
+    }
+    dc.FillSolidRect(0, 0, client.x, d.top, black);
+    dc.FillSolidRect(0, d.bottom, client.x, client.y - d.bottom, black);
+    dc.FillSolidRect(0, d.top, d.left, d.height(), black);
+    dc.FillSolidRect(d.right, d.top, client.x - d.right, d.height(), black);
     kwin::BITMAPINFO info;
     info.bmiHeader.biSize = 40;
     info.bmiHeader.biWidth = p.width;
@@ -49,8 +60,6 @@ class picture_window final : public wxWindow {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = kwin::BI_RGB;
-    const wxSize client = GetClientSize();
-    const kwin::RECT d = fit_picture({client.x, client.y}, {p.width, p.height});
     dc.SetStretchBltMode(kwin::HALFTONE);
     dc.StretchDIBits(d.left, d.top, d.width(), d.height(), 0, 0, p.width, p.height, p.bits, &info,
                      kwin::DIB_RGB_COLORS, kwin::SRCCOPY);

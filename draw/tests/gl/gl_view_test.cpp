@@ -660,6 +660,16 @@ TEST(GlViewLanduse, LanduseTakesTheTablesColours) {
   EXPECT_EQ(on.view->landuse_kind(view3d_active_pane), 0);
   p = on.render();
   EXPECT_LT(p.blue(width / 2, height / 2), 200);
+
+  // Two panes on the same ground: a new pane starts as the active one
+  // (no land use); land use then shown in the right pane only.
+  on.view->set_pane_style(2);
+  EXPECT_EQ(on.view->landuse_kind(1), 0);
+  on.view->set_landuse_kind(9, 1);
+  p = on.render();
+  EXPECT_LT(p.blue(width / 4, height / 2), 200);
+  EXPECT_NEAR(p.red(3 * width / 4, height / 2), 250, 3);
+  EXPECT_NEAR(p.blue(3 * width / 4, height / 2), 250, 3);
 }
 
 }  // namespace

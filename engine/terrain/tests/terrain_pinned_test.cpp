@@ -66,6 +66,21 @@ Raster Rolling(int n)
     return r;
 }
 
+// Long diagonal trenches closed at both ends on a tilted plane: depressions
+// that cross several units and fill a small part of their bounding box.
+Raster DiagonalTrenches()
+{
+    Raster r(150, 150, 0.0f);
+    for (int j = 0; j < r.nj; ++j)
+        for (int i = 0; i < r.ni; ++i) {
+            float z = 100.0f + 0.1f * float(i) + 0.07f * float(j);
+            if (i > 10 && i < 140 && j > 10 && j < 140 && (std::abs(i - j) <= 1 || std::abs(i + j - 150) == 0))
+                z = 90.0f + 0.5f * float((i * 7 + j * 13) % 5);
+            r.At(i, j) = std::round(z * 4.0f) / 4.0f;
+        }
+    return r;
+}
+
 bool IsEdge(const Raster& r, int i, int j)
 {
     if (!r.Valid(i, j))
@@ -117,6 +132,10 @@ std::vector<PinnedCase> PinnedCases()
                      0xeb5843bfa0ade82full});
     cases.push_back({"rolling, every edge", Rolling(170), Drains::EveryEdgeCell, 100, 0x148e4b2894b16a6aull});
     cases.push_back({"rolling, one outlet", Rolling(170), Drains::LowestEdgeCell, 100, 0xf01c81076af680ccull});
+    cases.push_back({"diagonal trenches, every edge", DiagonalTrenches(), Drains::EveryEdgeCell, 30,
+                     0x9a27ddb81a605eddull});
+    cases.push_back({"diagonal trenches, one outlet", DiagonalTrenches(), Drains::LowestEdgeCell, 30,
+                     0xf0bdd001a2bcaeaull});
     cases.push_back({"luxembourg, every edge", terrain_test::ReadAsciiGrid(data + "/luxembourg_1km.asc"),
                      Drains::EveryEdgeCell, 50, 0xbb75680eec342d95ull});
     cases.push_back({"olinda, one outlet", terrain_test::ReadAsciiGrid(data + "/olinda_90m_utm25s.asc"),

@@ -216,3 +216,67 @@ TEST(StylePanels, PaintedPanelsMatchTheirReference) {
   picture.BitBlt(0, 0, w, h, &c, 0, 0, SRCCOPY);
   EXPECT_TRUE(kv_test::matches_golden(picture, graph_test::golden_dir(), "style_panels", 8, 0.01));
 }
+
+TEST(StylePanels, PanelsKeepToTheWorkArea) {
+  // A second panel beside the clicked item (alignment 1), a picker's panel
+  // below its button (alignment 0) and one at a point, each near the work
+  // area's edges.
+  const RECT item{200, 100, 320, 116};
+  CKeloLinePatternPanel patterns(item, 1, nullptr);
+  const SIZE size = patterns.calc_win_size();
+  ASSERT_EQ(size.cx, 124);
+  struct place_case {
+    RECT work;
+    POINT expected;
+  } beside[] = {
+      {{0, 0, 1280, 1024}, {318, 100}},             // right of the item, overlapping its edge by 2
+      {{0, 0, 400, 1024}, {200 - 124 + 2, 100}},    // no room on the right: on its left
+      {{0, 0, 1280, 150}, {318, 116 - size.cy}},    // no room below: its bottom at the item's
+      {{0, 0, 400, 150}, {78, 116 - size.cy}},
+  };
+  for (const place_case& c : beside) {
+    const POINT p = patterns.placement(size, c.work);
+    EXPECT_EQ(p.x, c.expected.x);
+    EXPECT_EQ(p.y, c.expected.y);
+  }
+  const RECT button{500, 300, 560, 322};
+  CKeloLineStylePanel below(button, 0, nullptr);
+  const SIZE s = below.calc_win_size();
+  EXPECT_EQ(below.placement(s, RECT{0, 0, 1280, 1024}).y, 322);
+  EXPECT_EQ(below.placement(s, RECT{0, 0, 1280, 1024}).x, 500 - 124 + 60);  // right-aligned to a narrow button
+  EXPECT_EQ(below.placement(s, RECT{0, 0, 1280, 340}).y, 300 - s.cy);        // above it near the bottom
+  CKeloFillStylePanel at_point(POINT{40, 1000}, nullptr);
+  EXPECT_EQ(at_point.placement(at_point.calc_win_size(), RECT{0, 0, 1280, 1024}).y,
+            1024 - at_point.calc_win_size().cy);
+}
+
+TEST(StylePanels, PaintedListsOfWidthsAndFillsMatchTheirReference) {
+  graph_test::pin_fonts();
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  const int w = 270, h = 140;
+  CDC c;
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&c, w, h));
+  c.SelectObject(&bitmap);
+  c.FillSolidRect(RECT{0, 0, w, h}, RGB(255, 255, 255));
+  c.SelectFont(uiConfig().UIFont().LogFont());
+  auto paint = [&](CKeloStratumPanelBase& p, int x) {
+    const SIZE s = p.calc_win_size();
+    c.SetViewportOrg(x, 0);
+    c.FillSolidRect(RECT{0, 0, s.cx, s.cy}, GetSysColor(COLOR_MENU));
+    p.on_paint(c);
+    c.SetViewportOrg(0, 0);
+  };
+  // Widths: 3 selected, 1 hovered; fills: hatch 4 (item 6) selected, item 2 pressed.
+  CKeloLineWidthPanel widths(POINT{0, 0}, nullptr);
+  widths.m_width = 3;
+  widths.on_mousemove(0, centre_of(widths, 0));
+  paint(widths, 0);
+  CKeloFillPatternPanel fills(POINT{0, 0}, nullptr);
+  fills.m_style = {2, 4, {0, 0, 0, 255}};
+  fills.on_lbuttondown(MK_LBUTTON, centre_of(fills, 2));
+  paint(fills, 135);
+  image_canvas picture(w, h);
+  picture.BitBlt(0, 0, w, h, &c, 0, 0, SRCCOPY);
+  EXPECT_TRUE(kv_test::matches_golden(picture, graph_test::golden_dir(), "style_panel_lists", 8, 0.01));
+}

@@ -208,4 +208,27 @@ class map_env {
   Kelo::CKeloModule module;
 };
 
+// A controller of type C run by a handler of the environment: how it ended
+// ("running" until then) and the live controller while it runs.
+template <class C>
+struct tool_session {
+  std::string outcome = "running";
+  C* controller = nullptr;
+
+  // Builds the controller from the arguments (kept by reference) and starts it.
+  template <class... Args>
+  void start(map_env& env, Args&... args) {
+    env.start([this, &args...](lambda_handler& h) {
+      C c(args...);
+      controller = &c;
+      try {
+        outcome = h.start(c) ? "ended" : "canceled";
+      } catch (const Kelo::handler_exception&) {
+        outcome = "interrupted";
+      }
+      controller = nullptr;
+    });
+  }
+};
+
 }  // namespace kelo_map_test

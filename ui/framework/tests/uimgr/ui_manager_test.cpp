@@ -16,6 +16,7 @@
 #include "ui/framework/tests/uimgr/uimgr_support.h"
 #include "ui/framework/toolbar_images.h"
 #include "ui/gis/kml/kml_traverse.h"
+#include "ui/map/index_map_pane.h"
 
 using namespace Kelo;
 using uimgr_test::test_glview;
@@ -426,6 +427,61 @@ TEST_F(UIManagerInFrame, MakesTheSharedPanes) {
   // The view heard of the location panels and the callbacks.
   EXPECT_EQ(view.panels.size(), 2u);
   EXPECT_EQ(view.menu_handler, ui);
+}
+
+// The overview pane in the frame: at idle its cross follows the ground under
+// the centre of the view; a location click on the map moves the view there.
+TEST_F(UIManagerInFrame, OverviewPaneFollowsTheViewAndMovesIt) {
+  CKeloIndexMapPane& pane = ui->index_map_pane();
+  CKeloIndexMapCtrl& map = ui->index_map_ctrl();
+  pane.ShowPane(true, false, false);
+  ASSERT_TRUE(uimgr_test::pump_until([&] { return pane.IsVisible() && map.has_surface(); }));
+  // The view's centre is (300, 200): 20 degrees north, 20 west.
+  view.view_rect = {0, 0, 600, 400};
+  ui->OnIdleUpdateCmdUI();
+  EXPECT_TRUE(map.is_location_enabled());
+  EXPECT_NEAR(map.location().lat * 180 / M_PI, 20, 1e-9);
+  EXPECT_NEAR(map.location().lon * 180 / M_PI, -20, 1e-9);
+  // Sky at the centre: the cross goes.
+  view.terrain_answer = false;
+  ui->OnIdleUpdateCmdUI();
+  EXPECT_FALSE(map.is_location_enabled());
+  // A click in location mode: the map tells the pane, the pane moves the view.
+  view.inner.panes[Kelo::view3d_active_pane].camera.location = {0.1, 0.2, 5000};
+  map.set_location_mode(true);
+  const kwin::RECT r = map.GetClientRect();
+  const kwin::POINT centre{r.width() / 2, r.height() / 2};
+  Kelo::latlon expected;
+  ASSERT_TRUE(map.get_location_from_point(centre, expected));
+  kwin::SendMessage(map.GetSafeHwnd(), kwin::WM_LBUTTONUP, 0,
+                    kwin::LPARAM((std::uint32_t(centre.y) << 16) | std::uint32_t(centre.x)));
+  EXPECT_FALSE(map.is_location_mode());
+  Kelo::camera_parameter3d camera;
+  ASSERT_TRUE(view.inner.get_camera(camera, Kelo::view3d_active_pane));
+  EXPECT_NEAR(camera.location.lat, expected.lat, 1e-12);
+  EXPECT_NEAR(camera.location.lon, expected.lon, 1e-12);
+  EXPECT_EQ(camera.location.alt, 5000);  // the eye keeps its height
+  // The projection commands reach the map through the pane, and its menu
+  // shows their state (the command names registered as the module's load
+  // does).
+  mgr.RegisterCommandNames(ui, ui->GetCommandNameDef());
+  const Kelo::KeloCommandInfo* mollweide = mgr.FindCommandInfo(ui, u"projMollweide");
+  const Kelo::KeloCommandInfo* graticule = mgr.FindCommandInfo(ui, u"projLatLonLine");
+  ASSERT_TRUE(mollweide && graticule);
+  EXPECT_TRUE(ui->OnCmdMsg(mollweide->id, 0));
+  EXPECT_EQ(map.get_projection_type(), Kelo::projMollweide);
+  EXPECT_TRUE(ui->OnCmdMsg(graticule->id, 0));
+  EXPECT_FALSE(map.is_latlon_line_visible());
+  kwin::CCmdUI state(mollweide->id, nullptr);
+  EXPECT_TRUE(ui->OnUpdateCmdUI(state));
+  const std::vector<Kelo::index_map_menu_item> menu = Kelo::index_map_menu(*ui, map);
+  ASSERT_EQ(menu.size(), 19u);
+  EXPECT_TRUE(menu[Kelo::projMollweide].checked);
+  EXPECT_FALSE(menu[Kelo::projLatLon].checked);
+  EXPECT_EQ(menu[15].command, 0u);
+  EXPECT_FALSE(menu[16].checked);  // the graticule is off
+  map.set_projection_type(Kelo::projGoode);
+  EXPECT_FALSE(Kelo::index_map_menu(*ui, map)[17].enabled);  // no reference on Goode
 }
 
 TEST_F(UIManagerInFrame, LegendPaneShownAndHiddenAtTheNextIdleCycle) {

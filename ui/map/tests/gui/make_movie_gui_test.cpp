@@ -3,7 +3,6 @@
 // the user's file type chooses, the progress dialog, and the files, read
 // back with ffprobe and ImageMagick.
 #include <gtest/gtest.h>
-#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "ui/map/movie_writer.h"
 #include "ui/map/movie_dialog.h"
 #include "ui/map/output_image_dialog.h"
+#include "ui/map/tests/gui/screen_grab.h"
 #include "ui/property/property_editors.h"
 #include "ui/tests/scripted_dialogs.h"
 
@@ -102,20 +102,6 @@ Dialog* dialog_of(wxDialog* window) {
   return dynamic_cast<Dialog*>(kwin::object_of(kwin::handle_of(window)));
 }
 
-// Saves what the screen shows of a window (for a person to look at).
-void save_screenshot(wxWindow* window, const std::string& file) {
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-  window->Update();
-  kv_gui::pump(100);
-  const wxRect r = window->GetScreenRect();
-  wxBitmap bitmap(r.width, r.height);
-  wxMemoryDC memory(bitmap);
-  wxScreenDC screen;
-  memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-  memory.SelectObject(wxNullBitmap);
-  bitmap.SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG);
-}
-
 TEST(MakeMovieGui, DialogOkWritesTheTypeTheUserChose) {
   ASSERT_TRUE(kv_test::load_keloview_texts());
   temp_tree dir;
@@ -136,7 +122,7 @@ TEST(MakeMovieGui, DialogOkWritesTheTypeTheUserChose) {
       EXPECT_EQ(cell, u"360x270 (4:3)");
       ASSERT_TRUE(grid.cell_text(6, 1, cell));
       EXPECT_EQ(cell, u16(keloview_resources().getString(keloview_text::movieQuality85)));
-      save_screenshot(window, std::string(KELO_GUI_SCREENSHOT_DIR) + "/make_movie_dialog.png");
+      kv_map_gui::save_screenshot(window, std::string(KELO_GUI_SCREENSHOT_DIR) + "/make_movie_dialog.png");
       // The user picks MPEG-4 (the sampler proposed WMV): the name follows.
       CMakeMoviePropertyItemImpl& item = *d->Item();
       *item.m_fileType = CKeloMakeMovie::MPEG4;

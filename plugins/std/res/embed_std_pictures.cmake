@@ -1,0 +1,26 @@
+# Writes OUT: a source that registers the plug-in's pictures as binary
+# resources of its module: bitmap_<id>.png as bitmaps (type "#2") and
+# png_<id>.png as type "PNG", with their ids.
+#   cmake -DRES_DIR=... -DOUT=... -P embed_std_pictures.cmake
+set(arrays "")
+set(calls "")
+foreach(kind bitmap png)
+  file(GLOB pictures ${RES_DIR}/${kind}_*.png)
+  list(SORT pictures)
+  if(kind STREQUAL "bitmap")
+    set(type "#2")
+  else()
+    set(type "PNG")
+  endif()
+  foreach(path ${pictures})
+    get_filename_component(name ${path} NAME_WE)
+    string(REPLACE "${kind}_" "" id ${name})
+    file(READ ${path} hex HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(APPEND arrays "const unsigned char ${name}[] = {${bytes}};\n")
+    string(APPEND calls "  Kelo::register_binary_resource(module, ${id}u, \"${type}\", ${name}, sizeof ${name});\n")
+  endforeach()
+endforeach()
+file(WRITE ${OUT}.tmp "// Generated from plugins/std/res by embed_std_pictures.cmake.\n#include \"kernel/foundation/binary_resource.h\"\n\nnamespace {\n${arrays}}  // namespace\n\nvoid std_register_pictures(const void* module) {\n${calls}}\n")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

@@ -1,0 +1,227 @@
+#include "plugins/std/std_module.h"
+
+#include <algorithm>
+
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+
+#include "kernel/data/dataset_manager.h"
+#include "kernel/data/texture_data.h"
+#include "kernel/foundation/message_box.h"
+#include "platform/ui/cmenu.h"
+#include "platform/ui/shell_open.h"
+#include "plugins/std/std_commands.h"
+#include "plugins/std/std_resources.h"
+#include "ui/framework/about_box.h"
+#include "ui/framework/frame_wnd.h"
+#include "ui/framework/kelo_app.h"
+#include "ui/framework/menu_frame.h"
+#include "ui/framework/menu_ids.h"
+#include "ui/framework/module_images.h"
+#include "ui/framework/module_mgr.h"
+#include "ui/map/print_map.h"
+
+namespace std_plugin {
+
+using namespace Kelo;
+
+CStdModule::CStdModule(CKeloModuleMgr& mgr, const void* instance)
+    : CKeloModule(u"Std", mgr, instance), m_legends(*this) {}
+
+CStdModule::~CStdModule() = default;
+
+glview* CStdModule::view() const {
+  CKeloFrameWnd* f = frame();
+  return f ? dynamic_cast<glview*>(f->active_view_object()) : nullptr;
+}
+
+const resource_mgr* CStdModule::get_resource_mgr() const { return &resources(); }
+
+const KeloCommandNameDef* CStdModule::GetCommandNameDef() const { return cmd::name_table(); }
+
+CKeloModule::CommandImageDef* CStdModule::GetCommandImageDef() const { return cmd::image_table(); }
+
+CKeloModule::CDefaultImageData CStdModule::GetDefaultImageData() const {
+  return cmd::default_image_data(resource_handle());
+}
+
+void CStdModule::OnLoadModule() {
+  CKeloModule::OnLoadModule();
+  // The image rows take the ids just given.
+  cmd::fill_image_table();
+}
+
+void CStdModule::LoadSettings(CStdSettings& settings) { settings.Load(view()); }
+
+namespace {
+
+bool blank(const wxBitmap& picture) {
+  const wxImage image = picture.ConvertToImage();
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      if (!image.IsTransparent(x, y)) return false;
+  return true;
+}
+
+}  // namespace
+
+void CStdModule::FillBlankImages() {
+  wxImageList& list = default_image_list();
+  wxImage strip;
+  if (!load_bitmap_strip(resource_handle(), cmd::command_bitmap, strip)) return;
+  const int count = std::min(image_count(list), strip.GetWidth() / module_image_width);
+  for (int i = 0; i < count; ++i) {
+    if (!blank(list.GetBitmap(i))) continue;
+    wxImage own = strip.GetSubImage(wxRect(i * module_image_width, 0, module_image_width, module_image_height));
+    own.SetMaskColour(192, 192, 192);
+    list.Replace(i, wxBitmap(own));
+  }
+}
+
+bool CStdModule::OnCreate() {
+  if (!CKeloModule::OnCreate()) return false;
+  // The shared pictures win; where the UI manager has none, the plug-in's
+  // own picture of that place stands in.
+  FillBlankImages();
+  m_settings = std::make_unique<CStdSettings>(this);
+  LoadSettings(*m_settings);
+  m_textureMenu.init(dataset_menu_size);
+  m_vectorMenu.init(dataset_menu_size);
+  ApplyDefaultView();
+  m_legends.Build(view(), resources());
+  // Online-map rows without a configured map match no command.
+  for (CommandImageDef* row = GetCommandImageDef(); row && row->image >= 0; ++row) {
+    const int r = cmd::row_of(row->command);
+    if (r < int(cmd::onlineMap1) || r > int(cmd::onlineMap8)) continue;
+    const std::size_t index = std::size_t(r - int(cmd::onlineMap1));
+    if (index < m_settings->onlineMaps.size())
+      row->image = m_settings->onlineMaps[index].image;
+    else
+      row->command = 0;
+  }
+  return true;
+}
+
+void CStdModule::ApplyDefaultView() {
+  // No favourites are kept yet, so the default view always applies.
+  glview* v = view();
+  if (!v || !m_settings) return;
+  if (!m_settings->defaultTextureCategory.IsEmpty()) {
+    const dataset_manager_ptr& datasets = KeloApp().DatasetMgr();
+    const intrusive_ptr<texture_dataset_interface> textures =
+        datasets ? datasets->get_texture_dataset() : intrusive_ptr<texture_dataset_interface>();
+    const int category = textures ? textures->find_category(m_settings->defaultTextureCategory.GetString()) : -1;
+    if (category >= 0) v->set_texture_category(category, view3d_active_pane);
+  }
+  v->set_dem_level(m_settings->defaultDemLevel, view3d_active_pane);
+}
+
+bool CStdModule::OnPostCreate(int) { return true; }
+
+bool CStdModule::OnDropFiles(std::vector<CKeloString>&) { return true; }
+
+bool CStdModule::OnViewContextMenu(view3d_pane_id pane, point2i point) {
+  if (pane != view3d_wide_map_pane) return false;
+  CKeloFrameWnd* f = frame();
+  wxWindow* owner = f ? f->frame_window() : nullptr;
+  if (!owner) return true;
+  CKeloApp& app = KeloApp();
+  const CKeloMenu menu = load_popup_menu(mgr(), this, get_resource_mgr(), app.menuConfig(), app.globalRes(),
+                                         u"wideMapDataset");
+  show_popup_menu(*owner, menu, point.x, point.y, false);
+  return true;
+}
+
+bool CStdModule::OnDestroy() {
+  if (m_settings) m_settings->Save(KeloApp().UserConfig(), view(), ui_mgr());
+  m_legends.RemoveAll();
+  return CKeloModule::OnDestroy();
+}
+
+bool CStdModule::OnTimer(std::uint64_t) { return true; }
+
+void CStdModule::OnInitMenuPopup(kwin::CMenu* menu, unsigned, int sysMenu) {
+  if (sysMenu || !menu || !menu->GetWxMenu()) return;
+  wxMenu* wx = menu->GetWxMenu();
+  const dataset_manager_ptr& datasets = KeloApp().DatasetMgr();
+  for (int i = menu->GetMenuItemCount() - 1; i >= 0; --i) {
+    const unsigned id = command_of_toolkit_id(menu->GetMenuItemID(i));
+    const int row = cmd::row_of(id);
+    if (row < 0) continue;
+    const KeloCommandInfo* info = mgr().FindCommandInfo(id);
+    const char16_t* caption = info ? info->caption.GetString() : nullptr;
+    if ((row == int(cmd::viewTexture) || row == int(cmd::wideMapTexture)) && datasets) {
+      m_textureMenu.update_menu(wx, unsigned(i), id, datasets->get_texture_dataset(), caption);
+    } else if ((row == int(cmd::viewVector) || row == int(cmd::wideMapVector)) && datasets) {
+      m_vectorMenu.update_menu(wx, unsigned(i), id, datasets->get_vector_dataset(), caption);
+    } else if (row == int(cmd::viewVehicle)) {
+      // No vehicles run without the effect pane.
+      wx->Destroy(wx->FindItemByPosition(std::size_t(i)));
+    }
+  }
+}
+
+void CStdModule::OnIdleUpdateCmdUI() { m_legends.Update(view()); }
+
+bool CStdModule::OnQueryTerminate() { return true; }
+
+std::int64_t CStdModule::OnRegisteredMessage(unsigned, std::uint64_t, std::int64_t, bool& handled) {
+  handled = false;
+  return 0;
+}
+
+bool CStdModule::GetMessageString(unsigned command, CKeloString& text) const {
+  const dataset_manager_ptr& datasets = KeloApp().DatasetMgr();
+  if (!datasets) return false;
+  struct range {
+    unsigned row;
+    const CKeloDatasetMenu& menu;
+    dataset_ptr dataset;
+  };
+  const range ranges[] = {
+      {cmd::viewTexture, m_textureMenu, datasets->get_texture_dataset()},
+      {cmd::viewVector, m_vectorMenu, datasets->get_vector_dataset()},
+      {cmd::wideMapTexture, m_textureMenu, datasets->get_texture_dataset()},
+      {cmd::wideMapVector, m_vectorMenu, datasets->get_vector_dataset()},
+  };
+  for (const range& r : ranges) {
+    const unsigned first = cmd::id(r.row);
+    if (command <= first || command > first + 15) continue;
+    const KeloCommandInfo* info = mgr().FindCommandInfo(first);
+    return r.menu.get_message_string(command, first, info ? info->guidanceText.GetString() : u"", text, r.dataset);
+  }
+  return false;
+}
+
+// --- Seams.
+
+void CStdModule::RunAboutBox(const std::vector<std::pair<CKeloString, bool>>& credits) {
+  CKeloFrameWnd* f = frame();
+  CKeloAboutBox box(f ? f->frame_window() : nullptr);
+  for (const auto& [text, body] : credits) box.add_credit(text, body);
+  box.DoModal();
+}
+
+std::intptr_t CStdModule::ShellOpen(const CKeloString& target) { return KeloShellOpen(target.GetString()); }
+
+void CStdModule::Warn(const CKeloString& text) { KeloMessageBox(text.GetString(), MB_ICONEXCLAMATION); }
+
+void CStdModule::AddLegend(const std_legends::sink_ptr& sink) {
+  if (CKeloUIManager* ui = ui_mgr()) ui->add_legend(legend_source(sink.get()), true, true, false);
+}
+
+void CStdModule::RemoveLegend(const std_legends::sink_ptr& sink) {
+  if (CKeloUIManager* ui = ui_mgr()) ui->remove_legend(legend_source(sink.get()), true);
+}
+
+// --- Printing.
+
+bool CStdModule::PrintView(CKeloPrintDC& dc, const glview_ptr& view) {
+  if (!view) return false;
+  const CKeloPrintMapLayout layout(dc, rect2i{10, 10, 10, 10});
+  CKeloPrintMapBitmap bitmap(dc, view, layout, 0, nullptr, 0, 600);
+  return bitmap.Create(view3d_active_pane) && dc.StartDocW(CKeloPrintDC::GetUntitledString()) && dc.StartPage() &&
+         bitmap.Print(dc) && dc.EndPage() && dc.EndDoc();
+}
+
+}  // namespace std_plugin

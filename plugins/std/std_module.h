@@ -1,0 +1,95 @@
+#pragma once
+// CStdModule: the std plug-in's module. It owns the plug-in's settings and
+// legends, declares the plug-in's commands with their images, answers the
+// module manager's hooks and routes the plug-in's commands (the command
+// handlers are in std_module_commands.cpp, the legends in std_legends.cpp).
+#include <cstdint>
+#include <memory>
+
+#include "draw/gl_view.h"
+#include "plugins/std/std_legends.h"
+#include "plugins/std/std_settings.h"
+#include "ui/framework/menu_dataset.h"
+#include "ui/framework/module.h"
+
+namespace Kelo {
+class CKeloPrintDC;
+}
+
+namespace std_plugin {
+
+class CStdModule : public Kelo::CKeloModule {
+ public:
+  static constexpr int dataset_menu_size = 16;
+
+  explicit CStdModule(Kelo::CKeloModuleMgr& mgr, const void* instance = nullptr);
+  ~CStdModule() override;
+
+  void OnLoadModule() override;
+  bool OnCreate() override;
+  bool OnPostCreate(int pass) override;
+  bool OnDropFiles(std::vector<CKeloString>& paths) override;
+  bool OnViewContextMenu(Kelo::view3d_pane_id pane, Kelo::point2i point) override;
+  bool OnDestroy() override;
+  bool OnTimer(std::uint64_t id) override;
+  void OnInitMenuPopup(kwin::CMenu* menu, unsigned index, int sysMenu) override;
+  void OnIdleUpdateCmdUI() override;
+  bool OnQueryTerminate() override;
+  std::int64_t OnRegisteredMessage(unsigned msg, std::uint64_t wParam, std::int64_t lParam, bool& handled) override;
+  bool GetMessageString(unsigned command, CKeloString& text) const override;
+  CDefaultImageData GetDefaultImageData() const override;
+  const Kelo::resource_mgr* get_resource_mgr() const override;
+  bool OnCmdMsg(unsigned id, int code) override;
+  bool OnUpdateCmdUI(kwin::CCmdUI& ui) override;
+  const Kelo::KeloCommandNameDef* GetCommandNameDef() const override;
+  CommandImageDef* GetCommandImageDef() const override;
+
+  // The settings record; null before OnCreate.
+  CStdSettings* settings() const { return m_settings.get(); }
+  std_legends& legends() { return m_legends; }
+  Kelo::CKeloDatasetMenu& texture_menu() { return m_textureMenu; }
+  Kelo::CKeloDatasetMenu& vector_menu() { return m_vectorMenu; }
+
+  // The module manager's active 3-D view; null while there is none.
+  virtual Kelo::glview* view() const;
+
+  // The hosted tool-bar fields' notifications: the chosen map scale
+  // denominator, vertical scale, ratio and time. The answer is the
+  // notification's result (0: accepted).
+  int OnScaleNotify(std::int32_t denominator);
+  int OnZScaleNotify(std::int32_t scale);
+  int OnSurfaceAlphaNotify(double ratio, bool tracking);
+  // The scale denominator the active pane shows now; 0 when unknown.
+  std::int32_t CurrentScale() const;
+  // Prints the active pane of the view on one page of the print context.
+  static bool PrintView(Kelo::CKeloPrintDC& dc, const Kelo::glview_ptr& view);
+  // The zoom level and ground position the online maps are opened at.
+  bool OnlineMapPosition(Kelo::latlon& position, int& level) const;
+
+ protected:
+  // Reads the settings at creation (the application's documents).
+  virtual void LoadSettings(CStdSettings& settings);
+  // Shows the About box; tests replace it.
+  virtual void RunAboutBox(const std::vector<std::pair<CKeloString, bool>>& credits);
+  // Opens a URL or file with the shell; the shell's result (above 32: done).
+  virtual std::intptr_t ShellOpen(const CKeloString& target);
+  // A warning message box.
+  virtual void Warn(const CKeloString& text);
+  // The legends pane's add and remove.
+  virtual void AddLegend(const std_legends::sink_ptr& sink);
+  virtual void RemoveLegend(const std_legends::sink_ptr& sink);
+
+ private:
+  friend struct command_handlers;
+  // The site's default texture category and DEM level for the active pane.
+  void ApplyDefaultView();
+  void FillBlankImages();
+  friend class std_legends;
+
+  std::unique_ptr<CStdSettings> m_settings;
+  Kelo::CKeloDatasetMenu m_textureMenu{1, false};
+  Kelo::CKeloDatasetMenu m_vectorMenu{1, false};
+  std_legends m_legends;
+};
+
+}  // namespace std_plugin

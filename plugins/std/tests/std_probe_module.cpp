@@ -1,0 +1,97 @@
+// The probe beside the std plug-in in Tarvel: at the first idle pass after
+// the frame shows it reports what the std module registered, one line into
+// the file named by TARVEL_PROBE_REPORT:
+//   std first=F last=L count=N map1=CAPTION menus=M bars=B
+// then, with STD_PROBE_ABOUT set, runs the std module's "about" command
+// ("about shown" while the box is up, then the box is closed) and closes
+// the program.
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kernel/foundation/kelo_string.h"
+#include "ui/framework/frame_wnd.h"
+#include "ui/framework/kelo_app.h"
+#include "ui/framework/module_mgr.h"
+#include "ui/framework/toolbar_mgr.h"
+
+namespace {
+
+using namespace Kelo;
+
+void report(const std::string& line) {
+  const char* file = std::getenv("TARVEL_PROBE_REPORT");
+  if (!file) return;
+  if (FILE* f = std::fopen(file, "a")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
+}
+
+class std_probe : public CKeloModule {
+ public:
+  explicit std_probe(CKeloModuleMgr& mgr) : CKeloModule(u"stdprobe", mgr) {}
+
+  void OnIdleUpdateCmdUI() override {
+    CKeloFrameWnd* frame = main_frame();
+    wxFrame* window = frame ? frame->frame_window() : nullptr;
+    if (m_shown || !window || !window->IsShown()) return;
+    m_shown = true;
+    const CKeloModule* std_module = mgr().find_module(u"Std");
+    const KeloCommandInfo* first = mgr().FindCommandInfo(std_module, u"exitApp");
+    const KeloCommandInfo* last = mgr().FindCommandInfo(std_module, u"onlineMap8");
+    const KeloCommandInfo* map1 = mgr().FindCommandInfo(std_module, u"onlineMap1");
+    std::size_t count = 0;
+    for (unsigned id = 40000; id < 40000 + mgr().commands().size(); ++id)
+      if (const KeloCommandInfo* c = mgr().FindCommandInfo(id); c && c->module == std_module) ++count;
+    wxMenuBar* bar = window->GetMenuBar();
+    report("std first=" + std::to_string(first ? first->id : 0) + " last=" + std::to_string(last ? last->id : 0) +
+           " count=" + std::to_string(count) + " map1=" + to_utf8(map1 ? map1->caption.GetString() : u"") +
+           " menus=" + std::to_string(bar ? bar->GetMenuCount() : 0) +
+           " bars=" + std::to_string(frame->toolbars().Bars().size()));
+    if (!std::getenv("STD_PROBE_ABOUT") || !first) return;
+    const unsigned about = first->id + 1;
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { on_timer(); });
+    // The frame alone first, for its screenshot.
+    m_start.Bind(wxEVT_TIMER, [this, frame, about](wxTimerEvent&) {
+      m_timer.Start(1500);
+      frame->OnCmdMsg(about, 0);
+      m_timer.Stop();
+      report("about closed");
+      KeloApp().OnAppExit();
+    });
+    m_start.StartOnce(4000);
+  }
+
+ private:
+  CKeloFrameWnd* main_frame() const { return mgr().GetMainFrame(); }
+
+  // While the box is up: report it, then close it.
+  void on_timer() {
+    ++m_ticks;
+    if (m_ticks == 1) {
+      report("about shown");
+      return;
+    }
+    if (m_ticks < 3) return;
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
+  }
+
+  bool m_shown = false;
+  int m_ticks = 0;
+  wxTimer m_timer;
+  wxTimer m_start;
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) Kelo::CKeloModule* KeloInitModule(Kelo::CKeloModuleMgr& mgr) {
+  return new std_probe(mgr);
+}
