@@ -1,5 +1,6 @@
 // Sampling a terrain profile: a 100 km line at the finest pitch its length
-// allows (25 m, about 4,000 samples) through the standard DEM manager,
+// allows (10 m: the densified line on the sphere is just under 100 km, so
+// about 10,000 samples) through the standard DEM manager,
 // beside as many direct DEM queries at the same positions. Reports samples
 // per second for both.
 #include <benchmark/benchmark.h>

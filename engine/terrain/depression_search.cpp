@@ -9,7 +9,14 @@ namespace ChannelNet {
 
 namespace {
 
+// layerSlot states of a cell during a fill: not in the depression; in it
+// and given its direction in an earlier layer, with all eight neighbours
+// in it or not; in it and waiting for its layer; or its entry (0 and up) in
+// the layer being built. One read tells the layers all they ask of a cell.
+constexpr int32_t kNotFilled = -1;
 constexpr int32_t kInteriorSlot = -2;
+constexpr int32_t kWaitingSlot = -3;
+constexpr int32_t kAssignedSlot = -4;
 
 struct HeapLess {
     const std::vector<DepressionSearch::Entry>* store;
@@ -153,6 +160,7 @@ void DepressionSearch::Fill()
         u.depressionId[e.cell] = id;
         u.cellFlags[e.cell] = static_cast<uint16_t>((u.cellFlags[e.cell] & ~(kFlagPit | kFlagReached)) | kFlagFilled);
         u.glev[e.cell] = lf;
+        u.layerSlot[e.cell] = kWaitingSlot;
     }
     dirList.clear();
     for (int idx : outlets) {
@@ -171,18 +179,17 @@ void DepressionSearch::Fill()
             const DirEntry e = dirList[q];
             int inside = 0;
             auto visit = [this, &inside](CTerrainUnit* nu, int n, int k) {
-                if (nu->depressionId[n] != id)
+                int32_t& slot = nu->layerSlot[n];
+                if (slot == kNotFilled)
                     return;
                 ++inside;
-                if (nu->cellFlags[n] & kFlagDirAssigned)
+                if (slot == kAssignedSlot || slot == kInteriorSlot)
                     return;
-                const uint8_t back = OppositeDirs(static_cast<uint8_t>(1u << k));
-                int32_t& slot = nu->layerSlot[n];
-                if (slot < 0) {
+                if (slot == kWaitingSlot) {
                     slot = static_cast<int32_t>(dirList.size());
                     dirList.push_back({nu, n, 0});
                 }
-                dirList[static_cast<size_t>(slot)].dirs |= back;
+                dirList[static_cast<size_t>(slot)].dirs |= OppositeDirs(static_cast<uint8_t>(1u << k));
             };
             if (HasNeighboursInUnit(e.cell)) {
                 for (int k = 0; k < 8; ++k)
@@ -198,38 +205,36 @@ void DepressionSearch::Fill()
             // Marks a filled cell whose neighbours are all filled; it has
             // left its layer, so the slot is free until the depression is
             // remembered.
-            if (inside == 8 && e.unit->depressionId[e.cell] == id)
+            if (inside == 8 && e.unit->layerSlot[e.cell] == kAssignedSlot)
                 e.unit->layerSlot[e.cell] = kInteriorSlot;
         }
         if (dirList.size() == layerBegin)
             break;
         for (size_t q = layerBegin; q < dirList.size(); ++q) {
             const DirEntry& e = dirList[q];
-            e.unit->layerSlot[e.cell] = -1;
+            e.unit->layerSlot[e.cell] = kAssignedSlot;
             e.unit->steepestDirs[e.cell] = PickDirection(e.dirs);
-            e.unit->cellFlags[e.cell] |= kFlagDirAssigned;
             e.unit->slope[e.cell] = 0.0f;
         }
         prevBegin = layerBegin;
         prevEnd = dirList.size();
     }
-    // One pass over the filled cells, in level-list order: the direction
-    // marks go, the watershed is re-seeded, and the largest depression so far
-    // is remembered with the cells whose neighbours all belong to it.
+    // One pass over the filled cells, in level-list order: the watershed is
+    // re-seeded, and the largest depression so far is remembered with the
+    // cells whose neighbours all belong to it.
     const bool remember = levelList.size() > remembered.size();
     if (remember)
         remembered.clear();
     for (int idx : levelList) {
         Entry e = store[static_cast<size_t>(idx)];
         CTerrainUnit& u = *e.unit;
-        u.cellFlags[e.cell] &= static_cast<uint16_t>(~kFlagDirAssigned);
         AcceptReachedCell(u, e.cell, reachLevel);
         if (remember) {
             e.level = lf;
             e.interior = u.layerSlot[e.cell] == kInteriorSlot;
             remembered.push_back(e);
         }
-        u.layerSlot[e.cell] = -1;
+        u.layerSlot[e.cell] = kNotFilled;
     }
     if (remember) {
         previousId = id;

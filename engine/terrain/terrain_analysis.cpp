@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <iterator>
 
 namespace ChannelNet {
@@ -33,10 +34,14 @@ void AcceptReachedCell(CTerrainUnit& u, int n, float x)
         return;
     if (x - u.glev[n] >= u.watershedGlevError || u.glev[n] < u.truncationLevel)
         return;
-    bool allWatershed = true;
-    for (int k = 0; k < 8 && allWatershed; ++k)
-        allWatershed = (u.cellFlags[n + kDirOffset[k]] & kFlagWatershed) != 0;
-    if (!(u.cellFlags[n] & kFlagWatershed) || allWatershed) {
+    // Only a watershed cell needs its neighbours looked at.
+    bool accept = !(u.cellFlags[n] & kFlagWatershed);
+    if (!accept) {
+        accept = true;
+        for (int k = 0; k < 8 && accept; ++k)
+            accept = (u.cellFlags[n + kDirOffset[k]] & kFlagWatershed) != 0;
+    }
+    if (accept) {
         u.Activate();
         u.reachLevel[n] = x;
         u.cellFlags[n] |= kFlagReached;
@@ -159,13 +164,22 @@ private:
         if (u.nb[7]) take(30 * 32 + 30);
     }
 
+    // Reads each row's 28 owned bytes as three 8-byte and one 4-byte word:
+    // most units asked have no mark, so the whole block is read.
     static bool AnyOwnedMarked(const CTerrainUnit& u)
     {
-        for (int r = 2; r <= 29; ++r)
-            for (int c = 2; c <= 29; ++c)
-                if (u.curBuf[r * 32 + c])
-                    return true;
-        return false;
+        uint64_t any = 0;
+        for (int r = 2; r <= 29; ++r) {
+            const uint8_t* row = u.curBuf + r * 32 + 2;
+            uint64_t a, b, c;
+            uint32_t d;
+            std::memcpy(&a, row, 8);
+            std::memcpy(&b, row + 8, 8);
+            std::memcpy(&c, row + 16, 8);
+            std::memcpy(&d, row + 24, 4);
+            any |= a | b | c | d;
+        }
+        return any != 0;
     }
 
     // Only units that worked in this or the last wave, and their neighbours,

@@ -256,6 +256,7 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::axisRangeLow, u"axisRangeLow"},
     {keloview_text::axisRangeHigh, u"axisRangeHigh"},
     {keloview_text::axisRangeCaption, u"axisRangeCaption"},
+    {keloview_text::xyExportFailed, u"xyExportFailed"},
     {keloview_text::egraphXAxisName, u"egraphXAxisName"},
     {keloview_text::egraphYAxisName, u"egraphYAxisName"},
     {keloview_text::egraphRightAxisName, u"egraphRightAxisName"},

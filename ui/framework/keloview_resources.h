@@ -274,6 +274,7 @@ enum : unsigned {
   axisRangeLow = 345,
   axisRangeHigh = 346,
   axisRangeCaption = 347,
+  xyExportFailed = 8000,
   // The editable x-y graph and its editing dialog.
   egraphXAxisName = 8100,
   egraphYAxisName = 8101,

@@ -66,6 +66,8 @@
 #include "ui/framework/import_project_dialog.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/save_project_dialog.h"
+#include "ui/graph/xy_input_dialog.h"
+#include "kernel/foundation/parse.h"
 #include "ui/framework/ui_manager_module.h"
 #include "ui/property/property_page.h"
 #include "ui/property/property_sheet.h"
@@ -545,6 +547,31 @@ class coordinate_system : public Kelo::CKeloCoordinateSystemDialog {
   }
 };
 
+// The X-Y table dialog over a rating curve of a river gauge: water level
+// against discharge, with a guidance line.
+class rating_curve : public Kelo::CKeloGenericXYInputInfo {
+ public:
+  const char16_t* Caption() override { return u"Rating curve"; }
+  const char16_t* XAxisTitle() override { return u"Water level"; }
+  const char16_t* YAxisTitle() override { return u"Discharge"; }
+  const char16_t* XColumnHeader() override { return u"Level (m)"; }
+  const char16_t* YColumnHeader() override { return u"Discharge (m3/s)"; }
+  bool ParseX(const CKeloString& t, double& v) override { return Kelo::parse_number(t.GetString(), v); }
+  bool ParseY(const CKeloString& t, double& v) override { return Kelo::parse_number(t.GetString(), v); }
+  std::size_t GetCount() override { return std::size(m_pairs); }
+  const char16_t* GetXText(std::size_t i, CKeloString&) override { return m_pairs[i][0]; }
+  const char16_t* GetYText(std::size_t i, CKeloString&) override { return m_pairs[i][1]; }
+  void SetValues(const Kelo::point_2<double>*, std::size_t) override {}
+  double GetScrollWidth() override { return 2; }
+  double GetScrollPitch() override { return 0.5; }
+  int XPrecision() override { return 1; }
+  const char16_t* GuidanceText() override { return u"Enter the discharge for each water level."; }
+
+ private:
+  const char16_t* m_pairs[6][2] = {{u"0.5", u"2.1"},  {u"1.0", u"8.4"},   {u"1.5", u"19.6"},
+                                   {u"2.0", u"36.0"}, {u"2.5", u"58.3"}, {u"3.0", u"86.9"}};
+};
+
 // The save-project dialog proposing a name in a projects folder.
 // The display-ratio dialog as the graph editing dialogs open it: 1 : 2.5.
 struct ratio_descriptions {
@@ -715,7 +742,7 @@ class gallery_app : public wxApp {
       m_pending->DestroyWindow();
       m_pending = nullptr;
     }
-    if (m_next == 2 * std::size(m_languages) + 14) {
+    if (m_next == 2 * std::size(m_languages) + 15) {
       // Last, the frame of panes.
       if (!m_panes) {
         m_panes = std::make_unique<gallery::panes_frame>();
@@ -754,22 +781,22 @@ class gallery_app : public wxApp {
       colour_picker_turn(lang);
       return;
     }
-    if (turn == 2 * std::size(m_languages) + 12) {
+    if (turn == 2 * std::size(m_languages) + 13) {
       configuration_turn(lang);
       return;
     }
-    const bool pickers = turn == 2 * std::size(m_languages) + 13;
+    const bool pickers = turn == 2 * std::size(m_languages) + 14;
     // The project and point-data dialogs of the library.
     const std::size_t project_turn = turn - (2 * std::size(m_languages) + 7);
-    if (project_turn < 3) {
+    if (project_turn < 4) {
       library_dialog_turn(project_turn, lang);
       return;
     }
-    if (project_turn == 3) {
+    if (project_turn == 4) {
       display_ratio_turn(lang);
       return;
     }
-    if (project_turn == 4) {
+    if (project_turn == 5) {
       curve_editing_turn(lang);
       return;
     }
@@ -851,9 +878,12 @@ class gallery_app : public wxApp {
       dialog = std::make_unique<save_project>(), id = Kelo::CKeloSaveProjectDialog::IDD, name = "saveProject";
     } else if (which == 1) {
       dialog = std::make_unique<point_data_import>(), id = Kelo::CKeloImportLPDataDialog::IDD, name = "pointDataImport";
-    } else {
+    } else if (which == 2) {
       dialog = std::make_unique<Kelo::CKeloImportProjectDialog>(nullptr), id = Kelo::CKeloImportProjectDialog::IDD;
       name = "importProject";
+    } else {
+      dialog = std::make_unique<Kelo::CKeloGenericXYInputDialog>(m_ratingCurve, nullptr);
+      id = Kelo::CKeloGenericXYInputDialog::IDD, name = "xyInput";
     }
     show_made(std::move(dialog), id, &Kelo::keloview_resources(), name, lang);
   }
@@ -963,6 +993,7 @@ class gallery_app : public wxApp {
     run_and_picture(about, std::string("aboutBox_") + lang, 500);
   }
 
+  rating_curve m_ratingCurve;
   const char* m_languages[2] = {"ENG", "JPN"};
   std::size_t m_next = 0;
   std::string m_shots;

@@ -1,5 +1,8 @@
 #include "ui/graph/graph_ctrl.h"
 
+#include <wx/menu.h>
+#include <wx/scrolbar.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -10,7 +13,16 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
+#include "ui/controls/cursors.h"
+#include "ui/controls/drawing_surfaces.h"
+#include "ui/controls/tooltip_ctrl.h"
 #include "ui/controls/wnd_class.h"
+#include "ui/framework/kelo_app.h"
+#include "ui/framework/keloview_resources.h"
+#include "ui/framework/menu_frame.h"
+#include "ui/framework/menu_ids.h"
+#include "ui/framework/module_mgr.h"
+#include "ui/property/numeric_input_dialog.h"
 
 namespace Kelo {
 
@@ -32,7 +44,80 @@ COLORREF lightened(COLORREF c) {
   return RGB(mix(GetRValue(c)), mix(GetGValue(c)), mix(GetBValue(c)));
 }
 
+graph_hscroll scroll_code(wxEventType t) {
+  if (t == wxEVT_SCROLL_LINEUP) return graph_hscroll::line_left;
+  if (t == wxEVT_SCROLL_LINEDOWN) return graph_hscroll::line_right;
+  if (t == wxEVT_SCROLL_PAGEUP) return graph_hscroll::page_left;
+  if (t == wxEVT_SCROLL_PAGEDOWN) return graph_hscroll::page_right;
+  if (t == wxEVT_SCROLL_THUMBTRACK) return graph_hscroll::thumb_track;
+  if (t == wxEVT_SCROLL_THUMBRELEASE) return graph_hscroll::thumb_position;
+  return graph_hscroll::other;
+}
+
+// The classic scroll bar codes.
+graph_hscroll sb_code(UINT sb) {
+  switch (sb) {
+    case 0: return graph_hscroll::line_left;
+    case 1: return graph_hscroll::line_right;
+    case 2: return graph_hscroll::page_left;
+    case 3: return graph_hscroll::page_right;
+    case 4: return graph_hscroll::thumb_position;
+    case 5: return graph_hscroll::thumb_track;
+    default: return graph_hscroll::other;
+  }
+}
+
+// The application's popup menu and numeric input dialog.
+class application_range_prompt : public graph_range_prompt {
+ public:
+  choice choose(CKeloGraphCtrl& graph, POINT screen, bool can_reset) override {
+    wxWindow* window = graph.GetWxWindow();
+    if (!window) return none;
+    CKeloApp& app = KeloApp();
+    CKeloModuleMgr& modules = app.ModuleMgr();
+    const CKeloModule* ui = modules.ui_mgr();
+    const CKeloMenu menu =
+        load_popup_menu(modules, ui, &keloview_resources(), app.menuConfig(), app.globalRes(), u"graphAxisRange");
+    wxMenu* m = menu.hMenu();
+    if (!m) return none;
+    const KeloCommandInfo* set = modules.FindCommandInfo(ui, u"graph.setAxisRange");
+    const KeloCommandInfo* reset = modules.FindCommandInfo(ui, u"graph.resetAxisRange");
+    if (reset && m->FindItem(toolkit_id_of_command(reset->id))) m->Enable(toolkit_id_of_command(reset->id), can_reset);
+    const int id = window->GetPopupMenuSelectionFromUser(*m, window->ScreenToClient(wxPoint(screen.x, screen.y)));
+    if (id == wxID_NONE || id < 0) return none;
+    const unsigned command = command_of_toolkit_id(id);
+    if (set && command == set->id) return set_range;
+    if (reset && command == reset->id) return reset_range;
+    return none;
+  }
+  bool ask(CKeloGraphCtrl& graph, CAxisRangeInfo& info, CKeloString& low, CKeloString& high) override {
+    CKeloNumericInputDialog dialog(info, nullptr, graph.GetWxWindow());
+    if (dialog.DoModal() != IDOK) return false;
+    low = dialog.GetValue(0);
+    high = dialog.GetValue(1);
+    return true;
+  }
+};
+
+graph_range_prompt& application_prompt() {
+  static application_range_prompt application;
+  return application;
+}
+
+graph_range_prompt*& range_prompt() {
+  static graph_range_prompt* current = &application_prompt();
+  return current;
+}
+
 }  // namespace
+
+graph_range_prompt::~graph_range_prompt() = default;
+
+graph_range_prompt* set_graph_range_prompt(graph_range_prompt* prompt) {
+  graph_range_prompt* before = range_prompt();
+  range_prompt() = prompt ? prompt : &application_prompt();
+  return before;
+}
 
 CKeloGraphCtrl::CKeloGraphCtrl(CKeloMemDC* shared) : m_container(this), m_back(shared ? shared : &m_own) {
   KeloRegisterWndClass(graph_ctrl_class, nullptr, IDC_ARROW, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_GLOBALCLASS);
@@ -143,10 +228,47 @@ bool CKeloGraphCtrl::set_hscroll_axis(gobject_axis& axis) {
 void CKeloGraphCtrl::clear_hscroll_axis() {
   m_container.m_hscroll_axis = gobject_axis();
   m_scroll = {0, 0, 1, 0};
+  sync_scroll_bar();
 }
 
 void CKeloGraphCtrl::recalc_scroll_info() {
   if (const gobject_axis_impl* a = m_container.m_hscroll_axis.impl()) m_scroll = graph_ctrl_logic::scroll_info(*a);
+  sync_scroll_bar();
+}
+
+SIZE CKeloGraphCtrl::graph_client() const {
+  const RECT r = GetClientRect();
+  const int bar = m_hbar && m_hbar->IsShown() ? m_hbar->GetSize().y : 0;
+  return SIZE{r.width(), std::max(r.height() - bar, 0)};
+}
+
+void CKeloGraphCtrl::sync_scroll_bar() {
+  wxWindow* w = GetWxWindow();
+  if (!w) return;
+  const bool shown = m_container.m_hscroll_axis.impl() && m_scroll.max + 1 > m_scroll.page;
+  if (!shown) {
+    if (m_hbar && m_hbar->IsShown()) {
+      m_hbar->Hide();
+      m_container.request_redraw();
+    }
+    return;
+  }
+  if (!m_hbar) {
+    m_hbar = new wxScrollBar(w, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
+    for (auto t : {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
+                   wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE})
+      m_hbar->Bind(t, [this](wxScrollEvent& e) { hscroll(scroll_code(e.GetEventType()), e.GetPosition()); });
+  }
+  const RECT r = GetClientRect();
+  const int h = GetSystemMetrics(SM_CYHSCROLL);
+  const wxRect place(0, r.height() - h, r.width(), h);
+  const bool was_shown = m_hbar->IsShown();
+  if (m_hbar->GetRect() != place) m_hbar->SetSize(place);
+  m_hbar->SetScrollbar(m_scroll.pos - m_scroll.min, m_scroll.page, m_scroll.max - m_scroll.min + 1, m_scroll.page);
+  if (!was_shown) {
+    m_hbar->Show();
+    m_container.request_redraw();
+  }
 }
 
 void CKeloGraphCtrl::change_scroll_pos() {
@@ -162,6 +284,8 @@ void CKeloGraphCtrl::change_scroll_pos() {
 void CKeloGraphCtrl::hscroll(graph_hscroll code, int track) {
   if (!m_container.m_hscroll_axis.impl()) return;
   m_scroll.pos = graph_ctrl_logic::clamp_position(graph_ctrl_logic::hscroll_position(code, m_scroll, track), m_scroll);
+  if (m_hbar && m_hbar->GetThumbPosition() != m_scroll.pos - m_scroll.min)
+    m_hbar->SetThumbPosition(m_scroll.pos - m_scroll.min);
   m_container.set_redraw(false);
   change_scroll_pos();
   m_container.set_redraw(true);
@@ -173,6 +297,7 @@ void CKeloGraphCtrl::ensure_visible_x(double x) {
   const int move = graph_ctrl_logic::ensure_visible_move(*a, x, m_scroll);
   if (move == 0) return;
   m_scroll.pos = graph_ctrl_logic::clamp_position(m_scroll.pos + move, m_scroll);
+  if (m_hbar) m_hbar->SetThumbPosition(m_scroll.pos - m_scroll.min);
   change_scroll_pos();
 }
 
@@ -185,8 +310,7 @@ void CKeloGraphCtrl::invalidate_and_update() {
 void CKeloGraphCtrl::paint() {
   wxDC* target = paint_dc(GetSafeHwnd());
   if (!target) return;
-  const RECT r = GetClientRect();
-  const SIZE client{r.width(), r.height()};
+  const SIZE client = graph_client();
   if (client.cx <= 0 || client.cy <= 0) return;
   m_back->create(GetSafeHwnd(), client);
   m_back->set_last_draw_wnd(GetSafeHwnd());
@@ -204,9 +328,22 @@ void CKeloGraphCtrl::paint() {
   copy.BitBlt(0, 0, client.cx, client.cy, m_back, 0, 0, SRCCOPY);
   const RECT band = graph_ctrl_logic::normalized(m_logic.band());
   const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
-  copy.FillSolidRect(band, lightened(highlight));
-  CBrush outline(highlight);
-  copy.FrameRect(RECT{band.left, band.top, band.right + 1, band.bottom + 1}, &outline);
+  // The band is blended over the graph, which shows through it.
+  CKeloAlphaDC alpha;
+  if (alpha.create(client)) {
+    alpha.FillSolidRect(RECT{0, 0, client.cx, client.cy}, RGB(0xC0, 0xC0, 0xC0));
+    alpha.FillSolidRect(band, lightened(highlight));
+    CBrush outline(highlight);
+    alpha.FrameRect(RECT{band.left, band.top, band.right + 1, band.bottom + 1}, &outline);
+    RECT b{std::max<int>(band.left, 0), std::max<int>(band.top, 0), std::min<int>(band.right + 1, client.cx),
+           std::min<int>(band.bottom + 1, client.cy)};
+    if (b.right > b.left && b.bottom > b.top && alpha.fill_alpha(200, RGB(0xC0, 0xC0, 0xC0), b)) {
+      BLENDFUNCTION blend;
+      blend.SourceConstantAlpha = 200;
+      blend.AlphaFormat = AC_SRC_ALPHA;
+      copy.AlphaBlend(b.left, b.top, b.width(), b.height(), &alpha, b.left, b.top, b.width(), b.height(), blend);
+    }
+  }
   dc.BitBlt(0, 0, client.cx, client.cy, &copy, 0, 0, SRCCOPY);
 }
 
@@ -224,6 +361,58 @@ void CKeloGraphCtrl::selection_click(POINT p) {
   }
   if (!hit.empty()) hit.set_selected(true);
   else OnClick(0, p);
+}
+
+void CKeloGraphCtrl::axis_range_popup(POINT p) {
+  gobject_axis_impl* found = range_popup_axis(m_container.m_x_axes, m_container.m_y_axes, p);
+  if (!found) return;
+  gobject_axis axis;
+  for (auto* list : {&m_container.m_x_axes, &m_container.m_y_axes})
+    for (auto& h : *list)
+      if (h.impl() == found) axis = h;
+  graph_range_prompt& prompt = *range_prompt();
+  const graph_range_prompt::choice chosen =
+      prompt.choose(*this, ClientToScreen(GetSafeHwnd(), p), axis_range_resettable(*found));
+  if (chosen == graph_range_prompt::reset_range) {
+    reset_axis_range(axis);
+    return;
+  }
+  if (chosen != graph_range_prompt::set_range) return;
+  const resource_mgr& texts = keloview_resources();
+  const CKeloString title(found->m_title.c_str());
+  std::optional<CAxisRangeInfo> info =
+      CAxisRangeInfo::for_axis(*found, texts.getString(keloview_text::axisRangeLow),
+                               texts.getString(keloview_text::axisRangeHigh),
+                               texts.formatString(keloview_text::axisRangeCaption, title.GetString()));
+  if (!info) return;
+  CKeloString values[2];
+  if (!prompt.ask(*this, *info, values[0], values[1])) return;
+  double low = 0, high = 0;
+  if (info->read(values, low, high)) apply_axis_range(axis, low, high);
+}
+
+void CKeloGraphCtrl::show_tooltip(POINT p) {
+  if (!m_tooltip) {
+    m_tooltip = std::make_unique<CKeloToolTipCtrl>();
+    if (!m_tooltip->create(GetSafeHwnd())) {
+      m_tooltip.reset();
+      return;
+    }
+    m_tooltip->set_delay_show_interval(250);
+    m_tooltip->set_labels_bold(true);
+  }
+  if (m_container.m_tooltips_enabled && inside(p, m_container.plot_rect())) {
+    CKeloToolTipCtrl::tooltip_info info;
+    graph_tooltip_request request{&info, {}};
+    gobject_graph hit = m_container.find_graph(p, 1, &request);
+    if (hit.empty()) hit = m_container.find_graph(p, 0, &request);
+    if (!hit.empty()) {
+      info.anchor_rect = RECT{request.position.x, request.position.y, request.position.x, request.position.y};
+      m_tooltip->set_tooltip_info(info);
+      return;
+    }
+  }
+  if (m_tooltip->is_visible() && !m_tooltip->is_hide_pending()) m_tooltip->hide(true, 500);
 }
 
 LRESULT CKeloGraphCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -245,8 +434,24 @@ LRESULT CKeloGraphCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_MOUSEMOVE:
+      if (m_logic.cursor_mode() == graph_ctrl_logic::mode_normal) show_tooltip(point_of(lParam));
       if (m_logic.mouse_move(point_of(lParam), plot)) InvalidateRect(GetSafeHwnd(), nullptr, false);
       break;
+    case WM_RBUTTONUP:
+      if (m_logic.right_up_opens_popup()) axis_range_popup(point_of(lParam));
+      return 0;
+    case WM_HSCROLL:
+      hscroll(sb_code(LOWORD(wParam)), static_cast<std::int16_t>(HIWORD(wParam)));
+      break;
+    case WM_SETCURSOR: {
+      const POINT p = ScreenToClient(GetSafeHwnd(), GetCursorPos());
+      if (m_logic.zoom_cursor_at(p, plot))
+        if (const wxCursor* c = ToolkitCursor(LoadLPlusCursor())) {
+          GetWxWindow()->SetCursor(*c);
+          return 1;
+        }
+      break;
+    }
     case WM_LBUTTONUP:
       if (const auto band = m_logic.left_up()) {
         if (GetCapture() == GetSafeHwnd()) ReleaseCapture();
@@ -255,6 +460,7 @@ LRESULT CKeloGraphCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SIZE:
+      sync_scroll_bar();
       m_container.request_redraw();
       change_scroll_pos();
       break;

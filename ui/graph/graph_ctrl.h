@@ -4,13 +4,35 @@
 // drags a zoom band in zoom mode; what it decides lives in graph_ctrl_logic.
 // Derived controls hear of clicks, zooms, tooltips, selection changes and
 // scrolling through the virtual hooks.
+#include <memory>
+
 #include "platform/ui/window.h"
 #include "ui/controls/mem_dc.h"
 #include "ui/graph/graph_container.h"
 #include "ui/graph/graph_ctrl_logic.h"
 #include "ui/keloview_export.h"
 
+class wxScrollBar;
+
 namespace Kelo {
+
+class CKeloGraphCtrl;
+class CKeloToolTipCtrl;
+
+// How the graph asks the user about an axis range: the choice from the
+// popup menu "graphAxisRange" and the range dialog. The application's menus
+// and dialogs by default; tests put their own in place.
+class KELOVIEW_API graph_range_prompt {
+ public:
+  enum choice { none = 0, set_range = 1, reset_range = 2 };
+  virtual ~graph_range_prompt();
+  // The command chosen at a screen point; reset is offered greyed unless allowed.
+  virtual choice choose(CKeloGraphCtrl& graph, kwin::POINT screen, bool can_reset) = 0;
+  // True on OK, with the two texts as typed.
+  virtual bool ask(CKeloGraphCtrl& graph, CAxisRangeInfo& info, CKeloString& low, CKeloString& high) = 0;
+};
+// Installs a prompt (null: the application's) and returns the previous one.
+KELOVIEW_API graph_range_prompt* set_graph_range_prompt(graph_range_prompt* prompt);
 
 class KELOVIEW_API CKeloGraphCtrl : public kwin::CWnd, public graph_container_events {
  public:
@@ -47,6 +69,9 @@ class KELOVIEW_API CKeloGraphCtrl : public kwin::CWnd, public graph_container_ev
   // A scroll bar action (with the thumb position for the thumb codes).
   void hscroll(graph_hscroll code, int track_position = 0);
   const graph_scroll_info& scroll_info() const { return m_scroll; }
+  // The horizontal scroll bar, shown while the scroll axis has more than a page.
+  wxScrollBar* scroll_bar() const { return m_hbar; }
+  CKeloToolTipCtrl* tooltip() const { return m_tooltip.get(); }
 
   // The values under a client point, with the geometry of the last paint.
   point_2<double> get_point(kwin::POINT point, const gobject_axis& x, const gobject_axis& y) const;
@@ -77,12 +102,19 @@ class KELOVIEW_API CKeloGraphCtrl : public kwin::CWnd, public graph_container_ev
  private:
   void paint();
   void selection_click(kwin::POINT point);
+  void axis_range_popup(kwin::POINT point);
+  void show_tooltip(kwin::POINT point);
+  void sync_scroll_bar();
+  // The client area the graph paints, above a shown scroll bar.
+  kwin::SIZE graph_client() const;
 
   graph_data_container m_container;
   CKeloMemDC m_own;
   CKeloMemDC* m_back;
   graph_ctrl_logic m_logic;
   graph_scroll_info m_scroll;
+  wxScrollBar* m_hbar = nullptr;
+  std::unique_ptr<CKeloToolTipCtrl> m_tooltip;
 };
 
 }  // namespace Kelo

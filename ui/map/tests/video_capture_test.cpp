@@ -213,6 +213,14 @@ TEST(VideoCapture, MissingOrBrokenDevicesAreReportedInTheErrorText) {
     EXPECT_EQ(u16(c.active_video_device()), u"Broken");
   }
   {
+    SCOPED_TRACE("a preview window that does not exist");
+    generated_sources sources({test_camera()}, {test_microphone()});
+    capture c;
+    EXPECT_FALSE(c.initialize(kwin::HWND{0x7FFFFFF0}, {0, 0, 320, 240}, true));
+    EXPECT_NE(u16(c.error_reason()).find(u"line(757) HRESULT "), std::u16string::npos);
+    EXPECT_EQ(c.mode(), capture::mode_stopped);
+  }
+  {
     SCOPED_TRACE("a camera but no microphone: the preview does not start");
     generated_sources sources({test_camera()}, {});
     capture c;
