@@ -199,3 +199,50 @@ TEST(GenericGraphPaneGui, LongCustomCaptionWidensTheButtonLeftwards) {
   pane->GetWxWindow()->Destroy();
   kv_gui::pump_until([&] { return deleted; });
 }
+
+// A splitter between the graph and the grid: found after the delayed
+// initialisation, dragged with the mouse, and held at the minimum widths.
+TEST(GenericGraphPaneGui, SplitDragStopsAtTheMinimumWidths) {
+  docking_frame f;
+  auto* pane = new test_pane(f.module, intrusive_ptr<CKeloPropertyItemImpl>(new counting_item), u"");
+  pane->AddVerticalSplit(CKeloGenericGraphPane::IDC_GRAPH, CKeloGenericGraphPane::IDC_GRID, 200, 80);
+  pane->AddVerticalSplit(CKeloGenericGraphPane::IDC_GRAPH, 9999, 10, 10);  // no such control: dropped
+  ASSERT_TRUE(pane->Create(L"Profile"));
+  ASSERT_TRUE(f.frame.RegisterOutputPane(pane));
+  ASSERT_TRUE(kv_gui::pump_until([&] { return pane->Splits().size() == 1u; }));
+  kv_gui::pump(50);
+  wxWindow* w = pane->Dialog().GetWxWindow();
+  const HWND graph = pane->Dialog().GetDlgItem(CKeloGenericGraphPane::IDC_GRAPH);
+  const HWND grid = pane->Dialog().GetDlgItem(CKeloGenericGraphPane::IDC_GRID);
+  const auto client = [&](HWND h) {
+    const RECT r = screen_rect(h);
+    const POINT tl = ScreenToClient(pane->Dialog().GetSafeHwnd(), {r.left, r.top});
+    return RECT{tl.x, tl.y, tl.x + r.width(), tl.y + r.height()};
+  };
+  const RECT g0 = client(graph), p0 = client(grid);
+  const int x0 = pane->Splits().front().x;
+  EXPECT_EQ(x0, (g0.right + p0.left) / 2);
+  const auto mouse = [&](wxEventType type, int x, bool down) {
+    wxMouseEvent e(type);
+    e.SetEventObject(w);
+    e.m_x = x;
+    e.m_y = (g0.top + g0.bottom) / 2;
+    e.m_leftDown = down;
+    w->GetEventHandler()->ProcessEvent(e);
+  };
+  // 40 pixels to the left: both controls follow.
+  mouse(wxEVT_LEFT_DOWN, x0 + 2, true);
+  mouse(wxEVT_MOTION, x0 - 40, true);
+  EXPECT_EQ(client(graph).right, g0.right - 40);
+  EXPECT_EQ(client(grid).left, p0.left - 40);
+  // Beyond the grid's minimum width: nothing moves.
+  mouse(wxEVT_MOTION, p0.right - 20, true);
+  EXPECT_EQ(client(grid).left, p0.left - 40);
+  mouse(wxEVT_LEFT_UP, x0 - 40, false);
+  EXPECT_EQ(pane->Splits().front().x, x0 - 40);
+  EXPECT_FALSE(w->HasCapture());
+  bool deleted = false;
+  pane->deleted = &deleted;
+  pane->GetWxWindow()->Destroy();
+  kv_gui::pump_until([&] { return deleted; });
+}
