@@ -7,10 +7,14 @@
 #include <memory>
 
 #include "draw/gl_view.h"
+#include "plugins/std/std_address.h"
+#include "plugins/std/std_favorites.h"
 #include "plugins/std/std_legends.h"
 #include "plugins/std/std_settings.h"
 #include "ui/framework/menu_dataset.h"
 #include "ui/framework/module.h"
+
+class wxMenu;
 
 namespace Kelo {
 class CKeloPrintDC;
@@ -53,6 +57,26 @@ class CStdModule : public Kelo::CKeloModule {
   // The module manager's active 3-D view; null while there is none.
   virtual Kelo::glview* view() const;
 
+  // Favourites and the ways to a place (std_favorites_module.cpp).
+  CFavoriteList& favorites() { return m_favorites; }
+  // Moves the active view to a favourite; false for an index outside the list.
+  bool GoToFavorite(int index, bool animate);
+  // The document the favourites live in (the user configuration).
+  virtual Kelo::xml::CConfiguration* FavoritesConfig();
+  // The dialogs behind the commands; tests replace them.
+  virtual bool AskFavoriteName(CKeloString& name);
+  virtual bool EditFavorites(CFavoriteList& copy);
+  virtual int ChooseFavorite();
+  // The latitude/longitude jump dialog; true on OK with the position.
+  virtual bool AskLatLon(Kelo::latlon& position);
+  // The application's database while it is open; null otherwise.
+  virtual Kelo::SQLiteDatabase* AddressDatabase();
+  // The address search dialog from the initial address; true on OK.
+  virtual bool AskAddress(Kelo::SQLiteDatabase& db, const CKeloString& initial, AddressRow& result);
+  // Rebuilds the favourites entries where the popup holds "favoriteItem" or
+  // "favoriteItem1"; other popups stay as they are.
+  void FillFavoritesMenu(wxMenu* menu);
+
   // The hosted tool-bar fields' notifications: the chosen map scale
   // denominator, vertical scale, ratio and time. The answer is the
   // notification's result (0: accepted).
@@ -90,6 +114,7 @@ class CStdModule : public Kelo::CKeloModule {
   Kelo::CKeloDatasetMenu m_textureMenu{1, false};
   Kelo::CKeloDatasetMenu m_vectorMenu{1, false};
   std_legends m_legends;
+  CFavoriteList m_favorites;
 };
 
 }  // namespace std_plugin
