@@ -31,6 +31,8 @@ bool CFavoriteList::Load(const xml::CConfiguration& config) {
       CKeloString name;
       if (!attribute || !attribute.value(name)) continue;
       item.name = name.Trim();
+      // A blank name could never be chosen again.
+      if (item.name.IsEmpty()) continue;
       const int at = Find(item.name);
       if (at >= 0)
         items[std::size_t(at)] = item;

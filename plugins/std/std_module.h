@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "draw/gl_view.h"
+#include "kernel/data/dataset_manager.h"
 #include "plugins/std/std_address.h"
 #include "plugins/std/std_favorites.h"
 #include "plugins/std/std_legends.h"
+#include "plugins/std/std_route.h"
 #include "plugins/std/std_settings.h"
 #include "ui/framework/menu_dataset.h"
 #include "ui/framework/module.h"
@@ -73,6 +75,15 @@ class CStdModule : public Kelo::CKeloModule {
   virtual Kelo::SQLiteDatabase* AddressDatabase();
   // The address search dialog from the initial address; true on OK.
   virtual bool AskAddress(Kelo::SQLiteDatabase& db, const CKeloString& initial, AddressRow& result);
+  // The route search (std_route.cpp): the options handed to the
+  // pathfinder, the drawn route and its marks.
+  std::uint32_t& RouteOptions() { return m_routeOptions; }
+  route_drawables& Route() { return m_route; }
+  void ShowRouteMark(const Kelo::latlonalt& position, bool goal);
+  void ClearRouteMark(bool goal);
+  void ClearRouteDrawables();
+  // The application's dataset manager; tests give their own.
+  virtual const Kelo::dataset_manager_ptr& Datasets() const;
   // Rebuilds the favourites entries where the popup holds "favoriteItem" or
   // "favoriteItem1"; other popups stay as they are.
   void FillFavoritesMenu(wxMenu* menu);
@@ -115,6 +126,8 @@ class CStdModule : public Kelo::CKeloModule {
   Kelo::CKeloDatasetMenu m_vectorMenu{1, false};
   std_legends m_legends;
   CFavoriteList m_favorites;
+  std::uint32_t m_routeOptions = route_option::initial;
+  route_drawables m_route;
 };
 
 }  // namespace std_plugin

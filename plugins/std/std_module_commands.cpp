@@ -428,6 +428,9 @@ struct command_handlers {
       set(cmd::addFavorite, &nav::add_favorite, &enabled_with_view);
       set(cmd::latlonJump, &nav::latlon_jump, &enabled_with_view);
       set(cmd::searchAddress, &nav::search_address, &nav::update_search_address);
+      set(cmd::searchRoute, &nav::search_route, &nav::update_search_route);
+      range(cmd::searchRouteByLength, cmd::searchRouteUseImpassable, &nav::route_option, &nav::update_route_option);
+      set(cmd::searchRouteClear, &nav::clear_route, &nav::update_clear_route);
       set(cmd::editFavorite, &nav::edit_favorite, nullptr);
       set(cmd::favoriteItem, &nav::choose_favorite, nullptr);
       range(cmd::favoriteItem1, cmd::favoriteItem16, &nav::favorite_item, &nav::update_favorite_item);

@@ -21,6 +21,12 @@ void choose_favorite(CStdModule& m, unsigned id);
 void latlon_jump(CStdModule& m, unsigned id);
 void search_address(CStdModule& m, unsigned id);
 void update_search_address(CStdModule& m, kwin::CCmdUI& ui);
+void search_route(CStdModule& m, unsigned id);
+void update_search_route(CStdModule& m, kwin::CCmdUI& ui);
+void route_option(CStdModule& m, unsigned id);
+void update_route_option(CStdModule& m, kwin::CCmdUI& ui);
+void clear_route(CStdModule& m, unsigned id);
+void update_clear_route(CStdModule& m, kwin::CCmdUI& ui);
 }  // namespace nav
 
 }  // namespace std_plugin

@@ -4,12 +4,14 @@
 
 #include "platform/ui/cmd_ui.h"
 #include "plugins/std/std_address_dialog.h"
+#include "plugins/std/std_commands.h"
 #include "plugins/std/std_jump.h"
 #include "plugins/std/std_module.h"
 #include "plugins/std/std_nav_commands.h"
 #include "plugins/std/std_resources.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
+#include "ui/map/handler_mgr.h"
 
 namespace std_plugin {
 
@@ -49,6 +51,8 @@ SQLiteDatabase* CStdModule::AddressDatabase() {
   return db ? &db : nullptr;
 }
 
+const dataset_manager_ptr& CStdModule::Datasets() const { return KeloApp().DatasetMgr(); }
+
 bool CStdModule::AskAddress(SQLiteDatabase& db, const CKeloString& initial, AddressRow& result) {
   CSearchAddressDialog d(db, nav::owner_window(*this));
   d.m_initialAddress = initial;
@@ -84,6 +88,65 @@ void search_address(CStdModule& m, unsigned) {
 }
 
 void update_search_address(CStdModule& m, kwin::CCmdUI& ui) { ui.Enable(m.AddressDatabase() != nullptr); }
+
+namespace {
+CSearchRouteHandler* active_route_handler(CStdModule& m) {
+  CKeloHandlerMgr* handlers = module_handler_mgr(m);
+  return handlers ? dynamic_cast<CSearchRouteHandler*>(handlers->active_handler()) : nullptr;
+}
+
+// The option commands' bits, as their rows follow "searchRouteByLength".
+struct option_row {
+  std::uint32_t bit;
+  bool toggle;
+  bool set;  // for the two choices: the bit set or cleared
+};
+constexpr option_row option_rows[] = {{route_option::by_time, false, false},
+                                      {route_option::by_time, false, true},
+                                      {route_option::highway, true, false},
+                                      {route_option::tollroad, true, false},
+                                      {route_option::impassable, true, false}};
+const option_row* option_of(unsigned id) {
+  const unsigned n = id - cmd::id(cmd::searchRouteByLength);
+  return n < std::size(option_rows) ? &option_rows[n] : nullptr;
+}
+}  // namespace
+
+void search_route(CStdModule& m, unsigned) {
+  CKeloHandlerMgr* handlers = module_handler_mgr(m);
+  if (!handlers) return;
+  if (active_route_handler(m))
+    handlers->terminate_handler();
+  else
+    handlers->start(new CSearchRouteHandler(m));
+}
+
+void update_search_route(CStdModule& m, kwin::CCmdUI& ui) {
+  CKeloHandlerMgr* handlers = module_handler_mgr(m);
+  ui.Enable(handlers && (!handlers->active_handler() || handlers->is_handler_terminatable()));
+  ui.SetCheck(active_route_handler(m) ? 1 : 0);
+}
+
+void route_option(CStdModule& m, unsigned id) {
+  const option_row* r = option_of(id);
+  if (!r) return;
+  std::uint32_t& options = m.RouteOptions();
+  if (r->toggle)
+    options ^= r->bit;
+  else
+    options = r->set ? options | r->bit : options & ~r->bit;
+}
+
+void update_route_option(CStdModule& m, kwin::CCmdUI& ui) {
+  const option_row* r = option_of(ui.m_nID);
+  if (!r) return;
+  const bool on = (m.RouteOptions() & r->bit) != 0;
+  ui.SetCheck((r->toggle || r->set) ? on : !on);
+}
+
+void clear_route(CStdModule& m, unsigned) { m.ClearRouteDrawables(); }
+
+void update_clear_route(CStdModule& m, kwin::CCmdUI& ui) { ui.Enable(m.Route().line_visible()); }
 
 }  // namespace nav
 

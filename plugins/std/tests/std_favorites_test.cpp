@@ -90,7 +90,8 @@ TEST(StdFavorites, LoadingTheSection) {
        "<favorites initialLocation=\"x\"><favorite name=\"A\" " + view_attrs(35) + "/></favorites>", true, {"A"},
        -1, 35},
       {"names are trimmed; no name, a blank name or a bad view is skipped",
-       "<favorites initialLocation=\"0\"><favorite " + view_attrs(30) + "/><favorite name=\"  Home \" " +
+       "<favorites initialLocation=\"0\"><favorite " + view_attrs(30) + "/><favorite name=\"   \" " + view_attrs(30) +
+           "/><favorite name=\"  Home \" " +
            view_attrs(31) + "/><favorite name=\"Bad\" location=\"north\"/><favorite name=\"Late\" tilt=\"3\"/>"
            "</favorites>",
        true, {"Home"}, 0, 31},
