@@ -11,6 +11,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/cmd_ui.h"
 #include "plugins/std/std_commands.h"
+#include "plugins/std/std_resource_ids.h"
+#include "plugins/std/std_resources.h"
 #include "plugins/std/std_route.h"
 #include "plugins/std/tests/std_test_support.h"
 #include "ui/map/tests/map_test_view.h"
@@ -215,11 +217,20 @@ TEST(StdRoute, AScriptedSearchDrawsTheRoute) {
   EXPECT_NEAR(d.points.back().lon * 180 / std::numbers::pi, 10.7, 1e-9);
   EXPECT_TRUE(d.start && d.goal);
 
-  // A new search clears the old route; Escape at the start ends the mode
-  // with nothing left.
+  // A new search clears the old route. A start far from every road: the tip
+  // for 3 seconds, nothing drawn, and the start is asked for again.
   ASSERT_TRUE(env.handlers.start(new CSearchRouteHandler(m)));
   env.window.pump();
   EXPECT_FALSE(d.line || d.start || d.goal);
+  env.run("down " + point(-20, -30) + ";down " + point(9.5, 10.7) + ";key 13");
+  handler* h = env.handlers.active_handler();
+  ASSERT_TRUE(h);
+  EXPECT_EQ(to_utf8(h->information_text().GetString()),
+            to_utf8(resources().getString(text::startNotFound).GetString()));
+  EXPECT_EQ(to_utf8(h->guidance_text().GetString()),
+            to_utf8(resources().getString(text::searchRouteStart).GetString()));
+  EXPECT_FALSE(d.line || d.start || d.goal);
+  // Escape at the start ends the mode with nothing left.
   env.run("key 27");
   EXPECT_EQ(env.handlers.active_handler(), nullptr);
   EXPECT_FALSE(d.line || d.start || d.goal);
