@@ -275,6 +275,10 @@ enum : unsigned {
   axisRangeHigh = 346,
   axisRangeCaption = 347,
   xyExportFailed = 8000,
+  // Legends.
+  legendCellText = 222,
+  legendPatternRefused = 245,
+  legendPaneCaption = 246,
   count = 8500
 };
 // The size of the id table: above every id of the enumeration, the measure
