@@ -242,6 +242,7 @@ enum : unsigned {
   designateLocationOrEnter = 290,
   enterToConfirmOrDelete = 291,
   enterToConfirm = 292,
+  selectObject = 288,
   // Graph panes, the X-Y table dialog and the graph's axis range popup.
   graphRangeNormal = 194,
   graphRangeDetail = 195,
@@ -279,6 +280,18 @@ enum : unsigned {
   legendCellText = 222,
   legendPatternRefused = 245,
   legendPaneCaption = 246,
+  // The editable x-y graph and its editing dialog.
+  egraphXAxisName = 8100,
+  egraphYAxisName = 8101,
+  egraphRightAxisName = 8102,
+  egraphMoveTooltip = 8103,
+  egraphQuerySave = 8104,
+  egraphOffsetCaption = 8105,
+  egraphOffsetY = 8106,
+  egraphOffsetX = 8107,
+  egraphZoomFit = 8108,
+  egraphZoomAspectFit = 8109,
+  egraphRatioAxes = 8110,
   count = 8500
 };
 // The size of the id table: above every id of the enumeration, the measure
