@@ -32,7 +32,7 @@ class std_legend_notify {
 class std_legend_sink : public Kelo::CKeloLegendConnectorImpl {
  public:
   std_legend_sink(std_legend_notify& notify, const CKeloString& name, Kelo::CLegendValue& legend)
-      : m_notify(notify), m_name(name), m_legend(legend) {}
+      : Kelo::CKeloLegendConnectorImpl(nullptr, name, nullptr), m_notify(notify), m_name(name), m_legend(legend) {}
   const CKeloString& name() const { return m_name; }
   Kelo::CLegendValue& legend() const { return m_legend; }
   std_legend_notify& notify() const { return m_notify; }

@@ -276,6 +276,10 @@ enum : unsigned {
   axisRangeHigh = 346,
   axisRangeCaption = 347,
   xyExportFailed = 8000,
+  // Legends.
+  legendCellText = 222,
+  legendPatternRefused = 245,
+  legendPaneCaption = 246,
   // The editable x-y graph and its editing dialog.
   egraphXAxisName = 8100,
   egraphYAxisName = 8101,

@@ -1,48 +1,51 @@
 #pragma once
-// Kelo::CKeloMultiLegendPane: the docking pane that shows the legends of the
-// layers, each reached through its connector. Here the operations the UI
-// manager calls; the pane with its legend control comes with the legend
-// editing, and until then the UI manager's pane factory gives a stand-in.
+// Kelo::CKeloMultiLegendPane: the docking pane that shows the legends the
+// modules added, through its multi-legend control. The UI manager owns it
+// and adds, removes and shows legends on the modules' behalf.
 #include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/kelo_string.h"
 #include "platform/ui/window.h"
 #include "ui/controls/kelo_pane.h"
+#include "ui/graph/legend_connector.h"
+#include "ui/graph/multi_legend_ctrl.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {
-
-// What a legend source hands the pane: counted, shared with the source.
-class KELOVIEW_API CKeloLegendConnectorImpl : public reference_counter_impl<CKeloLegendConnectorImpl> {
- public:
-  virtual ~CKeloLegendConnectorImpl();
-};
 
 using legend_source = intrusive_ptr<CKeloLegendConnectorImpl>;
 
 class KELOVIEW_API CKeloMultiLegendPane : public CKeloDockablePane {
  public:
+  explicit CKeloMultiLegendPane(CKeloModule& module) : CKeloDockablePane(module) {}
   ~CKeloMultiLegendPane() override;
 
   // The caption the pane is made with.
-  virtual CKeloString pane_caption() const = 0;
+  virtual CKeloString pane_caption() const;
   // The legend control's window id, set before the pane is made.
   void set_legend_ctrl_id(unsigned id) { m_ctrlId = id; }
   unsigned legend_ctrl_id() const { return m_ctrlId; }
   // The legend control; no window before the pane is made.
-  virtual kwin::CWnd& legend_ctrl() = 0;
+  virtual kwin::CWnd& legend_ctrl() { return m_ctrl; }
+  CKeloMultiLegendCtrl& control() { return m_ctrl; }
 
-  virtual bool AddLegend(CKeloLegendConnectorImpl* connector, bool expand, bool select) = 0;
-  virtual bool RemoveLegend(CKeloLegendConnectorImpl* connector) = 0;
-  virtual bool ShowLegend(CKeloLegendConnectorImpl* connector, bool show) = 0;
-  virtual int GetLegendCount() const = 0;
+  // When the control takes the connector, the connector knows its control.
+  virtual bool AddLegend(CKeloLegendConnectorImpl* connector, bool show, bool immediately);
+  virtual bool RemoveLegend(CKeloLegendConnectorImpl* connector);
+  virtual bool ShowLegend(CKeloLegendConnectorImpl* connector, bool show);
+  // Every connector the control holds.
+  virtual int GetLegendCount() const;
   // The next paint of the legend control lays the legends out again.
-  virtual void set_redraw() {}
+  virtual void set_redraw();
+  void RedrawLegendCtrl();
+  PaneLayoutInfo LayoutInfo() override { return 1; }
 
  protected:
-  explicit CKeloMultiLegendPane(CKeloModule& module) : CKeloDockablePane(module) {}
+  bool OnCreate() override;
+  void OnSize(const kwin::SIZE& size) override;
 
  private:
   unsigned m_ctrlId = 0;
+  CKeloMultiLegendCtrl m_ctrl;
 };
 
 }  // namespace Kelo

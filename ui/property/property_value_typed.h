@@ -84,10 +84,45 @@ class KELOVIEW_API CKeloPropertyViewParameters : public CKeloPropertyValueT<CKel
             std::uint32_t flags, std::int64_t extra) override;
 };
 
-// Its texts, drawing and storage come with the legend code.
+class CKeloMultiLegendPrintContext;
+
+// A module's legend: saved as a child element named by the row; draws its
+// rows on the screen and prints a whole pattern. The row operations are
+// virtual so that a derived legend can draw its own rows.
 class KELOVIEW_API CKeloPropertyLegendValue : public CKeloPropertyValueT<CLegendValue> {
  public:
   CKeloPropertyLegendValue(const CLegendValue& v = CLegendValue()) : CKeloPropertyValueT(v) {}  // NOLINT
+
+  // A legend has no raw text: the buffer comes back unchanged.
+  const char16_t* GetTextRaw(std::uint32_t flags, std::int64_t extra, CKeloString& buffer) const override;
+  const char16_t* GetDisplayText(std::uint32_t flags, std::int64_t extra, CKeloString& buffer,
+                                 const EllipsisInfo* ellipsis) const override;
+  bool SetTextRaw(std::uint32_t flags, std::int64_t extra, const char16_t* text) override;
+  bool Save(const dom::document& doc, const dom::node& element, const dom::attribute_map& attributes,
+            const char16_t* name, std::uint32_t flags, std::int64_t extra) const override;
+  bool Load(const dom::node& element, const dom::attribute_map& attributes, const char16_t* name,
+            std::uint32_t flags, std::int64_t extra) override;
+
+  using CKeloPropertyValue::DrawItem;
+  // One legend row on the screen: the swatch, then the item's text in the
+  // caller's font and colour.
+  virtual void DrawItem(kwin::canvas& dc, const kwin::RECT& row, const CLegendPatternImpl& pattern, size_t n) const;
+  virtual void DrawItemStyle(kwin::canvas& dc, const kwin::RECT& swatch, const CLegendPatternImpl& pattern,
+                             size_t n) const;
+  // Printed size of one row in the font selected into the context.
+  virtual kwin::SIZE GetExtent(CKeloMultiLegendPrintContext& pc, const CLegendPatternImpl& pattern, size_t n) const;
+  // Every row of the pattern, the last item on top.
+  virtual void Print(CKeloMultiLegendPrintContext& pc, const kwin::RECT& rect, const CLegendPatternImpl& pattern) const;
+  virtual void PrintItem(CKeloMultiLegendPrintContext& pc, const kwin::RECT& row, const CLegendPatternImpl& pattern,
+                         size_t n) const;
+  virtual void PrintItemStyle(CKeloMultiLegendPrintContext& pc, const kwin::RECT& swatch,
+                              const CLegendPatternImpl& pattern, size_t n) const;
+
+ private:
+  // The swatch on either target; printed pen widths scale from 96 dpi to
+  // the device's.
+  void draw_swatch(kwin::canvas& dc, const kwin::RECT& swatch, const CLegendPatternImpl& pattern, size_t n, int dpi,
+                   bool printed) const;
 };
 
 }  // namespace Kelo

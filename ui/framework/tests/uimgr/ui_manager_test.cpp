@@ -200,7 +200,7 @@ TEST_F(UIManager, Registries) {
   EXPECT_EQ(prefs.view_range_style.code2, 3);
   EXPECT_EQ(WidePanePrefs().view_range_style.code2, 1);
   // Legends need the pane's window, which only a frame gives.
-  EXPECT_FALSE(ui->add_legend(legend_source(new CKeloLegendConnectorImpl), true, false, false));
+  EXPECT_FALSE(ui->add_legend(legend_source(new CKeloLegendConnectorImpl(nullptr, u"a", nullptr)), true, false, false));
   EXPECT_FALSE(ui->show_legend_pane(true));
 }
 
@@ -486,7 +486,8 @@ TEST_F(UIManagerInFrame, OverviewPaneFollowsTheViewAndMovesIt) {
 
 TEST_F(UIManagerInFrame, LegendPaneShownAndHiddenAtTheNextIdleCycle) {
   CKeloMultiLegendPane& legends = ui->legend_pane();
-  const legend_source a(new CKeloLegendConnectorImpl), b(new CKeloLegendConnectorImpl);
+  const legend_source a(new CKeloLegendConnectorImpl(nullptr, u"a", nullptr)),
+      b(new CKeloLegendConnectorImpl(nullptr, u"b", nullptr));
   ASSERT_TRUE(ui->add_legend(a, true, false, false));
   EXPECT_EQ(ui->pending_legend_change(), CKeloUIManagerImpl::legend_pane_show);
   EXPECT_FALSE(legends.IsVisible());
