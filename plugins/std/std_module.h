@@ -18,6 +18,8 @@ class CKeloPrintDC;
 
 namespace std_plugin {
 
+class std_config_pages;
+
 class CStdModule : public Kelo::CKeloModule {
  public:
   static constexpr int dataset_menu_size = 16;
@@ -43,12 +45,15 @@ class CStdModule : public Kelo::CKeloModule {
   bool OnUpdateCmdUI(kwin::CCmdUI& ui) override;
   const Kelo::KeloCommandNameDef* GetCommandNameDef() const override;
   CommandImageDef* GetCommandImageDef() const override;
+  kwin::TREEITEM* OnAddConfigPages(Kelo::CKeloPropertySheet& sheet, kwin::TREEITEM* parent) const override;
 
   // The settings record; null before OnCreate.
   CStdSettings* settings() const { return m_settings.get(); }
   std_legends& legends() { return m_legends; }
   Kelo::CKeloDatasetMenu& texture_menu() { return m_textureMenu; }
   Kelo::CKeloDatasetMenu& vector_menu() { return m_vectorMenu; }
+  // The configuration dialog's pages of the plug-in (std_config_pages.cpp).
+  std_config_pages& config_pages() const { return *m_configPages; }
 
   // The module manager's active 3-D view; null while there is none.
   virtual Kelo::glview* view() const;
@@ -90,6 +95,7 @@ class CStdModule : public Kelo::CKeloModule {
   Kelo::CKeloDatasetMenu m_textureMenu{1, false};
   Kelo::CKeloDatasetMenu m_vectorMenu{1, false};
   std_legends m_legends;
+  std::unique_ptr<std_config_pages> m_configPages;
 };
 
 }  // namespace std_plugin
