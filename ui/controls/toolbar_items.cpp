@@ -1,5 +1,8 @@
 #include "ui/controls/toolbar_items.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 
@@ -36,6 +39,57 @@ LRESULT CKeloToolBarComboBoxEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lPa
     return r;
   }
   return CMFCToolBarComboBoxEdit::WindowProc(msg, wParam, lParam);
+}
+
+namespace {
+// The buttons alive now, for the lookup by command.
+std::vector<CKeloToolBarComboBoxButton*>& live_buttons() {
+  static std::vector<CKeloToolBarComboBoxButton*> buttons;
+  return buttons;
+}
+}  // namespace
+
+CKeloToolBarComboBoxButton::CKeloToolBarComboBoxButton() { live_buttons().push_back(this); }
+
+CKeloToolBarComboBoxButton::CKeloToolBarComboBoxButton(UINT id, int image) : CMFCToolBarComboBoxButton(id, image) {
+  live_buttons().push_back(this);
+}
+
+CKeloToolBarComboBoxButton::~CKeloToolBarComboBoxButton() {
+  auto& v = live_buttons();
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+CKeloToolBarComboBoxButton* CKeloToolBarComboBoxButton::GetByCmd(UINT id) {
+  for (CKeloToolBarComboBoxButton* b : live_buttons())
+    if (b->m_nID == id && b->GetComboBox()) return b;
+  return nullptr;
+}
+
+HWND CKeloToolBarComboBoxButton::GetHwnd() {
+  CComboBox* box = GetComboBox();
+  return box ? box->GetSafeHwnd() : HWND{};
+}
+
+void CKeloToolBarComboBoxButton::EnableWindow(bool enable) {
+  if (CComboBox* box = GetComboBox()) box->EnableWindow(enable);
+  if (CMFCToolBarComboBoxEdit* edit = GetEditCtrl(); edit && edit->GetSafeHwnd()) edit->EnableWindow(enable);
+}
+
+bool CKeloToolBarComboBoxButton::IsWindowVisible() {
+  CComboBox* box = GetComboBox();
+  CMFCToolBarComboBoxEdit* edit = GetEditCtrl();
+  return (box && box->IsWindowVisible()) || (edit && edit->GetSafeHwnd() && edit->IsWindowVisible());
+}
+
+bool CKeloToolBarComboBoxButton::IsOwnerOf(HWND window) {
+  if (!window) return false;
+  const HWND box = GetHwnd();
+  CMFCToolBarComboBoxEdit* e = GetEditCtrl();
+  const HWND edit = e ? e->GetSafeHwnd() : HWND{};
+  for (HWND w = window; w; w = GetParent(w))
+    if ((box && w == box) || (edit && w == edit)) return true;
+  return false;
 }
 
 CMFCToolBarComboBoxEdit* CKeloToolBarComboBoxButton::CreateEdit(CWnd* parent, const RECT& rect, DWORD style) {

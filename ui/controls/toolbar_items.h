@@ -31,11 +31,26 @@ class KELOVIEW_API CKeloToolBarComboBoxEdit : public kwin::CMFCToolBarComboBoxEd
 
 class KELOVIEW_API CKeloToolBarComboBoxButton : public kwin::CMFCToolBarComboBoxButton {
  public:
-  using CMFCToolBarComboBoxButton::CMFCToolBarComboBoxButton;
+  CKeloToolBarComboBoxButton();
+  CKeloToolBarComboBoxButton(kwin::UINT id, int image);
+  ~CKeloToolBarComboBoxButton() override;
+  CKeloToolBarComboBoxButton(const CKeloToolBarComboBoxButton&) = delete;
+  CKeloToolBarComboBoxButton& operator=(const CKeloToolBarComboBoxButton&) = delete;
   static std::unique_ptr<CKeloToolBarComboBoxButton> CreateObject() {
     return std::make_unique<CKeloToolBarComboBoxButton>();
   }
   kwin::CMFCToolBarComboBoxEdit* CreateEdit(kwin::CWnd* parent, const kwin::RECT& rect, kwin::DWORD style) override;
+
+  // The live button of a command whose combo box exists, or null.
+  static CKeloToolBarComboBoxButton* GetByCmd(kwin::UINT id);
+  // The combo box window (null without one).
+  kwin::HWND GetHwnd();
+  // Enables or disables the combo box and its edit field.
+  void EnableWindow(bool enable);
+  // Either of them visible.
+  bool IsWindowVisible();
+  // The combo box, its edit field or a child of either.
+  bool IsOwnerOf(kwin::HWND window);
 };
 
 class KELOVIEW_API CKeloToolbarLabelButton : public kwin::CMFCToolBarButton {

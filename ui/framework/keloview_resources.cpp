@@ -257,6 +257,17 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::axisRangeHigh, u"axisRangeHigh"},
     {keloview_text::axisRangeCaption, u"axisRangeCaption"},
     {keloview_text::xyExportFailed, u"xyExportFailed"},
+    {keloview_text::egraphXAxisName, u"egraphXAxisName"},
+    {keloview_text::egraphYAxisName, u"egraphYAxisName"},
+    {keloview_text::egraphRightAxisName, u"egraphRightAxisName"},
+    {keloview_text::egraphMoveTooltip, u"egraphMoveTooltip"},
+    {keloview_text::egraphQuerySave, u"egraphQuerySave"},
+    {keloview_text::egraphOffsetCaption, u"egraphOffsetCaption"},
+    {keloview_text::egraphOffsetY, u"egraphOffsetY"},
+    {keloview_text::egraphOffsetX, u"egraphOffsetX"},
+    {keloview_text::egraphZoomFit, u"egraphZoomFit"},
+    {keloview_text::egraphZoomAspectFit, u"egraphZoomAspectFit"},
+    {keloview_text::egraphRatioAxes, u"egraphRatioAxes"},
 };
 
 const resource_initialize_data resource_data = {

@@ -275,6 +275,18 @@ enum : unsigned {
   axisRangeHigh = 346,
   axisRangeCaption = 347,
   xyExportFailed = 8000,
+  // The editable x-y graph and its editing dialog.
+  egraphXAxisName = 8100,
+  egraphYAxisName = 8101,
+  egraphRightAxisName = 8102,
+  egraphMoveTooltip = 8103,
+  egraphQuerySave = 8104,
+  egraphOffsetCaption = 8105,
+  egraphOffsetY = 8106,
+  egraphOffsetX = 8107,
+  egraphZoomFit = 8108,
+  egraphZoomAspectFit = 8109,
+  egraphRatioAxes = 8110,
   count = 8500
 };
 // The size of the id table: above every id of the enumeration, the measure

@@ -46,6 +46,7 @@
 #include "ui/controls/tool_fields.h"
 #include "platform/ui/window_class.h"
 #include "ui/controls/grid_ctrl.h"
+#include "ui/graph/graph_base_dialog.h"
 #include "ui/controls/layer_list_ctrl.h"
 #include "ui/controls/log_message_dialog.h"
 #include "ui/controls/paged_list_ctrl.h"
@@ -572,6 +573,42 @@ class rating_curve : public Kelo::CKeloGenericXYInputInfo {
 };
 
 // The save-project dialog proposing a name in a projects folder.
+// The display-ratio dialog as the graph editing dialogs open it: 1 : 2.5.
+struct ratio_descriptions {
+  Kelo::CKeloGraphBaseDialog::CDisplayRatioInfo info{{1, 2.5, 10000}};
+  Kelo::CKeloGraphBaseDialog::CDisplayRatioCustomInfo custom{u"Distance", u"Elevation"};
+};
+class display_ratio : private ratio_descriptions, public Kelo::CKeloNumericInputDialog {
+ public:
+  display_ratio() : CKeloNumericInputDialog(info, &custom, nullptr) {}
+};
+
+// A graph editing dialog over a rating curve with one point selected.
+class curve_editing : public Kelo::CKeloGraphBaseDialog {
+ public:
+  curve_editing() : CKeloGraphBaseDialog(8140, nullptr, false, 0) {
+    for (auto q : {Kelo::point_2<double>{0, 0}, {0.5, 1.2}, {1.0, 3.1}, {1.5, 6.0}, {2.0, 10.4}, {2.5, 16.0}})
+      m_points.push_back(Kelo::editable_graph_point(new Kelo::CKeloEditableGraphPointImpl(q)));
+  }
+  bool OnInitDialog() override {
+    CKeloGraphBaseDialog::OnInitDialog();
+    if (!CreateGraph(8141)) return false;
+    Kelo::CKeloEditableGraphCtrl& g = graph_ctrl();
+    g.set_x_axis_label(u"Stage", u"m");
+    g.set_y_axis_label(u"Discharge", u"m3/s");
+    g.set_edit_linestyle({0, 2, {0, 60, 200, 255}});
+    g.set_edit_data(&m_points, nullptr, true, true);
+    g.set_cursor_mode(Kelo::CKeloEditableGraphView::cursor_point);
+    Kelo::editable_graph_selection sel;
+    sel.insert({*std::next(m_points.begin(), 3), nullptr});
+    g.select(true, sel);
+    return true;
+  }
+
+ private:
+  Kelo::editable_graph_points m_points;
+};
+
 class save_project : public Kelo::CKeloSaveProjectDialog {
  public:
   save_project() {
@@ -705,7 +742,7 @@ class gallery_app : public wxApp {
       m_pending->DestroyWindow();
       m_pending = nullptr;
     }
-    if (m_next == 2 * std::size(m_languages) + 12) {
+    if (m_next == 2 * std::size(m_languages) + 15) {
       // Last, the frame of panes.
       if (!m_panes) {
         m_panes = std::make_unique<gallery::panes_frame>();
@@ -744,15 +781,23 @@ class gallery_app : public wxApp {
       colour_picker_turn(lang);
       return;
     }
-    if (turn == 2 * std::size(m_languages) + 11) {
+    if (turn == 2 * std::size(m_languages) + 13) {
       configuration_turn(lang);
       return;
     }
-    const bool pickers = turn == 2 * std::size(m_languages) + 11;
+    const bool pickers = turn == 2 * std::size(m_languages) + 14;
     // The project and point-data dialogs of the library.
     const std::size_t project_turn = turn - (2 * std::size(m_languages) + 7);
     if (project_turn < 4) {
       library_dialog_turn(project_turn, lang);
+      return;
+    }
+    if (project_turn == 4) {
+      display_ratio_turn(lang);
+      return;
+    }
+    if (project_turn == 5) {
+      curve_editing_turn(lang);
       return;
     }
     auto mgr = std::make_unique<Kelo::resource_mgr>(u"keloview_gallery.res.xml", gallery_data);
@@ -840,7 +885,34 @@ class gallery_app : public wxApp {
       dialog = std::make_unique<Kelo::CKeloGenericXYInputDialog>(m_ratingCurve, nullptr);
       id = Kelo::CKeloGenericXYInputDialog::IDD, name = "xyInput";
     }
-    if (!dialog->Create(id, &Kelo::keloview_resources(), nullptr)) {
+    show_made(std::move(dialog), id, &Kelo::keloview_resources(), name, lang);
+  }
+
+  // The display-ratio dialog of the graph editing dialogs, made without
+  // running it, on the library's template and texts.
+  void display_ratio_turn(const char* lang) {
+    kwin::module_state_scope library_scope(Kelo::keloview_module());
+    Kelo::xml::LoadErrorInfo library_error;
+    if (!library_texts_in_turn_language(library_error)) ++m_failures;
+    auto dialog = std::make_unique<display_ratio>();
+    show_made(std::move(dialog), Kelo::CKeloGraphBaseDialog::IDD_DISPLAY_RATIO, &Kelo::keloview_resources(),
+              "displayRatio", lang);
+  }
+
+  // A graph editing dialog over a curve, on the gallery's template.
+  void curve_editing_turn(const char* lang) {
+    Kelo::xml::LoadErrorInfo library_error;
+    if (!library_texts_in_turn_language(library_error)) ++m_failures;
+    auto mgr = std::make_unique<Kelo::resource_mgr>(u"keloview_gallery.res.xml", gallery_data);
+    Kelo::xml::LoadErrorInfo error;
+    if (!mgr->initialize(&error)) ++m_failures;
+    show_made(std::make_unique<curve_editing>(), 8140, mgr.get(), "curveEditing", lang);
+    m_managers.push_back(std::move(mgr));
+  }
+
+  void show_made(std::unique_ptr<Kelo::CKeloDialog> dialog, unsigned id, const Kelo::resource_mgr* mgr,
+                 const char* name, const char* lang) {
+    if (!dialog->Create(id, mgr, nullptr)) {
       std::fprintf(stderr, "keloview_gallery: the %s dialog was not made\n", name);
       ++m_failures;
     } else {

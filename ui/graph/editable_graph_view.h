@@ -12,6 +12,7 @@
 #include "platform/ui/win_types.h"
 #include "ui/controls/item_list_ctrl.h"
 #include "ui/graph/editable_graph_point.h"
+#include "ui/graph/graph_style.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {
@@ -32,6 +33,10 @@ struct KELOVIEW_API KeloEGraphDrawContext {
   explicit KeloEGraphDrawContext(const CKeloEditableGraphView& view);
   // A length given for 96 dpi at this context's resolution.
   int p2p(int v) const { return dpi * v / 96; }
+  // A square of half size 3 (at 96 dpi) in the current pen and brush.
+  void DrawPoint(const kwin::POINT& p) const;
+  // A marker 4 pixels (at 96 dpi) in size.
+  void DrawMarker(const kwin::POINT& p, point_marker_type type) const;
 };
 
 // Told about every change; implemented by the graph's owner.
@@ -235,7 +240,7 @@ class KELOVIEW_API CKeloEditableGraphView {
 
   static editable_graph_points m_empty_points;
 
- private:
+ protected:
   double sx() const { return m_scale.x * m_zoom; }
   double sy() const { return m_y_fixed_scale ? m_scale.y : m_scale.y * m_zoom; }
   // The 5 % margins fit uses, 1 for a zero width.

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the pickers and the style property values (inside the library).
 #include "kernel/foundation/value_types.h"
+#include "kernel/xml/xml_common_access.h"
 #include "kernel/xml/xml_value_forms.h"
 #include "platform/ui/win_types.h"
 
@@ -14,14 +15,7 @@ inline color_4<unsigned char> with_alpha(kwin::COLORREF c, unsigned char alpha) 
   return {static_cast<unsigned char>(c & 0xFF), static_cast<unsigned char>(c >> 8 & 0xFF),
           static_cast<unsigned char>(c >> 16 & 0xFF), alpha};
 }
-inline bool same(const color_4<unsigned char>& a, const color_4<unsigned char>& b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
-inline bool same(const shape_line_style& a, const shape_line_style& b) {
-  return a.code1 == b.code1 && a.code2 == b.code2 && same(a.color, b.color);
-}
-inline bool same(const shape_fill_style& a, const shape_fill_style& b) {
-  return a.code1 == b.code1 && a.code2 == b.code2 && same(a.color, b.color);
-}
+// Styles and colours equal in every code and byte.
+using xml_access_detail::same;
 
 }  // namespace Kelo::style_detail

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/graph/editable_graph_view.h"
+#include "ui/graph/tests/editable_graph_test_util.h"
 
 using namespace Kelo;
 
@@ -62,17 +63,8 @@ struct test_view : CKeloEditableGraphView {
   void refresh() override { ++refreshes; }
 };
 
-editable_graph_points make_points(std::initializer_list<point_2<double>> pts) {
-  editable_graph_points out;
-  for (const auto& p : pts) out.push_back(editable_graph_point(new CKeloEditableGraphPointImpl(p)));
-  return out;
-}
-
-std::vector<point_2<double>> positions(const editable_graph_points& pts) {
-  std::vector<point_2<double>> out;
-  for (const auto& p : pts) out.push_back(p->point());
-  return out;
-}
+using egraph_test::make_points;
+using egraph_test::positions;
 
 void expect_points(const std::vector<point_2<double>>& got, const std::vector<point_2<double>>& want) {
   ASSERT_EQ(got.size(), want.size());

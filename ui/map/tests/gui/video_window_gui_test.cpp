@@ -73,9 +73,10 @@ struct host_window {
 TEST(VideoWindowGui, PlaybackIsFittedIntoTheRectangle) {
   kelo_test::temp_tree dir;
   const std::string clip = dir.at("blue.avi");
-  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i color=c=0x3060C0:s=640x480:r=10:d=2 -c:v mjpeg -q:v 2 '" +
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i color=c=0x3060C0:s=640x480:r=10:d=20 -c:v mjpeg -q:v 2 '" +
                          clip + "' 2>/dev/null").c_str()),
             0);
+  // Long enough that a loaded machine does not reach its end before the pause.
   host_window host(800, 400);
   CKeloDXShowSimplePlay player(notify_message);
   const std::u16string path(clip.begin(), clip.end());
@@ -116,7 +117,7 @@ TEST(VideoWindowGui, PlaybackIsFittedIntoTheRectangle) {
   EXPECT_EQ(player.notify_handle(0, 0), 0);
   EXPECT_FALSE(player.wait_for_paused(0));
   // The end of the clip.
-  ASSERT_TRUE(player.seek_time(1900, CKeloDXShowSimplePlay::seek_absolute));
+  ASSERT_TRUE(player.seek_time(19900, CKeloDXShowSimplePlay::seek_absolute));
   ASSERT_TRUE(player.play());
   kv_gui::pump_until([&] { return host.owner.notifications > 1; }, 3000);
   EXPECT_EQ(host.owner.notifications, 2) << "EC_COMPLETE, posted once";
