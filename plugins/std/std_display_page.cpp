@@ -7,6 +7,7 @@
 #include "kernel/xml/path_conf.h"
 #include "platform/ui/data_exchange.h"
 #include "plugins/std/std_module.h"
+#include "plugins/std/std_page_layout.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 
@@ -276,13 +277,6 @@ bool CDisplayPropertyItemImpl::OnPropIsEnabled(const CKeloPropertyExchange& px) 
 
 // --- The page.
 
-namespace {
-const CKeloLayoutMgr::LayoutData list_page_layout[] = {
-    {control::list, LAYOUT_HSTRETCH | LAYOUT_VSTRETCH},
-    {CKeloLayoutMgr::END_ID, 0},
-};
-}  // namespace
-
 StdDisplayPropertyPage::StdDisplayPropertyPage(CStdModule* module) : CKeloPropertyPage(module), m_owner(module) {}
 
 StdDisplayPropertyPage::~StdDisplayPropertyPage() = default;
@@ -294,8 +288,7 @@ unsigned StdDisplayPropertyPage::GetDialogTemplateId() const { return dialog::li
 const resource_mgr* StdDisplayPropertyPage::GetResourceMgr() const { return &resources(); }
 
 const CKeloLayoutMgr::LayoutInfo& StdDisplayPropertyPage::GetLayoutInfo() const {
-  static const CKeloLayoutMgr::LayoutInfo info = {list_page_layout, &CKeloDialog::GetLayoutInfo()};
-  return info;
+  return list_page_layout(CKeloDialog::GetLayoutInfo());
 }
 
 void StdDisplayPropertyPage::DoDataExchange(kwin::CDataExchange*) {

@@ -5,6 +5,7 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/window_ops.h"
 #include "plugins/std/std_module.h"
+#include "plugins/std/std_page_layout.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "ui/framework/ui_manager_module.h"
@@ -89,13 +90,6 @@ void CFolderItemImpl::OnPropAfterEdit(const CKeloPropertyExchange&) {
 
 // --- The page.
 
-namespace {
-const CKeloLayoutMgr::LayoutData folder_page_layout[] = {
-    {control::list, LAYOUT_HSTRETCH | LAYOUT_VSTRETCH},
-    {CKeloLayoutMgr::END_ID, 0},
-};
-}  // namespace
-
 StdFolderPropertyPage::StdFolderPropertyPage(CStdModule* module, CKeloUIManager* ui)
     : CKeloPropertyPage(module), m_owner(module), m_ui(ui) {}
 
@@ -108,8 +102,7 @@ unsigned StdFolderPropertyPage::GetDialogTemplateId() const { return dialog::lis
 const resource_mgr* StdFolderPropertyPage::GetResourceMgr() const { return &resources(); }
 
 const CKeloLayoutMgr::LayoutInfo& StdFolderPropertyPage::GetLayoutInfo() const {
-  static const CKeloLayoutMgr::LayoutInfo info = {folder_page_layout, &CKeloDialog::GetLayoutInfo()};
-  return info;
+  return list_page_layout(CKeloDialog::GetLayoutInfo());
 }
 
 bool StdFolderPropertyPage::OnInitDialog() {

@@ -4,19 +4,13 @@
 #include "kernel/data/layer_manager.h"
 #include "platform/ui/data_exchange.h"
 #include "plugins/std/std_module.h"
+#include "plugins/std/std_page_layout.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 
 namespace std_plugin {
 
 using namespace Kelo;
-
-namespace {
-const CKeloLayoutMgr::LayoutData layer_page_layout[] = {
-    {control::list, LAYOUT_HSTRETCH | LAYOUT_VSTRETCH},
-    {CKeloLayoutMgr::END_ID, 0},
-};
-}  // namespace
 
 StdLayerPropertyPage::StdLayerPropertyPage(CStdModule* module, layer_manager_impl* layers, std::uint32_t index)
     : CKeloPropertyPage(module), m_owner(module), m_layers(layers), m_index(index) {
@@ -30,8 +24,7 @@ unsigned StdLayerPropertyPage::GetDialogTemplateId() const { return dialog::laye
 const resource_mgr* StdLayerPropertyPage::GetResourceMgr() const { return &resources(); }
 
 const CKeloLayoutMgr::LayoutInfo& StdLayerPropertyPage::GetLayoutInfo() const {
-  static const CKeloLayoutMgr::LayoutInfo info = {layer_page_layout, &CKeloDialog::GetLayoutInfo()};
-  return info;
+  return list_page_layout(CKeloDialog::GetLayoutInfo());
 }
 
 void StdLayerPropertyPage::DoDataExchange(kwin::CDataExchange*) {

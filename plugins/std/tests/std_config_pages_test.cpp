@@ -14,10 +14,12 @@
 #include <string>
 
 #include "kernel/data/layer_manager.h"
+#include "kernel/data/tests/dataset_fixtures.h"
 #include "kernel/foundation/message_box.h"
 #include "plugins/std/std_config_pages.h"
 #include "plugins/std/std_display_page.h"
 #include "plugins/std/std_folder_page.h"
+#include "plugins/std/std_layer_page.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "plugins/std/tests/std_test_support.h"
@@ -286,16 +288,69 @@ TEST(StdConfigPages, DisplayAndFolderPagesInTheDialog) {
     ASSERT_TRUE(pages.folder().item());
     EXPECT_EQ(pages.folder().item()->values().size(), 2u);
     kv_map_gui::save_screenshot(d, shot_path("std_config_folder.png"));
-    pages.folder().SetModified(true);
-    f.sheet->OnOK();
-    EXPECT_TRUE(d->IsShown()) << "a failing folder keeps the dialog open";
-    EXPECT_EQ(pages.folder().grid().focused_row(), 1) << "on its row";
     // The layer folder is there, with no pages.
     ASSERT_TRUE(pages.layer_folder());
     EXPECT_FALSE(f.sheet->tree().GetChildItem(pages.layer_folder()));
     EXPECT_TRUE(pages.layers().empty());
+    pages.folder().SetModified(true);
+    f.sheet->OnOK();
+    EXPECT_TRUE(d->IsModal()) << "a failing folder keeps the dialog open";
+    EXPECT_EQ(pages.folder().grid().focused_row(), 1) << "on its row";
+    // Once it passes, OK applies both pages.
+    failing.ok = true;
+    *pages.display().item()->syncMode = true;
+    *pages.display().item()->lightYaw = 90;
+    pages.display().SetModified(true);
+    f.sheet->OnOK();
+    EXPECT_FALSE(d->IsModal());
   });
-  EXPECT_GE(failing.verified, 1);
+  EXPECT_GE(failing.verified, 2);
+  EXPECT_EQ(f.view.inner.display.sync_flags, 30);
+  EXPECT_DOUBLE_EQ(f.view.inner.display.light_yaw, std::numbers::pi / 2);
+}
+
+// Two layers, "roads" and "rivers", one style entry each.
+TEST(StdConfigPages, OnePagePerLayerAppliedOrDiscarded) {
+  sheet_fixture f;
+  f.create();
+  f.tree.file("defs/roads.txt", "1, 1, 2, 0, 0, 2, 0, 0, 1, 0, 0, road\n");
+  f.tree.file("defs/rivers.txt", "1, 1, 2, 0, 0, 2, 0, 0, 1, 0, 0, river\n");
+  f.tree.file("defs/dataset.ini", "[metadata]\ndataType=vector\n[Layers]\nroads=roads\nrivers=rivers\n");
+  kelo_test::one_dataset_manager datasets{dataset_ptr()};
+  layer_manager_ptr layers(new layer_manager_impl(f.tree.path("user/")));
+  ASSERT_TRUE(layers->load(datasets, f.tree.path("defs/dataset.ini")));
+  layer_mgr() = layers;
+  std_plugin::std_config_pages& pages = f.module->config_pages();
+  const auto first_name = [&] {
+    std::vector<layer_entry> entries;
+    layers->get_layer_data(0, entries);
+    return entries.empty() ? std::string() : u8(CKeloString(entries[0].name));
+  };
+  for (const bool apply : {false, true}) {
+    SCOPED_TRACE(apply ? "applied" : "cancelled");
+    f.run([&](wxDialog* d) {
+      ASSERT_EQ(pages.layers().size(), 2u);
+      std_plugin::StdLayerPropertyPage& roads = *pages.layers()[0];
+      EXPECT_EQ(u8(roads.GetPageCaption()), "roads");
+      EXPECT_EQ(u8(pages.layers()[1]->GetPageCaption()), "rivers");
+      const kwin::HTREEITEM item = f.sheet->tree().GetChildItem(pages.layer_folder());
+      ASSERT_TRUE(item);
+      f.sheet->tree().SelectItem(item);
+      kv_gui::pump(100);
+      ASSERT_EQ(f.sheet->current_page(), &roads);
+      ASSERT_GT(roads.entries().size(), 1u);
+      EXPECT_EQ(u8(CKeloString(roads.entries()[0].name)), "road");
+      if (!apply) kv_map_gui::save_screenshot(d, shot_path("std_config_layer.png"));
+      roads.entries()[0].set_name(u"motorway");
+      roads.OnItemsModified(0, true);
+      if (apply)
+        f.sheet->OnOK();
+      else
+        f.sheet->OnCancel();
+    });
+    EXPECT_EQ(first_name(), apply ? "motorway" : "road");
+  }
+  layer_mgr() = nullptr;
 }
 
 }  // namespace
