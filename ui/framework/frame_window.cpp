@@ -105,8 +105,29 @@ void kelo_frame_window::on_menu_open(wxMenuEvent& e) {
   if (m_owner) {
     if (m_menuDepth++ == 0) kwin::SendMessage(m_owner->GetSafeHwnd(), kwin::WM_ENTERMENULOOP, 0, 0);
     if (CKeloModuleMgr* modules = m_owner->module_mgr()) modules->OnInitMenuPopup(nullptr, 0, 0);
+    make_checked_items_checkable(e.GetMenu());
   }
   e.Skip();
+}
+
+// Menus from the configuration make every command item plain, and the toolkit
+// shows no check mark on a plain item. Before a menu opens, an item whose
+// handler sets a check (on or off) takes the place of a check item.
+void kelo_frame_window::make_checked_items_checkable(wxMenu* menu) {
+  if (!menu) return;
+  for (size_t pos = 0; pos < menu->GetMenuItemCount(); ++pos) {
+    wxMenuItem* item = menu->FindItemByPosition(pos);
+    if (item->IsSeparator() || item->IsSubMenu() || item->IsCheckable()) continue;
+    // Asked of the frame, not the menu, so the handler's check is seen.
+    wxUpdateUIEvent query(item->GetId());
+    query.SetEventObject(this);
+    kwin::CCmdUI ui(query);
+    ui.m_nID = command_of(item->GetId());
+    if (!m_owner->OnCmdMsg(ui.m_nID, CKeloFrameWnd::CN_UPDATE_COMMAND_UI, &ui) || !query.GetSetChecked()) continue;
+    auto* checkItem = new wxMenuItem(menu, item->GetId(), item->GetItemLabel(), item->GetHelp(), wxITEM_CHECK);
+    menu->Destroy(item);
+    menu->Insert(pos, checkItem);
+  }
 }
 
 void kelo_frame_window::on_menu_close(wxMenuEvent& e) {

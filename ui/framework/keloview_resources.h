@@ -242,6 +242,7 @@ enum : unsigned {
   designateLocationOrEnter = 290,
   enterToConfirmOrDelete = 291,
   enterToConfirm = 292,
+  selectObject = 288,
   // Graph panes, the X-Y table dialog and the graph's axis range popup.
   graphRangeNormal = 194,
   graphRangeDetail = 195,

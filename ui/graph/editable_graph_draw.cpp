@@ -513,12 +513,11 @@ void CKeloEditableGraphEditor::draw_scale_labels(KeloEGraphDrawContext& ctx) con
   const std::u16string tx = u16(FormatCString(u"%s: 1 / %d", m_x_label.name.GetString(), sx));
   const std::u16string ty = u16(FormatCString(u"%s: 1 / %d", m_y_label.name.GetString(), sy));
   const SIZE ex = dc.GetTextExtent(tx), ey = dc.GetTextExtent(ty);
-  const int w = std::max(ex.cx, ey.cx), h = std::max(ex.cy, ey.cy);
+  const int h = std::max(ex.cy, ey.cy);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(0);
   dc.TextOut(a.right - ex.cx, a.bottom - 2 * h, tx);
   dc.TextOut(a.right - ey.cx, a.bottom - h, ty);
-  (void)w;
 }
 
 void CKeloEditableGraphEditor::draw_right_graph_line(KeloEGraphDrawContext& ctx,

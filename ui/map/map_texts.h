@@ -23,6 +23,7 @@ inline constexpr text_ref nextPointOrDblclkOrEnter{33, u"nextPointOrDblclkOrEnte
 inline constexpr text_ref dblclkOrEnter{34, u"dblclkOrEnter"};
 inline constexpr text_ref rectStartPoint{35, u"rectStartPoint"};
 inline constexpr text_ref rectEndPoint{36, u"rectEndPoint"};
+inline constexpr text_ref selectObject{288, u"selectObject"};
 inline constexpr text_ref designateLocation{289, u"designateLocation"};
 inline constexpr text_ref designateLocationOrEnter{290, u"designateLocationOrEnter"};
 inline constexpr text_ref enterToConfirmOrDelete{291, u"enterToConfirmOrDelete"};

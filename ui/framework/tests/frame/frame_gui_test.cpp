@@ -272,6 +272,35 @@ TEST_F(FrameTest, TimersReachTheModuleThatOwnsThem) {
   kwin::set_ui_clock(nullptr);
 }
 
+TEST_F(FrameTest, APlainMenuItemWhoseHandlerChecksItBecomesACheckItemWhenTheMenuOpens) {
+  ASSERT_TRUE(load());
+  const unsigned run = id(u"ProbeRun"), checked = id(u"ProbeChecked");
+  auto* menu = new wxMenu;
+  menu->Append(item_id(run), "Run");
+  menu->Append(item_id(checked), "Checked\tCtrl+K", "the prompt");
+  menu->AppendSeparator();
+  auto* menus = new wxMenuBar;
+  menus->Append(menu, "Probe");
+  window()->SetMenuBar(menus);
+  wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu), close(wxEVT_MENU_CLOSE, 0, menu);
+  window()->ProcessWindowEvent(open);
+  window()->ProcessWindowEvent(close);
+  menu->UpdateUI();
+  ASSERT_EQ(menu->GetMenuItemCount(), 3u);
+  EXPECT_FALSE(menu->FindItemByPosition(0)->IsCheckable()) << "its handler sets no check";
+  const wxMenuItem* item = menu->FindItemByPosition(1);
+  EXPECT_EQ(item->GetId(), int(item_id(checked)));
+  EXPECT_TRUE(item->IsCheckable());
+  EXPECT_TRUE(item->IsChecked());
+  EXPECT_EQ(item->GetItemLabel(), "Checked\tCtrl+K");
+  EXPECT_EQ(item->GetHelp(), "the prompt");
+  EXPECT_TRUE(menu->FindItemByPosition(2)->IsSeparator());
+  // Opened again, nothing changes.
+  window()->ProcessWindowEvent(open);
+  window()->ProcessWindowEvent(close);
+  EXPECT_EQ(menu->FindItemByPosition(1), item);
+}
+
 TEST_F(FrameTest, MenuLoopsHoldTheViewsDrawingAndIdleTimeReachesIt) {
   ASSERT_TRUE(load());
   auto* menu = new wxMenu;
