@@ -105,6 +105,9 @@ glsVisibilityObject::~glsVisibilityObject() = default;
 
 bool glsShapeVisibility::is_visible() const { return m_shape.is_visible(); }
 void glsShapeVisibility::set_visible(bool visible) { m_shape.set_visible(visible); }
+std::unique_ptr<glsVisibilityObject> glsShapeVisibility::clone() const {
+  return std::make_unique<glsShapeVisibility>(m_shape);
+}
 
 glsSaveVisible::glsSaveVisible(glsVisibilityObject* object) : m_object(object) {
   if (!m_object) return;

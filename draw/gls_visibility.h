@@ -1,6 +1,8 @@
 #pragma once
 // Hiding a drawing for a while: a glsSaveVisible hides its object while it
 // lives and gives the object its former visibility back when destroyed.
+#include <memory>
+
 #include "draw/kelodraw_export.h"
 
 namespace Kelo {
@@ -12,6 +14,8 @@ class KELODRAW_API glsVisibilityObject {
   virtual ~glsVisibilityObject();
   virtual bool is_visible() const = 0;
   virtual void set_visible(bool visible) = 0;
+  // Another object standing for the same drawing.
+  virtual std::unique_ptr<glsVisibilityObject> clone() const = 0;
 };
 
 // A drawable as a visibility object.
@@ -20,6 +24,7 @@ class KELODRAW_API glsShapeVisibility : public glsVisibilityObject {
   explicit glsShapeVisibility(glshape& shape) : m_shape(shape) {}
   bool is_visible() const override;
   void set_visible(bool visible) override;
+  std::unique_ptr<glsVisibilityObject> clone() const override;
 
  private:
   glshape& m_shape;

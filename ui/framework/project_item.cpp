@@ -4,6 +4,7 @@
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/project.h"
 #include "ui/framework/project_messages.h"
+#include "ui/map/edit_handlers.h"
 #include "ui/property/property_ctrl.h"
 
 namespace Kelo {
@@ -186,6 +187,8 @@ void CKeloProjectItemImpl::UpdateTreeItemState(CKeloTreeItem& node) {
 }
 
 void CKeloProjectItemImpl::OnObjectRemoved() {
+  // An edit of the item on the 3-D view ends with it.
+  interrupt_item_edit(*this);
   if (m_project) m_project->OnProjectItemRemoved(this);
 }
 

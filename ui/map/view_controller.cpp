@@ -136,6 +136,7 @@ bool CKeloControllerHook::has_capture() const { return owner()->has_capture(); }
 // ---- CKeloHandler
 
 CKeloHandler::CKeloHandler(CKeloModule& module) : m_module(&module) {}
+CKeloHandler::CKeloHandler(CKeloModule* module) : m_module(module) {}
 CKeloHandler::~CKeloHandler() = default;
 
 void CKeloHandler::set_guidance(unsigned id, ...) {

@@ -83,9 +83,13 @@ class KELOVIEW_API CKeloControllerHook : public controller_hook {
 class KELOVIEW_API CKeloHandler : public handler {
  public:
   explicit CKeloHandler(CKeloModule& module);
+  // A handler of no module (an item outside every project): it has no view
+  // and module() must not be called.
+  explicit CKeloHandler(CKeloModule* module);
   ~CKeloHandler() override;
 
   CKeloModule& module() const { return *m_module; }
+  CKeloModule* module_ptr() const { return m_module; }
   const glview_ptr& active_view3d() const { return module_view3d(*m_module); }
 
   using handler::set_guidance;

@@ -275,3 +275,32 @@ TEST(EditLineSegs, HoverTooltipsAndCursors) {
 
 }  // namespace
 }  // namespace kelo_map_test
+
+namespace kelo_map_test {
+namespace {
+
+// A segment whose ends are equal is a point: its distance is the point's,
+// it is hit near that point only, and dragging an end away makes it a line.
+TEST(EditLineSegs, SegmentWithEqualEnds) {
+  const Controller::LineSeg dot(deg(0, 0), deg(0, 0), nullptr);
+  EXPECT_DOUBLE_EQ(dot.Distance(deg(3, 4)), deg(3, 4).distance(deg(0, 0)));
+  int end = -1;
+  EXPECT_DOUBLE_EQ(dot.DistanceEdge(deg(3, 4), end), deg(3, 4).distance(deg(0, 0)));
+  EXPECT_EQ(end, 1);  // not strictly nearer the start
+  map_env env;
+  test_info info(env, 0, {dot, {deg(5, 0), deg(5, 10), nullptr}});
+  session s;
+  s.start(env, info);
+  ASSERT_TRUE(s.controller);
+  env.run("move 540,400");
+  EXPECT_EQ(s.controller->hover(), none);
+  env.run("move 505,400");
+  EXPECT_EQ(s.controller->hover(), 0u);
+  env.run("down 500,400; move 520,400; up 520,400");
+  EXPECT_EQ(segs_text(info.segments), "0,0>0,2 5,0>5,10 ");
+  env.run("key 13");
+  EXPECT_EQ(s.outcome, "ended");
+}
+
+}  // namespace
+}  // namespace kelo_map_test

@@ -26,6 +26,8 @@
 #include "ui/framework/module.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/view_wnd.h"
+#include "ui/framework/project.h"
+#include "ui/map/edit_handlers.h"
 #include "ui/map/edit_polyline_controller.h"
 #include "ui/map/edit_polyline_data.h"
 #include "ui/map/point_controller.h"
@@ -315,6 +317,107 @@ TEST(MapToolsOnTheView, PointSeriesEndsWithADoubleClick) {
   ASSERT_EQ(info.points.size(), 3u);
   EXPECT_TRUE(near_position(v, info.points[0], v.at(100, 100)));
   EXPECT_TRUE(near_position(v, info.points[2], v.at(500, 400)));
+}
+
+// A module that edits its own item from its commands: the place of the
+// item, then its outline, each reported to the module as the listener.
+class item_project : public CKeloProjectImpl {
+ public:
+  explicit item_project(CKeloModule& module) : CKeloProjectImpl(module, u"project", 0) {}
+  const char16_t* TagName() const override { return u"ItemProject"; }
+};
+class outline_item : public CKeloProjectItemImpl {
+ public:
+  using CKeloProjectItemImpl::CKeloProjectItemImpl;
+  const char16_t* TagName() const override { return u"Outline"; }
+};
+
+class editing_module : public CKeloModule, public IKeloEditLocationListener, public IKeloEditPolyLineListener {
+ public:
+  enum : unsigned { cmd_edit_place = 8700, cmd_edit_outline = 8701 };
+  explicit editing_module(CKeloModuleMgr& mgr) : CKeloModule(mgr) {}
+
+  bool OnCmdMsg(unsigned id, int) override {
+    CKeloHandlerMgr* mgr = module_handler_mgr(*this);
+    if (!mgr || !item) return false;
+    const shape_marker_style marker{2, 12, {255, 0, 0, 255}, {0, 0, 0, 255}};
+    if (id == cmd_edit_place) {
+      mgr->start(new CKeloEditLocationHandler(item.get(), this, this, CKeloString(u"Click the new place."), marker,
+                                              true, false, nullptr));
+      return true;
+    }
+    if (id == cmd_edit_outline) {
+      mgr->start(new CKeloEditPolyLineHandler(item.get(), this, this, CKeloString(u"Edit the outline."), outline,
+                                              *visibility, CKeloEditPolyLineController::EditVertices, 0, line_style,
+                                              yellow, white, false, 0.01, 0));
+      return true;
+    }
+    return false;
+  }
+  void OnLocationEdited(CKeloProjectItemImpl* i, void* p, const latlon& at) override {
+    EXPECT_EQ(i, item.get());
+    EXPECT_EQ(p, this);
+    place = at;
+    ++calls;
+  }
+  void OnPolyLineEdited(CKeloProjectItemImpl* i, void*, const latlon_line_t& line) override {
+    EXPECT_EQ(i, item.get());
+    outline = line;
+    ++calls;
+  }
+
+  intrusive_ptr<CKeloProjectItemImpl> item;
+  glsVisibilityObject* visibility = nullptr;
+  latlon place{0, 0};
+  latlon_line_t outline;
+  int calls = 0;
+};
+
+TEST(MapToolsOnTheView, ItemEditHandlersRunFromAModuleCommand) {
+  real_view v;
+  ASSERT_TRUE(v.ok) << "no 3-D view";
+  editing_module module(v.modules);
+  intrusive_ptr<item_project> project(new item_project(module));
+  module.item = new outline_item(project.get(), CKeloString(u"outline"));
+  module.outline = {v.at(200, 300), v.at(400, 300), v.at(400, 150)};
+  // The item's own drawing of its outline.
+  intrusive_ptr<gls_polyline> drawing(new gls_polyline);
+  drawing->create(false, gls_render_order_0);
+  drawing->set_linestyle({0, 2, {40, 40, 255, 255}});
+  drawing->set_line(&v.gl(), module.outline);
+  glsShapeVisibility visibility(*drawing);
+  module.visibility = &visibility;
+
+  ASSERT_TRUE(v.modules.OnCmdMsg(editing_module::cmd_edit_place, 0));
+  kv_gui::pump(50);
+  v.view->GetWxWindow()->SetFocus();
+  EXPECT_EQ(to_utf8(v.gl().panel_text(view3d_guidance_panel)).rfind("Click the new place.", 0), 0u);
+  v.click(300, 200);
+  kv_gui::pump_until([&] { return module.calls == 1; });
+  ASSERT_EQ(module.calls, 1);
+  EXPECT_TRUE(near_position(v, module.place, v.at(300, 200)));
+  EXPECT_EQ(v.view->handler_mgr().active_handler(), nullptr);
+
+  ASSERT_TRUE(v.modules.OnCmdMsg(editing_module::cmd_edit_outline, 0));
+  kv_gui::pump(50);
+  v.view->GetWxWindow()->SetFocus();
+  kv_gui::pump(50);
+  EXPECT_FALSE(drawing->is_visible());  // the edit shows the line instead
+  const latlon_line_t before = module.outline;
+  v.drag(400, 300, 450, 340);
+  kv_gui::pump_until([&] { return !v.gl().has_capture(); });
+  kwin::image_canvas picture(view_width, view_height);
+  ASSERT_TRUE(view_picture(v, picture));
+  picture.save_png(std::string(KELO_GUI_SCREENSHOT_DIR) + "/item_outline_edit.png");
+  EXPECT_EQ(module.outline, before);  // the handler edits a copy until accepted
+  v.key(WXK_RETURN);
+  kv_gui::pump_until([&] { return module.calls == 2; });
+  ASSERT_EQ(module.calls, 2);
+  ASSERT_EQ(module.outline.size(), 3u);
+  EXPECT_TRUE(near_position(v, module.outline[1], v.at(450, 340)));
+  EXPECT_TRUE(near_position(v, module.outline[0], before[0], 0.01));
+  EXPECT_TRUE(drawing->is_visible());
+  drawing->detach();
 }
 
 }  // namespace
