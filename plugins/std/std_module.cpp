@@ -87,7 +87,8 @@ bool CStdModule::OnCreate() {
   LoadSettings(*m_settings);
   m_textureMenu.init(dataset_menu_size);
   m_vectorMenu.init(dataset_menu_size);
-  ApplyDefaultView();
+  if (Kelo::xml::CConfiguration* config = FavoritesConfig()) m_favorites.Load(*config);
+  if (!m_settings->gotoInitialFavoriteItem || !GoToFavorite(m_favorites.initial, false)) ApplyDefaultView();
   m_legends.Build(view(), resources());
   // Online-map rows without a configured map match no command.
   for (CommandImageDef* row = GetCommandImageDef(); row && row->image >= 0; ++row) {
@@ -103,7 +104,6 @@ bool CStdModule::OnCreate() {
 }
 
 void CStdModule::ApplyDefaultView() {
-  // No favourites are kept yet, so the default view always applies.
   glview* v = view();
   if (!v || !m_settings) return;
   if (!m_settings->defaultTextureCategory.IsEmpty()) {
@@ -134,6 +134,7 @@ bool CStdModule::OnViewContextMenu(view3d_pane_id pane, point2i point) {
 
 bool CStdModule::OnDestroy() {
   if (m_settings) m_settings->Save(KeloApp().UserConfig(), view(), ui_mgr());
+  if (Kelo::xml::CConfiguration* config = FavoritesConfig()) m_favorites.Save(*config);
   m_legends.RemoveAll();
   return CKeloModule::OnDestroy();
 }
@@ -143,6 +144,7 @@ bool CStdModule::OnTimer(std::uint64_t) { return true; }
 void CStdModule::OnInitMenuPopup(kwin::CMenu* menu, unsigned, int sysMenu) {
   if (sysMenu || !menu || !menu->GetWxMenu()) return;
   wxMenu* wx = menu->GetWxMenu();
+  FillFavoritesMenu(wx);
   const dataset_manager_ptr& datasets = KeloApp().DatasetMgr();
   for (int i = menu->GetMenuItemCount() - 1; i >= 0; --i) {
     const unsigned id = command_of_toolkit_id(menu->GetMenuItemID(i));

@@ -7,10 +7,16 @@
 #include <memory>
 
 #include "draw/gl_view.h"
+#include "kernel/data/dataset_manager.h"
+#include "plugins/std/std_address.h"
+#include "plugins/std/std_favorites.h"
 #include "plugins/std/std_legends.h"
+#include "plugins/std/std_route.h"
 #include "plugins/std/std_settings.h"
 #include "ui/framework/menu_dataset.h"
 #include "ui/framework/module.h"
+
+class wxMenu;
 
 namespace Kelo {
 class CKeloPrintDC;
@@ -53,6 +59,35 @@ class CStdModule : public Kelo::CKeloModule {
   // The module manager's active 3-D view; null while there is none.
   virtual Kelo::glview* view() const;
 
+  // Favourites and the ways to a place (std_favorites_module.cpp).
+  CFavoriteList& favorites() { return m_favorites; }
+  // Moves the active view to a favourite; false for an index outside the list.
+  bool GoToFavorite(int index, bool animate);
+  // The document the favourites live in (the user configuration).
+  virtual Kelo::xml::CConfiguration* FavoritesConfig();
+  // The dialogs behind the commands; tests replace them.
+  virtual bool AskFavoriteName(CKeloString& name);
+  virtual bool EditFavorites(CFavoriteList& copy);
+  virtual int ChooseFavorite();
+  // The latitude/longitude jump dialog; true on OK with the position.
+  virtual bool AskLatLon(Kelo::latlon& position);
+  // The application's database while it is open; null otherwise.
+  virtual Kelo::SQLiteDatabase* AddressDatabase();
+  // The address search dialog from the initial address; true on OK.
+  virtual bool AskAddress(Kelo::SQLiteDatabase& db, const CKeloString& initial, AddressRow& result);
+  // The route search (std_route.cpp): the options handed to the
+  // pathfinder, the drawn route and its marks.
+  std::uint32_t& RouteOptions() { return m_routeOptions; }
+  route_drawables& Route() { return m_route; }
+  void ShowRouteMark(const Kelo::latlonalt& position, bool goal);
+  void ClearRouteMark(bool goal);
+  void ClearRouteDrawables();
+  // The application's dataset manager; tests give their own.
+  virtual const Kelo::dataset_manager_ptr& Datasets() const;
+  // Rebuilds the favourites entries where the popup holds "favoriteItem" or
+  // "favoriteItem1"; other popups stay as they are.
+  void FillFavoritesMenu(wxMenu* menu);
+
   // The hosted tool-bar fields' notifications: the chosen map scale
   // denominator, vertical scale, ratio and time. The answer is the
   // notification's result (0: accepted).
@@ -90,6 +125,9 @@ class CStdModule : public Kelo::CKeloModule {
   Kelo::CKeloDatasetMenu m_textureMenu{1, false};
   Kelo::CKeloDatasetMenu m_vectorMenu{1, false};
   std_legends m_legends;
+  CFavoriteList m_favorites;
+  std::uint32_t m_routeOptions = route_option::initial;
+  route_drawables m_route;
 };
 
 }  // namespace std_plugin

@@ -16,6 +16,7 @@
 #include "kernel/xml/handler_manager.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_module.h"
+#include "plugins/std/std_nav_commands.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "platform/ui/cmd_ui.h"
@@ -116,6 +117,7 @@ struct command_handlers {
   static int split(CStdModule& m) { return m.view() ? m.view()->pane_style() : 0; }
 
   static void disabled(CStdModule&, CCmdUI& ui) { ui.Enable(false); }
+  static void enabled_with_view(CStdModule& m, CCmdUI& ui) { ui.Enable(m.view() != nullptr); }
   static void nothing(CStdModule&, unsigned) {}
 
   // --- Application.
@@ -423,6 +425,15 @@ struct command_handlers {
       set(cmd::lightingMode, &nothing, &update_lighting_mode);
       range(cmd::lighting_unuse, cmd::lighting_position, &light, &update_light);
       range(cmd::onlineMap, cmd::onlineMap8, &online_map, &update_online_map);
+      set(cmd::addFavorite, &nav::add_favorite, &enabled_with_view);
+      set(cmd::latlonJump, &nav::latlon_jump, &enabled_with_view);
+      set(cmd::searchAddress, &nav::search_address, &nav::update_search_address);
+      set(cmd::searchRoute, &nav::search_route, &nav::update_search_route);
+      range(cmd::searchRouteByLength, cmd::searchRouteUseImpassable, &nav::route_option, &nav::update_route_option);
+      set(cmd::searchRouteClear, &nav::clear_route, &nav::update_clear_route);
+      set(cmd::editFavorite, &nav::edit_favorite, nullptr);
+      set(cmd::favoriteItem, &nav::choose_favorite, nullptr);
+      range(cmd::favoriteItem1, cmd::favoriteItem16, &nav::favorite_item, &nav::update_favorite_item);
       return e;
     }();
     return t;

@@ -184,8 +184,8 @@ TEST(StdCommands, ToolsOfLaterPartsStayDisabled) {
   std_fixture f;
   f.create();
   commands c{f};
-  for (unsigned row : {cmd::measureDistance, cmd::crossSection, cmd::searchRoute, cmd::addFavorite, cmd::kmlLoad,
-                       cmd::shpLoad, cmd::lpDataLoad, cmd::effectSetting, cmd::undo, cmd::latlonJump})
+  for (unsigned row : {cmd::measureDistance, cmd::crossSection, cmd::searchRoute, cmd::kmlLoad,
+                       cmd::shpLoad, cmd::lpDataLoad, cmd::effectSetting, cmd::undo})
     EXPECT_FALSE(c.state(row).first) << row;
   EXPECT_FALSE(c.run(cmd::measureDistance));
   // Commands without a state handler are enabled.

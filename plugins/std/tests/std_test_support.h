@@ -4,6 +4,7 @@
 // writes, and the module's shell, message boxes and legend pane recorded.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -83,6 +84,23 @@ class test_module : public std_plugin::CStdModule {
   std::vector<std::string> warnings;
   std::vector<std::string> legend_calls;  // "add NAME" / "remove NAME"
   std::vector<std::pair<std::string, bool>> credits;
+  // The favourites' dialogs; unset ones are cancelled.
+  std::function<bool(CKeloString&)> ask_name;
+  std::function<int()> choose;
+  std::function<bool(std_plugin::CFavoriteList&)> edit;
+  std::function<bool(Kelo::latlon&)> ask_latlon;
+  Kelo::SQLiteDatabase* address_db = nullptr;
+  std::function<bool(const CKeloString&, std_plugin::AddressRow&)> ask_address;
+
+  Kelo::xml::CConfiguration* FavoritesConfig() override { return sources.user; }
+  bool AskFavoriteName(CKeloString& name) override { return ask_name && ask_name(name); }
+  int ChooseFavorite() override { return choose ? choose() : -1; }
+  bool EditFavorites(std_plugin::CFavoriteList& copy) override { return edit && edit(copy); }
+  bool AskLatLon(Kelo::latlon& p) override { return ask_latlon && ask_latlon(p); }
+  Kelo::SQLiteDatabase* AddressDatabase() override { return address_db; }
+  bool AskAddress(Kelo::SQLiteDatabase&, const CKeloString& initial, std_plugin::AddressRow& r) override {
+    return ask_address && ask_address(initial, r);
+  }
 
  protected:
   void LoadSettings(std_plugin::CStdSettings& s) override { s.Load(sources, m_view, ui_mgr(), &mgr()); }

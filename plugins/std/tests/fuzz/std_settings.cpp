@@ -9,19 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/foundation/syslog.h"
 #include "kernel/xml/configuration.h"
+#include "plugins/std/tests/fuzz/fuzz_document.h"
 #include "plugins/std/std_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Kelo;
-  static bool quiet = (KeloGetSysLog().set_disable_output(true), true);
-  (void)quiet;
-  xbuffer bytes(size, 1);
-  if (size) std::memcpy(bytes.data(), data, size);
   xml::CConfiguration doc;
-  xml::LoadErrorInfo error;
-  if (!doc.loadDocument(bytes, &error, u"configuration")) return 0;
+  if (!std_fuzz::load_document(data, size, doc)) return 0;
 
   std_plugin::CStdSettings settings;
   std_plugin::settings_sources from{&doc, &doc, &doc, pathname(u"/nonexistent/")};

@@ -1,0 +1,237 @@
+// The route search: the option commands' bits and check marks, the route
+// found on a small road network drawn as the route line, the three failures,
+// and the marks and the clear command.
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <string>
+
+#include "kernel/data/dataset_manager.h"
+#include "kernel/data/tests/drm_tile_writer.h"
+#include "kernel/foundation/tests/temp_tree.h"
+#include "platform/ui/cmd_ui.h"
+#include "plugins/std/std_commands.h"
+#include "plugins/std/std_resource_ids.h"
+#include "plugins/std/std_resources.h"
+#include "plugins/std/std_route.h"
+#include "plugins/std/tests/std_test_support.h"
+#include "ui/map/tests/map_test_view.h"
+
+using namespace Kelo;
+using namespace std_plugin;
+using std_test::std_fixture;
+
+namespace {
+
+constexpr double deg = std::numbers::pi / 180;
+// Level-5 tile 284, 48 spans 139.5 to 140.625 E and 34.875 to 36 N.
+constexpr int tx = 284, ty = 48;
+
+// A road s - a - g and, apart, a road c - d that meets nothing.
+struct roads {
+  kelo_test::temp_tree t;
+  world w;
+  dataset_manager_ptr manager;
+  drm_pathfinder finder;
+  roads() {
+    kelo_test::road_set set;
+    kelo_test::road_tile& tile = set.tile(5, tx, ty);
+    tile.add(35.5, 139.60);  // s
+    tile.add(35.5, 139.61);  // a
+    tile.add(35.5, 139.62);  // g
+    tile.add(35.7, 140.20);  // c
+    tile.add(35.7, 140.21);  // d
+    tile.road(0, 1, 900);
+    tile.road(1, 2, 900);
+    tile.road(3, 4, 900);
+    w.initialize();
+    manager = w.load_dataset(pathname(from_utf8(set.write(t.root()))), nullptr);
+    if (manager) finder = drm_pathfinder(*manager);
+    finder.find_init();
+  }
+};
+
+latlonalt at(double lat, double lon) { return latlonalt(lat * deg, lon * deg, 0); }
+
+struct commands {
+  std_fixture& f;
+  std::pair<bool, int> state(unsigned row) {
+    kwin::CCmdUI ui(cmd::id(row), nullptr);
+    EXPECT_TRUE(f.module->OnUpdateCmdUI(ui));
+    return {ui.enabled().value_or(true), ui.checked().value_or(0)};
+  }
+};
+
+}  // namespace
+
+TEST(StdRoute, OptionCommandsChangeTheirBits) {
+  std_fixture f;
+  f.create();
+  commands c{f};
+  std::uint32_t& options = f.module->RouteOptions();
+  EXPECT_EQ(options, 0xC0000018u);
+  // By time, with highways and toll roads, without impassable links.
+  EXPECT_EQ(c.state(cmd::searchRouteByLength).second, 0);
+  EXPECT_EQ(c.state(cmd::searchRouteByTime).second, 1);
+  EXPECT_EQ(c.state(cmd::searchRouteUseHighway).second, 1);
+  EXPECT_EQ(c.state(cmd::searchRouteUseTollroad).second, 1);
+  EXPECT_EQ(c.state(cmd::searchRouteUseImpassable).second, 0);
+  struct row {
+    unsigned command;
+    std::uint32_t after;
+  } rows[] = {
+      {cmd::searchRouteByLength, 0x80000018}, {cmd::searchRouteByLength, 0x80000018},
+      {cmd::searchRouteByTime, 0xC0000018},   {cmd::searchRouteUseHighway, 0xC0000010},
+      {cmd::searchRouteUseTollroad, 0xC0000000}, {cmd::searchRouteUseImpassable, 0xC0000001},
+      {cmd::searchRouteUseHighway, 0xC0000009},  {cmd::searchRouteByLength, 0x80000009},
+  };
+  for (const row& r : rows) {
+    EXPECT_TRUE(f.module->OnCmdMsg(cmd::id(r.command), 0));
+    EXPECT_EQ(options, r.after) << r.command;
+  }
+  EXPECT_EQ(c.state(cmd::searchRouteByLength).second, 1);
+  EXPECT_EQ(c.state(cmd::searchRouteByTime).second, 0);
+  EXPECT_EQ(c.state(cmd::searchRouteUseImpassable).second, 1);
+  EXPECT_EQ(c.state(cmd::searchRouteUseTollroad).second, 0);
+}
+
+TEST(StdRoute, FoundRouteIsDrawnAndCleared) {
+  roads r;
+  ASSERT_TRUE(r.manager);
+  std_fixture f;
+  f.create();
+  commands c{f};
+  EXPECT_FALSE(c.state(cmd::searchRouteClear).first);
+  route_drawables& d = f.module->Route();
+  const latlonalt start = at(35.5001, 139.6001), goal = at(35.4999, 139.6199);
+  f.module->ShowRouteMark(start, false);
+  f.module->ShowRouteMark(goal, true);
+  ASSERT_EQ(find_route(r.finder, start, goal, route_option::initial, d), route_result::found);
+  ASSERT_TRUE(d.line);
+  EXPECT_TRUE(d.line->is_visible());
+  // Two segments, two points each, from s to g.
+  ASSERT_EQ(d.points.size() % 2, 0u);
+  ASSERT_GE(d.points.size(), 4u);
+  EXPECT_NEAR(d.points.front().lon / deg, 139.60, 1e-9);
+  EXPECT_NEAR(d.points.back().lon / deg, 139.62, 1e-9);
+  const auto created = d.line->log().named("create");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].args, "points=" + std::to_string(d.points.size()));
+  ASSERT_TRUE(d.start && d.goal);
+  EXPECT_TRUE(d.start->is_visible());
+  EXPECT_EQ(d.goal->log().named("create").size(), 1u);
+  EXPECT_TRUE(c.state(cmd::searchRouteClear).first);
+  EXPECT_TRUE(f.module->OnCmdMsg(cmd::id(cmd::searchRouteClear), 0));
+  EXPECT_FALSE(d.line || d.start || d.goal);
+  EXPECT_FALSE(c.state(cmd::searchRouteClear).first);
+}
+
+TEST(StdRoute, TheThreeFailures) {
+  roads r;
+  ASSERT_TRUE(r.manager);
+  struct row {
+    const char* what;
+    latlonalt start, goal;
+    route_result result;
+  } rows[] = {
+      {"no road near the start", at(10, 10), at(35.5, 139.62), route_result::no_start},
+      {"no road near the goal", at(35.5, 139.60), at(-40, -60), route_result::no_goal},
+      {"no road between them", at(35.5, 139.60), at(35.7, 140.21), route_result::no_route},
+  };
+  for (const row& x : rows) {
+    route_drawables d;
+    EXPECT_EQ(find_route(r.finder, x.start, x.goal, route_option::initial, d), x.result) << x.what;
+    EXPECT_FALSE(d.line_visible()) << x.what;
+  }
+}
+
+namespace {
+
+// The std module in the map tools' test environment, over a road network
+// where the recording view shows it (10 pixels a degree around 500, 400):
+// level-5 tile 169, 71 spans 10.125 to 11.25 E and 9 to 10.125 N.
+struct route_module : CStdModule {
+  route_module(Kelo::CKeloModuleMgr& mgr, glview* v) : CStdModule(mgr), m_view(v) {}
+  dataset_manager_ptr datasets;
+  const dataset_manager_ptr& Datasets() const override { return datasets; }
+  glview* view() const override { return m_view; }
+  glview* m_view;
+};
+
+struct screen_roads {
+  kelo_test::temp_tree t;
+  world w;
+  dataset_manager_ptr manager;
+  screen_roads() {
+    kelo_test::road_set set;
+    kelo_test::road_tile& tile = set.tile(5, 169, 71);
+    tile.add(9.5, 10.5);
+    tile.add(9.5, 10.6);
+    tile.add(9.5, 10.7);
+    tile.road(0, 1, 900);
+    tile.road(1, 2, 900);
+    w.initialize();
+    manager = w.load_dataset(pathname(from_utf8(set.write(t.root()))), nullptr);
+  }
+};
+
+std::string point(double lat, double lon) {
+  const point2i p = kelo_map_test::px(lat, lon);
+  return std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+}  // namespace
+
+TEST(StdRoute, AScriptedSearchDrawsTheRoute) {
+  screen_roads roads;
+  ASSERT_TRUE(roads.manager);
+  kelo_map_test::map_env env;
+  route_module m(env.modules, env.view.get());
+  m.datasets = roads.manager;
+  route_drawables& d = m.Route();
+
+  // Escape at the goal step takes the start mark away and asks for the start
+  // again; a click beside the ground beeps.
+  ASSERT_TRUE(env.handlers.start(new CSearchRouteHandler(m)));
+  env.window.pump();
+  EXPECT_TRUE(dynamic_cast<CSearchRouteHandler*>(env.handlers.active_handler()));
+  env.run("down " + point(9.5, 10.5));
+  EXPECT_TRUE(d.start && d.start->is_visible());
+  env.run("key 27");
+  EXPECT_FALSE(d.start);
+  env.view->terrain_answer = false;
+  env.run("down " + point(9.5, 10.5));
+  EXPECT_EQ(env.services.beeps, 1);
+  env.view->terrain_answer = true;
+
+  // Start, goal, Return: the route stays with its marks after the mode ends.
+  env.run("down " + point(9.5, 10.5) + ";down " + point(9.5, 10.7));
+  ASSERT_TRUE(d.start && d.goal);
+  EXPECT_FALSE(d.line);
+  env.run("key 13");
+  EXPECT_EQ(env.handlers.active_handler(), nullptr);
+  ASSERT_TRUE(d.line);
+  EXPECT_TRUE(d.line->is_visible());
+  ASSERT_GE(d.points.size(), 4u);
+  EXPECT_NEAR(d.points.front().lon * 180 / std::numbers::pi, 10.5, 1e-9);
+  EXPECT_NEAR(d.points.back().lon * 180 / std::numbers::pi, 10.7, 1e-9);
+  EXPECT_TRUE(d.start && d.goal);
+
+  // A new search clears the old route. A start far from every road: the tip
+  // for 3 seconds, nothing drawn, and the start is asked for again.
+  ASSERT_TRUE(env.handlers.start(new CSearchRouteHandler(m)));
+  env.window.pump();
+  EXPECT_FALSE(d.line || d.start || d.goal);
+  env.run("down " + point(-20, -30) + ";down " + point(9.5, 10.7) + ";key 13");
+  handler* h = env.handlers.active_handler();
+  ASSERT_TRUE(h);
+  EXPECT_EQ(to_utf8(h->information_text().GetString()),
+            to_utf8(resources().getString(text::startNotFound).GetString()));
+  EXPECT_EQ(to_utf8(h->guidance_text().GetString()),
+            to_utf8(resources().getString(text::searchRouteStart).GetString()));
+  EXPECT_FALSE(d.line || d.start || d.goal);
+  // Escape at the start ends the mode with nothing left.
+  env.run("key 27");
+  EXPECT_EQ(env.handlers.active_handler(), nullptr);
+  EXPECT_FALSE(d.line || d.start || d.goal);
+}
