@@ -70,9 +70,9 @@ const std_legends::sink_ptr& std_legends::sink(std::uint32_t bit) const {
 
 void std_legends::Build(glview* view, const resource_mgr& texts) {
   const CKeloString pattern_name = texts.getString(text::titleDefault);
-  build_landuse(m_landuse, pattern_name, false);
+  build_landuse(*m_landuse, pattern_name, false);
   m_sinks[0] = sink_ptr(new std_legend_sink(m_landuseNotify, texts.getString(text::titleLanduse), m_landuse));
-  build_landuse(m_glcc, pattern_name, true);
+  build_landuse(*m_glcc, pattern_name, true);
   m_sinks[1] = sink_ptr(new std_legend_sink(m_landuseNotify, texts.getString(text::titleGLCC), m_glcc));
 
   const legend_pattern_ptr p = new_pattern(pattern_name, u"m", u"elevation", legend_value_double);
@@ -83,10 +83,10 @@ void std_legends::Build(glview* view, const resource_mgr& texts) {
     const int value_class = r.elevation == -99999 ? -1 : r.elevation == 99999 ? 1 : 0;
     p->append(value.GetString(), u"", color_4<unsigned char>{r.red, r.green, r.blue, 255}, value_class);
   }
-  m_elevation.clear();
-  m_elevation.patterns().push_back(p);
+  m_elevation->clear();
+  m_elevation->patterns().push_back(p);
   m_sinks[2] = sink_ptr(new std_legend_sink(m_elevationNotify, texts.getString(text::elevation), m_elevation));
-  if (view) ApplyElevationColors(*view, m_elevation);
+  if (view) ApplyElevationColors(*view, *m_elevation);
 }
 
 std::uint32_t std_legends::VisibleFlags(const glview& view) {
@@ -154,7 +154,7 @@ void std_legends::ApplyElevationColors(glview& view, const CLegendValue& legend)
 void std_legends::landuse_notify::OnChangeActive(const CLegendValue& legend) {
   glview* view = m_owner.m_module.view();
   if (!view) return;
-  ApplyLanduseColors(*view, legend, &legend == &m_owner.m_glcc);
+  ApplyLanduseColors(*view, legend, &legend == &*m_owner.m_glcc);
 }
 
 void std_legends::elevation_notify::OnChangeActive(const CLegendValue& legend) {

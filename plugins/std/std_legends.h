@@ -9,38 +9,56 @@
 #include "kernel/data/legend_value.h"
 #include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/xml/resource_mgr.h"
-#include "ui/graph/multi_legend_pane.h"
+#include "ui/graph/legend_connector.h"
+#include "ui/graph/legend_setting_dialog.h"
+#include "ui/property/property_value_typed.h"
 
 namespace std_plugin {
 
 class CStdModule;
 class std_legends;
 
-// What the legend pane calls when a legend is made active or edited.
-class std_legend_notify {
+// What the legend pane calls when a legend is made active or edited; the
+// setting dialog edits the attribute field of the legend's value type, in
+// colours only.
+class std_legend_notify : public Kelo::IKeloPropertyLegendNotify {
  public:
+  std_legend_notify(Kelo::KeloLegendValueType type, const char16_t* field) : m_type(type), m_field(field) {}
   virtual void OnChangeActive(const Kelo::CLegendValue& legend) = 0;
   virtual void OnChangeLegend(const Kelo::CLegendValue& legend) { OnChangeActive(legend); }
   virtual void OnClicked() {}
 
+  void OnChangeActive(Kelo::CKeloPropertyLegendValue& value) override { OnChangeActive(*value); }
+  bool OnBeginSetting(Kelo::CKeloPropertyLegendValue&, Kelo::CKeloLegendSettingDialog& dialog) override {
+    dialog.set_field_name(m_type, m_field);
+    dialog.set_pattern_type(Kelo::CKeloLegendSettingDialog::pattern_color);
+    return true;
+  }
+  void OnChangeLegend(Kelo::CKeloPropertyLegendValue& value) override { OnChangeLegend(*value); }
+  void OnClicked(Kelo::CKeloPropertyLegendValue&) override { OnClicked(); }
+
  protected:
   ~std_legend_notify() = default;
+
+ private:
+  Kelo::KeloLegendValueType m_type;
+  const char16_t* m_field;
 };
 
-// One legend as the pane holds it: its name, the legend value and the
-// notification object; counted.
-class std_legend_sink : public Kelo::CKeloLegendConnectorImpl {
+// One legend as the module holds it: its name, the legend value and the
+// notification object; its connector is what the legend pane shows.
+class std_legend_sink : public Kelo::CKeloLegendConnectorSinkImpl {
  public:
-  std_legend_sink(std_legend_notify& notify, const CKeloString& name, Kelo::CLegendValue& legend)
-      : Kelo::CKeloLegendConnectorImpl(nullptr, name, nullptr), m_notify(notify), m_name(name), m_legend(legend) {}
+  std_legend_sink(std_legend_notify& notify, const CKeloString& name, Kelo::CKeloPropertyLegendValue& legend)
+      : Kelo::CKeloLegendConnectorSinkImpl(&notify, name, &legend), m_notify(notify), m_name(name), m_legend(legend) {}
   const CKeloString& name() const { return m_name; }
-  Kelo::CLegendValue& legend() const { return m_legend; }
+  Kelo::CLegendValue& legend() const { return *m_legend; }
   std_legend_notify& notify() const { return m_notify; }
 
  private:
   std_legend_notify& m_notify;
   CKeloString m_name;
-  Kelo::CLegendValue& m_legend;
+  Kelo::CKeloPropertyLegendValue& m_legend;
 };
 
 class std_legends {
@@ -68,9 +86,9 @@ class std_legends {
   static std::uint32_t VisibleFlags(const Kelo::glview& view);
   std::uint32_t shown() const { return m_shown; }
 
-  Kelo::CLegendValue& landuse() { return m_landuse; }
-  Kelo::CLegendValue& glcc() { return m_glcc; }
-  Kelo::CLegendValue& elevation() { return m_elevation; }
+  Kelo::CLegendValue& landuse() { return *m_landuse; }
+  Kelo::CLegendValue& glcc() { return *m_glcc; }
+  Kelo::CLegendValue& elevation() { return *m_elevation; }
   const sink_ptr& sink(std::uint32_t bit) const;
 
   // The land-use legend's colours into the view's colour table (written
@@ -81,7 +99,9 @@ class std_legends {
  private:
   class landuse_notify : public std_legend_notify {
    public:
-    explicit landuse_notify(std_legends& owner) : m_owner(owner) {}
+    explicit landuse_notify(std_legends& owner)
+        : std_legend_notify(Kelo::legend_value_uint8, u"code"), m_owner(owner) {}
+    using std_legend_notify::OnChangeActive;
     void OnChangeActive(const Kelo::CLegendValue& legend) override;
 
    private:
@@ -89,7 +109,9 @@ class std_legends {
   };
   class elevation_notify : public std_legend_notify {
    public:
-    explicit elevation_notify(std_legends& owner) : m_owner(owner) {}
+    explicit elevation_notify(std_legends& owner)
+        : std_legend_notify(Kelo::legend_value_double, u"elevation"), m_owner(owner) {}
+    using std_legend_notify::OnChangeActive;
     void OnChangeActive(const Kelo::CLegendValue& legend) override;
 
    private:
@@ -99,9 +121,9 @@ class std_legends {
   CStdModule& m_module;
   landuse_notify m_landuseNotify{*this};
   elevation_notify m_elevationNotify{*this};
-  Kelo::CLegendValue m_landuse;
-  Kelo::CLegendValue m_glcc;
-  Kelo::CLegendValue m_elevation;
+  Kelo::CKeloPropertyLegendValue m_landuse;
+  Kelo::CKeloPropertyLegendValue m_glcc;
+  Kelo::CKeloPropertyLegendValue m_elevation;
   sink_ptr m_sinks[3];
   std::uint32_t m_shown = 0;
 };

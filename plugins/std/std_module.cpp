@@ -210,11 +210,11 @@ std::intptr_t CStdModule::ShellOpen(const CKeloString& target) { return KeloShel
 void CStdModule::Warn(const CKeloString& text) { KeloMessageBox(text.GetString(), MB_ICONEXCLAMATION); }
 
 void CStdModule::AddLegend(const std_legends::sink_ptr& sink) {
-  if (CKeloUIManager* ui = ui_mgr()) ui->add_legend(legend_source(sink.get()), true, true, false);
+  if (CKeloUIManager* ui = ui_mgr()) ui->add_legend(sink->connector(), true, true, false);
 }
 
 void CStdModule::RemoveLegend(const std_legends::sink_ptr& sink) {
-  if (CKeloUIManager* ui = ui_mgr()) ui->remove_legend(legend_source(sink.get()), true);
+  if (CKeloUIManager* ui = ui_mgr()) ui->remove_legend(sink->connector(), true);
 }
 
 // --- Printing.
