@@ -7,6 +7,7 @@
 #include "plugins/std/std_entry.h"
 
 void std_register_pictures(const void* module);
+void std_pages_register_dialogs(const void* module);
 
 namespace std_plugin {
 
@@ -15,7 +16,10 @@ namespace {
 const char g_module_marker = 0;
 
 struct library_startup {
-  library_startup() { std_register_pictures(module_handle()); }
+  library_startup() {
+    std_register_pictures(module_handle());
+    std_pages_register_dialogs(module_handle());
+  }
   ~library_startup() { Kelo::remove_binary_resources(module_handle()); }
 };
 

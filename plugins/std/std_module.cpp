@@ -9,6 +9,7 @@
 #include "kernel/data/texture_data.h"
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/cmenu.h"
+#include "plugins/std/std_config_pages.h"
 #include "platform/ui/shell_open.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_resources.h"
@@ -26,7 +27,7 @@ namespace std_plugin {
 using namespace Kelo;
 
 CStdModule::CStdModule(CKeloModuleMgr& mgr, const void* instance)
-    : CKeloModule(u"Std", mgr, instance), m_legends(*this) {}
+    : CKeloModule(u"Std", mgr, instance), m_legends(*this), m_configPages(std::make_unique<std_config_pages>(*this)) {}
 
 CStdModule::~CStdModule() = default;
 

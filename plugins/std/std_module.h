@@ -24,6 +24,8 @@ class CKeloPrintDC;
 
 namespace std_plugin {
 
+class std_config_pages;
+
 class CStdModule : public Kelo::CKeloModule {
  public:
   static constexpr int dataset_menu_size = 16;
@@ -49,12 +51,15 @@ class CStdModule : public Kelo::CKeloModule {
   bool OnUpdateCmdUI(kwin::CCmdUI& ui) override;
   const Kelo::KeloCommandNameDef* GetCommandNameDef() const override;
   CommandImageDef* GetCommandImageDef() const override;
+  kwin::TREEITEM* OnAddConfigPages(Kelo::CKeloPropertySheet& sheet, kwin::TREEITEM* parent) const override;
 
   // The settings record; null before OnCreate.
   CStdSettings* settings() const { return m_settings.get(); }
   std_legends& legends() { return m_legends; }
   Kelo::CKeloDatasetMenu& texture_menu() { return m_textureMenu; }
   Kelo::CKeloDatasetMenu& vector_menu() { return m_vectorMenu; }
+  // The configuration dialog's pages of the plug-in (std_config_pages.cpp).
+  std_config_pages& config_pages() const { return *m_configPages; }
 
   // The module manager's active 3-D view; null while there is none.
   virtual Kelo::glview* view() const;
@@ -128,6 +133,7 @@ class CStdModule : public Kelo::CKeloModule {
   CFavoriteList m_favorites;
   std::uint32_t m_routeOptions = route_option::initial;
   route_drawables m_route;
+  std::unique_ptr<std_config_pages> m_configPages;
 };
 
 }  // namespace std_plugin

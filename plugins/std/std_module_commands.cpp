@@ -15,6 +15,7 @@
 #include "kernel/foundation/text_utils.h"
 #include "kernel/xml/handler_manager.h"
 #include "plugins/std/std_commands.h"
+#include "plugins/std/std_measure.h"
 #include "plugins/std/std_module.h"
 #include "plugins/std/std_nav_commands.h"
 #include "plugins/std/std_resource_ids.h"
@@ -411,6 +412,9 @@ struct command_handlers {
       set(cmd::viewElevationColor, &on_toggle<flag_elevation>, &update_elevation);
       set(cmd::configToolBar, &config_toolbar, nullptr);
       set(cmd::config, &config, nullptr);
+      set(cmd::measureDistance, [](CStdModule& m, unsigned) { toggle_measure_distance(m); }, &update_measure_distance);
+      set(cmd::measureArea, [](CStdModule& m, unsigned) { toggle_measure_area(m); }, &update_measure_area);
+      set(cmd::crossSection, [](CStdModule& m, unsigned) { toggle_cross_section(m); }, &update_cross_section);
       set(cmd::splitHorizontally, &split_mode<1>, &update_split<1>);
       set(cmd::splitVertically, &split_mode<2>, &update_split<2>);
       set(cmd::splitQuads, &split_mode<3>, &update_split<3>);

@@ -165,6 +165,7 @@ enum : unsigned {
   latlonJumpDmsPage = 3013,
   latlonJumpDegreesPage = 3014,
   latlonJumpSecondsPage = 3015,
+  layerPropertyPage = 8850,
 };
 }  // namespace dialog
 

@@ -167,6 +167,7 @@ const resource_id_name_pair dialog_rows[] = {
     {3013, u"latlonJumpDmsPage"},
     {3014, u"latlonJumpDegreesPage"},
     {3015, u"latlonJumpSecondsPage"},
+    {8850, u"layerPropertyPage"},
 };
 
 const resource_id_name_pair control_rows[] = {

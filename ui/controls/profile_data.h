@@ -28,6 +28,9 @@ class KELOVIEW_API CKeloProfileData {
 
   bool IsReadOnly() const { return m_readOnly; }
   const CKeloString& Name() const { return m_name; }
+  // The row label: a text id of the registering module's resources.
+  unsigned LabelId() const { return m_id; }
+  const resource_mgr* LabelResources() const { return m_mgr; }
 
  protected:
   CKeloProfileData(unsigned id, const resource_mgr& mgr, pathname& bound, bool readOnly);

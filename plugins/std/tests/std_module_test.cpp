@@ -184,10 +184,9 @@ TEST(StdCommands, ToolsOfLaterPartsStayDisabled) {
   std_fixture f;
   f.create();
   commands c{f};
-  for (unsigned row : {cmd::measureDistance, cmd::crossSection, cmd::searchRoute, cmd::kmlLoad,
-                       cmd::shpLoad, cmd::lpDataLoad, cmd::effectSetting, cmd::undo})
+  for (unsigned row : {cmd::searchRoute, cmd::kmlLoad, cmd::shpLoad, cmd::lpDataLoad, cmd::effectSetting, cmd::undo})
     EXPECT_FALSE(c.state(row).first) << row;
-  EXPECT_FALSE(c.run(cmd::measureDistance));
+  EXPECT_FALSE(c.run(cmd::undo));
   // Commands without a state handler are enabled.
   EXPECT_TRUE(c.state(cmd::print).first);
   EXPECT_TRUE(c.state(cmd::about).first);

@@ -12,6 +12,7 @@
 #include "plugins/std/tests/std_test_support.h"
 
 void std_register_pictures(const void* module);
+void std_pages_register_dialogs(const void* module);
 
 namespace {
 const char g_module = 0;
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std_register_pictures(std_test::module_handle());
+  std_pages_register_dialogs(std_test::module_handle());
   Kelo::CPathConf::InitLangSpecificConfigPath(Kelo::pathname(Kelo::from_utf8(KELO_BUILD_DIR "/conf/")),
                                               Kelo::pathname(Kelo::from_utf8(KELO_BUILD_DIR "/lang/ENG/")));
   Kelo::xml::LoadErrorInfo error;
