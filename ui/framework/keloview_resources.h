@@ -296,7 +296,7 @@ enum : unsigned {
 };
 // The size of the id table: above every id of the enumeration, the measure
 // tool's (8200 to 8208) included.
-inline constexpr unsigned table_size = count > 8300 ? count : 8300;
+inline constexpr unsigned table_size = unsigned(count) > 8300u ? unsigned(count) : 8300u;
 }  // namespace keloview_text
 
 KELOVIEW_API const void* keloview_module();

@@ -16,6 +16,7 @@
 #include "ui/framework/module_images.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/shared_pane_factory.h"
+#include "ui/graph/multi_legend_ctrl.h"
 #include "ui/gis/kml/kml_traverse.h"
 #include "ui/graph/graph_style.h"
 
@@ -153,8 +154,13 @@ bool CKeloUIManagerImpl::create_panes() {
 }
 
 bool CKeloUIManagerImpl::OnPostCreate(int pass) {
-  if (pass == 0)
-    if (CKeloFrameWnd* f = frame()) f->load_toolbars();
+  if (pass != 0) return true;
+  if (CKeloFrameWnd* f = frame()) f->load_toolbars();
+  // The legend pane's pattern menu names the setting command by its menu caption.
+  if (const KeloCommandInfo* info = mgr().FindCommandInfo(cmd_ids[18])) {
+    const CKeloString& text = info->menuCaption.IsEmpty() ? info->caption : info->menuCaption;
+    if (!text.IsEmpty()) legend_setting_caption().assign(text.GetString(), size_t(text.GetLength()));
+  }
   return true;
 }
 

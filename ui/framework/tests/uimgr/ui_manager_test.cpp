@@ -16,6 +16,7 @@
 #include "ui/framework/tests/uimgr/uimgr_support.h"
 #include "ui/framework/toolbar_images.h"
 #include "ui/gis/kml/kml_traverse.h"
+#include "ui/graph/multi_legend_ctrl.h"
 #include "ui/map/index_map_pane.h"
 
 using namespace Kelo;
@@ -482,6 +483,19 @@ TEST_F(UIManagerInFrame, OverviewPaneFollowsTheViewAndMovesIt) {
   EXPECT_FALSE(menu[16].checked);  // the graticule is off
   map.set_projection_type(Kelo::projGoode);
   EXPECT_FALSE(Kelo::index_map_menu(*ui, map)[17].enabled);  // no reference on Goode
+}
+
+TEST_F(UIManagerInFrame, LegendMenuNamesTheSettingCommandByItsCaption) {
+  mgr.RegisterCommandNames(ui, ui->GetCommandNameDef());
+  const Kelo::KeloCommandInfo* setting = mgr.FindCommandInfo(ui, u"legendSetting");
+  ASSERT_NE(setting, nullptr);
+  mgr.FindCommandInfo(setting->id)->caption = u"Legend settings...";
+  EXPECT_TRUE(ui->OnPostCreate(0));
+  EXPECT_EQ(Kelo::legend_setting_caption(), u"Legend settings...");
+  mgr.FindCommandInfo(setting->id)->menuCaption = u"Legends";
+  EXPECT_TRUE(ui->OnPostCreate(0));
+  EXPECT_EQ(Kelo::legend_setting_caption(), u"Legends") << "the menu caption comes first";
+  Kelo::legend_setting_caption() = u"legendSetting";
 }
 
 TEST_F(UIManagerInFrame, LegendPaneShownAndHiddenAtTheNextIdleCycle) {
