@@ -41,9 +41,7 @@ kelo_frame_window::kelo_frame_window(CKeloFrameWnd& owner, wxWindow* parent, lon
     if (!m_owner || !m_owner->OnCmdMsg(command_of(e.GetId()), CKeloFrameWnd::CN_COMMAND)) e.Skip();
   });
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-    kwin::CCmdUI ui(e);
-    ui.m_nID = command_of(e.GetId());
-    if (!m_owner || !m_owner->OnCmdMsg(ui.m_nID, CKeloFrameWnd::CN_UPDATE_COMMAND_UI, &ui)) e.Skip();
+    if (!route_update_ui(e)) e.Skip();
   });
   Bind(wxEVT_MENU_OPEN, &kelo_frame_window::on_menu_open, this);
   Bind(wxEVT_MENU_CLOSE, &kelo_frame_window::on_menu_close, this);
@@ -101,6 +99,13 @@ bool kelo_frame_window::Enable(bool enable) {
   return changed;
 }
 
+// The update handlers of the frame's modules answer for the command of e.
+bool kelo_frame_window::route_update_ui(wxUpdateUIEvent& e) {
+  kwin::CCmdUI ui(e);
+  ui.m_nID = command_of(e.GetId());
+  return m_owner && m_owner->OnCmdMsg(ui.m_nID, CKeloFrameWnd::CN_UPDATE_COMMAND_UI, &ui);
+}
+
 void kelo_frame_window::on_menu_open(wxMenuEvent& e) {
   if (m_owner) {
     if (m_menuDepth++ == 0) kwin::SendMessage(m_owner->GetSafeHwnd(), kwin::WM_ENTERMENULOOP, 0, 0);
@@ -121,9 +126,7 @@ void kelo_frame_window::make_checked_items_checkable(wxMenu* menu) {
     // Asked of the frame, not the menu, so the handler's check is seen.
     wxUpdateUIEvent query(item->GetId());
     query.SetEventObject(this);
-    kwin::CCmdUI ui(query);
-    ui.m_nID = command_of(item->GetId());
-    if (!m_owner->OnCmdMsg(ui.m_nID, CKeloFrameWnd::CN_UPDATE_COMMAND_UI, &ui) || !query.GetSetChecked()) continue;
+    if (!route_update_ui(query) || !query.GetSetChecked()) continue;
     auto* checkItem = new wxMenuItem(menu, item->GetId(), item->GetItemLabel(), item->GetHelp(), wxITEM_CHECK);
     menu->Destroy(item);
     menu->Insert(pos, checkItem);

@@ -16,9 +16,9 @@
 #include "ui/framework/module_images.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/shared_pane_factory.h"
-#include "ui/graph/multi_legend_ctrl.h"
 #include "ui/gis/kml/kml_traverse.h"
 #include "ui/graph/graph_style.h"
+#include "ui/graph/multi_legend_ctrl.h"
 
 using namespace kwin;
 
