@@ -19,11 +19,6 @@ using namespace Kelo;
 
 namespace {
 
-mark_dialog_runner& runner() {
-  static mark_dialog_runner r;
-  return r;
-}
-
 void warn(const CKeloString& text) { KeloMessageBox(text.GetString(), MB_ICONEXCLAMATION | MB_OK); }
 
 void warn_not_csv(const pathname& file) {
@@ -31,12 +26,6 @@ void warn_not_csv(const pathname& file) {
 }
 
 }  // namespace
-
-void SetMarkDialogRunner(mark_dialog_runner r) { runner() = std::move(r); }
-
-std::intptr_t RunMarkDialog(CKeloDialog& dialog) {
-  return runner() ? runner()(dialog) : std::intptr_t(dialog.DoModal(resources()));
-}
 
 intrusive_ptr<KML::Placemark> AddMarkTo(const intrusive_ptr<KML::Kml>& kml, KML::Container& container,
                                         const latlon& position, const pathname& iconFolder,

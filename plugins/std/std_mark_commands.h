@@ -18,12 +18,6 @@ namespace std_plugin {
 
 class CStdSettings;
 
-// How a modal dialog of these commands is run (default: DoModal with the
-// plug-in's texts); answers the dialog's result. Null restores the default.
-using mark_dialog_runner = std::function<std::intptr_t(Kelo::CKeloDialog&)>;
-void SetMarkDialogRunner(mark_dialog_runner runner);
-std::intptr_t RunMarkDialog(Kelo::CKeloDialog& dialog);
-
 // What the shape manager offers the commands.
 struct mark_services {
   // A name not used by the container's direct children ("%s(%u)" from 2).
