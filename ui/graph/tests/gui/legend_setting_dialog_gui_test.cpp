@@ -5,6 +5,8 @@
 // failed export that names the file, and Cancel leaving the legend as it
 // was. The dialog and both editors are saved as pictures to look at.
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include <deque>
 #include <filesystem>
@@ -228,6 +230,12 @@ TEST(LegendSettingDialogGui, NewAndCopiedPatternsAndTheTenPatternLimit) {
   f.dlg.pattern_scripts.push_back([](CKeloLegendPatternEditDialog&) { return true; });
   f.dlg.OnBnClickedPatternNew();
   EXPECT_EQ(f.dlg.pattern_scripts.size(), 1u) << "no editor opened";
+  // An eleventh pattern from a file is not read either.
+  kelo_test::temp_tree tree;
+  ASSERT_TRUE(f.dlg.ExportTo(from_utf8(tree.at("eleventh.legend"))));
+  messages::shown.clear();
+  EXPECT_FALSE(f.dlg.ImportFrom(from_utf8(tree.at("eleventh.legend"))));
+  EXPECT_TRUE(messages::shown.empty());
   EXPECT_EQ(f.dlg.tabs().GetItemCount(), 10);
   EXPECT_EQ(f.dlg.work()->patterns().size(), 10u);
 }
@@ -326,6 +334,10 @@ TEST(LegendSettingDialogGui, LineAndFillItemEditorsShowTheirPickers) {
   f.dlg.item_scripts.push_back([&](CKeloLegendItemEditDialog& e) {
     EXPECT_TRUE(IsWindowVisible(e.GetDlgItem(CKeloLegendItemEditDialog::IDC_LINE)));
     EXPECT_FALSE(IsWindowVisible(e.GetDlgItem(CKeloLegendItemEditDialog::IDC_FILL)));
+    // Going into the value edit chooses the value button.
+    e.OnBnClickedRadio(2);
+    e.value_edit().SendMessage(WM_SETFOCUS);
+    EXPECT_EQ(e.m_radio, 1);
     // A plus infinity for the new item.
     e.OnBnClickedRadio(0);
     return true;
@@ -363,13 +375,52 @@ TEST(LegendSettingDialogGui, ImportsRefusedOrAddedAndCancelKeepsTheLegend) {
   ASSERT_EQ(messages::shown.size(), 1u);
   EXPECT_NE(messages::shown[0].find(u"x.legend"), std::u16string::npos);
   EXPECT_FALSE(std::filesystem::exists(tree.at("no")));
-  // Delete a pattern and add an item too; then Cancel.
+  // Delete a pattern, add an item and a pattern too; then Cancel.
   f.select_tab(1);
   f.dlg.OnBnClickedPatternDelete();
   EXPECT_EQ(f.tab_names().size(), 3u);
   EXPECT_EQ(f.dlg.tabs().GetCurSel(), 1) << "the next tab takes the deleted one's place";
+  f.select_tab(0);
+  f.dlg.item_scripts.push_back([](CKeloLegendItemEditDialog& e) {
+    e.SetDlgItemText(CKeloLegendItemEditDialog::IDC_VALUE, u"50");
+    return true;
+  });
+  f.dlg.OnBnClickedItemNew();
+  EXPECT_EQ(f.dlg.work()->patterns()[0]->size(), 5u);
+  f.dlg.OnBnClickedPatternCopy();
+  EXPECT_EQ(f.tab_names().size(), 4u);
   f.dlg.OnCancel();
   ASSERT_EQ(f.value->patterns().size(), 3u);
   EXPECT_EQ(f.value->patterns()[1]->get_name(), CKeloString(u"roads"));
   EXPECT_EQ(f.value->patterns()[0]->size(), 4u);
+}
+
+TEST(LegendSettingDialogGui, TheConnectorRunsTheDialogAndOkReachesTheModule) {
+  ASSERT_TRUE(kv_gui::load_library_texts());
+  std::vector<std::string> log;
+  recorder r(log, "m");
+  CKeloPropertyLegendValue value(legend_of({color_pattern(u"depth", 3, 1, true)}));
+  legend_connector_ptr c(new CKeloLegendConnectorImpl(&r, u"Depth", &value));
+  // Once the dialog runs: a copy of the pattern, then OK as the user presses it.
+  CKeloLegendSettingDialog* running = nullptr;
+  int kinds = 0;
+  wxTimer press;
+  press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal() && !running) {
+        running = dynamic_cast<CKeloLegendSettingDialog*>(object_of(handle_of(d)));
+        if (!running) continue;
+        kinds = int(running->get_pattern_type());
+        running->OnBnClickedPatternCopy();
+        running->OnOK();
+      }
+  });
+  press.Start(100);
+  c->setting(nullptr);
+  press.Stop();
+  ASSERT_TRUE(running) << "the dialog ran";
+  EXPECT_EQ(kinds, 1) << "the module limited the kinds before it showed";
+  EXPECT_EQ(log, (std::vector<std::string>{"m:begin", "m:legend"}));
+  ASSERT_EQ(value->patterns().size(), 2u);
+  EXPECT_EQ(value->patterns()[1]->get_name(), CKeloString(u"depth(2)"));
 }
