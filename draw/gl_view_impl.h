@@ -224,6 +224,8 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   view3d_display_params m_display;
   std::set<int> m_vector_shown[pane_count];  // per pane
   std::set<int> m_buildings_shown[pane_count];
+  // The buildings shown and their height to the vector overlays.
+  void apply_buildings();
   // The moment shown; none: the clock's.
   std::optional<systime> m_global_time;
   // Each shown category with the bits of the panes it shows in.
