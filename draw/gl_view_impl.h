@@ -192,6 +192,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   // The elevation colours to the scene while their display flag is set.
   void apply_elevation_colors();
   static constexpr uint32_t elevation_colors_flag = 0x800000;
+  static constexpr uint16_t sun_lighting = 2;
 
   // Displayed ground height under the pane's look.
   double ground_at(const latlon& p, int pane) const;

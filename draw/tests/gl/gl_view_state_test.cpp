@@ -142,4 +142,34 @@ TEST(GlViewState, BuildingsRaiseTheCategorysFillsInTheirPanes) {
   EXPECT_NEAR(magenta_width(on.render()), flat, 1);
 }
 
+// In lighting mode 2 the ground is lit by the sun of the moment shown:
+// bright at the target's noon, only the ambient share at its midnight.
+TEST(GlViewState, SunLightFollowsTheGlobalTime) {
+  cone_world data;
+  data.write(false);
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, data.shape.centre, 0, 90 * deg, 0, 60000);
+  const auto brightness = [&](int64_t unix_seconds) {
+    on.view->set_global_time(systime(systime::unix_epoch + unix_seconds * 1000));
+    const picture p = on.render();
+    double sum = 0;
+    for (int y = height / 2 - 20; y < height / 2 + 20; ++y)
+      for (int x = width / 2 - 20; x < width / 2 + 20; ++x) sum += p.red(x, y) + p.green(x, y) + p.blue(x, y);
+    return sum;
+  };
+  view3d_display_params params;
+  ASSERT_TRUE(on.view->get_display_params(params));
+  // Without the sun's mode the time changes nothing.
+  const int64_t noon = 1718851500, midnight = 1718894700;  // 2024-06-20 02:45 and 14:45 UTC at 138.7 E
+  EXPECT_EQ(brightness(noon), brightness(midnight));
+  params.lighting_mode = 2;
+  on.view->set_display_params(params);
+  const double lit = brightness(noon), dark = brightness(midnight);
+  EXPECT_GT(lit, dark * 1.5);
+  // The night keeps the ambient share (a fifth of the light by default).
+  EXPECT_GT(dark, 0);
+}
+
 }  // namespace
