@@ -128,6 +128,14 @@ TEST(StdViewCommands, GlobalTimeFieldAndCurrentTime) {
     if (t.find("global_time") != std::string::npos) calls += t + "\n";
   const std::string at = std::to_string(noon.value());
   EXPECT_EQ(calls, "set_global_time " + at + "\nreset_global_time\nset_global_time " + at + "\nreset_global_time\n");
+  // A right click on the field offers "current time" from its popup; the
+  // wide map's context menu is the dataset popup.
+  f.module->OnGlobalTimeMenu();
+  EXPECT_TRUE(f.module->OnViewContextMenu(view3d_wide_map_pane, point2i{30, 40}));
+  EXPECT_FALSE(f.module->OnViewContextMenu(0, point2i{30, 40}));
+  ASSERT_EQ(f.module->popups.size(), 2u);
+  EXPECT_EQ(f.module->popups[0].substr(0, 11), "globalTime ");
+  EXPECT_EQ(f.module->popups[1], "wideMapDataset 30 40");
   // A view that keeps no time leaves both disabled.
   f.view.keeps_time = false;
   f.view.fixed_time = true;
