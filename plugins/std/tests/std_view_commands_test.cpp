@@ -111,8 +111,9 @@ TEST(StdViewCommands, GlobalTimeFieldAndCurrentTime) {
   std_test::std_fixture f;
   f.create();
   commands c{*f.module};
-  // Following the clock: neither the field nor "current time" is enabled.
-  EXPECT_FALSE(c.state(cmd::globalTime).first);
+  // Following the clock: the field takes a moment; "current time" has
+  // nothing to do.
+  EXPECT_TRUE(c.state(cmd::globalTime).first);
   EXPECT_FALSE(c.state(cmd::setCurrentTime).first);
   const systime noon(systime::unix_epoch + 1700000000000LL);
   EXPECT_EQ(f.module->OnGlobalTimeNotify(noon, false), 0);
