@@ -1,5 +1,7 @@
 #include "ui/framework/menu_button.h"
 
+#include "ui/framework/menu_check_item.h"
+
 namespace Kelo {
 
 CKeloMenuButton::CKeloMenuButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
@@ -27,7 +29,7 @@ void CKeloMenuButton::UpdateMenuItems(wxMenu& menu) {
     event.SetEventObject(this);
     if (ProcessWindowEvent(event)) {
       if (event.GetSetEnabled()) item->Enable(event.GetEnabled());
-      if (event.GetSetChecked() && item->IsCheckable()) item->Check(event.GetChecked());
+      if (event.GetSetChecked()) show_item_check(*item, event.GetChecked());
       if (event.GetSetText() && !item->GetSubMenu()) item->SetItemLabel(event.GetText());
     } else if (mayDisable) {
       item->Enable(false);
