@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
     kelo_bench::print_ratios(reporter,
                              {
-                                 {"tile into grid", "BM_tile_into_grid", "BM_libpng_indexes", "libpng indexes", 1 / 0.7},
+                                 {"tile into grid", "BM_tile_into_grid", "BM_libpng_indexes", "libpng indexes",
+                                  1 / 0.7},
                              },
                              "hydrorun", kelo_bench::ratio_form::speed);
   });

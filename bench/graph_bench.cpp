@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     kelo_bench::print_ratios(reporter,
                              {
-                                 {"line series 1M pts", "BM_graph_line_1M", "BM_cairo_polyline_1M", "cairo polyline", 1.5},
+                                 {"line series 1M pts", "BM_graph_line_1M", "BM_cairo_polyline_1M", "cairo polyline",
+                                  1.5},
                                  {"markers 100k", "BM_marker_renderer_100k", "BM_cached_marker_blits_100k",
                                   "cached blits"},
                              },

@@ -283,6 +283,7 @@ int main(int argc, char** argv) {
       if (name == "BM_adopt_bmp/1") one = t;
       if (name == "BM_adopt_bmp/64") sixty_four = t;
     }
-    if (one > 0) std::printf("BMP adoption         1 MB %.0f ns, 64 MB %.0f ns, ratio %.2f\n", one, sixty_four, sixty_four / one);
+    if (one > 0)
+      std::printf("BMP adoption         1 MB %.0f ns, 64 MB %.0f ns, ratio %.2f\n", one, sixty_four, sixty_four / one);
   });
 }

@@ -165,7 +165,8 @@ int main(int argc, char** argv) {
     kelo_bench::print_ratios(reporter,
                              {
                                  {"shp load 100 MB", "BM_shp_load", "BM_reference_ogrinfo", "ogrinfo -al -q", 1.0},
-                                 {"load + create_shape", "BM_shp_load_create_shape", "BM_reference_ogrinfo", "ogrinfo -al -q"},
+                                 {"load + create_shape", "BM_shp_load_create_shape", "BM_reference_ogrinfo",
+                                  "ogrinfo -al -q"},
                                  {"1,000,000 points", "BM_lpdata_load", "BM_reference_read_bytes", "plain read"},
                              },
                              "keloview");

@@ -250,8 +250,10 @@ int main(int argc, char** argv) {
     std::printf("\n");
     kelo_bench::print_ratios(reporter, {
                                            {"DEM nearest 4M", "BM_dem_cache_nearest", "BM_array_nearest", "array", 2.0},
-                                           {"DEM bilinear 4M", "BM_dem_cache_bilinear", "BM_array_bilinear", "array", 2.0},
-                                           {"compose 1 tile", "BM_gmt_compose", "BM_decode_four_pngs", "4 decodes", 1.5},
+                                           {"DEM bilinear 4M", "BM_dem_cache_bilinear", "BM_array_bilinear", "array",
+                                            2.0},
+                                           {"compose 1 tile", "BM_gmt_compose", "BM_decode_four_pngs", "4 decodes",
+                                            1.5},
                                            {"read+cache 1 tile", "BM_gmt_read_and_cache", "BM_decode_four_pngs",
                                             "4 decodes", 0},
                                        });

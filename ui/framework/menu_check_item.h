@@ -19,6 +19,9 @@ class KELOVIEW_API picture_check_item : public wxMenuItem {
   // Shows the check (or its absence) in the item's picture.
   void show_check(bool checked);
   bool check_shown() const { return m_checked; }
+  // The toolkit's own state updates reach the picture too.
+  void Check(bool check = true) override { show_check(check); }
+  bool IsChecked() const override { return m_checked; }
   const wxBitmap& picture() const { return m_picture; }
 
  private:

@@ -384,7 +384,8 @@ TEST_F(FrameScreen, OpenMenuShowsChecksInPicturesAndBeforeBareItems) {
   Kelo::command_images().set(id(u"ProbeToggle"), tool_image(wxColour(20, 150, 150), false));
   ASSERT_TRUE(load());
   Kelo::CKeloApp& app = Kelo::KeloApp();
-  const Kelo::CKeloMenu menu = Kelo::load_popup_menu(modules, probe, nullptr, app.menuConfig(), app.globalRes(), u"checks");
+  const Kelo::CKeloMenu menu =
+      Kelo::load_popup_menu(modules, probe, nullptr, app.menuConfig(), app.globalRes(), u"checks");
   ASSERT_TRUE(menu);
   const wxPoint at = window()->GetScreenPosition() + wxPoint(260, 140);
   const wxSize size(220, 200);

@@ -56,7 +56,9 @@ latlon_line_t equator_line(double metres) {
 
 // The library's English texts, whichever test runs first.
 struct docking_frame : kv_gui::docking_frame {
-  docking_frame() : kv_gui::docking_frame("Cross-section", wxPoint(10, 10), wxSize(900, 520)) { kv_gui::load_library_texts(); }
+  docking_frame() : kv_gui::docking_frame("Cross-section", wxPoint(10, 10), wxSize(900, 520)) {
+    kv_gui::load_library_texts();
+  }
 };
 
 CKeloCrossSectionPropertyImpl& item_of(CKeloCrossSectionPane& p) {

@@ -52,7 +52,9 @@ struct test_pane : CKeloGenericGraphPane {
 
 // The library's English texts, whichever test runs first.
 struct docking_frame : kv_gui::docking_frame {
-  docking_frame() : kv_gui::docking_frame("Graph pane", wxPoint(10, 10), wxSize(900, 520)) { kv_gui::load_library_texts(); }
+  docking_frame() : kv_gui::docking_frame("Graph pane", wxPoint(10, 10), wxSize(900, 520)) {
+    kv_gui::load_library_texts();
+  }
 };
 
 // A profile-like series over a distance and an elevation axis.
