@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "draw/call_log.h"
+#include "platform/ui/cmd_ui.h"
+#include "ui/gis/kml/kml_balloon_window.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/tests/std_shape_support.h"
 #include "ui/framework/ui_manager_impl.h"
@@ -186,4 +188,37 @@ TEST(ObjectPane, RightClickSelectsTheItemThenOpensItsMenu) {
   click_at(wxPoint(20, w->GetClientSize().y - 4));
   EXPECT_EQ(f.popups.size(), 1u);
   EXPECT_EQ(tree.GetSelectedItem(), m.pane().shp_root());
+}
+
+TEST(ObjectPane, BalloonOfTheSelectedFeature) {
+  loaded f;
+  auto& m = f.shapes();
+  const auto notes = m.AddKml(
+      f.write("notes.kml",
+              "<kml xmlns='http://www.opengis.net/kml/2.2'><Document><name>Notes</name><Placemark><name>Weir</name>"
+              "<description><![CDATA[Gate <b>open</b> since 06:00<br/>Level 2.4 m]]></description>"
+              "<Point><coordinates>139.6,35.4</coordinates></Point></Placemark></Document></kml>")
+          .string(),
+      true);
+  ASSERT_TRUE(notes);
+  const auto enabled = [&] {
+    kwin::CCmdUI ui(std_plugin::cmd::id(std_plugin::cmd::kmlShowAttribute), nullptr);
+    EXPECT_TRUE(m.OnUpdateCmdUI(ui));
+    return ui.enabled().value_or(true);
+  };
+  // A placemark without balloon content: the command stays disabled.
+  f.marks().Expand();
+  f.gauge("Gauge A").Select();
+  EXPECT_FALSE(enabled());
+  const CKeloTreeItem weir = child_named(f.tree_ctrl(), m.KmlItem(notes), "Weir");
+  ASSERT_TRUE(weir);
+  weir.Select();
+  ASSERT_TRUE(enabled());
+  ASSERT_TRUE(m.OnCmdMsg(std_plugin::cmd::id(std_plugin::cmd::kmlShowAttribute), 0));
+  std_test::pump_events(300);
+  ASSERT_TRUE(notes->balloon_window() && notes->balloon_window()->HasWindow());
+  const std::string folder = KELO_BUILD_DIR "/screenshots";
+  std::filesystem::create_directories(folder);
+  EXPECT_EQ(std::system(("import -window root '" + folder + "/std_object_pane_balloon.png' 2>/dev/null").c_str()), 0);
+  notes->hide_balloon();
 }

@@ -11,6 +11,7 @@
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "plugins/std/tests/std_shape_support.h"
+#include "platform/ui/registered_message.h"
 #include "ui/framework/module_mgr.h"
 
 using namespace Kelo;
@@ -351,4 +352,24 @@ TEST(ShapeManager, QueryCloseAsksForEachChangedDocument) {
   // The module asks the manager before the application closes.
   message_boxes::answers = {IDNO};
   EXPECT_TRUE(f.module->OnQueryTerminate());
+}
+
+TEST(ShapeManager, ModuleHooksFollowTheSetting) {
+  for (const bool on : {true, false}) {
+    shape_fixture f("", on ? "" : "<settings><enableShapeManager>false</enableShapeManager></settings>");
+    const std::string what = on ? "on" : "off";
+    EXPECT_EQ(bool(f.shapes().pane()), on) << what;
+    std::vector<CKeloString> names{f.write("a.kml", two_marks).string(), CKeloString(u"notes.txt")};
+    EXPECT_TRUE(f.module->OnDropFiles(names)) << what;
+    EXPECT_EQ(names.size(), on ? 1u : 2u) << what;
+    EXPECT_EQ(f.shapes().kml_list().size(), on ? 1u : 0u) << what;
+    // A changed document: the question only while the manager is on.
+    f.shapes().NewKml()->modify(true);
+    message_boxes::answers = {IDCANCEL};
+    EXPECT_EQ(f.module->OnQueryTerminate(), !on) << what;
+    bool handled = false;
+    f.module->OnRegisteredMessage(kwin::RegisterWindowMessage(u"StdNotify"), 0, 0, handled);
+    EXPECT_EQ(handled, on) << what;
+    EXPECT_EQ(f.module->OnCmdMsg(cmd::id(cmd::kmlNew), 0), on) << what;
+  }
 }

@@ -77,7 +77,7 @@ struct shape_fixture {
   std::vector<Kelo::CoordinateSystem> offered_cs;
   std::vector<std::string> popups;
 
-  explicit shape_fixture(const std::string& userBody = "") {
+  explicit shape_fixture(const std::string& userBody = "", const std::string& defaultBody = "") {
     view.add_ref();  // held by the test: the items' counted uses never delete it
     window = new wxFrame(nullptr, wxID_ANY, "Objects", wxPoint(10, 10), wxSize(700, 520));
     frame.Attach(window);
@@ -85,7 +85,7 @@ struct shape_fixture {
     window->Show();
     mgr.set_ui_mgr(ui);
     user = document(tree, "user.xml", userBody.empty() ? "<settings/>" : userBody);
-    defaults = document(tree, "default.xml", "");
+    defaults = document(tree, "default.xml", defaultBody);
     global = document(tree, "global.xml", "");
     module = new test_module(mgr, &view);
     mgr.add_module(module);
