@@ -525,22 +525,28 @@ void CStdShapeMgr::DeleteAllKml() {
   MarkChanged();
 }
 
+namespace {
+
+// Drops every item of the list with its tree item under the root; false
+// when there was none.
+template <class List>
+bool drop_all(List& list, const CKeloTreeItem& root, CKeloTreeCtrl& tree) {
+  if (list.empty()) return false;
+  for (const auto& entry : list)
+    if (const CKeloTreeItem item = child_showing(root, entry.get())) item.DeleteItem();
+  list.clear();
+  if (root) tree.UpdateState(root);
+  return true;
+}
+
+}  // namespace
+
 void CStdShapeMgr::DeleteAllShapes() {
-  if (m_shapes.empty()) return;
-  for (const shape_ptr& s : m_shapes)
-    if (const CKeloTreeItem item = child_showing(m_pane.shp_root(), s.get())) item.DeleteItem();
-  m_shapes.clear();
-  if (m_pane.shp_root()) m_pane.TreeCtrl().UpdateState(m_pane.shp_root());
-  MarkChanged();
+  if (drop_all(m_shapes, m_pane.shp_root(), m_pane.TreeCtrl())) MarkChanged();
 }
 
 void CStdShapeMgr::DeleteAllLPData() {
-  if (m_lpData.empty()) return;
-  for (const lpdata_ptr& d : m_lpData)
-    if (const CKeloTreeItem item = child_showing(m_pane.lpdata_root(), d.get())) item.DeleteItem();
-  m_lpData.clear();
-  if (m_pane.lpdata_root()) m_pane.TreeCtrl().UpdateState(m_pane.lpdata_root());
-  MarkChanged();
+  if (drop_all(m_lpData, m_pane.lpdata_root(), m_pane.TreeCtrl())) MarkChanged();
 }
 
 void CStdShapeMgr::RemoveAll() {

@@ -176,6 +176,9 @@ class CStdShapeMgr : public Kelo::IKeloShapeManager,
   void OnKmlDelete();
   void OnShpDelete();
   void OnLPDataDelete();
+  // Deletes the selected layer or point data after the question.
+  template <class Item, class List>
+  void DeleteSelected(List& list, const Kelo::CKeloTreeItem& root, unsigned question);
   void OnKmlNewFolder();
   void OnKmlShowAttribute();
   void OnShpCoordinateSystem();

@@ -95,33 +95,24 @@ void CStdShapeMgr::OnKmlDelete() {
   MarkChanged();
 }
 
-void CStdShapeMgr::OnShpDelete() {
+template <class Item, class List>
+void CStdShapeMgr::DeleteSelected(List& list, const CKeloTreeItem& root, unsigned question) {
   const CKeloTreeItem selected = SelectedItem();
-  auto* layer = dynamic_cast<SHP::Shape*>(SelectedData());
-  if (!layer) return;
-  const CKeloString name = layer->filename().filename().string();
-  if (Message(resources().formatString(text::queryDeleteSHP, name.GetString()), MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return;
+  auto* item = dynamic_cast<Item*>(SelectedData());
+  if (!item) return;
+  const CKeloString name = item->filename().filename().string();
+  if (Message(resources().formatString(question, name.GetString()), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   selected.DeleteItem();
-  const auto it = std::find(m_shapes.begin(), m_shapes.end(), shape_ptr(layer));
-  if (it != m_shapes.end()) m_shapes.erase(it);
-  m_pane.TreeCtrl().UpdateState(m_pane.shp_root());
+  const auto it = std::find(list.begin(), list.end(), intrusive_ptr<Item>(item));
+  if (it != list.end()) list.erase(it);
+  m_pane.TreeCtrl().UpdateState(root);
   MarkChanged();
 }
 
+void CStdShapeMgr::OnShpDelete() { DeleteSelected<SHP::Shape>(m_shapes, m_pane.shp_root(), text::queryDeleteSHP); }
+
 void CStdShapeMgr::OnLPDataDelete() {
-  const CKeloTreeItem selected = SelectedItem();
-  auto* data = dynamic_cast<LPData*>(SelectedData());
-  if (!data) return;
-  const CKeloString name = data->filename().filename().string();
-  if (Message(resources().formatString(text::queryDeleteLPData, name.GetString()), MB_YESNO | MB_ICONQUESTION) !=
-      IDYES)
-    return;
-  selected.DeleteItem();
-  const auto it = std::find(m_lpData.begin(), m_lpData.end(), lpdata_ptr(data));
-  if (it != m_lpData.end()) m_lpData.erase(it);
-  m_pane.TreeCtrl().UpdateState(m_pane.lpdata_root());
-  MarkChanged();
+  DeleteSelected<LPData>(m_lpData, m_pane.lpdata_root(), text::queryDeleteLPData);
 }
 
 // --- Folders, balloons, coordinate systems.
