@@ -39,6 +39,36 @@ struct session {
   void send(const std::string& command) {
     std::ofstream(commands, std::ios::app) << command << "\n";
   }
+  // Sends the command and waits for its next answer line starting with
+  // `prefix`; the line, or empty at the timeout.
+  std::string ask(process& p, const std::string& command, const std::string& prefix, int ms = 8000) {
+    const auto count = [&] {
+      std::size_t n = 0;
+      for (std::size_t at = tree.report().find(prefix); at != std::string::npos; at = tree.report().find(prefix, at + 1)) ++n;
+      return n;
+    };
+    const std::size_t before = count();
+    send(command);
+    for (int waited = 0; waited < ms; waited += 50) {
+      if (count() > before) {
+        const std::string r = tree.report();
+        const std::size_t at = r.rfind(prefix);
+        return r.substr(at, r.find('\n', at) - at);
+      }
+      if (p.wait_exit(0) != -1) break;
+      sleep_ms(50);
+    }
+    return "";
+  }
+  // Asks until the answer is the expected one (the program may still be
+  // handling the input before).
+  bool ask_until(process& p, const std::string& command, const std::string& expected, int ms = 8000) {
+    for (int waited = 0; waited < ms; waited += 250) {
+      if (ask(p, command, expected.substr(0, expected.find('=') + 1)) == expected) return true;
+      sleep_ms(200);
+    }
+    return false;
+  }
   // "item TEXT X Y" lines of the report, by text.
   std::map<std::string, std::pair<int, int>> items() const {
     std::map<std::string, std::pair<int, int>> out;
@@ -119,9 +149,7 @@ TEST(StdShapesInTarvel, ScriptedSession) {
     xdo("key space");
     sleep_ms(200);
   }
-  s.send("state");
-  ASSERT_TRUE(tarvel.wait_report("visible doc=")) << s.tree.report();
-  EXPECT_NE(s.tree.report().find("visible doc=0 layer=0 lp=0"), std::string::npos) << s.tree.report();
+  EXPECT_TRUE(s.ask_until(tarvel, "state", "visible doc=0 layer=0 lp=0")) << s.tree.report();
   for (const char* item : {"Rivers", "lux", "pts"}) {
     xdo("mousemove " + at(item) + " click 1");
     sleep_ms(150);
@@ -134,14 +162,19 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   // save dialog by name; the dialog adds ".kmz".
   xdo("mousemove " + at("Rivers") + " click 3");
   sleep_ms(500);
+  const auto windows = [] {
+    return output_of("timeout 5 xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null | wc -l");
+  };
+  const std::string before = windows();
   xdo("key Down Down Return");
-  sleep_ms(1200);
+  for (int i = 0; i < 50 && windows() == before; ++i) sleep_ms(100);
+  sleep_ms(600);  // drawn and ready for keys
   EXPECT_FALSE(screenshot("std_save_as_dialog.png").empty());
   xdo("key ctrl+a");
   xdo("type --delay 5 '" + t.at("saved") + "'");
   sleep_ms(200);
   xdo("key Return");
-  for (int i = 0; i < 40 && !t.exists("saved.kmz"); ++i) sleep_ms(100);
+  for (int i = 0; i < 80 && !t.exists("saved.kmz"); ++i) sleep_ms(100);
   ASSERT_TRUE(t.exists("saved.kmz")) << s.tree.output();
   EXPECT_EQ(output_of("unzip -Z1 '" + t.at("saved.kmz") + "' | head -1"), "doc.kml");
 
@@ -153,10 +186,8 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   ASSERT_NE(mark.find_first_of("0123456789"), std::string::npos) << mark;
   sleep_ms(800);
   xdo("mousemove " + mark + " click 1");
-  sleep_ms(1200);
-  s.send("balloon");
-  ASSERT_TRUE(tarvel.wait_report("balloon=")) << s.tree.report();
-  EXPECT_NE(s.tree.report().find("balloon=1"), std::string::npos) << s.tree.report();
+  EXPECT_TRUE(s.ask_until(tarvel, "balloon", "balloon=1")) << s.tree.report();
+  sleep_ms(300);
   EXPECT_FALSE(screenshot("std_attribute_balloon.png").empty());
 
   // Closing with a changed document: the save question, answered No.
