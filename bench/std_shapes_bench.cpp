@@ -87,8 +87,11 @@ void BM_add_kml(benchmark::State& state) {
     auto* module = new bench_module(*mgr, &view);
     mgr->add_module(module);
     mgr->post_load_modules();
-    if (!module->OnCreate() || !module->OnPostCreate(0)) state.SkipWithError("no module");
+    // Without the plug-in's pictures the module's own creation stops early;
+    // the pane is made directly.
+    module->OnCreate();
     std_plugin::CStdShapeMgr& shapes = module->shapes();
+    if (!shapes.pane() && !shapes.CreatePane()) state.SkipWithError("no pane");
     std::size_t items = 0;
     for (auto _ : state) {
       if (!shapes.AddKml(kmz_path().string(), true)) state.SkipWithError("AddKml failed");

@@ -66,6 +66,9 @@ struct item_data : wxTreeItemData {
   UINT state_image = 0;  // 0: none
   UINT overlay = 0;
   bool drop = false;  // drop-highlighted
+  // The toolkit measures an item's text whenever its state picture is set,
+  // so pictures of items inside collapsed parents wait for the expansion.
+  bool state_pending = false;
 };
 
 long toolkit_style(DWORD style) {
@@ -80,6 +83,8 @@ long toolkit_style(DWORD style) {
 }
 
 std::unique_ptr<wxImageList> toolkit_copy(const CImageList* list);
+class tree_window;
+void show_pending_state_images(tree_window* t, const wxTreeItemId& parent);
 
 // The toolkit's generic tree, its input sent as messages to its object first.
 class tree_window : public wxTreeCtrl {
@@ -120,6 +125,10 @@ class tree_window : public wxTreeCtrl {
       // The toolkit's own dragging stays off: the object runs the drag.
       e.Veto();
       dispatch(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    });
+    Bind(wxEVT_TREE_ITEM_EXPANDING, [this](wxTreeEvent& e) {
+      show_pending_state_images(this, e.GetItem());
+      e.Skip();
     });
     Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& e) {
       NMTREEVIEW nm;
@@ -307,6 +316,7 @@ class tree_window : public wxTreeCtrl {
 tree_window* tree_of(HWND hwnd) { return dynamic_cast<tree_window*>(window_of(hwnd)); }
 
 void show_state_image(tree_window* t, const wxTreeItemId& id, UINT index, const CImageList* list);
+void show_pending_state_images(tree_window* t, const wxTreeItemId& parent);
 
 void tree_window::refresh_state_images() {
   // Every item, collapsed ones included.
@@ -326,8 +336,29 @@ void tree_window::refresh_state_images() {
 // The toolkit draws a state picture by its index without checking the
 // list: an index the list does not hold shows nothing, as the system does.
 void show_state_image(tree_window* t, const wxTreeItemId& id, UINT index, const CImageList* list) {
+  const wxTreeItemId parent = t->GetItemParent(id);
+  if (parent.IsOk() && parent != t->root() && !t->IsExpanded(parent)) {
+    if (auto* d = static_cast<item_data*>(t->GetItemData(id))) {
+      d->state_pending = true;
+      return;
+    }
+  }
+  if (auto* d = static_cast<item_data*>(t->GetItemData(id))) d->state_pending = false;
   const bool shown = index && list && static_cast<int>(index) < list->GetImageCount();
   t->SetItemState(id, shown ? static_cast<int>(index) : wxTREE_ITEMSTATE_NONE);
+}
+
+// The waiting pictures of an item's children, as it expands.
+void show_pending_state_images(tree_window* t, const wxTreeItemId& parent) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId c = t->GetFirstChild(parent, cookie); c.IsOk(); c = t->GetNextChild(parent, cookie)) {
+    auto* d = static_cast<item_data*>(t->GetItemData(c));
+    if (!d || !d->state_pending) continue;
+    d->state_pending = false;
+    const CImageList* list = t->state_list();
+    const bool shown = d->state_image && list && static_cast<int>(d->state_image) < list->GetImageCount();
+    t->SetItemState(c, shown ? static_cast<int>(d->state_image) : wxTREE_ITEMSTATE_NONE);
+  }
 }
 
 // The floating drag picture.

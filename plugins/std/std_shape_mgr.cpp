@@ -371,7 +371,8 @@ bool CStdShapeMgr::OnKmlLink(const char16_t* url) {
   if (suffix.CompareNoCase(u"kml") != 0 && suffix.CompareNoCase(u"kmz") != 0 && suffix.CompareNoCase(u"shp") != 0)
     return false;
   m_links.push_back(std::move(pending));
-  if (CKeloFrameWnd* frame = m_module.frame()) kwin::PostMessage(frame->GetSafeHwnd(), m_notifyMessage, 0, 0);
+  CKeloFrameWnd* frame = m_module.frame();
+  if (frame && m_notifyMessage) kwin::PostMessage(frame->GetSafeHwnd(), m_notifyMessage, 0, 0);
   return true;
 }
 

@@ -2,7 +2,8 @@
 // starts and ends it, Escape ends it and empties the property grid, a click
 // on a KML object opens the balloon of the first document (in traversal
 // order) that reports a hit, and a click beside every object leaves the
-// mode running.
+// mode running. Beside it, on the same handler manager: the shape manager
+// ends a mark tool before it deletes what the tool works on.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -138,4 +139,51 @@ TEST(AttributeSearch, ClickOpensTheBalloonOfTheFirstDocumentHit) {
   EXPECT_FALSE(balloon_shown(first));
   s.env.run("key 27");
   EXPECT_FALSE(s.running());
+}
+
+namespace {
+
+// A mark tool on a feature that may refuse to end.
+class mark_tool : public CKeloHandler, public std_plugin::IStdMarkHandler {
+ public:
+  mark_tool(CKeloModule& m, intrusive_ptr<KML::Feature> target) : CKeloHandler(m), m_target(std::move(target)) {}
+  intrusive_ptr<KML::Feature> mark_target() const override { return m_target; }
+  bool can_terminate(bool) const override { return !refuse; }
+  bool refuse = false;
+
+ protected:
+  void handler_main() override {
+    CKeloController waiting(module());
+    start(waiting);
+  }
+
+ private:
+  intrusive_ptr<KML::Feature> m_target;
+};
+
+}  // namespace
+
+TEST(AttributeSearch, DeletingEndsTheMarkToolOnTheDocumentFirst) {
+  search_env s;
+  auto& m = s.module->shapes();
+  const auto doc = s.add("North", 10, 20);
+  const auto other = s.add("South", -10, -20);
+  ASSERT_TRUE(doc && other);
+  auto* tool = new mark_tool(*s.module, doc->feature());
+  ASSERT_TRUE(s.env.handlers.start(tool));
+  s.env.window.pump();
+  ASSERT_EQ(s.env.handlers.active_handler(), tool);
+  // A feature of another document: the tool goes on.
+  EXPECT_TRUE(m.EndMarkHandler(other->feature()));
+  EXPECT_EQ(s.env.handlers.active_handler(), tool);
+  // A tool that refuses to end keeps every document.
+  tool->refuse = true;
+  m.DeleteAllKml();
+  EXPECT_EQ(m.kml_list().size(), 2u);
+  EXPECT_EQ(s.env.handlers.active_handler(), tool);
+  // Otherwise it ends first, then the documents go.
+  tool->refuse = false;
+  m.DeleteAllKml();
+  EXPECT_TRUE(m.kml_list().empty());
+  EXPECT_EQ(s.env.handlers.active_handler(), nullptr);
 }

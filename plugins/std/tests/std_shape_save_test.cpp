@@ -269,3 +269,43 @@ TEST(ShapeManagerSave, LayerWithoutCoordinateSystemIsOfferedTheLastOne) {
   EXPECT_EQ(m.shape_list()[0]->cs(), lux);
   EXPECT_FALSE(m.GetChanged()) << "a new system does not change the set of items";
 }
+
+TEST(ShapeManagerSave, DeletingOneLayerOrPointData) {
+  shape_fixture f;
+  auto& m = f.shapes();
+  ASSERT_TRUE(m.AddShape(f.copy_set("lux", "lux"), true));
+  f.chosen_cs = {CoordinateSystem(cs_geog_grs, 0)};  // nc's system is not one of ours
+  ASSERT_TRUE(m.AddShape(f.copy_set("nc", "nc"), true));
+  LPData::Conf c;
+  c.cs = CoordinateSystem(cs_geog_grs, 0);
+  c.indices[0] = 0, c.indices[1] = 1, c.indices[2] = 2;
+  LPData::save_defs(f.tree.path("pts.def"), c);
+  LPData::CLoadState state;
+  ASSERT_TRUE(m.AddLPData(f.write("pts.txt", "35.5,139.5,12\n"), state, true));
+  m.SetChanged(false);
+  CKeloTreeCtrl& tree = f.tree_ctrl();
+  struct row {
+    std::string item;
+    CKeloTreeItem root;
+    unsigned command;
+    std::string question;
+    std::vector<std::string> left;
+  } rows[] = {
+      {"lux", m.pane().shp_root(), cmd::shpDelete, "Do you want to close lux.shp?", {"nc"}},
+      {"pts", m.pane().lpdata_root(), cmd::lpDataDelete, "Do you want to close pts.txt?", {}},
+  };
+  for (const row& r : rows) {
+    child_named(tree, r.root, r.item).Select();
+    message_boxes::answers = {IDNO};
+    m.OnCmdMsg(cmd::id(r.command), 0);
+    EXPECT_EQ(message_boxes::shown.back().text, r.question);
+    EXPECT_FALSE(m.GetChanged()) << r.item;
+    message_boxes::answers = {IDYES};
+    m.OnCmdMsg(cmd::id(r.command), 0);
+    EXPECT_EQ(std_test::child_texts(tree, r.root), r.left) << r.item;
+    EXPECT_TRUE(m.GetChanged()) << r.item;
+    m.SetChanged(false);
+  }
+  EXPECT_EQ(m.shape_list().size(), 1u);
+  EXPECT_TRUE(m.lpdata_list().empty());
+}
