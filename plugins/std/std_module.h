@@ -99,6 +99,10 @@ class CStdModule : public Kelo::CKeloModule {
   int OnScaleNotify(std::int32_t denominator);
   int OnZScaleNotify(std::int32_t scale);
   int OnSurfaceAlphaNotify(double ratio, bool tracking);
+  // The date-time field: the moment the view shows, or back to the clock
+  // (reset); its right click shows the "globalTime" popup at the cursor.
+  int OnGlobalTimeNotify(const Kelo::systime& time, bool reset);
+  void OnGlobalTimeMenu();
   // The scale denominator the active pane shows now; 0 when unknown.
   std::int32_t CurrentScale() const;
   // Prints the active pane of the view on one page of the print context.
@@ -115,6 +119,9 @@ class CStdModule : public Kelo::CKeloModule {
   virtual std::intptr_t ShellOpen(const CKeloString& target);
   // A warning message box.
   virtual void Warn(const CKeloString& text);
+  // Shows a popup menu of the module's configuration at a screen point;
+  // false when there is none to show.
+  virtual bool ShowPopup(const char16_t* id, Kelo::point2i screen);
   // The legends pane's add and remove.
   virtual void AddLegend(const std_legends::sink_ptr& sink);
   virtual void RemoveLegend(const std_legends::sink_ptr& sink);
