@@ -22,6 +22,8 @@ struct MEASUREITEMSTRUCT {
   UINT itemHeight = 0;
   std::uintptr_t itemData = 0;
 };
+// A right click on a control (list and date-time controls).
+constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
 // Custom drawing: the notification, its stages and answers.
 constexpr UINT NM_CUSTOMDRAW = static_cast<UINT>(-12);
 constexpr DWORD CDDS_PREPAINT = 0x1, CDDS_POSTPAINT = 0x2, CDDS_ITEM = 0x10000, CDDS_SUBITEM = 0x20000,

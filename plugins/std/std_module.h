@@ -25,6 +25,8 @@ class CKeloPrintDC;
 namespace std_plugin {
 
 class std_config_pages;
+class CEffectSettingPane;
+struct CVehicleSample;
 
 class CStdModule : public Kelo::CKeloModule {
  public:
@@ -93,6 +95,22 @@ class CStdModule : public Kelo::CKeloModule {
   // "favoriteItem1"; other popups stay as they are.
   void FillFavoritesMenu(wxMenu* menu);
 
+  // The effect settings pane and its vehicle animation (std_effect_module.cpp):
+  // null unless the settings asked for the pane at creation.
+  CEffectSettingPane* effect_pane() const { return m_effectPane.get(); }
+  CVehicleSample* vehicle_sample() const { return m_vehicleSample.get(); }
+  // The vehicle timer's id; 0 when there is none.
+  std::uint64_t vehicle_timer() const { return m_vehicleTimer; }
+  // Shows the pane when it is hidden and hides it when it is shown; the
+  // first time it is shown floating, its frame goes to the bottom left of
+  // the main frame's client area.
+  void ToggleEffectPane();
+  // The ride items of a popup: one per ride choice of the selected vehicle
+  // (at most five), else one "none" item.
+  void FillRideMenu(wxMenu* menu);
+  // Shows one of the plug-in's popup menus at a screen point; tests replace it.
+  virtual void ShowPluginPopup(const char16_t* id, kwin::POINT at);
+
   // The hosted tool-bar fields' notifications: the chosen map scale
   // denominator, vertical scale, ratio and time. The answer is the
   // notification's result (0: accepted).
@@ -124,6 +142,7 @@ class CStdModule : public Kelo::CKeloModule {
   // The site's default texture category and DEM level for the active pane.
   void ApplyDefaultView();
   void FillBlankImages();
+  void CreateEffectPane();
   friend class std_legends;
 
   std::unique_ptr<CStdSettings> m_settings;
@@ -134,6 +153,10 @@ class CStdModule : public Kelo::CKeloModule {
   std::uint32_t m_routeOptions = route_option::initial;
   route_drawables m_route;
   std::unique_ptr<std_config_pages> m_configPages;
+  bool m_effectPanePlaced = false;
+  std::unique_ptr<CEffectSettingPane> m_effectPane;
+  std::unique_ptr<CVehicleSample> m_vehicleSample;
+  std::uint64_t m_vehicleTimer = 0;
 };
 
 }  // namespace std_plugin

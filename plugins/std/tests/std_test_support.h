@@ -90,6 +90,7 @@ class test_module : public std_plugin::CStdModule {
   std::function<bool(std_plugin::CFavoriteList&)> edit;
   std::function<bool(Kelo::latlon&)> ask_latlon;
   Kelo::SQLiteDatabase* address_db = nullptr;
+  std::vector<std::string> popups;  // popup menus shown, by id
   std::function<bool(const CKeloString&, std_plugin::AddressRow&)> ask_address;
 
   Kelo::xml::CConfiguration* FavoritesConfig() override { return sources.user; }
@@ -98,6 +99,7 @@ class test_module : public std_plugin::CStdModule {
   bool EditFavorites(std_plugin::CFavoriteList& copy) override { return edit && edit(copy); }
   bool AskLatLon(Kelo::latlon& p) override { return ask_latlon && ask_latlon(p); }
   Kelo::SQLiteDatabase* AddressDatabase() override { return address_db; }
+  void ShowPluginPopup(const char16_t* id, kwin::POINT) override { popups.push_back(Kelo::to_utf8(CKeloString(id))); }
   bool AskAddress(Kelo::SQLiteDatabase&, const CKeloString& initial, std_plugin::AddressRow& r) override {
     return ask_address && ask_address(initial, r);
   }
