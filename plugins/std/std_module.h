@@ -50,6 +50,7 @@ class CStdModule : public Kelo::CKeloModule {
   CDefaultImageData GetDefaultImageData() const override;
   const Kelo::resource_mgr* get_resource_mgr() const override;
   bool OnCmdMsg(unsigned id, int code) override;
+  bool OnCmdNotify(unsigned id, kwin::NMHDR* header, kwin::LRESULT& result) override;
   bool OnUpdateCmdUI(kwin::CCmdUI& ui) override;
   const Kelo::KeloCommandNameDef* GetCommandNameDef() const override;
   CommandImageDef* GetCommandImageDef() const override;

@@ -380,8 +380,8 @@ struct command_handlers {
     ui.Enable(std::size_t(map_index(m, ui.m_nID)) < count);
   }
 
-  // The hosted fields show the view's values; what the user enters reaches
-  // the module once the tool bar routes the fields' notifications.
+  // The hosted fields show the view's values; what the user enters comes
+  // back as their notifications (OnCmdNotify).
   static CKeloCustomCmdItem* hosted(CStdModule& m, CCmdUI& ui) {
     CKeloFrameWnd* f = m.frame();
     return f ? f->GetCustomCmdItem(&ui) : nullptr;
@@ -504,6 +504,25 @@ bool CStdModule::OnUpdateCmdUI(CCmdUI& ui) {
 }
 
 // --- Hosted fields.
+
+bool CStdModule::OnCmdNotify(unsigned id, kwin::NMHDR* header, kwin::LRESULT& result) {
+  if (!header || id == 0) return false;
+  const int row = cmd::row_of(id);
+  if (row == int(cmd::scale) && header->code == CKeloToolComboBoxCtrl::notify_code) {
+    result = OnScaleNotify(reinterpret_cast<const NMKELOTOOLCOMBO*>(header)->value);
+    return true;
+  }
+  if (row == int(cmd::zScale) && header->code == CKeloToolComboBoxCtrl::notify_code) {
+    result = OnZScaleNotify(reinterpret_cast<const NMKELOTOOLCOMBO*>(header)->value);
+    return true;
+  }
+  if (row == int(cmd::surfaceAlpha) && header->code == CKeloRatioCtrl::notify_code) {
+    const auto* r = reinterpret_cast<const NMKELORATIO*>(header);
+    result = OnSurfaceAlphaNotify(r->value, r->tracking);
+    return true;
+  }
+  return false;
+}
 
 int CStdModule::OnScaleNotify(std::int32_t denominator) {
   glview* v = view();
