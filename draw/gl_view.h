@@ -229,6 +229,22 @@ class KELODRAW_API glview : public view3d {
   virtual int landuse_kind(view3d_pane_id) const { return 0; }
   virtual void set_landuse_kind(int, view3d_pane_id) {}
 
+  // The split pane that -2 names (the last one clicked). By default the
+  // split pane whose rectangle is that of -2; 0 when none is.
+  virtual view3d_pane_id active_pane() const;
+  // Lets go of every tile the view and the datasets hold, so what is shown
+  // is read again from its sources.
+  virtual void reload() {}
+  // The 3-D buildings of a vector category in a pane.
+  virtual bool is_building_shown(int /*category*/, view3d_pane_id) const { return false; }
+  virtual void show_building(int /*category*/, bool /*visible*/, view3d_pane_id) {}
+  // The moment the view shows. False when the view keeps no time; current
+  // is true while it follows the clock (time is then now).
+  virtual bool get_global_time(systime& /*time*/, bool& /*current*/) const { return false; }
+  virtual void set_global_time(const systime&) {}
+  // Back to following the clock.
+  virtual void reset_global_time() {}
+
   // What the map tools, printing and movie output call; the defaults
   // (draw/gl_view_tools.cpp) work over the operations above.
   // The mouse capture of the view's window.

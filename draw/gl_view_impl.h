@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -97,6 +98,12 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   view3d_pane_id pane_at(const view3d_point& point) const override;
   bool pick(const view3d_point& point, latlonalt& position, view3d_pane_id pane) const override;
   double pixels_to_metres(double pixels, view3d_pane_id pane) const override;
+  void reload() override;
+  bool is_building_shown(int category, view3d_pane_id pane) const override;
+  void show_building(int category, bool visible, view3d_pane_id pane) override;
+  bool get_global_time(systime& time, bool& current) const override;
+  void set_global_time(const systime& time) override;
+  void reset_global_time() override;
 
   // shape_registry (draw/gl_view_shapes.cpp)
   void shape_attached(glshape* shape) override;
@@ -122,7 +129,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   // Moves animations on to the time; true while one runs.
   bool animate(std::chrono::steady_clock::time_point now);
   bool animating() const;
-  view3d_pane_id active_pane() const { return m_active; }
+  view3d_pane_id active_pane() const override { return m_active; }
 
   static constexpr int pane_count = 5;  // split panes 0 to 3, the wide map 4
   static constexpr uint32_t wide_map_flag = 0x2000000;
@@ -216,6 +223,9 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   int m_panes_laid = 1;  // split panes of the layout last set; new ones start at the active one's camera
   view3d_display_params m_display;
   std::set<int> m_vector_shown[pane_count];  // per pane
+  std::set<int> m_buildings_shown[pane_count];
+  // The moment shown; none: the clock's.
+  std::optional<systime> m_global_time;
   // Each shown category with the bits of the panes it shows in.
   std::map<int, uint32_t> vector_categories() const;
   landuse_color_table m_landuse_colors = default_landuse_colors();

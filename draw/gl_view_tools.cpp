@@ -147,12 +147,25 @@ bool glview::renderToBitmap(const size2i& size, render_bitmap_context& context, 
   return true;
 }
 
+view3d_pane_id glview::active_pane() const {
+  view3d_pane_id ids[4] = {-1, -1, -1, -1};
+  const int count = std::clamp(pane_ids(ids), 0, 4);
+  rect2i current, r;
+  if (!get_view_rect(current, view3d_active_pane)) return 0;
+  for (int i = 0; i < count; ++i)
+    if (get_view_rect(r, ids[i]) && r.left == current.left && r.top == current.top && r.right == current.right &&
+        r.bottom == current.bottom)
+      return ids[i];
+  return 0;
+}
+
 void glview::fill_render_report(const size2i& size, view3d_pane_id only, render_bitmap_info& info) const {
   view3d_pane_id ids[4] = {-1, -1, -1, -1};
   const int count = std::clamp(pane_ids(ids), 0, 4);
   rect2i window{0, 0, size.cx, size.cy}, current{0, 0, 0, 0};
   if (get_view_rect(current, view3d_active_pane) && current.right > current.left && current.bottom > current.top)
     window = current;
+  const view3d_pane_id active = active_pane();
   // Pane rectangles are the window's, scaled to the picture.
   const double sx = double(size.cx) / (window.right - window.left);
   const double sy = double(size.cy) / (window.bottom - window.top);
@@ -171,9 +184,7 @@ void glview::fill_render_report(const size2i& size, view3d_pane_id only, render_
       const double metres = pixels_to_metres(r.bottom - r.top, ids[i]);
       if (metres > 0 && std::tan(p.a) > 0) p.d = metres / (2 * std::tan(p.a));
     }
-    // The current pane is the one with the current pane's rectangle.
-    if (r.left == current.left && r.top == current.top && r.right == current.right && r.bottom == current.bottom)
-      info.active_pane = info.pane_count;
+    if (ids[i] == active) info.active_pane = info.pane_count;
     ++info.pane_count;
   }
   for (int k = 0; k < 2; ++k) info.acknowledgement_mask[k] = acknowledgement_mask(k + 2);

@@ -6,6 +6,8 @@
 // recording_view3d inside (its window layout and linear mapping), logged in
 // the same log.
 #include <cstring>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,41 @@ class recording_glview : public Kelo::glview {
     return glview::renderToBitmap(size, context, info, draw_time, time, pane);
   }
   uint32_t acknowledgements[2] = {0, 0};  // the masks of datasets 2 and 3
+
+  // The active pane, the buildings shown and the moment shown: what the
+  // test sets and the calls set.
+  view3d_pane_id active = 0;
+  std::set<std::pair<int, view3d_pane_id>> buildings;
+  bool keeps_time = true;
+  bool fixed_time = false;
+  systime time_shown{0};
+  view3d_pane_id active_pane() const override { return active; }
+  void reload() override { log.add("reload"); }
+  bool is_building_shown(int category, view3d_pane_id pane) const override {
+    return buildings.count({category, pane}) != 0;
+  }
+  void show_building(int category, bool visible, view3d_pane_id pane) override {
+    log.add("show_building", std::to_string(category) + " " + std::to_string(int(visible)) + " " + std::to_string(pane));
+    if (visible)
+      buildings.insert({category, pane});
+    else
+      buildings.erase({category, pane});
+  }
+  bool get_global_time(systime& time, bool& current) const override {
+    if (!keeps_time) return false;
+    current = !fixed_time;
+    time = fixed_time ? time_shown : systime::current_time();
+    return true;
+  }
+  void set_global_time(const systime& time) override {
+    log.add("set_global_time", std::to_string(time.value()));
+    fixed_time = true;
+    time_shown = time;
+  }
+  void reset_global_time() override {
+    log.add("reset_global_time");
+    fixed_time = false;
+  }
 
   // The kernel's view operations, answered by the inner recording view.
   bool get_camera(Kelo::camera_parameter3d& c, view3d_pane_id p) const override { return inner.get_camera(c, p); }

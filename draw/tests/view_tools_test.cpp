@@ -207,6 +207,12 @@ TEST(ViewTools, RenderToBitmapFillsTheReport) {
   EXPECT_EQ(info.panes[1].heading, -1.5);
   EXPECT_EQ(info.acknowledgement_mask[0], 0u);
   EXPECT_EQ(info.acknowledgement_mask[1], 0x5u);
+  // The active pane is the view's, not the last of equal rectangles.
+  EXPECT_EQ(info.active_pane, 0u);
+  view.active = 1;
+  ASSERT_TRUE(view.renderToBitmap(Kelo::size2i{500, 400}, context, info, drawn, &at, -2));
+  EXPECT_EQ(info.active_pane, 1u);
+  view.active = 0;
   // One pane asked for: that pane alone.
   ASSERT_TRUE(view.renderToBitmap(Kelo::size2i{100, 80}, context, info, drawn, nullptr, 1));
   ASSERT_EQ(info.pane_count, 1u);

@@ -1,6 +1,5 @@
 // The module's side of the effect settings pane: creating it with the
-// vehicle animation, showing and hiding it, the ride items of its popup and
-// the popup itself.
+// vehicle animation, showing and hiding it, and the ride items of its popup.
 #include <wx/aui/framemanager.h>
 #include <wx/menu.h>
 #include <wx/window.h>
@@ -14,8 +13,6 @@
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "ui/framework/frame_wnd.h"
-#include "ui/framework/kelo_app.h"
-#include "ui/framework/menu_frame.h"
 #include "ui/framework/menu_ids.h"
 #include "ui/framework/module_mgr.h"
 
@@ -99,15 +96,6 @@ void CStdModule::FillRideMenu(wxMenu* menu) {
   for (int k = 0; k < choices; ++k)
     menu->Insert(pos++, toolkit_id_of_command(first + unsigned(k)),
                  text(escape_menu_text(from_utf8(vehicle->ride_choice_name(k)))));
-}
-
-void CStdModule::ShowPluginPopup(const char16_t* id, kwin::POINT at) {
-  CKeloFrameWnd* f = frame();
-  wxWindow* owner = f ? f->frame_window() : nullptr;
-  if (!owner) return;
-  CKeloApp& app = KeloApp();
-  const CKeloMenu menu = load_popup_menu(mgr(), this, get_resource_mgr(), app.menuConfig(), app.globalRes(), id);
-  show_popup_menu(*owner, menu, at.x, at.y, false);
 }
 
 }  // namespace std_plugin

@@ -199,7 +199,7 @@ LRESULT CEffectSettingTransportPage::WindowProc(kwin::UINT msg, kwin::WPARAM wPa
     const auto* h = reinterpret_cast<const kwin::NMHDR*>(lParam);
     if (h && h->idFrom == control::lstVehicle && h->code == kwin::NM_RCLICK) {
       const wxPoint at = wxGetMousePosition();
-      m_module.ShowPluginPopup(u"effectTransportSetting", kwin::POINT{at.x, at.y});
+      m_module.ShowPopup(u"effectTransportSetting", point2i{at.x, at.y});
       return 0;
     }
   }

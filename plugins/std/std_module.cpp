@@ -125,14 +125,17 @@ bool CStdModule::OnDropFiles(std::vector<CKeloString>&) { return true; }
 
 bool CStdModule::OnViewContextMenu(view3d_pane_id pane, point2i point) {
   if (pane != view3d_wide_map_pane) return false;
+  ShowPopup(u"wideMapDataset", point);
+  return true;
+}
+
+bool CStdModule::ShowPopup(const char16_t* id, point2i screen) {
   CKeloFrameWnd* f = frame();
   wxWindow* owner = f ? f->frame_window() : nullptr;
-  if (!owner) return true;
+  if (!owner) return false;
   CKeloApp& app = KeloApp();
-  const CKeloMenu menu = load_popup_menu(mgr(), this, get_resource_mgr(), app.menuConfig(), app.globalRes(),
-                                         u"wideMapDataset");
-  show_popup_menu(*owner, menu, point.x, point.y, false);
-  return true;
+  const CKeloMenu menu = load_popup_menu(mgr(), this, get_resource_mgr(), app.menuConfig(), app.globalRes(), id);
+  return show_popup_menu(*owner, menu, screen.x, screen.y, false);
 }
 
 bool CStdModule::OnDestroy() {

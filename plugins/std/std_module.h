@@ -109,8 +109,9 @@ class CStdModule : public Kelo::CKeloModule {
   // The ride items of a popup: one per ride choice of the selected vehicle
   // (at most five), else one "none" item.
   void FillRideMenu(wxMenu* menu);
-  // Shows one of the plug-in's popup menus at a screen point; tests replace it.
-  virtual void ShowPluginPopup(const char16_t* id, kwin::POINT at);
+  // Shows a popup menu of the module's configuration at a screen point;
+  // false when there is none to show. Tests replace it.
+  virtual bool ShowPopup(const char16_t* id, Kelo::point2i screen);
 
   // The hosted tool-bar fields' notifications: the chosen map scale
   // denominator, vertical scale, ratio and time. The answer is the
@@ -118,6 +119,10 @@ class CStdModule : public Kelo::CKeloModule {
   int OnScaleNotify(std::int32_t denominator);
   int OnZScaleNotify(std::int32_t scale);
   int OnSurfaceAlphaNotify(double ratio, bool tracking);
+  // The date-time field: the moment the view shows, or back to the clock
+  // (reset); its right click shows the "globalTime" popup at the cursor.
+  int OnGlobalTimeNotify(const Kelo::systime& time, bool reset);
+  void OnGlobalTimeMenu();
   // The scale denominator the active pane shows now; 0 when unknown.
   std::int32_t CurrentScale() const;
   // Prints the active pane of the view on one page of the print context.

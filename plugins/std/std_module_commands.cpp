@@ -22,6 +22,7 @@
 #include "plugins/std/std_nav_commands.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
+#include "plugins/std/std_view_commands.h"
 #include "platform/ui/cmd_ui.h"
 #include "ui/controls/tool_fields.h"
 #include "ui/controls/toolbar_dialog.h"
@@ -299,15 +300,6 @@ struct command_handlers {
     ui.SetCheck(flag_set(m, flag_sync_panes));
     ui.Enable(split(m) != 0);
   }
-  static void sync_view(CStdModule& m, unsigned) {
-    glview* v = m.view();
-    camera_parameter3d camera;
-    if (!v || !v->get_camera(camera, active_pane)) return;
-    for (int i = 0; i < 4; ++i) {
-      const view3d_pane_id pane = view3d::pane_id_from_index(i);
-      if (v->is_pane_shown(pane)) v->move_camera(camera, false, 0, 0, pane, true);
-    }
-  }
 
   // --- Surface and lights.
   static void cliff(CStdModule& m, unsigned) {
@@ -455,7 +447,13 @@ struct command_handlers {
       set(cmd::splitQuads, &split_mode<3>, &update_split<3>);
       set(cmd::cancelSplit, &split_mode<0>, &update_cancel_split);
       set(cmd::syncPanes, &on_toggle<flag_sync_panes>, &update_sync_panes);
-      set(cmd::syncView, &sync_view, &update_cancel_split);
+      set(cmd::syncView, &view_cmd::sync_view, &update_cancel_split);
+      set(cmd::refresh, &view_cmd::refresh, nullptr);
+      set(cmd::showBuildings, &view_cmd::buildings, &view_cmd::update_buildings);
+      set(cmd::globalTime, &nothing, &view_cmd::update_global_time);
+      set(cmd::setCurrentTime, &view_cmd::set_current_time, &view_cmd::update_set_current_time);
+      set(cmd::undo, &view_cmd::undo, &view_cmd::update_undo);
+      set(cmd::redo, &view_cmd::redo, &view_cmd::update_redo);
       set(cmd::ugCliffAlpha, &cliff, &update_cliff);
       set(cmd::scale, &nothing, &update_scale);
       set(cmd::zScale, &nothing, &update_zscale);

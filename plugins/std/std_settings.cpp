@@ -8,7 +8,10 @@
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/text_utils.h"
 #include "plugins/std/std_commands.h"
+#include "plugins/std/std_resource_ids.h"
+#include "plugins/std/std_resources.h"
 #include "ui/framework/kelo_app.h"
+#include "ui/graph/legend_print_context.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/gis/kml/kml_document.h"
 
@@ -167,7 +170,20 @@ void CStdSettings::InitOnlineMaps(const CConfiguration& global, CKeloModuleMgr* 
 
 // --- Reading and writing.
 
+CKmlFolderData::CKmlFolderData(pathname& bound) : CKeloFolderData(text::kmlIconFolder, resources(), bound, false) {}
+
+void CKmlFolderData::Apply() {
+  CKeloFolderData::Apply();
+  KML::Kml::set_icon_folder(Value());
+}
+
 CStdSettings::CStdSettings(CStdModule* owner) : m_owner(owner) {}
+
+CStdSettings::~CStdSettings() {
+  // The manager forgets a UI manager that went first.
+  if (m_registeredWith && (!m_registeredMgr || m_registeredMgr->ui_mgr() == m_registeredWith))
+    m_registeredWith->unregister_profile_data(&kmlIconFolderData);
+}
 
 void CStdSettings::Exchange(CConfiguration& config, bool write, const CConfiguration* fallback) {
   CConfigHelper io = fallback && *fallback ? CConfigHelper(config, *fallback, write) : CConfigHelper(config, write);
@@ -181,7 +197,9 @@ void CStdSettings::Exchange(CConfiguration& config, bool write, const CConfigura
   io.ioULong(settings_section, u"std.onlineMap", onlineMap);
   io_string(config, fallback, write, settings_section, u"std.userCopyright", userCopyright);
   io.ioDouble(settings_section, u"std.legendFontSize", legendFontSize);
-  if (!(legendFontSize > 0) || !std::isfinite(legendFontSize)) legendFontSize = default_legend_font_size;
+  // The legend printer takes the sizes it offers; any other becomes 10.5.
+  CKeloMultiLegendPrintContext::SetFontSize(legendFontSize);
+  legendFontSize = CKeloMultiLegendPrintContext::FontSize();
   io_string(config, fallback, write, settings_section, u"UILanguage", uiLanguage);
 }
 
@@ -234,6 +252,7 @@ void CStdSettings::LoadIconFolder(const pathname& modulePath) {
                                           : kmlIconFolder.combine(modulePath);
   kmlIconFolder = folder.exists() ? folder.get_full_pathname() : pathname();
   KML::Kml::set_icon_folder(kmlIconFolder);
+  kmlIconFolderData.InitValue();
 }
 
 void CStdSettings::Load(view3d* view) {
@@ -253,6 +272,12 @@ void CStdSettings::Load(const settings_sources& from, view3d* view, CKeloUIManag
   LoadHelpFiles(defaults, from.module_path);
   if (from.user && *from.user) Exchange(*from.user, false);
   LoadIconFolder(from.module_path);
+  if (ui && ui != m_registeredWith) {
+    if (m_registeredWith) m_registeredWith->unregister_profile_data(&kmlIconFolderData);
+    ui->register_profile_data(&kmlIconFolderData);
+    m_registeredWith = ui;
+    m_registeredMgr = mgr;
+  }
 
   view3d_display_params params;
   if (view && ui && ui->keep_view_settings() && view->get_display_params(params)) {

@@ -13,6 +13,7 @@
 #include "kernel/xml/config_helper.h"
 #include "kernel/xml/configuration.h"
 #include "kernel/xml/xml_value_forms.h"
+#include "ui/controls/profile_data.h"
 #include "ui/framework/ui_manager_module.h"
 
 namespace Kelo {
@@ -22,6 +23,14 @@ class CKeloModuleMgr;
 namespace std_plugin {
 
 class CStdModule;
+
+// The KML icon folder as a folder setting of the configuration dialog:
+// applying it also points the KML documents' local icons there.
+class CKmlFolderData : public Kelo::CKeloFolderData {
+ public:
+  explicit CKmlFolderData(Kelo::pathname& bound);
+  void Apply() override;
+};
 
 // Where the settings come from: the three documents and the program's
 // folder (help files and the icon folder are resolved against it).
@@ -60,6 +69,11 @@ class CStdSettings {
   };
 
   explicit CStdSettings(CStdModule* owner = nullptr);
+  // The folder value is bound to this record's field.
+  CStdSettings(const CStdSettings&) = delete;
+  CStdSettings& operator=(const CStdSettings&) = delete;
+  // Takes the folder value out of the UI manager it was registered with.
+  ~CStdSettings();
 
   // Start-up reading from the application's documents.
   void Load(Kelo::view3d* view);
@@ -101,6 +115,9 @@ class CStdSettings {
   // Carried for the application until it keeps them itself.
   CKeloString userCopyright;
   double legendFontSize = default_legend_font_size;
+  // The folder setting bound to kmlIconFolder; listed by the folder page
+  // once Load registered it.
+  CKmlFolderData kmlIconFolderData{kmlIconFolder};
 
  private:
   void LoadHelpFiles(const Kelo::xml::CConfiguration& defaults, const Kelo::pathname& modulePath);
@@ -108,6 +125,8 @@ class CStdSettings {
 
 
   CStdModule* m_owner;
+  Kelo::CKeloUIManager* m_registeredWith = nullptr;
+  Kelo::CKeloModuleMgr* m_registeredMgr = nullptr;
 };
 
 }  // namespace std_plugin

@@ -297,6 +297,7 @@ CKeloModule::CommandImageDef* CKeloUIManagerImpl::GetCommandImageDef() const {
 // --- Registries.
 
 void CKeloUIManagerImpl::register_profile_data(CKeloProfileData* data) { m_profileData.push_back(data); }
+void CKeloUIManagerImpl::unregister_profile_data(CKeloProfileData* data) { std::erase(m_profileData, data); }
 
 bool CKeloUIManagerImpl::add_kml_traversable(IKeloKmlTraversable* traversable) {
   return traversable && m_kmlTraversables.insert(traversable).second;

@@ -50,6 +50,7 @@ class KELOVIEW_API CKeloUIManagerImpl : public CKeloUIManager,
 
   // CKeloUIManager.
   void register_profile_data(CKeloProfileData* data) override;
+  void unregister_profile_data(CKeloProfileData* data) override;
   const std::vector<CKeloProfileData*>& profile_data() const override { return m_profileData; }
   CKeloPropertyCtrl& property_ctrl() override { return m_propertyPane.prop_ctrl(); }
   CKeloPropertyPane& property_pane() override { return m_propertyPane; }

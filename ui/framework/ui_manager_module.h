@@ -44,6 +44,8 @@ class KELOVIEW_API CKeloUIManager : public CKeloModule {
   ~CKeloUIManager() override;
 
   virtual void register_profile_data(CKeloProfileData* data) = 0;
+  // Takes a value out of the list before it goes away.
+  virtual void unregister_profile_data(CKeloProfileData* data) = 0;
   virtual const std::vector<CKeloProfileData*>& profile_data() const = 0;
   virtual CKeloPropertyCtrl& property_ctrl() = 0;
   virtual CKeloPropertyPane& property_pane() = 0;

@@ -286,7 +286,8 @@ TEST(StdConfigPages, DisplayAndFolderPagesInTheDialog) {
     kv_gui::pump(100);
     ASSERT_EQ(f.sheet->current_page(), &pages.folder());
     ASSERT_TRUE(pages.folder().item());
-    EXPECT_EQ(pages.folder().item()->values().size(), 2u);
+    // The plug-in's own KML icon folder comes first.
+    EXPECT_EQ(pages.folder().item()->values().size(), 3u);
     kv_map_gui::save_screenshot(d, shot_path("std_config_folder.png"));
     // The layer folder is there, with no pages.
     ASSERT_TRUE(pages.layer_folder());
@@ -295,7 +296,7 @@ TEST(StdConfigPages, DisplayAndFolderPagesInTheDialog) {
     pages.folder().SetModified(true);
     f.sheet->OnOK();
     EXPECT_TRUE(d->IsModal()) << "a failing folder keeps the dialog open";
-    EXPECT_EQ(pages.folder().grid().focused_row(), 1) << "on its row";
+    EXPECT_EQ(pages.folder().grid().focused_row(), 2) << "on its row";
     // Once it passes, OK applies both pages.
     failing.ok = true;
     *pages.display().item()->syncMode = true;

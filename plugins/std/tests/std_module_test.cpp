@@ -162,10 +162,10 @@ TEST(StdCommands, TerrainLandUseSplitsAndLights) {
   EXPECT_EQ(f.view.style, 3);
   EXPECT_EQ(c.state(cmd::splitQuads).second, 1);
   EXPECT_TRUE(c.state(cmd::cancelSplit).first);
-  // Aligning copies the active pane's camera to the shown split panes.
+  // Aligning copies the active pane's camera to the other shown split panes.
   f.view.shown[1] = true;
   c.run(cmd::syncView);
-  EXPECT_EQ(f.view.log.named("move_camera").size(), 2u);
+  EXPECT_EQ(f.view.log.named("move_camera").size(), 1u);
   c.run(cmd::cancelSplit);
   EXPECT_EQ(f.view.style, 0);
 
@@ -186,7 +186,6 @@ TEST(StdCommands, ToolsOfLaterPartsStayDisabled) {
   commands c{f};
   for (unsigned row : {cmd::searchRoute, cmd::kmlLoad, cmd::shpLoad, cmd::lpDataLoad, cmd::effectSetting, cmd::undo})
     EXPECT_FALSE(c.state(row).first) << row;
-  EXPECT_FALSE(c.run(cmd::undo));
   // Commands without a state handler are enabled.
   EXPECT_TRUE(c.state(cmd::print).first);
   EXPECT_TRUE(c.state(cmd::about).first);

@@ -11,6 +11,7 @@
 #include "plugins/std/std_settings.h"
 #include "plugins/std/tests/std_test_support.h"
 #include "ui/framework/module_mgr.h"
+#include "ui/graph/legend_print_context.h"
 
 using namespace Kelo;
 using std_plugin::CStdSettings;
@@ -74,8 +75,7 @@ TEST(StdSettings, UserKeysSurviveWritingAndReadingAgain) {
 
   // Written into an empty document and read back: the same record.
   auto out = document(f.tree, "out.xml", "<settings/>");
-  CStdSettings copy = s;
-  copy.Exchange(*out, true);
+  f.module->settings()->Exchange(*out, true);
   ASSERT_TRUE(out->saveDocument(f.tree.path("out.xml"), nullptr));
   xml::CConfiguration again;
   ASSERT_TRUE(again.loadDocument(f.tree.path("out.xml"), nullptr, false, false, u"configuration"));
@@ -107,6 +107,19 @@ TEST(StdSettings, UnreadableValuesAndMissingSectionsKeepTheDefaults) {
   EXPECT_EQ(s.defaultDemLevel, 0);
   EXPECT_EQ(f.view.inner.display.lighting_mode, 3);
   EXPECT_EQ(f.view.inner.display.bowel_color[0], 0);
+}
+
+TEST(StdSettings, TheLegendPrinterTakesTheFontSizeItOffers) {
+  struct row {
+    const char* stored;
+    double size;
+  } rows[] = {{"12", 12.0}, {"10.5", 10.5}, {"11.3", 10.5}, {"8", 8.0}, {"1e300", 10.5}};
+  for (const row& r : rows) {
+    std_fixture f;
+    f.create(std::string("<settings><std.legendFontSize>") + r.stored + "</std.legendFontSize></settings>");
+    EXPECT_EQ(f.module->settings()->legendFontSize, r.size) << r.stored;
+    EXPECT_EQ(CKeloMultiLegendPrintContext::FontSize(), r.size) << r.stored;
+  }
 }
 
 TEST(StdSettings, ViewParametersTakeTheirMasksAndClamps) {

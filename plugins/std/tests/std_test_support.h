@@ -99,7 +99,10 @@ class test_module : public std_plugin::CStdModule {
   bool EditFavorites(std_plugin::CFavoriteList& copy) override { return edit && edit(copy); }
   bool AskLatLon(Kelo::latlon& p) override { return ask_latlon && ask_latlon(p); }
   Kelo::SQLiteDatabase* AddressDatabase() override { return address_db; }
-  void ShowPluginPopup(const char16_t* id, kwin::POINT) override { popups.push_back(Kelo::to_utf8(CKeloString(id))); }
+  bool ShowPopup(const char16_t* id, Kelo::point2i) override {
+    popups.push_back(Kelo::to_utf8(CKeloString(id)));
+    return true;
+  }
   bool AskAddress(Kelo::SQLiteDatabase&, const CKeloString& initial, std_plugin::AddressRow& r) override {
     return ask_address && ask_address(initial, r);
   }

@@ -193,7 +193,11 @@ TEST_F(UIManager, Registries) {
   EXPECT_FALSE(ui->keep_view_settings());
   EXPECT_TRUE(ui->profile_data().empty());
   ui->register_profile_data(reinterpret_cast<CKeloProfileData*>(&a));
-  EXPECT_EQ(ui->profile_data().size(), 1u);
+  ui->register_profile_data(reinterpret_cast<CKeloProfileData*>(&b));
+  ASSERT_EQ(ui->profile_data().size(), 2u);
+  ui->unregister_profile_data(reinterpret_cast<CKeloProfileData*>(&a));
+  ASSERT_EQ(ui->profile_data().size(), 1u);
+  EXPECT_EQ(ui->profile_data()[0], reinterpret_cast<CKeloProfileData*>(&b));
   // The wide pane's defaults.
   const WidePanePrefs& prefs = ui->wide_pane_prefs();
   EXPECT_EQ(prefs.view_point_color.red, 255);

@@ -1,0 +1,52 @@
+// The GL view's reload, the buildings shown in its panes and the moment it
+// shows.
+#include "draw/gl_view_impl.h"
+
+namespace Kelo::draw {
+
+void glview_impl::reload() {
+  // The looks go first: their caches hold tiles the datasets would keep.
+  make_current();
+  m_scene.keep_layers({});
+  if (m_datasets)
+    for (int id = 1; id <= m_datasets->dataset_count(); ++id)
+      if (const dataset_ptr d = m_datasets->get_dataset(id)) d->clear_cache();
+  apply_sources();
+  m_settling_frames = 0;
+  redraw();
+}
+
+bool glview_impl::is_building_shown(int category, view3d_pane_id pane) const {
+  const int p = pane_of(pane);
+  return p >= 0 && m_buildings_shown[p].count(category) != 0;
+}
+
+void glview_impl::show_building(int category, bool visible, view3d_pane_id pane) {
+  const int p = pane_of(pane);
+  if (p < 0) return;
+  const bool changed = visible ? m_buildings_shown[p].insert(category).second : m_buildings_shown[p].erase(category);
+  if (changed) redraw();
+}
+
+bool glview_impl::get_global_time(systime& time, bool& current) const {
+  current = !m_global_time;
+  if (m_global_time) {
+    time = *m_global_time;
+  } else {
+    time = systime::current_time();
+  }
+  return true;
+}
+
+void glview_impl::set_global_time(const systime& time) {
+  m_global_time = time;
+  redraw();
+}
+
+void glview_impl::reset_global_time() {
+  if (!m_global_time) return;
+  m_global_time.reset();
+  redraw();
+}
+
+}  // namespace Kelo::draw

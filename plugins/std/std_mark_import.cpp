@@ -1,0 +1,132 @@
+#include "plugins/std/std_mark_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "kernel/foundation/parse.h"
+#include "kernel/foundation/text_file.h"
+#include "ui/gis/kml/kml_styles.h"
+
+namespace std_plugin {
+
+using namespace Kelo;
+
+namespace {
+
+constexpr int preview_records = 10, preview_rows = 5;
+
+// A coordinate field: the whole text a number, blanks around it allowed.
+// "nan" and "inf" read as numbers but cannot place a mark.
+bool read_coordinate(const CKeloString& field, double& value) {
+  double v = 0;
+  if (!parse_number(field.GetString(), v) || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool differ(const mark_columns& c) {
+  const std::int32_t v[4] = {c.name, c.first, c.second, c.description};
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j)
+      if (v[i] == v[j]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool OpenMarkFile(csv_file_reader& reader, const pathname& path) {
+  return reader.open(code_page::detect, path, true, 0);
+}
+
+int ReadPreviewRows(csv_file_reader& reader, csv_records& rows) {
+  rows.clear();
+  std::vector<CKeloString> fields;
+  int largest = 0;
+  for (int read = 0; read < preview_records && int(rows.size()) < preview_rows && reader.get_fields(fields); ++read) {
+    if (fields.empty()) continue;
+    largest = std::max(largest, int(fields.size()));
+    rows.push_back(fields);
+  }
+  reader.reset();
+  return largest;
+}
+
+std::vector<imported_mark> ReadMarkRows(csv_file_reader& reader, const CoordinateSystem& cs,
+                                        const mark_columns& columns,
+                                        const std::function<void(std::int64_t)>& progress) {
+  std::vector<imported_mark> rows;
+  // Room for as many rows as the file can hold at a few bytes each, so the
+  // list is not moved again and again while a large file is read.
+  rows.reserve(std::size_t(std::clamp<std::int64_t>(reader.file_size() / 24, 16, 1 << 20)));
+  const bool projected = cs.is_proj();
+  const CCSToGRSConverter convert(cs, true);
+  // A projected file gives (x, y); the converter takes (northing, easting).
+  const std::uint32_t n = std::uint32_t(columns.name), t = std::uint32_t(columns.description);
+  const std::uint32_t a = std::uint32_t(projected ? columns.second : columns.first);
+  const std::uint32_t b = std::uint32_t(projected ? columns.first : columns.second);
+  const std::uint32_t m = std::max({n, a, b});
+  std::vector<CKeloString> fields;
+  while (reader.get_fields(fields)) {
+    if (progress) progress(reader.approximate_bytes());
+    if (fields.size() <= std::size_t(m) || fields[n].IsEmpty()) continue;
+    double va = 0, vb = 0;
+    if (!read_coordinate(fields[a], va) || !read_coordinate(fields[b], vb)) continue;
+    if (!projected && (va < -90 || va > 90 || vb < -360 || vb > 360)) continue;
+    latlon position = convert(latlon(va, vb));
+    // Plane values far beyond any zone can leave the projection's domain.
+    if (!std::isfinite(position.lat) || !std::isfinite(position.lon)) continue;
+    position.normalize_pi();
+    // The texts move into the row: the reader fills fresh ones next time.
+    CKeloString description = t < fields.size() ? fields[t] : CKeloString();
+    rows.push_back({std::move(fields[n]), position, std::move(description)});
+  }
+  return rows;
+}
+
+void AppendImportedMarks(KML::Container& container, const std::vector<imported_mark>& rows, const CKeloString& href,
+                         const KML::vec2& hot_spot) {
+  container.children.reserve(container.children.size() + rows.size());
+  for (const imported_mark& row : rows) {
+    intrusive_ptr<KML::Placemark> mark(new KML::Placemark);
+    mark->name = row.name;
+    mark->description = row.description;
+    intrusive_ptr<KML::Point> point(new KML::Point);
+    point->coordinates.push_back(latlonalt(row.position, 0.0));
+    mark->geometry = point;
+    intrusive_ptr<KML::Style> style(new KML::Style);
+    intrusive_ptr<KML::IconStyle> icon(new KML::IconStyle);
+    icon->href = href;
+    icon->hot_spot = hot_spot;
+    icon->hot_spot_given = true;
+    style->icon_style = icon;
+    mark->style_selectors.push_back(style);
+    container.children.push_back(mark);
+  }
+  container.open = true;
+}
+
+bool ImportColumnsValid(const mark_columns& c, int column_count) {
+  const std::uint32_t count = std::uint32_t(std::max(column_count, 0));
+  return std::uint32_t(c.name) < count && std::uint32_t(c.first) < count && std::uint32_t(c.second) < count &&
+         differ(c);
+}
+
+void DefaultImportColumns(mark_columns& c, int column_count) {
+  if (ImportColumnsValid(c, column_count)) return;
+  std::int32_t* v[4] = {&c.name, &c.first, &c.second, &c.description};
+  for (int i = 0; i < std::min(column_count, 4); ++i) *v[i] = i;
+}
+
+bool IsNumericColumn(const csv_records& rows, int column) {
+  bool any = false;
+  for (const auto& row : rows) {
+    if (column < 0 || std::size_t(column) >= row.size() || row[std::size_t(column)].IsEmpty()) continue;
+    double v = 0;
+    if (!parse_number(row[std::size_t(column)].GetString(), v)) return false;
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace std_plugin

@@ -1,0 +1,64 @@
+#pragma once
+// Marks from comma-separated text: the preview records the import dialog
+// shows, the records that make usable marks (converted to GRS80 latitude and
+// longitude), and the placemarks built from them in a KML container.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "kernel/foundation/csv_file.h"
+#include "kernel/geo/coordinate_system.h"
+#include "ui/gis/kml/kml_features.h"
+
+namespace std_plugin {
+
+using csv_records = std::vector<std::vector<CKeloString>>;
+
+// Opens a mark file: UTF-8 after a byte-order mark, else the content code
+// page. False with the reader's error pending when it cannot be read.
+bool OpenMarkFile(Kelo::csv_file_reader& reader, const Kelo::pathname& path);
+
+// The non-empty records among the first ten, at most five; answers the
+// largest field count among them and rewinds the reader.
+int ReadPreviewRows(Kelo::csv_file_reader& reader, csv_records& rows);
+
+// The columns of one import: -1 means none (only the description may be
+// none and still give marks).
+struct mark_columns {
+  std::int32_t name = -1;
+  std::int32_t first = -1;   // latitude, or the plane x
+  std::int32_t second = -1;  // longitude, or the plane y
+  std::int32_t description = -1;
+};
+
+struct imported_mark {
+  CKeloString name;
+  Kelo::latlon position;  // GRS80, radians
+  CKeloString description;
+};
+
+// Every record from the reader's position on that makes a mark, in file
+// order. Skipped: too few fields, an empty name, coordinates that are not
+// finite numbers, and geographic values outside latitude -90..90 and
+// longitude -360..360, and plane values the projection cannot take back to
+// a position. The progress hears the bytes read so far.
+std::vector<imported_mark> ReadMarkRows(Kelo::csv_file_reader& reader, const Kelo::CoordinateSystem& cs,
+                                        const mark_columns& columns,
+                                        const std::function<void(std::int64_t)>& progress = {});
+
+// One placemark with a point per row, appended to the container (which is
+// opened); each carries its own style with the icon and its hot spot.
+void AppendImportedMarks(Kelo::KML::Container& container, const std::vector<imported_mark>& rows,
+                         const CKeloString& href, const Kelo::KML::vec2& hot_spot);
+
+// The import dialog's column rules. Valid: the name and both coordinates
+// name existing columns and all four differ.
+bool ImportColumnsValid(const mark_columns& columns, int column_count);
+// Invalid choices start over at columns 0, 1, 2, 3 (as far as there are
+// columns); the others keep their values.
+void DefaultImportColumns(mark_columns& columns, int column_count);
+// A preview column is right-aligned when it has a text and every text in it
+// reads as a number.
+bool IsNumericColumn(const csv_records& rows, int column);
+
+}  // namespace std_plugin
