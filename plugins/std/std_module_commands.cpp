@@ -15,6 +15,7 @@
 #include "kernel/foundation/process_utils.h"
 #include "kernel/foundation/text_utils.h"
 #include "kernel/xml/handler_manager.h"
+#include "plugins/std/std_attribute_search.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_effect_pane.h"
 #include "plugins/std/std_measure.h"
@@ -22,6 +23,7 @@
 #include "plugins/std/std_nav_commands.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
+#include "plugins/std/std_shape_mgr.h"
 #include "plugins/std/std_view_commands.h"
 #include "platform/ui/cmd_ui.h"
 #include "ui/controls/tool_fields.h"
@@ -442,6 +444,7 @@ struct command_handlers {
       set(cmd::measureDistance, [](CStdModule& m, unsigned) { toggle_measure_distance(m); }, &update_measure_distance);
       set(cmd::measureArea, [](CStdModule& m, unsigned) { toggle_measure_area(m); }, &update_measure_area);
       set(cmd::crossSection, [](CStdModule& m, unsigned) { toggle_cross_section(m); }, &update_cross_section);
+      set(cmd::searchAttribute, [](CStdModule& m, unsigned) { toggle_search_attribute(m); }, &update_search_attribute);
       set(cmd::splitHorizontally, &split_mode<1>, &update_split<1>);
       set(cmd::splitVertically, &split_mode<2>, &update_split<2>);
       set(cmd::splitQuads, &split_mode<3>, &update_split<3>);
@@ -479,7 +482,8 @@ struct command_handlers {
 
 bool CStdModule::OnCmdMsg(unsigned id, int code) {
   if (code != 0) return false;
-  // The effect pane's vehicle commands go to its transport page first.
+  if (shapes_enabled() && m_shapes->OnCmdMsg(id, code)) return true;
+  // The effect pane's vehicle commands go to its transport page next.
   if (m_effectPane && m_effectPane->transport().OnCmdMsg(id)) return true;
   const int row = cmd::row_of(id);
   if (row < 0) return false;
@@ -493,6 +497,7 @@ bool CStdModule::OnUpdateCmdUI(CCmdUI& ui) {
   if (m_effectPane && m_effectPane->transport().OnUpdateCmdUI(ui)) return true;
   const int row = cmd::row_of(ui.m_nID);
   if (row < 0) return false;
+  if (shapes_enabled() && m_shapes->OnUpdateCmdUI(ui)) return true;
   const command_handlers::entry& e = command_handlers::table()[std::size_t(row)];
   if (e.update)
     e.update(*this, ui);

@@ -292,7 +292,8 @@ TEST(StdEffectPane, RideCommandsAndItemsFollowTheSelectedVehicle) {
   // A right click in the list asks for the transport popup.
   kwin::CListCtrl& list = pane->transport().vehicles();
   list.SendMessage(kwin::WM_RBUTTONUP, 0, kwin::MAKELPARAM(5u, 5u));
-  EXPECT_EQ(f.module->popups, (std::vector<std::string>{"effectTransportSetting"}));
+  ASSERT_EQ(f.module->popups.size(), 1u);
+  EXPECT_EQ(f.module->popups[0].rfind("effectTransportSetting ", 0), 0u) << f.module->popups[0];
 
   // "viewVehicle" ends a ride and is there while routes exist.
   f.view.inner.pane(view3d_active_pane).operation_mode = 1;

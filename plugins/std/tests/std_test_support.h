@@ -90,7 +90,6 @@ class test_module : public std_plugin::CStdModule {
   std::function<bool(std_plugin::CFavoriteList&)> edit;
   std::function<bool(Kelo::latlon&)> ask_latlon;
   Kelo::SQLiteDatabase* address_db = nullptr;
-  std::vector<std::string> popups;  // popup menus shown, by id
   std::function<bool(const CKeloString&, std_plugin::AddressRow&)> ask_address;
 
   Kelo::xml::CConfiguration* FavoritesConfig() override { return sources.user; }
@@ -99,10 +98,6 @@ class test_module : public std_plugin::CStdModule {
   bool EditFavorites(std_plugin::CFavoriteList& copy) override { return edit && edit(copy); }
   bool AskLatLon(Kelo::latlon& p) override { return ask_latlon && ask_latlon(p); }
   Kelo::SQLiteDatabase* AddressDatabase() override { return address_db; }
-  bool ShowPopup(const char16_t* id, Kelo::point2i) override {
-    popups.push_back(Kelo::to_utf8(CKeloString(id)));
-    return true;
-  }
   bool AskAddress(Kelo::SQLiteDatabase&, const CKeloString& initial, std_plugin::AddressRow& r) override {
     return ask_address && ask_address(initial, r);
   }
@@ -117,6 +112,15 @@ class test_module : public std_plugin::CStdModule {
     return shell_answer;
   }
   void Warn(const CKeloString& text) override { warnings.push_back(Kelo::to_utf8(text.GetString())); }
+
+ public:
+  std::vector<std::string> popups;  // "ID X Y"
+  bool ShowPopup(const char16_t* id, Kelo::point2i screen) override {
+    popups.push_back(Kelo::to_utf8(id) + " " + std::to_string(screen.x) + " " + std::to_string(screen.y));
+    return true;
+  }
+
+ protected:
   void AddLegend(const std_plugin::std_legends::sink_ptr& sink) override {
     legend_calls.push_back("add " + Kelo::to_utf8(sink->name().GetString()));
   }
