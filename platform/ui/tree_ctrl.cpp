@@ -66,6 +66,9 @@ struct item_data : wxTreeItemData {
   UINT state_image = 0;  // 0: none
   UINT overlay = 0;
   bool drop = false;  // drop-highlighted
+  // The toolkit measures an item's text whenever its state picture is set,
+  // so pictures of items inside collapsed parents wait for the expansion.
+  bool state_pending = false;
 };
 
 long toolkit_style(DWORD style) {
@@ -80,6 +83,8 @@ long toolkit_style(DWORD style) {
 }
 
 std::unique_ptr<wxImageList> toolkit_copy(const CImageList* list);
+class tree_window;
+void show_pending_state_images(tree_window* t, const wxTreeItemId& parent);
 
 // The toolkit's generic tree, its input sent as messages to its object first.
 class tree_window : public wxTreeCtrl {
@@ -120,6 +125,21 @@ class tree_window : public wxTreeCtrl {
       // The toolkit's own dragging stays off: the object runs the drag.
       e.Veto();
       dispatch(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    });
+    Bind(wxEVT_TREE_ITEM_EXPANDING, [this](wxTreeEvent& e) {
+      show_pending_state_images(this, e.GetItem());
+      e.Skip();
+    });
+    Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& e) {
+      NMTREEVIEW nm;
+      nm.itemOld.mask = nm.itemNew.mask = TVIF_HANDLE | TVIF_PARAM;
+      nm.itemOld.hItem = static_cast<HTREEITEM>(e.GetOldItem().GetID());
+      nm.itemNew.hItem = static_cast<HTREEITEM>(e.GetItem().GetID());
+      if (e.GetOldItem().IsOk())
+        if (auto* d = static_cast<item_data*>(GetItemData(e.GetOldItem()))) nm.itemOld.lParam = d->param;
+      if (e.GetItem().IsOk())
+        if (auto* d = static_cast<item_data*>(GetItemData(e.GetItem()))) nm.itemNew.lParam = d->param;
+      notify_parent(nm.hdr, TVN_SELCHANGED);
     });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
       if (kwin::GetCapture() == handle_of(this)) kwin::ReleaseCapture();
@@ -191,6 +211,17 @@ class tree_window : public wxTreeCtrl {
   void want_default() { m_wantDefault = true; }
   int frozen = 0;
 
+  // Sends a notification of this tree to its parent window; its answer.
+  LRESULT notify_parent(NMHDR& h, UINT code) {
+    h.hwndFrom = handle_of(this);
+    h.idFrom = static_cast<std::uintptr_t>(GetId());
+    h.code = code;
+    wxWindow* parent = GetParent();
+    return parent ? kwin::SendMessage(handle_of(parent), WM_NOTIFY, static_cast<WPARAM>(GetId()),
+                                      reinterpret_cast<LPARAM>(&h))
+                  : 0;
+  }
+
   // True when the object asked for the toolkit's handling.
   bool dispatch(UINT msg, WPARAM w, LPARAM l) {
     CWnd* object = object_of(handle_of(this));
@@ -211,14 +242,22 @@ class tree_window : public wxTreeCtrl {
     bool go = true;
     if (t == wxEVT_LEFT_DOWN)
       go = dispatch(WM_LBUTTONDOWN, flags | MK_LBUTTON, at);
-    else if (t == wxEVT_LEFT_DCLICK)
+    else if (t == wxEVT_LEFT_DCLICK) {
       go = dispatch(WM_LBUTTONDBLCLK, flags | MK_LBUTTON, at);
+      NMHDR h;
+      // A non-zero answer keeps the toolkit from expanding the item.
+      if (notify_parent(h, NM_DBLCLK) != 0) go = false;
+    }
     else if (t == wxEVT_LEFT_UP)
       go = dispatch(WM_LBUTTONUP, flags & ~MK_LBUTTON, at);
     else if (t == wxEVT_RIGHT_DOWN)
       go = dispatch(WM_RBUTTONDOWN, flags | MK_RBUTTON, at);
-    else if (t == wxEVT_RIGHT_UP)
+    else if (t == wxEVT_RIGHT_UP) {
       go = dispatch(WM_RBUTTONUP, flags & ~MK_RBUTTON, at);
+      NMHDR h;
+      // A non-zero answer: the parent handled it, no context menu follows.
+      if (notify_parent(h, NM_RCLICK) != 0) go = false;
+    }
     else if (t == wxEVT_MOTION)
       go = dispatch(WM_MOUSEMOVE, flags, at);
     else if (t == wxEVT_MOUSEWHEEL) {
@@ -277,6 +316,7 @@ class tree_window : public wxTreeCtrl {
 tree_window* tree_of(HWND hwnd) { return dynamic_cast<tree_window*>(window_of(hwnd)); }
 
 void show_state_image(tree_window* t, const wxTreeItemId& id, UINT index, const CImageList* list);
+void show_pending_state_images(tree_window* t, const wxTreeItemId& parent);
 
 void tree_window::refresh_state_images() {
   // Every item, collapsed ones included.
@@ -296,8 +336,29 @@ void tree_window::refresh_state_images() {
 // The toolkit draws a state picture by its index without checking the
 // list: an index the list does not hold shows nothing, as the system does.
 void show_state_image(tree_window* t, const wxTreeItemId& id, UINT index, const CImageList* list) {
+  const wxTreeItemId parent = t->GetItemParent(id);
+  if (parent.IsOk() && parent != t->root() && !t->IsExpanded(parent)) {
+    if (auto* d = static_cast<item_data*>(t->GetItemData(id))) {
+      d->state_pending = true;
+      return;
+    }
+  }
+  if (auto* d = static_cast<item_data*>(t->GetItemData(id))) d->state_pending = false;
   const bool shown = index && list && static_cast<int>(index) < list->GetImageCount();
   t->SetItemState(id, shown ? static_cast<int>(index) : wxTREE_ITEMSTATE_NONE);
+}
+
+// The waiting pictures of an item's children, as it expands.
+void show_pending_state_images(tree_window* t, const wxTreeItemId& parent) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId c = t->GetFirstChild(parent, cookie); c.IsOk(); c = t->GetNextChild(parent, cookie)) {
+    auto* d = static_cast<item_data*>(t->GetItemData(c));
+    if (!d || !d->state_pending) continue;
+    d->state_pending = false;
+    const CImageList* list = t->state_list();
+    const bool shown = d->state_image && list && static_cast<int>(d->state_image) < list->GetImageCount();
+    t->SetItemState(c, shown ? static_cast<int>(d->state_image) : wxTREE_ITEMSTATE_NONE);
+  }
 }
 
 // The floating drag picture.

@@ -1,0 +1,177 @@
+// A probe beside the std plug-in in Tarvel for the scripted session of the
+// object pane. It reads commands, one a line, from the file named by
+// SHAPES_PROBE_COMMANDS and answers into TARVEL_PROBE_REPORT:
+//   load    opens SHAPES_KMZ, SHAPES_SHP and SHAPES_LP through the UI
+//           manager's shape manager ("loaded kml=K shp=S lp=L"), then lists
+//           the object tree's items with the screen centres of their labels
+//           ("item TEXT X Y"), then "items done"
+//   state   "visible doc=D layer=L lp=P" (1 shown, 0 hidden)
+//   search  flies to the document, starts the attribute search command and
+//           reports the first placemark's screen point ("mark X Y")
+//   balloon "balloon=B" (1 while the document's balloon is open)
+//   exit    marks the document changed and closes the program
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+#include <wx/treectrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kernel/foundation/kelo_string.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_ops.h"
+#include "ui/framework/frame_wnd.h"
+#include "ui/framework/kelo_app.h"
+#include "ui/framework/module_mgr.h"
+#include "ui/framework/ui_manager_module.h"
+#include "ui/framework/view_wnd.h"
+#include "ui/gis/kml/kml_balloon_window.h"
+#include "ui/gis/kml/kml_document.h"
+#include "ui/gis/kml/kml_features.h"
+#include "ui/gis/pointdata/lp_data.h"
+#include "ui/gis/shape_manager.h"
+#include "ui/gis/shp/shp_shape.h"
+
+namespace {
+
+using namespace Kelo;
+
+void report(const std::string& line) {
+  const char* file = std::getenv("TARVEL_PROBE_REPORT");
+  if (!file) return;
+  if (FILE* f = std::fopen(file, "a")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
+}
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// The tree control whose top items include "KML", among the window's descendants.
+wxTreeCtrl* find_tree(wxWindow* w) {
+  if (auto* t = dynamic_cast<wxTreeCtrl*>(w)) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = t->GetFirstChild(t->GetRootItem(), cookie); c.IsOk(); c = t->GetNextChild(t->GetRootItem(), cookie))
+      if (t->GetItemText(c) == "KML") return t;
+  }
+  for (wxWindow* child : w->GetChildren())
+    if (wxTreeCtrl* t = find_tree(child)) return t;
+  return nullptr;
+}
+
+void list_items(wxTreeCtrl& tree, const wxTreeItemId& parent) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId c = tree.GetFirstChild(parent, cookie); c.IsOk(); c = tree.GetNextChild(parent, cookie)) {
+    tree.EnsureVisible(c);
+    wxRect r;
+    if (tree.GetBoundingRect(c, r, true)) {
+      const wxPoint at = tree.ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+      report("item " + tree.GetItemText(c).ToStdString(wxConvUTF8) + " " + std::to_string(at.x) + " " +
+             std::to_string(at.y));
+    }
+    list_items(tree, c);
+  }
+}
+
+const KML::Placemark* first_placemark(const KML::Feature* f) {
+  if (auto* p = dynamic_cast<const KML::Placemark*>(f)) return p;
+  if (auto* c = dynamic_cast<const KML::Container*>(f))
+    for (const auto& child : c->children)
+      if (const KML::Placemark* p = first_placemark(child.get())) return p;
+  return nullptr;
+}
+
+class shapes_probe : public CKeloModule {
+ public:
+  explicit shapes_probe(CKeloModuleMgr& mgr) : CKeloModule(u"shapesprobe", mgr) {}
+
+  void OnIdleUpdateCmdUI() override {
+    CKeloFrameWnd* frame = mgr().GetMainFrame();
+    wxFrame* window = frame ? frame->frame_window() : nullptr;
+    if (m_started || !window || !window->IsShown()) return;
+    m_started = true;
+    report("probe ready");
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { poll(); });
+    m_timer.Start(100);
+  }
+
+ private:
+  IKeloShapeManager* shapes() const { return ui_mgr() ? ui_mgr()->shape_manager() : nullptr; }
+
+  void poll() {
+    std::ifstream in(env("SHAPES_PROBE_COMMANDS"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+    while (m_done < lines.size()) run(lines[m_done++]);
+  }
+
+  void run(const std::string& command) {
+    IKeloShapeManager* m = shapes();
+    CKeloFrameWnd* frame = mgr().GetMainFrame();
+    if (!m || !frame) {
+      report("no shape manager");
+      return;
+    }
+    if (command == "load") {
+      m->LoadFile(pathname(from_utf8(env("SHAPES_KMZ"))), u"KML");
+      m->LoadFile(pathname(from_utf8(env("SHAPES_SHP"))), u"SHP");
+      m->LoadFile(pathname(from_utf8(env("SHAPES_LP"))), u"LP");
+      report("loaded kml=" + std::to_string(m->kml_list().size()) + " shp=" + std::to_string(m->shape_list().size()) +
+             " lp=" + std::to_string(m->lpdata_list().size()));
+      wxSafeYield();
+      if (wxTreeCtrl* tree = find_tree(frame->frame_window())) list_items(*tree, tree->GetRootItem());
+      report("items done");
+    } else if (command == "state") {
+      const auto shown = [](bool v) { return std::string(v ? "1" : "0"); };
+      report("visible doc=" + shown(!m->kml_list().empty() && m->kml_list()[0]->feature()->visibility) +
+             " layer=" + shown(!m->shape_list().empty() && m->shape_list()[0]->IsVisible()) +
+             " lp=" + shown(!m->lpdata_list().empty() && m->lpdata_list()[0]->IsVisible()));
+    } else if (command == "search") {
+      view3d* view = frame->active_view_object();
+      CKeloView* window = frame->view_window();
+      const KML::Placemark* mark = m->kml_list().empty() ? nullptr : first_placemark(m->kml_list()[0]->feature().get());
+      latlonalt position;
+      view3d_point at;
+      if (!view || !window || !mark || !mark->get_location(position)) {
+        report("mark none");
+        return;
+      }
+      view->move_range(latlon_range(latlon(position.lat, position.lon), 0.002, 0.002), 1.0, false, true, -2);
+      const CKeloModule* std_module = mgr().find_module(u"Std");
+      if (const KeloCommandInfo* c = mgr().FindCommandInfo(std_module, u"searchAttribute")) frame->OnCmdMsg(c->id, 0);
+      wxSafeYield();
+      if (!view->project(position, at, -2)) {
+        report("mark hidden");
+        return;
+      }
+      const kwin::POINT s = kwin::ClientToScreen(window->GetSafeHwnd(), kwin::POINT{at.x, at.y});
+      report("mark " + std::to_string(s.x) + " " + std::to_string(s.y));
+    } else if (command == "balloon") {
+      const bool open = !m->kml_list().empty() && m->kml_list()[0]->balloon_window() &&
+                        m->kml_list()[0]->balloon_window()->HasWindow();
+      report(std::string("balloon=") + (open ? "1" : "0"));
+    } else if (command == "exit") {
+      if (!m->kml_list().empty()) m->kml_list()[0]->modify(true);
+      report("exiting");
+      KeloApp().OnAppExit();
+    }
+  }
+
+  bool m_started = false;
+  std::size_t m_done = 0;
+  wxTimer m_timer;
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) Kelo::CKeloModule* KeloInitModule(Kelo::CKeloModuleMgr& mgr) {
+  return new shapes_probe(mgr);
+}

@@ -1,0 +1,197 @@
+// A scripted session in Tarvel under Xvfb with the std plug-in and a probe
+// (std_shapes_probe.cpp): a KMZ, a Shapefile and a point file are opened,
+// each kind of item's popup menu is opened by a real right click and kept
+// as a screenshot, check boxes are toggled from the keyboard, the document
+// is saved as KMZ through its popup menu and the save dialog, the attribute
+// search opens a placemark's balloon, and the save question is answered at
+// exit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "app/tests/tarvel_run.h"
+#include "kernel/geo/coordinate_system.h"
+#include "ui/gis/pointdata/lp_data.h"
+
+namespace {
+
+using namespace tarvel_test;
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string screenshot(const std::string& name) {
+  const std::string folder = build_dir() + "/screenshots";
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/" + name;
+  return run("import -window root '" + file + "' 2>/dev/null") == 0 ? file : std::string();
+}
+
+void xdo(const std::string& args) { run("timeout 5 xdotool " + args + " 2>/dev/null"); }
+
+struct session {
+  install_tree tree{"<maximized>false</maximized>", {"std", "shapesprobe"}};
+  std::string commands = tree.t.at("probe-commands.txt");
+
+  void send(const std::string& command) {
+    std::ofstream(commands, std::ios::app) << command << "\n";
+  }
+  // Sends the command and waits for its next answer line starting with
+  // `prefix`; the line, or empty at the timeout.
+  std::string ask(process& p, const std::string& command, const std::string& prefix, int ms = 8000) {
+    const auto count = [&] {
+      std::size_t n = 0;
+      for (std::size_t at = tree.report().find(prefix); at != std::string::npos; at = tree.report().find(prefix, at + 1)) ++n;
+      return n;
+    };
+    const std::size_t before = count();
+    send(command);
+    for (int waited = 0; waited < ms; waited += 50) {
+      if (count() > before) {
+        const std::string r = tree.report();
+        const std::size_t at = r.rfind(prefix);
+        return r.substr(at, r.find('\n', at) - at);
+      }
+      if (p.wait_exit(0) != -1) break;
+      sleep_ms(50);
+    }
+    return "";
+  }
+  // Asks until the answer is the expected one (the program may still be
+  // handling the input before).
+  bool ask_until(process& p, const std::string& command, const std::string& expected, int ms = 8000) {
+    for (int waited = 0; waited < ms; waited += 250) {
+      if (ask(p, command, expected.substr(0, expected.find('=') + 1)) == expected) return true;
+      sleep_ms(200);
+    }
+    return false;
+  }
+  // "item TEXT X Y" lines of the report, by text.
+  std::map<std::string, std::pair<int, int>> items() const {
+    std::map<std::string, std::pair<int, int>> out;
+    std::istringstream in(tree.report());
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("item ", 0) != 0 || line == "items done") continue;
+      std::istringstream words(line.substr(5));
+      std::vector<std::string> w;
+      for (std::string x; words >> x;) w.push_back(x);
+      if (w.size() < 3) continue;
+      std::string text;
+      for (std::size_t i = 0; i + 2 < w.size(); ++i) text += (i ? " " : "") + w[i];
+      out[text] = {std::stoi(w[w.size() - 2]), std::stoi(w.back())};
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(StdShapesInTarvel, ScriptedSession) {
+  session s;
+  auto& t = s.tree.t;
+  const auto copy = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(KELO_STD_PLUGIN, t.at("bin/std64f.plg"), copy);
+  std::filesystem::copy_file(KELO_SHAPES_PROBE, t.at("bin/shapesprobe64f.plg"), copy);
+  // The files: a KMZ of a folder with two gauges, lux with its .prj, points with their settings.
+  t.dir("in");
+  t.file("in/doc.kml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
+         "<name>Rivers</name><Folder><name>Gauges</name>"
+         "<Placemark><name>Gauge A</name><description>Level 2.4 m</description>"
+         "<Point><coordinates>6.1,49.6</coordinates></Point></Placemark>"
+         "<Placemark><name>Gauge B</name><Point><coordinates>6.2,49.7</coordinates></Point></Placemark>"
+         "</Folder></Document></kml>\n");
+  ASSERT_EQ(run("cd '" + t.at("in") + "' && zip -q rivers.kmz doc.kml"), 0);
+  for (const char* ext : {".shp", ".shx", ".dbf", ".prj"})
+    std::filesystem::copy_file(std::string(KELO_SHP_FIXTURES) + "/lux" + ext, t.at(std::string("in/lux") + ext));
+  t.file("in/pts.txt", "49.6,6.1,300\n49.7,6.2,320\n");
+  Kelo::LPData::Conf conf;
+  conf.cs = Kelo::CoordinateSystem(Kelo::cs_geog_grs, 0);
+  conf.indices[0] = 0, conf.indices[1] = 1, conf.indices[2] = 2;
+  Kelo::LPData::save_defs(t.path("in/pts.def"), conf);
+
+  process tarvel(s.tree, {},
+                 {"SHAPES_PROBE_COMMANDS=" + s.commands, "SHAPES_KMZ=" + t.at("in/rivers.kmz"),
+                  "SHAPES_SHP=" + t.at("in/lux.shp"), "SHAPES_LP=" + t.at("in/pts.txt")});
+  ASSERT_TRUE(tarvel.started());
+  ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
+  s.send("load");
+  ASSERT_TRUE(tarvel.wait_report("items done")) << s.tree.report() << s.tree.output();
+  EXPECT_NE(s.tree.report().find("loaded kml=1 shp=1 lp=1"), std::string::npos) << s.tree.report();
+  const auto items = s.items();
+  for (const char* name : {"KML", "Rivers", "Gauges", "Gauge A", "Shapefiles", "lux", "Point data", "pts"})
+    ASSERT_TRUE(items.count(name)) << name << "\n" << s.tree.report();
+  const auto at = [&](const std::string& name) {
+    return std::to_string(items.at(name).first) + " " + std::to_string(items.at(name).second);
+  };
+  sleep_ms(500);
+
+  // Each kind of item's popup menu, opened as a person does.
+  const std::pair<const char*, const char*> popups[] = {
+      {"KML", "kmlRoot"},        {"Rivers", "kmlTopLevel"}, {"Gauges", "kmlContainer"}, {"Gauge A", "kmlFeature"},
+      {"Shapefiles", "shpRoot"}, {"lux", "shpItem"},        {"Point data", "lpDataRoot"}, {"pts", "lpData"},
+  };
+  for (const auto& [item, menu] : popups) {
+    xdo("mousemove " + at(item) + " click 3");
+    sleep_ms(500);
+    EXPECT_FALSE(screenshot(std::string("std_pane_popup_") + menu + ".png").empty()) << menu;
+    xdo("key Escape");
+    sleep_ms(200);
+  }
+
+  // Check boxes toggled with the space key on the selected item.
+  for (const char* item : {"Rivers", "lux", "pts"}) {
+    xdo("mousemove " + at(item) + " click 1");
+    sleep_ms(200);
+    xdo("key space");
+    sleep_ms(200);
+  }
+  EXPECT_TRUE(s.ask_until(tarvel, "state", "visible doc=0 layer=0 lp=0")) << s.tree.report();
+  for (const char* item : {"Rivers", "lux", "pts"}) {
+    xdo("mousemove " + at(item) + " click 1");
+    sleep_ms(150);
+    xdo("key space");
+    sleep_ms(150);
+  }
+  EXPECT_FALSE(screenshot("std_pane.png").empty());
+
+  // Save As from the document's popup menu (its second item), into the
+  // save dialog by name; the dialog adds ".kmz".
+  xdo("mousemove " + at("Rivers") + " click 3");
+  sleep_ms(500);
+  const auto windows = [] {
+    return output_of("timeout 5 xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null | wc -l");
+  };
+  const std::string before = windows();
+  xdo("key Down Down Return");
+  for (int i = 0; i < 50 && windows() == before; ++i) sleep_ms(100);
+  sleep_ms(600);  // drawn and ready for keys
+  EXPECT_FALSE(screenshot("std_save_as_dialog.png").empty());
+  xdo("key ctrl+a");
+  xdo("type --delay 5 '" + t.at("saved") + "'");
+  sleep_ms(200);
+  xdo("key Return");
+  for (int i = 0; i < 80 && !t.exists("saved.kmz"); ++i) sleep_ms(100);
+  ASSERT_TRUE(t.exists("saved.kmz")) << s.tree.output();
+  EXPECT_EQ(output_of("unzip -Z1 '" + t.at("saved.kmz") + "' | head -1"), "doc.kml");
+
+  // The attribute search: a click on the placemark opens its balloon.
+  s.send("search");
+  ASSERT_TRUE(tarvel.wait_report("mark ")) << s.tree.report();
+  const std::string report = s.tree.report();
+  const std::string mark = report.substr(report.find("mark ") + 5, report.find('\n', report.find("mark ")) - report.find("mark ") - 5);
+  ASSERT_NE(mark.find_first_of("0123456789"), std::string::npos) << mark;
+  sleep_ms(800);
+  xdo("mousemove " + mark + " click 1");
+  EXPECT_TRUE(s.ask_until(tarvel, "balloon", "balloon=1")) << s.tree.report();
+  sleep_ms(300);
+  EXPECT_FALSE(screenshot("std_attribute_balloon.png").empty());
+
+  // Closing with a changed document: the save question, answered No.
+  s.send("exit");
+  EXPECT_GE(answer_boxes(tarvel, "alt+n", "", 15000), 1);
+  EXPECT_EQ(tarvel.wait_exit(), 0) << s.tree.output();
+}
