@@ -63,19 +63,21 @@ const fs::path& icon_folder() {
 }
 
 void BM_ImportMarksIntoAFolder(benchmark::State& state) {
-  std::size_t marks = 0;
+  // The marks stay, as they do in the document: releasing them is not part
+  // of the import.
+  std::vector<intrusive_ptr<KML::Folder>> imported;
   for (auto _ : state) {
     csv_file_reader reader;
-    if (!reader.open(0, csv_file(), false, 0)) {
+    if (!std_plugin::OpenMarkFile(reader, csv_file())) {
       state.SkipWithError("the CSV file cannot be opened");
       return;
     }
     const auto rows = std_plugin::ReadMarkRows(reader, CoordinateSystem(cs_geog_grs, 0), {0, 1, 2, 3});
     intrusive_ptr<KML::Folder> folder(new KML::Folder);
     std_plugin::AppendImportedMarks(*folder, rows, CKeloString(), KML::vec2{});
-    marks = folder->children.size();
+    imported.push_back(folder);
   }
-  state.counters["marks"] = double(marks);
+  state.counters["marks"] = imported.empty() ? 0.0 : double(imported.back()->children.size());
 }
 BENCHMARK(BM_ImportMarksIntoAFolder)->Unit(benchmark::kMillisecond);
 
@@ -83,7 +85,7 @@ void BM_Reference_CsvReaderAlone(benchmark::State& state) {
   std::size_t records = 0;
   for (auto _ : state) {
     csv_file_reader reader;
-    if (!reader.open(0, csv_file(), false, 0)) {
+    if (!std_plugin::OpenMarkFile(reader, csv_file())) {
       state.SkipWithError("the CSV file cannot be opened");
       return;
     }

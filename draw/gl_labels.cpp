@@ -53,6 +53,7 @@ std::u16string text_key(const overlay_item& t) {
   key += char16_t(t.bold);
   for (float v : t.colour) key += char16_t(byte(v));
   for (float v : t.shadow) key += char16_t(byte(v));
+  for (float v : t.background) key += char16_t(byte(v));
   return key;
 }
 
@@ -75,8 +76,10 @@ overlay_image render_label(const overlay_item& t) {
     dc.GetTextExtent(text, &w, &h);
   }
   if (w <= 0 || h <= 0) return out;
-  out.width = int(w) + 1;
-  out.height = int(h) + 1;
+  // A background box reaches a few pixels past the text.
+  const int pad = t.background[3] > 0 ? std::max(px / 5, 2) : 0;
+  out.width = int(w) + 1 + 2 * pad;
+  out.height = int(h) + 1 + 2 * pad;
   // White on black: the grey is the coverage.
   wxBitmap bitmap(out.width, out.height, 24);
   {
@@ -85,22 +88,27 @@ overlay_image render_label(const overlay_item& t) {
     dc.Clear();
     dc.SetFont(font);
     dc.SetTextForeground(*wxWHITE);
-    dc.DrawText(text, 0, 0);
+    dc.DrawText(text, pad, pad);
   }
   const wxImage image = bitmap.ConvertToImage();
   const unsigned char* grey = image.GetData();
   const size_t n = size_t(out.width) * size_t(out.height);
   out.rgba.assign(n * 4, 0);
-  // The text in its colour over its shadow.
+  // The text in its colour over its shadow over the background.
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) {
       const size_t i = size_t(y) * out.width + x;
       const float text = grey[i * 3] / 255.0f * t.colour[3];
       const float shade = x > 0 && y > 0 ? grey[(i - out.width - 1) * 3] / 255.0f * t.shadow[3] : 0.0f;
-      const float alpha = text + shade * (1 - text);
+      const float box = t.background[3];
+      const float under = shade + box * (1 - shade);
+      const float alpha = text + under * (1 - text);
       uint8_t* d = &out.rgba[i * 4];
       if (alpha > 0)
-        for (size_t k = 0; k < 3; ++k) d[k] = byte((text * t.colour[k] + shade * (1 - text) * t.shadow[k]) / alpha);
+        for (size_t k = 0; k < 3; ++k) {
+          const float below = shade * t.shadow[k] + box * (1 - shade) * t.background[k];
+          d[k] = byte((text * t.colour[k] + (1 - text) * below) / alpha);
+        }
       d[3] = byte(alpha);
     }
   return out;

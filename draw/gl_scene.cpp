@@ -229,12 +229,12 @@ void gl_scene::draw_pane(const scene_pane& pane, int framebuffer_height, const s
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   if (!ready()) return;
-  // Light from the north-west, high over the target.
+  // Light from the sun, else from the north-west, high over the target.
   const latlonalt t = world_to_geodetic(camera.target);
   const vec3 up = ellipsoid_normal(t);
   const vec3 east{-std::sin(t.lon), std::cos(t.lon), 0};
   const vec3 north = cross(up, east);
-  const vec3 light = normalized(up * 0.75 + north * 0.45 - east * 0.45);
+  const vec3 light = m_sun ? normalized(*m_sun) : normalized(up * 0.75 + north * 0.45 - east * 0.45);
   struct program_uniforms {
     GLuint id;
     GLint mvp, uv;

@@ -5,6 +5,7 @@
 #include "draw/kelodraw_export.h"
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "draw/gl_camera.h"
@@ -57,6 +58,9 @@ class KELODRAW_API gl_scene {
   void release();
 
   void set_colors(const view3d_colors& colors) { m_colors = colors; }
+  // Light from this earth-fixed direction (the sun's); none: from the
+  // north-west, high over the pane's target.
+  void set_sun(const std::optional<vec3>& direction) { m_sun = direction; }
   void set_settings(const view3d_settings& settings);
   // Elevation colours of ground without a picture: (metres, RGB 0..1) of
   // rising elevation; none: the colours by height.
@@ -105,6 +109,7 @@ class KELODRAW_API gl_scene {
   gl_vector_overlays m_vectors;
   view3d_colors m_colors;
   view3d_settings m_settings;
+  std::optional<vec3> m_sun;
   tile_select_options m_select;  // of the settings; each look sets its levels and heights
   gl_transform m_last;
   void warm_up();

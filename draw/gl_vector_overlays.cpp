@@ -154,6 +154,50 @@ void gl_vector_overlays::set_sources(const intrusive_ptr<vector_dataset_interfac
   m_set.clear();
 }
 
+std::vector<overlay_item> building_items(const overlay_item& footprint, double height) {
+  std::vector<overlay_item> out;
+  if (footprint.kind != overlay_item::fill || footprint.positions.size() < 3 || !(height > 0)) return out;
+  const auto raised = [height](std::vector<latlonalt> ring) {
+    for (latlonalt& p : ring) p.alt = height;
+    return ring;
+  };
+  overlay_item roof = footprint;
+  roof.positions = raised(footprint.positions);
+  for (auto& hole : roof.holes) hole = raised(hole);
+  roof.draped = roof.relative = true;
+  // The walls' edges a shade darker than the roof, opaque.
+  overlay_item walls;
+  walls.kind = overlay_item::line;
+  walls.draped = walls.relative = true;
+  walls.width = 1;
+  walls.colour = {footprint.colour[0] * 0.6f, footprint.colour[1] * 0.6f, footprint.colour[2] * 0.6f, 1};
+  // Up and down the corners in turn, along the roof and the ground between.
+  bool down = false;
+  for (const latlonalt& p : footprint.positions) {
+    const latlonalt ground(latlon(p.lat, p.lon), 0.0), top(latlon(p.lat, p.lon), height);
+    walls.positions.push_back(down ? top : ground);
+    walls.positions.push_back(down ? ground : top);
+    down = !down;
+  }
+  overlay_item eaves = walls;
+  eaves.positions = roof.positions;
+  eaves.closed = true;
+  out.push_back(std::move(roof));
+  out.push_back(std::move(walls));
+  out.push_back(std::move(eaves));
+  return out;
+}
+
+void gl_vector_overlays::set_buildings(const std::map<int, uint32_t>& panes, double height) {
+  std::map<int, uint32_t> kept;
+  for (const auto& [cat, mask] : panes)
+    if (mask) kept.emplace(cat, mask);
+  if (kept == m_buildings && height == m_building_height) return;
+  m_buildings = std::move(kept);
+  m_building_height = height;
+  m_masks_changed = true;
+}
+
 void gl_vector_overlays::set_categories(const std::map<int, uint32_t>& shown) {
   std::map<int, uint32_t> kept;
   for (const auto& [cat, panes] : shown)
@@ -241,7 +285,18 @@ bool gl_vector_overlays::update(const std::vector<datum_id>& terrain_tiles, bool
   m_set.clear();
   for (const auto& [k, data] : m_drawn) {
     const uint32_t panes = m_shown[k.category];
+    const auto b = m_buildings.find(k.category);
+    const uint32_t standing = b == m_buildings.end() || !(m_building_height > 0) ? 0 : panes & b->second;
     for (overlay_item item : m_tiles[k].items) {
+      if (standing && item.kind == overlay_item::fill) {
+        for (overlay_item part : building_items(item, m_building_height)) {
+          part.pane_mask = standing;
+          m_set.add(part);
+        }
+        item.pane_mask = panes & ~standing;
+        if (item.pane_mask) m_set.add(item);
+        continue;
+      }
       item.pane_mask = panes;
       m_set.add(item);
     }

@@ -20,12 +20,19 @@ namespace Kelo::draw {
 
 // The overlay items of one vector tile's records.
 KELODRAW_API std::vector<overlay_item> vector_tile_items(const vector_data& tile, const layer_impl* layer);
+// A polygon fill standing as a building of the height (metres above the
+// ground): its roof, the edges of its walls and the roof's outline. None
+// for anything but a fill of three corners or more, or no height.
+KELODRAW_API std::vector<overlay_item> building_items(const overlay_item& footprint, double height);
 
 class KELODRAW_API gl_vector_overlays {
  public:
   void set_sources(const intrusive_ptr<vector_dataset_interface>& dataset, const layer_manager_impl* layers);
   // The categories shown, each with the bits of the panes it shows in.
   void set_categories(const std::map<int, uint32_t>& shown);
+  // The categories whose fills stand as buildings, each with the bits of
+  // the panes where they do, and the buildings' height in metres.
+  void set_buildings(const std::map<int, uint32_t>& panes, double height);
   // Tiles wanted for these terrain tiles; complete: loaded on this thread.
   // True when the overlay set changed.
   bool update(const std::vector<datum_id>& terrain_tiles, bool complete);
@@ -50,6 +57,8 @@ class KELODRAW_API gl_vector_overlays {
   intrusive_ptr<vector_dataset_interface> m_dataset;
   const layer_manager_impl* m_layers = nullptr;
   std::map<int, uint32_t> m_shown;
+  std::map<int, uint32_t> m_buildings;
+  double m_building_height = 0;
   bool m_masks_changed = false;
   std::map<tile_key, tile_entry> m_tiles;
   std::map<tile_key, uint64_t> m_requested;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "draw/gl_offscreen.h"
+#include "draw/gl_sun.h"
 
 namespace Kelo {
 
@@ -291,6 +292,15 @@ bool glview_impl::draw_window(bool swap) {
 
 void glview_impl::draw_frame(int width, int height, bool complete) {
   collect_shapes();
+  // Lighting mode 2 lights the ground from the sun of the moment shown.
+  if (m_display.lighting_mode == sun_lighting) {
+    systime now;
+    bool current = true;
+    get_global_time(now, current);
+    m_scene.set_sun(sun_direction(now));
+  } else {
+    m_scene.set_sun(std::nullopt);
+  }
   m_scene.draw(frame_panes(width, height), width, height, complete, m_stats);
   draw_panels(width, height);
 }

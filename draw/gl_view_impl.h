@@ -192,6 +192,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   // The elevation colours to the scene while their display flag is set.
   void apply_elevation_colors();
   static constexpr uint32_t elevation_colors_flag = 0x800000;
+  static constexpr uint16_t sun_lighting = 2;
 
   // Displayed ground height under the pane's look.
   double ground_at(const latlon& p, int pane) const;
@@ -224,6 +225,8 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   view3d_display_params m_display;
   std::set<int> m_vector_shown[pane_count];  // per pane
   std::set<int> m_buildings_shown[pane_count];
+  // The buildings shown and their height to the vector overlays.
+  void apply_buildings();
   // The moment shown; none: the clock's.
   std::optional<systime> m_global_time;
   // Each shown category with the bits of the panes it shows in.

@@ -60,6 +60,7 @@ void glview_impl::set_pane_style(int style) {
 void glview_impl::set_display_params(const view3d_display_params& params) {
   const bool recolour = (params.show_flags ^ m_display.show_flags) & elevation_colors_flag;
   m_display = params;
+  apply_buildings();
   if (recolour) {
     apply_elevation_colors();
     apply_sources();  // land use gives way to the elevation colours, or comes back

@@ -1,5 +1,7 @@
 // The GL view's reload, the buildings shown in its panes and the moment it
 // shows.
+#include <algorithm>
+
 #include "draw/gl_view_impl.h"
 
 namespace Kelo::draw {
@@ -25,7 +27,18 @@ void glview_impl::show_building(int category, bool visible, view3d_pane_id pane)
   const int p = pane_of(pane);
   if (p < 0) return;
   const bool changed = visible ? m_buildings_shown[p].insert(category).second : m_buildings_shown[p].erase(category);
-  if (changed) redraw();
+  if (!changed) return;
+  apply_buildings();
+  redraw();
+}
+
+void glview_impl::apply_buildings() {
+  std::map<int, uint32_t> panes;
+  for (int p = 0; p < pane_count; ++p)
+    for (int category : m_buildings_shown[p]) panes[category] |= 1u << p;
+  // The height setting counts tens of metres; 0 stands for one.
+  const double height = 10.0 * std::max<int>(m_display.building[2], 1);
+  m_scene.vectors().set_buildings(panes, height);
 }
 
 bool glview_impl::get_global_time(systime& time, bool& current) const {

@@ -1,9 +1,11 @@
 #include "draw/gls_drawables.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "draw/describe.h"
 #include "draw/gls_geometry.h"
+#include "kernel/imaging/image_buffer.h"
 
 namespace Kelo {
 namespace {
@@ -219,12 +221,83 @@ void gls_polygon::set_fillstyle(const shape_fill_style& style) {
 }
 
 bool gls_icon::create(const latlonalt& position, const point2i& offset) {
+  m_position = position;
+  m_offset = offset;
   m_log.add("create", draw::describe(position) + " " + std::to_string(offset.x) + "," + std::to_string(offset.y));
   return true;
 }
 
+bool gls_icon::set_position(view3d* view, const latlonalt& position) {
+  m_position = position;
+  m_log.add("set_position", view_arg(view) + " " + draw::describe(position));
+  attach(view);
+  return true;
+}
+
+bool gls_icon::finish(view3d* view) {
+  m_log.add("finish", view_arg(view));
+  attach(view);
+  return true;
+}
+
+bool gls_icon::set_image(const image_buffer& image) {
+  std::shared_ptr<const draw::overlay_image> picture = draw::overlay_picture(image);
+  const bool read = picture || image.empty();
+  m_picture = std::move(picture);
+  m_log.add("set_image", m_picture ? std::to_string(m_picture->width) + "x" + std::to_string(m_picture->height)
+                                   : std::string("none"));
+  return read;
+}
+
+void gls_icon::set_text(const std::u16string& text) {
+  m_text = text;
+  m_log.add("set_text", "\"" + to_utf8(std::u16string_view(text)) + "\"");
+}
+
+void gls_icon::set_text_color(float red, float green, float blue, float alpha) {
+  m_textColour = {red, green, blue, alpha};
+  m_log.add("set_text_color", draw::arg(red) + " " + draw::arg(green) + " " + draw::arg(blue) + " " + draw::arg(alpha));
+}
+
+void gls_icon::set_background_color(float red, float green, float blue, float alpha) {
+  m_background = {red, green, blue, alpha};
+  m_log.add("set_background_color",
+            draw::arg(red) + " " + draw::arg(green) + " " + draw::arg(blue) + " " + draw::arg(alpha));
+}
+
+void gls_icon::set_text_offset(const point2i& offset) {
+  m_textOffset = offset;
+  m_log.add("set_text_offset", std::to_string(offset.x) + "," + std::to_string(offset.y));
+}
+
+bool gls_colored_linesegs::create() {
+  m_segments.clear();
+  m_log.add("create");
+  return true;
+}
+
 bool gls_colored_linesegs::create(const latloncolor_line_t& line) {
+  m_segments.clear();
+  for (std::size_t i = 0; i + 1 < line.size(); i += 2) m_segments.push_back({line[i], line[i + 1]});
   m_log.add("create", "points=" + std::to_string(line.size()));
+  return true;
+}
+
+void gls_colored_linesegs::set_width(float width) {
+  m_width = width;
+  m_log.add("set_width", draw::arg(width));
+}
+
+bool gls_colored_linesegs::add_segment(view3d* view, const latloncolor& from, const latloncolor& to) {
+  m_segments.push_back({from, to});
+  auto colour = [](const latloncolor& p) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%08x", p.color);
+    return std::string(b);
+  };
+  m_log.add("add_segment", view_arg(view) + " " + draw::describe(latlonalt(from, 0.0)) + " " + colour(from) + " " +
+                               draw::describe(latlonalt(to, 0.0)) + " " + colour(to));
+  attach(view);
   return true;
 }
 

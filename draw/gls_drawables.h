@@ -1,6 +1,9 @@
 #pragma once
 // The single-purpose drawables: point sets, 3-D lines, coloured point
 // clouds, highlight lines and polygons, icons and coloured segments.
+#include <array>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "draw/glshape.h"
@@ -10,6 +13,8 @@
 #include "kernel/xml/xml_value_forms.h"
 
 namespace Kelo {
+
+class image_buffer;
 
 // Markers at points, each with its own style record.
 class KELODRAW_API gls_compound_points : public glshape {
@@ -130,16 +135,65 @@ class KELODRAW_API gls_polygon : public glshape {
   float m_width = 1;
 };
 
-// One icon at a position.
+// One icon at a position: a picture (its bottom-left corner at the pixel
+// offset from the position, y up) and a text beside it on a box of its
+// background colour. Either may be missing.
 class KELODRAW_API gls_icon : public glshape {
  public:
   bool create(const latlonalt& position, const point2i& offset);
+  // Moves the icon and shows it in that view until detached.
+  bool set_position(view3d* view, const latlonalt& position);
+  // Shows the icon in that view until detached.
+  bool finish(view3d* view);
+  // An empty picture takes the picture away; false for one this cannot read.
+  bool set_image(const image_buffer& image);
+  void set_text(const std::u16string& text);
+  void set_text_color(float red, float green, float blue, float alpha);
+  void set_background_color(float red, float green, float blue, float alpha);
+  // The text's left end, centred on it, as a pixel offset from the position
+  // (y up).
+  void set_text_offset(const point2i& offset);
+
+  const latlonalt& position() const { return m_position; }
+  const point2i& offset() const { return m_offset; }
+  bool has_image() const { return m_picture != nullptr; }
+  const std::u16string& text() const { return m_text; }
+  const std::array<float, 4>& text_color() const { return m_textColour; }
+  const std::array<float, 4>& background_color() const { return m_background; }
+  void geometry(std::vector<draw::overlay_item>& out) const override;
+
+ private:
+  latlonalt m_position{0, 0, 0};
+  point2i m_offset{0, 0};
+  point2i m_textOffset{0, 0};
+  std::shared_ptr<const draw::overlay_image> m_picture;
+  std::u16string m_text;
+  std::array<float, 4> m_textColour{1, 1, 1, 1};
+  std::array<float, 4> m_background{0, 0, 0, 0};
 };
 
-// Line segments with a colour per point.
+// Line segments on the ground with a colour at each end (0xAABBGGRR); a
+// segment whose ends differ changes colour at its middle.
 class KELODRAW_API gls_colored_linesegs : public glshape {
  public:
+  struct segment {
+    latloncolor from, to;
+  };
+  // Starts empty; segments are added one by one.
+  bool create();
+  // Two points a segment: the first to the second, the third to the fourth, ...
   bool create(const latloncolor_line_t& line);
+  void set_width(float width);
+  float width() const { return m_width; }
+  // Adds a segment and shows the line in that view until detached.
+  bool add_segment(view3d* view, const latloncolor& from, const latloncolor& to);
+  const std::vector<segment>& segments() const { return m_segments; }
+  // Runs of joined segments of one colour as one line each.
+  void geometry(std::vector<draw::overlay_item>& out) const override;
+
+ private:
+  std::vector<segment> m_segments;
+  float m_width = 1;
 };
 
 // A marker at one position (created with its render order and size, placed

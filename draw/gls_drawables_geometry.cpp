@@ -147,6 +147,73 @@ void gls_text::geometry(std::vector<overlay_item>& out) const {
   out.push_back(std::move(t));
 }
 
+void gls_icon::geometry(std::vector<overlay_item>& out) const {
+  if (m_picture) {
+    overlay_item icon;
+    icon.kind = overlay_item::icon;
+    icon.positions = {m_position};
+    icon.relative = true;
+    icon.colour = {1, 1, 1, 1};
+    icon.image = m_picture;
+    icon.offset_x = m_offset.x;
+    icon.offset_y = m_offset.y;
+    out.push_back(std::move(icon));
+  }
+  if (!m_text.empty() && (m_textColour[3] > 0 || m_background[3] > 0)) {
+    overlay_item t;
+    t.kind = overlay_item::text;
+    t.positions = {m_position};
+    t.relative = true;
+    t.label = m_text;
+    t.colour = m_textColour;
+    t.background = m_background;
+    t.width = 14;
+    t.offset_x = m_textOffset.x;
+    t.offset_y = m_textOffset.y;
+    out.push_back(std::move(t));
+  }
+}
+
+void gls_colored_linesegs::geometry(std::vector<overlay_item>& out) const {
+  // ABGR as the kernel packs it.
+  auto colour = [](std::uint32_t c) {
+    return std::array<float, 4>{float(c & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f,
+                                float((c >> 16) & 0xFF) / 255.0f, float(c >> 24) / 255.0f};
+  };
+  // Each segment as one or two coloured pieces; a piece that starts where
+  // the last ended, in its colour, extends that line.
+  overlay_item* run = nullptr;
+  std::uint32_t run_colour = 0;
+  auto piece = [&](const latlon& a, const latlon& b, std::uint32_t c) {
+    if ((c >> 24) == 0) {
+      run = nullptr;
+      return;
+    }
+    const latlonalt pa(a, 0.0), pb(b, 0.0);
+    if (run && run_colour == c && run->positions.back().lat == pa.lat && run->positions.back().lon == pa.lon) {
+      run->positions.push_back(pb);
+      return;
+    }
+    overlay_item line;
+    line.kind = overlay_item::line;
+    line.positions = {pa, pb};
+    line.colour = colour(c);
+    line.width = std::max(m_width, 1.0f);
+    out.push_back(std::move(line));
+    run = &out.back();
+    run_colour = c;
+  };
+  for (const segment& s : m_segments) {
+    if (s.from.color == s.to.color) {
+      piece(s.from, s.to, s.from.color);
+      continue;
+    }
+    const latlon middle((s.from.lat + s.to.lat) / 2, (s.from.lon + s.to.lon) / 2);
+    piece(s.from, middle, s.from.color);
+    piece(middle, s.to, s.to.color);
+  }
+}
+
 void gls_parts::geometry(std::vector<overlay_item>& out) const {
   if (!is_attached()) return;
   // The model's axes: x east, y north, z up, turned by the heading.

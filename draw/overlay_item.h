@@ -51,6 +51,8 @@ struct overlay_item {
   // position's height) and the colour of the shadow behind it.
   std::u16string label;
   std::array<float, 4> shadow{0, 0, 0, 0};
+  // text: the box behind it (a few pixels larger), when not transparent.
+  std::array<float, 4> background{0, 0, 0, 0};
   bool bold = false;
 
   friend bool operator==(const overlay_item&, const overlay_item&) = default;

@@ -6,6 +6,7 @@
 #include "draw/fake/recording_view3d.h"
 #include "draw/gl_shape_registry.h"
 #include "draw/gls_compound.h"
+#include "draw/gls_drawables.h"
 #include "kernel/imaging/image_buffer.h"
 
 namespace {
@@ -147,6 +148,97 @@ TEST(ShapeRegistry, CompoundHandsItsVisibleLinesFillsIconsAndTexts) {
   items.clear();
   c.geometry(items);
   EXPECT_EQ(items.size(), 4u);
+}
+
+// Coloured segments: runs of joined segments of one colour become one line
+// in the set width; a segment whose ends differ turns colour at its middle;
+// transparent pieces and breaks in the line start new lines.
+TEST(ShapeRegistry, ColouredSegmentsJoinRunsAndSplitAtColourChanges) {
+  constexpr std::uint32_t red = 0xFF0000FF, blue = 0xFFFF0000, clear = 0x000000FF;
+  auto p = [](double lon, std::uint32_t c) { return latloncolor(latlon(0.1, lon), c); };
+  struct row {
+    const char* what;
+    std::vector<std::pair<latloncolor, latloncolor>> segments;
+    std::vector<std::pair<std::uint32_t, std::vector<double>>> lines;  // colour, longitudes
+  } rows[] = {
+      {"one colour, joined", {{p(0, red), p(1, red)}, {p(1, red), p(2, red)}}, {{red, {0, 1, 2}}}},
+      {"ends differ", {{p(0, red), p(2, blue)}}, {{red, {0, 1}}, {blue, {1, 2}}}},
+      {"colour changes at a joint",
+       {{p(0, red), p(1, red)}, {p(1, blue), p(2, blue)}, {p(2, blue), p(3, blue)}},
+       {{red, {0, 1}}, {blue, {1, 2, 3}}}},
+      {"a gap", {{p(0, red), p(1, red)}, {p(2, red), p(3, red)}}, {{red, {0, 1}}, {red, {2, 3}}}},
+      {"transparent end", {{p(0, red), p(2, clear)}, {p(2, red), p(3, red)}}, {{red, {0, 1}}, {red, {2, 3}}}},
+  };
+  draw::recording_view3d view;
+  for (const row& r : rows) {
+    gls_colored_linesegs line;
+    line.create();
+    line.set_width(3);
+    for (const auto& [from, to] : r.segments) line.add_segment(&view, from, to);
+    EXPECT_TRUE(line.is_attached()) << r.what;
+    std::vector<draw::overlay_item> items;
+    line.geometry(items);
+    ASSERT_EQ(items.size(), r.lines.size()) << r.what;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const auto& [colour, lons] = r.lines[i];
+      EXPECT_EQ(items[i].kind, draw::overlay_item::line) << r.what;
+      EXPECT_EQ(items[i].width, 3.0f) << r.what;
+      EXPECT_EQ(items[i].colour[0], float(colour & 0xFF) / 255) << r.what;
+      EXPECT_EQ(items[i].colour[2], float((colour >> 16) & 0xFF) / 255) << r.what;
+      ASSERT_EQ(items[i].positions.size(), lons.size()) << r.what;
+      for (std::size_t k = 0; k < lons.size(); ++k) EXPECT_DOUBLE_EQ(items[i].positions[k].lon, lons[k]) << r.what;
+    }
+    EXPECT_EQ(line.log().named("add_segment").size(), r.segments.size()) << r.what;
+  }
+  // The whole-line form takes two points a segment; an odd last point is left out.
+  gls_colored_linesegs whole;
+  latloncolor_line_t points;
+  for (const latloncolor& q : {p(0, red), p(1, red), p(1, red), p(2, blue), p(3, red)}) points.push_back(q);
+  whole.create(points);
+  EXPECT_EQ(whole.segments().size(), 2u);
+}
+
+// An icon hands its picture at its offset and its text on its background;
+// without a picture or a text it hands nothing of that part.
+TEST(ShapeRegistry, IconHandsItsPictureAndItsTextOnItsBackground) {
+  noting_view view;
+  intrusive_ptr<gls_icon> icon(new gls_icon);
+  icon->create(latlonalt(0.1, 0.2, 5), point2i{-12, 0});
+  std::vector<draw::overlay_item> items;
+  icon->geometry(items);
+  EXPECT_TRUE(items.empty());
+  image_buffer picture;
+  ASSERT_TRUE(picture.create24({24, 32}));
+  EXPECT_TRUE(icon->set_image(picture));
+  icon->set_text(u"Start");
+  icon->set_text_color(1, 1, 1, 1);
+  icon->set_background_color(0, 0, 0, 0.5f);
+  icon->set_text_offset(point2i{14, 22});
+  icon->finish(&view);
+  EXPECT_EQ(view.heard, (heard_list{"attached"}));
+  icon->set_position(&view, latlonalt(0.3, 0.4, 0));
+  EXPECT_EQ(view.heard, (heard_list{"attached", "changed"}));
+  icon->geometry(items);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].kind, draw::overlay_item::icon);
+  ASSERT_TRUE(items[0].image);
+  EXPECT_EQ(items[0].image->width, 24);
+  EXPECT_EQ(items[0].image->height, 32);
+  EXPECT_EQ(items[0].offset_x, -12);
+  EXPECT_EQ(items[0].positions[0].lat, 0.3);
+  EXPECT_EQ(items[1].kind, draw::overlay_item::text);
+  EXPECT_EQ(items[1].label, u"Start");
+  EXPECT_EQ(items[1].colour, (std::array<float, 4>{1, 1, 1, 1}));
+  EXPECT_EQ(items[1].background, (std::array<float, 4>{0, 0, 0, 0.5f}));
+  EXPECT_EQ(items[1].offset_x, 14);
+  EXPECT_EQ(items[1].offset_y, 22);
+  // An empty picture and an empty text take both parts away.
+  EXPECT_TRUE(icon->set_image(image_buffer()));
+  icon->set_text(u"");
+  items.clear();
+  icon->geometry(items);
+  EXPECT_TRUE(items.empty());
+  EXPECT_EQ(icon->log().named("set_image").back().args, "none");
 }
 
 }  // namespace

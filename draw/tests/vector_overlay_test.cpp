@@ -4,6 +4,8 @@
 // entry of the record's group.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "draw/gl_vector_overlays.h"
 #include "kernel/data/tests/vector_bytes.h"
 
@@ -87,6 +89,59 @@ TEST(VectorOverlays, TileRecordsBecomeLinesFillsAndTexts) {
   entry.line_style.code2 = 3;
   ASSERT_TRUE(layer->set_layer_data({entry}));
   EXPECT_EQ(draw::vector_tile_items(*tile, layer.get()).size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VectorOverlays, AFillStandsAsABuilding) {
+  overlay_item footprint;
+  footprint.kind = overlay_item::fill;
+  footprint.positions = {{0.1, 0.1, 0}, {0.1, 0.2, 0}, {0.2, 0.2, 0}, {0.2, 0.1, 0}};
+  footprint.holes = {{{0.12, 0.12, 0}, {0.12, 0.13, 0}, {0.13, 0.13, 0}}};
+  footprint.colour = {0.5f, 1, 0, 0.5f};
+  footprint.pane_mask = 3;
+  const std::vector<overlay_item> parts = draw::building_items(footprint, 30);
+  ASSERT_EQ(parts.size(), 3u);
+  const overlay_item &roof = parts[0], &walls = parts[1], &eaves = parts[2];
+  // The roof: the footprint 30 m above the ground, its holes too.
+  EXPECT_EQ(roof.kind, overlay_item::fill);
+  EXPECT_TRUE(roof.draped && roof.relative);
+  for (const latlonalt& p : roof.positions) EXPECT_EQ(p.alt, 30);
+  EXPECT_EQ(roof.holes[0][2], latlonalt(0.13, 0.13, 30));
+  EXPECT_EQ(roof.colour, footprint.colour);
+  EXPECT_EQ(roof.pane_mask, 3u);
+  // The walls: up the first corner, along the roof, down the second, along
+  // the ground, ... so every corner has its vertical edge.
+  EXPECT_EQ(walls.kind, overlay_item::line);
+  EXPECT_TRUE(walls.draped && walls.relative);
+  EXPECT_EQ(walls.positions, (std::vector<latlonalt>{{0.1, 0.1, 0},
+                                                     {0.1, 0.1, 30},
+                                                     {0.1, 0.2, 30},
+                                                     {0.1, 0.2, 0},
+                                                     {0.2, 0.2, 0},
+                                                     {0.2, 0.2, 30},
+                                                     {0.2, 0.1, 30},
+                                                     {0.2, 0.1, 0}}));
+  EXPECT_EQ(walls.colour, (std::array<float, 4>{0.3f, 0.6f, 0, 1}));
+  // The eaves: the roof's outline, closed.
+  EXPECT_EQ(eaves.kind, overlay_item::line);
+  EXPECT_TRUE(eaves.closed);
+  EXPECT_EQ(eaves.positions, roof.positions);
+
+  // Nothing stands for other items, too few corners or no height.
+  overlay_item line = footprint;
+  line.kind = overlay_item::line;
+  overlay_item sliver = footprint;
+  sliver.positions.resize(2);
+  struct row {
+    const char* what;
+    const overlay_item& item;
+    double height;
+  } rows[] = {{"a line", line, 30}, {"two corners", sliver, 30}, {"no height", footprint, 0},
+              {"not a number", footprint, std::nan("")}};
+  for (const row& r : rows) EXPECT_TRUE(draw::building_items(r.item, r.height).empty()) << r.what;
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ struct MEASUREITEMSTRUCT {
   UINT itemHeight = 0;
   std::uintptr_t itemData = 0;
 };
+// Common notifications of the list view, tree view and date-time picker.
+constexpr UINT NM_CLICK = static_cast<UINT>(-2), NM_DBLCLK = static_cast<UINT>(-3), NM_RCLICK = static_cast<UINT>(-5);
 // Custom drawing: the notification, its stages and answers.
 constexpr UINT NM_CUSTOMDRAW = static_cast<UINT>(-12);
 constexpr DWORD CDDS_PREPAINT = 0x1, CDDS_POSTPAINT = 0x2, CDDS_ITEM = 0x10000, CDDS_SUBITEM = 0x20000,

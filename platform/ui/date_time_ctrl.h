@@ -24,7 +24,6 @@ constexpr UINT GDTR_MIN = 1, GDTR_MAX = 2;
 constexpr UINT DTN_DATETIMECHANGE = static_cast<UINT>(-759);
 constexpr UINT DTN_WMKEYDOWN = static_cast<UINT>(-744), DTN_FORMAT = static_cast<UINT>(-743),
                DTN_FORMATQUERY = static_cast<UINT>(-742);
-constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
 constexpr DWORD DTS_UPDOWN = 0x1, DTS_SHOWNONE = 0x2, DTS_LONGDATEFORMAT = 0x4;
 // The id of the picker's spin child.
 constexpr int DTP_SPIN_ID = 1000;

@@ -39,8 +39,7 @@ constexpr UINT LVHT_NOWHERE = 0x1, LVHT_ONITEMICON = 0x2, LVHT_ONITEMLABEL = 0x4
                LVHT_ONITEM = 0xE;
 constexpr int LVSIL_NORMAL = 0, LVSIL_SMALL = 1, LVSIL_STATE = 2;
 // Notifications.
-constexpr UINT NM_CLICK = static_cast<UINT>(-2), NM_DBLCLK = static_cast<UINT>(-3),
-               NM_SETFOCUS = static_cast<UINT>(-7), NM_KILLFOCUS = static_cast<UINT>(-8),
+constexpr UINT NM_SETFOCUS = static_cast<UINT>(-7), NM_KILLFOCUS = static_cast<UINT>(-8),
                LVN_ITEMACTIVATE = static_cast<UINT>(-114),
                LVN_KEYDOWN = static_cast<UINT>(-155), LVN_BEGINLABELEDITW = static_cast<UINT>(-175),
                LVN_ENDLABELEDITW = static_cast<UINT>(-176), LVN_GETDISPINFOW = static_cast<UINT>(-177);

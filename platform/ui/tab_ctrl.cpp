@@ -31,6 +31,10 @@ class tab_window : public wxWindow {
     Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { mouse(WM_LBUTTONDOWN, e); });
     Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { mouse(WM_LBUTTONUP, e); });
     Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { mouse(WM_MOUSEMOVE, e); });
+    Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+      tip_tab = -1;
+      e.Skip();
+    });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
       if (kwin::GetCapture() == handle_of(this)) kwin::ReleaseCapture();
     });
@@ -38,6 +42,7 @@ class tab_window : public wxWindow {
 
   void mouse(UINT msg, const wxMouseEvent& e) {
     const HWND h = handle_of(this);
+    if (msg == WM_MOUSEMOVE) update_tip(e.GetPosition());
     UINT flags = 0;
     if (e.LeftIsDown()) flags |= MK_LBUTTON;
     if (e.ShiftDown()) flags |= MK_SHIFT;
@@ -60,10 +65,32 @@ class tab_window : public wxWindow {
     }
   }
 
+  // The parent's tip for a tab.
+  std::u16string tip(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= tabs.size() || !GetParent()) return {};
+    NMTTDISPINFOW info;
+    info.hdr = NMHDR{handle_of(this), static_cast<std::uintptr_t>(index), TTN_GETDISPINFOW};
+    kwin::SendMessage(handle_of(GetParent()), WM_NOTIFY, static_cast<WPARAM>(GetId()), reinterpret_cast<LPARAM>(&info));
+    return info.text;
+  }
+
+  // The toolkit's tip follows the tab under the pointer.
+  void update_tip(const wxPoint& p) {
+    const int hit = hit_test(p);
+    if (hit == tip_tab) return;
+    tip_tab = hit;
+    const std::u16string text = tip(hit);
+    if (text.empty())
+      UnsetToolTip();
+    else
+      SetToolTip(to_wx(text));
+  }
+
   struct tab {
     std::u16string text;
     LPARAM param = 0;
   };
+  int tip_tab = -1;
   std::vector<tab> tabs;
   int selected = -1;
 
@@ -127,6 +154,7 @@ int CTabCtrl::InsertItem(int index, const std::u16string& text, LPARAM param) {
   t->tabs.insert(t->tabs.begin() + static_cast<std::ptrdiff_t>(at), {text, param});
   if (t->selected < 0) t->selected = 0;
   else if (static_cast<std::size_t>(t->selected) >= at && t->tabs.size() > 1) ++t->selected;
+  t->tip_tab = -1;  // the texts may have changed
   t->Refresh(false);
   return static_cast<int>(at);
 }
@@ -151,6 +179,7 @@ bool CTabCtrl::SetItem(int index, const TCITEM& item) {
   auto& tab = t->tabs[static_cast<std::size_t>(index)];
   if (item.mask & TCIF_TEXT) tab.text = item.text;
   if (item.mask & TCIF_PARAM) tab.param = item.lParam;
+  t->tip_tab = -1;  // the texts may have changed
   t->Refresh(false);
   return true;
 }
@@ -160,6 +189,7 @@ bool CTabCtrl::DeleteItem(int index) {
   if (!t || index < 0 || static_cast<std::size_t>(index) >= t->tabs.size()) return false;
   t->tabs.erase(t->tabs.begin() + index);
   if (t->selected >= static_cast<int>(t->tabs.size())) t->selected = static_cast<int>(t->tabs.size()) - 1;
+  t->tip_tab = -1;  // the texts may have changed
   t->Refresh(false);
   return true;
 }
@@ -174,6 +204,7 @@ int CTabCtrl::SetCurSel(int index) {
   if (!t || index < 0 || static_cast<std::size_t>(index) >= t->tabs.size()) return -1;
   const int previous = t->selected;
   t->selected = index;
+  t->tip_tab = -1;  // the texts may have changed
   t->Refresh(false);
   return previous;
 }
@@ -181,6 +212,11 @@ int CTabCtrl::SetCurSel(int index) {
 int CTabCtrl::HitTest(POINT pt) const {
   const tab_window* t = tabs_of(*this);
   return t ? t->hit_test(wxPoint(pt.x, pt.y)) : -1;
+}
+
+std::u16string CTabCtrl::GetItemTip(int index) const {
+  tab_window* t = tabs_of(*this);
+  return t ? t->tip(index) : std::u16string();
 }
 
 bool CTabCtrl::GetItemRect(int index, RECT& out) const {

@@ -16,6 +16,15 @@ constexpr UINT TCIF_TEXT = 0x1, TCIF_PARAM = 0x8;
 constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
 constexpr UINT TCM_SETCURSEL = 0x130C;
 
+// A tab's tip: the tab control asks its parent (WM_NOTIFY with hwndFrom the
+// tab control and idFrom the tab's index) and shows the text the parent
+// leaves in the record; an empty text shows no tip.
+constexpr UINT TTN_GETDISPINFOW = static_cast<UINT>(-530);
+struct NMTTDISPINFOW {
+  NMHDR hdr;
+  std::u16string text;
+};
+
 struct TCITEM {
   UINT mask = 0;
   std::u16string text;
@@ -38,6 +47,8 @@ class KWIN_API CTabCtrl : public CWnd {
   bool SubclassDlgItem(int id, const CWnd& parent);
   // The tab under a client point; -1 for none.
   int HitTest(POINT pt) const;
+  // The tip the parent gives the tab; empty for none or an index out of range.
+  std::u16string GetItemTip(int index) const;
   // A tab's rectangle in client coordinates; false for an index out of range.
   bool GetItemRect(int index, RECT& out) const;
   // Mouse messages of the tab window reach a bound object; a left button

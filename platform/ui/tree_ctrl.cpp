@@ -121,6 +121,17 @@ class tree_window : public wxTreeCtrl {
       e.Veto();
       dispatch(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
     });
+    Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& e) {
+      NMTREEVIEW nm;
+      nm.itemOld.mask = nm.itemNew.mask = TVIF_HANDLE | TVIF_PARAM;
+      nm.itemOld.hItem = static_cast<HTREEITEM>(e.GetOldItem().GetID());
+      nm.itemNew.hItem = static_cast<HTREEITEM>(e.GetItem().GetID());
+      if (e.GetOldItem().IsOk())
+        if (auto* d = static_cast<item_data*>(GetItemData(e.GetOldItem()))) nm.itemOld.lParam = d->param;
+      if (e.GetItem().IsOk())
+        if (auto* d = static_cast<item_data*>(GetItemData(e.GetItem()))) nm.itemNew.lParam = d->param;
+      notify_parent(nm.hdr, TVN_SELCHANGED);
+    });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
       if (kwin::GetCapture() == handle_of(this)) kwin::ReleaseCapture();
     });
@@ -191,6 +202,17 @@ class tree_window : public wxTreeCtrl {
   void want_default() { m_wantDefault = true; }
   int frozen = 0;
 
+  // Sends a notification of this tree to its parent window; its answer.
+  LRESULT notify_parent(NMHDR& h, UINT code) {
+    h.hwndFrom = handle_of(this);
+    h.idFrom = static_cast<std::uintptr_t>(GetId());
+    h.code = code;
+    wxWindow* parent = GetParent();
+    return parent ? kwin::SendMessage(handle_of(parent), WM_NOTIFY, static_cast<WPARAM>(GetId()),
+                                      reinterpret_cast<LPARAM>(&h))
+                  : 0;
+  }
+
   // True when the object asked for the toolkit's handling.
   bool dispatch(UINT msg, WPARAM w, LPARAM l) {
     CWnd* object = object_of(handle_of(this));
@@ -211,14 +233,22 @@ class tree_window : public wxTreeCtrl {
     bool go = true;
     if (t == wxEVT_LEFT_DOWN)
       go = dispatch(WM_LBUTTONDOWN, flags | MK_LBUTTON, at);
-    else if (t == wxEVT_LEFT_DCLICK)
+    else if (t == wxEVT_LEFT_DCLICK) {
       go = dispatch(WM_LBUTTONDBLCLK, flags | MK_LBUTTON, at);
+      NMHDR h;
+      // A non-zero answer keeps the toolkit from expanding the item.
+      if (notify_parent(h, NM_DBLCLK) != 0) go = false;
+    }
     else if (t == wxEVT_LEFT_UP)
       go = dispatch(WM_LBUTTONUP, flags & ~MK_LBUTTON, at);
     else if (t == wxEVT_RIGHT_DOWN)
       go = dispatch(WM_RBUTTONDOWN, flags | MK_RBUTTON, at);
-    else if (t == wxEVT_RIGHT_UP)
+    else if (t == wxEVT_RIGHT_UP) {
       go = dispatch(WM_RBUTTONUP, flags & ~MK_RBUTTON, at);
+      NMHDR h;
+      // A non-zero answer: the parent handled it, no context menu follows.
+      if (notify_parent(h, NM_RCLICK) != 0) go = false;
+    }
     else if (t == wxEVT_MOTION)
       go = dispatch(WM_MOUSEMOVE, flags, at);
     else if (t == wxEVT_MOUSEWHEEL) {

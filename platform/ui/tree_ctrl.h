@@ -3,7 +3,9 @@
 // interface. CTreeCtrl is the object code holds over such a window; item
 // handles, item states (state image and overlay indices in their bits),
 // hit-test flags and the reflected notifications (drag start, custom draw)
-// keep their classic values. Mouse, key and character input reaches the
+// keep their classic values. The parent hears of a changed selection
+// (TVN_SELCHANGED), a double click (NM_DBLCLK) and a right click (NM_RCLICK,
+// after the object saw the button go up). Mouse, key and character input reaches the
 // object's procedure as messages first; DefWindowProc of the object lets
 // the toolkit's tree go on with the message (selection, expanding, keyboard
 // navigation), so an object that answers without it consumes the input.
@@ -52,7 +54,7 @@ constexpr DWORD TVS_HASBUTTONS = 0x1, TVS_HASLINES = 0x2, TVS_LINESATROOT = 0x4,
 constexpr DWORD TVS_EX_DOUBLEBUFFER = 0x4;
 constexpr int TVSIL_NORMAL = 0, TVSIL_STATE = 2;
 
-constexpr UINT TVN_BEGINDRAG = static_cast<UINT>(-456);
+constexpr UINT TVN_BEGINDRAG = static_cast<UINT>(-456), TVN_SELCHANGED = static_cast<UINT>(-451);
 
 struct TVITEM {
   UINT mask = 0;

@@ -1,11 +1,11 @@
 #include "plugins/std/std_address_dialog.h"
 
-#include <wx/combobox.h>
 #include <wx/ctrlsub.h>
 #include <wx/listbox.h>
 #include <wx/window.h>
 
 #include "kernel/foundation/message_box.h"
+#include "platform/ui/combo_window.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/wx_text.h"
 #include "plugins/std/std_favorite_dialogs.h"
@@ -30,6 +30,9 @@ CSearchAddressDialog::CSearchAddressDialog(SQLiteDatabase& db, wxWindow* parent)
 
 bool CSearchAddressDialog::OnInitDialog() {
   CKeloDialog::OnInitDialog();
+  // Our own combo box, whose open list the keys below must leave alone.
+  const kwin::HWND combo = GetDlgItem(control::cmbLevel0);
+  if (!kwin::IsComboWindow(combo)) kwin::ReplaceWithComboWindow(combo, kwin::GetWindowStyle(combo));
   m_combo.SubclassDlgItem(control::cmbLevel0, *this);
   for (int i = 0; i < 3; ++i) m_lists[std::size_t(i)].SubclassDlgItem(int(list_ids[i]), *this);
   kwin::EnableWindow(GetDlgItem(kwin::IDOK), false);
@@ -180,8 +183,10 @@ bool CSearchAddressDialog::AreaFieldEscape() {
 
 void CSearchAddressDialog::OnKey(wxKeyEvent& e) {
   wxWindow* focus = wxWindow::FindFocus();
-  auto* combo = dynamic_cast<wxComboBox*>(m_combo.GetWxWindow());
-  const bool inCombo = combo && focus && (focus == combo || focus->GetParent() == combo);
+  wxWindow* combo = m_combo.GetWxWindow();
+  // With its list open, Return and Escape belong to the combo box.
+  const bool inCombo = combo && focus && (focus == combo || focus->GetParent() == combo) &&
+                       !kwin::GetDroppedState(m_combo.GetSafeHwnd());
   const int key = e.GetKeyCode();
   if (inCombo && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)) {
     AreaFieldReturn();

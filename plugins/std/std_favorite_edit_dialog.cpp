@@ -257,6 +257,12 @@ kwin::LRESULT CFavoriteEditDialog::WindowProc(kwin::UINT msg, kwin::WPARAM wPara
       SelectTab(m_tabs.GetCurSel());
       return 0;
     }
+    // A tab's tip is the favourite's whole name.
+    if (h && h->code == kwin::TTN_GETDISPINFOW && h->hwndFrom == m_tabs.GetSafeHwnd()) {
+      auto* info = reinterpret_cast<kwin::NMTTDISPINFOW*>(lParam);
+      if (h->idFrom < m_list.items.size()) info->text = u16(m_list.items[h->idFrom].name);
+      return 0;
+    }
     if (h && h->idFrom == control::tab && h->code == TCN_KELO_SWAPTAB) {
       const auto* swap = reinterpret_cast<const NMKELOSWAPTAB*>(lParam);
       SwapTabs(swap->from, swap->to);

@@ -23,6 +23,7 @@ class CFavoriteEditDialog : public Kelo::CKeloThemedTabDialog {
 
   CFavoriteList& List() { return m_list; }
   int Current() const { return m_current; }
+  Kelo::CKeloThemedTabCtrl& Tabs() { return m_tabs; }
   // Selects a tab as a click does: the shown favourite is taken back first;
   // false when that was refused.
   bool SelectTab(int index);

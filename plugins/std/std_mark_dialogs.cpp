@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <utility>
 
 #include "kernel/foundation/message_box.h"
 #include "kernel/imaging/image_buffer.h"
@@ -60,6 +61,19 @@ void register_mark_dialogs() {
     stdmarks_register_dialogs(&module);
     kwin::add_resource_module(&module);
   });
+}
+
+namespace {
+mark_dialog_runner& runner() {
+  static mark_dialog_runner r;
+  return r;
+}
+}  // namespace
+
+void SetMarkDialogRunner(mark_dialog_runner r) { runner() = std::move(r); }
+
+std::intptr_t RunMarkDialog(CKeloDialog& dialog) {
+  return runner() ? runner()(dialog) : std::intptr_t(dialog.DoModal(resources()));
 }
 
 kwin::HICON IconOfImage(const image_buffer& image, int side) {
@@ -171,7 +185,7 @@ bool CKmlIconButtonDialog::OnCommand(kwin::WPARAM wParam, kwin::LPARAM lParam) {
 void CKmlIconButtonDialog::ChooseIcon() {
   CKmlIconDialog dialog(m_kml, m_iconFolder, GetWxWindow());
   dialog.m_href = pathname(m_href);
-  if (dialog.DoModal(resources()) != kwin::IDOK) return;
+  if (RunMarkDialog(dialog) != kwin::IDOK) return;
   TakeIcon(dialog.m_href.string());
 }
 

@@ -4,6 +4,7 @@
 // feature, and the choice of an icon from the document's default icon and
 // the local icon folder.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kernel/foundation/intrusive_ptr.h"
@@ -26,6 +27,13 @@ namespace std_plugin {
 
 // Registers the mark dialogs' templates once.
 void register_mark_dialogs();
+
+// How the mark dialogs are run modally (default: DoModal with the plug-in's
+// texts); answers the dialog's result. Null restores the default, which
+// scripted sessions replace to answer the dialogs.
+using mark_dialog_runner = std::function<std::intptr_t(Kelo::CKeloDialog&)>;
+void SetMarkDialogRunner(mark_dialog_runner runner);
+std::intptr_t RunMarkDialog(Kelo::CKeloDialog& dialog);
 
 // A 32-pixel icon of the image (stretched to the square); null when the
 // image cannot make one.

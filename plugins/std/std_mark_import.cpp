@@ -56,6 +56,9 @@ std::vector<imported_mark> ReadMarkRows(csv_file_reader& reader, const Coordinat
                                         const mark_columns& columns,
                                         const std::function<void(std::int64_t)>& progress) {
   std::vector<imported_mark> rows;
+  // Room for as many rows as the file can hold at a few bytes each, so the
+  // list is not moved again and again while a large file is read.
+  rows.reserve(std::size_t(std::clamp<std::int64_t>(reader.file_size() / 24, 16, 1 << 20)));
   const bool projected = cs.is_proj();
   const CCSToGRSConverter convert(cs, true);
   // A projected file gives (x, y); the converter takes (northing, easting).
@@ -74,7 +77,9 @@ std::vector<imported_mark> ReadMarkRows(csv_file_reader& reader, const Coordinat
     // Plane values far beyond any zone can leave the projection's domain.
     if (!std::isfinite(position.lat) || !std::isfinite(position.lon)) continue;
     position.normalize_pi();
-    rows.push_back({fields[n], position, t < fields.size() ? fields[t] : CKeloString()});
+    // The texts move into the row: the reader fills fresh ones next time.
+    CKeloString description = t < fields.size() ? fields[t] : CKeloString();
+    rows.push_back({std::move(fields[n]), position, std::move(description)});
   }
   return rows;
 }

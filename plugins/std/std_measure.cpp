@@ -11,6 +11,7 @@
 #include "plugins/std/std_module.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
+#include "plugins/std/std_tool_toggle.h"
 #include "platform/ui/cmd_ui.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_images.h"
@@ -51,26 +52,6 @@ void measure_lines(CKeloHandler& h, Info& info, Run run, Report report) {
     if (!run(controller)) return;
     h.show_information(report());
   }
-}
-
-handler_manager* manager_of(CStdModule& m) { return m.mgr().handler_mgr(); }
-
-template <class Handler>
-void toggle(CStdModule& m) {
-  handler_manager* h = manager_of(m);
-  if (!h) return;
-  if (dynamic_cast<Handler*>(h->active_handler())) {
-    h->terminate_handler();
-    return;
-  }
-  h->start(new Handler(m));
-}
-
-template <class Handler>
-void update(CStdModule& m, kwin::CCmdUI& ui) {
-  handler_manager* h = manager_of(m);
-  ui.SetCheck(h && dynamic_cast<Handler*>(h->active_handler()) != nullptr);
-  ui.Enable(h && h->is_handler_terminatable());
 }
 
 }  // namespace
@@ -150,11 +131,11 @@ void CCrossSectionHandler::SetPaneRegistrar(std::function<bool(IKeloOutputPane*)
 
 // --- Commands.
 
-void toggle_measure_distance(CStdModule& m) { toggle<CMeasureDistanceHandler>(m); }
-void toggle_measure_area(CStdModule& m) { toggle<CMeasureAreaHandler>(m); }
-void toggle_cross_section(CStdModule& m) { toggle<CCrossSectionHandler>(m); }
-void update_measure_distance(CStdModule& m, kwin::CCmdUI& ui) { update<CMeasureDistanceHandler>(m, ui); }
-void update_measure_area(CStdModule& m, kwin::CCmdUI& ui) { update<CMeasureAreaHandler>(m, ui); }
-void update_cross_section(CStdModule& m, kwin::CCmdUI& ui) { update<CCrossSectionHandler>(m, ui); }
+void toggle_measure_distance(CStdModule& m) { toggle_handler<CMeasureDistanceHandler>(m); }
+void toggle_measure_area(CStdModule& m) { toggle_handler<CMeasureAreaHandler>(m); }
+void toggle_cross_section(CStdModule& m) { toggle_handler<CCrossSectionHandler>(m); }
+void update_measure_distance(CStdModule& m, kwin::CCmdUI& ui) { update_handler_state<CMeasureDistanceHandler>(m, ui); }
+void update_measure_area(CStdModule& m, kwin::CCmdUI& ui) { update_handler_state<CMeasureAreaHandler>(m, ui); }
+void update_cross_section(CStdModule& m, kwin::CCmdUI& ui) { update_handler_state<CCrossSectionHandler>(m, ui); }
 
 }  // namespace std_plugin

@@ -13,6 +13,7 @@
 #include "platform/ui/shell_open.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_resources.h"
+#include "plugins/std/std_shape_mgr.h"
 #include "ui/framework/about_box.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
@@ -20,6 +21,7 @@
 #include "ui/framework/menu_ids.h"
 #include "ui/framework/module_images.h"
 #include "ui/framework/module_mgr.h"
+#include "ui/framework/ui_manager_module.h"
 #include "ui/map/print_map.h"
 
 namespace std_plugin {
@@ -27,9 +29,27 @@ namespace std_plugin {
 using namespace Kelo;
 
 CStdModule::CStdModule(CKeloModuleMgr& mgr, const void* instance)
-    : CKeloModule(u"Std", mgr, instance), m_legends(*this), m_configPages(std::make_unique<std_config_pages>(*this)) {}
+    : CKeloModule(u"Std", mgr, instance),
+      m_legends(*this),
+      m_configPages(std::make_unique<std_config_pages>(*this)),
+      m_shapes(std::make_unique<CStdShapeMgr>(*this)) {
+  if (CKeloUIManager* ui = ui_mgr()) {
+    ui->set_shape_manager(m_shapes.get());
+    ui->add_kml_traversable(m_shapes.get());
+  }
+}
 
+// The UI manager may go before this module: the manager unregisters here,
+// while every module still exists.
 CStdModule::~CStdModule() = default;
+
+void CStdModule::OnBeforeDelete() {
+  if (CKeloUIManager* ui = ui_mgr()) {
+    if (ui->shape_manager() == m_shapes.get()) ui->set_shape_manager(nullptr);
+    ui->remove_kml_traversable(m_shapes.get());
+  }
+  CKeloModule::OnBeforeDelete();
+}
 
 glview* CStdModule::view() const {
   CKeloFrameWnd* f = frame();
@@ -117,9 +137,15 @@ void CStdModule::ApplyDefaultView() {
   v->set_dem_level(m_settings->defaultDemLevel, view3d_active_pane);
 }
 
-bool CStdModule::OnPostCreate(int) { return true; }
+bool CStdModule::OnPostCreate(int pass) {
+  // Without a main frame there is nothing to dock the pane into.
+  if (pass != 0 || !shapes_enabled() || !frame() || !frame()->GetWxWindow()) return true;
+  return m_shapes->CreatePane();
+}
 
-bool CStdModule::OnDropFiles(std::vector<CKeloString>&) { return true; }
+bool CStdModule::OnDropFiles(std::vector<CKeloString>& paths) {
+  return shapes_enabled() ? m_shapes->OpenFiles(paths) : true;
+}
 
 bool CStdModule::OnViewContextMenu(view3d_pane_id pane, point2i point) {
   if (pane != view3d_wide_map_pane) return false;
@@ -169,10 +195,13 @@ void CStdModule::OnInitMenuPopup(kwin::CMenu* menu, unsigned, int sysMenu) {
 
 void CStdModule::OnIdleUpdateCmdUI() { m_legends.Update(view()); }
 
-bool CStdModule::OnQueryTerminate() { return true; }
+bool CStdModule::OnQueryTerminate() { return shapes_enabled() ? m_shapes->QueryClose() : true; }
 
-std::int64_t CStdModule::OnRegisteredMessage(unsigned, std::uint64_t, std::int64_t, bool& handled) {
+std::int64_t CStdModule::OnRegisteredMessage(unsigned msg, std::uint64_t wParam, std::int64_t, bool& handled) {
   handled = false;
+  if (!shapes_enabled() || msg == 0 || msg != m_shapes->notify_message()) return 0;
+  handled = true;
+  if (wParam == 0) m_shapes->LoadPendingFiles();
   return 0;
 }
 

@@ -25,6 +25,7 @@ class CKeloPrintDC;
 namespace std_plugin {
 
 class std_config_pages;
+class CStdShapeMgr;
 
 class CStdModule : public Kelo::CKeloModule {
  public:
@@ -34,6 +35,7 @@ class CStdModule : public Kelo::CKeloModule {
   ~CStdModule() override;
 
   void OnLoadModule() override;
+  void OnBeforeDelete() override;
   bool OnCreate() override;
   bool OnPostCreate(int pass) override;
   bool OnDropFiles(std::vector<CKeloString>& paths) override;
@@ -58,6 +60,8 @@ class CStdModule : public Kelo::CKeloModule {
   std_legends& legends() { return m_legends; }
   Kelo::CKeloDatasetMenu& texture_menu() { return m_textureMenu; }
   Kelo::CKeloDatasetMenu& vector_menu() { return m_vectorMenu; }
+  // The files the user opened in the GUI and their pane (std_shape_mgr.cpp).
+  CStdShapeMgr& shapes() const { return *m_shapes; }
   // The configuration dialog's pages of the plug-in (std_config_pages.cpp).
   std_config_pages& config_pages() const { return *m_configPages; }
 
@@ -141,6 +145,9 @@ class CStdModule : public Kelo::CKeloModule {
   std::uint32_t m_routeOptions = route_option::initial;
   route_drawables m_route;
   std::unique_ptr<std_config_pages> m_configPages;
+  std::unique_ptr<CStdShapeMgr> m_shapes;
+  // Whether the shape manager's hooks run (the setting, read at creation).
+  bool shapes_enabled() const { return m_settings && m_settings->enableShapeManager; }
 };
 
 }  // namespace std_plugin

@@ -14,12 +14,14 @@
 #include "kernel/foundation/process_utils.h"
 #include "kernel/foundation/text_utils.h"
 #include "kernel/xml/handler_manager.h"
+#include "plugins/std/std_attribute_search.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_measure.h"
 #include "plugins/std/std_module.h"
 #include "plugins/std/std_nav_commands.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
+#include "plugins/std/std_shape_mgr.h"
 #include "plugins/std/std_view_commands.h"
 #include "platform/ui/cmd_ui.h"
 #include "ui/controls/tool_fields.h"
@@ -407,6 +409,7 @@ struct command_handlers {
       set(cmd::measureDistance, [](CStdModule& m, unsigned) { toggle_measure_distance(m); }, &update_measure_distance);
       set(cmd::measureArea, [](CStdModule& m, unsigned) { toggle_measure_area(m); }, &update_measure_area);
       set(cmd::crossSection, [](CStdModule& m, unsigned) { toggle_cross_section(m); }, &update_cross_section);
+      set(cmd::searchAttribute, [](CStdModule& m, unsigned) { toggle_search_attribute(m); }, &update_search_attribute);
       set(cmd::splitHorizontally, &split_mode<1>, &update_split<1>);
       set(cmd::splitVertically, &split_mode<2>, &update_split<2>);
       set(cmd::splitQuads, &split_mode<3>, &update_split<3>);
@@ -444,6 +447,7 @@ struct command_handlers {
 
 bool CStdModule::OnCmdMsg(unsigned id, int code) {
   if (code != 0) return false;
+  if (shapes_enabled() && m_shapes->OnCmdMsg(id, code)) return true;
   const int row = cmd::row_of(id);
   if (row < 0) return false;
   const command_handlers::entry& e = command_handlers::table()[std::size_t(row)];
@@ -455,6 +459,7 @@ bool CStdModule::OnCmdMsg(unsigned id, int code) {
 bool CStdModule::OnUpdateCmdUI(CCmdUI& ui) {
   const int row = cmd::row_of(ui.m_nID);
   if (row < 0) return false;
+  if (shapes_enabled() && m_shapes->OnUpdateCmdUI(ui)) return true;
   const command_handlers::entry& e = command_handlers::table()[std::size_t(row)];
   if (e.update)
     e.update(*this, ui);

@@ -1,6 +1,9 @@
 #include "plugins/std/std_route.h"
 
 #include "plugins/std/std_module.h"
+
+#include "kernel/foundation/binary_resource.h"
+#include "kernel/imaging/image_buffer.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "ui/controls/cursors.h"
@@ -15,6 +18,12 @@ namespace {
 constexpr std::uint32_t key_back = 8, key_enter = 13, key_escape = 27;
 constexpr std::uint32_t tip_milliseconds = 3000;
 
+constexpr unsigned route_start_png = 162, route_goal_png = 163;
+// The pins are 24 x 32 with their point at the bottom middle.
+constexpr point2i route_mark_offset{-12, 0}, route_mark_text_offset{14, 22};
+
+std::u16string u16(const CKeloString& s) { return std::u16string(s.GetString(), std::size_t(s.GetLength())); }
+
 std::uint32_t packed(const drm_color& c) {
   return std::uint32_t(c.red) | std::uint32_t(c.green) << 8 | std::uint32_t(c.blue) << 16 |
          std::uint32_t(c.alpha) << 24;
@@ -25,29 +34,27 @@ std::uint32_t packed(const drm_color& c) {
 
 void route_shape_helper::begin_segments() {
   m_d.line = new gls_colored_linesegs;
+  m_d.line->create();
   m_d.line->set_visible(false);
-  m_d.points.clear();
+  m_d.line->set_width(route_line_width);
 }
 
 void route_shape_helper::add_segment(const latlon& p1, const drm_color& c1, const latlon& p2, const drm_color& c2) {
-  m_d.points.push_back(latloncolor(p1, packed(c1)));
-  m_d.points.push_back(latloncolor(p2, packed(c2)));
+  if (m_d.line) m_d.line->add_segment(m_view, latloncolor(p1, packed(c1)), latloncolor(p2, packed(c2)));
 }
 
 void route_shape_helper::end_segments() {
-  if (!m_d.line) return;
-  m_d.line->create(m_d.points);
-  m_d.line->set_visible(true);
+  if (m_d.line) m_d.line->set_visible(true);
 }
 
 route_result find_route(const drm_pathfinder& finder, const latlonalt& start, const latlonalt& goal,
-                        std::uint32_t options, route_drawables& drawables) {
+                        std::uint32_t options, route_drawables& drawables, view3d* view) {
   drm_node_id from, to;
   if (!finder.find_nearest_node(latlon(start.lat, start.lon), options, from)) return route_result::no_start;
   if (!finder.find_nearest_node(latlon(goal.lat, goal.lon), options, to)) return route_result::no_goal;
   drm_path path(finder);
   if (!finder.find_path(from, to, options, path)) return route_result::no_route;
-  route_shape_helper helper(drawables);
+  route_shape_helper helper(view, drawables);
   path.create_colored_linesegs(helper);
   return route_result::found;
 }
@@ -56,11 +63,21 @@ route_result find_route(const drm_pathfinder& finder, const latlonalt& start, co
 
 void CStdModule::ShowRouteMark(const latlonalt& position, bool goal) {
   intrusive_ptr<gls_icon>& mark = goal ? m_route.goal : m_route.start;
-  if (!mark) {
+  if (mark) {
+    mark->set_position(view(), position);
+  } else {
     mark = new gls_icon;
-    mark->set_color(1, 1, 1, 1);
+    // The pin's point on the position, the text beside its head.
+    mark->create(position, route_mark_offset);
+    mark->set_text(u16(resources().getString(goal ? text::goalPoint : text::startPoint)));
+    mark->set_text_color(1, 1, 1, 1);
+    mark->set_background_color(0, 0, 0, 0.5f);
+    mark->set_text_offset(route_mark_text_offset);
+    image_buffer picture;
+    const binary_resource png(resource_handle(), goal ? route_goal_png : route_start_png, "PNG");
+    if (png && picture.load(png, 0)) mark->set_image(picture);
+    mark->finish(view());
   }
-  mark->create(position, point2i{0, 0});
   mark->set_visible(true);
 }
 
@@ -154,7 +171,7 @@ CSearchRouteHandler::~CSearchRouteHandler() {
 }
 
 bool CSearchRouteHandler::FindRoute(const latlonalt& start, const latlonalt& goal) {
-  const route_result r = find_route(m_finder, start, goal, m_module.RouteOptions(), m_module.Route());
+  const route_result r = find_route(m_finder, start, goal, m_module.RouteOptions(), m_module.Route(), m_module.view());
   const unsigned tips[] = {0, text::startNotFound, text::goalNotFound, text::routeNotFound};
   if (r == route_result::found) return true;
   show_information(resources().getString(tips[int(r)]));

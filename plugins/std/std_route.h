@@ -25,27 +25,33 @@ constexpr std::uint32_t initial = 0xC0000018;
 struct route_drawables {
   Kelo::intrusive_ptr<Kelo::gls_colored_linesegs> line;
   Kelo::intrusive_ptr<Kelo::gls_icon> start, goal;
-  Kelo::latloncolor_line_t points;  // the line's segments, two points each
   bool line_visible() const { return line && line->is_visible(); }
 };
 
-// Collects the route's segments into the route line.
+// The route line's width in pixels.
+constexpr float route_line_width = 3;
+
+// Collects the route's segments into a new route line on the view; the
+// line shows once the last segment is in.
 class route_shape_helper : public Kelo::drm_path_shape_helper {
  public:
-  explicit route_shape_helper(route_drawables& d) : m_d(d) {}
+  route_shape_helper(Kelo::view3d* view, route_drawables& d) : m_view(view), m_d(d) {}
   void begin_segments() override;
   void end_segments() override;
   void add_segment(const Kelo::latlon& p1, const Kelo::drm_color& c1, const Kelo::latlon& p2,
                    const Kelo::drm_color& c2) override;
 
  private:
+  Kelo::view3d* m_view;
   route_drawables& m_d;
 };
 
 enum class route_result { found, no_start, no_goal, no_route };
-// Searches and, when found, draws the route between the positions.
+// Searches and, when found, draws the route between the positions on the
+// view (none: the line is kept off every view).
 route_result find_route(const Kelo::drm_pathfinder& finder, const Kelo::latlonalt& start,
-                        const Kelo::latlonalt& goal, std::uint32_t options, route_drawables& drawables);
+                        const Kelo::latlonalt& goal, std::uint32_t options, route_drawables& drawables,
+                        Kelo::view3d* view = nullptr);
 
 // Picks a start or a goal: a click on the ground, Return to take the
 // position as it is; Backspace, Escape or the right button cancel.

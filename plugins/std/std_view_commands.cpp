@@ -74,7 +74,9 @@ void update_global_time(CStdModule& m, CCmdUI& ui) {
   if (keeps)
     if (CKeloFrameWnd* f = m.frame())
       if (auto* item = dynamic_cast<CKeloDateTimeCmdItem*>(f->GetCustomCmdItem(&ui))) item->SetTime(time);
-  ui.Enable(keeps && !current);
+  // Enabled while the view keeps a time, also while it follows the clock:
+  // otherwise no moment could ever be chosen in the field.
+  ui.Enable(keeps);
 }
 
 void set_current_time(CStdModule& m, unsigned) {

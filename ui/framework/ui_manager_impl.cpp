@@ -311,7 +311,7 @@ bool CKeloUIManagerImpl::traverse_kml(IKeloKmlTraverseHandler* handler) {
   if (!handler) return false;
   const std::set<IKeloKmlTraversable*> all = m_kmlTraversables;
   for (IKeloKmlTraversable* t : all)
-    if (!t->traverse_kml(handler)) break;
+    if (!t->Traverse(*handler)) break;
   return true;
 }
 

@@ -65,6 +65,8 @@ class KELOVIEW_API CKeloMultiLegendCtrl : public CKeloControlBase {
   int full_rows_height(const legend_item& item) const;
   int scroll_pos() const { return m_scrollPos; }
   int scroll_range() const { return m_scrollRange; }
+  // Whether the vertical scroll bar shows (the legends are taller than the window).
+  bool scroll_bar_visible() const;
   bool animating() const { return m_animating; }
 
   // The whole picture of the control at a client size (what the window
@@ -100,6 +102,11 @@ class KELOVIEW_API CKeloMultiLegendCtrl : public CKeloControlBase {
   int draw_legend(kwin::canvas& dc, int y, const legend_item& item, kwin::SIZE client) const;
   std::u16string caption_of(const CKeloLegendConnectorImpl& c) const;
   kwin::SIZE view_size() const;
+  // The stacked height of every legend.
+  int content_height() const;
+  // Shows the scroll bar when the legends are taller than the window, at the
+  // right edge, with the range, page and position of the view.
+  void sync_scroll_bar();
   void redraw();
   void start_animation(legend_item& item, int state);
   void regroup();
@@ -119,6 +126,7 @@ class KELOVIEW_API CKeloMultiLegendCtrl : public CKeloControlBase {
   int m_scrollPos = 0;
   int m_scrollRange = 0;
   int m_wheelLines = 3;
+  kwin::HWND m_scrollBar;
   std::function<std::uint32_t()> m_clock;
 };
 

@@ -1,6 +1,7 @@
 // The multi-legend control on the screen: layout, hit testing, mouse,
 // scrolling and the pattern menu.
 #include <wx/menu.h>
+#include <wx/scrolbar.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -39,7 +40,51 @@ std::u16string& legend_setting_caption() {
   return caption;
 }
 
-SIZE CKeloMultiLegendCtrl::view_size() const { return GetSafeHwnd() ? client_size() : m_viewSize; }
+SIZE CKeloMultiLegendCtrl::view_size() const {
+  if (!GetSafeHwnd()) return m_viewSize;
+  SIZE s = client_size();
+  if (scroll_bar_visible()) s.cx = std::max(0, int(s.cx - GetSystemMetrics(SM_CXVSCROLL)));
+  return s;
+}
+
+bool CKeloMultiLegendCtrl::scroll_bar_visible() const {
+  const wxWindow* bar = window_of(m_scrollBar);
+  return bar && bar->IsShown();
+}
+
+int CKeloMultiLegendCtrl::content_height() const {
+  long long range = 0;
+  for (const legend_item& item : m_items) range += m_rowHeight + item.height;
+  return int(std::min<long long>(range, INT_MAX));
+}
+
+void CKeloMultiLegendCtrl::sync_scroll_bar() {
+  wxWindow* w = GetWxWindow();
+  if (!w) return;
+  auto* bar = dynamic_cast<wxScrollBar*>(window_of(m_scrollBar));
+  if (!bar) {
+    bar = new wxScrollBar(w, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+    bar->Hide();
+    // The bar's events become the scroll codes of the control.
+    const std::pair<wxEventTypeTag<wxScrollEvent>, UINT> codes[] = {
+        {wxEVT_SCROLL_LINEUP, SB_LINEUP},     {wxEVT_SCROLL_LINEDOWN, SB_LINEDOWN},
+        {wxEVT_SCROLL_PAGEUP, SB_PAGEUP},     {wxEVT_SCROLL_PAGEDOWN, SB_PAGEDOWN},
+        {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK}, {wxEVT_SCROLL_THUMBRELEASE, SB_THUMBTRACK}};
+    for (const auto& [type, code] : codes)
+      bar->Bind(type, [this, code = code](wxScrollEvent& e) { vscroll(code, e.GetPosition(), 1); });
+    m_scrollBar = handle_of(bar);
+  }
+  const SIZE client = client_size();
+  m_scrollRange = content_height();
+  const bool needed = m_scrollRange > client.cy && client.cy > 0;
+  const int width = GetSystemMetrics(SM_CXVSCROLL);
+  m_scrollPos = needed ? std::max(0, std::min(m_scrollPos, m_scrollRange - client.cy)) : 0;
+  if (needed) {
+    bar->SetSize(std::max(0, int(client.cx - width)), 0, width, client.cy);
+    bar->SetScrollbar(m_scrollPos, client.cy, m_scrollRange, std::max(1, client.cy * 5 / 10));
+  }
+  if (bar->IsShown() != needed) bar->Show(needed);
+}
 
 void CKeloMultiLegendCtrl::redraw() {
   if (GetSafeHwnd() && redraw_enabled()) refresh();
@@ -63,7 +108,10 @@ std::u16string CKeloMultiLegendCtrl::caption_of(const CKeloLegendConnectorImpl& 
   return name + u"[" + std::u16string(pn.GetString(), size_t(pn.GetLength())) + u"]";
 }
 
-void CKeloMultiLegendCtrl::draw_control(CKeloMemDC& dc) const { paint(dc, client_size()); }
+void CKeloMultiLegendCtrl::draw_control(CKeloMemDC& dc) const {
+  const_cast<CKeloMultiLegendCtrl*>(this)->sync_scroll_bar();
+  paint(dc, view_size());
+}
 
 void CKeloMultiLegendCtrl::paint(canvas& dc, SIZE client) const {
   const COLORREF work = GetSysColor(COLOR_APPWORKSPACE), face = GetSysColor(COLOR_BTNFACE);
@@ -81,8 +129,6 @@ void CKeloMultiLegendCtrl::paint(canvas& dc, SIZE client) const {
   dc.SelectFont(old_font);
   dc.SetBkMode(old_mode);
   const_cast<CKeloMultiLegendCtrl*>(this)->m_scrollRange = int(std::min<long long>(range, INT_MAX));
-  if (wxWindow* w = GetWxWindow())
-    if (w->HasFlag(wxVSCROLL)) w->SetScrollbar(wxVERTICAL, m_scrollPos, client.cy, m_scrollRange);
 }
 
 int CKeloMultiLegendCtrl::draw_legend(canvas& dc, int y, const legend_item& item, SIZE client) const {
@@ -241,6 +287,7 @@ void CKeloMultiLegendCtrl::vscroll(std::uint32_t code, int track, double lines) 
     default: break;
   }
   m_scrollPos = std::max(0, std::min(pos, m_scrollRange - page));
+  if (auto* bar = dynamic_cast<wxScrollBar*>(window_of(m_scrollBar))) bar->SetThumbPosition(m_scrollPos);
   if (GetSafeHwnd()) refresh(true);
 }
 

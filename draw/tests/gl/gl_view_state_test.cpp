@@ -2,11 +2,14 @@
 // moment it shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "draw/gl_view_impl.h"
 #include "draw/tests/dem_tiles.h"
 #include "draw/tests/gl/gl_view_fixtures.h"
+#include "kernel/data/tests/vector_bytes.h"
+#include "kernel/data/vector_data.h"
 
 namespace {
 
@@ -76,6 +79,97 @@ TEST(GlViewState, ActivePaneBuildingsAndGlobalTime) {
   v.reset_global_time();
   ASSERT_TRUE(v.get_global_time(t, current));
   EXPECT_TRUE(current);
+}
+
+// A magenta square of a vector category stands as a building where the
+// pane shows buildings: seen from above, its roof is nearer and larger
+// than the square on the ground.
+TEST(GlViewState, BuildingsRaiseTheCategorysFillsInTheirPanes) {
+  cone_world data;
+  data.write(false);
+  const latlon c = data.shape.centre;
+  const datum_id tile = tile_of_position(c, 8).id;
+  const latlon_range b = tile_bounds(tile);
+  vector_test::bytes image = vector_test::header(b.min.lat, b.max.lat, b.min.lon, b.max.lon);
+  vector_test::record_spec square;
+  square.type = 3;
+  const double d = 0.004 * deg;
+  square.points = {latlon(c.lat - d, c.lon - d), latlon(c.lat - d, c.lon + d), latlon(c.lat + d, c.lon + d),
+                   latlon(c.lat + d, c.lon - d)};
+  vector_test::append(image, square, 112);
+  // Filled magenta, no outline.
+  vector_test::u32(image, 40 + 8,
+                   Kelo::le::u32(&image[40 + 8]) | vector_layout::flag_fill_style | vector_layout::flag_line_style);
+  vector_test::u32(image, 40 + 88, 5);
+  vector_test::u32(image, 40 + 100, 0);
+  vector_test::u32(image, 40 + 104, 0);
+  image[40 + 108] = 255, image[40 + 109] = 0, image[40 + 110] = 255, image[40 + 111] = 255;
+  data.tree.file("vec8/" + std::to_string(tile.x()) + "_" + std::to_string(tile.y()) + ".vec",
+                 std::string(image.begin(), image.end()));
+  std::string ini = data.tree.read("dataset.ini");
+  ini.insert(ini.find('\n') + 1, "vec8\n");
+  const draw_test::tile_span span{8, tile.x(), tile.y(), tile.x() + 1, tile.y() + 1};
+  data.tree.file("dataset.ini", ini + draw_test::block("vec8", "vector", span, "vec8", "vec"));
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, c, data.shape.peak, 90 * deg, 0, 2500);
+  // The width of the magenta columns.
+  const auto magenta_width = [](const picture& p) {
+    int left = width, right = -1;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (p.red(x, y) > 200 && p.green(x, y) < 80 && p.blue(x, y) > 200) left = std::min(left, x), right = std::max(right, x);
+    return right - left + 1;
+  };
+  on.view->show_vector_category(0, true, view3d_active_pane);
+  const int flat = magenta_width(on.render());
+  ASSERT_GT(flat, 50);
+
+  // 10 tens of metres: the roof is 100 m nearer the eye 2500 m above the
+  // apex, so about 2500 / 2400 as wide.
+  view3d_display_params params;
+  ASSERT_TRUE(on.view->get_display_params(params));
+  params.building[2] = 10;
+  on.view->set_display_params(params);
+  on.view->show_building(0, true, view3d_active_pane);
+  const int raised = magenta_width(on.render());
+  EXPECT_GE(raised, flat * 1.02) << flat;
+  EXPECT_LE(raised, flat * 1.07) << flat;
+  // Shown in another pane only: this one is flat again.
+  on.view->show_building(0, false, view3d_active_pane);
+  on.view->show_building(0, true, 1);
+  EXPECT_NEAR(magenta_width(on.render()), flat, 1);
+}
+
+// In lighting mode 2 the ground is lit by the sun of the moment shown:
+// bright at the target's noon, only the ambient share at its midnight.
+TEST(GlViewState, SunLightFollowsTheGlobalTime) {
+  cone_world data;
+  data.write(false);
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, data.shape.centre, 0, 90 * deg, 0, 60000);
+  const auto brightness = [&](int64_t unix_seconds) {
+    on.view->set_global_time(systime(systime::unix_epoch + unix_seconds * 1000));
+    const picture p = on.render();
+    double sum = 0;
+    for (int y = height / 2 - 20; y < height / 2 + 20; ++y)
+      for (int x = width / 2 - 20; x < width / 2 + 20; ++x) sum += p.red(x, y) + p.green(x, y) + p.blue(x, y);
+    return sum;
+  };
+  view3d_display_params params;
+  ASSERT_TRUE(on.view->get_display_params(params));
+  // Without the sun's mode the time changes nothing.
+  const int64_t noon = 1718851500, midnight = 1718894700;  // 2024-06-20 02:45 and 14:45 UTC at 138.7 E
+  EXPECT_EQ(brightness(noon), brightness(midnight));
+  params.lighting_mode = 2;
+  on.view->set_display_params(params);
+  const double lit = brightness(noon), dark = brightness(midnight);
+  EXPECT_GT(lit, dark * 1.5);
+  // The night keeps the ambient share (a fifth of the light by default).
+  EXPECT_GT(dark, 0);
 }
 
 }  // namespace

@@ -87,9 +87,19 @@ TEST(MarkDialogs, PropertiesOfAMark) {
   EXPECT_EQ(listed, (std::vector<std::string>{"/data/report.pdf", "/data/Photo.JPG", "/data/map.png"}));
 
   // Picking icons: a paddle takes the paddle hot spot, a local icon the centre.
-  d.TakeIcon(paddle);
+  SetMarkDialogRunner([](CKeloDialog& chooser) -> std::intptr_t {
+    auto& icons = dynamic_cast<CKmlIconDialog&>(chooser);
+    EXPECT_TRUE(icons.m_href.empty()) << "the current href: the default icon";
+    icons.m_href = pathname(paddle);
+    return kwin::IDOK;
+  });
+  click(d, control::btnIcon);
+  SetMarkDialogRunner(nullptr);
+  EXPECT_EQ(to_utf8(d.m_href), to_utf8(paddle));
   EXPECT_EQ(d.m_hotSpot.y, 0.140625);
   EXPECT_EQ(d.IconSize().cx, 64);
+  d.TakeIcon(paddle);  // the same href again keeps the hot spot
+  EXPECT_EQ(d.m_hotSpot.y, 0.140625);
   EXPECT_EQ(u8(d.GetDlgItemText(control::edtHotspotY)),
             std::to_string(KML::IconStyle::calc_pixel_hotspot(0.140625, KML::units_fraction, 64)));
   d.TakeIcon(u"local/a.png");

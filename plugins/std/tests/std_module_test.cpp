@@ -184,11 +184,13 @@ TEST(StdCommands, ToolsOfLaterPartsStayDisabled) {
   std_fixture f;
   f.create();
   commands c{f};
-  for (unsigned row : {cmd::searchRoute, cmd::kmlLoad, cmd::shpLoad, cmd::lpDataLoad, cmd::effectSetting, cmd::undo})
+  for (unsigned row : {cmd::searchRoute, cmd::kmlAddMark, cmd::kmlMoveMark, cmd::effectSetting, cmd::undo})
     EXPECT_FALSE(c.state(row).first) << row;
   // Commands without a state handler are enabled.
   EXPECT_TRUE(c.state(cmd::print).first);
   EXPECT_TRUE(c.state(cmd::about).first);
+  // The shape manager's opening commands are always enabled.
+  for (unsigned row : {cmd::kmlLoad, cmd::kmlNew, cmd::shpLoad, cmd::lpDataLoad}) EXPECT_TRUE(c.state(row).first) << row;
 }
 
 TEST(StdCommands, PopupsLoseTheVehicleItemWithoutVehicles) {

@@ -5,17 +5,20 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/utils.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "kernel/foundation/message_box.h"
+#include "platform/ui/combo_window.h"
 #include "platform/ui/window_ops.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "plugins/std/std_address_dialog.h"
@@ -471,4 +474,105 @@ TEST(StdNavDialogs, EditingFavourites) {
     EXPECT_FALSE(enabled(d, control::edtName));
     EXPECT_TRUE(enabled(d, kwin::IDOK));
   }
+}
+
+// A tab shows the name cut to fit; its tip, which the dialog gives, is the
+// whole name, and the toolkit's tip follows the pointer over the tabs.
+TEST(StdNavDialogs, FavouriteTabTipIsTheWholeName) {
+  CFavoriteList list = editable();
+  const std::u16string long_name = u"Upper river gauge beside the old wooden bridge";
+  list.items[2].name = long_name.c_str();
+  CFavoriteEditDialog d(list, nullptr, true);
+  shown<CFavoriteEditDialog> s(d);
+  ASSERT_TRUE(s.ok);
+  kwin::CTabCtrl& tabs = d.Tabs();
+  kwin::TCITEM label;
+  label.mask = kwin::TCIF_TEXT;
+  ASSERT_TRUE(tabs.GetItem(2, label));
+  EXPECT_LT(label.text.size(), long_name.size());
+  EXPECT_EQ(tabs.GetItemTip(2), long_name);
+  // The initial favourite's mark is the label's, not the tip's.
+  EXPECT_EQ(tabs.GetItemTip(1), u"River mouth & levee");
+  EXPECT_EQ(tabs.GetItemTip(3), u"");
+
+  // The pointer over a tab: the window's tip is that tab's.
+  wxWindow* w = tabs.GetWxWindow();
+  ASSERT_TRUE(w);
+  auto move_to = [&](int index) {
+    kwin::RECT r;
+    ASSERT_TRUE(tabs.GetItemRect(index, r));
+    wxMouseEvent e(wxEVT_MOTION);
+    e.SetPosition(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+  };
+  move_to(2);
+  EXPECT_EQ(w->GetToolTipText().ToStdString(wxConvUTF8), u8(long_name));
+  move_to(0);
+  EXPECT_EQ(w->GetToolTipText().ToStdString(wxConvUTF8), "Home");
+  // A renamed favourite's tip follows at once.
+  type(d, control::edtName, u"Gate");
+  ASSERT_TRUE(d.SelectTab(1));
+  move_to(0);
+  EXPECT_EQ(w->GetToolTipText().ToStdString(wxConvUTF8), "Gate");
+}
+
+// Return and Escape typed in the area field search and restore only while
+// its list is closed; with the list open they are the list's (Return takes
+// the row under the cursor, Escape the row it opened with) and close it.
+TEST(StdNavDialogs, AreaFieldKeysLeaveTheOpenListAlone) {
+  address_fixture a;
+  CSearchAddressDialog d(a.db);
+  shown<CSearchAddressDialog> s(d);
+  ASSERT_TRUE(s.ok);
+  const kwin::HWND combo = d.GetDlgItem(control::cmbLevel0);
+  const kwin::HWND field = kwin::GetComboEdit(combo);
+  ASSERT_TRUE(field);
+  kwin::CComboBox box;
+  box.UseHandle(combo);
+  // Without a window manager the keyboard follows the pointer.
+  const kwin::POINT over = kwin::ClientToScreen(combo, {5, 5});
+  wxUIActionSimulator sim;
+  sim.MouseMove(over.x, over.y);
+  kwin::SetFocus(field);
+  auto until = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 150 && !done(); ++i) pump(20);
+    return done();
+  };
+  ASSERT_TRUE(until([&] { return kwin::GetFocus() == field; }));
+
+  // Closed: Return picks the first area in code order the text begins.
+  d.SetDlgItemText(control::cmbLevel0, u"東");
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(until([&] { return !d.CurrentArea().code0.IsEmpty(); }));
+  EXPECT_EQ(to_utf8(d.CurrentArea().code0.GetString()), "12");
+  EXPECT_TRUE(kwin::IsWindowVisible(d.GetSafeHwnd()));
+
+  // Open: Return takes the next row (the second area), Escape goes back to
+  // the row the list opened with (the second again).
+  for (int key : {WXK_RETURN, WXK_ESCAPE}) {
+    sim.Char(WXK_F4);
+    ASSERT_TRUE(until([&] { return kwin::GetDroppedState(combo); })) << key;
+    sim.Char(WXK_DOWN);
+    sim.Char(key);
+    EXPECT_TRUE(until([&] { return !kwin::GetDroppedState(combo); })) << key;
+    pump(40);
+    EXPECT_EQ(box.GetCurSel(), 1) << key;
+    EXPECT_TRUE(kwin::IsWindowVisible(d.GetSafeHwnd())) << key;
+    if (key == WXK_RETURN) EXPECT_EQ(to_utf8(d.CurrentArea().code0.GetString()), "13");
+  }
+  // Return reaching the dialog from the field while the list is open does
+  // not search for the typed text.
+  const CKeloString before = d.CurrentArea().code0;
+  ASSERT_NE(to_utf8(before.GetString()), "12");
+  d.SetDlgItemText(control::cmbLevel0, u"東");
+  kwin::ShowDropDown(combo, true);
+  ASSERT_TRUE(kwin::GetDroppedState(combo));
+  EXPECT_EQ(kwin::GetFocus(), field);
+  wxKeyEvent e(wxEVT_CHAR_HOOK);
+  e.m_keyCode = WXK_RETURN;
+  e.SetEventObject(d.GetWxWindow());
+  d.GetWxWindow()->ProcessWindowEvent(e);
+  EXPECT_EQ(d.CurrentArea().code0, before);
+  kwin::ShowDropDown(combo, false);
 }

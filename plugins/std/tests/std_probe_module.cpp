@@ -4,7 +4,10 @@
 //   std first=F last=L count=N map1=CAPTION menus=M bars=B
 // then, with STD_PROBE_ABOUT set, runs the std module's "about" command
 // ("about shown" while the box is up, then the box is closed) and closes
-// the program.
+// the program. With STD_PROBE_LEGENDS set it switches the elevation
+// colouring on in the first pane (land use is on by default), shows the
+// legend pane, reports "legends=N" with the pane's legend count once the std
+// module has added them, waits for a screenshot and closes the program.
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
@@ -15,11 +18,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "draw/gl_view.h"
+#include "kernel/data/view3d.h"
 #include "kernel/foundation/kelo_string.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/toolbar_mgr.h"
+#include "ui/framework/ui_manager_module.h"
+#include "ui/graph/multi_legend_pane.h"
 
 namespace {
 
@@ -55,6 +62,10 @@ class std_probe : public CKeloModule {
            " count=" + std::to_string(count) + " map1=" + to_utf8(map1 ? map1->caption.GetString() : u"") +
            " menus=" + std::to_string(bar ? bar->GetMenuCount() : 0) +
            " bars=" + std::to_string(frame->toolbars().Bars().size()));
+    if (std::getenv("STD_PROBE_LEGENDS")) {
+      show_legends(*frame);
+      return;
+    }
     if (!std::getenv("STD_PROBE_ABOUT") || !first) return;
     const unsigned about = first->id + 1;
     m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { on_timer(); });
@@ -71,6 +82,35 @@ class std_probe : public CKeloModule {
 
  private:
   CKeloFrameWnd* main_frame() const { return mgr().GetMainFrame(); }
+
+  void show_legends(CKeloFrameWnd& frame) {
+    if (auto* view = dynamic_cast<glview*>(frame.active_view_object())) {
+      const view3d_pane_id pane = view3d::pane_id_from_index(0);
+      view->set_texture_category(-1, pane);
+      view3d_display_params params;
+      if (view->get_display_params(params)) {
+        params.show_flags |= 0x800000;  // the elevation colouring
+        view->set_display_params(params);
+      }
+    }
+    m_start.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      CKeloUIManager* ui = mgr().ui_mgr();
+      if (!ui) return;
+      ui->show_legend_pane(true);
+      m_timer.Bind(wxEVT_TIMER, [this, ui](wxTimerEvent&) {
+        if (++m_ticks == 1) {
+          report("legends=" + std::to_string(ui->legend_pane().GetLegendCount()));
+          return;
+        }
+        if (m_ticks >= 4) {
+          m_timer.Stop();
+          KeloApp().OnAppExit();
+        }
+      });
+      m_timer.Start(1500);
+    });
+    m_start.StartOnce(2500);
+  }
 
   // While the box is up: report it, then close it.
   void on_timer() {

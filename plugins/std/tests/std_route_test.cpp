@@ -2,10 +2,16 @@
 // found on a small road network drawn as the route line, the three failures,
 // and the marks and the clear command.
 #include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/wx.h>
+
+#include <filesystem>
 
 #include <numbers>
 #include <string>
 
+#include "draw/gl_view.h"
 #include "kernel/data/dataset_manager.h"
 #include "kernel/data/tests/drm_tile_writer.h"
 #include "kernel/foundation/tests/temp_tree.h"
@@ -52,6 +58,8 @@ struct roads {
 };
 
 latlonalt at(double lat, double lon) { return latlonalt(lat * deg, lon * deg, 0); }
+
+std::u16string u16string_of(const CKeloString& s) { return std::u16string(s.GetString(), std::size_t(s.GetLength())); }
 
 struct commands {
   std_fixture& f;
@@ -109,14 +117,21 @@ TEST(StdRoute, FoundRouteIsDrawnAndCleared) {
   ASSERT_EQ(find_route(r.finder, start, goal, route_option::initial, d), route_result::found);
   ASSERT_TRUE(d.line);
   EXPECT_TRUE(d.line->is_visible());
-  // Two segments, two points each, from s to g.
-  ASSERT_EQ(d.points.size() % 2, 0u);
-  ASSERT_GE(d.points.size(), 4u);
-  EXPECT_NEAR(d.points.front().lon / deg, 139.60, 1e-9);
-  EXPECT_NEAR(d.points.back().lon / deg, 139.62, 1e-9);
-  const auto created = d.line->log().named("create");
-  ASSERT_EQ(created.size(), 1u);
-  EXPECT_EQ(created[0].args, "points=" + std::to_string(d.points.size()));
+  // Segments from s to g, joined end to start, on a line of width 3 that
+  // shows only once the last segment is in.
+  const auto& segments = d.line->segments();
+  ASSERT_GE(segments.size(), 2u);
+  EXPECT_NEAR(segments.front().from.lon / deg, 139.60, 1e-9);
+  EXPECT_NEAR(segments.back().to.lon / deg, 139.62, 1e-9);
+  for (std::size_t i = 1; i < segments.size(); ++i) EXPECT_EQ(segments[i].from.lon, segments[i - 1].to.lon);
+  EXPECT_EQ(d.line->width(), 3.0f);
+  std::vector<std::string> calls;
+  for (const auto& c : d.line->log().calls()) {
+    if (calls.empty() || calls.back() != c.name) calls.push_back(c.name);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"create", "set_visible", "set_width", "add_segment", "set_visible"}));
+  EXPECT_EQ(d.line->log().named("add_segment").size(), segments.size());
+  EXPECT_EQ(d.line->log().named("set_visible").back().args, "1");
   ASSERT_TRUE(d.start && d.goal);
   EXPECT_TRUE(d.start->is_visible());
   EXPECT_EQ(d.goal->log().named("create").size(), 1u);
@@ -151,7 +166,7 @@ namespace {
 // where the recording view shows it (10 pixels a degree around 500, 400):
 // level-5 tile 169, 71 spans 10.125 to 11.25 E and 9 to 10.125 N.
 struct route_module : CStdModule {
-  route_module(Kelo::CKeloModuleMgr& mgr, glview* v) : CStdModule(mgr), m_view(v) {}
+  route_module(Kelo::CKeloModuleMgr& mgr, glview* v) : CStdModule(mgr, std_test::module_handle()), m_view(v) {}
   dataset_manager_ptr datasets;
   const dataset_manager_ptr& Datasets() const override { return datasets; }
   glview* view() const override { return m_view; }
@@ -212,9 +227,9 @@ TEST(StdRoute, AScriptedSearchDrawsTheRoute) {
   EXPECT_EQ(env.handlers.active_handler(), nullptr);
   ASSERT_TRUE(d.line);
   EXPECT_TRUE(d.line->is_visible());
-  ASSERT_GE(d.points.size(), 4u);
-  EXPECT_NEAR(d.points.front().lon * 180 / std::numbers::pi, 10.5, 1e-9);
-  EXPECT_NEAR(d.points.back().lon * 180 / std::numbers::pi, 10.7, 1e-9);
+  ASSERT_GE(d.line->segments().size(), 2u);
+  EXPECT_NEAR(d.line->segments().front().from.lon * 180 / std::numbers::pi, 10.5, 1e-9);
+  EXPECT_NEAR(d.line->segments().back().to.lon * 180 / std::numbers::pi, 10.7, 1e-9);
   EXPECT_TRUE(d.start && d.goal);
 
   // A new search clears the old route. A start far from every road: the tip
@@ -234,4 +249,132 @@ TEST(StdRoute, AScriptedSearchDrawsTheRoute) {
   env.run("key 27");
   EXPECT_EQ(env.handlers.active_handler(), nullptr);
   EXPECT_FALSE(d.line || d.start || d.goal);
+}
+
+namespace {
+
+// The GL view on a shown frame, looking straight down on a position.
+struct gl_view_on_frame {
+  static constexpr int width = 640, height = 480;
+  wxFrame* frame = nullptr;
+  glview_ptr view;
+  bool open(dataset_manager_interface* datasets) {
+    frame = new wxFrame(nullptr, wxID_ANY, "route");
+    frame->SetClientSize(width, height);
+    frame->Show();
+    view = create_glview(nullptr);
+    bool too_old = false;
+    if (!view->create(frame, datasets, nullptr, view3d_colors(), nullptr, too_old)) return false;
+    for (int i = 0; i < 20; ++i) wxYield();
+    return true;
+  }
+  ~gl_view_on_frame() {
+    view = glview_ptr();
+    if (frame) frame->Destroy();
+    wxYield();
+  }
+  // The picture as red, green, blue bytes from the top row.
+  std::vector<std::uint8_t> render() {
+    std::vector<std::uint8_t> bgra(std::size_t(width) * height * 4);
+    view3d_surface surface{bgra.data(), width, height, width * 4};
+    EXPECT_TRUE(view->render(surface, {width, height}, 96));
+    std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
+    for (std::size_t i = 0; i < std::size_t(width) * height; ++i)
+      for (int k = 0; k < 3; ++k) rgb[i * 3 + k] = bgra[i * 4 + 2 - k];
+    return rgb;
+  }
+};
+
+}  // namespace
+
+// The scripted search on a GL view: the route as a magenta line three pixels
+// wide, the pins at both ends with their texts on dark boxes. The picture
+// is kept as screenshots/std_route_search.png.
+TEST(StdRoute, ScriptedSearchDrawsTheRouteAndMarksOnTheGlView) {
+  screen_roads roads;
+  ASSERT_TRUE(roads.manager);
+  gl_view_on_frame gl;
+  ASSERT_TRUE(gl.open(roads.manager.get()));
+  lookat_parameter3d look;
+  look.target = latlonalt(9.5 * deg, 10.6 * deg, 0);
+  look.tilt.value = std::numbers::pi / 2;
+  look.heading.value = 0;
+  look.range = 40000;
+  ASSERT_TRUE(gl.view->move_lookat(look, false, false, view3d_active_pane));
+
+  // Picks go through the map tools' recording view; the drawables land on
+  // the module's view, the GL one.
+  kelo_map_test::map_env env;
+  route_module m(env.modules, gl.view.get());
+  m.datasets = roads.manager;
+  ASSERT_TRUE(env.handlers.start(new CSearchRouteHandler(m)));
+  env.window.pump();
+  env.run("down " + point(9.5, 10.5) + ";down " + point(9.5, 10.7) + ";key 13");
+  EXPECT_EQ(env.handlers.active_handler(), nullptr);
+  route_drawables& d = m.Route();
+  ASSERT_TRUE(d.line && d.start && d.goal);
+  EXPECT_TRUE(d.line->is_attached() && d.start->is_attached() && d.goal->is_attached());
+  // The marks' calls: text, white on half-transparent black, the pin picture.
+  for (const auto* mark : {d.start.get(), d.goal.get()}) {
+    EXPECT_EQ(mark->log().named("set_text_color").at(0).args, "1 1 1 1");
+    EXPECT_EQ(mark->log().named("set_background_color").at(0).args, "0 0 0 0.5");
+    EXPECT_EQ(mark->log().named("set_image").at(0).args, "24x32");
+  }
+  EXPECT_EQ(d.start->text(), u16string_of(resources().getString(text::startPoint)));
+  EXPECT_EQ(d.goal->text(), u16string_of(resources().getString(text::goalPoint)));
+
+  const std::vector<std::uint8_t> rgb = gl.render();
+  const int w = gl_view_on_frame::width, h = gl_view_on_frame::height;
+  auto px = [&](int x, int y) { return &rgb[(std::size_t(y) * w + x) * 3]; };
+  auto magenta = [&](int x, int y) {
+    const std::uint8_t* p = px(x, y);
+    return p[0] > 200 && p[1] < 60 && p[2] > 200;
+  };
+  auto at = [&](double lat, double lon) {
+    view3d_point pt{};
+    EXPECT_TRUE(gl.view->project(latlonalt(lat * deg, lon * deg, 0), pt, view3d_active_pane));
+    return pt;
+  };
+  // Across the line halfway between the pins: three pixels or more of it.
+  const view3d_point mid = at(9.5, 10.6);
+  int across = 0;
+  for (int y = mid.y - 8; y <= mid.y + 8; ++y) across += magenta(mid.x, y);
+  EXPECT_GE(across, 3);
+  EXPECT_LE(across, 5);
+  // The pins: green over the start, red over the goal, above their points.
+  auto pin = [&](const view3d_point& p, int channel) {
+    int n = 0;
+    for (int y = std::max(p.y - 32, 0); y < p.y; ++y)
+      for (int x = std::max(p.x - 12, 0); x < std::min(p.x + 12, w); ++x) {
+        const std::uint8_t* c = px(x, y);
+        n += c[channel] > 150 && c[(channel + 1) % 3] < 100 && c[(channel + 2) % 3] < 100;
+      }
+    return n;
+  };
+  const view3d_point s = at(9.5, 10.5), g = at(9.5, 10.7);
+  EXPECT_GT(pin(s, 1), 50);
+  EXPECT_GT(pin(g, 0), 50);
+  // The texts' boxes right of the pins' heads: dark with white letters.
+  auto box = [&](const view3d_point& p) {
+    int dark = 0, white = 0;
+    for (int y = std::max(p.y - 30, 0); y < std::max(p.y - 14, 0); ++y)
+      for (int x = p.x + 16; x < std::min(p.x + 50, w); ++x) {
+        const std::uint8_t* c = px(x, y);
+        dark += c[0] < 90 && c[1] < 90 && c[2] < 90;
+        white += c[0] > 180 && c[1] > 180 && c[2] > 180;
+      }
+    return std::pair{dark, white};
+  };
+  for (const view3d_point& p : {s, g}) {
+    const auto [dark, white] = box(p);
+    EXPECT_GT(dark, 100);
+    EXPECT_GT(white, 10);
+  }
+  ASSERT_GT(h, 0);
+
+  const std::string folder = KELO_BUILD_DIR "/screenshots";
+  std::filesystem::create_directories(folder);
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  wxImage picture(w, h, const_cast<unsigned char*>(rgb.data()), true);
+  EXPECT_TRUE(picture.SaveFile(folder + "/std_route_search.png", wxBITMAP_TYPE_PNG));
 }

@@ -62,4 +62,18 @@ TEST(StdInTarvel, LoadsDeclaresItsCommandsAndShowsTheAboutBox) {
   EXPECT_EQ(tarvel.wait_exit(), 0) << tree.output();
 }
 
+TEST(StdInTarvel, LegendPaneShowsTheLandUseAndElevationLegends) {
+  install_tree tree("<maximized>false</maximized>", {"std", "stdprobe"});
+  const auto copy = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(KELO_STD_PLUGIN, tree.t.at("bin/std64f.plg"), copy);
+  std::filesystem::copy_file(KELO_STD_PROBE, tree.t.at("bin/stdprobe64f.plg"), copy);
+  process tarvel(tree, {}, {"STD_PROBE_LEGENDS=1"});
+  ASSERT_TRUE(tarvel.started());
+  ASSERT_TRUE(tarvel.wait_report("legends=")) << tree.report() << tree.output();
+  const std::string report = tree.report();
+  EXPECT_NE(report.find("legends=2"), std::string::npos) << report;
+  EXPECT_FALSE(screenshot("std_legend_pane.png").empty());
+  EXPECT_EQ(tarvel.wait_exit(), 0) << tree.output();
+}
+
 }  // namespace

@@ -112,6 +112,15 @@ class test_module : public std_plugin::CStdModule {
     return shell_answer;
   }
   void Warn(const CKeloString& text) override { warnings.push_back(Kelo::to_utf8(text.GetString())); }
+
+ public:
+  std::vector<std::string> popups;  // "ID X Y"
+  bool ShowPopup(const char16_t* id, Kelo::point2i screen) override {
+    popups.push_back(Kelo::to_utf8(id) + " " + std::to_string(screen.x) + " " + std::to_string(screen.y));
+    return true;
+  }
+
+ protected:
   void AddLegend(const std_plugin::std_legends::sink_ptr& sink) override {
     legend_calls.push_back("add " + Kelo::to_utf8(sink->name().GetString()));
   }

@@ -111,8 +111,9 @@ TEST(StdViewCommands, GlobalTimeFieldAndCurrentTime) {
   std_test::std_fixture f;
   f.create();
   commands c{*f.module};
-  // Following the clock: neither the field nor "current time" is enabled.
-  EXPECT_FALSE(c.state(cmd::globalTime).first);
+  // Following the clock: the field takes a moment; "current time" has
+  // nothing to do.
+  EXPECT_TRUE(c.state(cmd::globalTime).first);
   EXPECT_FALSE(c.state(cmd::setCurrentTime).first);
   const systime noon(systime::unix_epoch + 1700000000000LL);
   EXPECT_EQ(f.module->OnGlobalTimeNotify(noon, false), 0);
@@ -128,6 +129,14 @@ TEST(StdViewCommands, GlobalTimeFieldAndCurrentTime) {
     if (t.find("global_time") != std::string::npos) calls += t + "\n";
   const std::string at = std::to_string(noon.value());
   EXPECT_EQ(calls, "set_global_time " + at + "\nreset_global_time\nset_global_time " + at + "\nreset_global_time\n");
+  // A right click on the field offers "current time" from its popup; the
+  // wide map's context menu is the dataset popup.
+  f.module->OnGlobalTimeMenu();
+  EXPECT_TRUE(f.module->OnViewContextMenu(view3d_wide_map_pane, point2i{30, 40}));
+  EXPECT_FALSE(f.module->OnViewContextMenu(0, point2i{30, 40}));
+  ASSERT_EQ(f.module->popups.size(), 2u);
+  EXPECT_EQ(f.module->popups[0].substr(0, 11), "globalTime ");
+  EXPECT_EQ(f.module->popups[1], "wideMapDataset 30 40");
   // A view that keeps no time leaves both disabled.
   f.view.keeps_time = false;
   f.view.fixed_time = true;

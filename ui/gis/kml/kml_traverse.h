@@ -1,19 +1,29 @@
 #pragma once
-// Walking the KML documents that plug-ins hold: a traversable offers its
-// documents to a handler; the UI manager keeps the registered traversables.
-// The least the UI manager's registry needs; the handler's operations belong
-// to the KML tools.
+// Walking the KML documents that plug-ins hold: a traversable offers each of
+// its documents to a handler; the UI manager keeps the registered
+// traversables and walks them all for the KML tools.
+#include "kernel/foundation/intrusive_ptr.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {
 
-class IKeloKmlTraverseHandler;
+namespace KML {
+class Kml;
+}
+
+class KELOVIEW_API IKeloKmlTraverseHandler {
+ public:
+  virtual ~IKeloKmlTraverseHandler();
+  // Called once per document; false stops the walk.
+  virtual bool OnTraverse(const intrusive_ptr<KML::Kml>& document) = 0;
+};
 
 class KELOVIEW_API IKeloKmlTraversable {
  public:
   virtual ~IKeloKmlTraversable();
-  // False stops the walk over the other traversables.
-  virtual bool traverse_kml(IKeloKmlTraverseHandler* handler) = 0;
+  // Offers the documents in order; false when the handler stopped the walk
+  // (the UI manager then asks no further traversable).
+  virtual bool Traverse(IKeloKmlTraverseHandler& handler) = 0;
 };
 
 }  // namespace Kelo

@@ -160,7 +160,7 @@ TEST_F(UIManager, ModulesGetTheirImagesAndRegisterCommandPictures) {
 struct traversable : IKeloKmlTraversable {
   bool answer = true;
   int visits = 0;
-  bool traverse_kml(IKeloKmlTraverseHandler*) override {
+  bool Traverse(IKeloKmlTraverseHandler&) override {
     ++visits;
     return answer;
   }
@@ -172,7 +172,10 @@ TEST_F(UIManager, Registries) {
   EXPECT_TRUE(ui->add_kml_traversable(&a));
   EXPECT_FALSE(ui->add_kml_traversable(&a));
   EXPECT_TRUE(ui->add_kml_traversable(&b));
-  auto* handler = reinterpret_cast<IKeloKmlTraverseHandler*>(&a);
+  struct : IKeloKmlTraverseHandler {
+    bool OnTraverse(const intrusive_ptr<KML::Kml>&) override { return true; }
+  } each;
+  IKeloKmlTraverseHandler* handler = &each;
   EXPECT_FALSE(ui->traverse_kml(nullptr));
   EXPECT_TRUE(ui->traverse_kml(handler));
   EXPECT_EQ(a.visits + b.visits, 2);

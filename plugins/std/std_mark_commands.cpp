@@ -1,0 +1,109 @@
+#include "plugins/std/std_mark_commands.h"
+
+#include <wx/utils.h>
+
+#include <utility>
+
+#include "kernel/foundation/message_box.h"
+#include "plugins/std/std_mark_edit.h"
+#include "plugins/std/std_mark_import.h"
+#include "plugins/std/std_resource_ids.h"
+#include "plugins/std/std_resources.h"
+#include "plugins/std/std_settings.h"
+#include "ui/framework/frame_progress.h"
+#include "ui/gis/kml/kml_styles.h"
+
+namespace std_plugin {
+
+using namespace Kelo;
+
+namespace {
+
+void warn(const CKeloString& text) { KeloMessageBox(text.GetString(), MB_ICONEXCLAMATION | MB_OK); }
+
+void warn_not_csv(const pathname& file) {
+  warn(resources().formatString(text::invalidCSVFileFormat, file.filename().c_str()));
+}
+
+}  // namespace
+
+intrusive_ptr<KML::Placemark> AddMarkTo(const intrusive_ptr<KML::Kml>& kml, KML::Container& container,
+                                        const latlon& position, const pathname& iconFolder,
+                                        const mark_services& services) {
+  CKmlAttributeDialog dialog(kml, iconFolder);
+  const CKeloString base = resources().getString(text::newMark);
+  dialog.m_name = services.unique_name ? services.unique_name(container, base) : base;
+  dialog.m_href.Empty();
+  KML::IconStyle::init_hotspot(dialog.m_hotSpot);
+  if (RunMarkDialog(dialog) != kwin::IDOK) return {};
+  intrusive_ptr<KML::Placemark> mark = NewMark(dialog, position);
+  if (services.set_files) services.set_files(*mark, dialog.m_files);
+  container.children.push_back(mark);
+  container.open = true;
+  kml->modify(true);
+  return mark;
+}
+
+bool EditFeatureProperties(const intrusive_ptr<KML::Kml>& kml, KML::Feature& feature, const pathname& iconFolder,
+                           const mark_services& services, bool& renamed) {
+  renamed = false;
+  CKmlAttributeDialog dialog(kml, iconFolder);
+  LoadAttributeDialog(*kml, feature, dialog);
+  if (RunMarkDialog(dialog) != kwin::IDOK) return false;
+  kml->modify(true);
+  feature.description = dialog.m_description;
+  if (services.set_files) services.set_files(feature, dialog.m_files);
+  if (dialog.m_name != feature.name) {
+    feature.name = dialog.m_name;
+    renamed = true;
+  }
+  if (MarkPoint(&feature)) ApplyMarkStyle(static_cast<KML::Placemark&>(feature), dialog);
+  return true;
+}
+
+std::size_t ImportMarksFromFile(const intrusive_ptr<KML::Kml>& kml, KML::Container& container, const pathname& file,
+                                CStdSettings& settings) {
+  csv_file_reader reader;
+  if (!OpenMarkFile(reader, file)) {
+    reader.show_error_message(0);
+    return 0;
+  }
+  CKmlImportDialog dialog(kml, settings.kmlIconFolder);
+  dialog.m_cs = CoordinateSystem(CoordinateSystemType(settings.csvCoordinateSystemType),
+                                 std::uint32_t(settings.csvCoordinateSystemZone));
+  dialog.m_columns = {settings.csvFields[0], settings.csvFields[1], settings.csvFields[2], settings.csvFields[3]};
+  dialog.m_href.Empty();
+  KML::IconStyle::init_hotspot(dialog.m_hotSpot);
+  dialog.m_columnCount = ReadPreviewRows(reader, dialog.m_preview);
+  if (dialog.m_columnCount < 3) {
+    warn_not_csv(file);
+    return 0;
+  }
+  if (RunMarkDialog(dialog) != kwin::IDOK) return 0;
+  settings.csvCoordinateSystemType = dialog.m_cs.type;
+  settings.csvCoordinateSystemZone = std::int32_t(dialog.m_cs.zone);
+  const mark_columns& c = dialog.m_columns;
+  settings.csvFields[0] = c.name, settings.csvFields[1] = c.first, settings.csvFields[2] = c.second,
+  settings.csvFields[3] = c.description;
+
+  std::vector<imported_mark> rows;
+  {
+    CKeloFrameProgress progress(resources().getString(text::importing), reader.file_size(), 500, true);
+    wxBusyCursor wait;
+    rows = ReadMarkRows(reader, dialog.m_cs, c, [&](std::int64_t bytes) { progress.SetPos(bytes); });
+  }
+  // A record too long to read ends the file early: nothing is imported.
+  if (reader.file().is_failed()) {
+    reader.show_error_message(0);
+    return 0;
+  }
+  if (rows.empty()) {
+    warn_not_csv(file);
+    return 0;
+  }
+  AppendImportedMarks(container, rows, dialog.m_href, dialog.m_hotSpot);
+  kml->modify(true);
+  return rows.size();
+}
+
+}  // namespace std_plugin

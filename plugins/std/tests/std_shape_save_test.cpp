@@ -1,0 +1,271 @@
+// Saving KML from the shape manager, checked with outside readers: Save As
+// writes a KMZ whose first entry is doc.kml (unzip) that GDAL reads with our
+// names and positions (ogrinfo); the folders' open state follows the tree
+// and the attached-file element keeps its namespace (xmllint). Deleting and
+// the questions before it, new folders, and the coordinate system offered
+// for a layer without one.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "plugins/std/std_commands.h"
+#include "plugins/std/std_resource_ids.h"
+#include "plugins/std/tests/std_shape_support.h"
+#include "ui/gis/kml/kml_extended_data.h"
+
+using namespace Kelo;
+using std_test::message_boxes;
+using std_test::shape_fixture;
+namespace cmd = std_plugin::cmd;
+
+namespace {
+
+std::string u8(const CKeloString& s) { return to_utf8(s.GetString()); }
+
+// The standard output of a shell command.
+std::string run(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  std::array<char, 4096> buffer;
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
+  return out;
+}
+
+// An XPath over the KMZ's document entry, names matched without namespace.
+std::string xpath(const std::string& kmz, const std::string& path) {
+  std::string out = run("unzip -p '" + kmz + "' doc.kml | xmllint --xpath \"" + path + "\" - 2>/dev/null");
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+const std::string rivers = std_test::kml_text("Rivers", {{"Gauge A", {139.5, 35.25}}, {"Gauge B", {139.75, 35.5}}});
+
+CKeloTreeItem child_named(CKeloTreeCtrl& tree, const CKeloTreeItem& parent, const std::string& name) {
+  for (CKeloTreeItem c = parent.GetNextItem(kwin::TVGN_CHILD); c; c = c.GetNextItem(kwin::TVGN_NEXT))
+    if (to_utf8(CKeloString(tree.GetItemText(c.TreeItem()).c_str()).GetString()) == name) return c;
+  return {};
+}
+
+}  // namespace
+
+TEST(ShapeManagerSave, SaveAsWritesAKmzThatOtherToolsRead) {
+  shape_fixture f;
+  auto& m = f.shapes();
+  const auto doc = m.AddKml(f.write("rivers.kml", rivers).string(), true);
+  ASSERT_TRUE(doc);
+  CKeloTreeCtrl& tree = f.tree_ctrl();
+  const CKeloTreeItem top = m.KmlItem(doc);
+  const CKeloTreeItem marks = child_named(tree, top, "Marks");
+  ASSERT_TRUE(marks);
+  top.Expand();
+  marks.Collapse();
+  top.Select();
+  // The chosen name lacks the extension: the dialog's rule adds ".kmz".
+  f.chosen_files = {{f.tree.path("out")}};
+  ASSERT_TRUE(m.OnCmdMsg(cmd::id(cmd::kmlSaveAs), 0));
+  ASSERT_EQ(f.file_requests.size(), 1u);
+  EXPECT_FALSE(f.file_requests[0].open);
+  EXPECT_EQ(std::u16string(f.file_requests[0].default_ext), u"kmz");
+  EXPECT_EQ(u8(f.file_requests[0].initial_name), f.tree.at("rivers.kml"));
+  const std::string kmz = f.tree.at("out.kmz");
+  EXPECT_EQ(to_utf8(doc->filename().c_str()), kmz);
+  EXPECT_FALSE(doc->is_modified());
+  // unzip: doc.kml is the first entry.
+  const std::string listing = run("unzip -Z1 '" + kmz + "'");
+  EXPECT_EQ(listing.substr(0, listing.find('\n')), "doc.kml") << listing;
+  // ogrinfo: the names and positions we hold.
+  const std::string info = run("ogrinfo -ro -al '/vsizip/" + kmz + "/doc.kml' 2>&1");
+  EXPECT_TRUE(contains(info, "Name (String) = Gauge A")) << info;
+  EXPECT_TRUE(contains(info, "POINT Z (139.5 35.25 0)")) << info;
+  EXPECT_TRUE(contains(info, "Name (String) = Gauge B")) << info;
+  EXPECT_TRUE(contains(info, "POINT Z (139.75 35.5 0)")) << info;
+  // xmllint: the document is open, the collapsed folder is not.
+  EXPECT_EQ(xpath(kmz, "string(//*[local-name()='Document']/*[local-name()='open'])"), "1");
+  EXPECT_EQ(xpath(kmz, "count(//*[local-name()='Folder']/*[local-name()='open' and .='1'])"), "0");
+  // Expanded and saved again (to the path it has now): the folder is open.
+  marks.Expand();
+  marks.Select();
+  ASSERT_TRUE(m.OnCmdMsg(cmd::id(cmd::kmlSave), 0));
+  EXPECT_EQ(f.file_requests.size(), 1u) << "a document with a path saves without a dialog";
+  EXPECT_EQ(xpath(kmz, "string(//*[local-name()='Folder']/*[local-name()='open'])"), "1");
+}
+
+TEST(ShapeManagerSave, DocumentsWithoutALocalPathGoToSaveAs) {
+  shape_fixture f;
+  auto& m = f.shapes();
+  const auto fresh = m.NewKml();
+  const auto web = m.AddKml(f.write("w.kml", rivers).string(), true);
+  ASSERT_TRUE(fresh && web);
+  web->set_filename(pathname(u"https://example.org/data/w.kmz"));
+  for (const auto& doc : {fresh, web}) {
+    f.file_requests.clear();
+    EXPECT_FALSE(m.SaveKml(doc)) << "cancelled";
+    ASSERT_EQ(f.file_requests.size(), 1u);
+    EXPECT_FALSE(f.file_requests[0].open);
+    EXPECT_TRUE(f.file_requests[0].initial_name.IsEmpty()) << u8(f.file_requests[0].initial_name);
+  }
+  // A failed save keeps the path and the modified flag, and the close is refused.
+  web->set_filename(f.tree.path("no-such-folder/w.kml"));
+  web->modify(true);
+  message_boxes::answers = {IDYES};
+  EXPECT_FALSE(m.QueryClose());
+  EXPECT_TRUE(web->is_modified());
+  EXPECT_EQ(to_utf8(web->filename().c_str()), f.tree.at("no-such-folder/w.kml"));
+  EXPECT_EQ(message_boxes::shown.back().style, unsigned(MB_ICONEXCLAMATION));
+}
+
+TEST(ShapeManagerSave, AttachedFilesSurviveASaveAndReload) {
+  shape_fixture f;
+  auto& m = f.shapes();
+  const pathname path = f.write("att.kml", rivers);
+  auto doc = m.AddKml(path.string(), true);
+  ASSERT_TRUE(doc);
+  auto& folder = static_cast<KML::Container&>(*static_cast<KML::Container&>(*doc->feature()).children[0]);
+  KML::Feature& gauge = *folder.children[0];
+  std_plugin::CStdShapeMgr::SetEmbeddedFiles(gauge, {pathname(u"/srv/flood/report.pdf"), pathname(u"/srv/a b.txt")});
+  ASSERT_EQ(gauge.extended_data.size(), 1u);
+  // Setting again replaces the entries rather than adding to them.
+  std_plugin::CStdShapeMgr::SetEmbeddedFiles(gauge, {pathname(u"/srv/flood/report.pdf"), pathname(u"/srv/a b.txt")});
+  ASSERT_EQ(gauge.extended_data.size(), 1u);
+  doc->modify(true);
+  ASSERT_TRUE(m.SaveKml(doc));
+  const std::string file = f.tree.at("att.kml");
+  const std::string query =
+      "xmllint --xpath \"//*[local-name()='path' and namespace-uri()='" + to_utf8(std_plugin::embedded_files_namespace) +
+      "']/text()\" '" + file + "' 2>&1";
+  EXPECT_EQ(run(query), "/srv/flood/report.pdf\n/srv/a b.txt\n");
+  // Loaded again (the same path replaces the document): two entries.
+  doc = m.AddKml(path.string(), true);
+  ASSERT_TRUE(doc);
+  auto& again = static_cast<KML::Container&>(*static_cast<KML::Container&>(*doc->feature()).children[0]);
+  ASSERT_EQ(again.children[0]->extended_data.size(), 1u);
+  const auto& custom = again.children[0]->extended_data[0]->custom_data;
+  ASSERT_EQ(custom.size(), 2u);
+  EXPECT_EQ(u8(custom[1]->value), "/srv/a b.txt");
+  // No files: the element and the emptied extended data go.
+  std_plugin::CStdShapeMgr::SetEmbeddedFiles(*again.children[0], {});
+  EXPECT_TRUE(again.children[0]->extended_data.empty());
+}
+
+TEST(ShapeManagerSave, DeletingAsksAndHonoursTheSaveQuestion) {
+  shape_fixture f;
+  auto& m = f.shapes();
+  const auto doc = m.AddKml(f.write("d.kml", rivers).string(), true);
+  ASSERT_TRUE(doc);
+  m.SetChanged(false);
+  CKeloTreeCtrl& tree = f.tree_ctrl();
+  const CKeloTreeItem marks = child_named(tree, m.KmlItem(doc), "Marks");
+  marks.Expand();
+  // A placemark: one question; No keeps it.
+  child_named(tree, marks, "Gauge A").Select();
+  message_boxes::answers = {IDNO};
+  m.OnCmdMsg(cmd::id(cmd::kmlDelete), 0);
+  EXPECT_EQ(message_boxes::shown.back().text, "Do you want to delete Gauge A?");
+  EXPECT_EQ(message_boxes::shown.back().style, unsigned(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(std_test::child_texts(tree, marks), (std::vector<std::string>{"Gauge A", "Gauge B"}));
+  // Yes: gone from the folder and the tree, the document is modified.
+  child_named(tree, marks, "Gauge A").Select();
+  message_boxes::answers = {IDYES};
+  m.OnCmdMsg(cmd::id(cmd::kmlDelete), 0);
+  const CKeloTreeItem marksAgain = child_named(tree, m.KmlItem(doc), "Marks");
+  EXPECT_EQ(std_test::child_texts(tree, marksAgain), std::vector<std::string>{"Gauge B"});
+  EXPECT_EQ(static_cast<KML::Container&>(*static_cast<KML::Container&>(*doc->feature()).children[0]).children.size(),
+            1u);
+  EXPECT_TRUE(doc->is_modified());
+  EXPECT_TRUE(m.GetChanged());
+  // The document's root: the delete question, then the save question; Cancel keeps it.
+  m.KmlItem(doc).Select();
+  message_boxes::shown.clear();
+  message_boxes::answers = {IDYES, IDCANCEL};
+  m.OnCmdMsg(cmd::id(cmd::kmlDelete), 0);
+  ASSERT_EQ(message_boxes::shown.size(), 2u);
+  EXPECT_EQ(message_boxes::shown[0].text, "Do you want to delete Rivers?");
+  EXPECT_EQ(message_boxes::shown[1].text, "Do you want to save the changes to Rivers?");
+  EXPECT_EQ(m.kml_list().size(), 1u);
+  // No: it goes without saving.
+  message_boxes::answers = {IDYES, IDNO};
+  m.OnCmdMsg(cmd::id(cmd::kmlDelete), 0);
+  EXPECT_TRUE(m.kml_list().empty());
+  EXPECT_TRUE(std_test::child_texts(tree, m.pane().kml_root()).empty());
+  EXPECT_TRUE(contains(run("cat '" + f.tree.at("d.kml") + "'"), "Gauge A")) << "not saved";
+}
+
+TEST(ShapeManagerSave, DeleteAllCommandsAskFirst) {
+  shape_fixture f;
+  auto& m = f.shapes();
+  m.AddKml(f.write("a.kml", rivers).string(), true);
+  m.AddShape(f.copy_set("lux", "lux"), true);
+  struct row {
+    unsigned command;
+    std::string question;
+    std::function<std::size_t()> count;
+  } rows[] = {
+      {cmd::kmlDeleteAll, "Do you want to close all KML documents?", [&] { return m.kml_list().size(); }},
+      {cmd::shpDeleteAll, "Do you want to close all Shapefiles?", [&] { return m.shape_list().size(); }},
+  };
+  for (const row& r : rows) {
+    message_boxes::answers = {IDNO};
+    m.OnCmdMsg(cmd::id(r.command), 0);
+    EXPECT_EQ(message_boxes::shown.back().text, r.question);
+    EXPECT_EQ(r.count(), 1u);
+    message_boxes::answers = {IDYES};
+    m.OnCmdMsg(cmd::id(r.command), 0);
+    EXPECT_EQ(r.count(), 0u);
+  }
+  EXPECT_TRUE(std_test::child_texts(f.tree_ctrl(), m.pane().shp_root()).empty());
+}
+
+TEST(ShapeManagerSave, NewFolderInTheSelectedContainer) {
+  shape_fixture f;
+  auto& m = f.shapes();
+  const auto doc = m.NewKml();
+  ASSERT_TRUE(doc);
+  for (int i = 0; i < 2; ++i) {
+    m.KmlItem(doc).Select();
+    ASSERT_TRUE(m.OnCmdMsg(cmd::id(cmd::kmlNewFolder), 0));
+  }
+  EXPECT_EQ(std_test::child_texts(f.tree_ctrl(), m.KmlItem(doc)), (std::vector<std::string>{"New folder", "New folder(2)"}));
+  EXPECT_TRUE(doc->is_modified());
+  const CKeloTreeItem selected = f.tree_ctrl().GetSelectedItem();
+  EXPECT_EQ(to_utf8(CKeloString(f.tree_ctrl().GetItemText(selected.TreeItem()).c_str()).GetString()), "New folder(2)");
+  auto* folder = dynamic_cast<KML::Folder*>(selected.GetRawItemPtr());
+  ASSERT_TRUE(folder);
+  EXPECT_TRUE(folder->open);
+}
+
+TEST(ShapeManagerSave, LayerWithoutCoordinateSystemIsOfferedTheLastOne) {
+  shape_fixture f;
+  auto& m = f.shapes();
+  const CoordinateSystem plane(cs_proj_jpr_jgd, 9);
+  f.chosen_cs = {plane};
+  ASSERT_TRUE(m.AddShape(f.copy_set("nc", "first", false), true));
+  ASSERT_EQ(f.offered_cs.size(), 1u);
+  EXPECT_EQ(f.offered_cs[0], CoordinateSystem()) << "nothing used yet";
+  EXPECT_EQ(m.shape_list()[0]->cs(), plane);
+  EXPECT_EQ(m.last_coordinate_system(), plane);
+  // A layer with a .prj sets the last system; the next one without is offered it.
+  ASSERT_TRUE(m.AddShape(f.copy_set("lux", "lux"), true));
+  const CoordinateSystem lux = m.shape_list()[1]->cs();
+  EXPECT_NE(lux, plane);
+  f.chosen_cs = {lux};
+  ASSERT_TRUE(m.AddShape(f.copy_set("nc", "second", false), true));
+  ASSERT_EQ(f.offered_cs.size(), 2u);
+  EXPECT_EQ(f.offered_cs[1], lux);
+  // The layer's command offers the layer's own system.
+  CKeloTreeItem first;
+  for (CKeloTreeItem c = m.pane().shp_root().GetNextItem(kwin::TVGN_CHILD); c; c = c.GetNextItem(kwin::TVGN_NEXT))
+    if (c.GetRawItemPtr() == m.shape_list()[0].get()) first = c;
+  ASSERT_TRUE(first);
+  first.Select();
+  f.chosen_cs = {lux};
+  m.SetChanged(false);
+  ASSERT_TRUE(m.OnCmdMsg(cmd::id(cmd::shpCoordinateSystem), 0));
+  EXPECT_EQ(f.offered_cs.back(), plane);
+  EXPECT_EQ(m.shape_list()[0]->cs(), lux);
+  EXPECT_FALSE(m.GetChanged()) << "a new system does not change the set of items";
+}
