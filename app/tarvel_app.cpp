@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/tarvel_resources.h"
+#include "draw/call_log.h"
 #include "platform/ui/window.h"
 #include "ui/controls/splash_wnd.h"
 #include "ui/controls/ui_helpers.h"
@@ -37,6 +38,9 @@ CTarvelApp::CTarvelApp() = default;
 CTarvelApp::~CTarvelApp() = default;
 
 int CTarvelApp::InitInstance() {
+  // Nothing in the program reads the drawables' call logs; kept, they would
+  // grow with every change of a drawable.
+  Kelo::draw::call_log::set_recording(false);
   const int base = CKeloApp::InitInstance();
   if (base == 0) return base;
 

@@ -121,6 +121,8 @@ BENCHMARK(BM_add_kml)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As in the program: the drawables keep no call log.
+  Kelo::draw::call_log::set_recording(false);
   prepare();
   const int result =
       kelo_bench::run_gui_benchmarks(argc, argv, "std_shapes_bench", [](const kelo_bench::RatioReporter& r) {

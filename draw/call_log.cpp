@@ -1,14 +1,22 @@
 #include "draw/call_log.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "kernel/foundation/kelo_format.h"
 
 namespace Kelo::draw {
 
+namespace {
+std::atomic<bool> g_recording{true};
+}
+
+void call_log::set_recording(bool on) { g_recording.store(on, std::memory_order_relaxed); }
+bool call_log::recording() { return g_recording.load(std::memory_order_relaxed); }
+
 void call_log::add(std::string name, std::string args) {
   ++m_changes;
-  m_calls.push_back({std::move(name), std::move(args)});
+  if (recording()) m_calls.push_back({std::move(name), std::move(args)});
 }
 
 std::vector<std::string> call_log::texts() const {

@@ -1,7 +1,8 @@
 #pragma once
 // Every drawable keeps the calls made on it, each with its arguments as text,
 // so that callers can be checked without a window; a renderer draws from the
-// drawable's items, never from this log.
+// drawable's items, never from this log. The program switches recording off:
+// a drawable changed on every frame would otherwise grow its log without end.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ struct recorded_call {
 
 class KELODRAW_API call_log {
  public:
+  // Whether calls are kept (on by default, for tests); changes are counted
+  // either way. Process-wide.
+  static void set_recording(bool on);
+  static bool recording();
   void add(std::string name, std::string args = {});
   const std::vector<recorded_call>& calls() const { return m_calls; }
   // "name args" of every call, in order.

@@ -61,6 +61,25 @@ TEST(ShapeRegistry, DrawableTellsItsViewWhenItArrivesChangesAndLeaves) {
   EXPECT_TRUE(alone.is_attached());
 }
 
+// With recording off (as in the program) a drawable changed again and again
+// keeps no calls, yet its view still hears of each change.
+TEST(ShapeRegistry, WithoutRecordingChangesAreCountedAndNoCallIsKept) {
+  struct recording_off {
+    recording_off() { draw::call_log::set_recording(false); }
+    ~recording_off() { draw::call_log::set_recording(true); }
+  } off;
+  noting_view view;
+  gls_compound c;
+  c.create(gls_render_order_0);
+  c.finish(&view);
+  const uint64_t before = c.generation();
+  for (int i = 0; i < 1000; ++i) c.set_visible(i % 2 == 0);
+  EXPECT_TRUE(c.log().calls().empty());
+  EXPECT_EQ(c.generation(), before + 1000);
+  EXPECT_EQ(view.heard.size(), 1001u);
+  c.detach();
+}
+
 TEST(ShapeRegistry, CompoundHandsItsVisibleLinesFillsIconsAndTexts) {
   int a = 0, b = 0, c_key = 0;
   gls_compound c;
