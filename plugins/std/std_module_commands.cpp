@@ -14,6 +14,7 @@
 #include "kernel/foundation/process_utils.h"
 #include "kernel/foundation/text_utils.h"
 #include "kernel/xml/handler_manager.h"
+#include "plugins/std/std_mark_tools.h"
 #include "plugins/std/std_attribute_search.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_measure.h"
@@ -447,7 +448,7 @@ struct command_handlers {
 
 bool CStdModule::OnCmdMsg(unsigned id, int code) {
   if (code != 0) return false;
-  if (shapes_enabled() && m_shapes->OnCmdMsg(id, code)) return true;
+  if (shapes_enabled() && (m_shapes->OnCmdMsg(id, code) || OnMarkCommand(*m_shapes, id, code))) return true;
   const int row = cmd::row_of(id);
   if (row < 0) return false;
   const command_handlers::entry& e = command_handlers::table()[std::size_t(row)];
@@ -459,7 +460,7 @@ bool CStdModule::OnCmdMsg(unsigned id, int code) {
 bool CStdModule::OnUpdateCmdUI(CCmdUI& ui) {
   const int row = cmd::row_of(ui.m_nID);
   if (row < 0) return false;
-  if (shapes_enabled() && m_shapes->OnUpdateCmdUI(ui)) return true;
+  if (shapes_enabled() && (m_shapes->OnUpdateCmdUI(ui) || OnUpdateMarkCommand(*m_shapes, ui))) return true;
   const command_handlers::entry& e = command_handlers::table()[std::size_t(row)];
   if (e.update)
     e.update(*this, ui);
