@@ -144,21 +144,19 @@ BENCHMARK(BM_md5sum_process)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   plain_10mb();
   gzip_10mb();
   file_100mb();
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  kelo_bench::print_ratios(reporter,
-                           {
-                               {"gzip deflate 10 MB", "BM_kelo_deflate", "BM_zlib_deflate", "zlib", 1 / 0.9},
-                               {"gzip inflate 10 MB", "BM_kelo_inflate", "BM_zlib_inflate", "zlib", 1 / 0.9},
-                               {"MD5 100 MB", "BM_kelo_md5", "BM_md5sum_process", "md5sum", 1 / 0.9},
-                           },
-                           "kelobase", kelo_bench::ratio_form::speed);
+  const int result = kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("\n");
+    kelo_bench::print_ratios(reporter,
+                             {
+                                 {"gzip deflate 10 MB", "BM_kelo_deflate", "BM_zlib_deflate", "zlib", 1 / 0.9},
+                                 {"gzip inflate 10 MB", "BM_kelo_inflate", "BM_zlib_inflate", "zlib", 1 / 0.9},
+                                 {"MD5 100 MB", "BM_kelo_md5", "BM_md5sum_process", "md5sum", 1 / 0.9},
+                             },
+                             "kelobase", kelo_bench::ratio_form::speed);
+  });
   std::filesystem::remove(file_100mb());
-  benchmark::Shutdown();
-  return 0;
+  return result;
 }

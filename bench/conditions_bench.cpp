@@ -153,16 +153,13 @@ BENCHMARK(BM_project_save)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repor
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   std::printf("project text: %.1f MB\n", double(ProjectText().size()) / 1e6);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(reporter,
-                           {
-                               {"load", "BM_project_load", "BM_raw_parse", "libxml2", 2.0},
-                               {"save", "BM_project_save", "BM_raw_serialise", "libxml2", 2.0},
-                           },
-                           "project");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(reporter,
+                             {
+                                 {"load", "BM_project_load", "BM_raw_parse", "libxml2", 2.0},
+                                 {"save", "BM_project_save", "BM_raw_serialise", "libxml2", 2.0},
+                             },
+                             "project");
+  });
 }

@@ -5,12 +5,12 @@
 // per second for both.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <numbers>
 #include <vector>
 
 #include "ratio_reporter.h"
 #include "kernel/data/dem_manager.h"
+#include "kernel/data/tests/one_tile_dem.h"
 #include "ui/graph/cross_section_profile.h"
 
 namespace {
@@ -18,35 +18,12 @@ namespace {
 using namespace Kelo;
 constexpr double deg = std::numbers::pi / 180;
 
-// One 201 x 201 tile over [10, 12] x [20, 22] degrees rising to the east.
-struct one_tile_dataset : dem_dataset_impl {
-  explicit one_tile_dataset(loader* l) : dem_dataset_impl(u"DEM", 1, l) {
-    dem_header h{};
-    std::memcpy(h.magic, "!DEM", 4);
-    h.rows = h.columns = 201;
-    h.scale = 100;
-    h.bits = 32;
-    h.offset = 999900;
-    h.min_lat = 10 * deg;
-    h.max_lat = 12 * deg;
-    h.min_lon = 20 * deg;
-    h.max_lon = 22 * deg;
-    xbuffer b;
-    b.append(&h, sizeof h);
-    for (int r = 0; r < 201; ++r)
-      for (int c = 0; c < 201; ++c) {
-        const uint32_t raw = 999900 + 100u * static_cast<uint32_t>(c);
-        b.append(&raw, 4);
-      }
-    tile = new dem_data({}, datum_id(), metadata_ptr());
-    tile->load(b);
+// One 201 x 201 tile over [10, 12] x [20, 22] degrees rising to the east,
+// 1 m a sample.
+struct one_tile_dataset : kelo_test::one_tile_dem {
+  explicit one_tile_dataset(loader* l) : one_tile_dem(l, 201, [](int c, int) { return double(c); }) {
+    recording = false;
   }
-  tile_ptr find_datum_at(category_id, const latlon& p, int, latlon_range* bounds, int, bool) override {
-    if (p.lat < 10 * deg || p.lat >= 12 * deg || p.lon < 20 * deg || p.lon >= 22 * deg) return {};
-    if (bounds) *bounds = latlon_range(10 * deg, 20 * deg, 12 * deg, 22 * deg);
-    return tile;
-  }
-  tile_ptr tile;
 };
 
 struct setup {
@@ -97,14 +74,11 @@ BENCHMARK(BM_direct_dem_queries_100km)->Unit(benchmark::kMillisecond)->Repetitio
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  kelo_bench::print_ratios(reporter,
-                           {{"profile 100 km", "BM_cross_section_sampling_100km", "BM_direct_dem_queries_100km",
-                             "direct DEM queries"}},
-                           "keloview");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("\n");
+    kelo_bench::print_ratios(reporter,
+                             {{"profile 100 km", "BM_cross_section_sampling_100km", "BM_direct_dem_queries_100km",
+                               "direct DEM queries"}},
+                             "keloview");
+  });
 }

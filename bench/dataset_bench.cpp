@@ -224,22 +224,19 @@ BENCHMARK(BM_one_thread_inflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   cached();
   gzip_tile();
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%u cores\n", std::thread::hardware_concurrency());
-  double k = 0, r = 0;
-  if (reporter.find_pair("BM_find_datum", "BM_std_map_lookup", k, r))
-    std::printf("find_datum        %8.1f ns, std::map %8.1f ns, %.2fx the map's time%s\n", k, r, k / r,
-                k / r > 1.5 ? "  (above 1.5)" : "");
-  if (reporter.find_pair("BM_request_datum", "BM_std_map_lookup", k, r))
-    std::printf("request_datum     %8.1f ns, std::map %8.1f ns, %.2fx the map's time%s\n", k, r, k / r,
-                k / r > 1.5 ? "  (above 1.5)" : "");
-  if (reporter.find_pair("BM_loader_four_workers", "BM_one_thread_inflate", k, r))
-    std::printf("10,000 gzip tiles of 64 KiB: four workers %.1f ms, one thread %.1f ms, speed-up %.2f%s\n", k, r,
-                r / k, r / k < 2.5 ? "  (below 2.5)" : "");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("\n%u cores\n", std::thread::hardware_concurrency());
+    double k = 0, r = 0;
+    if (reporter.find_pair("BM_find_datum", "BM_std_map_lookup", k, r))
+      std::printf("find_datum        %8.1f ns, std::map %8.1f ns, %.2fx the map's time%s\n", k, r, k / r,
+                  k / r > 1.5 ? "  (above 1.5)" : "");
+    if (reporter.find_pair("BM_request_datum", "BM_std_map_lookup", k, r))
+      std::printf("request_datum     %8.1f ns, std::map %8.1f ns, %.2fx the map's time%s\n", k, r, k / r,
+                  k / r > 1.5 ? "  (above 1.5)" : "");
+    if (reporter.find_pair("BM_loader_four_workers", "BM_one_thread_inflate", k, r))
+      std::printf("10,000 gzip tiles of 64 KiB: four workers %.1f ms, one thread %.1f ms, speed-up %.2f%s\n", k, r,
+                  r / k, r / k < 2.5 ? "  (below 2.5)" : "");
+  });
 }

@@ -197,21 +197,19 @@ BENCHMARK(BM_giflib_slurp)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   fill_cache();
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  kelo_bench::print_ratios(reporter,
-                           {
-                               {"1,000 cached 64 KiB", "BM_kelo_cache_hits", "BM_direct_reads", "direct", 1.5},
-                               {"200 MB loopback", "BM_kelo_loopback_200mb", "BM_curl_process", "curl", 1 / 0.8},
-                               {"GIF 2048 x 2048", "BM_kelo_gif_2048", "BM_giflib_slurp", "giflib", 1 / 0.5},
-                           },
-                           "kelobase", kelo_bench::ratio_form::speed);
+  const int result = kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("\n");
+    kelo_bench::print_ratios(reporter,
+                             {
+                                 {"1,000 cached 64 KiB", "BM_kelo_cache_hits", "BM_direct_reads", "direct", 1.5},
+                                 {"200 MB loopback", "BM_kelo_loopback_200mb", "BM_curl_process", "curl", 1 / 0.8},
+                                 {"GIF 2048 x 2048", "BM_kelo_gif_2048", "BM_giflib_slurp", "giflib", 1 / 0.5},
+                             },
+                             "kelobase", kelo_bench::ratio_form::speed);
+  });
   Kelo::urlcache_set_folder(Kelo::pathname());
   std::error_code ec;
   fs::remove_all(scratch(), ec);
-  benchmark::Shutdown();
-  return 0;
+  return result;
 }

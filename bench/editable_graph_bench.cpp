@@ -150,22 +150,19 @@ BENCHMARK(BM_cairo_polyline_100k)->Unit(benchmark::kMillisecond)->Repetitions(3)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   shared_curve();
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  kelo_bench::print_ratios(reporter,
-                           {
-                               {"hover hit test 100k", "BM_egraph_hover_hittest_100k",
-                                "BM_plain_segment_distances_100k", "plain distances", 2.0},
-                               {"full redraw 100k", "BM_egraph_redraw_100k", "BM_cairo_polyline_100k",
-                                "cairo polyline", 2.0},
-                           },
-                           "keloview");
-  double hover = 0, plain = 0;
-  if (reporter.find_pair("BM_egraph_hover_hittest_100k", "BM_plain_segment_distances_100k", hover, plain))
-    std::printf("hover hit test      %.2f ms (target under 5 ms)%s\n", hover, hover < 5 ? "" : "  (off target)");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("\n");
+    kelo_bench::print_ratios(reporter,
+                             {
+                                 {"hover hit test 100k", "BM_egraph_hover_hittest_100k",
+                                  "BM_plain_segment_distances_100k", "plain distances", 2.0},
+                                 {"full redraw 100k", "BM_egraph_redraw_100k", "BM_cairo_polyline_100k",
+                                  "cairo polyline", 2.0},
+                             },
+                             "keloview");
+    double hover = 0, plain = 0;
+    if (reporter.find_pair("BM_egraph_hover_hittest_100k", "BM_plain_segment_distances_100k", hover, plain))
+      std::printf("hover hit test      %.2f ms (target under 5 ms)%s\n", hover, hover < 5 ? "" : "  (off target)");
+  });
 }

@@ -99,15 +99,13 @@ BENCHMARK(BM_libpng_indexes)->Unit(benchmark::kMillisecond)->Repetitions(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   tile_png();
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(reporter,
-                           {
-                               {"tile into grid", "BM_tile_into_grid", "BM_libpng_indexes", "libpng indexes", 1 / 0.7},
-                           },
-                           "hydrorun", kelo_bench::ratio_form::speed);
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(reporter,
+                             {
+                                 {"tile into grid", "BM_tile_into_grid", "BM_libpng_indexes", "libpng indexes",
+                                  1 / 0.7},
+                             },
+                             "hydrorun", kelo_bench::ratio_form::speed);
+  });
 }

@@ -140,18 +140,16 @@ BENCHMARK(BM_cached_marker_blits_100k)->Unit(benchmark::kMillisecond)->Repetitio
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   walk(line_points);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  kelo_bench::print_ratios(reporter,
-                           {
-                               {"line series 1M pts", "BM_graph_line_1M", "BM_cairo_polyline_1M", "cairo polyline", 1.5},
-                               {"markers 100k", "BM_marker_renderer_100k", "BM_cached_marker_blits_100k",
-                                "cached blits"},
-                           },
-                           "keloview");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("\n");
+    kelo_bench::print_ratios(reporter,
+                             {
+                                 {"line series 1M pts", "BM_graph_line_1M", "BM_cairo_polyline_1M", "cairo polyline",
+                                  1.5},
+                                 {"markers 100k", "BM_marker_renderer_100k", "BM_cached_marker_blits_100k",
+                                  "cached blits"},
+                             },
+                             "keloview");
+  });
 }

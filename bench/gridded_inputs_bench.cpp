@@ -205,17 +205,15 @@ BENCHMARK(BM_read_block_tiles)->Unit(benchmark::kMillisecond)->Repetitions(5)->R
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(reporter,
-                           {
-                               {"rainfall frame", "BM_rainfall_frame", "BM_fread_frame", "fread", 1.3},
-                               {"boundary block", "BM_boundary_block", "BM_read_block_tiles", "tile read", 2.0},
-                           },
-                           "hydrorun");
+  const int result = kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(reporter,
+                             {
+                                 {"rainfall frame", "BM_rainfall_frame", "BM_fread_frame", "fread", 1.3},
+                                 {"boundary block", "BM_boundary_block", "BM_read_block_tiles", "tile read", 2.0},
+                             },
+                             "hydrorun");
+  });
   std::error_code ec;
   std::filesystem::remove_all(Folder(), ec);
-  benchmark::Shutdown();
-  return 0;
+  return result;
 }

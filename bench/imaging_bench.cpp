@@ -263,29 +263,27 @@ BENCHMARK(BM_plain_bilinear)->Unit(benchmark::kMillisecond)->Repetitions(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   png_bytes();
   jpeg_bytes();
   tiff_bytes();
   decoded_picture();
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  kelo_bench::print_ratios(reporter, {
-                                         {"PNG 4096 decode", "BM_kelo_png", "BM_libpng_rows", "libpng rows", 1.15},
-                                         {"JPEG 4096 decode", "BM_kelo_jpeg", "BM_libjpeg_scanlines",
-                                          "libjpeg scanlines", 1.15},
-                                         {"TIFF 4096 decode", "BM_kelo_tiff", "BM_libtiff_scanlines",
-                                          "libtiff scanlines", 1.15},
-                                         {"resize 4096->1000", "BM_kelo_resize", "BM_plain_bilinear",
-                                          "plain bilinear", 1.0},
-                                     });
-  double one = 0, sixty_four = 0;
-  for (const auto& [name, t] : reporter.cpu) {
-    if (name == "BM_adopt_bmp/1") one = t;
-    if (name == "BM_adopt_bmp/64") sixty_four = t;
-  }
-  if (one > 0) std::printf("BMP adoption         1 MB %.0f ns, 64 MB %.0f ns, ratio %.2f\n", one, sixty_four, sixty_four / one);
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("\n");
+    kelo_bench::print_ratios(reporter, {
+                                           {"PNG 4096 decode", "BM_kelo_png", "BM_libpng_rows", "libpng rows", 1.15},
+                                           {"JPEG 4096 decode", "BM_kelo_jpeg", "BM_libjpeg_scanlines",
+                                            "libjpeg scanlines", 1.15},
+                                           {"TIFF 4096 decode", "BM_kelo_tiff", "BM_libtiff_scanlines",
+                                            "libtiff scanlines", 1.15},
+                                           {"resize 4096->1000", "BM_kelo_resize", "BM_plain_bilinear",
+                                            "plain bilinear", 1.0},
+                                       });
+    double one = 0, sixty_four = 0;
+    for (const auto& [name, t] : reporter.cpu) {
+      if (name == "BM_adopt_bmp/1") one = t;
+      if (name == "BM_adopt_bmp/64") sixty_four = t;
+    }
+    if (one > 0)
+      std::printf("BMP adoption         1 MB %.0f ns, 64 MB %.0f ns, ratio %.2f\n", one, sixty_four, sixty_four / one);
+  });
 }

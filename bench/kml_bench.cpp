@@ -173,16 +173,14 @@ BENCHMARK(BM_copy_parameters)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   tuples_text();
   tree();
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(reporter,
-                           {
-                               {"coordinates 1M", "BM_parse_coordinates", "BM_strtod_tuples", "strtod", 2.0},
-                               {"styles 10k features", "BM_resolve_styles", "BM_copy_parameters", "copy walk"},
-                           },
-                           "keloview");
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(reporter,
+                             {
+                                 {"coordinates 1M", "BM_parse_coordinates", "BM_strtod_tuples", "strtod", 2.0},
+                                 {"styles 10k features", "BM_resolve_styles", "BM_copy_parameters", "copy walk"},
+                             },
+                             "keloview");
+  });
 }

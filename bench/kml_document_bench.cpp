@@ -134,19 +134,18 @@ BENCHMARK(BM_kmz_save)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   prepare();
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(reporter,
-                           {
-                               {"load .kml 100k", "BM_load/kml", "BM_libxml2_parse", "libxml2 parse", 2.0},
-                               {"load .kmz 100k", "BM_load/kmz", "BM_libxml2_parse", "libxml2 parse", 2.0},
-                               {"save .kml 100k", "BM_kml_save", "BM_libxml2_format", "libxml2 format", 2.0},
-                               {"save .kmz 100k", "BM_kmz_save", "BM_libxml2_format", "libxml2 format", 2.0},
-                           },
-                           "keloview");
+  const int result = kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(reporter,
+                             {
+                                 {"load .kml 100k", "BM_load/kml", "BM_libxml2_parse", "libxml2 parse", 2.0},
+                                 {"load .kmz 100k", "BM_load/kmz", "BM_libxml2_parse", "libxml2 parse", 2.0},
+                                 {"save .kml 100k", "BM_kml_save", "BM_libxml2_format", "libxml2 format", 2.0},
+                                 {"save .kmz 100k", "BM_kmz_save", "BM_libxml2_format", "libxml2 format", 2.0},
+                             },
+                             "keloview");
+  });
   std::error_code ec;
   std::filesystem::remove_all(folder(), ec);
-  return 0;
+  return result;
 }

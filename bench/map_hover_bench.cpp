@@ -159,17 +159,14 @@ BENCHMARK(BM_plain_line_seg_distances)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(
-      reporter,
-      {{"hover, 10,000 vertices", "BM_hover_hit_test", "BM_plain_segment_distances", "plain loop", 2.0},
-       {"hover, 10,000 segments", "BM_line_segs_hover", "BM_plain_line_seg_distances", "plain loop", 2.0}},
-      "keloview");
-  double k = 0, r = 0;
-  if (reporter.find_pair("BM_hover_hit_test", "BM_plain_segment_distances", k, r))
-    std::printf("hover hit test per mouse move: %.3f ms (target under 2 ms%s)\n", k, k < 2 ? "" : ", missed");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(
+        reporter,
+        {{"hover, 10,000 vertices", "BM_hover_hit_test", "BM_plain_segment_distances", "plain loop", 2.0},
+         {"hover, 10,000 segments", "BM_line_segs_hover", "BM_plain_line_seg_distances", "plain loop", 2.0}},
+        "keloview");
+    double k = 0, r = 0;
+    if (reporter.find_pair("BM_hover_hit_test", "BM_plain_segment_distances", k, r))
+      std::printf("hover hit test per mouse move: %.3f ms (target under 2 ms%s)\n", k, k < 2 ? "" : ", missed");
+  });
 }

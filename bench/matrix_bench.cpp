@@ -101,19 +101,16 @@ BENCHMARK(BM_split_100000_cells)->Unit(benchmark::kMillisecond)->Repetitions(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  kelo_bench::print_ratios(reporter,
-                           {
-                               {"page of 100000x50", "BM_paint_100000x50", "BM_paint_100x50", "100x50 page", 2.0},
-                               {"paste 100000 cells", "BM_paste_100000_cells", "BM_split_100000_cells",
-                                "split only", 2.0},
-                               {"paste resizing", "BM_paste_resize_100000_cells", "BM_split_100000_cells",
-                                "split only", 3.0},
-                           },
-                           "keloview");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("\n");
+    kelo_bench::print_ratios(reporter,
+                             {
+                                 {"page of 100000x50", "BM_paint_100000x50", "BM_paint_100x50", "100x50 page", 2.0},
+                                 {"paste 100000 cells", "BM_paste_100000_cells", "BM_split_100000_cells",
+                                  "split only", 2.0},
+                                 {"paste resizing", "BM_paste_resize_100000_cells", "BM_split_100000_cells",
+                                  "split only", 3.0},
+                             },
+                             "keloview");
+  });
 }

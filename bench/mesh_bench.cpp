@@ -114,11 +114,8 @@ BENCHMARK(BM_scanline_fill)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repo
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(
-      reporter, {{"polygon cells", "BM_rasterize_polygon", "BM_scanline_fill", "scanline fill", 1.5}}, "mesh");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(
+        reporter, {{"polygon cells", "BM_rasterize_polygon", "BM_scanline_fill", "scanline fill", 1.5}}, "mesh");
+  });
 }

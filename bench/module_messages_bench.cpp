@@ -89,12 +89,9 @@ BENCHMARK(BM_bare_deque)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(reporter,
-                           {{"100,000 messages", "BM_module_messages", "BM_bare_deque", "mutex+deque", 2.0}},
-                           "keloview");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(reporter,
+                             {{"100,000 messages", "BM_module_messages", "BM_bare_deque", "mutex+deque", 2.0}},
+                             "keloview");
+  });
 }

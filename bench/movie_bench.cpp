@@ -198,23 +198,20 @@ BENCHMARK(BM_ffmpeg_wmv2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseReal
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double k = 0, r = 0;
-  if (reporter.find_pair("BM_movie_writer", "BM_ffmpeg_program", k, r))
-    std::printf("300 frames 1280x720, quality choice 2: movie writer %.1f frames/s, ffmpeg program %.1f frames/s, "
-                "rate ratio %.2f (target at least 0.80)%s\n",
-                frames * 1000.0 / k, frames * 1000.0 / r, r / k, r / k < 0.8 ? "  (off target)" : "");
-  if (reporter.find_pair("BM_wmv_writer", "BM_ffmpeg_wmv2", k, r))
-    std::printf("300 frames 1280x720, WMV quantiser 4: WMV writer %.1f frames/s, ffmpeg program %.1f frames/s, "
-                "rate ratio %.2f (target at least 0.80)%s\n",
-                frames * 1000.0 / k, frames * 1000.0 / r, r / k, r / k < 0.8 ? "  (off target)" : "");
-  double render = 0, encode = 0;
-  if (reporter.find_pair("BM_wmv_render_only", "BM_wmv_encode_only", render, encode) &&
-      reporter.find_pair("BM_wmv_writer", "BM_wmv_writer", k, r))
-    std::printf("WMV writer %.0f ms against rendering %.0f ms + encoding %.0f ms = %.0f ms: overlap %s\n", k, render,
-                encode, render + encode, k < render + encode ? "yes" : "NO (off target)");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    double k = 0, r = 0;
+    if (reporter.find_pair("BM_movie_writer", "BM_ffmpeg_program", k, r))
+      std::printf("300 frames 1280x720, quality choice 2: movie writer %.1f frames/s, ffmpeg program %.1f frames/s, "
+                  "rate ratio %.2f (target at least 0.80)%s\n",
+                  frames * 1000.0 / k, frames * 1000.0 / r, r / k, r / k < 0.8 ? "  (off target)" : "");
+    if (reporter.find_pair("BM_wmv_writer", "BM_ffmpeg_wmv2", k, r))
+      std::printf("300 frames 1280x720, WMV quantiser 4: WMV writer %.1f frames/s, ffmpeg program %.1f frames/s, "
+                  "rate ratio %.2f (target at least 0.80)%s\n",
+                  frames * 1000.0 / k, frames * 1000.0 / r, r / k, r / k < 0.8 ? "  (off target)" : "");
+    double render = 0, encode = 0;
+    if (reporter.find_pair("BM_wmv_render_only", "BM_wmv_encode_only", render, encode) &&
+        reporter.find_pair("BM_wmv_writer", "BM_wmv_writer", k, r))
+      std::printf("WMV writer %.0f ms against rendering %.0f ms + encoding %.0f ms = %.0f ms: overlap %s\n", k, render,
+                  encode, render + encode, k < render + encode ? "yes" : "NO (off target)");
+  });
 }

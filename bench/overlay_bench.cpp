@@ -73,12 +73,10 @@ BENCHMARK(BM_CopyTheCellsLevels)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("overlay of %zu cells in %zu units\n", TheReach().cells.size(), TheReach().units);
-  kelo_bench::print_ratios(reporter,
-                           {{"compose overlay", "BM_ComposeOverlay", "BM_CopyTheCellsLevels", "plain copy", 1 / 0.3}},
-                           "hydrorun", kelo_bench::ratio_form::speed);
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("overlay of %zu cells in %zu units\n", TheReach().cells.size(), TheReach().units);
+    kelo_bench::print_ratios(reporter,
+                             {{"compose overlay", "BM_ComposeOverlay", "BM_CopyTheCellsLevels", "plain copy", 1 / 0.3}},
+                             "hydrorun", kelo_bench::ratio_form::speed);
+  });
 }

@@ -105,16 +105,13 @@ BENCHMARK(BM_conditions_step)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repe
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   TheSetup();
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double k = 0, r = 0;
-  if (reporter.find_pair("BM_conditions_step", "BM_bare_engine_step", k, r)) {
-    const double ratio = k / r;
-    std::printf("step of %d conditions %8.3f ms, bare engine calls %8.3f ms, time ratio %.2f%s\n", kConditions, k, r,
-                ratio, ratio > 1.3 ? "  (above the 1.3x target)" : "");
-  }
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    double k = 0, r = 0;
+    if (reporter.find_pair("BM_conditions_step", "BM_bare_engine_step", k, r)) {
+      const double ratio = k / r;
+      std::printf("step of %d conditions %8.3f ms, bare engine calls %8.3f ms, time ratio %.2f%s\n", kConditions, k, r,
+                  ratio, ratio > 1.3 ? "  (above the 1.3x target)" : "");
+    }
+  });
 }

@@ -85,13 +85,10 @@ BENCHMARK(BM_a4_map_page_1200dpi)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(reporter,
-                           {{"A4 map page at 1200 dpi", "BM_a4_map_page_1200dpi", "BM_render_bitmap_alone",
-                             "rendering the bitmap alone", 0}},
-                           "keloview");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(reporter,
+                             {{"A4 map page at 1200 dpi", "BM_a4_map_page_1200dpi", "BM_render_bitmap_alone",
+                               "rendering the bitmap alone", 0}},
+                             "keloview");
+  });
 }

@@ -144,12 +144,9 @@ BENCHMARK(BM_copy_and_raw_xml)->Unit(benchmark::kMillisecond)->Iterations(3)->Re
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(reporter,
-                           {{"project save", "BM_project_save", "BM_copy_and_raw_xml", "copy + raw XML", 1.5}},
-                           "keloview");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(reporter,
+                             {{"project save", "BM_project_save", "BM_copy_and_raw_xml", "copy + raw XML", 1.5}},
+                             "keloview");
+  });
 }

@@ -112,11 +112,8 @@ BENCHMARK(BM_raw_attributes)->Unit(benchmark::kMillisecond)->Repetitions(3)->Rep
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(
-      reporter, {{"10,000 items x 20", "BM_items_save_load", "BM_raw_attributes", "raw XML layer", 1.5}}, "keloview");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(
+        reporter, {{"10,000 items x 20", "BM_items_save_load", "BM_raw_attributes", "raw XML layer", 1.5}}, "keloview");
+  });
 }

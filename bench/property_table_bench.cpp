@@ -83,13 +83,10 @@ BENCHMARK(BM_table_plain)->Unit(benchmark::kMillisecond)->Repetitions(3)->Report
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(reporter,
-                           {{"2,000 x 2,000 float table", "BM_table_run_length", "BM_table_plain",
-                             "plain floats", 1.5}},
-                           "keloview");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(reporter,
+                             {{"2,000 x 2,000 float table", "BM_table_run_length", "BM_table_plain",
+                               "plain floats", 1.5}},
+                             "keloview");
+  });
 }

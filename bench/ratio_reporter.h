@@ -1,7 +1,8 @@
 #pragma once
 // Console reporter that also keeps each benchmark's time per iteration (the
 // median when repeated), so a program can print its ratios at the end; and
-// the printing of those ratios that every benchmark program shares.
+// the printing of those ratios that every benchmark program shares, and the
+// main of a console benchmark program.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -77,6 +78,25 @@ inline void print_ratios(const RatioReporter& reporter, std::initializer_list<ra
     }
     std::printf("%s\n", p.target > 0 && k / r > p.target ? "  (off target)" : "");
   }
+}
+
+// The benchmarks with the ratio reporter; then summary(reporter) prints the
+// figures beside their references.
+template <class Summary>
+int run_reported(Summary summary) {
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  summary(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+// The whole run of a console benchmark program; its set-up comes before and
+// its clean-up after.
+template <class Summary>
+int run_benchmarks(int argc, char** argv, Summary summary) {
+  benchmark::Initialize(&argc, argv);
+  return run_reported(summary);
 }
 
 }  // namespace kelo_bench

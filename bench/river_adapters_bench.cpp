@@ -254,14 +254,13 @@ BENCHMARK(BM_FwriteSameBytes)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("%d rivers of %d sections\n", kRivers, kSections);
-  kelo_bench::print_ratios(reporter, {{"river set-up", "BM_AdapterSetUp", "BM_EngineConfiguration", "engine", 2.0}},
-                           "hydrorun");
-  kelo_bench::print_ratios(reporter, {{"river steps", "BM_RiverStepBlocks", "BM_FwriteSameBytes", "fwrite", 1 / 0.8}},
-                           "hydrorun", kelo_bench::ratio_form::speed);
+  const int result = kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("%d rivers of %d sections\n", kRivers, kSections);
+    kelo_bench::print_ratios(reporter, {{"river set-up", "BM_AdapterSetUp", "BM_EngineConfiguration", "engine", 2.0}},
+                             "hydrorun");
+    kelo_bench::print_ratios(reporter, {{"river steps", "BM_RiverStepBlocks", "BM_FwriteSameBytes", "fwrite", 1 / 0.8}},
+                             "hydrorun", kelo_bench::ratio_form::speed);
+  });
   std::filesystem::remove_all(Scratch());
-  return 0;
+  return result;
 }

@@ -153,15 +153,12 @@ BENCHMARK(BM_rivers_load)->Unit(benchmark::kMillisecond)->Repetitions(3)->Report
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   std::printf("project text: %.1f MB, %d rivers, %d cross sections and %d sub-items each\n",
               double(ProjectText().size()) / 1e6, kRivers, kSections, kSubItems);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double k = 0, r = 0;
-  if (reporter.find_pair("BM_rivers_load", "BM_raw_parse", k, r))
-    std::printf("load and link %9.2f ms, libxml2 parse %9.2f ms, time ratio %.2f%s\n", k, r, k / r,
-                k / r > 2.5 ? "  (above the 2.5x target)" : "");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    double k = 0, r = 0;
+    if (reporter.find_pair("BM_rivers_load", "BM_raw_parse", k, r))
+      std::printf("load and link %9.2f ms, libxml2 parse %9.2f ms, time ratio %.2f%s\n", k, r, k / r,
+                  k / r > 2.5 ? "  (above the 2.5x target)" : "");
+  });
 }

@@ -191,18 +191,16 @@ BENCHMARK(BM_scan_positions)->Unit(benchmark::kMillisecond)->Repetitions(3)->Rep
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  kelo_bench::print_ratios(reporter, {
-                                         {"route 200k nodes", "BM_find_path", "BM_binary_heap_dijkstra",
-                                          "binary-heap Dijkstra", 1.5},
-                                         {"nearest 4 x 50k", "BM_find_nearest_node", "BM_scan_positions",
-                                          "plain scan", 0},
-                                     });
+  const int result = kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("\n");
+    kelo_bench::print_ratios(reporter, {
+                                           {"route 200k nodes", "BM_find_path", "BM_binary_heap_dijkstra",
+                                            "binary-heap Dijkstra", 1.5},
+                                           {"nearest 4 x 50k", "BM_find_nearest_node", "BM_scan_positions",
+                                            "plain scan", 0},
+                                       });
+  });
   std::error_code ec;
   fs::remove_all(scratch(), ec);
-  benchmark::Shutdown();
-  return 0;
+  return result;
 }

@@ -160,13 +160,11 @@ BENCHMARK(BM_FwriteSameBytes)->Unit(benchmark::kMillisecond)->Iterations(20)->Re
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double ours = 0, reference = 0;
-  if (reporter.find_pair("BM_GroundDataUnits", "BM_InverseProjectionOfTheCentres", ours, reference))
-    std::cout << "ground data: " << reference / ours << " of the inverse projection's rate (target at least 0.5)\n";
-  if (reporter.find_pair("BM_WritePlaneUnitBlock", "BM_FwriteSameBytes", ours, reference))
-    std::cout << "unit block: " << reference / ours << " of fwrite's rate (target at least 0.8)\n";
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    double ours = 0, reference = 0;
+    if (reporter.find_pair("BM_GroundDataUnits", "BM_InverseProjectionOfTheCentres", ours, reference))
+      std::cout << "ground data: " << reference / ours << " of the inverse projection's rate (target at least 0.5)\n";
+    if (reporter.find_pair("BM_WritePlaneUnitBlock", "BM_FwriteSameBytes", ours, reference))
+      std::cout << "unit block: " << reference / ours << " of fwrite's rate (target at least 0.8)\n";
+  });
 }

@@ -161,16 +161,14 @@ BENCHMARK(BM_reference_read_bytes)->Unit(benchmark::kMillisecond)->Iterations(3)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(reporter,
-                           {
-                               {"shp load 100 MB", "BM_shp_load", "BM_reference_ogrinfo", "ogrinfo -al -q", 1.0},
-                               {"load + create_shape", "BM_shp_load_create_shape", "BM_reference_ogrinfo", "ogrinfo -al -q"},
-                               {"1,000,000 points", "BM_lpdata_load", "BM_reference_read_bytes", "plain read"},
-                           },
-                           "keloview");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(reporter,
+                             {
+                                 {"shp load 100 MB", "BM_shp_load", "BM_reference_ogrinfo", "ogrinfo -al -q", 1.0},
+                                 {"load + create_shape", "BM_shp_load_create_shape", "BM_reference_ogrinfo",
+                                  "ogrinfo -al -q"},
+                                 {"1,000,000 points", "BM_lpdata_load", "BM_reference_read_bytes", "plain read"},
+                             },
+                             "keloview");
+  });
 }

@@ -68,18 +68,15 @@ BENCHMARK(BM_memcpy)->Unit(benchmark::kMillisecond)->Repetitions(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   surface();
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  kelo_bench::print_ratios(reporter,
-                           {
-                               {"fill_alpha 1024^2", "BM_fill_alpha", "BM_memcpy", "memcpy 4 MB", 4.0},
-                               {"keyed fill 1024^2", "BM_fill_alpha_keyed", "BM_memcpy", "memcpy 4 MB", 4.0},
-                               {"shrink 1024^2 by 4", "BM_shrink", "BM_memcpy", "memcpy 4 MB", 4.0},
-                           },
-                           "keloview");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("\n");
+    kelo_bench::print_ratios(reporter,
+                             {
+                                 {"fill_alpha 1024^2", "BM_fill_alpha", "BM_memcpy", "memcpy 4 MB", 4.0},
+                                 {"keyed fill 1024^2", "BM_fill_alpha_keyed", "BM_memcpy", "memcpy 4 MB", 4.0},
+                                 {"shrink 1024^2 by 4", "BM_shrink", "BM_memcpy", "memcpy 4 MB", 4.0},
+                             },
+                             "keloview");
+  });
 }

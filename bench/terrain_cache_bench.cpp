@@ -80,11 +80,9 @@ BENCHMARK(BM_Md5sumSameBytes)->Unit(benchmark::kMillisecond)->Iterations(10)->Re
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double ours = 0, reference = 0;
-  if (reporter.find_pair("BM_HashAll", "BM_Md5sumSameBytes", ours, reference))
-    std::cout << "set-up digest: " << reference / ours << " of md5sum's rate (target at least 0.8)\n";
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    double ours = 0, reference = 0;
+    if (reporter.find_pair("BM_HashAll", "BM_Md5sumSameBytes", ours, reference))
+      std::cout << "set-up digest: " << reference / ours << " of md5sum's rate (target at least 0.8)\n";
+  });
 }

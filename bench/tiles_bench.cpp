@@ -19,6 +19,7 @@
 #include "kernel/data/loader.h"
 #include "kernel/data/metadata.h"
 #include "kernel/data/tests/dataset_fixtures.h"
+#include "kernel/data/tests/one_tile_dem.h"
 #include "kernel/data/url_cache.h"
 #include "kernel/imaging/bmp_io.h"
 
@@ -35,29 +36,11 @@ constexpr double kLat0 = 49.0, kLat1 = 50.0, kLon0 = 5.0, kLon1 = 6.0;
 kelo_test::gate_source_factory g_gate_factory;
 
 uint32_t raw_sample(int c, int r) {
-  const double m = 200 + 40 * std::sin(c * 0.013) * std::cos(r * 0.011) + 0.02 * (c + r);
-  return uint32_t(std::lround(m * 100) + 999900);
+  return kelo_test::dem_raw(200 + 40 * std::sin(c * 0.013) * std::cos(r * 0.011) + 0.02 * (c + r));
 }
 
 std::string dem_tile_bytes() {
-  Kelo::dem_header h{};
-  std::memcpy(h.magic, "!DEM", 4);
-  h.rows = kSamples;
-  h.columns = kSamples;
-  h.scale = 100;
-  h.bits = 32;
-  h.offset = 999900;
-  h.min_lat = kLat0 * kDeg;
-  h.max_lat = kLat1 * kDeg;
-  h.min_lon = kLon0 * kDeg;
-  h.max_lon = kLon1 * kDeg;
-  std::string s(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int r = 0; r < kSamples; ++r)
-    for (int c = 0; c < kSamples; ++c) {
-      const uint32_t v = raw_sample(c, r);
-      s.append(reinterpret_cast<const char*>(&v), 4);
-    }
-  return s;
+  return kelo_test::dem_tile_bytes(kSamples, kSamples, kLat0, kLat1, kLon0, kLon1, raw_sample);
 }
 
 // The DEM dataset with the one tile, read through the test data source.
@@ -263,20 +246,20 @@ BENCHMARK(BM_decode_four_pngs)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  kelo_bench::print_ratios(reporter, {
-                                         {"DEM nearest 4M", "BM_dem_cache_nearest", "BM_array_nearest", "array", 2.0},
-                                         {"DEM bilinear 4M", "BM_dem_cache_bilinear", "BM_array_bilinear", "array", 2.0},
-                                         {"compose 1 tile", "BM_gmt_compose", "BM_decode_four_pngs", "4 decodes", 1.5},
-                                         {"read+cache 1 tile", "BM_gmt_read_and_cache", "BM_decode_four_pngs",
-                                          "4 decodes", 0},
-                                     });
+  const int result = kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("\n");
+    kelo_bench::print_ratios(reporter, {
+                                           {"DEM nearest 4M", "BM_dem_cache_nearest", "BM_array_nearest", "array", 2.0},
+                                           {"DEM bilinear 4M", "BM_dem_cache_bilinear", "BM_array_bilinear", "array",
+                                            2.0},
+                                           {"compose 1 tile", "BM_gmt_compose", "BM_decode_four_pngs", "4 decodes",
+                                            1.5},
+                                           {"read+cache 1 tile", "BM_gmt_read_and_cache", "BM_decode_four_pngs",
+                                            "4 decodes", 0},
+                                       });
+  });
   Kelo::urlcache_set_folder(Kelo::pathname());
   std::error_code ec;
   fs::remove_all(scratch(), ec);
-  benchmark::Shutdown();
-  return 0;
+  return result;
 }

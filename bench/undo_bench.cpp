@@ -48,14 +48,11 @@ BENCHMARK(BM_plain_list)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(reporter, {{"100,000 commits", "BM_undo_commits", "BM_plain_list", "plain list"}},
-                           "keloview");
-  double k = 0, r = 0;
-  if (reporter.find_pair("BM_undo_commits", "BM_plain_list", k, r))
-    std::printf("100,000 commits at limit 1,000: %.2f ms (target under 50 ms%s)\n", k, k < 50 ? "" : ", missed");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(reporter, {{"100,000 commits", "BM_undo_commits", "BM_plain_list", "plain list"}},
+                             "keloview");
+    double k = 0, r = 0;
+    if (reporter.find_pair("BM_undo_commits", "BM_plain_list", k, r))
+      std::printf("100,000 commits at limit 1,000: %.2f ms (target under 50 ms%s)\n", k, k < 50 ? "" : ", missed");
+  });
 }

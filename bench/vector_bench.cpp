@@ -263,23 +263,20 @@ BENCHMARK(BM_walk_bytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   legend();
   creation();
   enumeration();
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%u cores\n", std::thread::hardware_concurrency());
-  double k = 0, r = 0;
-  if (reporter.find_pair("BM_get_value_color", "BM_linear_scan", k, r))
-    std::printf("get_value_color, 1,000 double items  %8.1f ns, linear scan %8.1f ns, %.2fx%s\n", k, r, k / r,
-                k / r > 2 ? "  (above 2)" : "");
-  if (reporter.find_pair("BM_create_polylines", "BM_clip_lines_alone", k, r))
-    std::printf("10,000 polylines over four tiles     %8.1f ms, clipping alone %8.1f ms, %.2fx%s\n", k, r, k / r,
-                k / r > 1.5 ? "  (above 1.5)" : "");
-  if (reporter.find_pair("BM_enumerate_records", "BM_walk_bytes", k, r))
-    std::printf("enumerating 1,000,000 records        %8.1f ms, byte walk %8.1f ms, %.2fx%s\n", k, r, k / r,
-                k / r > 1.2 ? "  (above 1.2)" : "");
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    std::printf("\n%u cores\n", std::thread::hardware_concurrency());
+    double k = 0, r = 0;
+    if (reporter.find_pair("BM_get_value_color", "BM_linear_scan", k, r))
+      std::printf("get_value_color, 1,000 double items  %8.1f ns, linear scan %8.1f ns, %.2fx%s\n", k, r, k / r,
+                  k / r > 2 ? "  (above 2)" : "");
+    if (reporter.find_pair("BM_create_polylines", "BM_clip_lines_alone", k, r))
+      std::printf("10,000 polylines over four tiles     %8.1f ms, clipping alone %8.1f ms, %.2fx%s\n", k, r, k / r,
+                  k / r > 1.5 ? "  (above 1.5)" : "");
+    if (reporter.find_pair("BM_enumerate_records", "BM_walk_bytes", k, r))
+      std::printf("enumerating 1,000,000 records        %8.1f ms, byte walk %8.1f ms, %.2fx%s\n", k, r, k / r,
+                  k / r > 1.2 ? "  (above 1.2)" : "");
+  });
 }

@@ -203,19 +203,16 @@ BENCHMARK(BM_config_indented_save)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   config_text();
   keys();
-  kelo_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(
-      reporter, {
-                    {"load 1 MB", "BM_config_load", "BM_raw_xmlReadMemory_same_options", "libxml2", 1.5},
-                    {"load 1 MB (default)", "BM_config_load", "BM_raw_xmlReadMemory", "libxml2", 1.5},
-                    {"10,000 gets", "BM_config_get_int", "BM_raw_xpath_get_int", "libxml2"},
-                    {"10,000 puts", "BM_config_put_int", "BM_raw_xpath_put_int", "libxml2"},
-                    {"indented save", "BM_config_indented_save", "BM_raw_indented_save", "libxml2"},
-                });
-  benchmark::Shutdown();
-  return 0;
+  return kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+    kelo_bench::print_ratios(
+        reporter, {
+                      {"load 1 MB", "BM_config_load", "BM_raw_xmlReadMemory_same_options", "libxml2", 1.5},
+                      {"load 1 MB (default)", "BM_config_load", "BM_raw_xmlReadMemory", "libxml2", 1.5},
+                      {"10,000 gets", "BM_config_get_int", "BM_raw_xpath_get_int", "libxml2"},
+                      {"10,000 puts", "BM_config_put_int", "BM_raw_xpath_put_int", "libxml2"},
+                      {"indented save", "BM_config_indented_save", "BM_raw_indented_save", "libxml2"},
+                  });
+  });
 }

@@ -39,10 +39,7 @@ int run_gui_benchmarks(int argc, char** argv, const char* name, Summary summary)
     std::fprintf(stderr, "%s: the toolkit could not start\n", name);
     return 1;
   }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  summary(reporter);
-  benchmark::Shutdown();
+  run_reported(summary);
   wxEntryCleanup();
   return 0;
 }

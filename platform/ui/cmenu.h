@@ -1,6 +1,7 @@
 #pragma once
 // kwin::CMenu: a popup menu as the modules' menu hooks see it, a view of a
-// toolkit menu that it does not own.
+// toolkit menu. The view owns nothing; the framework's shared menu handle
+// is a CMenu that also keeps its menu alive.
 #include <wx/menu.h>
 
 namespace kwin {
@@ -15,6 +16,12 @@ class CMenu {
     if (!m_menu || position < 0 || position >= GetMenuItemCount()) return -1;
     return m_menu->FindItemByPosition(static_cast<size_t>(position))->GetId();
   }
+
+ protected:
+  CMenu(const CMenu&) = default;
+  CMenu& operator=(const CMenu&) = default;
+  // A handle that owns its menu points the view at it.
+  void view(wxMenu* menu) { m_menu = menu; }
 
  private:
   wxMenu* m_menu;

@@ -3,10 +3,12 @@
 #include <wx/menu.h>
 
 #include "platform/ui/cmd_ui.h"
+#include "platform/ui/cmenu.h"
 #include "platform/ui/window_class.h"
 #include "ui/framework/frame_view.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
+#include "ui/framework/menu_check_item.h"
 #include "ui/framework/menu_ids.h"
 
 namespace Kelo {
@@ -101,6 +103,23 @@ bool kelo_frame_window::Enable(bool enable) {
 
 // The update handlers of the frame's modules answer for the command of e.
 bool kelo_frame_window::route_update_ui(wxUpdateUIEvent& e) {
+  if (!m_owner) return false;
+  auto* menu = dynamic_cast<wxMenu*>(e.GetEventObject());
+  wxMenuItem* item = menu ? menu->FindItem(e.GetId()) : nullptr;
+  if (!item || item->IsCheckable()) return ask_handlers(e);
+  // The toolkit checks only check items: a plain item's check is shown here
+  // (a picture item's in its picture) and kept from the toolkit.
+  wxUpdateUIEvent query(e.GetId());
+  query.SetEventObject(e.GetEventObject());
+  if (!ask_handlers(query)) return false;
+  if (query.GetSetEnabled()) e.Enable(query.GetEnabled());
+  if (query.GetSetText()) e.SetText(query.GetText());
+  if (query.GetSetShown()) e.Show(query.GetShown());
+  if (query.GetSetChecked()) show_item_check(*item, query.GetChecked());
+  return true;
+}
+
+bool kelo_frame_window::ask_handlers(wxUpdateUIEvent& e) {
   kwin::CCmdUI ui(e);
   ui.m_nID = command_of(e.GetId());
   return m_owner && m_owner->OnCmdMsg(ui.m_nID, CKeloFrameWnd::CN_UPDATE_COMMAND_UI, &ui);
@@ -109,15 +128,16 @@ bool kelo_frame_window::route_update_ui(wxUpdateUIEvent& e) {
 void kelo_frame_window::on_menu_open(wxMenuEvent& e) {
   if (m_owner) {
     if (m_menuDepth++ == 0) kwin::SendMessage(m_owner->GetSafeHwnd(), kwin::WM_ENTERMENULOOP, 0, 0);
-    if (CKeloModuleMgr* modules = m_owner->module_mgr()) modules->OnInitMenuPopup(nullptr, 0, 0);
+    // The modules' hooks adjust the opening menu itself.
+    kwin::CMenu opening(e.GetMenu());
+    if (CKeloModuleMgr* modules = m_owner->module_mgr()) modules->OnInitMenuPopup(&opening, 0, 0);
     make_checked_items_checkable(e.GetMenu());
   }
   e.Skip();
 }
 
-// Menus from the configuration make every command item plain, and the toolkit
-// shows no check mark on a plain item. Before a menu opens, an item whose
-// handler sets a check (on or off) takes the place of a check item.
+// An item whose handler sets a check (on or off) takes the place of an item
+// that can show it before its menu opens.
 void kelo_frame_window::make_checked_items_checkable(wxMenu* menu) {
   if (!menu) return;
   for (size_t pos = 0; pos < menu->GetMenuItemCount(); ++pos) {
@@ -126,10 +146,8 @@ void kelo_frame_window::make_checked_items_checkable(wxMenu* menu) {
     // Asked of the frame, not the menu, so the handler's check is seen.
     wxUpdateUIEvent query(item->GetId());
     query.SetEventObject(this);
-    if (!route_update_ui(query) || !query.GetSetChecked()) continue;
-    auto* checkItem = new wxMenuItem(menu, item->GetId(), item->GetItemLabel(), item->GetHelp(), wxITEM_CHECK);
-    menu->Destroy(item);
-    menu->Insert(pos, checkItem);
+    if (!ask_handlers(query) || !query.GetSetChecked()) continue;
+    show_item_check(*make_item_checkable(*menu, pos), query.GetChecked());
   }
 }
 

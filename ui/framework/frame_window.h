@@ -26,6 +26,7 @@ class kelo_frame_window : public wxFrame {
   void on_menu_open(wxMenuEvent& e);
   void make_checked_items_checkable(wxMenu* menu);
   bool route_update_ui(wxUpdateUIEvent& e);
+  bool ask_handlers(wxUpdateUIEvent& e);
   void on_menu_close(wxMenuEvent& e);
   void on_menu_highlight(wxMenuEvent& e);
   void on_close(wxCloseEvent& e);

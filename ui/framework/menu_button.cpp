@@ -1,5 +1,7 @@
 #include "ui/framework/menu_button.h"
 
+#include "ui/framework/menu_check_item.h"
+
 namespace Kelo {
 
 CKeloMenuButton::CKeloMenuButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
@@ -12,7 +14,8 @@ CKeloMenuButton::CKeloMenuButton(wxWindow* parent, int id, const wxString& label
 CKeloMenuButton::~CKeloMenuButton() = default;
 
 void CKeloMenuButton::UpdateMenuItems(wxMenu& menu) {
-  for (wxMenuItem* item : menu.GetMenuItems()) {
+  for (size_t pos = 0; pos < menu.GetMenuItemCount(); ++pos) {
+    wxMenuItem* item = menu.FindItemByPosition(pos);
     if (item->IsSeparator()) continue;
     wxMenuItem* target = item;
     // (The toolkit has no system commands among menu ids.)
@@ -27,7 +30,11 @@ void CKeloMenuButton::UpdateMenuItems(wxMenu& menu) {
     event.SetEventObject(this);
     if (ProcessWindowEvent(event)) {
       if (event.GetSetEnabled()) item->Enable(event.GetEnabled());
-      if (event.GetSetChecked() && item->IsCheckable()) item->Check(event.GetChecked());
+      // A plain item that its handler checks becomes one that shows it.
+      if (event.GetSetChecked() && !item->GetSubMenu()) {
+        item = make_item_checkable(menu, pos);
+        show_item_check(*item, event.GetChecked());
+      }
       if (event.GetSetText() && !item->GetSubMenu()) item->SetItemLabel(event.GetText());
     } else if (mayDisable) {
       item->Enable(false);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "kernel/foundation/syslog.h"
+#include "platform/ui/menu_item_picture.h"
 #include "ui/framework/menu_ids.h"
 #include "ui/framework/toolbar_images.h"
 
@@ -24,20 +25,30 @@ CKeloMenuImpl::~CKeloMenuImpl() {
   delete m_menu;
 }
 
+CKeloMenu& CKeloMenu::operator=(CKeloMenu&& other) noexcept {
+  if (this != &other) {
+    CMenu::operator=(other);
+    m_impl = std::move(other.m_impl);
+    other.view(nullptr);
+  }
+  return *this;
+}
+
 CKeloMenu& CKeloMenu::operator=(wxMenu* menu) {
   if (!menu) {
     m_impl = nullptr;
-    return *this;
-  }
-  auto& table = shared_menus();
-  const auto it = table.find(menu);
-  if (it != table.end()) {
-    m_impl = it->second;
   } else {
-    auto* impl = new CKeloMenuImpl(menu);
-    table[menu] = impl;
-    m_impl = impl;
+    auto& table = shared_menus();
+    const auto it = table.find(menu);
+    if (it != table.end()) {
+      m_impl = it->second;
+    } else {
+      auto* impl = new CKeloMenuImpl(menu);
+      table[menu] = impl;
+      m_impl = impl;
+    }
   }
+  view(menu);
   return *this;
 }
 
@@ -54,6 +65,7 @@ void append_menu_items(wxMenu& menu, const std::vector<menu_entry>& items) {
         const wxBitmap image = command_images().get(entry.id);
         if (image.IsOk()) item->SetBitmap(image);
         menu.Append(item);
+        kwin::show_menu_item_picture(*item);
         break;
       }
       case menu_entry::popup: {

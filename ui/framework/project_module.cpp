@@ -435,10 +435,9 @@ std::int64_t CKeloProjectModule::OnProjectTreeRClick(kwin::POINT point) {
   if (!p) return 1;
   const char16_t* name = p->OnPropContextMenu();
   if (!name) return 1;
-  const CKeloMenu menu = LoadContextMenu(name);
+  CKeloMenu menu = LoadContextMenu(name);
   if (!menu) return 1;
-  kwin::CMenu view(menu.hMenu());
-  p->OnPropBeforePopupContextMenu(view);
+  p->OnPropBeforePopupContextMenu(menu);
   const kwin::POINT screen = kwin::ClientToScreen(tree.GetSafeHwnd(), point);
   if (frame()) frame()->ShowPopupMenu(menu, screen.x, screen.y);
   return 1;

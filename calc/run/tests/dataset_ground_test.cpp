@@ -16,6 +16,7 @@
 #include "kernel/data/dataset_manager.h"
 #include "kernel/data/dem_data.h"
 #include "kernel/data/landuse_data.h"
+#include "kernel/data/tests/one_tile_dem.h"
 
 using namespace Kelo;
 
@@ -25,34 +26,9 @@ constexpr double kDeg = std::numbers::pi / 180;
 
 // One tile over [10, 12] x [20, 22] degrees: 5 x 5 samples rising by 10 m a
 // row from 300 m; the samples of rows 2 and up are masked as water.
-struct OneTile : dem_dataset_impl {
-  explicit OneTile(loader* l) : dem_dataset_impl(u"DEM", 1, l) {
-    dem_header h{};
-    std::memcpy(h.magic, "!DEM", 4);
-    h.rows = h.columns = 5;
-    h.scale = 100;
-    h.bits = 32;
-    h.offset = 999900;
-    h.min_lat = 10 * kDeg, h.max_lat = 12 * kDeg, h.min_lon = 20 * kDeg, h.max_lon = 22 * kDeg;
-    xbuffer b;
-    b.append(&h, sizeof h);
-    for (int i = 0; i < 25; ++i) {
-      const uint32_t raw = 999900 + 30000 + uint32_t(i / 5) * 1000;
-      b.append(&raw, 4);
-    }
-    for (int i = 0; i < 25; ++i) {
-      const uint8_t water = i / 5 >= 2 ? 1 : 0;
-      b.append(&water, 1);
-    }
-    tile = new dem_data({}, datum_id(), metadata_ptr());
-    tile->load(b);
-  }
-  tile_ptr find_datum_at(category_id, const latlon& p, int, latlon_range* bounds, int, bool) override {
-    if (p.lat < 10 * kDeg || p.lat >= 12 * kDeg || p.lon < 20 * kDeg || p.lon >= 22 * kDeg) return {};
-    if (bounds) *bounds = latlon_range(10 * kDeg, 20 * kDeg, 12 * kDeg, 22 * kDeg);
-    return tile;
-  }
-  tile_ptr tile;
+struct OneTile : kelo_test::one_tile_dem {
+  explicit OneTile(loader* l)
+      : one_tile_dem(l, 5, [](int, int row) { return 300.0 + 10 * row; }, [](int, int row) { return row >= 2; }) {}
 };
 
 // One land-use tile at a level over [34, 36] x [138, 140] degrees, 4 x 4

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -14,6 +15,7 @@
 
 #include "dataset_fixtures.h"
 #include "kernel/data/dem_data.h"
+#include "kernel/data/tests/one_tile_dem.h"
 
 using namespace Kelo;
 
@@ -34,35 +36,17 @@ xbuffer bytes_of(const std::string& s) {
   return b;
 }
 
-// A tile of rows x columns 32-bit samples (scale 100, offset 999900) over the
-// given bounds in degrees; `raw` fills sample (column, row).
+// A tile of rows x columns 32-bit samples over the given bounds in degrees;
+// `raw` fills sample (column, row); with flags, alternate samples are flagged.
 template <class Fill>
 std::string make_tile(int rows, int columns, double lat0, double lat1, double lon0, double lon1, Fill raw,
                       bool flags = false) {
-  dem_header h{};
-  std::memcpy(h.magic, "!DEM", 4);
-  h.rows = uint16_t(rows);
-  h.columns = uint16_t(columns);
-  h.scale = 100;
-  h.bits = 32;
-  h.offset = 999900;
-  h.min_lat = lat0 * deg;
-  h.max_lat = lat1 * deg;
-  h.min_lon = lon0 * deg;
-  h.max_lon = lon1 * deg;
-  std::string s(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) {
-      const uint32_t v = raw(c, r);
-      s.append(reinterpret_cast<const char*>(&v), 4);
-    }
-  if (flags)
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < columns; ++c) s += char((c + r) % 2);
-  return s;
+  std::function<uint8_t(int, int)> chequer;
+  if (flags) chequer = [](int c, int r) { return uint8_t((c + r) % 2); };
+  return kelo_test::dem_tile_bytes(rows, columns, lat0, lat1, lon0, lon1, raw, chequer);
 }
 
-uint32_t metres(double m) { return uint32_t(std::lround(m * 100) + 999900); }
+uint32_t metres(double m) { return kelo_test::dem_raw(m); }
 
 dem_data_ptr loaded(const std::string& bytes) {
   dem_data_ptr tile(new dem_data(intrusive_ptr<dem_dataset_interface>(), datum_id(), metadata_ptr()));

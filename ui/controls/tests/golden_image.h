@@ -42,13 +42,18 @@ inline bool load_png_pixels(const std::string& path, int& width, int& height, st
   return true;
 }
 
-// The screen at (x, y), as large as `out`, as the X server shows it (read with
-// ImageMagick's import through a scratch file); false when it cannot be read.
+// Writes the screen's rectangle as the X server shows it to a PNG file (with
+// ImageMagick's import); false when that fails.
+inline bool import_screen(int x, int y, int width, int height, const std::string& png) {
+  const std::string command = "import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) +
+                              "+" + std::to_string(x) + "+" + std::to_string(y) + " +repage '" + png + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+// The screen at (x, y), as large as `out`, as the X server shows it (read
+// through a scratch file); false when it cannot be read.
 inline bool grab_screen(int x, int y, kwin::image_canvas& out, const std::string& scratch) {
-  const std::string command = "import -window root -crop " + std::to_string(out.width()) + "x" +
-                              std::to_string(out.height()) + "+" + std::to_string(x) + "+" + std::to_string(y) +
-                              " +repage '" + scratch + "'";
-  if (std::system(command.c_str()) != 0) return false;
+  if (!import_screen(x, y, out.width(), out.height(), scratch)) return false;
   int width = 0, height = 0;
   std::vector<std::uint32_t> px;
   const bool ok = load_png_pixels(scratch, width, height, px);

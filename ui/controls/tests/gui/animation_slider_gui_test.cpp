@@ -13,6 +13,7 @@
 #include "platform/ui/window_ops.h"
 #include "ui/controls/animation_slider.h"
 #include "ui/controls/tests/golden_image.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
 using namespace Kelo;
@@ -32,20 +33,8 @@ struct recording_parent : CWnd {
   }
 };
 
-struct host {
-  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "animation", wxPoint(30, 30), wxSize(400, 160));
-  wxPanel* panel = new wxPanel(frame);
-  recording_parent parent;
-  host() {
-    parent.Attach(panel);
-    frame->Show();
-    kv_gui::pump(30);
-  }
-  ~host() {
-    parent.Detach();
-    frame->Destroy();
-    kv_gui::pump(10);
-  }
+struct host : kv_gui::panel_host<recording_parent> {
+  host() : panel_host("animation", wxPoint(30, 30), wxSize(400, 160)) {}
 };
 
 LPARAM at(int x, int y) { return MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y)); }

@@ -16,6 +16,7 @@
 #include "ui/controls/buttons.h"
 #include "ui/controls/control_base.h"
 #include "ui/controls/mem_dc.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/frame_wnd.h"
 
@@ -43,20 +44,8 @@ struct recording_parent : CWnd {
   }
 };
 
-struct host {
-  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "buttons", wxPoint(30, 30), wxSize(420, 340));
-  wxPanel* panel = new wxPanel(frame);
-  recording_parent parent;
-  host() {
-    parent.Attach(panel);
-    frame->Show();
-    kv_gui::pump(30);
-  }
-  ~host() {
-    parent.Detach();
-    frame->Destroy();
-    kv_gui::pump(10);
-  }
+struct host : kv_gui::panel_host<recording_parent> {
+  host() : panel_host("buttons", wxPoint(30, 30), wxSize(420, 340)) {}
   HWND hwnd() const { return parent.GetSafeHwnd(); }
 };
 

@@ -18,6 +18,7 @@
 #include "platform/ui/item_boxes.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/flat_controls.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
 using namespace Kelo;
@@ -36,20 +37,8 @@ struct recording_parent : CWnd {
   }
 };
 
-struct host {
-  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "combo", wxPoint(40, 40), wxSize(360, 260));
-  wxPanel* panel = new wxPanel(frame);
-  recording_parent parent;
-  host() {
-    parent.Attach(panel);
-    frame->Show();
-    kv_gui::pump(30);
-  }
-  ~host() {
-    parent.Detach();
-    frame->Destroy();
-    kv_gui::pump(10);
-  }
+struct host : kv_gui::panel_host<recording_parent> {
+  host() : panel_host("combo", wxPoint(40, 40), wxSize(360, 260)) {}
 };
 
 struct pointer_restore {

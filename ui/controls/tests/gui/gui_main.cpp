@@ -6,6 +6,7 @@
 #include "kernel/xml/path_conf.h"
 #include "platform/ui/resource_modules.h"
 #include "ui/controls/tests/gui/gui_support.h"
+#include "ui/controls/tests/gui/gui_test_main.h"
 #include "ui/framework/keloview_resources.h"
 
 namespace {
@@ -26,17 +27,9 @@ bool kv_gui::load_library_texts() {
 }
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
   guitest_register_dialogs(kv_gui::test_module());
   kwin::add_resource_module(kv_gui::test_module());
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "the toolkit could not start (no display?)\n");
-    return 1;
-  }
-  wxInitAllImageHandlers();
-  const int result = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return result;
+  kv_gui::gui_test_options options;
+  options.image_handlers = true;
+  return kv_gui::run_gui_tests(argc, argv, options);
 }

@@ -8,6 +8,7 @@
 
 #include "ui/controls/kelo_pane.h"
 #include "ui/controls/kelo_pane_dialog.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
@@ -45,26 +46,8 @@ class test_pane_dialog : public Kelo::CKeloPaneDialog {
 };
 
 // A frame window with docking, its frame object and a module.
-struct docking_frame {
-  wxFrame* window = new wxFrame(nullptr, wxID_ANY, "Panes", wxPoint(20, 20), wxSize(640, 480));
-  Kelo::CKeloFrameWnd frame;
-  Kelo::CKeloModuleMgr modules{&frame};
-  Kelo::CKeloModule module{modules};
-  docking_frame() {
-    frame.Attach(window);
-    frame.EnableDocking();
-    window->Show();
-  }
-  ~docking_frame() {
-    window->Destroy();
-    kv_gui::pump(10);
-  }
-  void idle() {
-    for (int i = 0; i < 3; ++i) {
-      wxTheApp->ProcessPendingEvents();
-      wxTheApp->ProcessIdle();
-    }
-  }
+struct docking_frame : kv_gui::docking_frame {
+  docking_frame() : kv_gui::docking_frame("Panes", wxPoint(20, 20), wxSize(640, 480)) {}
 };
 
 }  // namespace

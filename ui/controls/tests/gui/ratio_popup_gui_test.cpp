@@ -20,6 +20,7 @@
 #include "ui/controls/ratio_ctrl.h"
 #include "ui/controls/mem_dc.h"
 #include "ui/controls/tests/golden_image.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
 using namespace Kelo;
@@ -55,20 +56,8 @@ struct recording_parent : CWnd {
   }
 };
 
-struct host {
-  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "ratio", wxPoint(40, 40), wxSize(360, 160));
-  wxPanel* panel = new wxPanel(frame);
-  recording_parent parent;
-  host() {
-    parent.Attach(panel);
-    frame->Show();
-    kv_gui::pump(30);
-  }
-  ~host() {
-    parent.Detach();
-    frame->Destroy();
-    kv_gui::pump(10);
-  }
+struct host : kv_gui::panel_host<recording_parent> {
+  host() : panel_host("ratio", wxPoint(40, 40), wxSize(360, 160)) {}
 };
 
 struct pointer_restore {

@@ -17,6 +17,7 @@
 #include "platform/ui/window_ops.h"
 #include "ui/controls/slider_ctrl.h"
 #include "ui/controls/tests/golden_image.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
 using namespace Kelo;
@@ -39,20 +40,8 @@ struct slider_parent : CWnd {
   }
 };
 
-struct host {
-  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "slider", wxPoint(30, 30), wxSize(360, 200));
-  wxPanel* panel = new wxPanel(frame);
-  slider_parent parent;
-  host() {
-    parent.Attach(panel);
-    frame->Show();
-    kv_gui::pump(30);
-  }
-  ~host() {
-    parent.Detach();
-    frame->Destroy();
-    kv_gui::pump(10);
-  }
+struct host : kv_gui::panel_host<slider_parent> {
+  host() : panel_host("slider", wxPoint(30, 30), wxSize(360, 200)) {}
 };
 
 LPARAM at(int x, int y) { return MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y)); }

@@ -13,6 +13,7 @@
 
 #include "platform/ui/combo_window.h"
 #include "platform/ui/window_ops.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tool_fields.h"
 
@@ -34,20 +35,8 @@ struct value_parent : CWnd {
   }
 };
 
-struct host {
-  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "tool bar", wxPoint(30, 30), wxSize(420, 120));
-  wxPanel* panel = new wxPanel(frame);
-  value_parent parent;
-  host() {
-    parent.Attach(panel);
-    frame->Show();
-    kv_gui::pump(30);
-  }
-  ~host() {
-    parent.Detach();
-    frame->Destroy();
-    kv_gui::pump(10);
-  }
+struct host : kv_gui::panel_host<value_parent> {
+  host() : panel_host("tool bar", wxPoint(30, 30), wxSize(420, 120)) {}
 };
 
 void type_and_press(CKeloToolComboBoxCtrl& field, const std::u16string& text, int key) {

@@ -10,6 +10,7 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "ui/controls/tests/golden_image.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tool_pane.h"
 #include "ui/framework/frame_wnd.h"
@@ -49,20 +50,8 @@ class int_section : public Kelo::CKeloEditIntToolDialog {
   void NotifyChanged(int index) override { changed.push_back(index); }
 };
 
-struct docking_frame {
-  wxFrame* window = new wxFrame(nullptr, wxID_ANY, "Tool panes", wxPoint(20, 20), wxSize(640, 480));
-  Kelo::CKeloFrameWnd frame;
-  Kelo::CKeloModuleMgr modules{&frame};
-  Kelo::CKeloModule module{modules};
-  docking_frame() {
-    frame.Attach(window);
-    frame.EnableDocking();
-    window->Show();
-  }
-  ~docking_frame() {
-    window->Destroy();
-    kv_gui::pump(10);
-  }
+struct docking_frame : kv_gui::docking_frame {
+  docking_frame() : kv_gui::docking_frame("Tool panes", wxPoint(20, 20), wxSize(640, 480)) {}
 };
 
 LPARAM at(int x, int y) { return MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y)); }

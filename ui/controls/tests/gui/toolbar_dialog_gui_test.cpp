@@ -6,6 +6,7 @@
 
 #include "platform/ui/dock_manager.h"
 #include "ui/controls/kelo_pane.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/toolbar_dialog.h"
 #include "ui/framework/frame_wnd.h"
@@ -24,20 +25,8 @@ class titled_pane : public Kelo::CKeloDockablePane {
   bool m_listed;
 };
 
-struct docking_frame {
-  wxFrame* window = new wxFrame(nullptr, wxID_ANY, "Bars", wxPoint(20, 20), wxSize(640, 480));
-  Kelo::CKeloFrameWnd frame;
-  Kelo::CKeloModuleMgr modules{&frame};
-  Kelo::CKeloModule module{modules};
-  docking_frame() {
-    frame.Attach(window);
-    frame.EnableDocking();
-    window->Show();
-  }
-  ~docking_frame() {
-    window->Destroy();
-    kv_gui::pump(10);
-  }
+struct docking_frame : kv_gui::docking_frame {
+  docking_frame() : kv_gui::docking_frame("Bars", wxPoint(20, 20), wxSize(640, 480)) {}
 };
 
 // Runs the dialog; `act` works on it once it shows, then presses `button`.

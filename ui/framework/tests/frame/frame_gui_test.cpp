@@ -285,6 +285,7 @@ TEST_F(FrameTest, APlainMenuItemWhoseHandlerChecksItBecomesACheckItemWhenTheMenu
   wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu), close(wxEVT_MENU_CLOSE, 0, menu);
   window()->ProcessWindowEvent(open);
   window()->ProcessWindowEvent(close);
+  EXPECT_TRUE(recorded(u"menu of 3")) << "the modules' hooks see the opening menu";
   menu->UpdateUI();
   ASSERT_EQ(menu->GetMenuItemCount(), 3u);
   EXPECT_FALSE(menu->FindItemByPosition(0)->IsCheckable()) << "its handler sets no check";

@@ -11,6 +11,8 @@
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <memory>
@@ -28,6 +30,8 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/resource_fixture.h"
 #include "ui/framework/kelo_app.h"
+#include "ui/framework/menu_check_item.h"
+#include "ui/framework/menu_frame.h"
 #include "ui/framework/menu_handle.h"
 #include "ui/framework/menu_ids.h"
 #include "ui/framework/toolbar_images.h"
@@ -177,6 +181,23 @@ class FrameScreen : public testing::Test {
     if (!kv_test::grab_screen(origin.x, origin.y, shot, scratch("grab.png")))
       return testing::AssertionFailure() << "no screenshot";
     return kv_test::matches_golden(shot, KELO_FRAME_TEST_DATA, name, levels, share);
+  }
+  // The popup menu opened at `at` (screen), grabbed once it shows and then
+  // closed with Escape, against the reviewed picture.
+  testing::AssertionResult open_menu_matches(const Kelo::CKeloMenu& menu, const wxPoint& at, const wxSize& size,
+                                             const std::string& name) {
+    kwin::image_canvas shot(size.x, size.y);
+    bool grabbed = false;
+    wxTimer grab;
+    grab.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      grabbed = kv_test::grab_screen(at.x, at.y, shot, scratch("menu.png"));
+      wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    grab.StartOnce(500);
+    frame->ShowPopupMenu(menu, at.x, at.y);
+    pump(50);
+    if (!grabbed) return testing::AssertionFailure() << "no screenshot of the open menu";
+    return kv_test::matches_golden(shot, KELO_FRAME_TEST_DATA, name, 8, 0.01);
   }
   unsigned id(const char16_t* name) const { return modules.FindCommandInfo(probe, name)->id; }
   wxAuiPaneInfo& pane_of(wxWindow* w) { return frame->DockManager()->GetPane(w); }
@@ -353,4 +374,46 @@ TEST_F(FrameScreen, ScreenshotWithTerrainMatchesTheReviewedPicture) {
     pump(20);
   }
   EXPECT_TRUE(shot_matches("frame_terrain", 12, 0.02));
+}
+
+// An open menu with check items with and without pictures and plain picture
+// items. A picture item shows its check in its picture, framed when checked
+// and plain when not, with no empty box beside it; an item without one is
+// the toolkit's check item. Turning the toggle over swaps both checks.
+TEST_F(FrameScreen, OpenMenuShowsChecksInPicturesAndBeforeBareItems) {
+  Kelo::command_images().set(id(u"ProbeToggle"), tool_image(wxColour(20, 150, 150), false));
+  ASSERT_TRUE(load());
+  Kelo::CKeloApp& app = Kelo::KeloApp();
+  const Kelo::CKeloMenu menu =
+      Kelo::load_popup_menu(modules, probe, nullptr, app.menuConfig(), app.globalRes(), u"checks");
+  ASSERT_TRUE(menu);
+  const wxPoint at = window()->GetScreenPosition() + wxPoint(260, 140);
+  const wxSize size(220, 200);
+  EXPECT_TRUE(open_menu_matches(menu, at, size, "menu_checks"));
+
+  wxMenu* m = menu.hMenu();
+  ASSERT_EQ(m->GetMenuItemCount(), 6u);
+  struct {
+    size_t pos;
+    bool picture, checkable, checked;
+  } const before[] = {{0, true, true, true}, {1, true, true, false}, {2, true, false, false},
+                      {4, false, true, true}, {5, true, false, false}};
+  for (const auto& c : before) {
+    wxMenuItem* item = m->FindItemByPosition(c.pos);
+    auto* pictured = dynamic_cast<Kelo::picture_check_item*>(item);
+    SCOPED_TRACE(c.pos);
+    EXPECT_TRUE(item->GetBitmap().IsOk() == c.picture);
+    EXPECT_EQ(pictured != nullptr || item->IsCheckable(), c.checkable);
+    if (pictured) EXPECT_EQ(pictured->check_shown(), c.checked);
+    else if (item->IsCheckable()) EXPECT_EQ(item->IsChecked(), c.checked);
+  }
+
+  // Turned over: the toggle's picture is framed and the bare item is clear.
+  wxCommandEvent toggle(wxEVT_MENU, tk(id(u"ProbeToggle")));
+  toggle.SetEventObject(window());
+  window()->ProcessWindowEvent(toggle);
+  EXPECT_TRUE(open_menu_matches(menu, at, size, "menu_checks_toggled"));
+  EXPECT_TRUE(dynamic_cast<Kelo::picture_check_item*>(m->FindItemByPosition(1))->check_shown());
+  EXPECT_TRUE(dynamic_cast<Kelo::picture_check_item*>(m->FindItemByPosition(0))->check_shown());
+  EXPECT_FALSE(m->FindItemByPosition(4)->IsChecked());
 }

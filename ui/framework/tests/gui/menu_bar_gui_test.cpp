@@ -172,8 +172,18 @@ TEST(MenuBarGui, SharedMenuIsDestroyedWithItsLastHolder) {
     EXPECT_EQ(first.hMenu(), raw);
     CKeloMenu moved = std::move(first);
     EXPECT_FALSE(first);
+    EXPECT_EQ(first.GetMenuItemCount(), -1) << "a moved-from value views no menu";
     EXPECT_EQ(moved.use_count(), 1);
     EXPECT_EQ(deleted, 0);
+    // The held menu is the hooks' view of it as it stands.
+    raw->Append(wxID_OPEN, "Open");
+    const kwin::CMenu& view = moved;
+    EXPECT_EQ(view.GetWxMenu(), raw);
+    EXPECT_EQ(view.GetMenuItemID(0), wxID_OPEN);
+    CKeloMenu other;
+    other = std::move(moved);
+    EXPECT_EQ(other.GetMenuItemCount(), 1);
+    EXPECT_EQ(moved.GetWxMenu(), nullptr);
   }
   EXPECT_EQ(deleted, 1);
   EXPECT_EQ(shared_menu_count(), before);

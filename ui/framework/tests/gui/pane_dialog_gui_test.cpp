@@ -14,6 +14,7 @@
 #include "platform/ui/dock_manager.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/kelo_pane_dialog.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/resource_fixture.h"
 #include "ui/framework/frame_wnd.h"
@@ -47,26 +48,8 @@ class pane_dialog : public Kelo::CKeloPaneDialog {
   }
 };
 
-struct docking_frame {
-  wxFrame* window = new wxFrame(nullptr, wxID_ANY, "Dialog panes", wxPoint(30, 30), wxSize(800, 600));
-  Kelo::CKeloFrameWnd frame;
-  Kelo::CKeloModuleMgr modules{&frame};
-  Kelo::CKeloModule module{modules};
-  docking_frame() {
-    frame.Attach(window);
-    frame.EnableDocking();
-    window->Show();
-  }
-  ~docking_frame() {
-    window->Destroy();
-    kv_gui::pump(10);
-  }
-  void idle() {
-    for (int i = 0; i < 3; ++i) {
-      wxTheApp->ProcessPendingEvents();
-      wxTheApp->ProcessIdle();
-    }
-  }
+struct docking_frame : kv_gui::docking_frame {
+  docking_frame() : kv_gui::docking_frame("Dialog panes", wxPoint(30, 30), wxSize(800, 600)) {}
 };
 
 std::u16string edit_text(const CWnd& dialog) { return GetWindowText(dialog.GetDlgItem(kEdit)); }

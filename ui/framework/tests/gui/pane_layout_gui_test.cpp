@@ -15,6 +15,7 @@
 #include "platform/ui/dock_manager.h"
 #include "platform/ui/tabbed_pane.h"
 #include "ui/controls/kelo_pane.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
@@ -60,20 +61,8 @@ class output_pane : public layout_pane, public Kelo::IKeloOutputPane {
   }
 };
 
-struct docking_frame {
-  wxFrame* window = new wxFrame(nullptr, wxID_ANY, "Layout", wxPoint(20, 20), wxSize(900, 700));
-  Kelo::CKeloFrameWnd frame;
-  Kelo::CKeloModuleMgr modules{&frame};
-  Kelo::CKeloModule module{modules};
-  docking_frame() {
-    frame.Attach(window);
-    frame.EnableDocking();
-    window->Show();
-  }
-  ~docking_frame() {
-    window->Destroy();
-    kv_gui::pump(10);
-  }
+struct docking_frame : kv_gui::docking_frame {
+  docking_frame() : kv_gui::docking_frame("Layout", wxPoint(20, 20), wxSize(900, 700)) {}
   wxAuiManager& mgr() { return *frame.DockManager(); }
   wxAuiPaneInfo& info(CDockablePane& p) { return mgr().GetPane(p.GetContainer()->GetWxWindow()); }
   wxRect rect(CDockablePane& p) {

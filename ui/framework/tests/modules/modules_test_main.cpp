@@ -1,30 +1,11 @@
 // The module tests run with the toolkit started (under Xvfb): the message
 // wake-up and the command server need its event loop.
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/image.h>
-#include <wx/init.h>
-#include <wx/debug.h>
 
-#include <cstdio>
+#include "ui/controls/tests/gui/gui_test_main.h"
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // A failed toolkit check is reported, never shown in a box that waits.
-  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                        const wxString& msg) {
-    std::fprintf(stderr, "toolkit assertion %s:%d %s: %s %s\n", static_cast<const char*>(file.utf8_str()), line,
-                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
-                 static_cast<const char*>(msg.utf8_str()));
-    ADD_FAILURE() << "toolkit assertion";
-  });
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "the toolkit could not start (no display?)\n");
-    return 1;
-  }
-  const int result = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return result;
+  kv_gui::gui_test_options options;
+  options.toolkit_checks_fail = true;
+  return kv_gui::run_gui_tests(argc, argv, options);
 }

@@ -1,13 +1,10 @@
 // Absolute altitudes over the elevation source's DEM tiles.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <numbers>
 #include <vector>
 
-#include "kernel/data/dem_data.h"
-#include "kernel/data/loader.h"
-#include "kernel/foundation/xbuffer.h"
+#include "kernel/data/tests/one_tile_dem.h"
 #include "ui/gis/kml/kml_altitude.h"
 #include "ui/gis/kml/kml_enums.h"
 
@@ -19,39 +16,8 @@ constexpr double deg = std::numbers::pi / 180;
 
 // One tile over [10, 12] x [20, 22] degrees, 300 m everywhere; the searches
 // are counted.
-struct one_tile_dataset : dem_dataset_impl {
-  explicit one_tile_dataset(loader* l) : dem_dataset_impl(u"DEM", 1, l) {
-    dem_header h{};
-    std::memcpy(h.magic, "!DEM", 4);
-    h.rows = h.columns = 5;
-    h.scale = 100;
-    h.bits = 32;
-    h.offset = 999900;
-    h.min_lat = 10 * deg;
-    h.max_lat = 12 * deg;
-    h.min_lon = 20 * deg;
-    h.max_lon = 22 * deg;
-    xbuffer b;
-    b.append(&h, sizeof h);
-    for (int i = 0; i < 25; ++i) {
-      const uint32_t raw = 999900 + 30000;
-      b.append(&raw, 4);
-    }
-    tile = new dem_data({}, datum_id(), metadata_ptr());
-    tile->load(b);
-  }
-  tile_ptr find_datum_at(category_id cat, const latlon& p, int level, latlon_range*, int lowest, bool exact) override {
-    searches.push_back({cat, level, lowest, exact});
-    if (p.lat < 10 * deg || p.lat >= 12 * deg || p.lon < 20 * deg || p.lon >= 22 * deg) return {};
-    return tile;
-  }
-  tile_ptr tile;
-  struct search {
-    category_id cat;
-    int level, lowest;
-    bool exact;
-  };
-  std::vector<search> searches;
+struct one_tile_dataset : kelo_test::one_tile_dem {
+  explicit one_tile_dataset(loader* l) : one_tile_dem(l, 5, [](int, int) { return 300.0; }) {}
 };
 
 class dem_only_manager : public dataset_manager_interface {

@@ -19,6 +19,7 @@
 #include "platform/ui/dock_manager.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/tests/golden_image.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
@@ -53,21 +54,10 @@ latlon_line_t equator_line(double metres) {
   return line;
 }
 
-struct docking_frame {
-  // The library's English texts, whichever test runs first.
-  bool texts = kv_gui::load_library_texts();
-  wxFrame* window = new wxFrame(nullptr, wxID_ANY, "Cross-section", wxPoint(10, 10), wxSize(900, 520));
-  CKeloFrameWnd frame;
-  CKeloModuleMgr modules{&frame};
-  CKeloModule module{modules};
-  docking_frame() {
-    frame.Attach(window);
-    frame.EnableDocking();
-    window->Show();
-  }
-  ~docking_frame() {
-    window->Destroy();
-    kv_gui::pump(20);
+// The library's English texts, whichever test runs first.
+struct docking_frame : kv_gui::docking_frame {
+  docking_frame() : kv_gui::docking_frame("Cross-section", wxPoint(10, 10), wxSize(900, 520)) {
+    kv_gui::load_library_texts();
   }
 };
 

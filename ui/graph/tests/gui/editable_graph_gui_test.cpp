@@ -16,6 +16,7 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/tests/golden_image.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/controls/toolbar_items.h"
@@ -26,20 +27,8 @@ using namespace kwin;
 
 namespace {
 
-struct host {
-  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "curve", wxPoint(20, 20), wxSize(460, 340));
-  wxPanel* panel = new wxPanel(frame);
-  CWnd parent;
-  host() {
-    parent.Attach(panel);
-    frame->Show();
-    kv_gui::pump(30);
-  }
-  ~host() {
-    parent.Detach();
-    frame->Destroy();
-    kv_gui::pump(10);
-  }
+struct host : kv_gui::panel_host<> {
+  host() : panel_host("curve", wxPoint(20, 20), wxSize(460, 340)) {}
 };
 
 LPARAM at(int x, int y) { return MAKELPARAM(static_cast<unsigned>(x & 0xFFFF), static_cast<unsigned>(y & 0xFFFF)); }

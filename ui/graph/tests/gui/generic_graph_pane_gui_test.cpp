@@ -16,6 +16,7 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/tests/golden_image.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
@@ -49,21 +50,10 @@ struct test_pane : CKeloGenericGraphPane {
   const char16_t* m_custom;
 };
 
-struct docking_frame {
-  // The library's English texts, whichever test runs first.
-  bool texts = kv_gui::load_library_texts();
-  wxFrame* window = new wxFrame(nullptr, wxID_ANY, "Graph pane", wxPoint(10, 10), wxSize(900, 520));
-  CKeloFrameWnd frame;
-  CKeloModuleMgr modules{&frame};
-  CKeloModule module{modules};
-  docking_frame() {
-    frame.Attach(window);
-    frame.EnableDocking();
-    window->Show();
-  }
-  ~docking_frame() {
-    window->Destroy();
-    kv_gui::pump(20);
+// The library's English texts, whichever test runs first.
+struct docking_frame : kv_gui::docking_frame {
+  docking_frame() : kv_gui::docking_frame("Graph pane", wxPoint(10, 10), wxSize(900, 520)) {
+    kv_gui::load_library_texts();
   }
 };
 

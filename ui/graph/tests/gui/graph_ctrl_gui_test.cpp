@@ -12,6 +12,7 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/tests/golden_image.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tooltip_ctrl.h"
 #include "ui/framework/kelo_app.h"
@@ -35,20 +36,8 @@ struct recording_ctrl : CKeloGraphCtrl {
   void OnSelectedChanged(gobject_graph&) override { ++selection_changes; }
 };
 
-struct host {
-  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "graph", wxPoint(20, 20), wxSize(460, 320));
-  wxPanel* panel = new wxPanel(frame);
-  CWnd parent;
-  host() {
-    parent.Attach(panel);
-    frame->Show();
-    kv_gui::pump(30);
-  }
-  ~host() {
-    parent.Detach();
-    frame->Destroy();
-    kv_gui::pump(10);
-  }
+struct host : kv_gui::panel_host<> {
+  host() : panel_host("graph", wxPoint(20, 20), wxSize(460, 320)) {}
 };
 
 LPARAM at(int x, int y) { return MAKELPARAM(static_cast<unsigned>(x & 0xFFFF), static_cast<unsigned>(y & 0xFFFF)); }

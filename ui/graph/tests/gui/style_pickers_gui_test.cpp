@@ -22,6 +22,7 @@
 #include "ui/controls/style_pick_hook.h"
 #include "platform/ui/combo_window.h"
 #include "ui/controls/tests/golden_image.h"
+#include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/keloview_resources.h"
 #include "ui/graph/color_table_combo.h"
@@ -45,20 +46,8 @@ struct recording_parent : CWnd {
   }
 };
 
-struct host {
-  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "pickers", wxPoint(30, 30), wxSize(320, 200));
-  wxPanel* panel = new wxPanel(frame);
-  recording_parent parent;
-  host() {
-    parent.Attach(panel);
-    frame->Show();
-    kv_gui::pump(30);
-  }
-  ~host() {
-    parent.Detach();
-    frame->Destroy();
-    kv_gui::pump(10);
-  }
+struct host : kv_gui::panel_host<recording_parent> {
+  host() : panel_host("pickers", wxPoint(30, 30), wxSize(320, 200)) {}
 };
 
 // Answers each popup with a line style, counting the popups.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
 namespace kv_map_gui {
@@ -24,10 +25,9 @@ inline wxImage grab_window(wxWindow* window) {
   if (fd < 0) return wxImage();
   ::close(fd);
   const std::string file = std::string(name) + ".png";
-  const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
-                              "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + file + "'";
   wxImage image;
-  if (std::system(command.c_str()) != 0 || !image.LoadFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG))
+  if (!kv_test::import_screen(r.x, r.y, r.width, r.height, file) ||
+      !image.LoadFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG))
     image = wxImage();
   std::remove(file.c_str());
   std::remove(name);

@@ -1,22 +1,11 @@
 // The property grid's GUI tests: the toolkit is started once (under Xvfb,
 // see ui/CMakeLists.txt) and every test runs on its UI thread.
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/image.h>
-#include <wx/init.h>
 
-#include <cstdio>
+#include "ui/controls/tests/gui/gui_test_main.h"
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "the toolkit could not start (no display?)\n");
-    return 1;
-  }
-  wxInitAllImageHandlers();
-  const int result = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return result;
+  kv_gui::gui_test_options options;
+  options.image_handlers = true;
+  return kv_gui::run_gui_tests(argc, argv, options);
 }

@@ -1,12 +1,14 @@
 // A plug-in that answers the main frame's calls and records them: commands
 // of its own (one inhibited, one with a two-line prompt and no guidance, one
 // that makes the module refuse to close, one shown as a hosted ratio control
-// on tool bars), a shortcut key, a registered
-// window message, drops, the command line, timers and queued messages.
-// GetMessageString of 0xFFFF hands the record back.
+// on tool bars, a toggle that turns its own check and another's over), a
+// shortcut key, a registered window message, drops, the command line,
+// timers, queued messages and the menus that open. GetMessageString of
+// 0xFFFF hands the record back.
 #include <string>
 
 #include "platform/ui/cmd_ui.h"
+#include "platform/ui/cmenu.h"
 #include "platform/ui/registered_message.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-unsigned g_run = 0, g_inhibited = 0, g_prompt = 0, g_lock = 0, g_checked = 0, g_ratio = 0;
+unsigned g_run = 0, g_inhibited = 0, g_prompt = 0, g_lock = 0, g_checked = 0, g_ratio = 0, g_toggle = 0, g_mark = 0;
 const Kelo::KeloCommandNameDef g_commands[] = {
     {&g_run, u"ProbeRun", nullptr},
     {&g_inhibited, u"ProbeInhibited", nullptr},
@@ -22,6 +24,8 @@ const Kelo::KeloCommandNameDef g_commands[] = {
     {&g_lock, u"ProbeLock", nullptr},
     {&g_checked, u"ProbeChecked", nullptr},
     {&g_ratio, u"ProbeRatio", u"CKeloRatioCmdItem"},
+    {&g_toggle, u"ProbeToggle", nullptr},
+    {&g_mark, u"ProbeMark", nullptr},
     {nullptr, nullptr, nullptr},
 };
 
@@ -54,6 +58,10 @@ class frame_probe : public Kelo::CKeloModule {
   }
   bool OnDestroy() override { return log(u"OnDestroy"), CKeloModule::OnDestroy(); }
   void OnPreCommand() override { log(u"OnPreCommand"); }
+  // The opening menu as its items' count.
+  void OnInitMenuPopup(kwin::CMenu* menu, unsigned, int) override {
+    log(menu ? u"menu of " + num(std::uint64_t(menu->GetMenuItemCount())) : u"menu none");
+  }
   bool OnQueryTerminate() override { return log(u"OnQueryTerminate"), !m_locked; }
   bool OnTimer(std::uint64_t id) override { return log(u"timer " + num(id)), true; }
   void OnModuleMessage(unsigned msg, std::uint64_t, std::int64_t) override { log(u"message " + num(msg)); }
@@ -67,6 +75,7 @@ class frame_probe : public Kelo::CKeloModule {
     if (id == g_run) return log(u"run"), true;
     if (id == g_lock) return m_locked = !m_locked, true;
     if (id == g_inhibited) return log(u"inhibited ran"), true;
+    if (id == g_toggle) return m_toggled = !m_toggled, true;
     return false;
   }
   bool OnUpdateCmdUI(kwin::CCmdUI& ui) override {
@@ -74,6 +83,12 @@ class frame_probe : public Kelo::CKeloModule {
     if (ui.m_nID == g_checked) {
       ui.Enable(true);
       ui.SetCheck(1);
+      return true;
+    }
+    // The toggle is checked while turned over, the mark while not.
+    if (ui.m_nID == g_toggle || ui.m_nID == g_mark) {
+      ui.Enable(true);
+      ui.SetCheck((ui.m_nID == g_toggle) == m_toggled ? 1 : 0);
       return true;
     }
     if (ui.m_nID == g_run || ui.m_nID == g_inhibited || ui.m_nID == g_prompt || ui.m_nID == g_lock) {
@@ -104,6 +119,7 @@ class frame_probe : public Kelo::CKeloModule {
   std::u16string m_record;
   unsigned m_message = 0;
   bool m_locked = false;
+  bool m_toggled = false;
 };
 
 }  // namespace
