@@ -16,6 +16,7 @@
 #include "kernel/data/dataset.h"
 #include "kernel/data/dataset_manager.h"
 #include "ratio_reporter.h"
+#include "kernel/data/tests/dataset_fixtures.h"
 
 using namespace Kelo;
 
@@ -98,36 +99,10 @@ class bench_tile : public datum {
 };
 using bench_dataset = dataset_impl<bench_tile, bench_interface>;
 
-class bench_manager : public dataset_manager_interface {
- public:
-  explicit bench_manager(dataset_ptr d) : m_d(std::move(d)), m_attributes(*this) { add_ref(); }
-  bool start() override { return true; }
-  bool stop() override { return true; }
-  world* get_world() const override { return nullptr; }
-  dataset_ptr get_dem_dataset() const override { return {}; }
-  intrusive_ptr<texture_dataset_interface> get_texture_dataset() const override { return {}; }
-  dataset_ptr get_vector_dataset() const override { return {}; }
-  dataset_ptr get_drm_dataset() const override { return {}; }
-  bool load(const pathname&, world_notify_handler*) override { return false; }
-  bool is_loading() override { return false; }
-  uint64_t loading_count() override { return 0; }
-  unsigned find_dataset(const char16_t*) const override { return 1; }
-  dataset_ptr get_dataset(int id) const override { return id == 1 ? m_d : dataset_ptr(); }
-  int dataset_count() const override { return 1; }
-  bool purge_dataset(int, systime, bool) override { return false; }
-  void purge_all(systime, bool) override {}
-  dataset_attributes& get_attributes() override { return m_attributes; }
-  const dataset_attributes& get_attributes() const override { return m_attributes; }
-
- private:
-  dataset_ptr m_d;
-  dataset_attributes m_attributes;
-};
-
 struct bench_setup {
   loader tiles;
   intrusive_ptr<bench_interface> dataset{new bench_dataset(u"bench", 1, &tiles)};
-  bench_manager manager{dataset};
+  kelo_test::one_dataset_manager manager{dataset, kelo_test::one_dataset_manager::serves::nothing_else, 1, nullptr};
   std::vector<datum_id> ids;
   // The reference: the same keys and the same kind of tiles in a plain map,
   // built in the same order as the cache.

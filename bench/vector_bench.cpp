@@ -19,6 +19,7 @@
 #include "kernel/data/vector_dataset.h"
 #include "kernel/geo/latlon_line.h"
 #include "ratio_reporter.h"
+#include "kernel/data/tests/dataset_fixtures.h"
 
 using namespace Kelo;
 
@@ -88,39 +89,13 @@ BENCHMARK(BM_linear_scan);
 
 constexpr int polylines = 10000;
 
-class bench_manager : public dataset_manager_interface {
- public:
-  explicit bench_manager(dataset_ptr d) : m_dataset(std::move(d)), m_attributes(*this) { add_ref(); }
-  bool start() override { return true; }
-  bool stop() override { return true; }
-  world* get_world() const override { return nullptr; }
-  dataset_ptr get_dem_dataset() const override { return {}; }
-  intrusive_ptr<texture_dataset_interface> get_texture_dataset() const override { return {}; }
-  dataset_ptr get_vector_dataset() const override { return m_dataset; }
-  dataset_ptr get_drm_dataset() const override { return {}; }
-  bool load(const pathname&, world_notify_handler*) override { return false; }
-  bool is_loading() override { return false; }
-  uint64_t loading_count() override { return 0; }
-  unsigned find_dataset(const char16_t*) const override { return 3; }
-  dataset_ptr get_dataset(int id) const override { return id == 3 ? m_dataset : dataset_ptr(); }
-  int dataset_count() const override { return 1; }
-  bool purge_dataset(int, systime, bool) override { return false; }
-  void purge_all(systime, bool) override {}
-  dataset_attributes& get_attributes() override { return m_attributes; }
-  const dataset_attributes& get_attributes() const override { return m_attributes; }
-
- private:
-  dataset_ptr m_dataset;
-  dataset_attributes m_attributes;
-};
-
 // Level 2 tiles (20..21, 5..6) as empty files; the lines bend around the
 // corner they share (latitude 36, longitude 9 degrees).
 struct creation_fixture {
   std::filesystem::path dir;
   loader tiles;
   intrusive_ptr<vector_dataset_impl> dataset{new vector_dataset_impl(u"vector", 3, &tiles)};
-  bench_manager manager{dataset};
+  kelo_test::one_dataset_manager manager{dataset, kelo_test::one_dataset_manager::serves::vector, 3, nullptr};
   std::vector<latlon_line_t> lines;
 
   creation_fixture() {

@@ -229,12 +229,27 @@ void gl_scene::draw_pane(const scene_pane& pane, int framebuffer_height, const s
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   if (!ready()) return;
-  // Light from the sun, else from the north-west, high over the target.
   const latlonalt t = world_to_geodetic(camera.target);
   const vec3 up = ellipsoid_normal(t);
   const vec3 east{-std::sin(t.lon), std::cos(t.lon), 0};
   const vec3 north = cross(up, east);
-  const vec3 light = m_sun ? normalized(*m_sun) : normalized(up * 0.75 + north * 0.45 - east * 0.45);
+  vec3 light = up;
+  switch (m_light.kind) {
+    case light_source::eye:
+      light = camera.eye - camera.target;
+      break;
+    case light_source::sun:
+      light = m_light.sun_direction;
+      break;
+    case light_source::position:
+      light = up * std::sin(m_light.pitch) +
+              (north * std::cos(m_light.yaw) + east * std::sin(m_light.yaw)) * std::cos(m_light.pitch);
+      break;
+    case light_source::none:
+      break;
+  }
+  light = length(light) > 0 ? normalized(light) : up;
+  const bool lit = m_settings.u8(0x0F) != 0 && m_light.kind != light_source::none;
   struct program_uniforms {
     GLuint id;
     GLint mvp, uv;
@@ -245,7 +260,7 @@ void gl_scene::draw_pane(const scene_pane& pane, int framebuffer_height, const s
     glUniform3f(p.uniform("u_light"), float(light.x), float(light.y), float(light.z));
     glUniform3f(p.uniform("u_base"), m_settings.u8(0) / 255.0f, m_settings.u8(1) / 255.0f, m_settings.u8(2) / 255.0f);
     glUniform1f(p.uniform("u_diffuse"), std::clamp(m_settings.f32(0x30), 0.0f, 1.0f));
-    glUniform1i(p.uniform("u_lighting"), m_settings.u8(0x0F) != 0);
+    glUniform1i(p.uniform("u_lighting"), lit);
     glUniform1i(p.uniform("u_texture"), 0);
     programs[k] = {p.id(), p.uniform("u_mvp"), p.uniform("u_uv")};
   }

@@ -5,7 +5,6 @@
 #include "draw/kelodraw_export.h"
 #include <memory>
 #include <string>
-#include <optional>
 #include <vector>
 
 #include "draw/gl_camera.h"
@@ -58,9 +57,17 @@ class KELODRAW_API gl_scene {
   void release();
 
   void set_colors(const view3d_colors& colors) { m_colors = colors; }
-  // Light from this earth-fixed direction (the sun's); none: from the
-  // north-west, high over the pane's target.
-  void set_sun(const std::optional<vec3>& direction) { m_sun = direction; }
+  // Where the light comes from (while the settings switch lighting on):
+  // none (unlit), the eye, the sun's earth-fixed direction, or a position
+  // over each pane's target, yaw clockwise from north and pitch above the
+  // horizon (radians).
+  struct light_source {
+    enum kind_type { none, eye, sun, position };
+    kind_type kind = position;
+    vec3 sun_direction{0, 0, 1};
+    double yaw = 0, pitch = 0;
+  };
+  void set_light(const light_source& light) { m_light = light; }
   void set_settings(const view3d_settings& settings);
   // Elevation colours of ground without a picture: (metres, RGB 0..1) of
   // rising elevation; none: the colours by height.
@@ -109,7 +116,7 @@ class KELODRAW_API gl_scene {
   gl_vector_overlays m_vectors;
   view3d_colors m_colors;
   view3d_settings m_settings;
-  std::optional<vec3> m_sun;
+  light_source m_light;
   tile_select_options m_select;  // of the settings; each look sets its levels and heights
   gl_transform m_last;
   void warm_up();

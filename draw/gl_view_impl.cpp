@@ -96,6 +96,10 @@ class gl_canvas : public wxGLCanvas {
 };
 
 glview_impl::glview_impl(handler_manager* handlers) : m_handlers(handlers) {
+  // Light from the north-west, high over the target.
+  m_display.lighting_mode = 3;
+  m_display.light_yaw = -std::numbers::pi / 4;
+  m_display.light_pitch = std::atan2(0.75, 0.45 * std::numbers::sqrt2);
   // Until moved: the whole earth from above Japan.
   for (pane_state& p : m_panes)
     p.camera.look_from(latlonalt(36.0 * std::numbers::pi / 180, 138.0 * std::numbers::pi / 180, 0),
@@ -292,15 +296,30 @@ bool glview_impl::draw_window(bool swap) {
 
 void glview_impl::draw_frame(int width, int height, bool complete) {
   collect_shapes();
-  // Lighting mode 2 lights the ground from the sun of the moment shown.
-  if (m_display.lighting_mode == sun_lighting) {
-    systime now;
-    bool current = true;
-    get_global_time(now, current);
-    m_scene.set_sun(sun_direction(now));
-  } else {
-    m_scene.set_sun(std::nullopt);
+  // The lighting mode: 0 none, 1 the eye, 2 the sun of the moment shown,
+  // 3 the light's yaw and pitch.
+  gl_scene::light_source light;
+  light.yaw = m_display.light_yaw;
+  light.pitch = m_display.light_pitch;
+  switch (m_display.lighting_mode) {
+    case 0:
+      light.kind = gl_scene::light_source::none;
+      break;
+    case 1:
+      light.kind = gl_scene::light_source::eye;
+      break;
+    case sun_lighting: {
+      light.kind = gl_scene::light_source::sun;
+      systime now;
+      bool current = true;
+      get_global_time(now, current);
+      light.sun_direction = sun_direction(now);
+      break;
+    }
+    default:
+      break;
   }
+  m_scene.set_light(light);
   m_scene.draw(frame_panes(width, height), width, height, complete, m_stats);
   draw_panels(width, height);
 }

@@ -287,6 +287,10 @@ class recording_glview : public Kelo::glview {
   double pixels_to_metres(double px, view3d_pane_id id) const override { return inner.pixels_to_metres(px, id); }
   bool get_display_params(view3d_display_params& p) const override { return inner.get_display_params(p); }
   void set_display_params(const view3d_display_params& p) override { inner.set_display_params(p); }
+  void get_weather(intrusive_ptr<weather>& w) const override { inner.get_weather(w); }
+  void get_transport_mgr(intrusive_ptr<transport_mgr>& m) const override { inner.get_transport_mgr(m); }
+  int operation_mode(view3d_pane_id p) const override { return inner.operation_mode(p); }
+  void set_operation_mode(int m, view3d_pane_id p) override { inner.set_operation_mode(m, p); }
 
  private:
   bool inner_pick(const point2i& point, latlonalt& p) const {

@@ -10,6 +10,7 @@
 // altitude 0. The pane argument does not change these answers.
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ class recording_transport_vehicle : public Kelo::transport_vehicle {
   bool has_position = false;
   Kelo::latlonalt where;
   int choices = 1;
+  std::vector<std::string> choice_names;  // the choices' texts, where a test gives them
 
   std::string name() const override { return vehicle_name; }
   void route(Kelo::intrusive_ptr<Kelo::transport_route>& r) const override { r = vehicle_route; }
@@ -63,15 +65,39 @@ class recording_transport_vehicle : public Kelo::transport_vehicle {
     return has_position;
   }
   int ride_choice_count() const override { return choices; }
+  std::string ride_choice_name(int index) const override {
+    return index >= 0 && index < int(choice_names.size()) ? choice_names[size_t(index)] : std::string();
+  }
 };
 
+// Routes the test gives; each created vehicle is the manager's, named by
+// its label, on its route, with `choices_of_new` ride choices.
 class recording_transport_mgr : public Kelo::transport_mgr {
  public:
   call_log log;
+  std::vector<recording_transport_route*> routes;
+  std::vector<std::unique_ptr<recording_transport_vehicle>> vehicles;
+  int choices_of_new = 2;
+
   void show_vehicles(bool show) override { log.add("show_vehicles", std::to_string(int(show))); }
   void ride(const Kelo::intrusive_ptr<Kelo::transport_vehicle>& v, int choice) override {
     log.add("ride", arg(static_cast<const void*>(v.get())) + " " + std::to_string(choice));
   }
+  int route_count() const override { return int(routes.size()); }
+  void get_route(int index, Kelo::intrusive_ptr<Kelo::transport_route>& r) const override {
+    r = index >= 0 && index < route_count() ? routes[size_t(index)] : nullptr;
+  }
+  void create_vehicle(const Kelo::intrusive_ptr<Kelo::transport_route>& route, double position,
+                      const std::string& label, Kelo::intrusive_ptr<Kelo::transport_vehicle>& v) override {
+    log.add("create_vehicle", (route ? route->name() : std::string("-")) + " " + arg(position) + " " + label);
+    auto made = std::make_unique<recording_transport_vehicle>();
+    made->vehicle_name = label;
+    made->vehicle_route = dynamic_cast<recording_transport_route*>(route.get());
+    made->choices = choices_of_new;
+    v = made.get();
+    vehicles.push_back(std::move(made));
+  }
+  void advance(double step) override { log.add("advance", arg(step)); }
 };
 
 class recording_view3d : public Kelo::view3d {
@@ -84,6 +110,7 @@ class recording_view3d : public Kelo::view3d {
     float alpha = 1.0f;
     int z_scale = 1;
     int landuse_kind = 9;
+    int operation_mode = 0;
   };
 
   call_log log;
@@ -228,6 +255,11 @@ class recording_view3d : public Kelo::view3d {
   void set_pane_style(int style) override {
     m_style = style;
     log.add("set_pane_style", std::to_string(style));
+  }
+  int operation_mode(Kelo::view3d_pane_id id) const override { return at(id).operation_mode; }
+  void set_operation_mode(int mode, Kelo::view3d_pane_id id) override {
+    panes[id].operation_mode = mode;
+    log.add("set_operation_mode", std::to_string(mode) + " " + std::to_string(id));
   }
 
  private:

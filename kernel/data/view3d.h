@@ -102,6 +102,8 @@ class KELOBASE_API transport_vehicle {
   // False when the vehicle has no position yet.
   virtual bool position(latlonalt& position) const = 0;
   virtual int ride_choice_count() const = 0;
+  // The menu text of a ride choice; empty outside 0..count-1.
+  virtual std::string ride_choice_name(int /*index*/) const { return std::string(); }
 };
 
 class KELOBASE_API transport_mgr {
@@ -111,6 +113,19 @@ class KELOBASE_API transport_mgr {
   virtual void release_ref() const {}
   virtual void show_vehicles(bool show) = 0;
   virtual void ride(const intrusive_ptr<transport_vehicle>& vehicle, int choice) = 0;
+  // The routes in the manager's order.
+  virtual int route_count() const { return 0; }
+  virtual void get_route(int /*index*/, intrusive_ptr<transport_route>& route) const {
+    route = static_cast<transport_route*>(nullptr);
+  }
+  // Puts a new vehicle on the route at a position along it (0 the start);
+  // leaves the pointer empty when the manager cannot.
+  virtual void create_vehicle(const intrusive_ptr<transport_route>& /*route*/, double /*position*/,
+                              const std::string& /*label*/, intrusive_ptr<transport_vehicle>& vehicle) {
+    vehicle = static_cast<transport_vehicle*>(nullptr);
+  }
+  // Moves every vehicle on by a step of the animation (seconds).
+  virtual void advance(double /*step*/) {}
 };
 
 class KELOBASE_API view3d {
@@ -154,6 +169,10 @@ class KELOBASE_API view3d {
                           view3d_pane_id /*pane*/) {
     return false;
   }
+
+  // The pane's operation mode: 0 normal, 1 riding a vehicle.
+  virtual int operation_mode(view3d_pane_id /*pane*/) const { return 0; }
+  virtual void set_operation_mode(int /*mode*/, view3d_pane_id /*pane*/) {}
 
   // Split panes are addressed by index 0 to 3; -1 for any other index.
   static constexpr view3d_pane_id pane_id_from_index(int index) { return index >= 0 && index < 4 ? index : -1; }

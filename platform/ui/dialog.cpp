@@ -13,6 +13,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <memory>
+
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/combo_window.h"
@@ -414,8 +416,15 @@ std::intptr_t CDialog::DoModal() {
     m_modal = false;
     return m_nModalResult;
   }
-  w->CallAfter([this] { ContinueModal(); });
+  // A run ended before the loop got to this call (a timer, a posted close)
+  // leaves it queued on the window, which outlives the run until idle time:
+  // it must not reach this object then.
+  const auto running = std::make_shared<bool>(true);
+  w->CallAfter([this, running] {
+    if (*running) ContinueModal();
+  });
   w->ShowModal();
+  *running = false;
   m_modal = false;
   DestroyWindow();
   return m_nModalResult;

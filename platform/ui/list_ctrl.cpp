@@ -664,6 +664,15 @@ class list_view_window : public wxWindow {
         }
         return 0;
       }
+      case WM_RBUTTONUP: {
+        // The parent opens its context menu on the row (or on no row).
+        NMITEMACTIVATE n;
+        n.ptAction = point_of(lp);
+        n.iItem = hit_test(n.ptAction, nullptr, &n.iSubItem);
+        if (n.iItem >= 0 && !owner_data()) n.lParam = rows[static_cast<std::size_t>(n.iItem)].data;
+        notify(n.hdr, NM_RCLICK);
+        return 0;
+      }
       case WM_KEYDOWN: return key_down(static_cast<UINT>(wp)) ? 1 : 0;
       case WM_MOUSEMOVE:
         if (lv_ex_style & LVS_EX_INFOTIP) update_info_tip(point_of(lp));

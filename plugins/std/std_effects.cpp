@@ -61,8 +61,9 @@ void CEffectTransportSettings::AddVehicle(const intrusive_ptr<transport_vehicle>
   m_rows.push_back({route ? route->name() : std::string(), vehicle->name(), vehicle});
 }
 
-bool CEffectTransportSettings::Apply(view3d* view) {
+bool CEffectTransportSettings::Apply(view3d* view, const std::function<void(bool)>& timer) {
   if (m_transport) m_transport->show_vehicles(show);
+  if (timer) timer(move);
   if (view) view->redraw();
   return move;
 }
@@ -83,6 +84,30 @@ bool CEffectTransportSettings::CanRide(int choice) const {
 bool CEffectTransportSettings::Ride(int choice) const {
   if (!m_transport || !CanGoto()) return false;
   m_transport->ride(m_rows[std::size_t(selected)].vehicle, choice);
+  return true;
+}
+
+// --- Vehicle animation.
+
+void CVehicleSample::Init(const view3d* view, const std::function<void(const intrusive_ptr<transport_vehicle>&)>& add) {
+  transport = nullptr;
+  if (view) view->get_transport_mgr(transport);
+  if (!transport) return;
+  const int routes = transport->route_count();
+  for (int i = 0; i < routes; ++i) {
+    intrusive_ptr<transport_route> route;
+    transport->get_route(i, route);
+    if (!route) continue;
+    intrusive_ptr<transport_vehicle> vehicle;
+    transport->create_vehicle(route, 0.0, vehicle_label, vehicle);
+    if (vehicle && add) add(vehicle);
+  }
+}
+
+bool CVehicleSample::Tick(view3d* view) {
+  if (!move || !transport) return false;
+  transport->advance(step);
+  if (view) view->redraw();
   return true;
 }
 

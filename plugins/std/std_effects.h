@@ -5,6 +5,7 @@
 // its fly-to and ride commands), and the title band the pane's sheet draws
 // above the current page.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ class CEffectTransportSettings {
  public:
   static constexpr int ride_command_count = 5;
 
-  explicit CEffectTransportSettings(const Kelo::intrusive_ptr<Kelo::transport_mgr>& transport);
+  explicit CEffectTransportSettings(const Kelo::intrusive_ptr<Kelo::transport_mgr>& transport = nullptr);
+  void SetTransport(const Kelo::intrusive_ptr<Kelo::transport_mgr>& transport) { m_transport = transport; }
   // One row per vehicle: its route's name and its own.
   void AddVehicle(const Kelo::intrusive_ptr<Kelo::transport_vehicle>& vehicle);
   struct row {
@@ -51,9 +53,9 @@ class CEffectTransportSettings {
   };
   const std::vector<row>& rows() const { return m_rows; }
 
-  // Shows or hides the vehicles; the answer is the move flag (the vehicle
-  // timer runs while it is on).
-  bool Apply(Kelo::view3d* view);
+  // Shows or hides the vehicles, tells `timer` the move flag (the vehicle
+  // timer runs while it is on), then redraws; the answer is the move flag.
+  bool Apply(Kelo::view3d* view, const std::function<void(bool move)>& timer = {});
   bool CanApply() const { return true; }
 
   // The commands on the selected row (-1: none).
@@ -68,6 +70,26 @@ class CEffectTransportSettings {
  private:
   Kelo::intrusive_ptr<Kelo::transport_mgr> m_transport;
   std::vector<row> m_rows;
+};
+
+// The vehicle animation: the shown and moving flags the transport page
+// sets, and the view's transport manager with one vehicle on each route.
+struct CVehicleSample {
+  static constexpr unsigned timer_interval = 50;  // milliseconds
+  static constexpr double step = 0.05;            // seconds of animation a tick
+  static constexpr const char* vehicle_label = "vehicle";
+
+  bool show = true, move = false;
+  Kelo::intrusive_ptr<Kelo::transport_mgr> transport;
+
+  // Takes the view's transport manager and puts a vehicle at the start of
+  // each route, handing each to `add` in the routes' order.
+  void Init(const Kelo::view3d* view,
+            const std::function<void(const Kelo::intrusive_ptr<Kelo::transport_vehicle>&)>& add);
+  bool HasRoutes() const { return transport && transport->route_count() > 0; }
+  // A timer tick: while moving, the vehicles go on a step and the view is
+  // redrawn; true when they did.
+  bool Tick(Kelo::view3d* view);
 };
 
 }  // namespace std_plugin

@@ -10,6 +10,7 @@
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/cmenu.h"
 #include "plugins/std/std_config_pages.h"
+#include "plugins/std/std_effect_pane.h"
 #include "platform/ui/shell_open.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_resources.h"
@@ -109,6 +110,7 @@ bool CStdModule::OnCreate() {
   m_textureMenu.init(dataset_menu_size);
   m_vectorMenu.init(dataset_menu_size);
   if (Kelo::xml::CConfiguration* config = FavoritesConfig()) m_favorites.Load(*config);
+  CreateEffectPane();
   if (!m_settings->gotoInitialFavoriteItem || !GoToFavorite(m_favorites.initial, false)) ApplyDefaultView();
   m_legends.Build(view(), resources());
   // Online-map rows without a configured map match no command.
@@ -169,12 +171,16 @@ bool CStdModule::OnDestroy() {
   return CKeloModule::OnDestroy();
 }
 
-bool CStdModule::OnTimer(std::uint64_t) { return true; }
+bool CStdModule::OnTimer(std::uint64_t id) {
+  if (id != 0 && id == m_vehicleTimer && m_vehicleSample) m_vehicleSample->Tick(view());
+  return true;
+}
 
 void CStdModule::OnInitMenuPopup(kwin::CMenu* menu, unsigned, int sysMenu) {
   if (sysMenu || !menu || !menu->GetWxMenu()) return;
   wxMenu* wx = menu->GetWxMenu();
   FillFavoritesMenu(wx);
+  FillRideMenu(wx);
   const dataset_manager_ptr& datasets = KeloApp().DatasetMgr();
   for (int i = menu->GetMenuItemCount() - 1; i >= 0; --i) {
     const unsigned id = command_of_toolkit_id(menu->GetMenuItemID(i));
@@ -186,8 +192,8 @@ void CStdModule::OnInitMenuPopup(kwin::CMenu* menu, unsigned, int sysMenu) {
       m_textureMenu.update_menu(wx, unsigned(i), id, datasets->get_texture_dataset(), caption);
     } else if ((row == int(cmd::viewVector) || row == int(cmd::wideMapVector)) && datasets) {
       m_vectorMenu.update_menu(wx, unsigned(i), id, datasets->get_vector_dataset(), caption);
-    } else if (row == int(cmd::viewVehicle)) {
-      // No vehicles run without the effect pane.
+    } else if (row == int(cmd::viewVehicle) && !(m_vehicleSample && m_vehicleSample->HasRoutes())) {
+      // Nothing to ride without the effect pane or without routes.
       wx->Destroy(wx->FindItemByPosition(std::size_t(i)));
     }
   }

@@ -26,6 +26,8 @@ namespace std_plugin {
 
 class std_config_pages;
 class CStdShapeMgr;
+class CEffectSettingPane;
+struct CVehicleSample;
 
 class CStdModule : public Kelo::CKeloModule {
  public:
@@ -50,6 +52,7 @@ class CStdModule : public Kelo::CKeloModule {
   CDefaultImageData GetDefaultImageData() const override;
   const Kelo::resource_mgr* get_resource_mgr() const override;
   bool OnCmdMsg(unsigned id, int code) override;
+  bool OnCmdNotify(unsigned id, kwin::NMHDR* header, kwin::LRESULT& result) override;
   bool OnUpdateCmdUI(kwin::CCmdUI& ui) override;
   const Kelo::KeloCommandNameDef* GetCommandNameDef() const override;
   CommandImageDef* GetCommandImageDef() const override;
@@ -97,6 +100,23 @@ class CStdModule : public Kelo::CKeloModule {
   // "favoriteItem1"; other popups stay as they are.
   void FillFavoritesMenu(wxMenu* menu);
 
+  // The effect settings pane and its vehicle animation (std_effect_module.cpp):
+  // null unless the settings asked for the pane at creation.
+  CEffectSettingPane* effect_pane() const { return m_effectPane.get(); }
+  CVehicleSample* vehicle_sample() const { return m_vehicleSample.get(); }
+  // The vehicle timer's id; 0 when there is none.
+  std::uint64_t vehicle_timer() const { return m_vehicleTimer; }
+  // Shows the pane when it is hidden and hides it when it is shown; the
+  // first time it is shown floating, its frame goes to the bottom left of
+  // the main frame's client area.
+  void ToggleEffectPane();
+  // The ride items of a popup: one per ride choice of the selected vehicle
+  // (at most five), else one "none" item.
+  void FillRideMenu(wxMenu* menu);
+  // Shows a popup menu of the module's configuration at a screen point;
+  // false when there is none to show. Tests replace it.
+  virtual bool ShowPopup(const char16_t* id, Kelo::point2i screen);
+
   // The hosted tool-bar fields' notifications: the chosen map scale
   // denominator, vertical scale, ratio and time. The answer is the
   // notification's result (0: accepted).
@@ -123,9 +143,6 @@ class CStdModule : public Kelo::CKeloModule {
   virtual std::intptr_t ShellOpen(const CKeloString& target);
   // A warning message box.
   virtual void Warn(const CKeloString& text);
-  // Shows a popup menu of the module's configuration at a screen point;
-  // false when there is none to show.
-  virtual bool ShowPopup(const char16_t* id, Kelo::point2i screen);
   // The legends pane's add and remove.
   virtual void AddLegend(const std_legends::sink_ptr& sink);
   virtual void RemoveLegend(const std_legends::sink_ptr& sink);
@@ -135,6 +152,7 @@ class CStdModule : public Kelo::CKeloModule {
   // The site's default texture category and DEM level for the active pane.
   void ApplyDefaultView();
   void FillBlankImages();
+  void CreateEffectPane();
   friend class std_legends;
 
   std::unique_ptr<CStdSettings> m_settings;
@@ -148,6 +166,10 @@ class CStdModule : public Kelo::CKeloModule {
   std::unique_ptr<CStdShapeMgr> m_shapes;
   // Whether the shape manager's hooks run (the setting, read at creation).
   bool shapes_enabled() const { return m_settings && m_settings->enableShapeManager; }
+  bool m_effectPanePlaced = false;
+  std::unique_ptr<CEffectSettingPane> m_effectPane;
+  std::unique_ptr<CVehicleSample> m_vehicleSample;
+  std::uint64_t m_vehicleTimer = 0;
 };
 
 }  // namespace std_plugin

@@ -1,7 +1,8 @@
 // The std module's commands: one handler and one state handler per row of
 // the command table, looked up by row (the manager numbers the rows
 // consecutively). Commands whose tools and dialogs are not part of the
-// plug-in yet stay disabled.
+// plug-in yet stay disabled; the effect pane's vehicle commands reach its
+// transport page first.
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "plugins/std/std_mark_tools.h"
 #include "plugins/std/std_attribute_search.h"
 #include "plugins/std/std_commands.h"
+#include "plugins/std/std_effect_pane.h"
 #include "plugins/std/std_measure.h"
 #include "plugins/std/std_module.h"
 #include "plugins/std/std_nav_commands.h"
@@ -189,17 +191,48 @@ struct command_handlers {
   static void scroll_mode(CStdModule& m, unsigned) {
     if (handler_manager* h = m.mgr().handler_mgr()) h->terminate_handler();
   }
+  // The active pane's operation mode: 1 while it rides a vehicle.
+  static int operation_mode(CStdModule& m) { return m.view() ? m.view()->operation_mode(active_pane) : 0; }
   static void update_scroll_mode(CStdModule& m, CCmdUI& ui) {
-    // This view has no vehicle rides: the operation mode is always 0.
-    if (CKeloFrameWnd* f = m.frame())
-      f->update_toolbar_image(&ui, first(flag_set(m, flag_grip_scroll) ? cmd::gripScroll : cmd::dragScroll));
+    const unsigned row = operation_mode(m) == 1         ? cmd::viewVehicle
+                         : flag_set(m, flag_grip_scroll) ? cmd::gripScroll
+                                                         : cmd::dragScroll;
+    if (CKeloFrameWnd* f = m.frame()) f->update_toolbar_image(&ui, first(row));
     ui.SetCheck(!handler_running(m));
     ui.Enable(handler_terminatable(m));
   }
-  static void grip_scroll(CStdModule& m, unsigned) { set_flag(m, flag_grip_scroll, true); }
-  static void drag_scroll(CStdModule& m, unsigned) { set_flag(m, flag_grip_scroll, false); }
-  static void update_grip(CStdModule& m, CCmdUI& ui) { ui.SetCheck(flag_set(m, flag_grip_scroll)); }
-  static void update_drag(CStdModule& m, CCmdUI& ui) { ui.SetCheck(!flag_set(m, flag_grip_scroll)); }
+  static void normal_mode(CStdModule& m) {
+    if (glview* v = m.view()) v->set_operation_mode(0, active_pane);
+  }
+  static void grip_scroll(CStdModule& m, unsigned) {
+    set_flag(m, flag_grip_scroll, true);
+    normal_mode(m);
+  }
+  static void drag_scroll(CStdModule& m, unsigned) {
+    set_flag(m, flag_grip_scroll, false);
+    normal_mode(m);
+  }
+  // While the pane rides, the scroll items keep their marks.
+  static void update_grip(CStdModule& m, CCmdUI& ui) {
+    if (operation_mode(m) == 0) ui.SetCheck(flag_set(m, flag_grip_scroll));
+  }
+  static void update_drag(CStdModule& m, CCmdUI& ui) {
+    if (operation_mode(m) == 0) ui.SetCheck(!flag_set(m, flag_grip_scroll));
+  }
+  static void view_vehicle(CStdModule& m, unsigned) { normal_mode(m); }
+  static void update_view_vehicle(CStdModule& m, CCmdUI& ui) {
+    const bool riding = operation_mode(m) == 1;
+    ui.SetCheck(riding);
+    ui.Enable(riding);
+  }
+
+  // --- Effect pane.
+  static void effect_setting(CStdModule& m, unsigned) { m.ToggleEffectPane(); }
+  static void update_effect_setting(CStdModule& m, CCmdUI& ui) {
+    // Without the pane the command has nothing to show.
+    if (!m.effect_pane()) return ui.Enable(false);
+    ui.SetCheck(m.effect_pane()->IsVisible());
+  }
 
   // --- Datasets.
   static void texture(CStdModule& m, unsigned id, unsigned row, view3d_pane_id pane) {
@@ -342,8 +375,8 @@ struct command_handlers {
     ui.Enable(std::size_t(map_index(m, ui.m_nID)) < count);
   }
 
-  // The hosted fields show the view's values; what the user enters reaches
-  // the module once the tool bar routes the fields' notifications.
+  // The hosted fields show the view's values; what the user enters comes
+  // back as their notifications (OnCmdNotify).
   static CKeloCustomCmdItem* hosted(CStdModule& m, CCmdUI& ui) {
     CKeloFrameWnd* f = m.frame();
     return f ? f->GetCustomCmdItem(&ui) : nullptr;
@@ -387,6 +420,8 @@ struct command_handlers {
       set(cmd::scrollMode, &scroll_mode, &update_scroll_mode);
       set(cmd::gripScroll, &grip_scroll, &update_grip);
       set(cmd::dragScroll, &drag_scroll, &update_drag);
+      set(cmd::viewVehicle, &view_vehicle, &update_view_vehicle);
+      set(cmd::effectSetting, &effect_setting, &update_effect_setting);
       range(cmd::viewTexture, cmd::viewTexture + 15,
             [](CStdModule& m, unsigned id) { texture(m, id, cmd::viewTexture, active_pane); },
             [](CStdModule& m, CCmdUI& ui) { update_texture(m, ui, cmd::viewTexture, active_pane); });
@@ -449,6 +484,8 @@ struct command_handlers {
 bool CStdModule::OnCmdMsg(unsigned id, int code) {
   if (code != 0) return false;
   if (shapes_enabled() && (m_shapes->OnCmdMsg(id, code) || OnMarkCommand(*m_shapes, id, code))) return true;
+  // The effect pane's vehicle commands go to its transport page next.
+  if (m_effectPane && m_effectPane->transport().OnCmdMsg(id)) return true;
   const int row = cmd::row_of(id);
   if (row < 0) return false;
   const command_handlers::entry& e = command_handlers::table()[std::size_t(row)];
@@ -458,6 +495,7 @@ bool CStdModule::OnCmdMsg(unsigned id, int code) {
 }
 
 bool CStdModule::OnUpdateCmdUI(CCmdUI& ui) {
+  if (m_effectPane && m_effectPane->transport().OnUpdateCmdUI(ui)) return true;
   const int row = cmd::row_of(ui.m_nID);
   if (row < 0) return false;
   if (shapes_enabled() && (m_shapes->OnUpdateCmdUI(ui) || OnUpdateMarkCommand(*m_shapes, ui))) return true;
@@ -470,6 +508,25 @@ bool CStdModule::OnUpdateCmdUI(CCmdUI& ui) {
 }
 
 // --- Hosted fields.
+
+bool CStdModule::OnCmdNotify(unsigned id, kwin::NMHDR* header, kwin::LRESULT& result) {
+  if (!header || id == 0) return false;
+  const int row = cmd::row_of(id);
+  if (row == int(cmd::scale) && header->code == CKeloToolComboBoxCtrl::notify_code) {
+    result = OnScaleNotify(reinterpret_cast<const NMKELOTOOLCOMBO*>(header)->value);
+    return true;
+  }
+  if (row == int(cmd::zScale) && header->code == CKeloToolComboBoxCtrl::notify_code) {
+    result = OnZScaleNotify(reinterpret_cast<const NMKELOTOOLCOMBO*>(header)->value);
+    return true;
+  }
+  if (row == int(cmd::surfaceAlpha) && header->code == CKeloRatioCtrl::notify_code) {
+    const auto* r = reinterpret_cast<const NMKELORATIO*>(header);
+    result = OnSurfaceAlphaNotify(r->value, r->tracking);
+    return true;
+  }
+  return false;
+}
 
 int CStdModule::OnScaleNotify(std::int32_t denominator) {
   glview* v = view();

@@ -11,6 +11,7 @@
 #include "platform/ui/registered_message.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_class.h"
+#include "plugins/std/std_mark_handlers.h"
 #include "plugins/std/std_module.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
@@ -414,9 +415,11 @@ CKeloString CStdShapeMgr::MakeUniqueName(const Container& container, unsigned te
 bool CStdShapeMgr::EndMarkHandler(const feature_ptr& feature) {
   handler_manager* handlers = m_module.mgr().handler_mgr();
   if (!handlers) return true;
-  const auto* mark = dynamic_cast<const IStdMarkHandler*>(handlers->active_handler());
-  if (!mark) return true;
-  const feature_ptr target = mark->mark_target();
+  feature_ptr target;
+  if (const auto* add = dynamic_cast<const CKmlAddMarkHandler*>(handlers->active_handler()))
+    target = add->target();
+  else if (const auto* move = dynamic_cast<const CKmlMoveMarkHandler*>(handlers->active_handler()))
+    target = move->target();
   if (!target) return true;
   if (feature && target != feature && !feature->is_descendant(target)) return true;
   return handlers->terminate_handler();

@@ -41,15 +41,6 @@ class CStdModule;
 // The namespace URI declared for the attached-file element of extended data.
 extern const char16_t* const embedded_files_namespace;
 
-// A map tool that works on one KML feature (placing marks into a container,
-// moving a placemark) answers its target, so that the feature is not
-// deleted under it.
-class IStdMarkHandler {
- public:
-  virtual ~IStdMarkHandler() = default;
-  virtual Kelo::intrusive_ptr<Kelo::KML::Feature> mark_target() const = 0;
-};
-
 // What the manager asks the user beside message boxes; tests replace them.
 struct shape_mgr_dialogs {
   struct file_request {
@@ -130,8 +121,9 @@ class CStdShapeMgr : public Kelo::IKeloShapeManager,
   // The text of the id, else with "(2)", "(3)", ... appended: the first
   // name no direct child of the container has.
   CKeloString MakeUniqueName(const Kelo::KML::Container& container, unsigned textId) const;
-  // Ends a mark tool working on the feature or below it (any mark tool when
-  // null); false when it refused to end.
+  // Ends a mark tool (adding marks to a container, moving a placemark)
+  // working on the feature or below it, any mark tool when null; false
+  // when it refused to end.
   bool EndMarkHandler(const feature_ptr& feature);
   // Replaces the attached files of the feature (the caller marks its
   // document modified).

@@ -199,6 +199,12 @@ class KELOVIEW_API CKeloModule {
     (void)id, (void)code;
     return false;
   }
+  // A notification of the control a tool bar hosts for the command; true
+  // when this module answered it, with the answer in result.
+  virtual bool OnCmdNotify(unsigned id, kwin::NMHDR* header, kwin::LRESULT& result) {
+    (void)id, (void)header, (void)result;
+    return false;
+  }
   // Gives the state of a command's item (enabled, checked); true when this
   // module answered for it.
   virtual bool OnUpdateCmdUI(kwin::CCmdUI& ui) {

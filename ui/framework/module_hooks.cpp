@@ -82,6 +82,10 @@ bool CKeloModuleMgr::OnCmdMsg(unsigned id, int code) {
   return walk_until(m_modules, true, [&](CKeloModule& m) { return m.OnCmdMsg(id, code); });
 }
 
+bool CKeloModuleMgr::OnCmdNotify(unsigned id, kwin::NMHDR* header, kwin::LRESULT& result) {
+  return walk_until(m_modules, true, [&](CKeloModule& m) { return m.OnCmdNotify(id, header, result); });
+}
+
 bool CKeloModuleMgr::OnUpdateCmdUI(kwin::CCmdUI& ui) {
   return walk_until(m_modules, true, [&](CKeloModule& m) { return m.OnUpdateCmdUI(ui); });
 }

@@ -104,6 +104,9 @@ class KELOVIEW_API CKeloModuleMgr {
   bool OnQueryTerminate();
   bool OnTimer(std::uint64_t id);
   bool OnCmdMsg(unsigned id, int code);
+  // A hosted tool-bar control's notification, offered to the modules in
+  // load order until one answers; false when none did.
+  bool OnCmdNotify(unsigned id, kwin::NMHDR* header, kwin::LRESULT& result);
   bool OnUpdateCmdUI(kwin::CCmdUI& ui);
   void OnIdleUpdateCmdUI();
   bool IsCommandInhibited(unsigned command) const;

@@ -7,6 +7,7 @@
 
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_class.h"
 #include "ui/framework/menu_ids.h"
 #include "ui/framework/menu_loader.h"
 #include "ui/framework/module_mgr.h"
@@ -18,12 +19,37 @@ namespace {
 
 wxString wx_text(const CKeloString& text) { return wxString::FromUTF8(to_utf8(text)); }
 
+// What the hosted control tells its parent window: its notifications go to
+// the modules under the command's id; anything else as to a plain window.
+class notify_link : public kwin::CWnd {
+ public:
+  notify_link(CKeloModuleMgr& mgr, unsigned command) : m_mgr(mgr), m_command(command) {}
+  ~notify_link() override { Detach(); }
+  kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override {
+    if (msg == kwin::WM_NOTIFY && lParam) {
+      kwin::LRESULT result = 0;
+      m_mgr.OnCmdNotify(m_command, reinterpret_cast<kwin::NMHDR*>(lParam), result);
+      return result;
+    }
+    return kwin::DefWindowProc(GetSafeHwnd(), msg, wParam, lParam);
+  }
+
+ private:
+  CKeloModuleMgr& m_mgr;
+  unsigned m_command;
+};
+
 // The tool bar's window for a hosted item: the item makes its own windows
-// inside it, and update-UI events of the command reach the item through it.
+// inside it, update-UI events of the command reach the item through it and
+// the item's notifications reach the modules.
 class cmd_item_host : public wxControl {
  public:
-  cmd_item_host(wxWindow* parent, int id, const wxSize& size, std::shared_ptr<CKeloCustomCmdItem> item)
-      : wxControl(parent, id, wxDefaultPosition, size, wxBORDER_NONE), m_item(std::move(item)) {
+  cmd_item_host(wxWindow* parent, int id, const wxSize& size, std::shared_ptr<CKeloCustomCmdItem> item,
+                CKeloModuleMgr& mgr)
+      : wxControl(parent, id, wxDefaultPosition, size, wxBORDER_NONE),
+        m_item(std::move(item)),
+        m_link(mgr, command_of_toolkit_id(id)) {
+    m_link.Attach(this);
     SetMinSize(size);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
       const wxSize s = GetClientSize();
@@ -48,6 +74,7 @@ class cmd_item_host : public wxControl {
 
  private:
   std::shared_ptr<CKeloCustomCmdItem> m_item;
+  notify_link m_link;
 };
 
 }  // namespace
@@ -98,7 +125,7 @@ void CKeloToolBar::AddItems(const std::vector<CKeloCustomToolBarItem>& items) {
     const int id = toolkit_id_of_command(command);
     if (item.control) {
       const kwin::SIZE size = item.control->ItemSize(defaultButton);
-      auto* host = new cmd_item_host(this, id, wxSize(std::max(size.cx, 1), std::max(size.cy, 1)), item.control);
+      auto* host = new cmd_item_host(this, id, wxSize(std::max(size.cx, 1), std::max(size.cy, 1)), item.control, m_mgr);
       const kwin::RECT rect{0, 0, size.cx, size.cy};
       if (!item.control->CreateItem(rect, kwin::handle_of(host), unsigned(id))) {
         KeloSysLog(syslog_warning, u"tool bar: the control of \"%s\" could not be created\n",

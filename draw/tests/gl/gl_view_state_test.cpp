@@ -172,4 +172,41 @@ TEST(GlViewState, SunLightFollowsTheGlobalTime) {
   EXPECT_GT(dark, 0);
 }
 
+// The lighting modes on the cone seen from straight above: a light from
+// the east brightens the eastern slope, one from the west the western; no
+// light, or the eye's from straight above, leaves both alike.
+TEST(GlViewState, LightingModesLightTheSlopes) {
+  cone_world data;
+  data.write(false);
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  const latlon c = data.shape.centre;
+  look(*on.view, c, 0, 90 * deg, 0, 60000);
+  const double d = 8000 / 6378137.0 / std::cos(c.lat);  // 8 km east or west
+  view3d_point east, west;
+  ASSERT_TRUE(on.view->project(latlonalt(latlon(c.lat, c.lon + d), 1800), east, view3d_active_pane));
+  ASSERT_TRUE(on.view->project(latlonalt(latlon(c.lat, c.lon - d), 1800), west, view3d_active_pane));
+  view3d_display_params params;
+  ASSERT_TRUE(on.view->get_display_params(params));
+  EXPECT_EQ(params.lighting_mode, 3);
+  const auto sides = [&](uint16_t mode, double yaw_degrees) {
+    params.lighting_mode = mode;
+    params.light_yaw = yaw_degrees * deg;
+    params.light_pitch = 30 * deg;
+    on.view->set_display_params(params);
+    const picture p = on.render();
+    const auto at = [&](const view3d_point& q) { return p.red(q.x, q.y) + p.green(q.x, q.y) + p.blue(q.x, q.y); };
+    return std::make_pair(at(east), at(west));
+  };
+  const auto [from_east_e, from_east_w] = sides(3, 90);
+  EXPECT_GT(from_east_e, from_east_w * 1.2);
+  const auto [from_west_e, from_west_w] = sides(3, -90);
+  EXPECT_GT(from_west_w, from_west_e * 1.2);
+  for (uint16_t mode : {0, 1}) {
+    const auto [e, w] = sides(mode, 90);
+    EXPECT_NEAR(e, w, 0.03 * w) << mode;
+  }
+}
+
 }  // namespace

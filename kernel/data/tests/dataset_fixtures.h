@@ -164,24 +164,35 @@ class gate_source_factory : public Kelo::data_source_factory {
   bool location_exists(const Kelo::pathname& l) const override { return is_valid(l); }
 };
 
-// Answers for one dataset, "test", with id 1.
+// Answers for one dataset: "test" with id 1 unless told otherwise (a null
+// name answers to every name), and as the DEM or the vector dataset when it
+// serves as one. It lives where it is made: a counted pointer to it never
+// deletes it.
 class one_dataset_manager : public Kelo::dataset_manager_interface {
  public:
-  explicit one_dataset_manager(Kelo::dataset_ptr d) : m_dataset(std::move(d)), m_attributes(*this) { add_ref(); }
+  enum class serves { nothing_else, dem, vector };
+  explicit one_dataset_manager(Kelo::dataset_ptr d, serves as = serves::nothing_else, int id = 1,
+                               const char16_t* name = u"test")
+      : m_dataset(std::move(d)), m_as(as), m_id(id), m_name(name), m_attributes(*this) {
+    add_ref();
+  }
   bool start() override { return true; }
   bool stop() override { return true; }
   Kelo::world* get_world() const override { return nullptr; }
-  Kelo::dataset_ptr get_dem_dataset() const override { return {}; }
+  Kelo::dataset_ptr get_dem_dataset() const override { return m_as == serves::dem ? m_dataset : Kelo::dataset_ptr(); }
   Kelo::intrusive_ptr<Kelo::texture_dataset_interface> get_texture_dataset() const override { return {}; }
-  Kelo::dataset_ptr get_vector_dataset() const override { return {}; }
+  Kelo::dataset_ptr get_vector_dataset() const override {
+    return m_as == serves::vector ? m_dataset : Kelo::dataset_ptr();
+  }
   Kelo::dataset_ptr get_drm_dataset() const override { return {}; }
   bool load(const Kelo::pathname&, Kelo::world_notify_handler*) override { return false; }
   bool is_loading() override { return false; }
   uint64_t loading_count() override { return 0; }
   unsigned find_dataset(const char16_t* name) const override {
-    return name && std::u16string_view(name) == u"test" ? 1 : 0;
+    if (!m_name) return unsigned(m_id);
+    return name && std::u16string_view(name) == m_name ? unsigned(m_id) : 0;
   }
-  Kelo::dataset_ptr get_dataset(int id) const override { return id == 1 ? m_dataset : Kelo::dataset_ptr(); }
+  Kelo::dataset_ptr get_dataset(int id) const override { return id == m_id ? m_dataset : Kelo::dataset_ptr(); }
   int dataset_count() const override { return 1; }
   bool purge_dataset(int, Kelo::systime, bool) override { return false; }
   void purge_all(Kelo::systime, bool) override {}
@@ -190,6 +201,9 @@ class one_dataset_manager : public Kelo::dataset_manager_interface {
 
  private:
   Kelo::dataset_ptr m_dataset;
+  serves m_as;
+  int m_id;
+  const char16_t* m_name;
   Kelo::dataset_attributes m_attributes;
 };
 

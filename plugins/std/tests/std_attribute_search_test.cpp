@@ -11,6 +11,7 @@
 #include "platform/ui/cmd_ui.h"
 #include "plugins/std/std_attribute_search.h"
 #include "plugins/std/std_commands.h"
+#include "plugins/std/std_mark_handlers.h"
 #include "plugins/std/std_module.h"
 #include "plugins/std/std_shape_mgr.h"
 #include "plugins/std/tests/std_shape_support.h"
@@ -143,22 +144,13 @@ TEST(AttributeSearch, ClickOpensTheBalloonOfTheFirstDocumentHit) {
 
 namespace {
 
-// A mark tool on a feature that may refuse to end.
-class mark_tool : public CKeloHandler, public std_plugin::IStdMarkHandler {
+// The add-mark tool on a container, made to refuse to end when asked.
+class add_tool : public std_plugin::CKmlAddMarkHandler {
  public:
-  mark_tool(CKeloModule& m, intrusive_ptr<KML::Feature> target) : CKeloHandler(m), m_target(std::move(target)) {}
-  intrusive_ptr<KML::Feature> mark_target() const override { return m_target; }
-  bool can_terminate(bool) const override { return !refuse; }
+  add_tool(CKeloModule& m, const intrusive_ptr<KML::Container>& target)
+      : CKmlAddMarkHandler(m, target, [](const intrusive_ptr<KML::Container>&, const latlon&) { return false; }) {}
+  bool can_terminate(bool about) const override { return !refuse && CKmlAddMarkHandler::can_terminate(about); }
   bool refuse = false;
-
- protected:
-  void handler_main() override {
-    CKeloController waiting(module());
-    start(waiting);
-  }
-
- private:
-  intrusive_ptr<KML::Feature> m_target;
 };
 
 }  // namespace
@@ -169,7 +161,7 @@ TEST(AttributeSearch, DeletingEndsTheMarkToolOnTheDocumentFirst) {
   const auto doc = s.add("North", 10, 20);
   const auto other = s.add("South", -10, -20);
   ASSERT_TRUE(doc && other);
-  auto* tool = new mark_tool(*s.module, doc->feature());
+  auto* tool = new add_tool(*s.module, intrusive_ptr<KML::Container>(dynamic_cast<KML::Container*>(doc->feature().get())));
   ASSERT_TRUE(s.env.handlers.start(tool));
   s.env.window.pump();
   ASSERT_EQ(s.env.handlers.active_handler(), tool);

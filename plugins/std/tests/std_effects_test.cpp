@@ -101,6 +101,36 @@ TEST(StdEffects, TransportFlagsGotoAndRides) {
   EXPECT_NE(joined(view.transport.log).find("ride "), std::string::npos);
 }
 
+TEST(StdEffects, VehicleSampleOneVehicleARouteAndTicks) {
+  recording_view3d view;
+  draw::recording_transport_route a, b;
+  a.route_name = "A";
+  b.route_name = "B";
+  view.transport.routes = {&a, nullptr, &b};  // a route the manager cannot give is skipped
+  std_plugin::CVehicleSample sample;
+  std::vector<std::string> added;
+  sample.Init(&view, [&](const intrusive_ptr<transport_vehicle>& v) {
+    intrusive_ptr<transport_route> r;
+    v->route(r);
+    added.push_back(r->name() + "/" + v->name());
+  });
+  EXPECT_EQ(added, (std::vector<std::string>{"A/vehicle", "B/vehicle"}));
+  EXPECT_TRUE(sample.HasRoutes());
+  // Ticks move the vehicles only while moving is on.
+  view.log.clear();
+  EXPECT_FALSE(sample.Tick(&view));
+  sample.move = true;
+  EXPECT_TRUE(sample.Tick(&view));
+  EXPECT_EQ(joined(view.transport.log), "create_vehicle A 0 vehicle\ncreate_vehicle B 0 vehicle\nadvance 0.05\n");
+  EXPECT_EQ(joined(view.log), "redraw\n");
+  // A view without a transport manager gives no routes and no vehicles.
+  std_plugin::CVehicleSample none;
+  none.Init(nullptr, [&](const intrusive_ptr<transport_vehicle>&) { FAIL(); });
+  EXPECT_FALSE(none.HasRoutes());
+  none.move = true;
+  EXPECT_FALSE(none.Tick(nullptr));
+}
+
 TEST(StdEffects, TitleBand) {
   kwin::image_canvas band(240, 22);
   std_plugin::draw_effect_title_band(band, 240, 22, u"Weather", nullptr, 0);

@@ -7,7 +7,9 @@
 // the program. With STD_PROBE_LEGENDS set it switches the elevation
 // colouring on in the first pane (land use is on by default), shows the
 // legend pane, reports "legends=N" with the pane's legend count once the std
-// module has added them, waits for a screenshot and closes the program.
+// module has added them, then opens the first legend's setting dialog
+// ("setting shown" while it is up, "setting closed" after it was cancelled)
+// and closes the program.
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
@@ -98,11 +100,28 @@ class std_probe : public CKeloModule {
       if (!ui) return;
       ui->show_legend_pane(true);
       m_timer.Bind(wxEVT_TIMER, [this, ui](wxTimerEvent&) {
-        if (++m_ticks == 1) {
+        const int tick = ++m_ticks;
+        if (tick == 1) {
           report("legends=" + std::to_string(ui->legend_pane().GetLegendCount()));
-          return;
-        }
-        if (m_ticks >= 4) {
+        } else if (tick == 2) {
+          // The first legend's setting dialog, as its pattern menu opens it;
+          // a timer of its own ticks while it runs (a timer does not tick
+          // again inside its own handler).
+          int inner = 0;
+          m_inner.Bind(wxEVT_TIMER, [&inner](wxTimerEvent&) {
+            if (++inner == 1) {
+              report("setting shown");
+              return;
+            }
+            for (wxWindow* w : wxTopLevelWindows)
+              if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
+          });
+          m_inner.Start(1500);
+          const auto& items = ui->legend_pane().control().items();
+          if (!items.empty() && !items.front().connectors.empty()) items.front().connectors.front()->setting(nullptr);
+          m_inner.Stop();
+          report("setting closed");
+        } else if (tick >= 4) {
           m_timer.Stop();
           KeloApp().OnAppExit();
         }
@@ -128,6 +147,7 @@ class std_probe : public CKeloModule {
   int m_ticks = 0;
   wxTimer m_timer;
   wxTimer m_start;
+  wxTimer m_inner;
 };
 
 }  // namespace

@@ -72,6 +72,7 @@ TEST(ShapeManagerSave, SaveAsWritesAKmzThatOtherToolsRead) {
   EXPECT_FALSE(f.file_requests[0].open);
   EXPECT_EQ(std::u16string(f.file_requests[0].default_ext), u"kmz");
   EXPECT_EQ(u8(f.file_requests[0].initial_name), f.tree.at("rivers.kml"));
+  EXPECT_EQ(f.file_requests[0].folder, &f.module->settings()->kmlFolder) << "starts in the KML folder setting";
   const std::string kmz = f.tree.at("out.kmz");
   EXPECT_EQ(to_utf8(doc->filename().c_str()), kmz);
   EXPECT_FALSE(doc->is_modified());

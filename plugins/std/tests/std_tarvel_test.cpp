@@ -73,6 +73,11 @@ TEST(StdInTarvel, LegendPaneShowsTheLandUseAndElevationLegends) {
   const std::string report = tree.report();
   EXPECT_NE(report.find("legends=2"), std::string::npos) << report;
   EXPECT_FALSE(screenshot("std_legend_pane.png").empty());
+  // The land-use legend's setting dialog over the frame.
+  ASSERT_TRUE(tarvel.wait_report("setting shown")) << tree.report();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(screenshot("std_legend_setting.png").empty());
+  EXPECT_TRUE(tarvel.wait_report("setting closed")) << tree.report();
   EXPECT_EQ(tarvel.wait_exit(), 0) << tree.output();
 }
 

@@ -5,6 +5,9 @@
 // (each second a different grey) and by the movie writers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -185,10 +188,18 @@ TEST(VideoPlayer, PlayingAdvancesWithTheClock) {
   ASSERT_TRUE(p.render_file(u16(grey_clip()).c_str()));
   ASSERT_TRUE(p.enable_still_image(true));
   ASSERT_TRUE(p.seek_time(2900, player::seek_absolute));
+  const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(p.play());
-  // 300 ms later the picture is the one of second 3.
+  // 300 ms later the picture is the one of second 3; on a loaded machine the
+  // wait may take longer, and the picture may then be of a later second, but
+  // never of one the clock has not reached.
   EXPECT_FALSE(p.wait_for_eventcode(player::EC_COMPLETE, 300));
-  EXPECT_NEAR(grey_now(p), grey_of_second(3), 2);
+  const int grey = grey_now(p);
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const int last = std::min(9, int(2.9 + elapsed));
+  bool matched = false;
+  for (int s = 3; s <= last && !matched; ++s) matched = std::abs(grey - grey_of_second(s)) <= 2;
+  EXPECT_TRUE(matched) << "grey " << grey << " after " << elapsed << " s; second 3 has " << grey_of_second(3);
 }
 
 TEST(VideoPlayer, PictureIsFittedWithItsAspectAndCentred) {

@@ -36,7 +36,7 @@ class host : public CWnd {
     auto* h = reinterpret_cast<NMHDR*>(lParam);
     codes.push_back(h->code);
     if (h->code == LVN_ITEMCHANGED) changes.push_back(*reinterpret_cast<NMLISTVIEW*>(h));
-    if (h->code == NM_CLICK || h->code == NM_DBLCLK) clicks.push_back(*reinterpret_cast<NMITEMACTIVATE*>(h));
+    if (h->code == NM_CLICK || h->code == NM_DBLCLK || h->code == NM_RCLICK) clicks.push_back(*reinterpret_cast<NMITEMACTIVATE*>(h));
     if (h->code == LVN_GETDISPINFOW) {
       auto* d = reinterpret_cast<NMLVDISPINFO*>(h);
       asked.push_back(d->item.iItem);
@@ -119,6 +119,15 @@ TEST(ListViewGui, ItemsStatesAndSelection) {
   EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 4);
   list.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
   EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 4);
+  // A right click selects the row under it, then tells the parent where.
+  const int row1 = r.top - list.GetRowHeight() + 1;
+  for (UINT m : {WM_RBUTTONDOWN, WM_RBUTTONUP})
+    list.SendMessage(m, m == WM_RBUTTONDOWN ? MK_RBUTTON : 0, MAKELPARAM(20u, static_cast<unsigned>(row1)));
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+  EXPECT_EQ(f.parent.codes.back(), NM_RCLICK);
+  EXPECT_EQ(f.parent.clicks.back().iItem, 1);
+  EXPECT_EQ(f.parent.clicks.back().lParam, 101);
+  EXPECT_EQ(f.parent.clicks.back().ptAction.y, row1);
   // A click below the rows clears the selection.
   click(list, 10, 190);
   EXPECT_EQ(list.GetSelectedCount(), 0u);

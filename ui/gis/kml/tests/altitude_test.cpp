@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "kernel/data/tests/dataset_fixtures.h"
 #include "kernel/data/tests/one_tile_dem.h"
 #include "ui/gis/kml/kml_altitude.h"
 #include "ui/gis/kml/kml_enums.h"
@@ -20,36 +21,11 @@ struct one_tile_dataset : kelo_test::one_tile_dem {
   explicit one_tile_dataset(loader* l) : one_tile_dem(l, 5, [](int, int) { return 300.0; }) {}
 };
 
-class dem_only_manager : public dataset_manager_interface {
- public:
-  explicit dem_only_manager(dataset_ptr dem) : m_dem(std::move(dem)), m_attributes(*this) {}
-  bool start() override { return true; }
-  bool stop() override { return true; }
-  world* get_world() const override { return nullptr; }
-  dataset_ptr get_dem_dataset() const override { return m_dem; }
-  intrusive_ptr<texture_dataset_interface> get_texture_dataset() const override { return {}; }
-  dataset_ptr get_vector_dataset() const override { return {}; }
-  dataset_ptr get_drm_dataset() const override { return {}; }
-  bool load(const pathname&, world_notify_handler*) override { return false; }
-  bool is_loading() override { return false; }
-  uint64_t loading_count() override { return 0; }
-  unsigned find_dataset(const char16_t*) const override { return 0; }
-  dataset_ptr get_dataset(int) const override { return {}; }
-  int dataset_count() const override { return 0; }
-  bool purge_dataset(int, systime, bool) override { return false; }
-  void purge_all(systime, bool) override {}
-  dataset_attributes& get_attributes() override { return m_attributes; }
-  const dataset_attributes& get_attributes() const override { return m_attributes; }
-
- private:
-  dataset_ptr m_dem;
-  dataset_attributes m_attributes;
-};
-
 TEST(Altitude, GroundElevationComesFromTheDemAtLevel12) {
   loader tiles;
   intrusive_ptr<one_tile_dataset> dem(new one_tile_dataset(&tiles));
-  KML::set_elevation_source(dataset_manager_ptr(new dem_only_manager(dem)));
+  kelo_test::one_dataset_manager datasets(dem, kelo_test::one_dataset_manager::serves::dem);
+  KML::set_elevation_source(dataset_manager_ptr(&datasets));
   const latlonalt inside(11 * deg, 21 * deg, 25);
   EXPECT_NEAR(KML::effective_altitude(inside, KML::clampToGround), 300, 1e-9);
   EXPECT_NEAR(KML::effective_altitude(inside, KML::relativeToGround), 325, 1e-9);
