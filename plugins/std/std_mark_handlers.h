@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "kernel/foundation/intrusive_ptr.h"
-#include "plugins/std/std_shape_mgr.h"
 #include "ui/gis/kml/kml_features.h"
 #include "ui/map/point_controller.h"
 #include "ui/map/view_controller.h"
@@ -19,7 +18,7 @@ namespace std_plugin {
 // The point settings of both tools: a white marker framed in orange.
 Kelo::CKeloPointController::Info MarkPointSettings(Kelo::CKeloModule& module);
 
-class CKmlAddMarkHandler : public Kelo::CKeloHandler, public IStdMarkHandler {
+class CKmlAddMarkHandler : public Kelo::CKeloHandler {
  public:
   // `add` creates the mark at the picked position (the shape manager's
   // AddMark); it is not called when the pick is cancelled.
@@ -29,9 +28,6 @@ class CKmlAddMarkHandler : public Kelo::CKeloHandler, public IStdMarkHandler {
   ~CKmlAddMarkHandler() override;
 
   const Kelo::intrusive_ptr<Kelo::KML::Container>& target() const { return m_target; }
-  Kelo::intrusive_ptr<Kelo::KML::Feature> mark_target() const override {
-    return Kelo::intrusive_ptr<Kelo::KML::Feature>(m_target.get());
-  }
 
  protected:
   void handler_main() override;
@@ -42,7 +38,7 @@ class CKmlAddMarkHandler : public Kelo::CKeloHandler, public IStdMarkHandler {
   add_function m_add;
 };
 
-class CKmlMoveMarkHandler : public Kelo::CKeloHandler, public IStdMarkHandler {
+class CKmlMoveMarkHandler : public Kelo::CKeloHandler {
  public:
   // `move` puts the mark's point at the picked position.
   using move_function = std::function<void(const Kelo::intrusive_ptr<Kelo::KML::Placemark>&, const Kelo::latlon&)>;
@@ -51,9 +47,6 @@ class CKmlMoveMarkHandler : public Kelo::CKeloHandler, public IStdMarkHandler {
   ~CKmlMoveMarkHandler() override;
 
   const Kelo::intrusive_ptr<Kelo::KML::Placemark>& target() const { return m_target; }
-  Kelo::intrusive_ptr<Kelo::KML::Feature> mark_target() const override {
-    return Kelo::intrusive_ptr<Kelo::KML::Feature>(m_target.get());
-  }
 
  protected:
   void handler_main() override;
