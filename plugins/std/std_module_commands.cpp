@@ -15,6 +15,7 @@
 #include "kernel/foundation/process_utils.h"
 #include "kernel/foundation/text_utils.h"
 #include "kernel/xml/handler_manager.h"
+#include "plugins/std/std_mark_tools.h"
 #include "plugins/std/std_attribute_search.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_effect_pane.h"
@@ -482,7 +483,7 @@ struct command_handlers {
 
 bool CStdModule::OnCmdMsg(unsigned id, int code) {
   if (code != 0) return false;
-  if (shapes_enabled() && m_shapes->OnCmdMsg(id, code)) return true;
+  if (shapes_enabled() && (m_shapes->OnCmdMsg(id, code) || OnMarkCommand(*m_shapes, id, code))) return true;
   // The effect pane's vehicle commands go to its transport page next.
   if (m_effectPane && m_effectPane->transport().OnCmdMsg(id)) return true;
   const int row = cmd::row_of(id);
@@ -497,7 +498,7 @@ bool CStdModule::OnUpdateCmdUI(CCmdUI& ui) {
   if (m_effectPane && m_effectPane->transport().OnUpdateCmdUI(ui)) return true;
   const int row = cmd::row_of(ui.m_nID);
   if (row < 0) return false;
-  if (shapes_enabled() && m_shapes->OnUpdateCmdUI(ui)) return true;
+  if (shapes_enabled() && (m_shapes->OnUpdateCmdUI(ui) || OnUpdateMarkCommand(*m_shapes, ui))) return true;
   const command_handlers::entry& e = command_handlers::table()[std::size_t(row)];
   if (e.update)
     e.update(*this, ui);
