@@ -27,6 +27,7 @@
 #include "plugins/std/std_jump.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
+#include "plugins/std/tests/std_dialog_test_support.h"
 
 using namespace Kelo;
 using namespace std_plugin;
@@ -35,14 +36,11 @@ namespace {
 
 constexpr double deg = std::numbers::pi / 180;
 
-void pump(int ms = 40) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    wxTheApp->ProcessPendingEvents();
-    wxYield();
-    wxMilliSleep(2);
-  }
-}
+using std_dialog_test::enabled;
+using std_dialog_test::pump;
+using std_dialog_test::screenshot;
+using std_dialog_test::shown;
+using std_dialog_test::type;
 
 std::string u8(const std::u16string& s) { return to_utf8(CKeloString(s.c_str()).GetString()); }
 std::u16string text_of(unsigned id) {
@@ -68,48 +66,6 @@ struct boxes {
   }
   ~boxes() { set_message_box_handler(previous); }
 };
-
-// The window as the X server shows it, under the build's screenshots/.
-void screenshot(kwin::CWnd& dialog, const std::string& name) {
-  const std::string folder = KELO_BUILD_DIR "/screenshots";
-  std::filesystem::create_directories(folder);
-  wxWindow* w = dialog.GetWxWindow();
-  ASSERT_TRUE(w);
-  w->Raise();
-  w->Update();
-  pump(150);
-  const wxSize size = w->GetSize();
-  const wxPoint origin = w->GetScreenPosition();
-  const std::string file = folder + "/" + name;
-  const std::string command = "import -window root -crop " + std::to_string(size.x) + "x" + std::to_string(size.y) +
-                              "+" + std::to_string(origin.x) + "+" + std::to_string(origin.y) + " +repage '" + file +
-                              "' 2>/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-template <class D>
-struct shown {
-  D& dlg;
-  bool ok;
-  explicit shown(D& d) : dlg(d) {
-    ok = dlg.Create(D::IDD, &resources(), nullptr) == 1;
-    if (ok) dlg.GetWxWindow()->Show();
-    pump();
-  }
-  ~shown() {
-    dlg.DestroyWindow();
-    pump(10);
-  }
-};
-
-bool enabled(const kwin::CDialog& d, int id) { return kwin::IsWindowEnabled(d.GetDlgItem(id)); }
-
-// Typed text: the text and the change notification the dialog hears.
-void type(kwin::CDialog& d, int id, const std::u16string& t) {
-  d.SetDlgItemText(id, t);
-  kwin::SendMessage(d.GetSafeHwnd(), kwin::WM_COMMAND, kwin::MAKEWPARAM(unsigned(id), kwin::EN_CHANGE), 0);
-  pump(10);
-}
 
 CFavoriteList three() {
   CFavoriteList l;
