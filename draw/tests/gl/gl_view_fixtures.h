@@ -80,6 +80,14 @@ struct cone_world {
     datasets = w.load_dataset(tree.path("dataset.ini"), nullptr);
     ASSERT_TRUE(datasets);
   }
+  // Adds a level-8 tile of the vector category "vec8" to the written dataset.
+  void add_vector_tile(const datum_id& tile, const std::string& bytes) {
+    tree.file("vec8/" + std::to_string(tile.x()) + "_" + std::to_string(tile.y()) + ".vec", bytes);
+    std::string ini = tree.read("dataset.ini");
+    ini.insert(ini.find('\n') + 1, "vec8\n");
+    const draw_test::tile_span span{8, tile.x(), tile.y(), tile.x() + 1, tile.y() + 1};
+    tree.file("dataset.ini", ini + draw_test::block("vec8", "vector", span, "vec8", "vec"));
+  }
   std::string tile_file(const std::string& folder, const latlon& p, int level) const {
     const datum_id id = tile_of_position(p, level).id;
     return folder + "/" + std::to_string(id.x()) + "_" + std::to_string(id.y()) + "." +

@@ -104,12 +104,7 @@ TEST(GlViewState, BuildingsRaiseTheCategorysFillsInTheirPanes) {
   vector_test::u32(image, 40 + 100, 0);
   vector_test::u32(image, 40 + 104, 0);
   image[40 + 108] = 255, image[40 + 109] = 0, image[40 + 110] = 255, image[40 + 111] = 255;
-  data.tree.file("vec8/" + std::to_string(tile.x()) + "_" + std::to_string(tile.y()) + ".vec",
-                 std::string(image.begin(), image.end()));
-  std::string ini = data.tree.read("dataset.ini");
-  ini.insert(ini.find('\n') + 1, "vec8\n");
-  const draw_test::tile_span span{8, tile.x(), tile.y(), tile.x() + 1, tile.y() + 1};
-  data.tree.file("dataset.ini", ini + draw_test::block("vec8", "vector", span, "vec8", "vec"));
+  data.add_vector_tile(tile, std::string(image.begin(), image.end()));
   data.load();
   view_on_frame on;
   ASSERT_TRUE(on.open(data.datasets.get()));

@@ -693,12 +693,7 @@ TEST(GlViewVectors, ShownCategoryDrawsItsTilesLines) {
   vector_test::u32(image, 40 + 88, 0);
   vector_test::u32(image, 40 + 92, 3);
   image[40 + 96] = 255, image[40 + 97] = 0, image[40 + 98] = 0, image[40 + 99] = 255;
-  data.tree.file("vec8/" + std::to_string(tile.x()) + "_" + std::to_string(tile.y()) + ".vec",
-                 std::string(image.begin(), image.end()));
-  std::string ini = data.tree.read("dataset.ini");
-  ini.insert(ini.find('\n') + 1, "vec8\n");
-  const draw_test::tile_span span{8, tile.x(), tile.y(), tile.x() + 1, tile.y() + 1};
-  data.tree.file("dataset.ini", ini + draw_test::block("vec8", "vector", span, "vec8", "vec"));
+  data.add_vector_tile(tile, std::string(image.begin(), image.end()));
   data.load();
   view_on_frame on;
   ASSERT_TRUE(on.open(data.datasets.get()));
