@@ -61,21 +61,12 @@ latlonalt at(double lat, double lon) { return latlonalt(lat * deg, lon * deg, 0)
 
 std::u16string u16string_of(const CKeloString& s) { return std::u16string(s.GetString(), std::size_t(s.GetLength())); }
 
-struct commands {
-  std_fixture& f;
-  std::pair<bool, int> state(unsigned row) {
-    kwin::CCmdUI ui(cmd::id(row), nullptr);
-    EXPECT_TRUE(f.module->OnUpdateCmdUI(ui));
-    return {ui.enabled().value_or(true), ui.checked().value_or(0)};
-  }
-};
-
 }  // namespace
 
 TEST(StdRoute, OptionCommandsChangeTheirBits) {
   std_fixture f;
   f.create();
-  commands c{f};
+  std_test::commands c{*f.module};
   std::uint32_t& options = f.module->RouteOptions();
   EXPECT_EQ(options, 0xC0000018u);
   // By time, with highways and toll roads, without impassable links.
@@ -108,7 +99,7 @@ TEST(StdRoute, FoundRouteIsDrawnAndCleared) {
   ASSERT_TRUE(r.manager);
   std_fixture f;
   f.create();
-  commands c{f};
+  std_test::commands c{*f.module};
   EXPECT_FALSE(c.state(cmd::searchRouteClear).first);
   route_drawables& d = f.module->Route();
   const latlonalt start = at(35.5001, 139.6001), goal = at(35.4999, 139.6199);
