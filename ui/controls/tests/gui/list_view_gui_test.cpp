@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/gdi_objects.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/window_class.h"
@@ -250,6 +251,34 @@ TEST(ListViewGui, OwnerDrawnFixedRows) {
   ASSERT_FALSE(list.drawn.empty());
   EXPECT_EQ(list.drawn.front(), 0u);
   EXPECT_LE(*std::max_element(list.drawn.begin(), list.drawn.end()), static_cast<UINT>(list.GetCountPerPage() + 1));
+}
+
+// Rows are as high as the list's font: a new font, the same font made
+// again at another size, and no font at all.
+TEST(ListViewGui, RowsFollowTheFont) {
+  fixture f;
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, {0, 0, 300, 200}, handle_of(f.panel), 54));
+  list.InsertColumn(0, u"A", LVCFMT_LEFT, 100, 0);
+  for (int i = 0; i < 3; ++i) list.InsertItem(i, u"Ag");
+  const int plain = list.GetRowHeight();
+  LOGFONTW lf;
+  lf.lfHeight = -40;
+  CFont font;
+  font.CreateFontIndirect(lf);
+  list.SetFont(&font);
+  const int large = list.GetRowHeight();
+  EXPECT_GT(large, plain + 10);
+  RECT r;
+  ASSERT_TRUE(list.GetItemRect(1, &r, LVIR_BOUNDS));
+  EXPECT_EQ(r.bottom - r.top, large);
+  lf.lfHeight = -20;
+  font.CreateFontIndirect(lf);
+  const int medium = list.GetRowHeight();
+  EXPECT_LT(medium, large - 10);
+  EXPECT_GT(medium, 20);
+  list.SetFont(nullptr);
+  EXPECT_EQ(list.GetRowHeight(), plain);
 }
 
 TEST(ListViewGui, InfoTipShowsTheWholeTextOfACutCell) {
