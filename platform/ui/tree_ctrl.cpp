@@ -152,6 +152,26 @@ class tree_window : public wxTreeCtrl {
   }
 
   wxTreeItemId root() const { return m_root; }
+  // The next sibling of an item. The toolkit finds it by searching the
+  // parent's children, so a walk over many children would take time growing
+  // with their square; the walk's place among the parent's children is kept
+  // instead, and checked to still hold the item before it is used.
+  wxTreeItemId next_sibling(const wxTreeItemId& item) const {
+    const wxTreeItemId parent = GetItemParent(item);
+    if (!parent.IsOk()) return wxTreeItemId();
+    wxTreeItemIdValue cookie = m_walk.before;
+    wxTreeItemId at;
+    // The kept place is only looked at under the item's own parent, which
+    // exists while the item does.
+    if (item == m_walk.item && parent == m_walk.parent) at = GetNextChild(parent, cookie);
+    if (at != item)
+      for (at = GetFirstChild(parent, cookie); at.IsOk() && at != item;) at = GetNextChild(parent, cookie);
+    if (!at.IsOk()) return wxTreeItemId();
+    const wxTreeItemIdValue before = cookie;
+    const wxTreeItemId next = GetNextChild(parent, cookie);
+    m_walk = next.IsOk() ? sibling_walk{parent, next, before} : sibling_walk{};
+    return next;
+  }
   // The next item shown when scrolled into view: down into expanded items,
   // else the next sibling of the item or of its nearest ancestor.
   wxTreeItemId next_shown(const wxTreeItemId& item) const {
@@ -161,7 +181,7 @@ class tree_window : public wxTreeCtrl {
       if (child.IsOk()) return child;
     }
     for (wxTreeItemId up = item; up.IsOk() && up != m_root; up = GetItemParent(up)) {
-      const wxTreeItemId next = GetNextSibling(up);
+      const wxTreeItemId next = next_sibling(up);
       if (next.IsOk()) return next;
     }
     return wxTreeItemId();
@@ -305,6 +325,14 @@ class tree_window : public wxTreeCtrl {
   }
 
   wxTreeItemId m_root;
+  // Where the last walk over siblings stands: the parent, the child handed
+  // out, and the parent's cookie just before that child.
+  struct sibling_walk {
+    wxTreeItemId parent;
+    wxTreeItemId item;
+    wxTreeItemIdValue before = nullptr;
+  };
+  mutable sibling_walk m_walk;
   DWORD m_extended = 0;
   const CImageList* m_normalList = nullptr;
   const CImageList* m_stateList = nullptr;
@@ -326,7 +354,7 @@ void tree_window::refresh_state_images() {
     wxTreeItemId next = GetFirstChild(i, cookie);
     if (!next.IsOk())
       for (wxTreeItemId up = i; up.IsOk() && up != m_root; up = GetItemParent(up)) {
-        next = GetNextSibling(up);
+        next = next_sibling(up);
         if (next.IsOk()) break;
       }
     i = next;
@@ -653,7 +681,7 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
         wxTreeItemId next = t->GetFirstChild(i, c2);
         if (!next.IsOk()) {
           for (wxTreeItemId up = i; up.IsOk() && up != t->root(); up = t->GetItemParent(up)) {
-            next = t->GetNextSibling(up);
+            next = t->next_sibling(up);
             if (next.IsOk()) break;
           }
         }
@@ -664,7 +692,7 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
     case TVGN_FIRSTVISIBLE: out = t->first_shown(); break;
     case TVGN_NEXT:
       if (!id.IsOk() || item == TVI_ROOT) return nullptr;
-      out = t->GetNextSibling(id);
+      out = t->next_sibling(id);
       break;
     case TVGN_PREVIOUS:
       if (!id.IsOk() || item == TVI_ROOT) return nullptr;
