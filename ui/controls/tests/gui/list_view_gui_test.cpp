@@ -281,6 +281,29 @@ TEST(ListViewGui, RowsFollowTheFont) {
   EXPECT_EQ(list.GetRowHeight(), plain);
 }
 
+// Filled with redraw off, the list brings its scroll bar up to date when
+// redraw comes back on.
+TEST(ListViewGui, RedrawOffDefersTheScrollBarToTheEnd) {
+  fixture f;
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, {0, 0, 300, 120}, handle_of(f.panel), 55));
+  list.InsertColumn(0, u"A", LVCFMT_LEFT, 100, 0);
+  list.InsertItem(0, u"first");
+  wxWindow* w = list.GetWxWindow();
+  const int before = w->GetScrollRange(wxVERTICAL);
+  list.SetRedraw(false);
+  for (int i = 1; i < 60; ++i) list.InsertItem(i, u"row");
+  EXPECT_EQ(w->GetScrollRange(wxVERTICAL), before);
+  EXPECT_EQ(list.GetItemCount(), 60);
+  list.SetRedraw(true);
+  EXPECT_EQ(w->GetScrollRange(wxVERTICAL), 60);
+  EXPECT_TRUE(list.EnsureVisible(59, false));
+  RECT r;
+  ASSERT_TRUE(list.GetItemRect(59, &r, LVIR_BOUNDS));
+  EXPECT_GE(r.top, 0);
+  EXPECT_LE(r.bottom, 120);
+}
+
 TEST(ListViewGui, InfoTipShowsTheWholeTextOfACutCell) {
   fixture f;
   CListCtrl list;
