@@ -85,40 +85,36 @@ class std_probe : public CKeloModule {
         view->set_display_params(params);
       }
     }
-    m_start.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-      CKeloUIManager* ui = mgr().ui_mgr();
-      if (!ui) return;
-      ui->show_legend_pane(true);
-      m_timer.Bind(wxEVT_TIMER, [this, ui](wxTimerEvent&) {
-        const int tick = ++m_ticks;
-        if (tick == 1) {
-          report("legends=" + std::to_string(ui->legend_pane().GetLegendCount()));
-        } else if (tick == 2) {
-          // The first legend's setting dialog, as its pattern menu opens it;
-          // a timer of its own ticks while it runs (a timer does not tick
-          // again inside its own handler).
-          int inner = 0;
-          m_inner.Bind(wxEVT_TIMER, [&inner](wxTimerEvent&) {
-            if (++inner == 1) {
-              report("setting shown");
-              return;
-            }
-            for (wxWindow* w : wxTopLevelWindows)
-              if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
-          });
-          m_inner.Start(1500);
-          const auto& items = ui->legend_pane().control().items();
-          if (!items.empty() && !items.front().connectors.empty()) items.front().connectors.front()->setting(nullptr);
-          m_inner.Stop();
-          report("setting closed");
-        } else if (tick >= 4) {
-          m_timer.Stop();
-          KeloApp().OnAppExit();
+    CKeloUIManager* ui = mgr().ui_mgr();
+    if (!ui) return;
+    ui->show_legend_pane(true);
+    // The legends come with the idle passes after the pane shows: wait for
+    // both (15 seconds at most) before reporting them.
+    m_timer.Bind(wxEVT_TIMER, [this, ui](wxTimerEvent&) {
+      const int count = ui->legend_pane().GetLegendCount();
+      if (count < 2 && ++m_ticks < 150) return;
+      m_timer.Stop();
+      report("legends=" + std::to_string(count));
+      // The first legend's setting dialog, as its pattern menu opens it; a
+      // timer of its own ticks while it runs (a timer does not tick again
+      // inside its own handler).
+      int inner = 0;
+      m_inner.Bind(wxEVT_TIMER, [&inner](wxTimerEvent&) {
+        if (++inner == 1) {
+          report("setting shown");
+          return;
         }
+        for (wxWindow* w : wxTopLevelWindows)
+          if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
       });
-      m_timer.Start(1500);
+      m_inner.Start(1500);
+      const auto& items = ui->legend_pane().control().items();
+      if (!items.empty() && !items.front().connectors.empty()) items.front().connectors.front()->setting(nullptr);
+      m_inner.Stop();
+      report("setting closed");
+      KeloApp().OnAppExit();
     });
-    m_start.StartOnce(2500);
+    m_timer.Start(100);
   }
 
   // While the box is up: report it, then close it.
