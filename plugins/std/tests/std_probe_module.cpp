@@ -16,10 +16,10 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/tests/plugins/probe_plugin.h"
 #include "draw/gl_view.h"
 #include "kernel/data/view3d.h"
 #include "kernel/foundation/kelo_string.h"
@@ -34,24 +34,16 @@ namespace {
 
 using namespace Kelo;
 
-void report(const std::string& line) {
-  const char* file = std::getenv("TARVEL_PROBE_REPORT");
-  if (!file) return;
-  if (FILE* f = std::fopen(file, "a")) {
-    std::fprintf(f, "%s\n", line.c_str());
-    std::fclose(f);
-  }
-}
+using probe_plugin::report;
 
 class std_probe : public CKeloModule {
  public:
   explicit std_probe(CKeloModuleMgr& mgr) : CKeloModule(u"stdprobe", mgr) {}
 
   void OnIdleUpdateCmdUI() override {
-    CKeloFrameWnd* frame = main_frame();
-    wxFrame* window = frame ? frame->frame_window() : nullptr;
-    if (m_shown || !window || !window->IsShown()) return;
-    m_shown = true;
+    CKeloFrameWnd* frame = probe_plugin::first_shown(mgr(), m_shown);
+    if (!frame) return;
+    wxFrame* window = frame->frame_window();
     const CKeloModule* std_module = mgr().find_module(u"Std");
     const KeloCommandInfo* first = mgr().FindCommandInfo(std_module, u"exitApp");
     const KeloCommandInfo* last = mgr().FindCommandInfo(std_module, u"onlineMap8");
@@ -83,8 +75,6 @@ class std_probe : public CKeloModule {
   }
 
  private:
-  CKeloFrameWnd* main_frame() const { return mgr().GetMainFrame(); }
-
   void show_legends(CKeloFrameWnd& frame) {
     if (auto* view = dynamic_cast<glview*>(frame.active_view_object())) {
       const view3d_pane_id pane = view3d::pane_id_from_index(0);
@@ -152,6 +142,4 @@ class std_probe : public CKeloModule {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) Kelo::CKeloModule* KeloInitModule(Kelo::CKeloModuleMgr& mgr) {
-  return new std_probe(mgr);
-}
+TARVEL_PROBE_PLUGIN(std_probe)
