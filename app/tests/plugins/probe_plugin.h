@@ -1,7 +1,8 @@
 #pragma once
 // What the program's test plug-ins share: the report file named by
-// TARVEL_PROBE_REPORT (one line an event), the main frame at the first idle
-// pass after its window shows, and the plug-in's entry point.
+// TARVEL_PROBE_REPORT (one line an event), the test's word that a step may
+// start, the main frame at the first idle pass after its window shows, and
+// the plug-in's entry point.
 #include <wx/frame.h>
 
 #include <cstdio>
@@ -20,6 +21,14 @@ inline void report(const std::string& line) {
     std::fprintf(f, "%s\n", line.c_str());
     std::fclose(f);
   }
+}
+
+// True once the test has said it is ready for the step (a file named by
+// the report's name, a dot and the step); the word is taken away.
+inline bool told(const std::string& step) {
+  const char* file = std::getenv("TARVEL_PROBE_REPORT");
+  if (!file) return false;
+  return std::remove((std::string(file) + "." + step).c_str()) == 0;
 }
 
 // The main frame the first time it is asked for with its window shown

@@ -3,8 +3,8 @@
 // the file named by TARVEL_PROBE_REPORT:
 //   std first=F last=L count=N map1=CAPTION menus=M bars=B
 // then, with STD_PROBE_ABOUT set, runs the std module's "about" command
-// ("about shown" while the box is up, then the box is closed) and closes
-// the program. With STD_PROBE_LEGENDS set it switches the elevation
+// when the test tells it "about" ("about shown" while the box is up; the
+// box is closed when the test tells it "close") and closes the program. With STD_PROBE_LEGENDS set it switches the elevation
 // colouring on in the first pane (land use is on by default), shows the
 // legend pane, reports "legends=N" with the pane's legend count once the std
 // module has added them, then opens the first legend's setting dialog
@@ -62,16 +62,24 @@ class std_probe : public CKeloModule {
     }
     if (!std::getenv("STD_PROBE_ABOUT") || !first) return;
     const unsigned about = first->id + 1;
-    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { on_timer(); });
-    // The frame alone first, for its screenshot.
+    // The frame alone first, for its screenshots: the box opens when the
+    // test says so (30 seconds at most), and closes when it says so again.
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      if (++m_ticks == 1) report("about shown");
+      if (probe_plugin::told("close") || m_ticks > 300)
+        for (wxWindow* w : wxTopLevelWindows)
+          if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
+    });
     m_start.Bind(wxEVT_TIMER, [this, frame, about](wxTimerEvent&) {
-      m_timer.Start(1500);
+      if (!probe_plugin::told("about") && ++m_waited < 300) return;
+      m_start.Stop();
+      m_timer.Start(100);
       frame->OnCmdMsg(about, 0);
       m_timer.Stop();
       report("about closed");
       KeloApp().OnAppExit();
     });
-    m_start.StartOnce(4000);
+    m_start.Start(100);
   }
 
  private:
@@ -117,20 +125,9 @@ class std_probe : public CKeloModule {
     m_timer.Start(100);
   }
 
-  // While the box is up: report it, then close it.
-  void on_timer() {
-    ++m_ticks;
-    if (m_ticks == 1) {
-      report("about shown");
-      return;
-    }
-    if (m_ticks < 3) return;
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
-  }
-
   bool m_shown = false;
   int m_ticks = 0;
+  int m_waited = 0;
   wxTimer m_timer;
   wxTimer m_start;
   wxTimer m_inner;

@@ -206,6 +206,28 @@ TEST(StdSettings, SiteSwitchesAndThePartsLibrary) {
   EXPECT_NE(std_test::joined(f.view.log).find("load_parts_library [/parts/] [a.lst] 0"), std::string::npos) << std_test::joined(f.view.log);
 }
 
+// The parts library's folders as the site writes them: relative ones from
+// the program's folder, with either separator; the end gets its '/'.
+TEST(StdSettings, PartsLibraryFoldersFromTheProgramsFolder) {
+  struct row {
+    std::string written, handed;  // ROOT: the fixture's tree, whose bin/ is the program's folder
+  } rows[] = {{"", ""},
+              {"/parts", "/parts/"},
+              {"/parts/", "/parts/"},
+              {"..\\data\\parts\\", "ROOT/data/parts/"},
+              {"models; /parts ;", "ROOT/bin/models;/parts/"},
+              {" ; ", ""}};
+  for (const row& r : rows) {
+    std_fixture f;
+    f.create("", "<settings><glpartsPath>" + r.written + "</glpartsPath></settings>");
+    std::string handed = r.handed;
+    if (const std::size_t at = handed.find("ROOT"); at != std::string::npos) handed.replace(at, 4, f.tree.root());
+    const auto calls = f.view.log.named("load_parts_library");
+    ASSERT_EQ(calls.size(), 1u) << r.written;
+    EXPECT_EQ(calls[0].args, "[" + handed + "] [] 0") << r.written;
+  }
+}
+
 // Started in a frame as the program starts it (the frame makes its view,
 // then the modules), the module hands the frame's view the parts library
 // that the site's configuration names.
