@@ -78,8 +78,7 @@ std::vector<imported_mark> ReadMarkRows(csv_file_reader& reader, const Coordinat
     if (!std::isfinite(position.lat) || !std::isfinite(position.lon)) continue;
     position.normalize_pi();
     // The texts move into the row: the reader fills fresh ones next time.
-    CKeloString description = t < fields.size() ? fields[t] : CKeloString();
-    rows.push_back({std::move(fields[n]), position, std::move(description)});
+    rows.push_back({std::move(fields[n]), position, t < fields.size() ? std::move(fields[t]) : CKeloString()});
   }
   return rows;
 }
