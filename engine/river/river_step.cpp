@@ -214,6 +214,15 @@ void CRiverOneSim::PhaseContinuity(CRiverOneSimUnit& u) const {
       }
       continue;
     }
+    if (c.W[i] == 0 && a == c.A[i]) {
+      // A film that nothing reaches or leaves stays as it is.
+      n.A[i] = a;
+      n.h[i] = c.h[i];
+      n.H[i] = c.H[i];
+      n.K[i] = c.K[i];
+      n.W[i] = 0;
+      continue;
+    }
     if (!std::isfinite(a)) throw kErrNotFinite;
     CRiverTraverse& s = *u.sections[i];
     const uint8_t code = s.SetArea(a);

@@ -17,21 +17,13 @@
 #include "platform/ui/font_roles.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
+#include "platform/ui/wx_text.h"
 
 namespace kwin {
 
 namespace {
 
-wxString to_wx(const std::u16string& s) {
-  wxString out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    unsigned cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
-    out += wxUniChar(cp);
-  }
-  return out;
-}
+wxString to_wx(const std::u16string& s) { return to_wx_text(s); }
 
 std::u16string from_wx(const wxString& s) {
   std::u16string out;
