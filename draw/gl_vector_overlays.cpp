@@ -72,8 +72,10 @@ void add_edges(std::vector<overlay_item>& out, const record_points& r, bool clos
 
 }  // namespace
 
-std::vector<overlay_item> vector_tile_items(const vector_data& tile, const layer_impl* layer) {
+std::vector<overlay_item> vector_tile_items(const vector_data& tile, const layer_impl* layer,
+                                            std::vector<bool>* stands) {
   std::vector<overlay_item> out;
+  if (stands) stands->clear();
   const uint8_t* end = tile.end();
   record_points r;
   for (const uint8_t* at = tile.begin(); at + vector_layout::record_header_size <= end;) {
@@ -143,6 +145,7 @@ std::vector<overlay_item> vector_tile_items(const vector_data& tile, const layer
       default:
         break;
     }
+    if (stands) stands->resize(out.size(), !entry || (entry->flags & layer_building));
   }
   return out;
 }
@@ -354,7 +357,7 @@ bool gl_vector_overlays::update(const std::vector<datum_id>& terrain_tiles, bool
       tile_entry e;
       e.data = data.get();
       e.keep = data;
-      e.items = vector_tile_items(*data, layer);
+      e.items = vector_tile_items(*data, layer, &e.stands);
       it = m_tiles.insert_or_assign(k, std::move(e)).first;
       m_requested.erase(k);
     }
@@ -373,8 +376,10 @@ bool gl_vector_overlays::update(const std::vector<datum_id>& terrain_tiles, bool
     const auto b = m_buildings.find(k.category);
     const double height = m_building_height * building_share(d.level, m_invisible_level, m_visible_level);
     const uint32_t standing = b == m_buildings.end() || !(height > 0) ? 0 : panes & b->second;
-    for (overlay_item item : m_tiles[k].items) {
-      if (standing && item.kind == overlay_item::fill) {
+    const tile_entry& tile = m_tiles[k];
+    for (size_t i = 0; i < tile.items.size(); ++i) {
+      overlay_item item = tile.items[i];
+      if (standing && item.kind == overlay_item::fill && tile.stands[i]) {
         for (overlay_item part : building_items(item, height)) {
           part.pane_mask = standing;
           m_set.add(part);

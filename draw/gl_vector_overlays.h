@@ -18,8 +18,11 @@
 
 namespace Kelo::draw {
 
-// The overlay items of one vector tile's records.
-KELODRAW_API std::vector<overlay_item> vector_tile_items(const vector_data& tile, const layer_impl* layer);
+// The overlay items of one vector tile's records. stands, when given,
+// says of each item whether its record may stand as a building: the
+// building flag of its layer entry, and yes where no entry styles it.
+KELODRAW_API std::vector<overlay_item> vector_tile_items(const vector_data& tile, const layer_impl* layer,
+                                                         std::vector<bool>* stands = nullptr);
 // A polygon fill standing as a building of the height (metres above the
 // ground under each corner): its flat roof and its walls (around the holes
 // too) as opaque solids, the walls shaded by the side they face, then the
@@ -59,6 +62,7 @@ class KELODRAW_API gl_vector_overlays {
     const vector_data* data = nullptr;  // identity of the items' source
     vector_data_ptr keep;
     std::vector<overlay_item> items;
+    std::vector<bool> stands;  // per item: its record may stand as a building
     uint64_t frame = 0;
   };
   // Each vector tile wanted, with the finest level of the terrain tiles it serves.

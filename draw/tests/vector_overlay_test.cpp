@@ -194,6 +194,40 @@ TEST(VectorOverlays, AFillStandsAsABuilding) {
   for (const row& r : rows) EXPECT_TRUE(draw::building_items(r.item, r.height).empty()) << r.what;
 }
 
+// Which fills may stand as buildings: those whose layer entry has the
+// building flag, and those no entry styles.
+TEST(VectorOverlays, TheLayerEntriesSayWhichFillsAreBuildings) {
+  vector_test::bytes image = vector_test::header();
+  for (uint32_t group : {1u, 2u, 3u}) {
+    vector_test::record_spec polygon;
+    polygon.type = 3;
+    polygon.id = {0, 0, group, 1};
+    polygon.points = {{0.1, 0.1}, {0.1, 0.2}, {0.2, 0.2}};
+    const size_t at = image.size();
+    vector_test::append(image, polygon, 112);
+    set_style(image, at, vector_layout::flag_fill_style, 100, 0, 0, {200, 90, 80, 255});
+    set_style(image, at, vector_layout::flag_line_style, 88, 5, 1, {0, 0, 0, 255});  // no outline
+  }
+  xbuffer bytes;
+  bytes.append(image.data(), image.size());
+  intrusive_ptr<vector_data> tile(new vector_data(nullptr, datum_id(2, 0, 0), nullptr));
+  ASSERT_TRUE(tile->load(bytes));
+
+  layer_ptr layer(new layer_impl);
+  layer->resize(10);
+  layer_entry house, park;
+  house.no = 1;
+  house.flags = layer_visible | layer_building;
+  park.no = 2;
+  park.flags = layer_visible;
+  ASSERT_TRUE(layer->set_layer_data({house, park}));
+  std::vector<bool> stands;
+  EXPECT_EQ(draw::vector_tile_items(*tile, layer.get(), &stands).size(), 3u);
+  EXPECT_EQ(stands, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(draw::vector_tile_items(*tile, nullptr, &stands).size(), 3u);
+  EXPECT_EQ(stands, (std::vector<bool>{true, true, true})) << "without a layer every fill may stand";
+}
+
 // Buildings disappear below one tile level and stand whole from another,
 // growing level by level between the two.
 TEST(VectorOverlays, BuildingsStandByTheLevelOfTheGround) {
