@@ -24,6 +24,15 @@ class KELODRAW_API call_log {
   static void set_recording(bool on);
   static bool recording();
   void add(std::string name, std::string args = {});
+  // For arguments whose text costs something to build (a drawable filled
+  // with many items): make_args runs only while recording.
+  template <class MakeArgs>
+  void add_with(const char* name, MakeArgs&& make_args) {
+    if (recording())
+      add(name, make_args());
+    else
+      ++m_changes;
+  }
   const std::vector<recorded_call>& calls() const { return m_calls; }
   // "name args" of every call, in order.
   std::vector<std::string> texts() const;

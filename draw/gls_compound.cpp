@@ -42,7 +42,7 @@ bool gls_compound::create(glsRenderOrder order) {
 
 bool gls_compound::add_polyline(const latlonalt_line_t& line, const __gls_compound_line_style& style) {
   m_polylines.push_back({line, style});
-  m_log.add("add_polyline", line_text(line) + " " + draw::describe(style));
+  m_log.add_with("add_polyline", [&] { return line_text(line) + " " + draw::describe(style); });
   return true;
 }
 
@@ -53,9 +53,11 @@ bool gls_compound::add_polyline(const latlon_line_t& line, const __gls_compound_
 bool gls_compound::add_polygon(const latlonalt_line_t& outer, const std::vector<latlonalt_line_t>& holes,
                                const __gls_compound_fill_style& style) {
   m_polygons.push_back({outer, holes, style});
-  std::string args = line_text(outer) + " holes=" + std::to_string(holes.size());
-  for (const auto& h : holes) args += " " + line_text(h);
-  m_log.add("add_polygon", args + " " + draw::describe(style));
+  m_log.add_with("add_polygon", [&] {
+    std::string args = line_text(outer) + " holes=" + std::to_string(holes.size());
+    for (const auto& h : holes) args += " " + line_text(h);
+    return args + " " + draw::describe(style);
+  });
   return true;
 }
 
@@ -78,32 +80,37 @@ bool gls_compound::add_icon(const latlonalt& position, const point2i& offset, co
     picture = kept.picture;
   }
   m_icons.push_back({position, offset, w, h, style, picture});
-  m_log.add("add_icon", draw::describe(position) + " " + point_text(offset) + " image=" + std::to_string(w) + "x" +
-                            std::to_string(h) + " " + draw::describe(style));
+  m_log.add_with("add_icon", [&] {
+    return draw::describe(position) + " " + point_text(offset) + " image=" + std::to_string(w) + "x" +
+           std::to_string(h) + " " + draw::describe(style);
+  });
   return true;
 }
 
 bool gls_compound::add_text(const latlonalt& position, const point2i& offset, const char16_t* text,
                             const __gls_compound_text_style& style) {
-  std::u16string t = text ? std::u16string(text) : std::u16string();
-  m_log.add("add_text", draw::describe(position) + " " + point_text(offset) + " \"" +
-                            to_utf8(std::u16string_view(t)) + "\" " + draw::describe(style));
-  m_texts.push_back({position, offset, std::move(t), style});
+  m_texts.push_back({position, offset, text ? std::u16string(text) : std::u16string(), style});
+  m_log.add_with("add_text", [&] {
+    return draw::describe(position) + " " + point_text(offset) + " \"" +
+           to_utf8(std::u16string_view(m_texts.back().text)) + "\" " + draw::describe(style);
+  });
   return true;
 }
 
 bool gls_compound::remove_icon(const void* key) {
-  m_log.add("remove_icon", draw::arg(key));
+  m_log.add_with("remove_icon", [&] { return draw::arg(key); });
   return erase_key(m_icons, key);
 }
 
 bool gls_compound::remove_text(const void* key) {
-  m_log.add("remove_text", draw::arg(key));
+  m_log.add_with("remove_text", [&] { return draw::arg(key); });
   return erase_key(m_texts, key);
 }
 
 bool gls_compound::move_point_location(const void* key, const latlonalt& position, int32_t altitude_mode) {
-  m_log.add("move_point_location", draw::arg(key) + " " + draw::describe(position) + " " + std::to_string(altitude_mode));
+  m_log.add_with("move_point_location", [&] {
+    return draw::arg(key) + " " + draw::describe(position) + " " + std::to_string(altitude_mode);
+  });
   bool any = false;
   for (auto& i : m_icons)
     if (i.style.key == key) {
@@ -121,7 +128,7 @@ bool gls_compound::move_point_location(const void* key, const latlonalt& positio
 }
 
 bool gls_compound::set_item_visible(const void* key, bool visible) {
-  m_log.add("set_item_visible", draw::arg(key) + " " + std::to_string(int(visible)));
+  m_log.add_with("set_item_visible", [&] { return draw::arg(key) + " " + std::to_string(int(visible)); });
   auto apply = [&](auto& items) {
     for (auto& i : items)
       if (!key || i.style.key == key) i.style.visible = visible;
@@ -134,7 +141,7 @@ bool gls_compound::set_item_visible(const void* key, bool visible) {
 }
 
 bool gls_compound::set_linestyle(const void* key, const shape_line_style& style) {
-  m_log.add("set_linestyle", draw::arg(key) + " " + draw::describe(style));
+  m_log.add_with("set_linestyle", [&] { return draw::arg(key) + " " + draw::describe(style); });
   auto apply = [&](auto& items) {
     for (auto& i : items)
       if (!key || i.style.key == key) {
@@ -149,7 +156,7 @@ bool gls_compound::set_linestyle(const void* key, const shape_line_style& style)
 }
 
 bool gls_compound::set_fillstyle(const void* key, const shape_fill_style& style) {
-  m_log.add("set_fillstyle", draw::arg(key) + " " + draw::describe(style));
+  m_log.add_with("set_fillstyle", [&] { return draw::arg(key) + " " + draw::describe(style); });
   auto apply = [&](auto& items) {
     for (auto& i : items)
       if (!key || i.style.key == key) {

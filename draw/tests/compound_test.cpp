@@ -73,6 +73,64 @@ TEST(Compound, FilesItemsByIdentityAndLogsEveryCall) {
   EXPECT_EQ(c.log().named("set_item_visible")[0].args, draw::arg(&a) + " 0");
 }
 
+// The program switches the log off: the items and the count of changes must
+// come out as with the log on, only no call is kept.
+TEST(Compound, WithoutRecordingKeepsTheSameItemsAndCountsEveryChange) {
+  int a = 0, b = 0;
+  auto fill = [&](gls_compound& c) {
+    c.create(gls_render_order_0);
+    const latlonalt_line_t line{{0, 0, 0}, {0.1, 0.1, 0}};
+    c.add_polyline(line, line_style(&a));
+    c.add_polyline(latlon_line_t{{0, 0}, {0.2, 0.2}}, line_style(&b));
+    __gls_compound_fill_style f{};
+    f.key = &b;
+    f.visible = 1;
+    c.add_polygon(latlonalt_line_t{{0, 0, 5}, {0, 0.01, 5}, {0.01, 0, 5}}, {line}, f);
+    __gls_compound_icon_style i{};
+    i.key = &a;
+    i.visible = 1;
+    image_buffer picture;
+    picture.create32({2, 2});
+    c.add_icon({0.3, 0.3, 0}, {-1, -1}, picture, i);
+    __gls_compound_text_style t{};
+    t.key = &a;
+    t.visible = 1;
+    c.add_text({0.3, 0.3, 0}, {18, 0}, u"gauge 17", t);
+    c.add_text({0.4, 0.4, 0}, {0, 0}, nullptr, t);
+    c.set_item_visible(&b, false);
+    c.set_linestyle(&a, shape_line_style{0, 5, {1, 2, 3, 4}});
+    c.set_fillstyle(&b, shape_fill_style{1, 2, {5, 6, 7, 8}});
+    c.move_point_location(&a, {0.5, 0.6, 0}, 1);
+    c.remove_icon(&b);
+    c.remove_text(&b);
+  };
+  gls_compound logged;
+  fill(logged);
+  gls_compound quiet;
+  draw::call_log::set_recording(false);
+  fill(quiet);
+  draw::call_log::set_recording(true);
+
+  EXPECT_TRUE(quiet.log().calls().empty());
+  EXPECT_EQ(logged.log().calls().size(), 13u);
+  EXPECT_EQ(quiet.generation(), logged.generation());
+  ASSERT_EQ(quiet.polylines().size(), 2u);
+  EXPECT_EQ(quiet.polylines()[0].style.line_width, 5);
+  EXPECT_EQ(quiet.polylines()[1].line, logged.polylines()[1].line);
+  EXPECT_EQ(quiet.polylines()[1].style.visible, 0);
+  ASSERT_EQ(quiet.polygons().size(), 1u);
+  EXPECT_EQ(quiet.polygons()[0].holes.size(), 1u);
+  EXPECT_EQ(quiet.polygons()[0].style.fill_pattern, 2);
+  ASSERT_EQ(quiet.icons().size(), 1u);
+  EXPECT_EQ(quiet.icons()[0].position, latlonalt(0.5, 0.6, 0));
+  EXPECT_EQ(quiet.icons()[0].image_width, 2);
+  ASSERT_EQ(quiet.texts().size(), 2u);
+  EXPECT_EQ(quiet.texts()[0].text, u"gauge 17");
+  EXPECT_EQ(quiet.texts()[0].position, latlonalt(0.5, 0.6, 0));
+  EXPECT_EQ(quiet.texts()[1].text, u"");
+  EXPECT_NE(logged.log().named("add_text")[0].args.find("\"gauge 17\""), std::string::npos);
+}
+
 TEST(Compound, HitTestFindsTheVisibleItemNearThePosition) {
   int a = 0, b = 0;
   gls_compound c;
