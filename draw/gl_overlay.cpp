@@ -67,7 +67,7 @@ std::vector<vec3> gl_overlay_set::world_vertices(const overlay_item& item, const
     for (const auto& p : triangles) place(p, p.alt);
     return out;
   }
-  if (item.kind == overlay_item::points || item.kind == overlay_item::solid || !item.draped) {
+  if (item.kind == overlay_item::points || item.kind == overlay_item::solid || !item.draped || item.straight) {
     for (const auto& p : pts) place(p, p.alt);
     if (item.kind == overlay_item::line && item.closed && pts.size() > 2) place(pts.front(), pts.front().alt);
     return out;

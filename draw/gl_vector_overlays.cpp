@@ -1,8 +1,11 @@
 #include "draw/gl_vector_overlays.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
+#include "draw/gl_fill.h"
 #include "draw/gls_geometry.h"
 
 namespace Kelo::draw {
@@ -154,6 +157,38 @@ void gl_vector_overlays::set_sources(const intrusive_ptr<vector_dataset_interfac
   m_set.clear();
 }
 
+namespace {
+
+// The outward direction of each wall along a ring (x east, y north): a
+// ring turning left has the building on its left. Holes face inwards.
+std::vector<std::array<double, 2>> wall_normals(const std::vector<latlonalt>& ring, bool hole) {
+  const size_t n = ring.size();
+  const double cos_lat = std::cos(ring.front().lat);
+  double area = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const latlonalt &a = ring[i], &b = ring[(i + 1) % n];
+    area += a.lon * cos_lat * b.lat - b.lon * cos_lat * a.lat;
+  }
+  const double side = (area > 0) != hole ? 1 : -1;
+  std::vector<std::array<double, 2>> out(n);
+  for (size_t i = 0; i < n; ++i) {
+    const latlonalt &a = ring[i], &b = ring[(i + 1) % n];
+    const double dx = (b.lon - a.lon) * cos_lat, dy = b.lat - a.lat, length = std::hypot(dx, dy);
+    out[i] = length > 0 ? std::array<double, 2>{side * dy / length, -side * dx / length} : std::array<double, 2>{0, 0};
+  }
+  return out;
+}
+
+// Walls lit from the north-west: five shades from the side turned away to
+// the side facing the light.
+constexpr int wall_shades = 5;
+int wall_shade(const std::array<double, 2>& normal) {
+  const double lit = (-normal[0] + normal[1]) / std::numbers::sqrt2;  // -1 .. 1
+  return std::clamp(int(std::lround((lit + 1) / 2 * (wall_shades - 1))), 0, wall_shades - 1);
+}
+
+}  // namespace
+
 std::vector<overlay_item> building_items(const overlay_item& footprint, double height) {
   std::vector<overlay_item> out;
   if (footprint.kind != overlay_item::fill || footprint.positions.size() < 3 || !(height > 0)) return out;
@@ -161,40 +196,84 @@ std::vector<overlay_item> building_items(const overlay_item& footprint, double h
     for (latlonalt& p : ring) p.alt = height;
     return ring;
   };
-  overlay_item roof = footprint;
-  roof.positions = raised(footprint.positions);
-  for (auto& hole : roof.holes) hole = raised(hole);
+  const std::array<float, 4> colour = footprint.colour;
+  const auto shaded = [&colour](float f) { return std::array<float, 4>{colour[0] * f, colour[1] * f, colour[2] * f, 1}; };
+  // A flat roof on the walls' tops, hiding what lies below it.
+  overlay_item roof;
+  roof.kind = overlay_item::solid;
   roof.draped = roof.relative = true;
-  // The walls' edges a shade darker than the roof, opaque.
-  overlay_item walls;
-  walls.kind = overlay_item::line;
-  walls.draped = walls.relative = true;
-  walls.width = 1;
-  walls.colour = {footprint.colour[0] * 0.6f, footprint.colour[1] * 0.6f, footprint.colour[2] * 0.6f, 1};
+  roof.colour = shaded(1);
+  roof.pane_mask = footprint.pane_mask;
+  std::vector<std::vector<latlonalt>> holes;
+  for (const auto& hole : footprint.holes) holes.push_back(raised(hole));
+  roof.positions = triangulate_polygon(raised(footprint.positions), holes);
+  out.push_back(roof);
+
+  // Two triangles a wall, standing on the ground under each of its ends.
+  std::array<overlay_item, wall_shades> walls;
+  for (int s = 0; s < wall_shades; ++s) {
+    walls[s].kind = overlay_item::solid;
+    walls[s].draped = walls[s].relative = true;
+    walls[s].colour = shaded(0.45f + 0.1f * float(s));
+    walls[s].pane_mask = footprint.pane_mask;
+  }
+  const auto add_walls = [&](const std::vector<latlonalt>& ring, bool hole) {
+    if (ring.size() < 3) return;
+    const auto normals = wall_normals(ring, hole);
+    for (size_t i = 0; i < ring.size(); ++i) {
+      const latlon a(ring[i].lat, ring[i].lon), b(ring[(i + 1) % ring.size()].lat, ring[(i + 1) % ring.size()].lon);
+      if (a == b) continue;
+      auto& to = walls[size_t(wall_shade(normals[i]))].positions;
+      to.insert(to.end(), {latlonalt(a, 0.0), latlonalt(b, 0.0), latlonalt(b, height), latlonalt(a, 0.0),
+                           latlonalt(b, height), latlonalt(a, height)});
+    }
+  };
+  add_walls(footprint.positions, false);
+  for (const auto& hole : footprint.holes) add_walls(hole, true);
+  for (overlay_item& w : walls)
+    if (!w.positions.empty()) out.push_back(std::move(w));
+
+  // The corners' edges a shade darker than the darkest wall.
+  overlay_item corners;
+  corners.kind = overlay_item::line;
+  corners.draped = corners.relative = corners.straight = true;
+  corners.width = 1;
+  corners.colour = shaded(0.35f);
+  corners.pane_mask = footprint.pane_mask;
   // Up and down the corners in turn, along the roof and the ground between.
   bool down = false;
   for (const latlonalt& p : footprint.positions) {
     const latlonalt ground(latlon(p.lat, p.lon), 0.0), top(latlon(p.lat, p.lon), height);
-    walls.positions.push_back(down ? top : ground);
-    walls.positions.push_back(down ? ground : top);
+    corners.positions.push_back(down ? top : ground);
+    corners.positions.push_back(down ? ground : top);
     down = !down;
   }
-  overlay_item eaves = walls;
-  eaves.positions = roof.positions;
+  overlay_item eaves = corners;
+  eaves.positions = raised(footprint.positions);
   eaves.closed = true;
-  out.push_back(std::move(roof));
-  out.push_back(std::move(walls));
+  out.push_back(std::move(corners));
   out.push_back(std::move(eaves));
   return out;
 }
 
-void gl_vector_overlays::set_buildings(const std::map<int, uint32_t>& panes, double height) {
+double building_share(int level, int invisible_level, int visible_level) {
+  if (level < invisible_level) return 0;
+  if (level >= visible_level) return 1;
+  return double(level - invisible_level + 1) / double(visible_level - invisible_level + 1);
+}
+
+void gl_vector_overlays::set_buildings(const std::map<int, uint32_t>& panes, double height, int invisible_level,
+                                       int visible_level) {
   std::map<int, uint32_t> kept;
   for (const auto& [cat, mask] : panes)
     if (mask) kept.emplace(cat, mask);
-  if (kept == m_buildings && height == m_building_height) return;
+  if (kept == m_buildings && height == m_building_height && invisible_level == m_invisible_level &&
+      visible_level == m_visible_level)
+    return;
   m_buildings = std::move(kept);
   m_building_height = height;
+  m_invisible_level = invisible_level;
+  m_visible_level = visible_level;
   m_masks_changed = true;
 }
 
@@ -207,26 +286,30 @@ void gl_vector_overlays::set_categories(const std::map<int, uint32_t>& shown) {
   m_masks_changed = true;
 }
 
-void gl_vector_overlays::wanted_tiles(const std::vector<datum_id>& terrain_tiles, std::set<tile_key>& out) const {
+void gl_vector_overlays::wanted_tiles(const std::vector<datum_id>& terrain_tiles, std::map<tile_key, int>& out) const {
   for (const auto& [cat, panes] : m_shown) {
     if (cat < 0 || cat >= m_dataset->category_count() || m_dataset->level_count(cat) <= 0) continue;
     const int coarsest = m_dataset->min_level(cat);
     for (const datum_id& t : terrain_tiles) {
       const int level = int(t.level());
+      const auto want = [&](const datum_id& id) {
+        int& finest = out.try_emplace({cat, key_of(id)}, level).first->second;
+        finest = std::max(finest, level);
+      };
       if (level < coarsest) {
         const int d = coarsest - level;
         if (d > finer_levels) continue;
         for (uint32_t y = t.y() << d; y < (t.y() + 1) << d; ++y)
           for (uint32_t x = t.x() << d; x < (t.x() + 1) << d; ++x) {
             const datum_id child(uint32_t(coarsest), x, y);
-            if (m_dataset->exists(cat, child)) out.insert({cat, key_of(child)});
+            if (m_dataset->exists(cat, child)) want(child);
           }
         continue;
       }
       const int l = m_dataset->nearest_level(cat, level);
       const uint32_t d = uint32_t(level - l);
       const datum_id a(uint32_t(l), t.x() >> d, t.y() >> d);
-      if (m_dataset->exists(cat, a)) out.insert({cat, key_of(a)});
+      if (m_dataset->exists(cat, a)) want(a);
     }
   }
 }
@@ -240,13 +323,13 @@ bool gl_vector_overlays::update(const std::vector<datum_id>& terrain_tiles, bool
     m_drawn.clear();
     return had;
   }
-  std::set<tile_key> wanted;
+  std::map<tile_key, int> wanted;
   wanted_tiles(terrain_tiles, wanted);
-  std::vector<std::pair<tile_key, const vector_data*>> drawn;
+  std::vector<drawn_tile> drawn;
   const layer_impl* layer = nullptr;
   int layer_cat = -1;
   layer_ptr held;
-  for (const tile_key& k : wanted) {
+  for (const auto& [k, level] : wanted) {
     const datum_id id = id_of(k.tile);
     auto it = m_tiles.find(k);
     vector_data_ptr data = complete ? m_dataset->get_datum(k.category, id) : m_dataset->find_datum(k.category, id);
@@ -276,20 +359,23 @@ bool gl_vector_overlays::update(const std::vector<datum_id>& terrain_tiles, bool
       m_requested.erase(k);
     }
     it->second.frame = m_frame;
-    drawn.emplace_back(k, it->second.data);
+    // The level matters only where buildings stand.
+    drawn.push_back({k, it->second.data, m_buildings.count(k.category) ? level : 0});
   }
   std::erase_if(m_tiles, [&](const auto& kv) { return m_frame - kv.second.frame > keep_frames; });
   if (drawn == m_drawn && !m_masks_changed) return false;
   m_drawn = std::move(drawn);
   m_masks_changed = false;
   m_set.clear();
-  for (const auto& [k, data] : m_drawn) {
+  for (const drawn_tile& d : m_drawn) {
+    const tile_key& k = d.key;
     const uint32_t panes = m_shown[k.category];
     const auto b = m_buildings.find(k.category);
-    const uint32_t standing = b == m_buildings.end() || !(m_building_height > 0) ? 0 : panes & b->second;
+    const double height = m_building_height * building_share(d.level, m_invisible_level, m_visible_level);
+    const uint32_t standing = b == m_buildings.end() || !(height > 0) ? 0 : panes & b->second;
     for (overlay_item item : m_tiles[k].items) {
       if (standing && item.kind == overlay_item::fill) {
-        for (overlay_item part : building_items(item, m_building_height)) {
+        for (overlay_item part : building_items(item, height)) {
           part.pane_mask = standing;
           m_set.add(part);
         }

@@ -21,9 +21,16 @@ namespace Kelo::draw {
 // The overlay items of one vector tile's records.
 KELODRAW_API std::vector<overlay_item> vector_tile_items(const vector_data& tile, const layer_impl* layer);
 // A polygon fill standing as a building of the height (metres above the
-// ground): its roof, the edges of its walls and the roof's outline. None
-// for anything but a fill of three corners or more, or no height.
+// ground under each corner): its flat roof and its walls (around the holes
+// too) as opaque solids, the walls shaded by the side they face, then the
+// walls' corner edges and the roof's outline. None for anything but a fill
+// of three corners or more, or no height.
 KELODRAW_API std::vector<overlay_item> building_items(const overlay_item& footprint, double height);
+// The share of their height that buildings stand at where the ground is
+// drawn with tiles of the level: none below the level at which they
+// disappear, all from the level at which they appear (when that is not
+// below the other), and growing level by level between the two.
+KELODRAW_API double building_share(int level, int invisible_level, int visible_level);
 
 class KELODRAW_API gl_vector_overlays {
  public:
@@ -31,8 +38,10 @@ class KELODRAW_API gl_vector_overlays {
   // The categories shown, each with the bits of the panes it shows in.
   void set_categories(const std::map<int, uint32_t>& shown);
   // The categories whose fills stand as buildings, each with the bits of
-  // the panes where they do, and the buildings' height in metres.
-  void set_buildings(const std::map<int, uint32_t>& panes, double height);
+  // the panes where they do, the buildings' height in metres and the tile
+  // levels at which they disappear and appear (building_share).
+  void set_buildings(const std::map<int, uint32_t>& panes, double height, int invisible_level = 0,
+                     int visible_level = 0);
   // Tiles wanted for these terrain tiles; complete: loaded on this thread.
   // True when the overlay set changed.
   bool update(const std::vector<datum_id>& terrain_tiles, bool complete);
@@ -52,17 +61,25 @@ class KELODRAW_API gl_vector_overlays {
     std::vector<overlay_item> items;
     uint64_t frame = 0;
   };
-  void wanted_tiles(const std::vector<datum_id>& terrain_tiles, std::set<tile_key>& out) const;
+  // Each vector tile wanted, with the finest level of the terrain tiles it serves.
+  void wanted_tiles(const std::vector<datum_id>& terrain_tiles, std::map<tile_key, int>& out) const;
 
   intrusive_ptr<vector_dataset_interface> m_dataset;
   const layer_manager_impl* m_layers = nullptr;
   std::map<int, uint32_t> m_shown;
   std::map<int, uint32_t> m_buildings;
   double m_building_height = 0;
+  int m_invisible_level = 0, m_visible_level = 0;
   bool m_masks_changed = false;
   std::map<tile_key, tile_entry> m_tiles;
   std::map<tile_key, uint64_t> m_requested;
-  std::vector<std::pair<tile_key, const vector_data*>> m_drawn;
+  struct drawn_tile {
+    tile_key key;
+    const vector_data* data;
+    int level;
+    friend bool operator==(const drawn_tile&, const drawn_tile&) = default;
+  };
+  std::vector<drawn_tile> m_drawn;
   gl_overlay_set m_set;
   uint64_t m_frame = 0;
   bool m_pending = false;

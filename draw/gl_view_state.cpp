@@ -38,7 +38,7 @@ void glview_impl::apply_buildings() {
     for (int category : m_buildings_shown[p]) panes[category] |= 1u << p;
   // The height setting counts tens of metres; 0 stands for one.
   const double height = 10.0 * std::max<int>(m_display.building[2], 1);
-  m_scene.vectors().set_buildings(panes, height);
+  m_scene.vectors().set_buildings(panes, height, m_display.building[0], m_display.building[1]);
 }
 
 bool glview_impl::get_global_time(systime& time, bool& current) const {

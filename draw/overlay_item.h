@@ -33,6 +33,7 @@ struct overlay_item {
   bool draped = true;     // heights from the ground; else the positions' own altitudes
   bool relative = false;  // draped, raised by the positions' own altitudes
   bool closed = false;
+  bool straight = false;  // draped line: heights at the positions only, straight between them
   std::array<float, 4> colour{1, 1, 0, 1};  // icons: multiplies the picture
   float width = 2;  // line width, marker size, or a text's height in pixels
   uint32_t pane_mask = ~0u;

@@ -58,6 +58,8 @@ class install_tree {
                                   "</settings>" + more + "</configuration>\n");
   }
   std::string report() const { return t.exists("probe.log") ? t.read("probe.log") : std::string(); }
+  // Tells the probe that the step may start (probe_plugin::told).
+  void tell(const std::string& step) const { t.file("probe.log." + step, ""); }
   std::string output() const { return t.exists("out.log") ? t.read("out.log") : std::string(); }
   std::string socket() const { return t.at("run/Tarvel.dde"); }
 

@@ -89,7 +89,10 @@ VelRunSummary VelComposeRunSummary(CVelSimulation& sim, const CVelCalcSettings& 
     for (const VelStorageRecord& r : *list)
       if (r.storage) s.storages += FcBldgZeroSim_GetWaterVolume(r.storage);
   s.channelNetwork = VelChannelNetworkVolume(sim.channelNet, sim.terrainDx * sim.terrainDy);
-  s.balanceError = *s.rain + *s.inflow - s.plane - s.rivers - s.storages - s.channelNetwork - *s.outflow;
+  // Rain on cells the plane closed never enters the model.
+  s.closedCellRain = sim.water.closedCellRain;
+  s.balanceError = *s.rain - s.closedCellRain + *s.inflow - s.plane - s.rivers - s.storages - s.channelNetwork -
+                   *s.outflow;
   s.unmeasuredOutlets = sim.water.CellsTakingOut();
 
   s.resultSet = (settings.simLogFolder + settings.simLogFileName.GetString()).c_str();
@@ -110,6 +113,10 @@ void VelLogRunSummary(const VelRunSummary& s) {
                  u"channel network %.1f, outflow %s, balance error %s\n",
            Volume(s.rain).GetString(), Volume(s.inflow).GetString(), s.plane, s.rivers, s.storages, s.channelNetwork,
            Volume(s.outflow).GetString(), Volume(s.balanceError).GetString());
+  if (s.closedCellRain > 0)
+    PrintLog(info, u"Summary: %.1f m3 of the rain fell on plane cells the plane closed (river beds, buildings); "
+                   u"it does not enter the model and the balance leaves it out\n",
+             s.closedCellRain);
   // Sinks and land-use drainage take water out inside the engine, which does
   // not say how much: the balance error then includes it.
   if (s.unmeasuredOutlets > 0)

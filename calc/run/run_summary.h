@@ -36,6 +36,7 @@ struct VelRunSummary {
   // m3; an empty value is one the run does not count yet.
   std::optional<double> rain, inflow, outflow, balanceError;
   double plane = 0, rivers = 0, storages = 0, channelNetwork = 0;
+  double closedCellRain = 0;  // m3 of the rain, on cells the plane closed
   int64_t unmeasuredOutlets = 0;  // plane cells that take water out
   VelPlaneWater water;
   double maxLat = 0, maxLon = 0;  // degrees, centre of the largest depth's cell

@@ -54,11 +54,33 @@ uint8_t VelWaterTally::CellKindAt(int32_t i, int32_t j) const {
   return found->second[size_t((j - 30 * ju) * 30 + (i - 30 * iu))];
 }
 
+void VelWaterTally::AddCellRain(int64_t cell, double rate, double sign) {
+  const uint8_t kind = CellKindAt(int32_t(uint64_t(cell) >> 32), int32_t(uint32_t(cell)));
+  if (!(kind & kHolds)) return;
+  (kind & kClosedByPlane ? m_closedRainRate : m_planeRainRate) += sign * rate;
+}
+
 void VelWaterTally::SetCellRain(int32_t i, int32_t j, double rate) {
-  if (!(CellKindAt(i, j) & kHolds)) rate = 0;
-  double& cell = m_cellRain[Key(i, j)];
-  m_planeRainRate += rate - cell;
+  const int64_t key = Key(i, j);
+  double& cell = m_cellRain[key];
+  AddCellRain(key, cell, -1);
+  AddCellRain(key, rate, 1);
   cell = rate;
+}
+
+void VelWaterTally::NotePlaneCells(FcPlaneHandle* plane) {
+  if (!plane || !FcPlane_SetFirstUnit(plane)) return;
+  do {
+    const uint8_t* valid = FcPlane_GetValidS(plane);
+    int32_t i0 = 0, j0 = 0;
+    FcPlane_GetIj0(plane, &i0, &j0);
+    const auto found = m_units.find(Key(UnitOf(i0 + 1), UnitOf(j0 + 1)));
+    if (!valid || found == m_units.end()) continue;
+    for (int n = 0; n < 900; ++n)
+      if (!valid[32 * (n / 30 + 1) + n % 30 + 1]) found->second[size_t(n)] |= kClosedByPlane;
+  } while (FcPlane_SetNextUnit(plane));
+  m_planeRainRate = m_closedRainRate = 0;
+  for (const auto& [cell, rate] : m_cellRain) AddCellRain(cell, rate, 1);
 }
 
 double VelWaterTally::ChannelRainRate(CVelSimulation& sim) {
@@ -91,7 +113,14 @@ double VelWaterTally::ChannelRainRate(CVelSimulation& sim) {
 void VelWaterTally::Advance(CVelSimulation& sim, double t0, double t1) {
   const double dt = t1 - t0;
   if (!(dt > 0)) return;
-  rain += (m_planeRainRate + ChannelRainRate(sim)) * dt;
+  // New units bring their closed cells; the plane closes none of an
+  // existing unit during the run.
+  if (sim.plane && FcPlane_GetUnitNum(sim.plane) != m_planeUnitsNoted) {
+    m_planeUnitsNoted = FcPlane_GetUnitNum(sim.plane);
+    NotePlaneCells(sim.plane);
+  }
+  rain += (m_planeRainRate + m_closedRainRate + ChannelRainRate(sim)) * dt;
+  closedCellRain += m_closedRainRate * dt;
   for (const CVelPairTable& series : m_inflows) inflow += VelSeriesIntegral(series, t0, t1);
   for (RiverOne::CRiverOneSim* river : m_openEnds) {
     const int n = FcRiver_GetCellNum(river);

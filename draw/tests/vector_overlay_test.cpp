@@ -4,7 +4,9 @@
 // entry of the record's group.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "draw/gl_vector_overlays.h"
 #include "kernel/data/tests/vector_bytes.h"
@@ -98,37 +100,85 @@ namespace {
 TEST(VectorOverlays, AFillStandsAsABuilding) {
   overlay_item footprint;
   footprint.kind = overlay_item::fill;
+  // Counter-clockwise seen from above: south-west, south-east, north-east, north-west.
   footprint.positions = {{0.1, 0.1, 0}, {0.1, 0.2, 0}, {0.2, 0.2, 0}, {0.2, 0.1, 0}};
   footprint.holes = {{{0.12, 0.12, 0}, {0.12, 0.13, 0}, {0.13, 0.13, 0}}};
   footprint.colour = {0.5f, 1, 0, 0.5f};
   footprint.pane_mask = 3;
   const std::vector<overlay_item> parts = draw::building_items(footprint, 30);
-  ASSERT_EQ(parts.size(), 3u);
-  const overlay_item &roof = parts[0], &walls = parts[1], &eaves = parts[2];
-  // The roof: the footprint 30 m above the ground, its holes too.
-  EXPECT_EQ(roof.kind, overlay_item::fill);
+  ASSERT_GE(parts.size(), 4u);
+  const overlay_item &roof = parts.front(), &corners = parts[parts.size() - 2], &eaves = parts.back();
+  // The roof: the footprint less its hole 30 m above the ground, in
+  // triangles straight between the walls' tops, opaque.
+  EXPECT_EQ(roof.kind, overlay_item::solid);
   EXPECT_TRUE(roof.draped && roof.relative);
-  for (const latlonalt& p : roof.positions) EXPECT_EQ(p.alt, 30);
-  EXPECT_EQ(roof.holes[0][2], latlonalt(0.13, 0.13, 30));
-  EXPECT_EQ(roof.colour, footprint.colour);
-  EXPECT_EQ(roof.pane_mask, 3u);
-  // The walls: up the first corner, along the roof, down the second, along
-  // the ground, ... so every corner has its vertical edge.
-  EXPECT_EQ(walls.kind, overlay_item::line);
-  EXPECT_TRUE(walls.draped && walls.relative);
-  EXPECT_EQ(walls.positions, (std::vector<latlonalt>{{0.1, 0.1, 0},
-                                                     {0.1, 0.1, 30},
-                                                     {0.1, 0.2, 30},
-                                                     {0.1, 0.2, 0},
-                                                     {0.2, 0.2, 0},
-                                                     {0.2, 0.2, 30},
-                                                     {0.2, 0.1, 30},
-                                                     {0.2, 0.1, 0}}));
-  EXPECT_EQ(walls.colour, (std::array<float, 4>{0.3f, 0.6f, 0, 1}));
+  ASSERT_EQ(roof.positions.size() % 3, 0u);
+  EXPECT_GE(roof.positions.size(), 3u * (2 + 3));
+  for (size_t t = 0; t < roof.positions.size(); t += 3) {
+    const latlonalt &a = roof.positions[t], &b = roof.positions[t + 1], &c = roof.positions[t + 2];
+    EXPECT_EQ(a.alt, 30);
+    const double lat = (a.lat + b.lat + c.lat) / 3, lon = (a.lon + b.lon + c.lon) / 3;
+    EXPECT_FALSE(lat > 0.12 && lon < 0.13 && lon > lat) << "a triangle over the hole at " << lat;
+  }
+  EXPECT_EQ(roof.colour, (std::array<float, 4>{0.5f, 1, 0, 1}));
+
+  // The walls: two ground-standing triangles for each side of the outline
+  // and of the hole, shaded by the way they face, opaque; the sides facing
+  // north and west (towards the light) brighter than those facing south and east.
+  const auto wall_shades = [](const std::vector<overlay_item>& items, size_t& triangles) {
+    std::map<std::pair<long, long>, float> shade;  // a wall's middle (thousandths) -> its brightness
+    triangles = 0;
+    for (size_t i = 1; i + 2 < items.size(); ++i) {
+      const overlay_item& w = items[i];
+      EXPECT_EQ(w.kind, overlay_item::solid);
+      EXPECT_TRUE(w.draped && w.relative);
+      EXPECT_EQ(w.colour[3], 1);
+      EXPECT_EQ(w.pane_mask, 3u);
+      EXPECT_EQ(w.positions.size() % 6, 0u);
+      triangles += w.positions.size() / 3;
+      for (size_t q = 0; q + 6 <= w.positions.size(); q += 6) {
+        EXPECT_EQ(w.positions[q].alt, 0);
+        EXPECT_EQ(w.positions[q + 2].alt, 30);
+        const latlonalt &a = w.positions[q], &b = w.positions[q + 1];
+        shade[{std::lround((a.lat + b.lat) * 500), std::lround((a.lon + b.lon) * 500)}] = w.colour[1];
+      }
+    }
+    return shade;
+  };
+  size_t triangles = 0;
+  auto shade = wall_shades(parts, triangles);
+  EXPECT_EQ(triangles, 2u * (4 + 3));
+  const float south = shade[{100, 150}], east = shade[{150, 200}], north = shade[{200, 150}], west = shade[{150, 100}];
+  EXPECT_GT(north, south);
+  EXPECT_GT(west, east);
+  EXPECT_EQ(north, west);
+  // The hole's south side faces north, into the courtyard.
+  EXPECT_GT((shade[{120, 125}]), south);
+  EXPECT_LT(std::max({north, south, east, west}), 1.0f) << "every wall darker than the roof";
+  EXPECT_EQ(shade.size(), 4u + 3u);
+
+  // The corners: up the first, along the roof, down the second, along the
+  // ground, ... so every corner has its vertical edge.
+  EXPECT_EQ(corners.kind, overlay_item::line);
+  EXPECT_TRUE(corners.draped && corners.relative && corners.straight);
+  EXPECT_EQ(corners.positions, (std::vector<latlonalt>{{0.1, 0.1, 0},
+                                                       {0.1, 0.1, 30},
+                                                       {0.1, 0.2, 30},
+                                                       {0.1, 0.2, 0},
+                                                       {0.2, 0.2, 0},
+                                                       {0.2, 0.2, 30},
+                                                       {0.2, 0.1, 30},
+                                                       {0.2, 0.1, 0}}));
+  EXPECT_EQ(corners.colour[3], 1);
   // The eaves: the roof's outline, closed.
   EXPECT_EQ(eaves.kind, overlay_item::line);
-  EXPECT_TRUE(eaves.closed);
-  EXPECT_EQ(eaves.positions, roof.positions);
+  EXPECT_TRUE(eaves.closed && eaves.straight);
+  EXPECT_EQ(eaves.positions, (std::vector<latlonalt>{{0.1, 0.1, 30}, {0.1, 0.2, 30}, {0.2, 0.2, 30}, {0.2, 0.1, 30}}));
+
+  // Turned the other way round, the outline gives the same walls.
+  overlay_item reversed = footprint;
+  std::reverse(reversed.positions.begin(), reversed.positions.end());
+  EXPECT_EQ(wall_shades(draw::building_items(reversed, 30), triangles), shade);
 
   // Nothing stands for other items, too few corners or no height.
   overlay_item line = footprint;
@@ -142,6 +192,20 @@ TEST(VectorOverlays, AFillStandsAsABuilding) {
   } rows[] = {{"a line", line, 30}, {"two corners", sliver, 30}, {"no height", footprint, 0},
               {"not a number", footprint, std::nan("")}};
   for (const row& r : rows) EXPECT_TRUE(draw::building_items(r.item, r.height).empty()) << r.what;
+}
+
+// Buildings disappear below one tile level and stand whole from another,
+// growing level by level between the two.
+TEST(VectorOverlays, BuildingsStandByTheLevelOfTheGround) {
+  struct row {
+    int level, invisible, visible;
+    double share;
+  } rows[] = {{0, 0, 0, 1},       {15, 0, 0, 1},      {11, 12, 14, 0},    {12, 12, 14, 1.0 / 3},
+              {13, 12, 14, 2.0 / 3}, {14, 12, 14, 1},  {18, 12, 14, 1},    {9, 10, 10, 0},
+              {10, 10, 10, 1},    {11, 14, 12, 0},    {14, 14, 12, 1},    {13, 0, 15, 14.0 / 16}};
+  for (const row& r : rows)
+    EXPECT_DOUBLE_EQ(draw::building_share(r.level, r.invisible, r.visible), r.share)
+        << r.level << " " << r.invisible << " " << r.visible;
 }
 
 }  // namespace

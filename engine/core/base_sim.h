@@ -21,6 +21,10 @@ public:
     virtual double GetStableDt() const = 0;
     // End-of-step work once the controller has fixed the new time.
     virtual void FinishStep() = 0;
+    // The controller's time at the end of a step, told to every model just
+    // before FinishStep: the exchange the connections applied after the
+    // previous step was in force over the interval that ends here.
+    virtual void SetStepEndTime(double t) { (void)t; }
     virtual uint8_t GetKind() const = 0;
     // The controller hands the common step to the first plane (kind 22)
     // only, and only when the plane's own stable step is larger; other

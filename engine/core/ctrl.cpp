@@ -51,8 +51,10 @@ bool CCtrl::AdvanceStep(double t)
         }
         currentTime = reached;
         for (CBaseSim* sim : sims)
-            if (sim)
+            if (sim) {
+                sim->SetStepEndTime(currentTime);
                 sim->FinishStep();
+            }
         for (CBaseConn* conn : conns)
             if (conn)
                 conn->AdvanceTo(currentTime);

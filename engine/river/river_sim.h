@@ -80,6 +80,11 @@ class CRiverOneSimUnit {
   CRiverTraverse* sections[kUnitSlots] = {};
   float lateral[kUnitSlots] = {};
   float exchange[kUnitSlots] = {};
+  // Exchange volume (m3) owed to the cell and taken in by its next sub-step:
+  // what the connections handed over while the river was ahead of the
+  // controller, less what its own steps assumed (exchangeAssumed, m3/s).
+  float exchangeHeld[kUnitSlots] = {};
+  float exchangeAssumed[kUnitSlots] = {};
   float momentumFlux[kUnitSlots] = {};
   RiverStateSet* cur = &setA;
   RiverStateSet* nxt = &setB;
@@ -130,6 +135,7 @@ class CRiverOneSim : public Flowcore::CBaseSim {
   double GetCurrentTime() const override { return currentTime; }
   double GetStableDt() const override { return dt; }
   void FinishStep() override;
+  void SetStepEndTime(double t) override;
   uint8_t GetKind() const override { return Flowcore::kKindRiverSim; }
 
   // Set-up.
@@ -239,6 +245,9 @@ class CRiverOneSim : public Flowcore::CBaseSim {
   int id_ = -1;
   int n_ = 0;
   bool configured_ = false;
+  double exchangeSince_ = 0.0;  // controller time from which the exchange is in force
+  double advanceStart_ = 0.0;   // own time when the last Advance began
+  bool exchangeHeld_ = false;   // some unit holds an exchange volume
   tbb::affinity_partitioner partition_;
   std::vector<int> unitCodes_;  // stability code of each unit in the last sub-step
   std::vector<uint8_t> unitFinite_;  // whether each unit's new discharges and areas are numbers

@@ -57,6 +57,7 @@ void CRiverOneSim::Advance() {
   // An unconfigured river has no time step to run with.
   if (!configured_) throw kErrBelowMinimumDt;
   if (dtRequest < dt && !(dtRequest < dtMin)) SetDt(dtRequest);
+  advanceStart_ = currentTime;
   while (targetTime > currentTime) {
     while (!SubStep()) {
     }
@@ -65,6 +66,33 @@ void CRiverOneSim::Advance() {
 
 void CRiverOneSim::FinishStep() {
   for (auto& u : units) std::fill(std::begin(u->exchange), std::end(u->exchange), 0.0f);
+}
+
+// The river steps ahead of the controller and, while it waits for the
+// controller to catch up, the connections keep handing over an exchange
+// that its steps took only as the rate they started with. Over the part of
+// the controller's interval that the river had already run through, the
+// difference is owed to the cell and taken in by its next sub-step; a river
+// that stepped now assumes the exchange it stepped with.
+void CRiverOneSim::SetStepEndTime(double t) {
+  const double since = exchangeSince_;
+  exchangeSince_ = t;
+  const bool stepped = currentTime > advanceStart_;
+  const double overlap = std::min(advanceStart_, t) - since;
+  if (!(overlap > 0.0) && !stepped) return;
+  bool held = exchangeHeld_;
+  for (auto& up : units) {
+    CRiverOneSimUnit& u = *up;
+    for (int i = 1; i <= kUnitCells; ++i) {
+      const float e = u.exchange[i];
+      if (overlap > 0.0 && e != u.exchangeAssumed[i]) {
+        u.exchangeHeld[i] += static_cast<float>(static_cast<double>(e - u.exchangeAssumed[i]) * overlap);
+        held = true;
+      }
+      if (stepped) u.exchangeAssumed[i] = e;
+    }
+  }
+  exchangeHeld_ = held;
 }
 
 void CRiverOneSim::HaloSync1() {
@@ -151,11 +179,25 @@ void CRiverOneSim::PhaseContinuity(CRiverOneSimUnit& u) const {
   const RiverStateSet& c = *u.cur;
   RiverStateSet& n = *u.nxt;
   const float dt = u.dt;
+  const float invDt = 1.0f / dt;
   const bool outflowVariant = lateralOutflow != 0;
   for (int i = 1; i <= kUnitCells; ++i) {
-    const float L = u.lateral[i], E = u.exchange[i];
-    const bool dry = !u.realCell[i] ||
-                     (c.W[i] == 0 && c.Q[i] <= 0.0f && c.Q[i + 1] >= 0.0f && L <= 0.0f && E <= 0.0f);
+    // A held exchange volume enters as a rate over this sub-step.
+    const float L = u.lateral[i], E = u.exchange[i] + u.exchangeHeld[i] * invDt;
+    float a = 0.0f;
+    if (u.realCell[i]) {
+      if (outflowVariant && L < 0.0f) {
+        a = c.A[i] + (c.Q[i] - c.Q[i + 1] + E) * dt * u.invCellLength[i];
+        if (a > 0.0f) a -= std::min(-(dt * u.invCellLength[i] * L), a);
+      } else {
+        a = c.A[i] + (c.Q[i] - c.Q[i + 1] + L + E) * dt * u.invCellLength[i];
+      }
+    }
+    // A cell that is not wet and gets nothing keeps the film it holds
+    // (water below the valid minima, or what drained into it while dry);
+    // it is set dry once nothing is left.
+    const bool dry = !u.realCell[i] || (c.W[i] == 0 && c.Q[i] <= 0.0f && c.Q[i + 1] >= 0.0f && L <= 0.0f &&
+                                        E <= 0.0f && !(a > 0.0f));
     if (dry) {
       u.depthCode[i] = 1;
       n.A[i] = 0.0f;
@@ -172,12 +214,14 @@ void CRiverOneSim::PhaseContinuity(CRiverOneSimUnit& u) const {
       }
       continue;
     }
-    float a;
-    if (outflowVariant && L < 0.0f) {
-      a = c.A[i] + (c.Q[i] - c.Q[i + 1] + E) * dt * u.invCellLength[i];
-      if (a > 0.0f) a -= std::min(-(dt * u.invCellLength[i] * L), a);
-    } else {
-      a = c.A[i] + (c.Q[i] - c.Q[i + 1] + L + E) * dt * u.invCellLength[i];
+    if (c.W[i] == 0 && a == c.A[i]) {
+      // A film that nothing reaches or leaves stays as it is.
+      n.A[i] = a;
+      n.h[i] = c.h[i];
+      n.H[i] = c.H[i];
+      n.K[i] = c.K[i];
+      n.W[i] = 0;
+      continue;
     }
     if (!std::isfinite(a)) throw kErrNotFinite;
     CRiverTraverse& s = *u.sections[i];
@@ -375,7 +419,9 @@ bool CRiverOneSim::SubStep() {
     CRiverOneSimUnit& u = *up;
     std::swap(u.cur, u.nxt);
     any |= u.anyOverflow;
+    if (exchangeHeld_) std::fill(std::begin(u.exchangeHeld), std::end(u.exchangeHeld), 0.0f);
   }
+  exchangeHeld_ = false;
   anyOverflow = any;
   currentTime += dt;
   if (code == kCodeMayDouble && !(2.0f * dt > dtMax)) SetDt(2.0f * dt);

@@ -91,6 +91,25 @@ private:
     std::string m_large;
 };
 
+bool ascii_alpha(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+// strtod's answer for plain decimal text at s, with its end; null when the
+// text is anything else. from_chars reads the same decimal grammar and
+// rounds the same way, without the locale and multiple-precision work. A
+// letter after the run may start a form only strtod reads (hex, infinity,
+// NaN); a leading '+', zero, subnormal and overflowing results are left to
+// strtod too, which alone reports their range.
+const char* plain_decimal(const char* s, double& out) {
+    const char* last = s;
+    while (digit(*last) || *last == '.' || *last == '-' || *last == '+' || *last == 'e' || *last == 'E') ++last;
+    if (ascii_alpha(*last)) return nullptr;
+    double d = 0;
+    const auto [stop, ec] = std::from_chars(s, last, d);
+    if (ec != std::errc{} || !std::isnormal(d)) return nullptr;
+    out = d;
+    return stop;
+}
+
 // Converts one number at p (blanks already skipped) as the standard library
 // does for T; *end is behind it or p when nothing was converted.
 template <class T, class C>
@@ -107,7 +126,16 @@ conv convert(const C* p, const C** end, T& out, int base) {
     char* stop = const_cast<char*>(s);
     errno = 0;
     if constexpr (std::is_floating_point_v<T>) {
-        const double d = strtod_l(s, &stop, c_locale());
+        double d = 0;
+        if (const char* fast = plain_decimal(s, d)) {
+            *end = p + (fast - s);
+            if constexpr (std::is_same_v<T, float>) {
+                if (!std::isfinite(static_cast<float>(d))) return conv::range;
+            }
+            out = static_cast<T>(d);
+            return conv::ok;
+        }
+        d = strtod_l(s, &stop, c_locale());
         if (stop == s) return conv::none;
         *end = p + (stop - s);
         if constexpr (std::is_same_v<T, float>) {

@@ -105,10 +105,23 @@ class list_view_window : public wxWindow {
 
   CListCtrl* list_object() const { return dynamic_cast<CListCtrl*>(object_of(handle_of(const_cast<list_view_window*>(this)))); }
 
+  // Every insert asks for the row height; measuring text is costly, so the
+  // height is kept for the font (and its making) it was measured with.
+  mutable int measured_height = 0;
+  mutable const CFont* measured_font = nullptr;
+  mutable unsigned measured_generation = 0;
+  mutable const void* measured_handle = nullptr;
   int text_height() const {
+    const unsigned generation = font ? font->Generation() : 0;
+    const void* handle = font ? font->GetSafeHandle() : nullptr;
+    if (measured_height > 0 && measured_font == font && measured_generation == generation &&
+        measured_handle == handle)
+      return measured_height;
     CDC dc;
     select_font(dc);
-    return std::max<int>(dc.GetTextExtent(std::u16string(u"Ag")).cy, 1);
+    measured_height = std::max<int>(dc.GetTextExtent(std::u16string(u"Ag")).cy, 1);
+    measured_font = font, measured_generation = generation, measured_handle = handle;
+    return measured_height;
   }
   void select_font(CDC& dc) const {
     if (font) dc.SelectObject(const_cast<CFont*>(font));
@@ -234,6 +247,15 @@ class list_view_window : public wxWindow {
   }
   void invalidate_row(int i) {
     if (i < top || i > top + rows_per_page() + 1) return;
+    Refresh(false);
+  }
+
+  // Off while a caller fills the list (WM_SETREDRAW): item changes then
+  // leave the scroll bars and the picture until it is turned on again.
+  bool redraw = true;
+  void items_changed() {
+    if (!redraw) return;
+    update_scrollbars();
     Refresh(false);
   }
 
@@ -692,8 +714,13 @@ class list_view_window : public wxWindow {
         return 0;
       }
       case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+      case WM_SETREDRAW:
+        redraw = wp != 0;
+        items_changed();
+        return 0;
       case WM_SETFONT:
         font = reinterpret_cast<const CFont*>(wp);
+        measured_height = 0;
         update_scrollbars();
         if (lp) Refresh(false);
         return 0;
@@ -874,8 +901,7 @@ int CListCtrl::InsertItem(const LVITEM& item) {
   if (v->focus >= static_cast<int>(at)) ++v->focus;
   if (v->anchor >= static_cast<int>(at)) ++v->anchor;
   if (state) v->set_state(static_cast<int>(at), state, item.stateMask);
-  v->update_scrollbars();
-  v->Refresh(false);
+  v->items_changed();
   return static_cast<int>(at);
 }
 
@@ -887,8 +913,7 @@ bool CListCtrl::DeleteItem(int item) {
   if (v->focus == item) v->focus = -1;
   else if (v->focus > item) --v->focus;
   if (v->anchor >= item) v->anchor = v->anchor == item ? -1 : v->anchor - 1;
-  v->update_scrollbars();
-  v->Refresh(false);
+  v->items_changed();
   return true;
 }
 
@@ -900,8 +925,7 @@ bool CListCtrl::DeleteAllItems() {
   v->states.clear();
   v->focus = v->anchor = -1;
   v->top = 0;
-  v->update_scrollbars();
-  v->Refresh(false);
+  v->items_changed();
   return true;
 }
 
@@ -916,8 +940,7 @@ bool CListCtrl::SetItemCount(int count) {
   v->virtual_count = count;
   v->states.assign(static_cast<std::size_t>(count), 0);
   v->focus = v->anchor = -1;
-  v->update_scrollbars();
-  v->Refresh(false);
+  v->items_changed();
   return true;
 }
 
@@ -1149,9 +1172,12 @@ bool CListCtrl::RedrawItems(int first, int last) {
   return true;
 }
 
+void CListCtrl::SetRedraw(bool redraw) { SendMessage(WM_SETREDRAW, redraw ? 1 : 0, 0); }
+
 void CListCtrl::SetFont(const CFont* font) {
   if (list_view_window* v = view_of(*this)) {
     v->font = font;
+    v->measured_height = 0;
     v->update_scrollbars();
     v->Refresh(false);
   }

@@ -177,6 +177,9 @@ class KWIN_API CListCtrl : public CWnd {
   HWND GetHeaderCtrl() const;
   bool RedrawItems(int first, int last);
   // The font the rows are drawn in (null: the window's font).
+  // Off: inserted and deleted items leave the scroll bars and the picture
+  // alone until it is turned on again, which brings both up to date.
+  void SetRedraw(bool redraw);
   void SetFont(const CFont* font);
   const CFont* GetFont() const;
 

@@ -17,21 +17,13 @@
 #include "platform/ui/font_roles.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
+#include "platform/ui/wx_text.h"
 
 namespace kwin {
 
 namespace {
 
-wxString to_wx(const std::u16string& s) {
-  wxString out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    unsigned cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
-    out += wxUniChar(cp);
-  }
-  return out;
-}
+wxString to_wx(const std::u16string& s) { return to_wx_text(s); }
 
 std::u16string from_wx(const wxString& s) {
   std::u16string out;
@@ -152,6 +144,26 @@ class tree_window : public wxTreeCtrl {
   }
 
   wxTreeItemId root() const { return m_root; }
+  // The next sibling of an item. The toolkit finds it by searching the
+  // parent's children, so a walk over many children would take time growing
+  // with their square; the walk's place among the parent's children is kept
+  // instead, and checked to still hold the item before it is used.
+  wxTreeItemId next_sibling(const wxTreeItemId& item) const {
+    const wxTreeItemId parent = GetItemParent(item);
+    if (!parent.IsOk()) return wxTreeItemId();
+    wxTreeItemIdValue cookie = m_walk.before;
+    wxTreeItemId at;
+    // The kept place is only looked at under the item's own parent, which
+    // exists while the item does.
+    if (item == m_walk.item && parent == m_walk.parent) at = GetNextChild(parent, cookie);
+    if (at != item)
+      for (at = GetFirstChild(parent, cookie); at.IsOk() && at != item;) at = GetNextChild(parent, cookie);
+    if (!at.IsOk()) return wxTreeItemId();
+    const wxTreeItemIdValue before = cookie;
+    const wxTreeItemId next = GetNextChild(parent, cookie);
+    m_walk = next.IsOk() ? sibling_walk{parent, next, before} : sibling_walk{};
+    return next;
+  }
   // The next item shown when scrolled into view: down into expanded items,
   // else the next sibling of the item or of its nearest ancestor.
   wxTreeItemId next_shown(const wxTreeItemId& item) const {
@@ -161,7 +173,7 @@ class tree_window : public wxTreeCtrl {
       if (child.IsOk()) return child;
     }
     for (wxTreeItemId up = item; up.IsOk() && up != m_root; up = GetItemParent(up)) {
-      const wxTreeItemId next = GetNextSibling(up);
+      const wxTreeItemId next = next_sibling(up);
       if (next.IsOk()) return next;
     }
     return wxTreeItemId();
@@ -305,6 +317,14 @@ class tree_window : public wxTreeCtrl {
   }
 
   wxTreeItemId m_root;
+  // Where the last walk over siblings stands: the parent, the child handed
+  // out, and the parent's cookie just before that child.
+  struct sibling_walk {
+    wxTreeItemId parent;
+    wxTreeItemId item;
+    wxTreeItemIdValue before = nullptr;
+  };
+  mutable sibling_walk m_walk;
   DWORD m_extended = 0;
   const CImageList* m_normalList = nullptr;
   const CImageList* m_stateList = nullptr;
@@ -326,7 +346,7 @@ void tree_window::refresh_state_images() {
     wxTreeItemId next = GetFirstChild(i, cookie);
     if (!next.IsOk())
       for (wxTreeItemId up = i; up.IsOk() && up != m_root; up = GetItemParent(up)) {
-        next = GetNextSibling(up);
+        next = next_sibling(up);
         if (next.IsOk()) break;
       }
     i = next;
@@ -653,7 +673,7 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
         wxTreeItemId next = t->GetFirstChild(i, c2);
         if (!next.IsOk()) {
           for (wxTreeItemId up = i; up.IsOk() && up != t->root(); up = t->GetItemParent(up)) {
-            next = t->GetNextSibling(up);
+            next = t->next_sibling(up);
             if (next.IsOk()) break;
           }
         }
@@ -664,7 +684,7 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
     case TVGN_FIRSTVISIBLE: out = t->first_shown(); break;
     case TVGN_NEXT:
       if (!id.IsOk() || item == TVI_ROOT) return nullptr;
-      out = t->GetNextSibling(id);
+      out = t->next_sibling(id);
       break;
     case TVGN_PREVIOUS:
       if (!id.IsOk() || item == TVI_ROOT) return nullptr;

@@ -9,6 +9,7 @@ namespace kwin {
 
 inline wxString to_wx_text(const std::u16string& s) {
   wxString out;
+  out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     unsigned cp = s[i];
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)

@@ -334,10 +334,14 @@ bool CKmlIconDialog::OnInitDialog() {
   if (!m_iconFolder.empty()) {
     wxBusyCursor wait;
     std::vector<icon_entry> found = ScanIconFolder(m_iconFolder, [this](const std::filesystem::path& file) {
-      std::ifstream in(file, std::ios::binary);
-      const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      // One read of the whole file, not a character at a time.
+      std::ifstream in(file, std::ios::binary | std::ios::ate);
+      const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
+      if (size <= 0) return -1;
+      std::vector<char> bytes(static_cast<std::size_t>(size));
+      if (!in.seekg(0) || !in.read(bytes.data(), size)) return -1;
       image_buffer image;
-      if (bytes.empty() || !image.load(bytes.data(), bytes.size(), size2i{32, 32}, 0)) return -1;
+      if (!image.load(bytes.data(), bytes.size(), size2i{32, 32}, 0)) return -1;
       kwin::HICON icon = IconOfImage(image);
       return icon ? m_images.Add(icon) : -1;
     });
@@ -347,6 +351,8 @@ bool CKmlIconDialog::OnInitDialog() {
   const kwin::RECT client = m_list.GetClientRect();
   m_list.InsertColumn(0, u"", kwin::LVCFMT_LEFT, std::max(client.right - client.left - 20, 100));
   int selected = -1;
+  // One update of the scroll bars for the whole list, not one per icon.
+  m_list.SetRedraw(false);
   for (std::size_t i = 0; i < m_entries.size(); ++i) {
     const icon_entry& e = m_entries[i];
     kwin::LVITEM item;
@@ -360,6 +366,7 @@ bool CKmlIconDialog::OnInitDialog() {
     m_list.InsertItem(item);
     if (selected < 0 && e.href == m_href) selected = int(i);
   }
+  m_list.SetRedraw(true);
   if (selected >= 0) SelectItem(selected);
   kwin::EnableWindow(GetDlgItem(kwin::IDOK), SelectedItem() >= 0);
   return true;

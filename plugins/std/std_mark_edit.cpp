@@ -1,5 +1,6 @@
 #include "plugins/std/std_mark_edit.h"
 
+#include "plugins/std/std_mark_import.h"
 #include "ui/gis/kml/kml_extended_data.h"
 #include "ui/gis/kml/kml_styles.h"
 
@@ -49,14 +50,56 @@ intrusive_ptr<KML::Placemark> NewMark(const CKmlAttributeDialog& d, const latlon
   return mark;
 }
 
-void ApplyMarkStyle(KML::Placemark& mark, const CKmlAttributeDialog& d) {
-  intrusive_ptr<KML::Style> style;
-  for (const auto& selector : mark.style_selectors)
-    if (auto* s = dynamic_cast<KML::Style*>(selector.get())) style = intrusive_ptr<KML::Style>(s);
-  if (!style) {
-    style = intrusive_ptr<KML::Style>(new KML::Style);
-    mark.style_selectors.push_back(style);
+namespace {
+
+void copy_color_style(const KML::ColorStyle& from, KML::ColorStyle& to) {
+  to.id = from.id;
+  to.base_color = from.base_color;
+  to.random_color = from.random_color;
+  to.colorMode = from.colorMode;
+}
+
+// A style of the mark's own in place of the one its import shares: the
+// icon and label parts, which change here, are copies; the rest stays
+// shared.
+intrusive_ptr<KML::Style> own_copy(const shared_mark_style& shared) {
+  intrusive_ptr<KML::Style> style(new KML::Style);
+  style->id = shared.id;
+  if (const KML::IconStyle* from = shared.icon_style.get()) {
+    style->icon_style = intrusive_ptr<KML::IconStyle>(new KML::IconStyle);
+    KML::IconStyle& to = *style->icon_style;
+    copy_color_style(*from, to);
+    to.scale = from->scale;
+    to.heading = from->heading;
+    to.href = from->href;
+    to.hot_spot = from->hot_spot;
+    to.hot_spot_given = from->hot_spot_given;
   }
+  if (const KML::LabelStyle* from = shared.label_style.get()) {
+    style->label_style = intrusive_ptr<KML::LabelStyle>(new KML::LabelStyle);
+    copy_color_style(*from, *style->label_style);
+    style->label_style->scale = from->scale;
+  }
+  style->line_style = shared.line_style;
+  style->poly_style = shared.poly_style;
+  style->balloon_style = shared.balloon_style;
+  style->list_style = shared.list_style;
+  return style;
+}
+
+}  // namespace
+
+void ApplyMarkStyle(KML::Placemark& mark, const CKmlAttributeDialog& d) {
+  intrusive_ptr<KML::StyleSelector>* slot = nullptr;
+  for (auto& selector : mark.style_selectors)
+    if (dynamic_cast<KML::Style*>(selector.get())) slot = &selector;
+  if (!slot) {
+    mark.style_selectors.push_back(intrusive_ptr<KML::StyleSelector>(new KML::Style));
+    slot = &mark.style_selectors.back();
+  } else if (const auto* shared = dynamic_cast<const shared_mark_style*>(slot->get())) {
+    *slot = own_copy(*shared);
+  }
+  KML::Style* style = static_cast<KML::Style*>(slot->get());
   if (!style->icon_style) style->icon_style = intrusive_ptr<KML::IconStyle>(new KML::IconStyle);
   KML::IconStyle& icon = *style->icon_style;
   icon.base_color = d.m_iconColor;

@@ -86,6 +86,13 @@ std::vector<imported_mark> ReadMarkRows(csv_file_reader& reader, const Coordinat
 
 void AppendImportedMarks(KML::Container& container, const std::vector<imported_mark>& rows, const CKeloString& href,
                          const KML::vec2& hot_spot) {
+  // Every mark of one import shows the same icon: one style serves all.
+  intrusive_ptr<KML::Style> style(new shared_mark_style);
+  intrusive_ptr<KML::IconStyle> icon(new KML::IconStyle);
+  icon->href = href;
+  icon->hot_spot = hot_spot;
+  icon->hot_spot_given = true;
+  style->icon_style = icon;
   container.children.reserve(container.children.size() + rows.size());
   for (const imported_mark& row : rows) {
     intrusive_ptr<KML::Placemark> mark(new KML::Placemark);
@@ -93,15 +100,9 @@ void AppendImportedMarks(KML::Container& container, const std::vector<imported_m
     mark->description = row.description;
     intrusive_ptr<KML::Point> point(new KML::Point);
     point->coordinates.push_back(latlonalt(row.position, 0.0));
-    mark->geometry = point;
-    intrusive_ptr<KML::Style> style(new KML::Style);
-    intrusive_ptr<KML::IconStyle> icon(new KML::IconStyle);
-    icon->href = href;
-    icon->hot_spot = hot_spot;
-    icon->hot_spot_given = true;
-    style->icon_style = icon;
+    mark->geometry = std::move(point);
     mark->style_selectors.push_back(style);
-    container.children.push_back(mark);
+    container.children.push_back(std::move(mark));
   }
   container.open = true;
 }

@@ -46,8 +46,12 @@ std::vector<imported_mark> ReadMarkRows(Kelo::csv_file_reader& reader, const Kel
                                         const mark_columns& columns,
                                         const std::function<void(std::int64_t)>& progress = {});
 
+// The inline style all marks of one import hold; written as any Style.
+// ApplyMarkStyle gives a mark a style of its own before changing it.
+class shared_mark_style final : public Kelo::KML::Style {};
+
 // One placemark with a point per row, appended to the container (which is
-// opened); each carries its own style with the icon and its hot spot.
+// opened); all carry one shared_mark_style with the icon and its hot spot.
 void AppendImportedMarks(Kelo::KML::Container& container, const std::vector<imported_mark>& rows,
                          const CKeloString& href, const Kelo::KML::vec2& hot_spot);
 

@@ -27,6 +27,7 @@
 #include "plugins/std/std_shape_mgr.h"
 #include "plugins/std/std_view_commands.h"
 #include "platform/ui/cmd_ui.h"
+#include "platform/ui/control_codes.h"
 #include "ui/controls/tool_fields.h"
 #include "ui/controls/toolbar_dialog.h"
 #include "ui/framework/frame_wnd.h"
@@ -523,6 +524,16 @@ bool CStdModule::OnCmdNotify(unsigned id, kwin::NMHDR* header, kwin::LRESULT& re
   if (row == int(cmd::surfaceAlpha) && header->code == CKeloRatioCtrl::notify_code) {
     const auto* r = reinterpret_cast<const NMKELORATIO*>(header);
     result = OnSurfaceAlphaNotify(r->value, r->tracking);
+    return true;
+  }
+  if (row == int(cmd::globalTime) && header->code == CKeloDateTimeCtrl::DTN_KELO_CHANGED) {
+    const auto* t = reinterpret_cast<const CKeloDateTimeCtrl::NMKELODATETIME*>(header);
+    result = OnGlobalTimeNotify(systime(t->value), t->flag);
+    return true;
+  }
+  if (row == int(cmd::globalTime) && header->code == kwin::NM_RCLICK) {
+    OnGlobalTimeMenu();
+    result = 0;
     return true;
   }
   return false;

@@ -247,6 +247,26 @@ void CStdSettings::LoadHelpFiles(const CConfiguration& defaults, const pathname&
   }
 }
 
+CKeloString CStdSettings::PartsFolders(const CKeloString& value, const pathname& modulePath) {
+  // Folders written for the site, relative to the program's folder as the
+  // help files are, with either separator.
+  CKeloString out;
+  int at = 0;
+  while (at <= value.GetLength()) {
+    int end = value.Find(u';', at);
+    if (end < 0) end = value.GetLength();
+    CKeloString folder = value.Mid(at, end - at);
+    folder.Trim();
+    folder.Replace(u'\\', u'/');
+    if (!folder.IsEmpty()) {
+      if (!out.IsEmpty()) out += u';';
+      out += pathname(folder).combine(modulePath).get_full_pathname().string();
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
 void CStdSettings::LoadIconFolder(const pathname& modulePath) {
   pathname folder = kmlIconFolder.empty() ? pathname(modulePath.string() + u"KmlIcons")
                                           : kmlIconFolder.combine(modulePath);
@@ -309,7 +329,9 @@ void CStdSettings::Load(const settings_sources& from, view3d* view, CKeloUIManag
     defaultDemLevel = 0;
   }
 
-  CKeloString parts = defaults ? defaults.getString(settings_section, u"glpartsPath", u"") : CKeloString();
+  CKeloString parts =
+      PartsFolders(defaults ? defaults.getString(settings_section, u"glpartsPath", u"") : CKeloString(),
+                   from.module_path);
   const CKeloString list = defaults ? defaults.getString(settings_section, u"glpartsList", u"") : CKeloString();
   if (!parts.IsEmpty() && parts[parts.GetLength() - 1] != u'/' && parts[parts.GetLength() - 1] != u'\\') parts += u'/';
   if (view) view->load_parts_library(to_utf8(parts.GetString()), to_utf8(list.GetString()), false);

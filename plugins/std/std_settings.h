@@ -122,6 +122,9 @@ class CStdSettings {
  private:
   void LoadHelpFiles(const Kelo::xml::CConfiguration& defaults, const Kelo::pathname& modulePath);
   void LoadIconFolder(const Kelo::pathname& modulePath);
+  // The parts library's folders (';' between them), each resolved against
+  // the module path and made absolute.
+  static CKeloString PartsFolders(const CKeloString& value, const Kelo::pathname& modulePath);
 
 
   CStdModule* m_owner;

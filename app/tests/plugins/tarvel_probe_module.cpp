@@ -18,10 +18,10 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/tests/plugins/probe_plugin.h"
 #include "draw/view_panes.h"
 #include "kernel/foundation/kelo_string.h"
 #include "ui/controls/splash_wnd.h"
@@ -38,14 +38,7 @@ namespace {
 
 using namespace Kelo;
 
-void report(const std::string& line) {
-  const char* file = std::getenv("TARVEL_PROBE_REPORT");
-  if (!file) return;
-  if (FILE* f = std::fopen(file, "a")) {
-    std::fprintf(f, "%s\n", line.c_str());
-    std::fclose(f);
-  }
-}
+using probe_plugin::report;
 
 std::string u8(const CKeloString& s) { return to_utf8(std::u16string(s.GetString(), std::size_t(s.GetLength()))); }
 
@@ -129,10 +122,9 @@ class tarvel_probe : public CKeloProjectModule {
   }
 
   void OnIdleUpdateCmdUI() override {
-    CKeloFrameWnd* frame = main_frame();
-    wxFrame* window = frame ? frame->frame_window() : nullptr;
-    if (m_shown || !window || !window->IsShown()) return;
-    m_shown = true;
+    CKeloFrameWnd* frame = probe_plugin::first_shown(mgr(), m_shown);
+    if (!frame) return;
+    wxFrame* window = frame->frame_window();
     wxMenuBar* bar = window->GetMenuBar();
     CKeloView* view = frame->view_window();
     const dataset_manager_ptr& datasets = KeloApp().DatasetMgr();
@@ -198,6 +190,4 @@ class tarvel_probe : public CKeloProjectModule {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) Kelo::CKeloModule* KeloInitModule(Kelo::CKeloModuleMgr& mgr) {
-  return new tarvel_probe(mgr);
-}
+TARVEL_PROBE_PLUGIN(tarvel_probe)

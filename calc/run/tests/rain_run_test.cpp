@@ -89,6 +89,43 @@ TEST_F(CalcRunTest, RainOnThePlaneEqualsTheWaterOnIt) {
   }
 }
 
+TEST_F(CalcRunTest, RainOnCellsThePlaneClosedIsNotCountedAsWaterIn) {
+  // The plane closes cells of its own (a river's bed, cells all but covered
+  // by buildings) after their ground data called them valid: rain set there
+  // never enters the model, so the balance leaves it out and says so.
+  settings.calcTime = 300;
+  settings.logInterval = 150;
+  ground.dem = [](const Kelo::latlon&) { return 20.0; };
+  project->m_planeDepthValidMin.has = false;
+  ScriptedCondition* rain = Add("rain");
+  rain->traceInputs = false;
+  rain->onApply = [](CVelSimulation& sim, double) {
+    for (int32_t j = 0; j < 10; ++j)
+      for (int32_t i = 0; i < 10; ++i) {
+        if (i >= 4 && i < 7 && j >= 4 && j < 7) {
+          // Closed with its four faces, as the plane closes a river's bed.
+          FcPlane_ActivateCell(sim.plane, i, j, 0);
+          FcPlane_ActivateCellU(sim.plane, i, j, 0);
+          FcPlane_ActivateCellU(sim.plane, i + 1, j, 0);
+          FcPlane_ActivateCellV(sim.plane, i, j, 0);
+          FcPlane_ActivateCellV(sim.plane, i, j + 1, 0);
+        }
+        sim.SetCellPrecip(i, j, 36);
+      }
+  };
+  ASSERT_TRUE(Run()) << Log();
+  const std::string log = Log();
+  constexpr double kCellDy = 46.2252, kCellDx = 57.0551;
+  const double cellRain = 1e-5 * 300 * kCellDx * kCellDy;
+  const double openRain = (100 - 9) * cellRain;
+  EXPECT_NEAR(std::stod(SummaryField(log, "rain ([0-9.]+),")), 100 * cellRain, 1e-4 * openRain) << log;
+  EXPECT_NEAR(std::stod(SummaryField(log, "([0-9.]+) m3 of the rain fell on plane cells the plane closed")),
+              9 * cellRain, 0.06)
+      << log;
+  EXPECT_NEAR(std::stod(SummaryField(log, "plane ([0-9.]+),")), openRain, 1e-4 * openRain) << log;
+  EXPECT_LT(std::fabs(std::stod(SummaryField(log, "balance error (-?[0-9.]+)"))), 1e-4 * openRain) << log;
+}
+
 }  // namespace
 
 namespace {

@@ -81,23 +81,18 @@ TEST(GlViewState, ActivePaneBuildingsAndGlobalTime) {
   EXPECT_TRUE(current);
 }
 
-// A magenta square of a vector category stands as a building where the
-// pane shows buildings: seen from above, its roof is nearer and larger
-// than the square on the ground.
-TEST(GlViewState, BuildingsRaiseTheCategorysFillsInTheirPanes) {
-  cone_world data;
-  data.write(false);
+// A world whose vector category 0 holds one magenta square (filled, no
+// outline) of the half-width around the cone's apex.
+void add_magenta_square(cone_world& data, double half) {
   const latlon c = data.shape.centre;
   const datum_id tile = tile_of_position(c, 8).id;
   const latlon_range b = tile_bounds(tile);
   vector_test::bytes image = vector_test::header(b.min.lat, b.max.lat, b.min.lon, b.max.lon);
   vector_test::record_spec square;
   square.type = 3;
-  const double d = 0.004 * deg;
-  square.points = {latlon(c.lat - d, c.lon - d), latlon(c.lat - d, c.lon + d), latlon(c.lat + d, c.lon + d),
-                   latlon(c.lat + d, c.lon - d)};
+  square.points = {latlon(c.lat - half, c.lon - half), latlon(c.lat - half, c.lon + half),
+                   latlon(c.lat + half, c.lon + half), latlon(c.lat + half, c.lon - half)};
   vector_test::append(image, square, 112);
-  // Filled magenta, no outline.
   vector_test::u32(image, 40 + 8,
                    Kelo::le::u32(&image[40 + 8]) | vector_layout::flag_fill_style | vector_layout::flag_line_style);
   vector_test::u32(image, 40 + 88, 5);
@@ -105,36 +100,115 @@ TEST(GlViewState, BuildingsRaiseTheCategorysFillsInTheirPanes) {
   vector_test::u32(image, 40 + 104, 0);
   image[40 + 108] = 255, image[40 + 109] = 0, image[40 + 110] = 255, image[40 + 111] = 255;
   data.add_vector_tile(tile, std::string(image.begin(), image.end()));
+}
+
+// The width of the magenta columns (the roof and the flat square).
+int magenta_width(const picture& p) {
+  int left = width, right = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (p.red(x, y) > 200 && p.green(x, y) < 80 && p.blue(x, y) > 200) left = std::min(left, x), right = std::max(right, x);
+  return right - left + 1;
+}
+
+// The pixels of the walls: magenta in a darker shade than the roof.
+int wall_pixels(const picture& p) {
+  int n = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int r = p.red(x, y), g = p.green(x, y), b = p.blue(x, y);
+      n += r >= 90 && r <= 245 && std::abs(r - b) <= 6 && g < 40;
+    }
+  return n;
+}
+
+void set_buildings(glview& v, uint16_t invisible, uint16_t visible, uint16_t tens_of_metres) {
+  view3d_display_params params;
+  ASSERT_TRUE(v.get_display_params(params));
+  params.building[0] = invisible;
+  params.building[1] = visible;
+  params.building[2] = tens_of_metres;
+  v.set_display_params(params);
+}
+
+// A magenta square of a vector category stands as a building where the
+// pane shows buildings: seen from above, its roof is nearer and larger
+// than the square on the ground.
+TEST(GlViewState, BuildingsRaiseTheCategorysFillsInTheirPanes) {
+  cone_world data;
+  data.write(false);
+  add_magenta_square(data, 0.004 * deg);
   data.load();
+  const latlon c = data.shape.centre;
   view_on_frame on;
   ASSERT_TRUE(on.open(data.datasets.get()));
   look(*on.view, c, data.shape.peak, 90 * deg, 0, 2500);
-  // The width of the magenta columns.
-  const auto magenta_width = [](const picture& p) {
-    int left = width, right = -1;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        if (p.red(x, y) > 200 && p.green(x, y) < 80 && p.blue(x, y) > 200) left = std::min(left, x), right = std::max(right, x);
-    return right - left + 1;
-  };
   on.view->show_vector_category(0, true, view3d_active_pane);
   const int flat = magenta_width(on.render());
   ASSERT_GT(flat, 50);
 
-  // 10 tens of metres: the roof is 100 m nearer the eye 2500 m above the
-  // apex, so about 2500 / 2400 as wide.
-  view3d_display_params params;
-  ASSERT_TRUE(on.view->get_display_params(params));
-  params.building[2] = 10;
-  on.view->set_display_params(params);
+  // 10 tens of metres: the roof is about 100 m nearer the eye 2500 m above
+  // the apex, so a few hundredths wider.
+  set_buildings(*on.view, 0, 0, 10);
   on.view->show_building(0, true, view3d_active_pane);
   const int raised = magenta_width(on.render());
-  EXPECT_GE(raised, flat * 1.02) << flat;
+  EXPECT_GE(raised, flat + 2) << flat;
   EXPECT_LE(raised, flat * 1.07) << flat;
   // Shown in another pane only: this one is flat again.
   on.view->show_building(0, false, view3d_active_pane);
   on.view->show_building(0, true, 1);
   EXPECT_NEAR(magenta_width(on.render()), flat, 1);
+}
+
+// Seen from the side a building is a block: an opaque roof over solid
+// walls, those facing the light brighter. The ground near the apex is drawn
+// with level-9 tiles, the finest the cone has: the levels at which
+// buildings disappear and appear lay them flat, raise them part of the way
+// or whole.
+TEST(GlViewState, BuildingsAreSolidBlocksStandingByTheGroundsLevel) {
+  cone_world data;
+  data.write(false);
+  const double half = 0.0012 * deg;
+  add_magenta_square(data, half);
+  data.load();
+  const latlon c = data.shape.centre;
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  on.view->show_vector_category(0, true, view3d_active_pane);
+  set_buildings(*on.view, 0, 0, 10);
+  on.view->show_building(0, true, view3d_active_pane);
+  look(*on.view, c, data.shape.peak, 35 * deg, 30 * deg, 900);
+  const picture block = on.render();
+  EXPECT_TRUE(draw_test::matches_reference(block, "buildings", 24, 0.01));
+  EXPECT_GT(wall_pixels(block), 2000);
+
+  // From above: the roof's width tells the height it stands at. A share
+  // of the height stands as high as that height whole would.
+  look(*on.view, c, data.shape.peak, 90 * deg, 0, 600);
+  const auto width_at = [&](uint16_t invisible, uint16_t visible, uint16_t tens) {
+    set_buildings(*on.view, invisible, visible, tens);
+    return magenta_width(on.render());
+  };
+  const int flat = width_at(10, 10, 10);
+  ASSERT_GT(flat, 100);
+  EXPECT_GT(width_at(0, 0, 10), width_at(0, 0, 4) + 8);
+  struct row {
+    uint16_t invisible, visible, tens;
+    uint16_t whole;  // the same height standing whole; 0: laid flat
+  } rows[] = {{10, 12, 10, 0}, {12, 3, 10, 0}, {9, 9, 10, 10}, {8, 10, 6, 4}, {9, 12, 4, 1}, {0, 15, 8, 5}};
+  for (const row& r : rows) {
+    const int w = width_at(r.invisible, r.visible, r.tens);
+    if (r.whole) {
+      EXPECT_NEAR(w, width_at(0, 0, r.whole), 1) << r.invisible << " " << r.visible << " " << r.tens;
+    } else {
+      EXPECT_EQ(w, flat) << r.invisible << " " << r.visible;
+      set_buildings(*on.view, r.invisible, r.visible, r.tens);
+      EXPECT_EQ(wall_pixels(on.render()), 0) << r.invisible << " " << r.visible;
+    }
+  }
+  set_buildings(*on.view, 10, 10, 10);
+  look(*on.view, c, data.shape.peak, 35 * deg, 30 * deg, 900);
+  EXPECT_EQ(wall_pixels(on.render()), 0) << "laid flat, seen from the side";
 }
 
 // In lighting mode 2 the ground is lit by the sun of the moment shown:

@@ -112,6 +112,69 @@ TEST(DrainRiver, VolumeLeavingTheDrainIsTheVolumeTheRiverReceives)
     EXPECT_NEAR(FcDRConnUnit_GetSumQa(u), drained - rig.net->drains[0]->outletQa * 1.0, 1e-3 * drained);
 }
 
+// Sets the controller's common step: a model that only keeps time.
+struct Pacer : Flowcore::CBaseSim {
+    explicit Pacer(double step) : step(step) {}
+    int GetId() const override { return id; }
+    void SetId(int v) override { id = v; }
+    void SetTargetTime(double t) override { target = t; }
+    void Advance() override
+    {
+        while (time < target)
+            time += step;
+    }
+    double GetCurrentTime() const override { return time; }
+    double GetStableDt() const override { return step; }
+    void FinishStep() override {}
+    uint8_t GetKind() const override { return Flowcore::kKindLeveeSim; }
+    double step, time = 0.0, target = 0.0;
+    int id = 0;
+};
+
+double RiverVolume(CRiverOneSim* river)
+{
+    double v = 0.0;
+    for (int c = 0; c < river->CellCount(); ++c) {
+        const CellRef r = river->Cell(c);
+        v += static_cast<double>(r.unit->cur->A[r.j]) * r.unit->cellLength[r.j];
+    }
+    return v;
+}
+
+TEST(DrainRiver, RiverTakesInWhatTheDrainHandsOverWhileItWaits)
+{
+    // The river steps 4 s (or 2.5 s) at a time while the controller steps
+    // 1 s: in most controller steps it waits, and what the drain hands over
+    // meanwhile must still reach it. The drain's discharge changes every
+    // second, then stops; once the river has caught up, it holds exactly
+    // what the connection says it handed over.
+    for (float riverDt : {4.0f, 2.5f}) {
+        SCOPED_TRACE(riverDt);
+        Flowcore::CCtrl* ctrl = FcCtrl_Create();
+        RiverOne::test::Channel ch;
+        CRiverOneSim* river = RiverOne::test::MakeRiver(ctrl, ch, riverDt);
+        FcRiver_AddBCondClose(river, ch.cells - 1);
+        ASSERT_EQ(FcRiver_Configurate(river), 1);
+        ctrl->RegisterSim(std::make_unique<Pacer>(1.0));
+        // The network is not stepped: the test sets its drain's discharge.
+        double noRain = 0.0;
+        std::unique_ptr<CChannelNetSim> net = MakeSim(NetShape{}, &noRain);
+        CDRConn* c = FcDRConn_Create(ctrl);
+        FcDRConn_SetSims(c, river, net.get());
+        FcDRConn_Connect(c, 0, 15);
+        FcDRConn_Configurate(c);
+        for (int t = 1; t <= 200; ++t) {
+            net->drains[0]->outletQa = t <= 100 ? 0.4f + 0.3f * static_cast<float>(std::sin(t * 0.7)) : 0.0f;
+            ASSERT_EQ(FcCtrl_AdvanceTime(ctrl, t), t);
+        }
+        ASSERT_EQ(river->GetCurrentTime(), 200.0);
+        const double handed = FcDRConnUnit_GetSumQa(FcDRConn_GetFirstConnUnit(c));
+        ASSERT_GT(handed, 30.0);
+        EXPECT_NEAR(RiverVolume(river), handed, 1e-5 * handed);
+        FcCtrl_Destroy(ctrl);
+    }
+}
+
 TEST(CatchmentRiver, ConnectFindsChannelsBeforeCatchments)
 {
     Rig rig;

@@ -122,6 +122,38 @@ TEST(RiverSubStep, DryCellsWithExchangeInflowAndDryUpwindFaces) {
   EXPECT_EQ(c9.unit->cur->U[c9.j], 0.0f);
 }
 
+TEST(RiverSubStep, DryCellKeepsWhatDrainedIntoItBelowTheWetMinima) {
+  // Cell 3 of a dry flat river gets 0.1 m3 in one sub-step: a film below
+  // the valid area (0.003 m2 over 50 m holds 0.15 m3), so it stays not wet.
+  // In the following sub-steps nothing comes in, or a small withdrawal.
+  struct Case {
+    const char* name;
+    float later;     // exchange discharge after the first sub-step, m3/s
+    double expected;  // m3 in the cell after three more sub-steps of 0.5 s
+  };
+  for (const Case& k : {Case{"nothing more", 0.0f, 0.1}, Case{"a small withdrawal", -0.02f, 0.07},
+                        Case{"a withdrawal larger than the film", -0.2f, 0.0}}) {
+    SCOPED_TRACE(k.name);
+    CtrlHolder h;
+    Channel ch;
+    ch.slope = 0.0f;
+    CRiverOneSim* river = MakeRiver(h.ctrl, ch, 0.5f, 0.01f);
+    ASSERT_EQ(FcRiver_Configurate(river), 1);
+    river->AddExchangeDischarge(3, 0.2f);
+    ASSERT_TRUE(river->SubStep());
+    river->FinishStep();
+    const CellRef r = river->Cell(3);
+    EXPECT_EQ(r.unit->cur->W[r.j], 0);
+    for (int n = 0; n < 3; ++n) {
+      river->AddExchangeDischarge(3, k.later);
+      ASSERT_TRUE(river->SubStep());
+      river->FinishStep();
+    }
+    EXPECT_NEAR(r.unit->cur->A[r.j] * 50.0, k.expected, 1e-6);
+    EXPECT_EQ(r.unit->cur->W[r.j], 0);
+  }
+}
+
 TEST(RiverSubStep, AboveTheTableOverflowsOnlyInTheOutflowVariant) {
   for (uint8_t outflow : {0, 1}) {
     CtrlHolder h;

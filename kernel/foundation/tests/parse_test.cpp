@@ -107,6 +107,65 @@ TEST(ParseNumber, Floating) {
     });
 }
 
+// Whole-text floating numbers read exactly as the C library reads them:
+// the same value to the bit, the same refusals (range, hex, infinities and
+// NaNs, signs, exponents without digits), in both widths. A float takes
+// any whole text whose double is finite as a float, underflow included.
+TEST(ParseNumber, FloatingAgreesWithTheCLibrary) {
+    // Whether strtod reads the whole text, and whether it reports a range error.
+    auto expected = [](const std::string& text, double& value, bool& range) {
+        const char* s = text.c_str();
+        while (*s == ' ') ++s;
+        char* stop = nullptr;
+        errno = 0;
+        value = std::strtod(s, &stop);
+        range = errno == ERANGE;
+        if (stop == s) return false;
+        while (*stop == ' ') ++stop;
+        return *stop == 0;
+    };
+    std::vector<std::string> texts = {
+        "0", "-0", "0.0", "0e500", "00012.5000", "+1.5", "-1.5", "1e", "1e+", "1.5e-", "1.e5", ".5", "-.5e-3",
+        "5.", "--1", "-+1", "1-2", "1e5e3", "1e5+", "0x1p3", "0X10", "-0x.8", "1x", "inf", "-INF", "Infinity",
+        "nan", "nan(1)", "1e308", "1.7976931348623157e308", "1.7976931348623159e308", "2.2250738585072014e-308",
+        "2.2250738585072011e-308", "4.9e-324", "1e-310", "1e-400", "123456789012345678901234567890",
+        "0.1000000000000000055511151231257827021181583404541015625", "9007199254740993", " 3.25 ", "1.5 x",
+        "1..5", "e5", "-e5", "1,5", "1;5"};
+    std::uint64_t state = 7;
+    auto next = [&state] { return (state = state * 6364136223846793005ULL + 1442695040888963407ULL) >> 17; };
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = next() % 4 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(next() % 25);
+        for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + next() % 10);
+        if (next() % 2) text.insert(text.end() - static_cast<long>(next() % digits), '.');
+        if (next() % 2) text += "e" + std::to_string(static_cast<int>(next() % 700) - 350);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        double want = 0;
+        bool range = false;
+        const bool whole = expected(text, want, range);
+        const bool ok = whole && !range;
+        auto check = [&](const auto* t) {
+            double got = 77;
+            EXPECT_EQ(Kelo::parse_number(t, got), ok);
+            if (ok) {
+                EXPECT_EQ(std::signbit(got), std::signbit(want));
+                if (!std::isnan(want)) {
+                    EXPECT_EQ(got, want);
+                }
+            }
+            float f = 77;
+            const bool float_ok = whole && std::isfinite(static_cast<float>(want));
+            EXPECT_EQ(Kelo::parse_number(t, f), float_ok);
+            if (float_ok) {
+                EXPECT_EQ(f, static_cast<float>(want));
+            }
+        };
+        BOTH_WIDTHS(text);
+    }
+}
+
 TEST(ParseNumber, NullTextIsRefused) {
     int i = 5;
     EXPECT_FALSE(Kelo::parse_number(static_cast<const char*>(nullptr), i));

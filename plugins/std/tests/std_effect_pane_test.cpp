@@ -24,6 +24,7 @@
 #include "plugins/std/tests/std_test_support.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/menu_ids.h"
+#include "ui/framework/tests/modules/timer_frame.h"
 #include "ui/map/tests/gui/screen_grab.h"
 
 using namespace Kelo;
@@ -37,28 +38,18 @@ namespace {
 // leaves it while it is there; so do the vehicles the pane's rows hold.
 // Its timers run on a clock the test moves and reach the manager, as the
 // main frame's do.
-class timer_frame : public CKeloFrameWnd {
- public:
-  CKeloModuleMgr* mgr = nullptr;
-  kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override {
-    if (msg == kwin::WM_TIMER && mgr && mgr->OnTimer(wParam)) return 0;
-    return CKeloFrameWnd::WindowProc(msg, wParam, lParam);
-  }
-};
-
 struct framed {
   std::vector<std::unique_ptr<draw::recording_transport_vehicle>> kept;
-  kwin::manual_clock clock;
+  modules_test::clock_scope time;
+  kwin::manual_clock& clock = time.clock;
   wxFrame* window = new wxFrame(nullptr, wxID_ANY, "Effects", wxPoint(20, 20), wxSize(900, 640));
-  timer_frame frame;
+  modules_test::timer_frame frame;
   framed() {
-    kwin::set_ui_clock(&clock);
     frame.Attach(window);
     frame.EnableDocking();
     window->Show();
   }
   ~framed() {
-    kwin::set_ui_clock(nullptr);
     window->Destroy();
     kv_gui::pump(10);
   }

@@ -10,6 +10,7 @@
 
 #include "kernel/foundation/tests/temp_tree.h"
 #include "plugins/std/std_mark_edit.h"
+#include "plugins/std/std_mark_import.h"
 #include "plugins/std/tests/std_kml_oracle.h"
 #include "ui/gis/kml/kml_extended_data.h"
 #include "ui/gis/kml/kml_styles.h"
@@ -69,6 +70,44 @@ TEST(MarkEdit, StyleGoesIntoTheLastInlineStyle) {
   auto* made = dynamic_cast<KML::Style*>(none.style_selectors[0].get());
   ASSERT_TRUE(made && made->icon_style && made->label_style && made->balloon_style);
   EXPECT_FALSE(made->line_style || made->poly_style);
+}
+
+// Imported marks share their style: editing one gives it its own, twice
+// over in the same one, and leaves the others as imported.
+TEST(MarkEdit, EditingOneImportedMarkLeavesTheOthers) {
+  const CKeloString paddle = u"http://maps.google.com/mapfiles/kml/paddle/A.png";
+  const KML::vec2 tip{32, 1, KML::units_pixels, KML::units_pixels};
+  KML::Folder folder;
+  AppendImportedMarks(folder, {{u"a", latlon(), u""}, {u"b", latlon(), u""}, {u"c", latlon(), u""}}, paddle, tip);
+  auto mark = [&](int i) -> KML::Placemark& { return static_cast<KML::Placemark&>(*folder.children[i]); };
+  auto style = [&](int i) { return dynamic_cast<KML::Style*>(mark(i).style_selectors.at(0).get()); };
+
+  CKmlAttributeDialog d{intrusive_ptr<KML::Kml>(), pathname()};
+  d.m_href = u"local/b.png";
+  d.m_hotSpot = {0.5, 0.5, KML::units_fraction, KML::units_fraction};
+  d.m_iconScale = 2;
+  d.m_textScale = 0.5;
+  ApplyMarkStyle(mark(1), d);
+  ASSERT_EQ(mark(1).style_selectors.size(), 1u);
+  KML::Style* own = style(1);
+  ASSERT_TRUE(own && own->icon_style && own->label_style);
+  EXPECT_EQ(own->icon_style->href, d.m_href);
+  EXPECT_EQ(own->icon_style->scale, 2.0f);
+  d.m_iconScale = 3;
+  ApplyMarkStyle(mark(1), d);
+  EXPECT_EQ(style(1), own) << "the mark's own style is changed in place";
+  EXPECT_EQ(own->icon_style->scale, 3.0f);
+
+  for (int i : {0, 2}) {
+    SCOPED_TRACE(i);
+    KML::Style* shared = style(i);
+    ASSERT_TRUE(shared && shared->icon_style);
+    EXPECT_NE(shared, own);
+    EXPECT_EQ(shared->icon_style->href, paddle);
+    EXPECT_EQ(shared->icon_style->scale, 1.0f);
+    EXPECT_EQ(shared->icon_style->hot_spot.x, 32);
+    EXPECT_FALSE(shared->label_style || shared->balloon_style);
+  }
 }
 
 TEST(MarkEdit, DialogFilledFromFeatures) {

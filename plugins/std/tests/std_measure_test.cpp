@@ -20,6 +20,7 @@
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_measure.h"
 #include "plugins/std/std_module.h"
+#include "plugins/std/tests/std_test_support.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/graph/cross_section_pane.h"
 #include "ui/map/tests/gui/screen_grab.h"
@@ -47,12 +48,9 @@ struct measure_env {
   }
   ~measure_env() { env.handlers.terminate(); }
 
-  bool run_command(unsigned row) { return module.OnCmdMsg(cmd::id(row), 0); }
-  std::pair<bool, int> state(unsigned row) {
-    kwin::CCmdUI ui(cmd::id(row), nullptr);
-    EXPECT_TRUE(module.OnUpdateCmdUI(ui));
-    return {ui.enabled().value_or(true), ui.checked().value_or(0)};
-  }
+  std_test::commands commands{module};
+  bool run_command(unsigned row) { return commands.run(row); }
+  std::pair<bool, int> state(unsigned row) { return commands.state(row); }
   template <class H>
   H* running() const {
     return dynamic_cast<H*>(env.handlers.active_handler());

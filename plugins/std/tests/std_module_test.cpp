@@ -30,18 +30,6 @@ namespace {
 
 std::string u8(const CKeloString& s) { return to_utf8(s.GetString()); }
 
-// Runs a command and asks its state.
-struct commands {
-  std_fixture& f;
-  bool run(unsigned row, unsigned offset = 0) { return f.module->OnCmdMsg(cmd::id(row) + offset, 0); }
-  // Enabled (empty when not answered) and checked.
-  std::pair<bool, int> state(unsigned row, unsigned offset = 0) {
-    kwin::CCmdUI ui(cmd::id(row) + offset, nullptr);
-    EXPECT_TRUE(f.module->OnUpdateCmdUI(ui));
-    return {ui.enabled().value_or(true), ui.checked().value_or(0)};
-  }
-};
-
 TEST(StdCommands, TheManagerNumbersTheTableFrom40000InOrder) {
   CKeloModuleMgr mgr;
   std_test::test_view view;
@@ -103,7 +91,7 @@ TEST(StdCommands, ImageRowsAndTheModulesPictures) {
 TEST(StdCommands, ViewTogglesChangeOneFlagOfTheDisplayRecord) {
   std_fixture f;
   f.create();
-  commands c{f};
+  std_test::commands c{*f.module};
   struct row {
     unsigned command;
     std::uint32_t flag;
@@ -139,7 +127,7 @@ TEST(StdCommands, ViewTogglesChangeOneFlagOfTheDisplayRecord) {
 TEST(StdCommands, TerrainLandUseSplitsAndLights) {
   std_fixture f;
   f.create();
-  commands c{f};
+  std_test::commands c{*f.module};
   c.run(cmd::viewDEMnone);
   EXPECT_EQ(f.view.inner.pane(view3d_active_pane).dem_level, -1);
   EXPECT_EQ(c.state(cmd::viewDEMnone).second, 1);
@@ -183,7 +171,7 @@ TEST(StdCommands, TerrainLandUseSplitsAndLights) {
 TEST(StdCommands, ToolsOfLaterPartsStayDisabled) {
   std_fixture f;
   f.create();
-  commands c{f};
+  std_test::commands c{*f.module};
   for (unsigned row : {cmd::searchRoute, cmd::kmlAddMark, cmd::kmlMoveMark, cmd::effectSetting, cmd::undo})
     EXPECT_FALSE(c.state(row).first) << row;
   // Commands without a state handler are enabled.
@@ -212,7 +200,7 @@ TEST(StdCommands, HelpFilesOpenThroughTheShell) {
   f.tree.file("bin/help/guide 1.html", "<html/>");
   f.create("", "<settings><helpFileName1>help/guide 1.html</helpFileName1>"
                "<helpFileName2>https://example.org/help</helpFileName2></settings>");
-  commands c{f};
+  std_test::commands c{*f.module};
   EXPECT_TRUE(c.state(cmd::showHelp1).first);
   EXPECT_TRUE(c.state(cmd::showHelp2).first);
   EXPECT_FALSE(c.state(cmd::showHelp3).first);
@@ -235,7 +223,7 @@ TEST(StdCommands, OnlineMapsOpenOnlyWebLinks) {
   f.create("", "",
            "<onlineMaps><map url=\"https://osm.example/#%z/%b/%l\" caption=\"OSM\" maxLevel=\"19\"/>"
            "<map url=\"file:///etc/passwd?%z\" caption=\"Local\"/><map url=\"%z\" caption=\"Bare\"/></onlineMaps>");
-  commands c{f};
+  std_test::commands c{*f.module};
   EXPECT_TRUE(c.state(cmd::onlineMap1).first);
   EXPECT_TRUE(c.state(cmd::onlineMap3).first);
   EXPECT_FALSE(c.state(cmd::onlineMap4).first);
@@ -305,7 +293,7 @@ TEST(StdCommands, HostedFieldNotifications) {
 TEST(StdCommands, AboutListsEveryLicenceNotice) {
   std_fixture f;
   f.create();
-  commands c{f};
+  std_test::commands c{*f.module};
   c.run(cmd::about);
   std::size_t expected = 0;
   LicenseData entry;

@@ -3,8 +3,8 @@
 // the file named by TARVEL_PROBE_REPORT:
 //   std first=F last=L count=N map1=CAPTION menus=M bars=B
 // then, with STD_PROBE_ABOUT set, runs the std module's "about" command
-// ("about shown" while the box is up, then the box is closed) and closes
-// the program. With STD_PROBE_LEGENDS set it switches the elevation
+// when the test tells it "about" ("about shown" while the box is up; the
+// box is closed when the test tells it "close") and closes the program. With STD_PROBE_LEGENDS set it switches the elevation
 // colouring on in the first pane (land use is on by default), shows the
 // legend pane, reports "legends=N" with the pane's legend count once the std
 // module has added them, then opens the first legend's setting dialog
@@ -16,10 +16,10 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/tests/plugins/probe_plugin.h"
 #include "draw/gl_view.h"
 #include "kernel/data/view3d.h"
 #include "kernel/foundation/kelo_string.h"
@@ -34,24 +34,16 @@ namespace {
 
 using namespace Kelo;
 
-void report(const std::string& line) {
-  const char* file = std::getenv("TARVEL_PROBE_REPORT");
-  if (!file) return;
-  if (FILE* f = std::fopen(file, "a")) {
-    std::fprintf(f, "%s\n", line.c_str());
-    std::fclose(f);
-  }
-}
+using probe_plugin::report;
 
 class std_probe : public CKeloModule {
  public:
   explicit std_probe(CKeloModuleMgr& mgr) : CKeloModule(u"stdprobe", mgr) {}
 
   void OnIdleUpdateCmdUI() override {
-    CKeloFrameWnd* frame = main_frame();
-    wxFrame* window = frame ? frame->frame_window() : nullptr;
-    if (m_shown || !window || !window->IsShown()) return;
-    m_shown = true;
+    CKeloFrameWnd* frame = probe_plugin::first_shown(mgr(), m_shown);
+    if (!frame) return;
+    wxFrame* window = frame->frame_window();
     const CKeloModule* std_module = mgr().find_module(u"Std");
     const KeloCommandInfo* first = mgr().FindCommandInfo(std_module, u"exitApp");
     const KeloCommandInfo* last = mgr().FindCommandInfo(std_module, u"onlineMap8");
@@ -70,21 +62,27 @@ class std_probe : public CKeloModule {
     }
     if (!std::getenv("STD_PROBE_ABOUT") || !first) return;
     const unsigned about = first->id + 1;
-    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { on_timer(); });
-    // The frame alone first, for its screenshot.
+    // The frame alone first, for its screenshots: the box opens when the
+    // test says so (30 seconds at most), and closes when it says so again.
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      if (++m_ticks == 1) report("about shown");
+      if (probe_plugin::told("close") || m_ticks > 300)
+        for (wxWindow* w : wxTopLevelWindows)
+          if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
+    });
     m_start.Bind(wxEVT_TIMER, [this, frame, about](wxTimerEvent&) {
-      m_timer.Start(1500);
+      if (!probe_plugin::told("about") && ++m_waited < 300) return;
+      m_start.Stop();
+      m_timer.Start(100);
       frame->OnCmdMsg(about, 0);
       m_timer.Stop();
       report("about closed");
       KeloApp().OnAppExit();
     });
-    m_start.StartOnce(4000);
+    m_start.Start(100);
   }
 
  private:
-  CKeloFrameWnd* main_frame() const { return mgr().GetMainFrame(); }
-
   void show_legends(CKeloFrameWnd& frame) {
     if (auto* view = dynamic_cast<glview*>(frame.active_view_object())) {
       const view3d_pane_id pane = view3d::pane_id_from_index(0);
@@ -95,56 +93,41 @@ class std_probe : public CKeloModule {
         view->set_display_params(params);
       }
     }
-    m_start.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-      CKeloUIManager* ui = mgr().ui_mgr();
-      if (!ui) return;
-      ui->show_legend_pane(true);
-      m_timer.Bind(wxEVT_TIMER, [this, ui](wxTimerEvent&) {
-        const int tick = ++m_ticks;
-        if (tick == 1) {
-          report("legends=" + std::to_string(ui->legend_pane().GetLegendCount()));
-        } else if (tick == 2) {
-          // The first legend's setting dialog, as its pattern menu opens it;
-          // a timer of its own ticks while it runs (a timer does not tick
-          // again inside its own handler).
-          int inner = 0;
-          m_inner.Bind(wxEVT_TIMER, [&inner](wxTimerEvent&) {
-            if (++inner == 1) {
-              report("setting shown");
-              return;
-            }
-            for (wxWindow* w : wxTopLevelWindows)
-              if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
-          });
-          m_inner.Start(1500);
-          const auto& items = ui->legend_pane().control().items();
-          if (!items.empty() && !items.front().connectors.empty()) items.front().connectors.front()->setting(nullptr);
-          m_inner.Stop();
-          report("setting closed");
-        } else if (tick >= 4) {
-          m_timer.Stop();
-          KeloApp().OnAppExit();
+    CKeloUIManager* ui = mgr().ui_mgr();
+    if (!ui) return;
+    ui->show_legend_pane(true);
+    // The legends come with the idle passes after the pane shows: wait for
+    // both (15 seconds at most) before reporting them.
+    m_timer.Bind(wxEVT_TIMER, [this, ui](wxTimerEvent&) {
+      const int count = ui->legend_pane().GetLegendCount();
+      if (count < 2 && ++m_ticks < 150) return;
+      m_timer.Stop();
+      report("legends=" + std::to_string(count));
+      // The first legend's setting dialog, as its pattern menu opens it; a
+      // timer of its own ticks while it runs (a timer does not tick again
+      // inside its own handler).
+      int inner = 0;
+      m_inner.Bind(wxEVT_TIMER, [&inner](wxTimerEvent&) {
+        if (++inner == 1) {
+          report("setting shown");
+          return;
         }
+        for (wxWindow* w : wxTopLevelWindows)
+          if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
       });
-      m_timer.Start(1500);
+      m_inner.Start(1500);
+      const auto& items = ui->legend_pane().control().items();
+      if (!items.empty() && !items.front().connectors.empty()) items.front().connectors.front()->setting(nullptr);
+      m_inner.Stop();
+      report("setting closed");
+      KeloApp().OnAppExit();
     });
-    m_start.StartOnce(2500);
-  }
-
-  // While the box is up: report it, then close it.
-  void on_timer() {
-    ++m_ticks;
-    if (m_ticks == 1) {
-      report("about shown");
-      return;
-    }
-    if (m_ticks < 3) return;
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
+    m_timer.Start(100);
   }
 
   bool m_shown = false;
   int m_ticks = 0;
+  int m_waited = 0;
   wxTimer m_timer;
   wxTimer m_start;
   wxTimer m_inner;
@@ -152,6 +135,4 @@ class std_probe : public CKeloModule {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) Kelo::CKeloModule* KeloInitModule(Kelo::CKeloModuleMgr& mgr) {
-  return new std_probe(mgr);
-}
+TARVEL_PROBE_PLUGIN(std_probe)

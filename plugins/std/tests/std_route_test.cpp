@@ -10,6 +10,8 @@
 
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "draw/gl_view.h"
 #include "kernel/data/dataset_manager.h"
@@ -33,25 +35,29 @@ constexpr double deg = std::numbers::pi / 180;
 // Level-5 tile 284, 48 spans 139.5 to 140.625 E and 34.875 to 36 N.
 constexpr int tx = 284, ty = 48;
 
-// A road s - a - g and, apart, a road c - d that meets nothing.
-struct roads {
+// A road network in one level-5 tile: its nodes (degrees) and the roads,
+// 900 m each, between them.
+struct road_world {
   kelo_test::temp_tree t;
   world w;
   dataset_manager_ptr manager;
-  drm_pathfinder finder;
-  roads() {
+  road_world(uint32_t x, uint32_t y, const std::vector<std::pair<double, double>>& nodes,
+             const std::vector<std::pair<uint32_t, uint32_t>>& links) {
     kelo_test::road_set set;
-    kelo_test::road_tile& tile = set.tile(5, tx, ty);
-    tile.add(35.5, 139.60);  // s
-    tile.add(35.5, 139.61);  // a
-    tile.add(35.5, 139.62);  // g
-    tile.add(35.7, 140.20);  // c
-    tile.add(35.7, 140.21);  // d
-    tile.road(0, 1, 900);
-    tile.road(1, 2, 900);
-    tile.road(3, 4, 900);
+    kelo_test::road_tile& tile = set.tile(5, x, y);
+    for (const auto& [lat, lon] : nodes) tile.add(lat, lon);
+    for (const auto& [a, b] : links) tile.road(a, b, 900);
     w.initialize();
     manager = w.load_dataset(pathname(from_utf8(set.write(t.root()))), nullptr);
+  }
+};
+
+// A road s - a - g and, apart, a road c - d that meets nothing.
+struct roads : road_world {
+  drm_pathfinder finder;
+  roads()
+      : road_world(tx, ty, {{35.5, 139.60}, {35.5, 139.61}, {35.5, 139.62}, {35.7, 140.20}, {35.7, 140.21}},
+                   {{0, 1}, {1, 2}, {3, 4}}) {
     if (manager) finder = drm_pathfinder(*manager);
     finder.find_init();
   }
@@ -61,21 +67,12 @@ latlonalt at(double lat, double lon) { return latlonalt(lat * deg, lon * deg, 0)
 
 std::u16string u16string_of(const CKeloString& s) { return std::u16string(s.GetString(), std::size_t(s.GetLength())); }
 
-struct commands {
-  std_fixture& f;
-  std::pair<bool, int> state(unsigned row) {
-    kwin::CCmdUI ui(cmd::id(row), nullptr);
-    EXPECT_TRUE(f.module->OnUpdateCmdUI(ui));
-    return {ui.enabled().value_or(true), ui.checked().value_or(0)};
-  }
-};
-
 }  // namespace
 
 TEST(StdRoute, OptionCommandsChangeTheirBits) {
   std_fixture f;
   f.create();
-  commands c{f};
+  std_test::commands c{*f.module};
   std::uint32_t& options = f.module->RouteOptions();
   EXPECT_EQ(options, 0xC0000018u);
   // By time, with highways and toll roads, without impassable links.
@@ -108,7 +105,7 @@ TEST(StdRoute, FoundRouteIsDrawnAndCleared) {
   ASSERT_TRUE(r.manager);
   std_fixture f;
   f.create();
-  commands c{f};
+  std_test::commands c{*f.module};
   EXPECT_FALSE(c.state(cmd::searchRouteClear).first);
   route_drawables& d = f.module->Route();
   const latlonalt start = at(35.5001, 139.6001), goal = at(35.4999, 139.6199);
@@ -173,21 +170,9 @@ struct route_module : CStdModule {
   glview* m_view;
 };
 
-struct screen_roads {
-  kelo_test::temp_tree t;
-  world w;
-  dataset_manager_ptr manager;
-  screen_roads() {
-    kelo_test::road_set set;
-    kelo_test::road_tile& tile = set.tile(5, 169, 71);
-    tile.add(9.5, 10.5);
-    tile.add(9.5, 10.6);
-    tile.add(9.5, 10.7);
-    tile.road(0, 1, 900);
-    tile.road(1, 2, 900);
-    w.initialize();
-    manager = w.load_dataset(pathname(from_utf8(set.write(t.root()))), nullptr);
-  }
+// Three nodes in a row, on the map test view's screen.
+struct screen_roads : road_world {
+  screen_roads() : road_world(169, 71, {{9.5, 10.5}, {9.5, 10.6}, {9.5, 10.7}}, {{0, 1}, {1, 2}}) {}
 };
 
 std::string point(double lat, double lon) {

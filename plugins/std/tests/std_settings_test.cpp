@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_settings.h"
 #include "plugins/std/tests/std_test_support.h"
+#include "ui/controls/tests/gui/gui_support.h"
+#include "ui/framework/frame_wnd.h"
+#include "ui/framework/kelo_app.h"
 #include "ui/framework/module_mgr.h"
+#include "ui/framework/view_wnd.h"
 #include "ui/graph/legend_print_context.h"
 
 using namespace Kelo;
@@ -198,6 +204,70 @@ TEST(StdSettings, SiteSwitchesAndThePartsLibrary) {
   EXPECT_EQ(u8(s.defaultTextureCategory), "photo");
   EXPECT_EQ(s.defaultDemLevel, 2);
   EXPECT_NE(std_test::joined(f.view.log).find("load_parts_library [/parts/] [a.lst] 0"), std::string::npos) << std_test::joined(f.view.log);
+}
+
+// The parts library's folders as the site writes them: relative ones from
+// the program's folder, with either separator; the end gets its '/'.
+TEST(StdSettings, PartsLibraryFoldersFromTheProgramsFolder) {
+  struct row {
+    std::string written, handed;  // ROOT: the fixture's tree, whose bin/ is the program's folder
+  } rows[] = {{"", ""},
+              {"/parts", "/parts/"},
+              {"/parts/", "/parts/"},
+              {"..\\data\\parts\\", "ROOT/data/parts/"},
+              {"models; /parts ;", "ROOT/bin/models;/parts/"},
+              {" ; ", ""}};
+  for (const row& r : rows) {
+    std_fixture f;
+    f.create("", "<settings><glpartsPath>" + r.written + "</glpartsPath></settings>");
+    std::string handed = r.handed;
+    if (const std::size_t at = handed.find("ROOT"); at != std::string::npos) handed.replace(at, 4, f.tree.root());
+    const auto calls = f.view.log.named("load_parts_library");
+    ASSERT_EQ(calls.size(), 1u) << r.written;
+    EXPECT_EQ(calls[0].args, "[" + handed + "] [] 0") << r.written;
+  }
+}
+
+// Started in a frame as the program starts it (the frame makes its view,
+// then the modules), the module hands the frame's view the parts library
+// that the site's configuration names.
+TEST(StdSettings, AtStartUpTheFramesViewGetsTheConfiguredPartsLibrary) {
+  kelo_test::temp_tree tree;
+  tree.file("conf/default.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration><settings><glpartsPath>" +
+                                    tree.at("parts") + "</glpartsPath><glpartsList>parts.lst</glpartsList>"
+                                    "</settings></configuration>\n");
+  Kelo::xml::CConfiguration& defaults = Kelo::KeloApp().DefaultConfig();
+  ASSERT_TRUE(defaults.loadDocument(tree.path("conf/default.xml"), nullptr, false, false, u"configuration"));
+  struct restore {
+    Kelo::CKeloView::view_factory factory;
+    ~restore() {
+      Kelo::CKeloView::set_view_factory(factory);
+      Kelo::KeloApp().DefaultConfig().closeDocument(true);
+    }
+  } r{Kelo::CKeloView::set_view_factory(
+      [](Kelo::handler_manager*) { return Kelo::glview_ptr(new std_test::test_view); })};
+
+  // The frame outlives the manager, as the program's does.
+  struct no_arguments : Kelo::CKeloFrameWnd {
+    using CKeloFrameWnd::CKeloFrameWnd;
+    std::vector<CKeloString> CommandLineArgs() const override { return {}; }
+  };
+  std::unique_ptr<no_arguments> frame;
+  {
+    Kelo::CKeloModuleMgr mgr;
+    mgr.set_ui_mgr(new Kelo::CKeloUIManagerImpl(mgr));
+    mgr.add_module(new std_plugin::CStdModule(mgr, std_test::module_handle()));
+    mgr.post_load_modules();
+    frame = std::make_unique<no_arguments>(mgr);
+    ASSERT_TRUE(frame->LoadFrame());
+    const auto* view = dynamic_cast<const std_test::test_view*>(frame->active_view_object());
+    ASSERT_NE(view, nullptr);
+    const auto calls = view->log.named("load_parts_library");
+    ASSERT_EQ(calls.size(), 1u) << std_test::joined(view->log);
+    EXPECT_EQ(calls[0].args, "[" + tree.at("parts") + "/] [parts.lst] 0");
+    frame->frame_window()->Destroy();
+    kv_gui::pump(20);
+  }
 }
 
 TEST(StdSettings, OnlineMapsFromTheGlobalResources) {

@@ -196,6 +196,90 @@ TEST(ShapeManagerSave, DeletingAsksAndHonoursTheSaveQuestion) {
   EXPECT_TRUE(contains(run("cat '" + f.tree.at("d.kml") + "'"), "Gauge A")) << "not saved";
 }
 
+namespace {
+
+// Items of every kind the compound holds under the identity.
+std::size_t drawn_under(const gls_compound& c, const void* key) {
+  std::size_t n = 0;
+  const auto count = [&](const auto& items) {
+    for (const auto& i : items) n += i.style.key == key ? 1 : 0;
+  };
+  count(c.polylines());
+  count(c.polygons());
+  count(c.icons());
+  count(c.texts());
+  return n;
+}
+
+// Whether any item of the tree below the item shows the data.
+bool tree_shows(const CKeloTreeItem& item, const CKeloPropertyItemImpl* data) {
+  for (CKeloTreeItem c = item.GetNextItem(kwin::TVGN_CHILD); c; c = c.GetNextItem(kwin::TVGN_NEXT))
+    if (c.GetRawItemPtr() == data || tree_shows(c, data)) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(ShapeManagerSave, DeletingAPlacemarkTakesItFromTheDocumentTheTreeAndTheDrawables) {
+  shape_fixture f;
+  auto& m = f.shapes();
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
+      "<name>Rivers</name><Folder><name>Marks</name>"
+      "<Placemark><name>Gauge A</name><Point><coordinates>139.5,35.25</coordinates></Point></Placemark>"
+      "<Placemark><name>Reach</name><LineString><coordinates>139.5,35.25 139.75,35.5</coordinates></LineString>"
+      "</Placemark>"
+      "<Placemark><name>Gauge B</name><Point><coordinates>139.75,35.5</coordinates></Point></Placemark>"
+      "</Folder></Document></kml>\n";
+  const auto doc = m.AddKml(f.write("d.kml", text).string(), true);
+  ASSERT_TRUE(doc);
+  m.SetChanged(false);
+  auto& marks = static_cast<KML::Container&>(*static_cast<KML::Container&>(*doc->feature()).children[0]);
+  ASSERT_EQ(marks.children.size(), 3u);
+  // Held here so that no later object takes its address.
+  const intrusive_ptr<KML::Feature> a = marks.children[0], reach = marks.children[1], b = marks.children[2];
+  const gls_compound& drawn = doc->compound();
+  ASSERT_GT(drawn_under(drawn, a.get()), 0u);
+  const std::size_t reachItems = drawn_under(drawn, reach.get()), bItems = drawn_under(drawn, b.get());
+  ASSERT_EQ(reachItems, 1u);
+  ASSERT_GT(bItems, 0u);
+  // Where A's label stands the line starts too: A is hit there first.
+  gls_hittest_info at_a;
+  for (const auto& t : drawn.texts())
+    if (t.style.key == a.get()) at_a.position = latlon(t.position.lat, t.position.lon);
+  at_a.tolerance = 1e-9;
+  ASSERT_EQ(drawn.hittest(at_a), a.get());
+
+  CKeloTreeCtrl& tree = f.tree_ctrl();
+  const CKeloTreeItem marksItem = child_named(tree, m.KmlItem(doc), "Marks");
+  marksItem.Expand();
+  child_named(tree, marksItem, "Gauge A").Select();
+  message_boxes::answers = {IDYES};
+  EXPECT_TRUE(m.OnCmdMsg(cmd::id(cmd::kmlDelete), 0));
+  EXPECT_EQ(message_boxes::shown.back().text, "Do you want to delete Gauge A?");
+
+  // The document: the other two stay in order; saved, only they are written.
+  ASSERT_EQ(marks.children.size(), 2u);
+  EXPECT_EQ(marks.children[0], reach);
+  EXPECT_EQ(marks.children[1], b);
+  EXPECT_TRUE(doc->is_modified());
+  EXPECT_TRUE(m.GetChanged());
+  // The tree: no item anywhere shows it.
+  EXPECT_EQ(std_test::child_texts(tree, child_named(tree, m.KmlItem(doc), "Marks")),
+            (std::vector<std::string>{"Reach", "Gauge B"}));
+  EXPECT_FALSE(tree_shows(m.pane().kml_root(), a.get()));
+  EXPECT_TRUE(tree_shows(m.pane().kml_root(), b.get()));
+  // The drawables: none of its own left, the others' kept; the line is hit
+  // where its label stood.
+  EXPECT_EQ(drawn_under(drawn, a.get()), 0u);
+  EXPECT_EQ(drawn_under(drawn, reach.get()), reachItems);
+  EXPECT_EQ(drawn_under(drawn, b.get()), bItems);
+  EXPECT_EQ(drawn.hittest(at_a), reach.get());
+  const std::string kmz = f.tree.at("after.kmz");
+  ASSERT_TRUE(doc->save(pathname(from_utf8(kmz)), nullptr, u"doc.kml"));
+  EXPECT_EQ(xpath(kmz, "//*[local-name()='Placemark']/*[local-name()='name']/text()"), "Reach\nGauge B");
+}
+
 TEST(ShapeManagerSave, DeleteAllCommandsAskFirst) {
   shape_fixture f;
   auto& m = f.shapes();

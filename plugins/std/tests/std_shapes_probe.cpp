@@ -15,12 +15,12 @@
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/tests/plugins/probe_plugin.h"
 #include "kernel/foundation/kelo_string.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_ops.h"
@@ -40,14 +40,7 @@ namespace {
 
 using namespace Kelo;
 
-void report(const std::string& line) {
-  const char* file = std::getenv("TARVEL_PROBE_REPORT");
-  if (!file) return;
-  if (FILE* f = std::fopen(file, "a")) {
-    std::fprintf(f, "%s\n", line.c_str());
-    std::fclose(f);
-  }
-}
+using probe_plugin::report;
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -93,10 +86,7 @@ class shapes_probe : public CKeloModule {
   explicit shapes_probe(CKeloModuleMgr& mgr) : CKeloModule(u"shapesprobe", mgr) {}
 
   void OnIdleUpdateCmdUI() override {
-    CKeloFrameWnd* frame = mgr().GetMainFrame();
-    wxFrame* window = frame ? frame->frame_window() : nullptr;
-    if (m_started || !window || !window->IsShown()) return;
-    m_started = true;
+    if (!probe_plugin::first_shown(mgr(), m_started)) return;
     report("probe ready");
     m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { poll(); });
     m_timer.Start(100);
@@ -172,6 +162,4 @@ class shapes_probe : public CKeloModule {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) Kelo::CKeloModule* KeloInitModule(Kelo::CKeloModuleMgr& mgr) {
-  return new shapes_probe(mgr);
-}
+TARVEL_PROBE_PLUGIN(shapes_probe)

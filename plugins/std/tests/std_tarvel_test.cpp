@@ -55,9 +55,11 @@ TEST(StdInTarvel, LoadsDeclaresItsCommandsAndShowsTheAboutBox) {
     EXPECT_FALSE(screenshot("std_view_menu.png").empty());
     run("timeout 5 xdotool key Escape 2>/dev/null");
   }
+  tree.tell("about");
   ASSERT_TRUE(tarvel.wait_report("about shown")) << tree.report();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(screenshot("std_about.png").empty());
+  tree.tell("close");
   EXPECT_TRUE(tarvel.wait_report("about closed")) << tree.report();
   EXPECT_EQ(tarvel.wait_exit(), 0) << tree.output();
 }

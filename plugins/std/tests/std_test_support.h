@@ -13,6 +13,8 @@
 #include "draw/fake/recording_glview.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/configuration.h"
+#include "platform/ui/cmd_ui.h"
+#include "plugins/std/std_commands.h"
 #include "plugins/std/std_module.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/ui_manager_impl.h"
@@ -130,6 +132,19 @@ class test_module : public std_plugin::CStdModule {
 
  private:
   test_view* m_view;
+};
+
+// Runs the module's commands and reads their states as the frame would;
+// offset picks a command of a range.
+struct commands {
+  std_plugin::CStdModule& m;
+  bool run(unsigned row, unsigned offset = 0) { return m.OnCmdMsg(std_plugin::cmd::id(row) + offset, 0); }
+  // Enabled (true when not answered) and checked.
+  std::pair<bool, int> state(unsigned row, unsigned offset = 0) {
+    kwin::CCmdUI ui(std_plugin::cmd::id(row) + offset, nullptr);
+    EXPECT_TRUE(m.OnUpdateCmdUI(ui));
+    return {ui.enabled().value_or(true), ui.checked().value_or(0)};
+  }
 };
 
 // Every call of the log, one a line.

@@ -24,17 +24,6 @@ namespace cmd = std_plugin::cmd;
 
 namespace {
 
-struct commands {
-  std_plugin::CStdModule& m;
-  bool run(unsigned row) { return m.OnCmdMsg(cmd::id(row), 0); }
-  // Enabled and checked.
-  std::pair<bool, int> state(unsigned row) {
-    kwin::CCmdUI ui(cmd::id(row), nullptr);
-    EXPECT_TRUE(m.OnUpdateCmdUI(ui));
-    return {ui.enabled().value_or(true), ui.checked().value_or(0)};
-  }
-};
-
 // A vector dataset with the housing map among its categories.
 struct housing_world {
   kelo_test::temp_tree tree;
@@ -69,7 +58,7 @@ struct housing_module : std_test::test_module {
 TEST(StdViewCommands, RefreshReloadsTheView) {
   std_test::std_fixture f;
   f.create();
-  commands c{*f.module};
+  std_test::commands c{*f.module};
   EXPECT_TRUE(c.state(cmd::refresh).first);
   f.view.log.clear();
   ASSERT_TRUE(c.run(cmd::refresh));
@@ -86,7 +75,7 @@ TEST(StdViewCommands, BuildingsOfTheHousingMapInTheActivePane) {
   auto* m = new housing_module(mgr, &view);
   mgr.add_module(m);
   mgr.post_load_modules();
-  commands c{*m};
+  std_test::commands c{*m};
   // Without a dataset there is no housing map: nothing to toggle.
   EXPECT_FALSE(c.state(cmd::showBuildings).first);
   c.run(cmd::showBuildings);
@@ -110,7 +99,7 @@ TEST(StdViewCommands, BuildingsOfTheHousingMapInTheActivePane) {
 TEST(StdViewCommands, GlobalTimeFieldAndCurrentTime) {
   std_test::std_fixture f;
   f.create();
-  commands c{*f.module};
+  std_test::commands c{*f.module};
   // Following the clock: the field takes a moment; "current time" has
   // nothing to do.
   EXPECT_TRUE(c.state(cmd::globalTime).first);
@@ -147,7 +136,7 @@ TEST(StdViewCommands, GlobalTimeFieldAndCurrentTime) {
 TEST(StdViewCommands, AlignCopiesTheActivePanesCameraToTheOtherShownPanes) {
   std_test::std_fixture f;
   f.create();
-  commands c{*f.module};
+  std_test::commands c{*f.module};
   f.view.style = 3;
   f.view.inner.pane(view3d_active_pane).camera.location = latlonalt(0.5, 2.0, 6380000.0);
   struct row {
@@ -210,7 +199,7 @@ TEST(StdViewCommands, UndoAndRedoGoToTheRunningToolsController) {
   auto& m = *new std_plugin::CStdModule(env.modules);
   env.modules.add_module(&m);
   env.modules.post_load_modules();
-  commands c{m};
+  std_test::commands c{m};
   EXPECT_FALSE(c.state(cmd::undo).first);
   EXPECT_FALSE(c.state(cmd::redo).first);
   undoable* running = nullptr;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/gdi_objects.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/window_class.h"
@@ -250,6 +251,57 @@ TEST(ListViewGui, OwnerDrawnFixedRows) {
   ASSERT_FALSE(list.drawn.empty());
   EXPECT_EQ(list.drawn.front(), 0u);
   EXPECT_LE(*std::max_element(list.drawn.begin(), list.drawn.end()), static_cast<UINT>(list.GetCountPerPage() + 1));
+}
+
+// Rows are as high as the list's font: a new font, the same font made
+// again at another size, and no font at all.
+TEST(ListViewGui, RowsFollowTheFont) {
+  fixture f;
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, {0, 0, 300, 200}, handle_of(f.panel), 54));
+  list.InsertColumn(0, u"A", LVCFMT_LEFT, 100, 0);
+  for (int i = 0; i < 3; ++i) list.InsertItem(i, u"Ag");
+  const int plain = list.GetRowHeight();
+  LOGFONTW lf;
+  lf.lfHeight = -40;
+  CFont font;
+  font.CreateFontIndirect(lf);
+  list.SetFont(&font);
+  const int large = list.GetRowHeight();
+  EXPECT_GT(large, plain + 10);
+  RECT r;
+  ASSERT_TRUE(list.GetItemRect(1, &r, LVIR_BOUNDS));
+  EXPECT_EQ(r.bottom - r.top, large);
+  lf.lfHeight = -20;
+  font.CreateFontIndirect(lf);
+  const int medium = list.GetRowHeight();
+  EXPECT_LT(medium, large - 10);
+  EXPECT_GT(medium, 20);
+  list.SetFont(nullptr);
+  EXPECT_EQ(list.GetRowHeight(), plain);
+}
+
+// Filled with redraw off, the list brings its scroll bar up to date when
+// redraw comes back on.
+TEST(ListViewGui, RedrawOffDefersTheScrollBarToTheEnd) {
+  fixture f;
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, {0, 0, 300, 120}, handle_of(f.panel), 55));
+  list.InsertColumn(0, u"A", LVCFMT_LEFT, 100, 0);
+  list.InsertItem(0, u"first");
+  wxWindow* w = list.GetWxWindow();
+  const int before = w->GetScrollRange(wxVERTICAL);
+  list.SetRedraw(false);
+  for (int i = 1; i < 60; ++i) list.InsertItem(i, u"row");
+  EXPECT_EQ(w->GetScrollRange(wxVERTICAL), before);
+  EXPECT_EQ(list.GetItemCount(), 60);
+  list.SetRedraw(true);
+  EXPECT_EQ(w->GetScrollRange(wxVERTICAL), 60);
+  EXPECT_TRUE(list.EnsureVisible(59, false));
+  RECT r;
+  ASSERT_TRUE(list.GetItemRect(59, &r, LVIR_BOUNDS));
+  EXPECT_GE(r.top, 0);
+  EXPECT_LE(r.bottom, 120);
 }
 
 TEST(ListViewGui, InfoTipShowsTheWholeTextOfACutCell) {

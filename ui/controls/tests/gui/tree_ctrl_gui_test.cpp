@@ -7,8 +7,10 @@
 #include <wx/panel.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -208,6 +210,86 @@ TEST_F(TreeCtrlGui, ItemHandlesInsertFindAndNames) {
   EXPECT_FALSE(folder.ItemHasChildren());
   EXPECT_TRUE(t.DeleteAllItems());
   EXPECT_EQ(t.GetCount(), 0u);
+}
+
+// Walking siblings one by one gives the tree's present order even when
+// items come and go between the steps, under one parent or two in turn.
+TEST_F(TreeCtrlGui, SiblingWalksFollowChangesBetweenSteps) {
+  counting_tree& t = make_tree(nullptr);
+  const HTREEITEM rivers = t.InsertItem(u"Rivers"), roads = t.InsertItem(u"Roads");
+  std::map<HTREEITEM, std::vector<HTREEITEM>> model;
+  for (const HTREEITEM parent : {rivers, roads})
+    for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e"}) model[parent].push_back(t.InsertItem(name, parent));
+  // Each step walks one parent's children up to the position, makes the
+  // change there, then every next sibling must match the model.
+  struct step {
+    const char* what;
+    bool roads;
+    std::size_t at;
+    std::function<void(std::vector<HTREEITEM>&, HTREEITEM parent)> change;
+  };
+  const auto walk_to = [&](HTREEITEM parent, std::size_t n) {
+    HTREEITEM h = t.GetChildItem(parent);
+    for (std::size_t i = 0; i < n && h; ++i) h = t.GetNextSiblingItem(h);
+    return h;
+  };
+  const step steps[] = {
+      {"insert first", false, 2,
+       [&](auto& m, HTREEITEM p) { m.insert(m.begin(), t.InsertItem(u"f", p, TVI_FIRST)); }},
+      {"delete before", false, 3,
+       [&](auto& m, HTREEITEM) {
+         t.DeleteItem(m[1]);
+         m.erase(m.begin() + 1);
+       }},
+      {"insert after", false, 2,
+       [&](auto& m, HTREEITEM p) { m.insert(m.begin() + 3, t.InsertItem(u"g", p, m[2])); }},
+      {"delete the next", false, 1,
+       [&](auto& m, HTREEITEM) {
+         t.DeleteItem(m[2]);
+         m.erase(m.begin() + 2);
+       }},
+      {"other parent", true, 3, [&](auto&, HTREEITEM) { walk_to(rivers, 2); }},
+      {"delete the last", true, 3,
+       [&](auto& m, HTREEITEM) {
+         t.DeleteItem(m.back());
+         m.pop_back();
+       }},
+      {"append", false, 4, [&](auto& m, HTREEITEM p) { m.push_back(t.InsertItem(u"h", p)); }},
+      {"delete the parent", true, 3,
+       [&](auto&, HTREEITEM p) {
+         t.DeleteItem(p);
+         model.erase(p);
+       }},
+      // New items may take the freed places of the walk's parent and child.
+      {"append after a parent went", false, 1,
+       [&](auto& m, HTREEITEM p) {
+         for (const char16_t* name : {u"i", u"j", u"k", u"l", u"m", u"n"}) m.push_back(t.InsertItem(name, p));
+       }},
+  };
+  for (const step& s : steps) {
+    const HTREEITEM parent = s.roads ? roads : rivers;
+    const HTREEITEM here = walk_to(parent, s.at);
+    ASSERT_TRUE(here) << s.what;
+    s.change(model[parent], parent);
+    // First the step from where the walk stands.
+    for (const auto& [p, children] : model) {
+      const auto it = std::find(children.begin(), children.end(), here);
+      if (it != children.end())
+        EXPECT_EQ(t.GetNextSiblingItem(here), it + 1 != children.end() ? *(it + 1) : nullptr) << s.what;
+    }
+    for (const auto& [p, children] : model) {
+      if (children.empty()) continue;
+      EXPECT_EQ(t.GetChildItem(p), children.front()) << s.what;
+      for (std::size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(t.GetNextSiblingItem(children[i]), i + 1 < children.size() ? children[i + 1] : nullptr)
+            << s.what << ": child " << i;
+      // Backwards too: each step starts away from the walk's place.
+      for (std::size_t i = children.size(); i-- > 0;)
+        EXPECT_EQ(t.GetNextSiblingItem(children[i]), i + 1 < children.size() ? children[i + 1] : nullptr)
+            << s.what << ": child " << i << " backwards";
+    }
+  }
+  EXPECT_EQ(t.GetNextSiblingItem(rivers), nullptr) << "roads is gone";
 }
 
 TEST_F(TreeCtrlGui, StateConversions) {

@@ -5,33 +5,15 @@
 #include <wx/frame.h>
 
 #include "platform/ui/timer.h"
-#include "ui/framework/frame_wnd.h"
 #include "ui/framework/tests/modules/probe_module.h"
+#include "ui/framework/tests/modules/timer_frame.h"
 
 using namespace Kelo;
+using modules_test::clock_scope;
 using modules_test::journal;
 using modules_test::probe_module;
+using modules_test::timer_frame;
 using testing::ElementsAre;
-
-namespace {
-
-// A frame that hands its timers to the manager, as the main frame does.
-class timer_frame : public CKeloFrameWnd {
- public:
-  CKeloModuleMgr* mgr = nullptr;
-  kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override {
-    if (msg == kwin::WM_TIMER && mgr && mgr->OnTimer(wParam)) return 0;
-    return CKeloFrameWnd::WindowProc(msg, wParam, lParam);
-  }
-};
-
-struct clock_scope {
-  clock_scope() { kwin::set_ui_clock(&clock); }
-  ~clock_scope() { kwin::set_ui_clock(nullptr); }
-  kwin::manual_clock clock;
-};
-
-}  // namespace
 
 TEST(ModuleTimers, RunOnTheFrameWindowForTheirOwner) {
   clock_scope time;
