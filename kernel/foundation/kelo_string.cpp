@@ -76,11 +76,14 @@ size_t block_size(int nChars, int nCharSize) {
   return sizeof(KeloStringData) + chars;
 }
 
-// Rounds a character count up so small strings grow in steps of 8.
+// Rounds a character count up so small strings grow in steps of 8. The
+// capacity is one less than a multiple of 8: with the 24-byte header and
+// the terminator, a UTF-16 block then fills the allocator's 16-byte steps
+// instead of spilling 2 bytes into the next one.
 int rounded(int nChars) {
   if (nChars > 0x7ffffff0 - 8)
     return nChars;
-  return (nChars + 8) & ~7;
+  return nChars | 7;
 }
 
 }  // namespace

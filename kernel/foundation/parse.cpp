@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -110,6 +111,57 @@ const char* plain_decimal(const char* s, double& out) {
     return stop;
 }
 
+// Short decimals (the usual coordinates and values) straight from the
+// text, either width: at most 15 digits and a power of ten within 22 make
+// an exact integer and an exact power, whose one product or quotient is
+// rounded as strtod rounds. Null for anything else, or when a character
+// that could carry the number on follows it.
+template <class C>
+const C* short_decimal(const C* p, double& out) {
+    constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const C* q = p;
+    const bool negative = *q == C('-');
+    if (negative) ++q;
+    std::uint64_t mantissa = 0;
+    int digits = 0, scale = 0;
+    for (; digit(*q); ++q, ++digits) mantissa = mantissa * 10 + std::uint64_t(*q - C('0'));
+    if (*q == C('.')) {
+        for (++q; digit(*q); ++q, ++digits, --scale) mantissa = mantissa * 10 + std::uint64_t(*q - C('0'));
+    }
+    if (digits == 0 || digits > 15) return nullptr;
+    if (*q == C('e') || *q == C('E')) {
+        const C* e = q + 1;
+        const bool minus = *e == C('-');
+        if (*e == C('-') || *e == C('+')) ++e;
+        if (!digit(*e)) return nullptr;
+        int exponent = 0;
+        for (; digit(*e) && exponent < 1000; ++e) exponent = exponent * 10 + int(*e - C('0'));
+        scale += minus ? -exponent : exponent;
+        q = e;
+    }
+    const C c = *q;
+    if (digit(c) || c == C('.') || c == C('+') || c == C('-') ||
+        (static_cast<std::make_unsigned_t<C>>(c) < 128 && ascii_alpha(static_cast<char>(c))))
+        return nullptr;
+    if (scale < -22 || scale > 22) return nullptr;
+    double d = static_cast<double>(mantissa);
+    d = scale < 0 ? d / powers[-scale] : d * powers[scale];
+    out = negative ? -d : d;
+    return q;
+}
+
+// A converted double for T ending at stop; a float must stay finite.
+template <class T, class C>
+conv take(double d, const C* stop, const C** end, T& out) {
+    *end = stop;
+    if constexpr (std::is_same_v<T, float>) {
+        if (!std::isfinite(static_cast<float>(d))) return conv::range;
+    }
+    out = static_cast<T>(d);
+    return conv::ok;
+}
+
 // Converts one number at p (blanks already skipped) as the standard library
 // does for T; *end is behind it or p when nothing was converted.
 template <class T, class C>
@@ -121,29 +173,26 @@ conv convert(const C* p, const C** end, T& out, int base) {
     if constexpr (std::is_integral_v<T>) {
         if (base != 0 && (base < 2 || base > 36)) return conv::none;
     }
+    if constexpr (std::is_floating_point_v<T>) {
+        double d = 0;
+        if (const C* fast = short_decimal(p, d)) return take(d, fast, end, out);
+    }
     narrow_token<C> token(p);
     const char* s = token.c_str();
     char* stop = const_cast<char*>(s);
     errno = 0;
     if constexpr (std::is_floating_point_v<T>) {
         double d = 0;
-        if (const char* fast = plain_decimal(s, d)) {
-            *end = p + (fast - s);
-            if constexpr (std::is_same_v<T, float>) {
-                if (!std::isfinite(static_cast<float>(d))) return conv::range;
-            }
-            out = static_cast<T>(d);
-            return conv::ok;
-        }
+        if (const char* fast = plain_decimal(s, d)) return take(d, p + (fast - s), end, out);
         d = strtod_l(s, &stop, c_locale());
         if (stop == s) return conv::none;
-        *end = p + (stop - s);
-        if constexpr (std::is_same_v<T, float>) {
-            if (!std::isfinite(static_cast<float>(d))) return conv::range;
-        } else if (errno == ERANGE) {
-            return conv::range;
+        if constexpr (!std::is_same_v<T, float>) {
+            if (errno == ERANGE) {
+                *end = p + (stop - s);
+                return conv::range;
+            }
         }
-        out = static_cast<T>(d);
+        return take(d, p + (stop - s), end, out);
     } else if constexpr (std::is_signed_v<T>) {
         const long long v = strtoll_l(s, &stop, base, c_locale());
         if (stop == s) return conv::none;

@@ -247,27 +247,24 @@ TEST(StdSettings, AtStartUpTheFramesViewGetsTheConfiguredPartsLibrary) {
   } r{Kelo::CKeloView::set_view_factory(
       [](Kelo::handler_manager*) { return Kelo::glview_ptr(new std_test::test_view); })};
 
-  // The frame outlives the manager, as the program's does.
   struct no_arguments : Kelo::CKeloFrameWnd {
     using CKeloFrameWnd::CKeloFrameWnd;
     std::vector<CKeloString> CommandLineArgs() const override { return {}; }
   };
-  std::unique_ptr<no_arguments> frame;
-  {
-    Kelo::CKeloModuleMgr mgr;
-    mgr.set_ui_mgr(new Kelo::CKeloUIManagerImpl(mgr));
-    mgr.add_module(new std_plugin::CStdModule(mgr, std_test::module_handle()));
-    mgr.post_load_modules();
-    frame = std::make_unique<no_arguments>(mgr);
-    ASSERT_TRUE(frame->LoadFrame());
-    const auto* view = dynamic_cast<const std_test::test_view*>(frame->active_view_object());
-    ASSERT_NE(view, nullptr);
-    const auto calls = view->log.named("load_parts_library");
-    ASSERT_EQ(calls.size(), 1u) << std_test::joined(view->log);
-    EXPECT_EQ(calls[0].args, "[" + tree.at("parts") + "/] [parts.lst] 0");
-    frame->frame_window()->Destroy();
-    kv_gui::pump(20);
-  }
+  // Declared after the manager: the frame goes first, as the program's does.
+  Kelo::CKeloModuleMgr mgr;
+  mgr.set_ui_mgr(new Kelo::CKeloUIManagerImpl(mgr));
+  mgr.add_module(new std_plugin::CStdModule(mgr, std_test::module_handle()));
+  mgr.post_load_modules();
+  auto frame = std::make_unique<no_arguments>(mgr);
+  ASSERT_TRUE(frame->LoadFrame());
+  const auto* view = dynamic_cast<const std_test::test_view*>(frame->active_view_object());
+  ASSERT_NE(view, nullptr);
+  const auto calls = view->log.named("load_parts_library");
+  ASSERT_EQ(calls.size(), 1u) << std_test::joined(view->log);
+  EXPECT_EQ(calls[0].args, "[" + tree.at("parts") + "/] [parts.lst] 0");
+  frame->frame_window()->Destroy();
+  kv_gui::pump(20);
 }
 
 TEST(StdSettings, OnlineMapsFromTheGlobalResources) {

@@ -313,6 +313,12 @@ void Placemark::create_shape(const CShapeParams& params) const {
     if (params.target) throw CShapeParams(params);
     return;
   }
+  // Only a region changes the parameters: without one they go on as they
+  // are, saving a copy per placemark.
+  if (!region) {
+    geometry->create_shape(params, this, name.GetString());
+    return;
+  }
   CShapeParams mine(params);
   update_LOD(mine);
   geometry->create_shape(mine, this, name.GetString());

@@ -29,9 +29,9 @@ class KELOVIEW_API Feature : public Object {
   bool visibility = true;
   mutable bool radio = false;  // set by tree insertion
   bool open = false;
+  int32_t snippet_lines = 2;  // attribute maxLines of Snippet (beside the flags: one word less per feature)
   CKeloString address;
   CKeloString snippet;
-  int32_t snippet_lines = 2;  // attribute maxLines of Snippet
   CKeloString description;
   intrusive_ptr<AbstractView> view;
   CKeloString styleUrl;

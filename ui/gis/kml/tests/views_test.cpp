@@ -7,8 +7,10 @@
 #include "draw/call_log.h"
 #include "draw/describe.h"
 #include "draw/fake/recording_view3d.h"
+#include "draw/gls_compound.h"
 #include "kernel/geo/globe.h"
 #include "kml_test_util.h"
+#include "ui/gis/kml/kml_features.h"
 #include "ui/gis/kml/kml_views.h"
 
 namespace {
@@ -184,6 +186,36 @@ TEST(Regions, LodLimitsFollowTheBoxSideOverThePixelLength) {
   auto unlimited = read<Region>("<Region>" + box + "<Lod><minLodPixels>0</minLodPixels></Lod></Region>");
   unlimited->update_LOD(q = CShapeParams(nullptr, nullptr, intrusive_ptr<view3d>(&view), nullptr));
   EXPECT_FALSE(q.lod.created);
+}
+
+// Drawn, a region limits the items of its own placemark, and of every
+// placemark of its folder; a placemark without one draws without limits.
+TEST(Regions, ThePlacemarksDrawablesCarryTheirRegionsLimits) {
+  const std::string box = "<LatLonAltBox><north>10.1</north><south>10</south><east>20.1</east><west>20</west>"
+                          "</LatLonAltBox>";
+  const auto mark = [](const std::string& name, const std::string& extra) {
+    return "<Placemark><name>" + name + "</name>" + extra + "<Point><coordinates>20.05,10.05</coordinates></Point>" +
+           "</Placemark>";
+  };
+  auto doc = read<Document>("<Document>" + mark("own", "<Region>" + box + "<Lod><minLodPixels>128</minLodPixels>" +
+                                                           "</Lod></Region>") +
+                            mark("plain", "") + "<Folder><Region>" + box + "<Lod><minLodPixels>512</minLodPixels>" +
+                            "</Lod></Region>" + mark("inner", "") + "</Folder></Document>");
+  draw::recording_view3d view;
+  gls_compound compound;
+  CShapeParams params(&compound, nullptr, intrusive_ptr<view3d>(&view), nullptr);
+  doc->update_style(params);
+  doc->create_shape(params);
+  const auto scale_of = [&](const std::string& name) {
+    for (const auto& t : compound.texts())
+      if (to_utf8(std::u16string_view(t.text)) == name) return t.style.lod.created ? t.style.lod.min_view_scale : 0;
+    return -1;
+  };
+  ASSERT_EQ(compound.texts().size(), 3u);
+  EXPECT_GT(scale_of("own"), 0);
+  EXPECT_EQ(scale_of("plain"), 0);
+  EXPECT_GT(scale_of("inner"), 0);
+  EXPECT_NEAR(scale_of("own"), scale_of("inner") * 4, 4) << "the pixel length of each region's own Lod";
 }
 
 TEST(Regions, LodValuesSurviveASaveAndReload) {
