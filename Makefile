@@ -50,10 +50,12 @@ fuzz: deps
 
 # The suite under the address and undefined-behaviour sanitizers, and under the
 # thread sanitizer, each in its own build folder (KELO_SANITIZE in CMakeLists.txt).
+# scripts/lsan.supp holds the allocations of outside libraries that are not leaks.
 asan: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_SANITIZE=address $(COMPILER_ARGS) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 1200
+	@cd build-asan && LSAN_OPTIONS="suppressions=$(CURDIR)/scripts/lsan.supp $(LSAN_OPTIONS)" \
+	  ctest --output-on-failure -j $(JOBS) --timeout 1200
 
 # scripts/tsan.supp holds the reports of outside libraries that are not races.
 tsan: deps

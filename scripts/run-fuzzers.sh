@@ -10,6 +10,8 @@ jobs=${3:-1}
 list="$build/fuzzers.txt"
 [ -s "$list" ] || { echo "run-fuzzers: no fuzz targets in $list" >&2; exit 1; }
 mkdir -p "$build/findings"
+# Outside libraries' allocations that the leak check cannot follow.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 run_one() {
   local program=$1 corpus=$2

@@ -31,6 +31,8 @@ bool ReadMeshData(IVelByteSource& src, uint32_t expectedRows, uint32_t expectedC
                      "the values need " + std::to_string(bytes) + " bytes, the file holds " + std::to_string(left));
   if (bytes > SIZE_MAX / 2) return fault.Set(F::kShortRead, kVelMeshDataHeaderSize, "the values do not fit in memory");
   values.resize(size_t(uint64_t(rows) * uint64_t(columns)));
+  // Rows of no columns hold no bytes: nothing to read, however many rows.
+  if (bytes == 0) return true;
   auto* out = reinterpret_cast<uint8_t*>(values.data());
   for (int32_t r = 0; r < rows; ++r) {
     uint8_t* row = out + uint64_t(r) * rowBytes;

@@ -36,7 +36,9 @@ bool ReadRainfallHeader(IVelByteSource& src, VelRainfallGrid& grid, std::vector<
   if (grid.frames <= 0) return fault.Set(F::kInvalidFormat, 48, "frame count " + std::to_string(grid.frames));
   const int64_t timeBytes = 8 * int64_t(grid.frames);
   const int64_t left = src.Left();
-  if (left >= 0 && (timeBytes > left || grid.FrameBytes() > left - timeBytes))
+  // Cells against the bytes left, not their product: rows x columns x 4 can
+  // pass the range of 64 bits.
+  if (left >= 0 && (timeBytes > left || grid.Cells() > (left - timeBytes) / 4))
     return fault.Set(F::kInvalidFormat, 40,
                      "the times and a frame of " + std::to_string(grid.rows) + " x " + std::to_string(grid.columns) +
                          " cells do not fit in the file");

@@ -75,6 +75,6 @@ Flowcore::CCaRConn* ConnectRiverCatchments(CVelSimulation& sim, RiverOne::CRiver
   }
   FcCaRConn_Configurate(q);
   for (const VelCatchmentDrain& d : drains)
-    if (d.unit >= 0 && FcCaRConn_GetUnit(q, d.unit)) sim.recorder.AddPoint(PlanePoint(d.x, d.y), {0, 128, 0, 255});
+    if (d.unit >= 0 && FcCaRConn_GetUnit(q, d.unit)) sim.recorder.AddPoint(PlanePoint{d.x, d.y}, {0, 128, 0, 255});
   return q;
 }

@@ -151,6 +151,17 @@ const C* short_decimal(const C* p, double& out) {
     return q;
 }
 
+// A converted double for T ending at stop; a float must stay finite.
+template <class T, class C>
+conv take(double d, const C* stop, const C** end, T& out) {
+    *end = stop;
+    if constexpr (std::is_same_v<T, float>) {
+        if (!std::isfinite(static_cast<float>(d))) return conv::range;
+    }
+    out = static_cast<T>(d);
+    return conv::ok;
+}
+
 // Converts one number at p (blanks already skipped) as the standard library
 // does for T; *end is behind it or p when nothing was converted.
 template <class T, class C>
@@ -164,14 +175,7 @@ conv convert(const C* p, const C** end, T& out, int base) {
     }
     if constexpr (std::is_floating_point_v<T>) {
         double d = 0;
-        if (const C* fast = short_decimal(p, d)) {
-            if constexpr (std::is_same_v<T, float>) {
-                if (!std::isfinite(static_cast<float>(d))) return conv::range;
-            }
-            *end = fast;
-            out = static_cast<T>(d);
-            return conv::ok;
-        }
+        if (const C* fast = short_decimal(p, d)) return take(d, fast, end, out);
     }
     narrow_token<C> token(p);
     const char* s = token.c_str();
@@ -179,23 +183,16 @@ conv convert(const C* p, const C** end, T& out, int base) {
     errno = 0;
     if constexpr (std::is_floating_point_v<T>) {
         double d = 0;
-        if (const char* fast = plain_decimal(s, d)) {
-            *end = p + (fast - s);
-            if constexpr (std::is_same_v<T, float>) {
-                if (!std::isfinite(static_cast<float>(d))) return conv::range;
-            }
-            out = static_cast<T>(d);
-            return conv::ok;
-        }
+        if (const char* fast = plain_decimal(s, d)) return take(d, p + (fast - s), end, out);
         d = strtod_l(s, &stop, c_locale());
         if (stop == s) return conv::none;
-        *end = p + (stop - s);
-        if constexpr (std::is_same_v<T, float>) {
-            if (!std::isfinite(static_cast<float>(d))) return conv::range;
-        } else if (errno == ERANGE) {
-            return conv::range;
+        if constexpr (!std::is_same_v<T, float>) {
+            if (errno == ERANGE) {
+                *end = p + (stop - s);
+                return conv::range;
+            }
         }
-        out = static_cast<T>(d);
+        return take(d, p + (stop - s), end, out);
     } else if constexpr (std::is_signed_v<T>) {
         const long long v = strtoll_l(s, &stop, base, c_locale());
         if (stop == s) return conv::none;

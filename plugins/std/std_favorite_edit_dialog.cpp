@@ -148,7 +148,7 @@ void CFavoriteEditDialog::DoDataExchange(CDataExchange* dx) {
   CFavoriteItem& item = m_list.items[std::size_t(m_current)];
   const favorite_fields shown = shown_fields(item.view);
   int altitude = int(shown.altitude), heading = int(shown.heading), tilt = int(shown.tilt);
-  angle_2<double> lat(item.view.m_camera.location.lat), lon(item.view.m_camera.location.lon);
+  angle_2<double> lat{item.view.m_camera.location.lat}, lon{item.view.m_camera.location.lon};
   std::u16string name = u16(item.name);
   int initial = m_list.initial == m_current ? 1 : 0;
   if (!dx->m_bSaveAndValidate) {

@@ -38,7 +38,7 @@ unsigned CLatLonJumpSecondsPage::GetTabTextId() const { return text::tabSeconds;
 
 void CLatLonJumpDMSPage::DoDataExchange(CDataExchange* dx) {
   CLatLonJumpPage_Base::DoDataExchange(dx);
-  angle_2<double> lat(m_position.lat), lon(m_position.lon);
+  angle_2<double> lat{m_position.lat}, lon{m_position.lon};
   DDX_DMSInput(dx, control::dmsLatitude, m_lat, lat);
   DDX_DMSInput(dx, control::dmsLongitude, m_lon, lon);
   if (dx->m_bSaveAndValidate) m_position = latlon(lat.value, lon.value);

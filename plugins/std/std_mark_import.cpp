@@ -92,16 +92,20 @@ void AppendImportedMarks(KML::Container& container, const std::vector<imported_m
   icon->hot_spot = hot_spot;
   icon->hot_spot_given = true;
   style->icon_style = icon;
+  const intrusive_ptr<KML::StyleSelector> selector(style);
   container.children.reserve(container.children.size() + rows.size());
   for (const imported_mark& row : rows) {
-    intrusive_ptr<KML::Placemark> mark(new KML::Placemark);
-    mark->name = row.name;
-    mark->description = row.description;
-    intrusive_ptr<KML::Point> point(new KML::Point);
-    point->coordinates.push_back(latlonalt(row.position, 0.0));
-    mark->geometry = std::move(point);
-    mark->style_selectors.push_back(style);
-    container.children.push_back(std::move(mark));
+    // Held by pointers of the types they are stored as, so they move into
+    // place without another count up and down.
+    intrusive_ptr<KML::Feature> feature(new KML::Placemark);
+    auto& mark = static_cast<KML::Placemark&>(*feature);
+    mark.name = row.name;
+    mark.description = row.description;
+    intrusive_ptr<KML::Geometry> geometry(new KML::Point);
+    static_cast<KML::Point&>(*geometry).coordinates.push_back(latlonalt(row.position, 0.0));
+    mark.geometry = std::move(geometry);
+    mark.style_selectors.push_back(selector);
+    container.children.push_back(std::move(feature));
   }
   container.open = true;
 }

@@ -273,7 +273,8 @@ void CKeloLegendItemEditDialog::DoDataExchange(CDataExchange* dx) {
   m_color = m_colorPicker.get_color4ub();
   if (!m_colorPicker.rgba_mode()) {
     const COLORREF c = m_colorPicker.get_color();
-    m_color = {GetRValue(c), GetGValue(c), GetBValue(c), m_color.alpha};
+    m_color = {static_cast<unsigned char>(GetRValue(c)), static_cast<unsigned char>(GetGValue(c)),
+               static_cast<unsigned char>(GetBValue(c)), m_color.alpha};
   }
 }
 

@@ -65,7 +65,8 @@ void CKeloPropertyLegendValue::draw_swatch(canvas& dc, const RECT& s, const CLeg
       pattern.get_color(n, c);
       const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
       const shape_line_style frame{0, printed ? scaled(1) : 1,
-                                   {GetRValue(shadow), GetGValue(shadow), GetBValue(shadow), 255}};
+                                   {static_cast<unsigned char>(GetRValue(shadow)), static_cast<unsigned char>(GetGValue(shadow)),
+                                    static_cast<unsigned char>(GetBValue(shadow)), 255}};
       if (pattern.get_interpolation() && n > 0) {
         CLegendPatternImpl::color_type p{};
         pattern.get_color(n - 1, p);

@@ -141,6 +141,7 @@ TEST_F(DataFileReaders, RainfallCountsAndRangesThatAreRefused) {
   const std::pair<const char*, std::string> grids[] = {
       {"negative rows", R"([{"kind":"rainfall","path":"P","range":[0.6,2.3,0.61,2.32],"rows":-2,"cols":3,"times":[1],"frames":[]}])"},
       {"huge grid", R"([{"kind":"rainfall","path":"P","range":[0.6,2.3,0.61,2.32],"rows":65536,"cols":65536,"times":[1],"frames":[]}])"},
+      {"frame bytes past 64 bits", R"([{"kind":"rainfall","path":"P","range":[0.6,2.3,0.61,2.32],"rows":2147483647,"cols":2147483647,"times":[1],"frames":[]}])"},
       {"empty range", R"([{"kind":"rainfall","path":"P","range":[0.6,2.3,0.6,2.32],"rows":1,"cols":1,"times":[1],"frames":[[1]]}])"},
       {"reversed range", R"([{"kind":"rainfall","path":"P","range":[0.6,2.3,0.61,2.2],"rows":1,"cols":1,"times":[1],"frames":[[1]]}])"},
   };
