@@ -279,7 +279,9 @@ bool load_through_fetcher(xbuffer& self, const char16_t* url, DownloadDetail* de
 }
 }  // namespace
 
-void set_http_loader(http_loader loader) noexcept { g_http_loader.store(loader, std::memory_order_release); }
+http_loader set_http_loader(http_loader loader) noexcept {
+  return g_http_loader.exchange(loader, std::memory_order_acq_rel);
+}
 
 bool xbuffer::load_http(const char16_t* url, void* owner, bool use_cache, bool remember_404) {
   return load_through_fetcher(*this, url, nullptr, owner, use_cache, remember_404);

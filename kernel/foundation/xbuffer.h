@@ -124,7 +124,8 @@ class KELOBASE_API xbuffer {
 // when the library loads. The detail may be null.
 using http_loader = bool (*)(const char16_t* url, xbuffer& body, DownloadDetail* detail, void* owner,
                              bool use_cache, bool remember_404);
-KELOBASE_API void set_http_loader(http_loader loader) noexcept;
+// Returns the loader it replaces.
+KELOBASE_API http_loader set_http_loader(http_loader loader) noexcept;
 
 // Whether the bytes start with a gzip header this kernel reads; `start` gets
 // the offset of the deflate data (which may lie at or beyond the end).

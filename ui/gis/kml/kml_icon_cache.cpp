@@ -112,6 +112,13 @@ image_buffer KmlDocumentImageLoader::get(const CKeloString& href, bool store) {
   return image;
 }
 
+bool KmlDocumentImageLoader::fetch(const CKeloString& address, xbuffer& raw) {
+  if (m_failed_fetches.count(address)) return false;
+  if (raw.load_http(address.GetString(), nullptr, true, false)) return true;
+  m_failed_fetches.insert(address);
+  return false;
+}
+
 image_buffer KmlDocumentImageLoader::LoadKmlImage(const CKeloString& href, xbuffer& raw) {
   bool keep = false;
   const pathname& folder = Kml::icon_folder();
@@ -126,7 +133,7 @@ image_buffer KmlDocumentImageLoader::LoadKmlImage(const CKeloString& href, xbuff
       mirror.append(href.Mid(href.Find(u"://") + 3).GetString());
       found = raw.load(mirror);
     }
-    if (!found && !raw.load_http(href.GetString(), nullptr, true, false)) return {};
+    if (!found && !fetch(href, raw)) return {};
   } else {
     if (m_kmz) {
       UnzipEntry entry;
@@ -135,7 +142,7 @@ image_buffer KmlDocumentImageLoader::LoadKmlImage(const CKeloString& href, xbuff
     } else {
       pathname address = m_base;
       address.append(href.GetString());
-      bool ok = is_web(m_base.string()) ? raw.load_http(address.c_str(), nullptr, true, false) : raw.load(address);
+      bool ok = is_web(m_base.string()) ? fetch(CKeloString(address.c_str()), raw) : raw.load(address);
       if (!ok) raw.resize(0);
     }
     if (raw.empty() && !folder.empty()) {

@@ -5,6 +5,7 @@
 // the files beside the .kml (or its URL folder), then the icon folder and
 // its "http/" mirror of web icons, then the web.
 #include <map>
+#include <set>
 #include <string>
 
 #include "kernel/foundation/kelo_string.h"
@@ -59,7 +60,13 @@ class KELOVIEW_API KmlDocumentImageLoader : public KmlImageLoader {
   image_buffer LoadKmlImage(const CKeloString& href, xbuffer& raw);
 
  private:
+  // A web fetch waits up to the connect timeout; one that failed is not tried
+  // again in this pass, or a document whose many placemarks share an icon on
+  // an unreachable host would stall the drawing for each of them.
+  bool fetch(const CKeloString& address, xbuffer& raw);
+
   CImageCache* m_cache;
+  std::set<CKeloString, ordinal_less> m_failed_fetches;
   CUnzip m_archive;
   pathname m_base;
   bool m_kmz = false;

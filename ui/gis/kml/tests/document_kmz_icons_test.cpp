@@ -3,6 +3,7 @@
 // KMZ under names that stay inside the archive.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -202,6 +203,34 @@ TEST(KmlIcons, ArchiveLookupIgnoresCaseAndKeepsBothKeys) {
   EXPECT_FALSE(loader.get(u"./Images/Pin.png", true).empty());
   EXPECT_EQ(cache.size(), 2u);
   EXPECT_EQ(cache.find(u"images/pin.png")->raw.size(), png.size());
+}
+
+std::atomic<int> g_fetches{0};
+bool unreachable_host(const char16_t*, xbuffer&, DownloadDetail*, void*, bool, bool) {
+  ++g_fetches;
+  return false;
+}
+
+TEST(KmlIcons, AFailedWebIconIsFetchedOncePerDrawingPass) {
+  // Many placemarks sharing one icon on a host that does not answer: each
+  // fetch would wait for the connect timeout, so a pass asks only once; the
+  // next pass asks again, since the host may have come back.
+  temp_dir dir;
+  std::string marks;
+  for (int i = 0; i < 40; ++i)
+    marks += "<Placemark><Style><IconStyle><Icon><href>http://host/p.png</href></Icon></IconStyle></Style>"
+             "<Point><coordinates>1,2</coordinates></Point></Placemark>";
+  write_file(dir.file("a.kml"), "<kml><Document>" + marks + "</Document></kml>");
+  intrusive_ptr<Kml> kml(new Kml);
+  ASSERT_TRUE(kml->load(dir.path("a.kml"), nullptr));
+  const http_loader previous = set_http_loader(unreachable_host);
+  g_fetches = 0;
+  kml->create_shape({});
+  EXPECT_EQ(g_fetches, 1);
+  EXPECT_EQ(kml->compound().icons().size(), 40u);  // each falls back to the default icon
+  kml->create_shape({});
+  EXPECT_EQ(g_fetches, 2);
+  set_http_loader(previous);
 }
 
 TEST(KmlIcons, KeptIconsGoIntoTheSavedKmzInsideTheArchive) {
