@@ -52,7 +52,8 @@ class KELOVIEW_API CKeloToolTipCtrl : public CKeloControlBase {
     virtual bool allow_auto_hide(CKeloToolTipCtrl& tooltip) = 0;
   };
 
-  enum tt_pos { tt_top_left = 0, tt_top_right = 1, tt_bottom_left = 2, tt_bottom_right = 3 };
+  // A fixed type, so that any number given as a position is a value of it.
+  enum tt_pos : int { tt_top_left = 0, tt_top_right = 1, tt_bottom_left = 2, tt_bottom_right = 3 };
 
   // The timers of the window.
   static constexpr std::uintptr_t timer_auto_hide = 1, timer_delayed_hide = 2, timer_delayed_show = 3;

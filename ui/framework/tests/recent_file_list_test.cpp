@@ -41,7 +41,9 @@ xml::CConfiguration config(const temp_tree& tree, const std::string& body) {
 
 std::vector<std::string> stored(const xml::CConfiguration& conf) {
   std::vector<std::string> out;
-  for (const dom::node& n : conf.selectNodes(u"recentProjects", u"fileName").nodes()) out.push_back(to_utf8(n.text()));
+  // The list owns the nodes: it must outlive the loop.
+  const auto list = conf.selectNodes(u"recentProjects", u"fileName");
+  for (const dom::node& n : list.nodes()) out.push_back(to_utf8(n.text()));
   return out;
 }
 

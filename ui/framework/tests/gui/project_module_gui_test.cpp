@@ -517,7 +517,8 @@ TEST_F(ProjectModuleGui, DestroySavesTheRecentList) {
   xml::CConfiguration conf;
   ASSERT_TRUE(conf.loadDocument(tree.path("testproject.xml"), nullptr, false, false, u"configuration"));
   std::vector<std::string> stored;
-  for (const dom::node& n : conf.selectNodes(u"recentProjects", u"fileName").nodes()) stored.push_back(u8(n.text()));
+  const auto list = conf.selectNodes(u"recentProjects", u"fileName");
+  for (const dom::node& n : list.nodes()) stored.push_back(u8(n.text()));
   EXPECT_EQ(stored, (std::vector<std::string>{tree.at("new.tprj"), tree.at("gone.tprj")}));
 }
 
