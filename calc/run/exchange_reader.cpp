@@ -30,7 +30,7 @@ void Message(int priority, unsigned id) { PrintLog(priority, u"%s\n", VelMessage
 
 // Where a set went wrong, beside the message that says what failed.
 void Detail(const Kelo::pathname& file, const char16_t* what, int64_t where) {
-  PrintLog(Kelo::syslog_error, u"%s: %s %I64d\n", file.c_str(), what, where);
+  PrintLog(Kelo::syslog_error, u"%s: %s %I64d\n", VelShownPath(file).GetString(), what, where);
 }
 
 // The first valid river of the manager with this riverId names the alerts.

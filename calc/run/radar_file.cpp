@@ -164,7 +164,7 @@ bool WriteRadarFile(const Ombrix::Frame& frame, const Ombrix::Crop& crop, const 
   if (bytes.empty()) return true;
   const Kelo::pathname folder = path.dirname();
   if (!folder.empty() && !folder.is_directory() && !folder.mkdirheir()) {
-    PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(VelMsg::createOutputFolderFailed, folder.c_str()).GetString());
+    PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(VelMsg::createOutputFolderFailed, VelShownPath(folder).GetString()).GetString());
     return false;
   }
   CKeloString error;
@@ -173,7 +173,7 @@ bool WriteRadarFile(const Ombrix::Frame& frame, const Ombrix::Crop& crop, const 
   if (result == VelReplaceResult::saved) return true;
   const unsigned id =
       result == VelReplaceResult::openFailed ? VelMsg::createRadarPrecipFileFailed : VelMsg::saveRadarPrecipFileFailed;
-  PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(id, path.c_str()).GetString());
+  PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(id, VelShownPath(path).GetString()).GetString());
   return false;
 }
 
@@ -184,7 +184,7 @@ void WriteRadarFiles(const OmbrixProductReader& reader, const Kelo::pathname& ra
     CKeloString name;
     if (frame.offset == 0) {
       PrintLog(Kelo::syslog_info, u"%s\n",
-               VelMessageText(VelMsg::savingRadarPrecipData, radarFolder.c_str()).GetString());
+               VelMessageText(VelMsg::savingRadarPrecipData, VelShownPath(radarFolder).GetString()).GetString());
       name.Format(u"jma\\ObsrvtnTime\\%04d%02d%02d\\%02d%02d.bin", int(local.year), int(local.month), int(local.day),
                   int(local.hour), int(local.minute));
     } else {

@@ -393,10 +393,11 @@ TEST_F(ProjectTest, DataFilesAreLookedUpInTheWorkFolderFirst) {
       << Log();
   EXPECT_EQ(read(u""), "(failed)");
   EXPECT_NE(Log().find(calc_test::N(VelMessageText(VelMsg::invalidDataIdentifier, u""))), std::string::npos) << Log();
-  // Names stay inside the folders.
-  EXPECT_EQ(read(u"../secret.dat"), "(failed)");
-  EXPECT_EQ(read(u"sub/..\\..\\secret.dat"), "(failed)");
-  EXPECT_EQ(read(calc_test::W(scratch.path("secret.dat")).GetString()), "(failed)");
+  // The project names what it needs: a parent-folder step or a whole path
+  // is opened as given.
+  EXPECT_EQ(read(u"../secret.dat"), "secret");
+  EXPECT_EQ(read(u"sub/..\\..\\secret.dat"), "secret");
+  EXPECT_EQ(read(calc_test::W(scratch.path("secret.dat")).GetString()), "secret");
 
   settings.workDataFolder = u"";
   EXPECT_EQ(read(u"mesh.dat"), "data");

@@ -27,6 +27,8 @@ TEST(DiffusionalRiverRun, BreachPumpAndWeirReachTheLogSet) {
   ASSERT_EQ(set.status, 0);
   std::string text;
   for (const auto& [key, value] : set.values) text += key + "=" + value + "\n";
+  // The data header says that a valid diffusional river is in the run.
+  EXPECT_EQ(std::stoi(set["data.flags"]) & 2, 2) << text;
   // Static records: breaches, pumps, weirs, then cells, bank lines and the
   // plane-river units of the river.
   std::vector<std::string> kinds;

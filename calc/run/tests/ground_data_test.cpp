@@ -128,6 +128,14 @@ TEST_F(GroundDataTest, PlaneCells) {
        k, 12.5f, 0.03f, 0, 1, 0, 0, 1, 0},
       {"drainage: sewage rate", [](CVelSimulation& s, auto&) { s.useLanduseDrainage = true; }, k, 12.5f, 0.05f, 0.2f,
        0.8f, float(-20 / 3600000.0), 0, 1, 0},
+      // The drainage of a land-use row comes after the sink: the cell drains
+      // at its sewage rate instead of taking everything.
+      {"no DEM tile with drainage: the row's rate",
+       [](CVelSimulation& s, FakeGroundSources& g) {
+         g.dem = nullptr;
+         s.useLanduseDrainage = true;
+       },
+       k, 0, 0.05f, 0.2f, 0.8f, float(-20 / 3600000.0), 0, 1, 0},
       {"drainage with initial abstraction",
        [](CVelSimulation& s, auto&) {
          s.useLanduseDrainage = true;
