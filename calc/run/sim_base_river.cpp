@@ -36,7 +36,7 @@ bool VelNameBrokenRiver(CVelSimulation& sim) {
     const auto* river = dynamic_cast<const CVelBaseSimRiver*>(adapter.get());
     RiverOne::CRiverOneSim* engine = river ? river->EngineRiver() : nullptr;
     const int n = engine ? FcRiver_GetCellNum(engine) : 0;
-    for (float* (*values)(RiverOne::CRiverOneSim*) : {&FcRiver_GetA, &FcRiver_GetQ, &FcRiver_GetWlev}) {
+    for (float* (*values)(RiverOne::CRiverOneSim*) : {&FcRiver_GetA, &FcRiver_GetQ, &FcRiver_GetWlev, &FcRiver_GetU, &FcRiver_GetDep}) {
       const float* v = n > 0 ? values(engine) : nullptr;
       for (int c = 0; v && c < n; ++c) {
         if (std::isfinite(v[c])) continue;

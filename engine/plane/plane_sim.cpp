@@ -381,9 +381,35 @@ void CPlaneTwoSim::SetPrecip(int32_t i, int32_t j, float mmPerHour)
 
 void CPlaneTwoSim::SetPrecipCells(const int32_t *cells, int32_t count, float mmPerHour)
 {
+    // What SetQaVar leaves, one run of cells of one unit at a time: the
+    // unit's marks once per run, the source of each cell.
     const float q = (dx * mmPerHour) * (dy * 2.7777778e-7f);
-    for (int32_t k = 0; k < count; ++k)
-        SetQaVar(cells[2 * k], cells[2 * k + 1], q);
+    for (int32_t k = 0; k < count;) {
+        int32_t c;
+        CPlaneTwoSimUnit *u = UnitForEdit(cells[2 * k], cells[2 * k + 1], &c);
+        const int32_t i0 = u->Iu() * 30, j0 = u->Ju() * 30;
+        const int32_t first = k;
+        for (; k < count; ++k) {
+            const int32_t di = cells[2 * k] - i0, dj = cells[2 * k + 1] - j0;
+            if ((uint32_t)di >= 30u || (uint32_t)dj >= 30u)
+                break;
+            c = di + 33 + 32 * dj;
+            u->qaVarPlus[c] = q >= 0.0f ? q : 0.0f;
+            if (q < 0.0f)
+                u->qaVarMinus[c] = q;
+            else if (q == 0.0f)
+                u->qaVarMinus[c] = 0.0f;
+        }
+        // A second cell of the run would have found the unit and rearmed it.
+        if (k - first > 1)
+            u->Rearm();
+        u->sourcesWritten = true;
+        if (q < 0.0f)
+            SetQaEnvMinus(true);
+        u->Touch();
+        if (q > 0.0f)
+            u->KeepActive();
+    }
 }
 
 void CPlaneTwoSim::SetQmEnv(int32_t i, int32_t j, float rate)

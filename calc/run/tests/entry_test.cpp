@@ -41,7 +41,7 @@ TEST_F(Entry, DatasetStepAndItsFailures) {
   EXPECT_TRUE(calculated);
   std::string log = RunLog();
   EXPECT_NE(log.find("Info: Load " + dataset + ".\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("Info: : " + dataset + "\n"), std::string::npos) << log;  // the loader's progress
+  EXPECT_NE(log.find("Info: " + dataset + "\n"), std::string::npos) << log;  // the loader's progress
   EXPECT_NE(log.find("Info: Load " + project + ".\n"), std::string::npos) << log;
 
   TheCalcApp().ResetForTest();

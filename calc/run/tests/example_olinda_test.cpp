@@ -219,19 +219,23 @@ TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore
 TEST(ExampleOlinda, WaterInTheModelsAtTheStartIsPartOfTheBalance) {
   struct Row {
     const char* edge;
+    std::string project;
     const char* from;
     const char* to;
     const char* model;  // the opening volume that must be there
   };
   const Row rows[] = {
-      {"river from its steady flow", "calcSteadyFlow=\"False\"", "calcSteadyFlow=\"True\"", "rivers"},
-      {"dam started at 5 m", "initialWaterLevel=\"0\"", "initialWaterLevel=\"5\"", "storages"},
+      // A canal whose inflow is known before the first step.
+      {"river from its steady flow", std::string(KELO_TEST_DATA_DIR) + "/diffusional_river.xml",
+       "calcSteadyFlow=\"False\"", "calcSteadyFlow=\"True\"", "rivers"},
+      {"dam started at 5 m", kExample + "/olinda.xml", "initialWaterLevel=\"0\"", "initialWaterLevel=\"5\"",
+       "storages"},
   };
   const std::string opening = "Summary: water in the models at the start (m3):";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.edge);
     ScratchFolder scratch;
-    std::string project = ReadFile(kExample + "/olinda.xml");
+    std::string project = ReadFile(row.project);
     const size_t at = project.find(row.from);
     ASSERT_NE(at, std::string::npos);
     project.replace(at, std::strlen(row.from), row.to);

@@ -71,6 +71,8 @@ TEST(StopSignalRun, ASignalStopsTheRunAndTheResultSetStaysReadable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(strsignal(row.signal));
+    // The set of the row before must not pass for this run's blocks.
+    for (const char* ext : {".fsxidx", ".fsxdat", ".fsxext"}) std::filesystem::remove(base + ext);
     // Three hours of the example: far more than the test waits for.
     const pid_t pid = SpawnHydrorun(scratch, ExampleArgs(scratch, kExample + "/olinda.xml", 10800));
     ASSERT_GT(pid, 0);
