@@ -29,7 +29,7 @@ void ForEach(size_t n, tbb::affinity_partitioner& ap, F&& body)
 {
     if (n == 0)
         return;
-    // A network of a few dozen channels is done sooner by the calling thread.
+    // A network of a few hundred channels is done sooner by the calling thread.
     if (n <= Flowcore::kChannelsPerTask) {
         for (size_t k = 0; k < n; ++k)
             body(k);

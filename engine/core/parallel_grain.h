@@ -18,8 +18,9 @@ namespace Flowcore {
 
 // Plane units (30 x 30 interior cells) per task.
 inline constexpr size_t kPlaneUnitsPerTask = 32;
-// Channels of a channel network per task.
-inline constexpr size_t kChannelsPerTask = 128;
+// Channels, catchments or drains of a channel network per task: each is a
+// handful of cells.
+inline constexpr size_t kChannelsPerTask = 1024;
 // River units (128 sections) per task.
 inline constexpr size_t kRiverUnitsPerTask = 8;
 
