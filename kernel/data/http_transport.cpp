@@ -194,6 +194,8 @@ bool http_url_valid(const std::string& url, std::string* host_key) {
   return ok;
 }
 
+static_assert(http_timed_out_code == CURLE_OPERATION_TIMEDOUT);
+
 bool http_get(const std::string& url, xbuffer& body, http_response& response, const http_get_options& options) {
   response = http_response();
   std::string host;

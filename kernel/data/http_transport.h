@@ -19,6 +19,9 @@ struct http_response {
   std::string cache_control, expires, last_modified;
 };
 
+// The transport's code of a transfer ended by a time-out.
+inline constexpr int http_timed_out_code = 28;
+
 struct http_get_options {
   bool credentials_in_url = true;  // false: a URL with a user name is refused
 };

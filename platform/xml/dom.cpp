@@ -7,6 +7,9 @@
 // it, so a handle stays valid as long as its document lives.
 #include "platform/xml/dom.h"
 
+#include "platform/xml/parse_limits.h"
+#include "platform/xml/xml_chars.h"
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -27,9 +30,11 @@ namespace Kelo::dom {
 namespace {
 
 // No network, no DTD loading and no entity substitution (neither DTDLOAD nor
-// NOENT); CDATA sections stay nodes of their own.
-constexpr int kParseOptions =
-    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT;
+// NOENT); CDATA sections stay nodes of their own. Text nodes may pass 10 MB
+// (HUGE); the nesting and entity limits that option lifts are kept by
+// parse_limits.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS |
+                              XML_PARSE_COMPACT | XML_PARSE_HUGE;
 
 void quiet_thread();
 
@@ -119,6 +124,7 @@ struct doc_state {
   parse_error error;
   name_cache names;                  // names of created elements, in doc's dictionary
   std::string scratch;               // UTF-8 of the text being created
+  bool forbidden_logged = false;     // a forbidden character was replaced and logged
 
   doc_state() {
     init_library();
@@ -160,14 +166,26 @@ struct doc_state {
     doc = next;
     names.clear();
   }
-  // The UTF-8 of a text in the scratch buffer (valid until the next call).
+  // The UTF-8 of a text in the scratch buffer (valid until the next call),
+  // fit for writing.
   const xmlChar* utf8(const CKeloString& text, int& length) {
     const std::u16string_view v = text.view();
     scratch.resize(v.size() * 3 + 1);
     const size_t n = utf16_to_utf8(v.data(), v.size(), scratch.data(), scratch.size());
     scratch.resize(n);
-    length = int(n);
+    writable(scratch);
+    length = int(scratch.size());
     return reinterpret_cast<const xmlChar*>(scratch.c_str());
+  }
+  // Created content never holds a character XML 1.0 forbids: the document
+  // could not be read back. Logged once per document.
+  void writable(std::string& utf8) {
+    forbidden_chars seen;
+    replace_forbidden_xml_chars(utf8, seen);
+    if (seen.count && !forbidden_logged) {
+      log_forbidden_xml_chars(seen);
+      forbidden_logged = true;
+    }
   }
   node wrap(const std::shared_ptr<doc_state>& self, xmlNodePtr n) const { return n ? node(self, n) : node(); }
 };
@@ -194,10 +212,15 @@ bool document::load_memory(const void* data, size_t size) {
     return false;
   }
   t_first_error = &s.error;
-  xmlDocPtr parsed = xmlCtxtReadMemory(ctxt, static_cast<const char*>(data), int(size), nullptr, nullptr,
-                                       kParseOptions);
+  bool refused = false;
+  xmlDocPtr parsed = nullptr;
+  {
+    parse_limits limits(ctxt, size, s.error);
+    parsed = xmlCtxtReadMemory(ctxt, static_cast<const char*>(data), int(size), nullptr, nullptr, kParseOptions);
+    refused = limits.refused();
+  }
   t_first_error = nullptr;
-  if (!parsed || !ctxt->wellFormed) {
+  if (!parsed || !ctxt->wellFormed || refused) {
     if (s.error.code == 0) {
       const xmlError* e = xmlCtxtGetLastError(ctxt);
       s.error.code = e && e->code ? e->code : XML_ERR_INTERNAL_ERROR;
@@ -287,7 +310,9 @@ node document::create_text(const CKeloString& text) const {
 
 node document::create_comment(const CKeloString& text) const {
   doc_state& s = need(m_state);
-  xmlNodePtr t = xmlNewDocComment(s.doc, X(to_utf8(text)));
+  std::string utf8 = to_utf8(text);
+  s.writable(utf8);
+  xmlNodePtr t = xmlNewDocComment(s.doc, X(utf8));
   if (!t) fail(code::out_of_memory, "cannot create a comment");
   s.loose.push_back(t);
   return node(m_state, t);
@@ -299,7 +324,9 @@ node document::create_attribute(const CKeloString& name, const CKeloString& valu
   check_name(n);
   xmlAttrPtr a = xmlNewDocProp(s.doc, X(n), nullptr);
   if (!a) fail(code::out_of_memory, "cannot create an attribute");
-  xmlNodePtr t = xmlNewDocText(s.doc, X(to_utf8(value)));
+  std::string utf8 = to_utf8(value);
+  s.writable(utf8);
+  xmlNodePtr t = xmlNewDocText(s.doc, X(utf8));
   t->parent = reinterpret_cast<xmlNodePtr>(a);
   a->children = a->last = t;
   s.loose.push_back(reinterpret_cast<xmlNodePtr>(a));
@@ -567,6 +594,12 @@ void node::append_text_elements(const CKeloString& name, std::string_view lines)
   std::string n = to_utf8(name);
   check_name(n);
   xmlDocPtr doc = parent->doc;
+  std::string cleaned;
+  if (may_hold_forbidden_xml_chars(lines)) {
+    cleaned = lines;
+    m_state->writable(cleaned);
+    lines = cleaned;
+  }
   while (!lines.empty()) {
     size_t end = lines.find('\n');
     std::string_view text = lines.substr(0, end);

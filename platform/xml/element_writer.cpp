@@ -40,8 +40,9 @@ char* put_literal(char* p, const char* literal, size_t length) {
   return p + length;
 }
 
-// Content escaping: the markup characters and CR; everything else as UTF-8.
-char* escape_text(char* p, const char16_t* s, size_t n) {
+// Content escaping: the markup characters and CR; a character XML 1.0
+// forbids as a space; everything else as UTF-8.
+char* escape_text(char* p, const char16_t* s, size_t n, forbidden_chars& seen) {
   for (size_t i = 0; i < n;) {
     const char16_t c = s[i];
     if (c < 0x80) {
@@ -51,17 +52,29 @@ char* escape_text(char* p, const char16_t* s, size_t n) {
         case u'>': p = put_literal(p, "&gt;", 4); break;
         case u'&': p = put_literal(p, "&amp;", 5); break;
         case u'\r': p = put_literal(p, "&#13;", 5); break;
-        default: *p++ = char(c);
+        default:
+          if (c < 0x20 && c != u'\t' && c != u'\n') {
+            seen.add(c);
+            *p++ = ' ';
+          } else {
+            *p++ = char(c);
+          }
       }
       continue;
     }
     char32_t cp;
     i += utf::decode_utf16(s + i, n - i, cp);
+    if (!xml10_allows(cp)) {
+      seen.add(cp);
+      *p++ = ' ';
+      continue;
+    }
     p += utf::encode_utf8(cp, p);
   }
   return p;
 }
 
+// The same for UTF-8 text already cleaned of forbidden characters.
 char* escape_text(char* p, const char* s, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     switch (s[i]) {
@@ -76,8 +89,9 @@ char* escape_text(char* p, const char* s, size_t n) {
 }
 
 // Attribute escaping: quotes, markup and white space other than the space
-// as references; everything else as UTF-8.
-void escape_attribute(std::string& out, std::u16string_view value) {
+// as references; a character XML 1.0 forbids as a space; everything else as
+// UTF-8.
+void escape_attribute(std::string& out, std::u16string_view value, forbidden_chars& seen) {
   out.reserve(value.size() + 8);
   for (size_t i = 0; i < value.size();) {
     const char16_t c = value[i];
@@ -91,12 +105,23 @@ void escape_attribute(std::string& out, std::u16string_view value) {
         case u'<': out += "&lt;"; break;
         case u'>': out += "&gt;"; break;
         case u'&': out += "&amp;"; break;
-        default: out += char(c);
+        default:
+          if (c < 0x20) {
+            seen.add(c);
+            out += ' ';
+          } else {
+            out += char(c);
+          }
       }
       continue;
     }
     char32_t cp;
     i += utf::decode_utf16(value.data() + i, value.size() - i, cp);
+    if (!xml10_allows(cp)) {
+      seen.add(cp);
+      out += ' ';
+      continue;
+    }
     char bytes[4];
     out.append(bytes, utf::encode_utf8(cp, bytes));
   }
@@ -204,7 +229,7 @@ void indented_writer::attribute(std::u16string_view name, std::u16string_view va
   if (!m_tag_open) throw dom_error(code::fail, "an attribute after the element's content");
   const std::string* utf8 = &utf8_name(name);
   std::string escaped;
-  escape_attribute(escaped, until_nul(value));
+  escape_attribute(escaped, until_nul(value), m_forbidden);
   for (auto& [known, held] : m_attributes)
     if (known == utf8) {
       held = std::move(escaped);
@@ -221,7 +246,7 @@ void indented_writer::text(std::u16string_view text) {
     size_t n = std::min(text.size(), k_text_piece);
     // A surrogate pair stays in one piece.
     if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) ++n;
-    char* p = escape_text(room(n * 5), text.data(), n);
+    char* p = escape_text(room(n * 5), text.data(), n, m_forbidden);
     m_used = size_t(p - m_data.get());
     text.remove_prefix(n);
   }
@@ -231,6 +256,12 @@ void indented_writer::text_utf8(std::string_view text) {
   if (m_open.empty()) throw dom_error(code::fail, "text outside an element");
   begin_child(true);
   text = until_nul(text);
+  std::string cleaned;
+  if (may_hold_forbidden_xml_chars(text)) {
+    cleaned = text;
+    replace_forbidden_xml_chars(cleaned, m_forbidden);
+    text = cleaned;
+  }
   while (!text.empty()) {
     const size_t n = std::min(text.size(), k_text_piece);
     char* p = escape_text(room(n * 5), text.data(), n);
@@ -260,6 +291,8 @@ void indented_writer::end_element() {
 
 bool indented_writer::finish() {
   flush();
+  log_forbidden_xml_chars(m_forbidden);
+  m_forbidden = forbidden_chars{};
   return m_open.empty() && !m_failed;
 }
 

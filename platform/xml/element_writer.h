@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/kelobase_export.h"
+#include "platform/xml/xml_chars.h"
 
 namespace Kelo::dom {
 
@@ -90,6 +91,8 @@ class KELOBASE_API indented_writer final : public element_writer {
   // else by the characters.
   std::unordered_map<std::u16string, std::string> m_names;
   std::unordered_map<const char16_t*, name_hit> m_name_hits;
+  // Characters written as spaces since the last finish, logged by it.
+  forbidden_chars m_forbidden;
 };
 
 }  // namespace Kelo::dom

@@ -19,6 +19,7 @@
 #include "kernel/data/url_cache.h"
 #include "kernel/data/urlcache_fetch.h"
 #include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/syslog.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "loopback_server.h"
 
@@ -333,4 +334,38 @@ TEST_F(Fetcher, ProcessesShareTheCacheFolder) {
   // No writer left a temporary file behind.
   for (auto& e : std::filesystem::directory_iterator(m_tree.at("cache")))
     EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+// A server that accepts and never answers: the fetch waits for one time-out
+// (five tries waited 100 s with the time-outs of 20 s), and its
+// diagnostics go to the log file, never to standard output.
+TEST_F(Fetcher, ASilentServerCostsOneTimeOutAndLogsToTheFileOnly) {
+  http_set_timeouts(1000, 1000);
+  urlcache_set_retry_pause(5);
+  syslog& log = KeloGetSysLog();
+  const bool was_quiet = log.get_quiet_mode();
+  log.set_quiet_mode(false);
+  ASSERT_TRUE(log.init_path(m_tree.path("log"), syslog::keep_single_file, u"fetch", u".log"));
+  // Standard output into a file for the call.
+  std::fflush(stdout);
+  const int saved_stdout = dup(1);
+  const std::string out_path = m_tree.at("stdout.txt");
+  FILE* out = std::fopen(out_path.c_str(), "w");
+  ASSERT_TRUE(out && saved_stdout >= 0);
+  dup2(fileno(out), 1);
+  xbuffer body;
+  DownloadDetail d;
+  const bool got = get(url("never", "silent=8"), body, d, false);
+  std::fflush(stdout);
+  dup2(saved_stdout, 1);
+  close(saved_stdout);
+  std::fclose(out);
+  log.set_quiet_mode(was_quiet);
+  urlcache_set_retry_pause(50);
+
+  EXPECT_FALSE(got);
+  EXPECT_EQ(d, DownloadDetail(DownloadDetail::no_answer, 0));
+  EXPECT_EQ(count("never"), 1);  // one try: the pause between tries is no wait
+  EXPECT_EQ(m_tree.read("stdout.txt"), "");
+  EXPECT_NE(m_tree.read("log/fetch.log").find("HttpSendRequest: "), std::string::npos);
 }

@@ -135,7 +135,7 @@ TEST(ElementWriter, EscapingAndLayoutByExample) {
               out.attribute(u"v", u"a\"<\t\n\u00e9\ufffe");
               out.end_element();
             }),
-            "<r v=\"a&quot;&lt;&#9;&#10;\xc3\xa9\xef\xbf\xbe\"/>");
+            "<r v=\"a&quot;&lt;&#9;&#10;\xc3\xa9 \"/>");  // U+FFFE is no XML character: a space
 }
 
 TEST(ElementWriter, RefusalsRaiseAndAnUnfinishedOrRefusedWriteFails) {
