@@ -318,10 +318,13 @@ bool urlcache_entry::load_body(xbuffer& body) const {
   }
   // The record gives the size: one read of a byte more than that tells a
   // file that grew from one that matches.
-  int fd = ::open(m_body_native.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(m_body_native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   const uint64_t size = m_record.size;
-  bool ok = size < xbuffer::max_size;
+  // The record's size is checked against the file before it is allocated: a
+  // damaged or planted record may claim any size.
+  struct stat st;
+  bool ok = size < xbuffer::max_size && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) >= size;
   if (ok) {
     xbuffer bytes;
     unsigned char* p = bytes.resize(size + 1, 1);
