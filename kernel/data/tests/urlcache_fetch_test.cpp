@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -249,6 +250,25 @@ TEST_F(Fetcher, DamagedEntriesCountAsAbsent) {
   EXPECT_TRUE(bool(again));
   EXPECT_EQ(again.size(), 0u);
   EXPECT_EQ(count("emptycached"), 1);
+}
+
+TEST(FetchMutex, WaitsAreBoundedAndAReleaseLetsTheNextIn) {
+  urlcache_set_mutex_wait(30);
+  std::promise<void> held, release;
+  std::thread holder([&] {
+    std::unique_lock<urlcache_mutex> lock;
+    ASSERT_TRUE(urlcache_lock_fetch_mutex(lock));
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  std::unique_lock<urlcache_mutex> mine;
+  EXPECT_FALSE(urlcache_lock_fetch_mutex(mine));  // held elsewhere: gives up after its wait
+  EXPECT_FALSE(urlcache_fetch_mutex().try_lock());
+  release.set_value();
+  holder.join();
+  EXPECT_TRUE(urlcache_lock_fetch_mutex(mine));
+  urlcache_set_mutex_wait(20000);
 }
 
 TEST_F(Fetcher, RecordClaimingAHugeBodyAllocatesNothing) {
