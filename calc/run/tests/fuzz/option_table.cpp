@@ -7,17 +7,12 @@
 #include <vector>
 
 #include "calc/run/calc_app.h"
-#include "calc/run/calc_log.h"
 #include "calc/run/command_line.h"
+#include "calc/run/tests/fuzz/calc_fuzz_support.h"
 #include "kernel/foundation/kelo_string.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    CalcOwnLog().set_disable_output(true);
-    Kelo::KeloGetSysLog().set_disable_output(true);
-    return true;
-  }();
-  (void)quiet;
+  calc_fuzz::quiet_logs();
   std::vector<CKeloString> args{CKeloString(u"hydrorun")};
   std::string arg;
   for (size_t i = 0; i <= size && args.size() < 64; ++i) {

@@ -5,38 +5,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "calc/run/calc_log.h"
 #include "calc/run/telemeter.h"
-#include "kernel/foundation/syslog.h"
+#include "calc/run/tests/fuzz/calc_fuzz_support.h"
 #include "kernel/foundation/tests/fuzz/fuzz_input_file.h"
 
-namespace {
-
-struct TelemeterFolderGauge : IVelObservedGauge {
-  CKeloString station, point;
-  CVelPairTable observed;
-  const CKeloString& StationCode() const override { return station; }
-  const CKeloString& PointCode() const override { return point; }
-  CVelPairTable& ObservedValues() override { return observed; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TelemeterFolderGauge gauge;
+  static calc_fuzz::observed_gauge gauge;
   static CVelGaugeMap gauges;
   static TelemeterQuery query;
   static const std::string folder = kelo_fuzz::scratch_folder() + "/product/";
   static const bool ready = [] {
-    CalcOwnLog().set_disable_output(true);
-    Kelo::KeloGetSysLog().set_disable_output(true);
-    std::string made = folder;
-    (void)std::system(("mkdir -p '" + made + "'").c_str());
-    gauge.station = u"S1";
+    calc_fuzz::quiet_logs();
+    std::filesystem::create_directories(folder);
     gauge.point = u"P1";
     gauges[{u"S1", u"P1"}] = {nullptr, &gauge};
     CollectTelemeterFiles(query, Kelo::pathname(Kelo::from_utf8(folder)), gauges);
