@@ -3,7 +3,8 @@
 // no more than a given number of bytes, so that a reader which sizes memory
 // from a file's claims fails the test instead of taking the machine. The
 // sanitizer runtimes reserve terabytes of address space and allocate their
-// own way, so under them the piece runs in the child without the limit.
+// own way (and the thread sanitizer starts no thread after a fork), so under
+// them the piece runs in this process without the limit.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,16 +37,15 @@ inline uint64_t mapped_bytes() {
   return 0;
 }
 
-// The child's outcome: "ok", "false" when `piece` returned false, or how it died.
+// The outcome: "ok", "false" when `piece` returned false, or how the child died.
 inline std::string run_with_memory_limit(uint64_t extra_bytes, const std::function<bool()>& piece) {
+  if (!memory_limit_enforced) return piece() ? "ok" : "false";
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child < 0) return "fork failed";
   if (child == 0) {
-    if (memory_limit_enforced) {
-      const rlimit limit{rlim_t(mapped_bytes() + extra_bytes), rlim_t(mapped_bytes() + extra_bytes)};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
-    }
+    const rlimit limit{rlim_t(mapped_bytes() + extra_bytes), rlim_t(mapped_bytes() + extra_bytes)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
     bool ok = false;
     try {
       ok = piece();
