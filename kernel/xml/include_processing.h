@@ -33,10 +33,11 @@ class KELOBASE_API CInclusion {
     const CKeloString& GetMessage() const { return m_message; }
     void SetMessage(const CKeloString& message) { m_message = message; }
     // Counts the nodes one copy adds; throws a dom_error once the run has
-    // copied more than max_copied_nodes, so that includes nested two by two
-    // cannot double the document at every level without end.
+    // copied more than max_copied_nodes (some hundred times the largest
+    // configuration shipped), so that includes nested two by two cannot
+    // double the document at every level without end.
     void CountCopied(uint64_t nodes);
-    static constexpr uint64_t max_copied_nodes = 1000000;
+    static constexpr uint64_t max_copied_nodes = 100000;
 
    private:
     struct path_less {

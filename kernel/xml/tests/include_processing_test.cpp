@@ -146,7 +146,7 @@ TEST_F(Includes, ExpansionThatDoublesAtEveryLevelStopsAtItsBudget) {
     return text + "<l" + std::to_string(levels) + ">x</l" + std::to_string(levels) + "></r>";
   };
   tree.file("main.xml", doubling(26));
-  EXPECT_EQ(expand("main.xml"), "include expansion copies more than 1000000 nodes");
+  EXPECT_EQ(expand("main.xml"), "include expansion copies more than 100000 nodes");
   // Eight levels stay well inside it: 2^8 leaves under the first level.
   tree.file("main.xml", doubling(8));
   dom::node root;
