@@ -128,8 +128,7 @@ CKeloString CStdSettings::OnlineMap::FormatUrl(const latlon& position, std::int3
         out += FormatCString(u"%u", unsigned(level));
         break;
       case u'Z':
-        // In unsigned arithmetic: the highest level may be the largest int.
-        out += FormatCString(u"%u", unsigned(level) + 1u);
+        out += FormatCString(u"%u", unsigned(level + 1));
         break;
       case u'b':
         out += FormatCString(u"%f", position.lat * deg);
