@@ -290,7 +290,9 @@ void gl_vector_overlays::set_categories(const std::map<int, uint32_t>& shown) {
 }
 
 void gl_vector_overlays::wanted_tiles(const std::vector<datum_id>& terrain_tiles, std::map<tile_key, int>& out) const {
-  for (const auto& [cat, panes] : m_shown) {
+  for (const auto& shown : m_shown) {
+    // A named copy, not a structured binding: clang 14 cannot capture one in a lambda.
+    const int cat = shown.first;
     if (cat < 0 || cat >= m_dataset->category_count() || m_dataset->level_count(cat) <= 0) continue;
     const int coarsest = m_dataset->min_level(cat);
     for (const datum_id& t : terrain_tiles) {

@@ -35,6 +35,10 @@ bool ReadRainfallHeader(IVelByteSource& src, VelRainfallGrid& grid, std::vector<
   if (grid.rows <= 0) return fault.Set(F::kInvalidFormat, 40, "rows " + std::to_string(grid.rows));
   if (grid.columns <= 0) return fault.Set(F::kInvalidFormat, 44, "columns " + std::to_string(grid.columns));
   if (grid.frames <= 0) return fault.Set(F::kInvalidFormat, 48, "frame count " + std::to_string(grid.frames));
+  if (grid.Cells() > INT64_MAX / 4)
+    return fault.Set(F::kInvalidFormat, 40,
+                     "a frame of " + std::to_string(grid.rows) + " x " + std::to_string(grid.columns) +
+                         " cells is beyond any file");
   const int64_t timeBytes = 8 * int64_t(grid.frames);
   // Every frame's offset must be a number; frames the file does not hold
   // are the reader's to skip, one by one.

@@ -1,5 +1,6 @@
 #include "kernel/data/layer_manager.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -52,10 +53,21 @@ bool layer_manager_impl::load_bytes(const dataset_manager_interface& datasets, c
   file.load(std::move(text));
   const profile::section_data* layers = file.find_section(u"layers");
   if (!layers) return false;
+  // A layer file named again is not read again: its layers share one entry
+  // table (10,001 entries each), so a short definition file listing one file
+  // thousands of times costs no more than the file once.
+  std::map<std::u16string, layer_ptr> read_before;
   for (const auto& [key, value] : layers->entries) {
     if (!key) continue;
-    layer_ptr layer(new layer_impl);
-    if (!layer->load(source, pathname(value ? value : u""), key, m_user_folder)) return false;
+    const std::u16string path = value ? value : u"";
+    layer_ptr layer;
+    if (auto same = read_before.find(path); same != read_before.end()) {
+      layer = same->second->shared_copy(key);
+    } else {
+      layer = layer_ptr(new layer_impl);
+      if (!layer->load(source, pathname(path.c_str()), key, m_user_folder)) return false;
+      read_before.emplace(path, layer);
+    }
     const int at = find(key);
     if (at >= 0)
       m_layers[size_t(at)] = layer;

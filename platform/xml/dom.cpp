@@ -17,10 +17,15 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -243,13 +248,35 @@ bool document::load_memory(const void* data, size_t size) {
 
 bool document::load_file(const std::string& utf8_path) {
   doc_state& s = need(m_state);
-  std::ifstream in(utf8_path, std::ios::binary);
-  if (!in) {
+  const auto refuse = [&](const char16_t* reason) {
     s.replace(doc_state::new_empty_doc());
-    s.error = {XML_IO_LOAD_ERROR, 0, 0, u"The system cannot open the file."};
+    s.error = {XML_IO_LOAD_ERROR, 0, 0, reason};
     return false;
+  };
+  // Only a regular file, read for the length it had when opened: a device or
+  // a pipe (/dev/zero, a FIFO) would be read without end. Opened without
+  // blocking, as opening a FIFO waits for a writer.
+  const int fd = ::open(utf8_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return refuse(u"The system cannot open the file.");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return refuse(u"The file is not a regular file.");
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (uint64_t(st.st_size) > uint64_t(INT32_MAX)) {
+    ::close(fd);
+    return refuse(u"document too large");
+  }
+  std::string bytes(size_t(st.st_size), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  ::close(fd);
+  bytes.resize(done);
   return load_memory(bytes.data(), bytes.size());
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "kernel/data/urlcache_fetch.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/syslog.h"
+#include "kernel/foundation/tests/memory_limit.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "loopback_server.h"
 
@@ -249,6 +251,48 @@ TEST_F(Fetcher, DamagedEntriesCountAsAbsent) {
   EXPECT_TRUE(bool(again));
   EXPECT_EQ(again.size(), 0u);
   EXPECT_EQ(count("emptycached"), 1);
+}
+
+TEST(FetchMutex, WaitsAreBoundedAndAReleaseLetsTheNextIn) {
+  urlcache_set_mutex_wait(30);
+  std::promise<void> held, release;
+  std::thread holder([&] {
+    std::unique_lock<urlcache_mutex> lock;
+    ASSERT_TRUE(urlcache_lock_fetch_mutex(lock));
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  std::unique_lock<urlcache_mutex> mine;
+  EXPECT_FALSE(urlcache_lock_fetch_mutex(mine));  // held elsewhere: gives up after its wait
+  EXPECT_FALSE(urlcache_fetch_mutex().try_lock());
+  release.set_value();
+  holder.join();
+  EXPECT_TRUE(urlcache_lock_fetch_mutex(mine));
+  urlcache_set_mutex_wait(20000);
+}
+
+TEST_F(Fetcher, RecordClaimingAHugeBodyAllocatesNothing) {
+  const std::u16string u = u"http://example.invalid/planted";
+  xbuffer body;
+  body.append("twelve bytes", 12);
+  ASSERT_TRUE(urlcache_store(u.c_str(), body, 0, 0, false));
+  std::string rec;
+  for (auto& e : std::filesystem::directory_iterator(m_tree.at("cache")))
+    if (e.path().extension() == ".rec") rec = e.path();
+  ASSERT_FALSE(rec.empty());
+  // A record in the cache folder claiming 2 GB for a body of twelve bytes.
+  urlcache_record claim;
+  claim.key = to_utf8(CKeloString(u.c_str()));
+  claim.size = xbuffer::max_size - 1;
+  std::ofstream(rec + ".new", std::ios::binary) << encode_urlcache_record(claim);
+  std::filesystem::rename(rec + ".new", rec);
+  const std::string outcome = kelo_test::run_with_memory_limit(256 << 20, [&] {
+    urlcache_entry e = urlcache_lookup(u.c_str());
+    xbuffer got;
+    return e.found() && !e.load_body(got);
+  });
+  EXPECT_EQ(outcome, "ok");
 }
 
 TEST_F(Fetcher, SizeBoundRemovesTheOldestEntries) {
