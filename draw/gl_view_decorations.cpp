@@ -52,7 +52,6 @@ void glview_impl::update_grid(int width, int height) {
 }
 
 void glview_impl::draw_decorations(int width, int height) {
-  update_grid(width, height);
   const uint32_t flags = m_display.show_flags;
   if (!(flags & (decoration_compass_flag | decoration_scale_flag | decoration_lookat_flag))) return;
   std::vector<decorated_pane> panes;

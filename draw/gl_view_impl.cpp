@@ -171,6 +171,8 @@ class gl_canvas : public wxGLCanvas {
 
 glview_impl::glview_impl(handler_manager* handlers) : m_handlers(handlers) {
   // Light from the north-west, high over the target.
+  // Dragging carries the ground with the mouse until told otherwise.
+  m_display.show_flags = 0x8000;
   m_display.lighting_mode = 3;
   m_display.light_yaw = -std::numbers::pi / 4;
   m_display.light_pitch = std::atan2(0.75, 0.45 * std::numbers::sqrt2);
@@ -395,7 +397,9 @@ void glview_impl::draw_frame(int width, int height, bool complete) {
       break;
   }
   m_scene.set_light(light);
-  m_scene.draw(frame_panes(width, height), width, height, complete, m_stats);
+  const std::vector<scene_pane> panes = frame_panes(width, height);
+  update_grid(width, height);  // its lines are drawn with the scene
+  m_scene.draw(panes, width, height, complete, m_stats);
   draw_decorations(width, height);
   draw_panels(width, height);
 }

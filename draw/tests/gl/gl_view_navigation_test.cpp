@@ -126,6 +126,11 @@ TEST_F(GlViewNavigation, MouseWheelAndKeysOnTheCanvasMoveTheCamera) {
 TEST_F(GlViewNavigation, DecorationsDrawnInTheView) {
   const latlon c = data.shape.centre;
   jump(c, kGlobeRadius + 60000, 55 * deg, 25 * deg);
+  view3d_settings s;  // overlays on, as the program sets them
+  on.view->get_settings(s);
+  s.set_u8(0x34, 1);
+  on.view->set_settings(s);
+  on.render();  // near and far follow the ground the first frame drew
   const draw_test::picture plain = on.render();
   view3d_display_params d;
   on.view->get_display_params(d);
