@@ -107,8 +107,9 @@ class gl_canvas : public wxGLCanvas {
       return false;
     return true;
   }
-  // The map tools see the mouse first (through the parent); what they leave
-  // moves the camera.
+  // The map tools see the mouse first (through the parent). While one runs
+  // the left button is its own; the wheel and the middle button (which
+  // the tools do not use) move the camera always.
   void on_mouse(wxMouseEvent& e) {
     if (!m_view) {
       forward(e);
@@ -123,7 +124,7 @@ class gl_canvas : public wxGLCanvas {
       m_view->mouse_pressed(at);
       SetFocus();
     }
-    const uint64_t before = m_view->tool_handled_count();
+    const bool tool = m_view->tool_running();  // before the press that may end it
     forward(e);
     if (!m_view) return;
     view_navigator::button b = view_navigator::left;
@@ -136,8 +137,8 @@ class gl_canvas : public wxGLCanvas {
       }
       return;
     }
-    if (m_view->tool_handled_count() != before) return;
     if (down && button_of(t, b)) {
+      if (tool && b != view_navigator::middle) return;
       if (m_view->navigate_press(b, e.ControlDown(), at) && !HasCapture()) CaptureMouse();
     } else if (t == wxEVT_MOUSEWHEEL && e.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL) {
       m_view->navigate_wheel(e.GetWheelRotation() * 120 / std::max(e.GetWheelDelta(), 1), at);
@@ -158,11 +159,12 @@ class gl_canvas : public wxGLCanvas {
       default: return false;
     }
   }
-  // Keys go to the map tools and the modules first (through the parent).
+  // Keys go to the map tools and the modules first (through the parent);
+  // while a tool runs they are its own.
   void on_key(wxKeyEvent& e) {
-    const uint64_t before = m_view ? m_view->tool_handled_count() : 0;
+    const bool tool = m_view && m_view->tool_running();
     const bool taken = forward(e);
-    if (!m_view || taken || e.GetEventType() != wxEVT_KEY_DOWN || m_view->tool_handled_count() != before) return;
+    if (!m_view || taken || tool || e.GetEventType() != wxEVT_KEY_DOWN) return;
     view_navigator::key k;
     if (e.AltDown() || e.ControlDown() || !key_of(e, k)) return;
     m_view->navigate_key(k, e.ShiftDown());

@@ -141,8 +141,8 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry, pri
   bool navigate_key(view_navigator::key k, bool shift);
   void navigate_cancel() { m_navigator.cancel(); }
   bool navigating() const { return m_navigator.dragging(); }
-  // Messages the map tools have handled so far; none without a manager.
-  uint64_t tool_handled_count() const;
+  // A map tool runs: the left button and the keys are its own.
+  bool tool_running() const;
   view3d_pane_id active_pane() const override { return m_active; }
 
   static constexpr int pane_count = 5;  // split panes 0 to 3, the wide map 4

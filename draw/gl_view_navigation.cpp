@@ -17,7 +17,7 @@ view_navigator::options glview_impl::navigation_options() const {
   return o;
 }
 
-uint64_t glview_impl::tool_handled_count() const { return m_handlers ? m_handlers->handled_count() : 0; }
+bool glview_impl::tool_running() const { return m_handlers && m_handlers->active_controller(); }
 
 int glview_impl::nav_pane_at(const view3d_point& point) const {
   // The wide map follows the active pane and is not moved itself.

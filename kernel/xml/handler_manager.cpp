@@ -32,10 +32,8 @@ std::int64_t handler_manager::wndproc(std::uint32_t message, std::uint64_t wpara
         handled = true;
         return 0;
     }
-    if (!m_active_controller) return 0;
-    const std::int64_t answer = m_active_controller->wndproc(message, wparam, lparam, handled);
-    if (handled) ++m_handled_count;
-    return answer;
+    if (m_active_controller) return m_active_controller->wndproc(message, wparam, lparam, handled);
+    return 0;
 }
 
 void handler_manager::update_effect() {

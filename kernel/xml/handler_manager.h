@@ -39,9 +39,6 @@ public:
     view_window* hwnd() const { return m_view; }
     handler* active_handler() const { return m_active_handler; }
     controller* active_controller() const { return m_active_controller; }
-    // How many messages a controller (or its hooks) has handled so far: the
-    // view compares it around a message to leave what a tool took alone.
-    std::uint64_t handled_count() const { return m_handled_count; }
 
     // Takes ownership of h in every case: it is deleted when it cannot start.
     bool start(handler* h);
@@ -69,7 +66,6 @@ private:
     bool m_terminating = false;
     bool m_information_is_handlers = false;
     bool m_information_timer_running = false;
-    std::uint64_t m_handled_count = 0;
 };
 
 }  // namespace Kelo
