@@ -51,8 +51,17 @@ void glview_impl::update_grid(int width, int height) {
   for (const overlay_item& line : grid_lines(around, key.spacing)) grid.add(line);
 }
 
+bool glview_impl::renderToBitmap(const size2i& size, render_bitmap_context& context, render_bitmap_info& info,
+                                 const systime& draw_time, const systime* time, view3d_pane_id pane) {
+  m_without_decorations = true;
+  const bool ok = glview::renderToBitmap(size, context, info, draw_time, time, pane);
+  m_without_decorations = false;
+  return ok;
+}
+
 void glview_impl::draw_decorations(int width, int height) {
   const uint32_t flags = m_display.show_flags;
+  if (m_without_decorations) return;
   if (!(flags & (decoration_compass_flag | decoration_scale_flag | decoration_lookat_flag))) return;
   std::vector<decorated_pane> panes;
   for (int pane = 0; pane < split_count(); ++pane) {

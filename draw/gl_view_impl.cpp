@@ -57,7 +57,10 @@ class gl_canvas : public wxGLCanvas {
   ~gl_canvas() override {
     if (HasCapture()) ReleaseMouse();
     if (m_view) m_view->m_canvas = nullptr;
-    GetParent()->Unbind(wxEVT_SET_FOCUS, &gl_canvas::on_parent_focus, this);
+    if (wxWindow* parent = GetParent()) {
+      parent->Unbind(wxEVT_SET_FOCUS, &gl_canvas::on_parent_focus, this);
+      parent->Unbind(wxEVT_SIZE, &gl_canvas::on_parent_size, this);
+    }
   }
 
   glview_impl* m_view;

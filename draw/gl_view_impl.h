@@ -103,6 +103,11 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry, pri
   void reload() override;
   bool is_building_shown(int category, view3d_pane_id pane) const override;
   void show_building(int category, bool visible, view3d_pane_id pane) override;
+  // Pictures for the printed page and movies: the page draws its own compass
+  // and scale bar, so the view's compass, scale bar and mark stay out.
+  bool renderToBitmap(const size2i& size, render_bitmap_context& context, render_bitmap_info& info,
+                      const systime& draw_time, const systime* time, view3d_pane_id pane) override;
+  using glview::renderToBitmap;
   bool get_global_time(systime& time, bool& current) const override;
   void set_global_time(const systime& time) override;
   void reset_global_time() override;
@@ -267,6 +272,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry, pri
   // Metres a pixel spans at the ground in the middle of the pane; 0 off the globe.
   double centre_metres_per_pixel(int pane, const gl_transform& t) const;
   gl_decorations m_decorations;
+  bool m_without_decorations = false;  // while renderToBitmap draws
   struct grid_key {
     double spacing = 0;
     long long lat_cell = 0, lon_cell = 0;

@@ -150,6 +150,19 @@ TEST_F(GlViewNavigation, DecorationsDrawnInTheView) {
   EXPECT_GT(differs(width / 2 - 60, height - 50, width / 2 + 60, height - 10), 500);
   EXPECT_GT(differs(width / 2 - 12, height / 2 - 12, width / 2 + 12, height / 2 + 12), 40);
   EXPECT_TRUE(draw_test::matches_reference(decorated, "decorations", 8, 0.01));
+  // A picture for the printed page leaves the compass, the bar and the mark
+  // to the page: the corner as without them.
+  render_bitmap_context page;
+  ASSERT_TRUE(page.create(width, height));
+  render_bitmap_info info;
+  ASSERT_TRUE(on.view->renderToBitmap(size2i{width, height}, page, info, systime(), nullptr, view3d_active_pane));
+  int corner = 0;
+  for (int y = 10; y < 80; ++y)
+    for (int x = width - 80; x < width - 10; ++x) {
+      const uint8_t* p = page.pixels() + size_t(y) * page.stride() + size_t(x) * 4;
+      corner += (uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]) != decorated.at(x, y);
+    }
+  EXPECT_GT(corner, 500) << "no compass on the page's picture";
   // Off again: the plain picture.
   d.show_flags &= ~(0x40u | 0x100u | 0x4000u | 0x4000000u);
   on.view->set_display_params(d);
