@@ -15,7 +15,7 @@
 #include "ui/framework/module_mgr.h"
 #include "ui/map/edit_line_segs_controller.h"
 #include "ui/map/edit_polyline_data.h"
-#include "ui/map/handler_mgr.h"
+#include "ui/framework/handler_mgr.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/resource_modules.h"
 #include "ui/controls/sysconf.h"
-#include "ui/framework/cancel_exception.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/cancel_exception.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/ui_config.h"
 
 void keloview_register_pictures(const void* module);
 void keloview_register_world_image(const void* module);

@@ -11,7 +11,7 @@
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/pathname.h"
 #include "kernel/foundation/systime.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 struct TelemeterQuery {
   const CVelGaugeMap* gauges = nullptr;   // not owned

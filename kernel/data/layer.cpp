@@ -11,7 +11,7 @@
 #include "kernel/foundation/text_file.h"
 #include "kernel/xml/configuration.h"
 #include "kernel/xml/xml_node_access.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 namespace Kelo {
 

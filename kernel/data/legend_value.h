@@ -7,7 +7,7 @@
 
 #include "kernel/data/legend_pattern.h"
 #include "kernel/kelobase_export.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 namespace Kelo {
 

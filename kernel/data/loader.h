@@ -12,7 +12,7 @@
 
 #include "kernel/data/datum.h"
 #include "kernel/kelobase_export.h"
-#include "platform/event.h"
+#include "kernel/foundation/event.h"
 
 namespace Kelo {
 

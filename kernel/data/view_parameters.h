@@ -7,7 +7,7 @@
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/kelobase_export.h"
 #include "kernel/xml/xml_node_access.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 namespace Kelo {
 

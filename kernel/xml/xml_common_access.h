@@ -14,7 +14,7 @@
 #include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/xml/xml_value_forms.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 namespace Kelo {
 

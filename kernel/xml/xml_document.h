@@ -13,7 +13,7 @@
 #include "kernel/foundation/pathname.h"
 #include "kernel/kelobase_export.h"
 #include "kernel/xml/xml_value_forms.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 namespace Kelo::xml {
 

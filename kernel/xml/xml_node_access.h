@@ -11,7 +11,7 @@
 #include "kernel/kelobase_export.h"
 #include "kernel/xml/xml_common_access.h"
 #include "kernel/xml/xml_value_forms.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 namespace Kelo {
 

@@ -15,7 +15,7 @@
 #include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/kelobase_export.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 namespace Kelo {
 

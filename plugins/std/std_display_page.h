@@ -10,7 +10,7 @@
 #include "ui/graph/shape_property_values.h"
 #include "ui/property/property_ctrl.h"
 #include "ui/property/property_item.h"
-#include "ui/property/property_page.h"
+#include "ui/framework/property_page.h"
 
 namespace std_plugin {
 

@@ -2,7 +2,7 @@
 #include "plugins/std/std_effects.h"
 
 #include "ui/controls/sysconf.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 
 namespace std_plugin {
 

@@ -5,7 +5,7 @@
 
 #include "kernel/foundation/syslog.h"
 #include "kernel/xml/xml_node_access.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 namespace std_plugin {
 

@@ -13,7 +13,7 @@
 #include "plugins/std/std_resources.h"
 #include "platform/ui/cmd_ui.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/module_mgr.h"
 
 namespace std_plugin {

@@ -11,7 +11,7 @@
 #include "ui/controls/profile_data.h"
 #include "ui/property/property_ctrl.h"
 #include "ui/property/property_item.h"
-#include "ui/property/property_page.h"
+#include "ui/framework/property_page.h"
 
 namespace Kelo {
 class CKeloUIManager;

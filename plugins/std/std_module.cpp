@@ -19,7 +19,7 @@
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
 #include "ui/framework/menu_frame.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/module_images.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/ui_manager_module.h"

@@ -29,14 +29,14 @@
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/control_codes.h"
 #include "ui/controls/tool_fields.h"
-#include "ui/controls/toolbar_dialog.h"
+#include "ui/framework/toolbar_dialog.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/toolbar_cmd_items.h"
 #include "ui/map/make_movie.h"
 #include "ui/map/movie_sampler.h"
-#include "ui/map/print_dialogs.h"
+#include "ui/controls/print_dialogs.h"
 #include "ui/map/print_map.h"
 
 namespace std_plugin {

@@ -3,7 +3,7 @@
 #include "kernel/foundation/parse.h"
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/system_metrics.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/controls/dialog_loader.h"
 
 namespace Kelo {

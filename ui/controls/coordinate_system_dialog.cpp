@@ -11,7 +11,7 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/resource_text.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 using namespace kwin;
 

@@ -8,7 +8,7 @@
 #include "platform/ui/exceptions.h"
 #include "ui/controls/dialog_keys.h"
 #include "ui/controls/list_helpers.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/xml/resource_mgr.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {

@@ -6,7 +6,7 @@
 #include "kernel/foundation/xbuffer.h"
 #include "kernel/imaging/colour_convert.h"
 #include "ui/controls/dib_section.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

@@ -8,7 +8,7 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/resource_modules.h"
 #include "platform/ui/win_types.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/controls/dialog_loader.h"
 
 namespace Kelo {

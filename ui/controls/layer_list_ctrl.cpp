@@ -5,7 +5,7 @@
 
 #include "kernel/foundation/parse.h"
 #include "ui/controls/edit_filter.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

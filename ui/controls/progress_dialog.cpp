@@ -11,7 +11,7 @@
 #include "ui/controls/do_events.h"
 #include "ui/controls/progress_icon.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

@@ -20,7 +20,7 @@
 #include "ui/controls/slider_ctrl.h"
 #include "ui/controls/visual_manager.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 
 namespace Kelo {
 

@@ -10,7 +10,7 @@
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 
 namespace Kelo {
 

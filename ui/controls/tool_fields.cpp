@@ -19,8 +19,8 @@
 #include "ui/controls/control_templates.h"
 #include "ui/controls/sysconf.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/ui_config.h"
 
 namespace Kelo {
 

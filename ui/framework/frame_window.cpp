@@ -9,7 +9,7 @@
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
 #include "ui/framework/menu_check_item.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 
 namespace Kelo {
 

@@ -8,7 +8,7 @@
 
 #include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/kelo_string.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/framework/project_item.h"
 #include "ui/keloview_export.h"
 

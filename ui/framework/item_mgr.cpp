@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/controls/tree_ctrl.h"
+#include "ui/property/tree_ctrl.h"
 #include "ui/framework/project.h"
 
 namespace Kelo {

@@ -11,10 +11,10 @@
 #include "ui/framework/app_settings.h"
 #include "ui/framework/data_folder_dialog.h"
 #include "ui/framework/frame_wnd.h"
-#include "ui/framework/import_lp_data_dialog.h"
+#include "ui/gis/pointdata/import_lp_data_dialog.h"
 #include "ui/framework/kelo_exceptions.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/ui_config.h"
 
 namespace Kelo {
 

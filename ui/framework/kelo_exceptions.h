@@ -8,7 +8,7 @@
 #include <new>
 
 #include "platform/ui/exceptions.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {

@@ -26,7 +26,7 @@
 
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/xml/configuration.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/framework/menu_tree.h"
 #include "ui/framework/toolbar_item.h"
 #include "ui/keloview_export.h"

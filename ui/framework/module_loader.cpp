@@ -10,7 +10,7 @@
 #include "kernel/foundation/syslog.h"
 #include "kernel/xml/path_conf.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/framework/ui_manager_impl.h"
+#include "ui/uimanager/ui_manager_impl.h"
 
 namespace Kelo {
 

@@ -1,6 +1,6 @@
 #include "ui/framework/project_item.h"
 
-#include "ui/controls/tree_ctrl.h"
+#include "ui/property/tree_ctrl.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/project.h"
 #include "ui/framework/project_messages.h"

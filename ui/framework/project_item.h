@@ -10,7 +10,7 @@
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/xml/xml_value_forms.h"
-#include "ui/controls/tree_item.h"
+#include "ui/property/tree_item.h"
 #include "ui/keloview_export.h"
 #include "ui/property/property_item.h"
 

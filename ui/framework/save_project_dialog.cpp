@@ -6,7 +6,7 @@
 #include "ui/controls/data_exchange_ex.h"
 #include "ui/controls/dialog_keys.h"
 #include "ui/controls/file_dialogs.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

@@ -8,7 +8,7 @@
 #include "kernel/foundation/systime.h"
 #include "ui/controls/dms_input_ctrl.h"
 #include "ui/controls/ratio_ctrl.h"
-#include "ui/framework/custom_cmd_item.h"
+#include "ui/controls/custom_cmd_item.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {

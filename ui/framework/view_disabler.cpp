@@ -14,7 +14,7 @@
 #include "platform/ui/window_class.h"
 #include "ui/controls/do_events.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/view_wnd.h"
 
 namespace Kelo {

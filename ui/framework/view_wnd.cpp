@@ -17,9 +17,9 @@
 #include "ui/controls/wnd_class.h"
 #include "ui/framework/app_settings.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 
 namespace Kelo {
 

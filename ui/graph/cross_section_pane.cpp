@@ -10,7 +10,7 @@
 #include "ui/controls/progress_dialog.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/graph/graph_container.h"
 

@@ -16,7 +16,7 @@
 #include "platform/ui/window_ops.h"
 #include "ui/controls/drawing_surfaces.h"
 #include "ui/controls/mem_dc.h"
-#include "ui/map/print_dialogs.h"
+#include "ui/controls/print_dialogs.h"
 
 namespace Kelo {
 

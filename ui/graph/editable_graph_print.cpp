@@ -7,7 +7,7 @@
 #include "kernel/foundation/fonts.h"
 #include "ui/graph/editable_graph_edit.h"
 #include "ui/graph/graph_scale.h"
-#include "ui/map/print_dc.h"
+#include "ui/controls/print_dc.h"
 
 namespace Kelo {
 

@@ -13,10 +13,10 @@
 #include "ui/controls/cursors.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/map/print_dc.h"
-#include "ui/map/print_dialogs.h"
+#include "ui/controls/print_dc.h"
+#include "ui/controls/print_dialogs.h"
 
 namespace Kelo {
 

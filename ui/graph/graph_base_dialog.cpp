@@ -7,7 +7,7 @@
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
 #include "ui/controls/toolbar_items.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

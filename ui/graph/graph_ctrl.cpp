@@ -18,9 +18,9 @@
 #include "ui/controls/tooltip_ctrl.h"
 #include "ui/controls/wnd_class.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/menu_frame.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/property/numeric_input_dialog.h"
 

@@ -9,9 +9,9 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_ops.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/controls/file_dialogs.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/graph/legend_edit_dialogs.h"
 #include "ui/graph/style_draw.h"
 

@@ -14,7 +14,7 @@
 #include "platform/ui/wx_text.h"
 #include "ui/controls/flat_controls.h"
 #include "ui/controls/mem_dc.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 #include "ui/graph/multi_legend_ctrl.h"
 #include "ui/property/property_value_typed.h"
 

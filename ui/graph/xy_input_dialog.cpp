@@ -9,7 +9,7 @@
 #include "platform/ui/window_ops.h"
 #include "kernel/foundation/pathname.h"
 #include "ui/controls/file_dialogs.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

@@ -22,7 +22,7 @@
 #include "ui/map/edit_polyline_controller.h"
 #include "ui/map/edit_polyline_data.h"
 #include "ui/map/edit_rectangle_controller.h"
-#include "ui/map/handler_mgr.h"
+#include "ui/framework/handler_mgr.h"
 #include "ui/map/line_seg_controller.h"
 #include "ui/map/measure_controller.h"
 #include "ui/map/point_controller.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Ids and keys of the UI library's texts that the map tools show.
-#include "ui/map/map_tool_services.h"
+#include "ui/controls/map_tool_services.h"
 
 namespace Kelo::map_text {
 

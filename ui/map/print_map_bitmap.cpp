@@ -12,7 +12,7 @@
 #include "ui/framework/kelo_app.h"
 #include "ui/map/print_map.h"
 #include "ui/map/print_map_draw.h"
-#include "ui/map/print_texts.h"
+#include "ui/controls/print_texts.h"
 
 namespace Kelo {
 

@@ -6,7 +6,7 @@
 #include "kernel/xml/handler_view.h"
 #include "ui/framework/module.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/map/handler_mgr.h"
+#include "ui/framework/handler_mgr.h"
 
 namespace Kelo {
 

@@ -13,7 +13,7 @@
 #include "platform/ui/window_ops.h"
 #include "ui/controls/dialog_keys.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 
 namespace Kelo {
 

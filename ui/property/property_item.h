@@ -12,7 +12,7 @@
 
 #include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/kelo_string.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/keloview_export.h"
 #include "ui/property/property_exchange.h"
 #include "ui/property/property_map.h"

@@ -9,7 +9,7 @@
 
 #include "kernel/foundation/kelo_string.h"
 #include "platform/ui/win_types.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/keloview_export.h"
 
 namespace kwin {

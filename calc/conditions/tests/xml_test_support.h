@@ -9,7 +9,7 @@
 #include "calc/conditions/xml_context.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/xml/xml_document.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 namespace vel_test {
 

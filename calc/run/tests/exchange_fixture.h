@@ -16,7 +16,7 @@
 #include "calc/run/log_bytes.h"
 #include "calc/run/log_writer.h"
 #include "kernel/foundation/systime.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 namespace exchange_test {
 

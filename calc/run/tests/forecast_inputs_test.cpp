@@ -17,7 +17,7 @@
 #include "calc/run/forecast_inputs.h"
 #include "calc/run/run_forecast_loader.h"
 #include "kernel/xml/xml_document.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "calc/run/tests/cache_fixture.h"
 #include "calc/run/tests/product_fixture.h"
 #include "calc/run/tests/run_fixture.h"

@@ -20,7 +20,7 @@
 #include "kernel/data/dataset.h"
 #include "kernel/data/dataset_manager.h"
 #include "kernel/foundation/kelo_string.h"
-#include "platform/event.h"
+#include "kernel/foundation/event.h"
 
 namespace kelo_test {
 

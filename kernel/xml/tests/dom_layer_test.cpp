@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/foundation/tests/temp_tree.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 using namespace Kelo;
 using namespace Kelo::dom;

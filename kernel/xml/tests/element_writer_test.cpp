@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kernel/xml/tests/tree_writer.h"
-#include "platform/xml/dom.h"
-#include "platform/xml/element_writer.h"
+#include "kernel/dom/dom.h"
+#include "kernel/dom/element_writer.h"
 
 using namespace Kelo;
 using namespace Kelo::dom;

@@ -26,7 +26,7 @@
 #include "ui/framework/kelo_app.h"
 #include "ui/map/tests/gui/screen_grab.h"
 #include "ui/property/property_exchange.h"
-#include "ui/property/property_sheet.h"
+#include "ui/framework/property_sheet.h"
 #include "ui/tests/scripted_dialogs.h"
 
 using namespace Kelo;

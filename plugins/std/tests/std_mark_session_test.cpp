@@ -17,7 +17,7 @@
 #include "plugins/std/std_import_dialog.h"
 #include "plugins/std/tests/std_kml_oracle.h"
 #include "plugins/std/tests/std_shape_support.h"
-#include "ui/map/handler_mgr.h"
+#include "ui/framework/handler_mgr.h"
 #include "ui/map/tests/map_test_view.h"
 
 using namespace Kelo;

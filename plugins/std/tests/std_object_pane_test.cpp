@@ -12,7 +12,7 @@
 #include "ui/gis/kml/kml_balloon_window.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/tests/std_shape_support.h"
-#include "ui/framework/ui_manager_impl.h"
+#include "ui/uimanager/ui_manager_impl.h"
 #include "ui/property/property_ctrl.h"
 
 using namespace Kelo;

@@ -20,7 +20,7 @@
 #include "ui/controls/dib_section.h"
 #include "ui/controls/drawing_surfaces.h"
 #include "ui/controls/image_draw.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 using namespace Kelo;
 using namespace kwin;

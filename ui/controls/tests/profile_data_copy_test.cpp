@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/controls/profile_data.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 using namespace Kelo;
 

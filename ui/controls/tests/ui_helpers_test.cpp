@@ -6,7 +6,7 @@
 
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/controls/ui_helpers.h"
-#include "ui/framework/cancel_exception.h"
+#include "ui/base/cancel_exception.h"
 
 using namespace Kelo;
 using namespace kwin;

@@ -11,7 +11,7 @@
 
 #include "kernel/foundation/message_box.h"
 #include "ui/controls/ui_helpers.h"
-#include "ui/framework/cancel_exception.h"
+#include "ui/base/cancel_exception.h"
 #include "ui/framework/media_entry_points.h"
 
 using namespace Kelo;

@@ -7,7 +7,7 @@
 
 #include "kernel/foundation/kelo_format.h"
 #include "kernel/foundation/parse.h"
-#include "platform/xml/element_writer.h"
+#include "kernel/dom/element_writer.h"
 #include "kernel/geo/latlon.h"
 
 namespace Kelo::KML {

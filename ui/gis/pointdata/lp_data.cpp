@@ -10,7 +10,7 @@
 #include "kernel/foundation/stdio_file.h"
 #include "kernel/xml/profile_file.h"
 #include "ui/framework/frame_progress.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

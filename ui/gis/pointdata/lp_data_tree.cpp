@@ -1,5 +1,5 @@
 // A point data item in a tree control.
-#include "ui/controls/tree_item.h"
+#include "ui/property/tree_item.h"
 #include "ui/gis/pointdata/lp_data.h"
 
 namespace Kelo {

@@ -10,7 +10,7 @@
 #include "kernel/foundation/parse.h"
 #include "kernel/geo/wkt.h"
 #include "ui/framework/frame_progress.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/gis/shp/shp_bytes.h"
 #include "ui/gis/shp/shp_text.h"
 

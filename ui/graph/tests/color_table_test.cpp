@@ -13,7 +13,7 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/configuration.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/log_buffer.h"
+#include "ui/controls/log_buffer.h"
 #include "ui/graph/color_table_conf.h"
 #include "ui/graph/color_table_defs.h"
 

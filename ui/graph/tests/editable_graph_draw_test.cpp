@@ -18,7 +18,7 @@
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/graph/graph_edit_owner.h"
 #include "ui/graph/tests/graph_test_util.h"
-#include "ui/map/print_dc.h"
+#include "ui/controls/print_dc.h"
 
 using namespace Kelo;
 using namespace kwin;

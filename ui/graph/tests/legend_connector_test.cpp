@@ -9,7 +9,7 @@
 #include "ui/graph/multi_legend_ctrl.h"
 #include "ui/graph/tests/graph_test_util.h"
 #include "ui/graph/tests/legend_test_util.h"
-#include "ui/map/print_layout.h"
+#include "ui/controls/print_layout.h"
 
 using namespace Kelo;
 using namespace legend_test;

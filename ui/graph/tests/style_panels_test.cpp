@@ -13,7 +13,7 @@
 #include "ui/graph/style_draw.h"
 #include "ui/graph/style_panels.h"
 #include "ui/graph/style_pickers.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 #include "ui/graph/tests/graph_test_util.h"
 
 using namespace Kelo;

@@ -15,7 +15,7 @@
 #include "ui/controls/resource_text.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 using namespace Kelo;
 using namespace kwin;

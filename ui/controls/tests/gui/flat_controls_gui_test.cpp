@@ -22,7 +22,7 @@
 #include "ui/controls/flat_controls.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 
 using namespace Kelo;
 using namespace kwin;

@@ -7,7 +7,7 @@
 #include "platform/ui/resource_modules.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/gui/gui_test_main.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace {
 const char g_test_module = 0;

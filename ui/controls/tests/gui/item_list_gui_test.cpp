@@ -19,7 +19,7 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "kernel/xml/path_conf.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 using namespace Kelo;
 using namespace kwin;

@@ -15,7 +15,7 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/visual_manager.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 
 using namespace Kelo;
 using namespace kwin;

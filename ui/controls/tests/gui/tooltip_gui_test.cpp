@@ -14,7 +14,7 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tooltip_ctrl.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 
 using namespace Kelo;
 using namespace kwin;

@@ -22,7 +22,7 @@
 #include "ui/controls/cursors.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/tree_ctrl.h"
+#include "ui/property/tree_ctrl.h"
 #include "ui/property/property_item.h"
 
 using namespace Kelo;

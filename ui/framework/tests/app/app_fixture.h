@@ -18,7 +18,7 @@
 #include "kernel/xml/path_conf.h"
 #include "kernel/xml/resource_mgr.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace kv_app {
 

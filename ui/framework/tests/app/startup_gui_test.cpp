@@ -13,7 +13,7 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
-#include "ui/framework/app_identity.h"
+#include "ui/base/app_identity.h"
 #include "ui/framework/data_folder_dialog.h"
 #include "ui/framework/tests/app/app_fixture.h"
 #include "ui/tests/scripted_dialogs.h"

@@ -33,7 +33,7 @@
 #include "ui/framework/menu_check_item.h"
 #include "ui/framework/menu_frame.h"
 #include "ui/framework/menu_handle.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/toolbar_images.h"
 #include "ui/framework/toolbar_mgr.h"
 #include "ui/framework/view_wnd.h"

@@ -13,7 +13,7 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/menu_frame.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/toolbar_images.h"
 

@@ -17,7 +17,7 @@
 #include "ui/controls/tests/keloview_texts.h"
 #include "kernel/xml/path_conf.h"
 #include "ui/framework/item_collection.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/project_module.h"
 #include "ui/framework/tests/uimgr/uimgr_support.h"
 #include "ui/property/property_ctrl.h"

@@ -21,7 +21,7 @@
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/graph/generic_graph_pane.h"
-#include "ui/map/print_dc.h"
+#include "ui/controls/print_dc.h"
 
 using namespace Kelo;
 using namespace kwin;

@@ -16,7 +16,7 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tooltip_ctrl.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/menu_frame.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/graph/graph_ctrl.h"

@@ -19,7 +19,7 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/graph/legend_edit_dialogs.h"
 #include "ui/graph/legend_setting_dialog.h"
 #include "ui/graph/tests/legend_test_util.h"

@@ -24,7 +24,7 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/graph/color_table_combo.h"
 #include "ui/graph/shape_property_values.h"
 #include "ui/property/property_ctrl.h"

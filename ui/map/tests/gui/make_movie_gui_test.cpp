@@ -17,7 +17,7 @@
 #include "platform/ui/window_ops.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/do_events.h"
 #include "ui/map/make_movie.h"
 #include "ui/map/movie_writer.h"

@@ -15,7 +15,7 @@
 #include "platform/ui/window_ops.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/property/generic_matrix_dialog.h"
 #include "ui/property/matrix_generic.h"
 #include "ui/property/tests/matrix_test_support.h"

@@ -15,7 +15,7 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/property/numeric_input_dialog.h"
 
 using namespace Kelo;

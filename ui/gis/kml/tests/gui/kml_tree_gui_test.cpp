@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "kernel/foundation/kelo_string.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/tree_ctrl.h"
-#include "ui/controls/tree_item.h"
+#include "ui/property/tree_ctrl.h"
+#include "ui/property/tree_item.h"
 #include "ui/gis/kml/kml_document.h"
 
 using namespace Kelo;

@@ -22,7 +22,7 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/controls/tests/scripted_chooser.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/gis/shp/shp_dbase_info.h"
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/gis/shp/shp_text.h"

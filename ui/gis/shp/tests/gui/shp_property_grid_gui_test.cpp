@@ -18,7 +18,7 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/property/property_ctrl.h"
 #include "ui/tests/scripted_dialogs.h"
