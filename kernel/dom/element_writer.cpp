@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/foundation/kelo_utf.h"
 #include "kernel/dom/dom.h"
+#include "kernel/foundation/kelo_utf.h"
 
 namespace Kelo::dom {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/win_types.h"
 #include "kernel/dom/dom.h"
+#include "platform/ui/win_types.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {

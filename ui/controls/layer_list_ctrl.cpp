@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "kernel/foundation/parse.h"
-#include "ui/controls/edit_filter.h"
 #include "ui/base/keloview_resources.h"
+#include "ui/controls/edit_filter.h"
 
 namespace Kelo {
 

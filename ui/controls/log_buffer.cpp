@@ -2,8 +2,8 @@
 
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/window_class.h"
-#include "ui/controls/log_message_dialog.h"
 #include "ui/base/keloview_resources.h"
+#include "ui/controls/log_message_dialog.h"
 
 namespace Kelo {
 

@@ -9,9 +9,9 @@
 
 #include "platform/ui/dc.h"
 #include "platform/ui/window_ops.h"
-#include "ui/controls/dialog_keys.h"
 #include "ui/base/app_identity.h"
 #include "ui/base/keloview_resources.h"
+#include "ui/controls/dialog_keys.h"
 #include "ui/controls/log_buffer.h"
 
 namespace Kelo {

@@ -15,8 +15,8 @@
 
 #include "kernel/foundation/kelo_string.h"
 #include "platform/ui/dc.h"
-#include "ui/keloview_export.h"
 #include "ui/controls/print_layout.h"
+#include "ui/keloview_export.h"
 
 typedef struct _cairo cairo_t;
 class wxPrintData;

@@ -11,9 +11,9 @@
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/data_exchange.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/do_events.h"
 #include "ui/controls/progress_icon.h"
-#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

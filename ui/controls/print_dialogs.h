@@ -15,8 +15,8 @@
 
 #include "kernel/foundation/kelo_string.h"
 #include "ui/controls/kelo_dialog.h"
-#include "ui/keloview_export.h"
 #include "ui/controls/print_dc.h"
+#include "ui/keloview_export.h"
 
 class wxWindow;
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/cmenu.h"
-#include "kernel/dom/dom.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/base/menu_ids.h"
 

@@ -16,9 +16,9 @@
 #include "platform/ui/timer.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/do_events.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

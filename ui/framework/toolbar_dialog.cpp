@@ -3,8 +3,8 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/dockable_pane.h"
 #include "platform/ui/window_class.h"
-#include "ui/controls/kelo_pane.h"
 #include "ui/base/keloview_resources.h"
+#include "ui/controls/kelo_pane.h"
 #include "ui/framework/module_mgr.h"
 
 namespace Kelo {

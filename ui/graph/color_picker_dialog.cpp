@@ -8,8 +8,8 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
-#include "ui/controls/resource_text.h"
 #include "ui/base/keloview_resources.h"
+#include "ui/controls/resource_text.h"
 #include "ui/graph/color_picker_colors.h"
 
 using namespace kwin;

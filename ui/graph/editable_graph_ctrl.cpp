@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/custom_window.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/custom_window.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"

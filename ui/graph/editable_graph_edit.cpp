@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/cursors.h"
 #include "ui/controls/undo_manager.h"
-#include "ui/base/keloview_resources.h"
 #include "ui/graph/plane_geometry.h"
 
 namespace Kelo {

@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "platform/ui/tree_ctrl.h"
-#include "ui/property/tree_item.h"
 #include "ui/controls/tree_item_cache.h"
 #include "ui/keloview_export.h"
+#include "ui/property/tree_item.h"
 
 namespace Kelo {
 

@@ -6,8 +6,8 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/cursors.h"
-#include "ui/property/tree_ctrl.h"
 #include "ui/property/property_item.h"
+#include "ui/property/tree_ctrl.h"
 
 using namespace kwin;
 

@@ -1,8 +1,8 @@
 #include "ui/property/tree_item.h"
 
 #include "platform/ui/window_class.h"
-#include "ui/property/tree_ctrl.h"
 #include "ui/property/property_item.h"
+#include "ui/property/tree_ctrl.h"
 
 using namespace kwin;
 

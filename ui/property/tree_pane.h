@@ -7,8 +7,8 @@
 
 #include "platform/ui/tree_ctrl.h"
 #include "ui/controls/kelo_pane.h"
-#include "ui/property/tree_ctrl.h"
 #include "ui/keloview_export.h"
+#include "ui/property/tree_ctrl.h"
 
 namespace Kelo {
 

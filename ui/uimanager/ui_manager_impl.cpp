@@ -10,15 +10,15 @@
 #include "kernel/geo/globe.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/window_class.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/frame_view.h"
 #include "ui/framework/frame_wnd.h"
-#include "ui/base/keloview_resources.h"
+#include "ui/framework/kml_traverse.h"
 #include "ui/framework/module_images.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/uimanager/shared_pane_factory.h"
-#include "ui/framework/kml_traverse.h"
 #include "ui/graph/graph_style.h"
 #include "ui/graph/multi_legend_ctrl.h"
+#include "ui/uimanager/shared_pane_factory.h"
 
 using namespace kwin;
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "kernel/xml/xml_document.h"
 #include "kernel/dom/dom.h"
+#include "kernel/xml/xml_document.h"
 #include "ui/controls/animation_slider.h"
 #include "ui/controls/custom_cmd_item.h"
 

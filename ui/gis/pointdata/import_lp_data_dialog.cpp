@@ -8,9 +8,9 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/coordinate_system_dialog.h"
 #include "ui/controls/dialog_keys.h"
-#include "ui/base/keloview_resources.h"
 #include "ui/gis/pointdata/lp_data.h"
 
 namespace Kelo {

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/dom/dom.h"
+#include "kernel/foundation/tests/temp_tree.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/graph/legend_setting_rules.h"
 #include "ui/graph/tests/legend_test_util.h"

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/print_dialogs.h"
 #include "ui/controls/print_layout.h"
+#include "ui/controls/tests/gui/gui_support.h"
 
 using namespace Kelo;
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/foundation/kelo_string.h"
 #include "kernel/dom/dom.h"
+#include "kernel/foundation/kelo_string.h"
 #include "ui/controls/tests/gui/gui_support.h"
+#include "ui/gis/kml/kml_document.h"
 #include "ui/property/tree_ctrl.h"
 #include "ui/property/tree_item.h"
-#include "ui/gis/kml/kml_document.h"
 
 using namespace Kelo;
 using namespace Kelo::KML;
