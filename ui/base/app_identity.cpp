@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/framework/kelo_app.h"
+#include "ui/base/app_services.h"
 
 namespace Kelo {
 
 namespace {
 
 // A round badge with a white mark, premultiplied ARGB, 16 x 16.
-kwin::HICON badge(std::uint32_t rgb, bool cross) {
+kwin::HICON app_identity_badge(std::uint32_t rgb, bool cross) {
   std::vector<std::uint32_t> px(16 * 16, 0);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
@@ -36,15 +36,15 @@ kwin::HICON badge(std::uint32_t rgb, bool cross) {
 
 }  // namespace
 
-const std::u16string& KeloAppName() { return KeloApp().AppName(); }
-void SetKeloAppName(const std::u16string& name) { KeloApp().SetAppName(name); }
+const std::u16string& KeloAppName() { return KeloAppServices().AppName(); }
+void SetKeloAppName(const std::u16string& name) { KeloAppServices().SetAppName(name); }
 
 kwin::CImageList& KeloAppSmallIcons() {
   static kwin::CImageList* list = [] {
     auto* l = new kwin::CImageList;
     l->Create(16, 16);
-    l->Replace(app_icon_log_error, badge(0xD03020, true));
-    l->Replace(app_icon_log_info, badge(0x2060C0, false));
+    l->Replace(app_icon_log_error, app_identity_badge(0xD03020, true));
+    l->Replace(app_icon_log_info, app_identity_badge(0x2060C0, false));
     return l;
   }();
   return *list;

@@ -24,4 +24,11 @@ KELOVIEW_API map_tool_services& tool_services();
 // Replaces them (null restores the desktop's); returns the previous ones.
 KELOVIEW_API map_tool_services* set_tool_services(map_tool_services* services);
 
+// One of the library's numbered texts, read through the services in use.
+struct tool_text_ref {
+  unsigned id;
+  const char16_t* key;
+};
+inline CKeloString tool_text(const tool_text_ref& t) { return tool_services().text(t.id, t.key); }
+
 }  // namespace Kelo

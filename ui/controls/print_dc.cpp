@@ -90,7 +90,7 @@ void CKeloPrintDC::show_pending() {
   KeloMessageBox(text.GetString(), MB_ICONEXCLAMATION);
 }
 
-CKeloString CKeloPrintDC::GetUntitledString() { return map_text::text(print_text::untitled); }
+CKeloString CKeloPrintDC::GetUntitledString() { return tool_text(print_text::untitled); }
 
 bool CKeloPrintDC::SetError(const char* operation, unsigned text_id, const char16_t* key) {
   const uint32_t e = get_last_error();

@@ -1,10 +1,10 @@
 #pragma once
 // Ids and keys of the UI library's texts that printing shows.
-#include "ui/map/map_texts.h"
+#include "ui/controls/map_tool_services.h"
 
 namespace Kelo::print_text {
 
-using map_text::text_ref;
+using text_ref = tool_text_ref;
 
 inline constexpr text_ref startDocFailed{247, u"printStartDocFailed"};
 inline constexpr text_ref startPageFailed{248, u"printStartPageFailed"};

@@ -1,7 +1,5 @@
 #include "ui/framework/handler_mgr.h"
 
-#include "ui/map/view_controller.h"
-
 #include <wx/event.h>
 #include <wx/utils.h>
 #include <wx/window.h>

@@ -7,11 +7,9 @@
 #include <cmath>
 
 #include "kernel/foundation/message_box.h"
-#include "ui/controls/progress_dialog.h"
-#include "ui/framework/frame_wnd.h"
-#include "ui/framework/kelo_app.h"
+#include "ui/base/app_services.h"
 #include "ui/base/keloview_resources.h"
-#include "ui/framework/module_mgr.h"
+#include "ui/controls/progress_dialog.h"
 #include "ui/graph/graph_container.h"
 
 namespace Kelo {
@@ -138,8 +136,7 @@ CKeloCrossSectionPropertyImpl* CKeloCrossSectionPane::item() const {
 }
 
 view3d* CKeloCrossSectionPane::view() const {
-  CKeloFrameWnd* frame = module().GetModuleMgr().GetMainFrame();
-  return frame ? frame->active_view_object() : nullptr;
+  return KeloAppServices().ActiveView(module());
 }
 
 bool CKeloCrossSectionPane::OnInitDialog() {
