@@ -1,10 +1,10 @@
 #pragma once
 // What the layers below the framework ask of the running application and of
 // the module that owns a pane: the application's name, its batch flag, its
-// printer settings and its frame's menu loops; a pane's id, the frame that
-// docks it and the active 3-D view. The framework answers; the library's
-// start-up installs its answers, so that a control never includes the frame
-// or the module manager.
+// printer settings, its frame's menu loops and its datasets; a pane's id,
+// the frame that docks it and the active 3-D view. The framework answers;
+// the library's start-up installs its answers, so that a control never
+// includes the frame or the module manager.
 #include <string>
 
 #include "ui/keloview_export.h"
@@ -19,6 +19,7 @@ namespace Kelo {
 
 class CKeloModule;
 class IKeloPane;
+class dataset_manager_interface;
 class view3d;
 
 class KELOVIEW_API IKeloAppServices {
@@ -35,6 +36,8 @@ class KELOVIEW_API IKeloAppServices {
   // A control's menu loop starts (false) or ends (true): the main frame's
   // active view switches its drawing off or on again.
   virtual void NotifyMenuLoop(bool leaving) = 0;
+  // The application's dataset manager; null before the datasets are loaded.
+  virtual dataset_manager_interface* DatasetManager() = 0;
 
   // A new pane id from the counter of the module's manager.
   virtual unsigned NextPaneId(CKeloModule& module) = 0;

@@ -20,6 +20,7 @@ class framework_app_services final : public IKeloAppServices {
     return app.PrinterData();
   }
   void NotifyMenuLoop(bool leaving) override { notify_menu_loop(leaving); }
+  dataset_manager_interface* DatasetManager() override { return KeloApp().DatasetMgr().get(); }
 
   unsigned NextPaneId(CKeloModule& module) override { return module.GetModuleMgr().NextPaneId(); }
   kwin::CWnd* PaneFrame(CKeloModule& module) override { return module.GetModuleMgr().GetMainFrame(); }

@@ -57,6 +57,8 @@ class CKeloHandlerMgr::window_binding : public view_window, public wxEvtHandler 
   wxWindow* m_bound = nullptr;
 };
 
+IKeloCommandHandler::~IKeloCommandHandler() = default;
+
 CKeloHandlerMgr::CKeloHandlerMgr() = default;
 
 CKeloHandlerMgr::~CKeloHandlerMgr() {
@@ -81,7 +83,7 @@ void CKeloHandlerMgr::initialize(view_window& window, glview* view) {
 }
 
 bool CKeloHandlerMgr::OnCmdMsg(unsigned id, int code) {
-  if (auto* h = dynamic_cast<CKeloHandler*>(active_handler())) return h->OnCmdMsg(id, code);
+  if (auto* h = dynamic_cast<IKeloCommandHandler*>(active_handler())) return h->OnCmdMsg(id, code);
   return false;
 }
 

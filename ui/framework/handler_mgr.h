@@ -12,6 +12,14 @@
 
 namespace Kelo {
 
+// A handler that takes the frame's commands while it is the active one (the
+// map tools' handlers are).
+class KELOVIEW_API IKeloCommandHandler {
+ public:
+  virtual ~IKeloCommandHandler();
+  virtual bool OnCmdMsg(unsigned id, int code) = 0;
+};
+
 class KELOVIEW_API CKeloHandlerMgr : public handler_manager {
  public:
   CKeloHandlerMgr();

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "kernel/data/dataset_manager.h"
 #include "kernel/foundation/message_box.h"
 #include "ui/base/app_services.h"
 #include "ui/base/keloview_resources.h"
@@ -39,7 +40,7 @@ shape_line_style outline_of(const color_4<unsigned char>& c) { return shape_line
 // The provider of the application's DEM dataset (none loaded: every height 0).
 IKeloDemMgr* application_dem() {
   intrusive_ptr<dem_dataset_interface> dem;
-  if (dataset_manager_ptr& datasets = dataset_mgr())
+  if (dataset_manager_interface* datasets = KeloAppServices().DatasetManager())
     dem = intrusive_ptr<dem_dataset_interface>(dynamic_cast<dem_dataset_interface*>(datasets->get_dem_dataset().get()));
   return new CKeloStdDemMgr(dem, true);
 }
