@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/text_codepage.h"
 #include "kernel/foundation/text_file.h"
 #include "kernel/xml/configuration.h"
 #include "kernel/xml/xml_node_access.h"
-#include "platform/xml/dom.h"
 
 namespace Kelo {
 

@@ -7,8 +7,8 @@
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "ui/controls/cursors.h"
-#include "ui/map/handler_mgr.h"
-#include "ui/map/map_tool_services.h"
+#include "ui/controls/map_tool_services.h"
+#include "ui/framework/handler_mgr.h"
 
 namespace std_plugin {
 

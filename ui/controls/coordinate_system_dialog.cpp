@@ -10,8 +10,8 @@
 #include "platform/ui/timer.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/resource_text.h"
-#include "ui/framework/keloview_resources.h"
 
 using namespace kwin;
 

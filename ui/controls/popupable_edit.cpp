@@ -7,9 +7,9 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/mem_dc.h"
 #include "ui/controls/visual_manager.h"
-#include "ui/framework/ui_config.h"
 
 namespace Kelo {
 

@@ -7,11 +7,11 @@
 
 #include "kernel/foundation/parse.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/data_exchange.h"
 #include "platform/ui/custom_window.h"
+#include "platform/ui/data_exchange.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 
 namespace Kelo {
 

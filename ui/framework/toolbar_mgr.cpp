@@ -8,7 +8,7 @@
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_class.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/menu_loader.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/toolbar_images.h"

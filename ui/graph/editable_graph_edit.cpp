@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/cursors.h"
 #include "ui/controls/undo_manager.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/map/plane_geometry.h"
+#include "ui/graph/plane_geometry.h"
 
 namespace Kelo {
 

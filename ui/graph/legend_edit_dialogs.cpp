@@ -6,7 +6,7 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_ops.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

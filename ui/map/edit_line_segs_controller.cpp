@@ -4,8 +4,8 @@
 
 #include "kernel/geo/plane_segment.h"
 #include "ui/controls/cursors.h"
-#include "ui/map/handler_mgr.h"
-#include "ui/map/map_tool_services.h"
+#include "ui/controls/map_tool_services.h"
+#include "ui/framework/handler_mgr.h"
 
 namespace Kelo {
 

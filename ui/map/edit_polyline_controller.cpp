@@ -6,9 +6,9 @@
 
 #include "kernel/xml/handler_view.h"
 #include "ui/controls/cursors.h"
+#include "ui/graph/plane_geometry.h"
 #include "ui/map/edit_polyline_data.h"
 #include "ui/map/map_texts.h"
-#include "ui/map/plane_geometry.h"
 
 namespace Kelo {
 

@@ -1,6 +1,6 @@
 #include "ui/map/edit_polyline_data.h"
 
-#include "ui/map/plane_geometry.h"
+#include "ui/graph/plane_geometry.h"
 
 #include <cmath>
 

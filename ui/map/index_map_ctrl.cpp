@@ -12,10 +12,10 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/cursors.h"
+#include "ui/controls/map_tool_services.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/map/map_tool_services.h"
 #include "ui/map/sphere_interpolate.h"
 
 namespace Kelo {

@@ -5,7 +5,7 @@
 
 #include "kernel/geo/globe.h"
 #include "ui/controls/cursors.h"
-#include "ui/map/map_tool_services.h"
+#include "ui/controls/map_tool_services.h"
 
 namespace Kelo {
 

@@ -11,9 +11,9 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/dialog_keys.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/ui_config.h"
 
 namespace Kelo {
 

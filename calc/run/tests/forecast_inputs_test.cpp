@@ -16,11 +16,11 @@
 #include "calc/run/calc_settings.h"
 #include "calc/run/forecast_inputs.h"
 #include "calc/run/run_forecast_loader.h"
-#include "kernel/xml/xml_document.h"
-#include "platform/xml/dom.h"
 #include "calc/run/tests/cache_fixture.h"
 #include "calc/run/tests/product_fixture.h"
 #include "calc/run/tests/run_fixture.h"
+#include "kernel/dom/dom.h"
+#include "kernel/xml/xml_document.h"
 
 namespace {
 

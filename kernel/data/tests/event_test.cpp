@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/event.h"
+#include "kernel/foundation/event.h"
 
 using platform::event;
 

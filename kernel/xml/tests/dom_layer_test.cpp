@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/tests/temp_tree.h"
-#include "platform/xml/dom.h"
 
 using namespace Kelo;
 using namespace Kelo::dom;

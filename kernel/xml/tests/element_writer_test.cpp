@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dom/dom.h"
+#include "kernel/dom/element_writer.h"
 #include "kernel/xml/tests/tree_writer.h"
-#include "platform/xml/dom.h"
-#include "platform/xml/element_writer.h"
 
 using namespace Kelo;
 using namespace Kelo::dom;

@@ -10,8 +10,8 @@
 #include "kernel/foundation/tests/memory_cap.h"
 #include "kernel/foundation/tests/oracle_tool.h"
 #include "kernel/foundation/tests/temp_tree.h"
-#include "platform/xml/dom.h"
-#include "platform/xml/element_writer.h"
+#include "kernel/dom/dom.h"
+#include "kernel/dom/element_writer.h"
 
 using namespace Kelo;
 using namespace Kelo::dom;

@@ -24,9 +24,9 @@
 #include "plugins/std/std_resources.h"
 #include "plugins/std/tests/std_test_support.h"
 #include "ui/framework/kelo_app.h"
+#include "ui/framework/property_sheet.h"
 #include "ui/map/tests/gui/screen_grab.h"
 #include "ui/property/property_exchange.h"
-#include "ui/property/property_sheet.h"
 #include "ui/tests/scripted_dialogs.h"
 
 using namespace Kelo;

@@ -22,8 +22,8 @@
 #include "plugins/std/std_effect_pane.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/tests/std_test_support.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/frame_wnd.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/tests/modules/timer_frame.h"
 #include "ui/map/tests/gui/screen_grab.h"
 

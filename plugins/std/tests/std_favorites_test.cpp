@@ -18,7 +18,7 @@
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "plugins/std/tests/std_test_support.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 
 using namespace Kelo;
 using std_plugin::CFavoriteList;

@@ -9,11 +9,11 @@
 
 #include "draw/call_log.h"
 #include "platform/ui/cmd_ui.h"
-#include "ui/gis/kml/kml_balloon_window.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/tests/std_shape_support.h"
-#include "ui/framework/ui_manager_impl.h"
+#include "ui/gis/kml/kml_balloon_window.h"
 #include "ui/property/property_ctrl.h"
+#include "ui/uimanager/ui_manager_impl.h"
 
 using namespace Kelo;
 using std_test::shape_fixture;

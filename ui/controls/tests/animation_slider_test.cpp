@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "kernel/dom/dom.h"
 #include "kernel/xml/xml_document.h"
-#include "platform/xml/dom.h"
 #include "ui/controls/animation_slider.h"
-#include "ui/framework/custom_cmd_item.h"
+#include "ui/controls/custom_cmd_item.h"
 
 using namespace Kelo;
 

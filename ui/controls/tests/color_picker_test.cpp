@@ -10,10 +10,10 @@
 #include "platform/ui/bitmap.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/system_metrics.h"
-#include "ui/controls/color_picker_dialog.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/graph/color_picker_colors.h"
+#include "ui/graph/color_picker_dialog.h"
 
 using namespace Kelo;
 using namespace kwin;

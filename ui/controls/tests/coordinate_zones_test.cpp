@@ -8,7 +8,7 @@
 
 #include "kernel/geo/transverse_mercator.h"
 #include "ui/controls/coordinate_zones.h"
-#include "ui/framework/plane_zone_bounds.h"
+#include "ui/controls/plane_zone_bounds.h"
 
 using namespace Kelo;
 

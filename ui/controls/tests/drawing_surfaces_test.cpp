@@ -17,10 +17,10 @@
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/imaging/colour_convert.h"
 #include "platform/ui/canvas.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/dib_section.h"
 #include "ui/controls/drawing_surfaces.h"
 #include "ui/controls/image_draw.h"
-#include "ui/framework/keloview_resources.h"
 
 using namespace Kelo;
 using namespace kwin;

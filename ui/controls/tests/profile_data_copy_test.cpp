@@ -2,8 +2,8 @@
 // reaches it before Apply.
 #include <gtest/gtest.h>
 
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/profile_data.h"
-#include "ui/framework/keloview_resources.h"
 
 using namespace Kelo;
 

@@ -5,7 +5,7 @@
 
 #include "kernel/imaging/image_buffer.h"
 #include "platform/ui/bitmap.h"
-#include "ui/controls/splash_wnd.h"
+#include "ui/framework/splash_wnd.h"
 
 using namespace Kelo;
 

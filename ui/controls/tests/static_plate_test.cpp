@@ -10,10 +10,10 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_pos.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/static_plate.h"
 #include "ui/controls/visual_manager.h"
 #include "ui/framework/frame_wnd.h"
-#include "ui/framework/ui_config.h"
 
 using namespace Kelo;
 using namespace kwin;

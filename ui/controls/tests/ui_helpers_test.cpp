@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
+#include "ui/base/cancel_exception.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/controls/ui_helpers.h"
-#include "ui/framework/cancel_exception.h"
 
 using namespace Kelo;
 using namespace kwin;

@@ -10,7 +10,7 @@
 
 #include "kernel/foundation/fonts.h"
 #include "kernel/foundation/tests/temp_tree.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 
 using namespace Kelo;
 using kelo_test::temp_tree;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kernel/foundation/message_box.h"
+#include "ui/base/cancel_exception.h"
 #include "ui/controls/ui_helpers.h"
-#include "ui/framework/cancel_exception.h"
 #include "ui/framework/media_entry_points.h"
 
 using namespace Kelo;

@@ -10,7 +10,7 @@
 
 #include "draw/fake/recording_glview.h"
 #include "kernel/foundation/kelo_string.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/location_value.h"
 
 using namespace Kelo;

@@ -1,6 +1,6 @@
 // The log buffer: one-line texts, nesting through the current buffer, the
 // message-box routing by icon, and what happens without a buffer.
-#include "ui/framework/log_buffer.h"
+#include "ui/controls/log_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/tests/temp_tree.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/menu_loader.h"
 #include "ui/framework/module_mgr.h"
 

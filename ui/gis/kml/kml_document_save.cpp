@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/dom/element_writer.h"
 #include "kernel/foundation/zip_archive.h"
-#include "platform/xml/element_writer.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/frame_progress.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/gis/kml/kml_document.h"
 
 namespace Kelo::KML {

@@ -12,8 +12,8 @@
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/configuration.h"
+#include "ui/controls/log_buffer.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/log_buffer.h"
 #include "ui/graph/color_table_conf.h"
 #include "ui/graph/color_table_defs.h"
 

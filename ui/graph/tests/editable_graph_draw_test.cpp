@@ -14,11 +14,11 @@
 
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/canvas.h"
+#include "ui/controls/print_dc.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/graph/graph_edit_owner.h"
 #include "ui/graph/tests/graph_test_util.h"
-#include "ui/map/print_dc.h"
 
 using namespace Kelo;
 using namespace kwin;

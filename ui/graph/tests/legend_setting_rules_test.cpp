@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/tests/temp_tree.h"
-#include "platform/xml/dom.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/graph/legend_setting_rules.h"
 #include "ui/graph/tests/legend_test_util.h"
 

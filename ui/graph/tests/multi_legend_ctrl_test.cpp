@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/canvas.h"
+#include "ui/controls/print_layout.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/graph/legend_print_context.h"
 #include "ui/graph/multi_legend_ctrl.h"
 #include "ui/graph/tests/graph_test_util.h"
 #include "ui/graph/tests/legend_test_util.h"
-#include "ui/map/print_layout.h"
 
 using namespace Kelo;
 using namespace legend_test;

@@ -7,13 +7,13 @@
 #include "platform/ui/bitmap.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dc.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/swatch_draw_hook.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/graph/style_draw.h"
 #include "ui/graph/style_panels.h"
 #include "ui/graph/style_pickers.h"
-#include "ui/framework/ui_config.h"
 #include "ui/graph/tests/graph_test_util.h"
 
 using namespace Kelo;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "movie_test_support.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/map/movie_writers.h"
 
 namespace kelo_movie_test {

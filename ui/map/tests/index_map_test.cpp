@@ -10,12 +10,12 @@
 #include <numbers>
 
 #include "kernel/geo/tests/oracle.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/controls/map_tool_services.h"
 #include "ui/controls/tests/golden_image.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/map/index_map_ctrl.h"
 #include "ui/map/index_map_projection.h"
 #include "ui/map/index_map_render.h"
-#include "ui/map/map_tool_services.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "kernel/foundation/message_box.h"
 #include "movie_test_support.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/map/make_movie.h"
 
 namespace kelo_movie_test {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "movie_test_support.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/map/movie_writers.h"
 #include "ui/map/mp4_encoder.h"
 

@@ -1,6 +1,6 @@
 // Segment clipping, segment distance and line equations as data tables,
 // degenerate segments included.
-#include "ui/map/plane_geometry.h"
+#include "ui/graph/plane_geometry.h"
 
 #include <gtest/gtest.h>
 

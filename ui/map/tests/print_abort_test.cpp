@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/controls/do_events.h"
-#include "ui/map/print_dc.h"
+#include "ui/controls/print_dc.h"
 #include "ui/map/tests/print_test_util.h"
 
 using namespace Kelo;

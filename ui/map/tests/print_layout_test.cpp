@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "kernel/foundation/last_error.h"
+#include "ui/controls/print_dc.h"
+#include "ui/controls/print_layout.h"
 #include "ui/map/print_date_time.h"
-#include "ui/map/print_dc.h"
-#include "ui/map/print_layout.h"
 #include "ui/map/tests/print_test_util.h"
 
 using namespace Kelo;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/csv_file.h"
 #include "kernel/foundation/parse.h"
 #include "kernel/foundation/tests/temp_tree.h"
-#include "platform/xml/dom.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/property/property_value_lines.h"
 #include "ui/property/property_value_tables.h"

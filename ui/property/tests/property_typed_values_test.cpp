@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/kelo_string.h"
-#include "platform/xml/dom.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/property/property_value_geo.h"
 

@@ -6,7 +6,7 @@
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/tests/fuzz/fuzz_input_file.h"
 #include "kernel/xml/configuration.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Kelo;

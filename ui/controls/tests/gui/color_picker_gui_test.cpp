@@ -6,8 +6,8 @@
 
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
-#include "ui/controls/color_picker_dialog.h"
 #include "ui/controls/tests/gui/gui_support.h"
+#include "ui/graph/color_picker_dialog.h"
 
 using namespace Kelo;
 using namespace kwin;

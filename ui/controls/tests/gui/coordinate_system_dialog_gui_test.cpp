@@ -11,11 +11,11 @@
 #define KELO_TEST_DATA_DIR KELO_GUI_TEST_DATA "/../../data"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/coordinate_system_dialog.h"
 #include "ui/controls/resource_text.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
 
 using namespace Kelo;
 using namespace kwin;

@@ -19,10 +19,10 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/flat_controls.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/framework/ui_config.h"
 
 using namespace Kelo;
 using namespace kwin;

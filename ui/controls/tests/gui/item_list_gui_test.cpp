@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "kernel/xml/path_conf.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/item_list_ctrl.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "kernel/xml/path_conf.h"
-#include "ui/framework/keloview_resources.h"
 
 using namespace Kelo;
 using namespace kwin;

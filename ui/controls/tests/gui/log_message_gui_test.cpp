@@ -6,14 +6,14 @@
 
 #include <functional>
 
+#include "kernel/xml/path_conf.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/window_class.h"
+#include "ui/base/app_identity.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/controls/log_buffer.h"
 #include "ui/controls/log_message_dialog.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/framework/app_identity.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/log_buffer.h"
-#include "kernel/xml/path_conf.h"
 
 using namespace Kelo;
 using namespace kwin;

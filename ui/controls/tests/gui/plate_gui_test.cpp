@@ -10,12 +10,12 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/static_plate.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/visual_manager.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/ui_config.h"
 
 using namespace Kelo;
 using namespace kwin;

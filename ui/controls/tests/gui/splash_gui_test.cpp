@@ -7,10 +7,10 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_ops.h"
-#include "ui/controls/splash_wnd.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/kelo_app.h"
+#include "ui/framework/splash_wnd.h"
 
 using namespace Kelo;
 using namespace kwin;

@@ -8,9 +8,9 @@
 #include "ui/controls/kelo_pane.h"
 #include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/toolbar_dialog.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
+#include "ui/framework/toolbar_dialog.h"
 
 using namespace kwin;
 

@@ -22,8 +22,8 @@
 #include "ui/controls/cursors.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/tree_ctrl.h"
 #include "ui/property/property_item.h"
+#include "ui/property/tree_ctrl.h"
 
 using namespace Kelo;
 using namespace kwin;

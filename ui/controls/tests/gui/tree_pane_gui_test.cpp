@@ -9,9 +9,9 @@
 
 #include "platform/ui/window_class.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/tree_pane.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
+#include "ui/property/tree_pane.h"
 
 using namespace Kelo;
 using namespace kwin;

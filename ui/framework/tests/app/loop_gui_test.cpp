@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/controls/ui_helpers.h"
 #include "ui/framework/kelo_exceptions.h"
 #include "ui/framework/module.h"

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "kernel/foundation/tests/temp_tree.h"
+#include "ui/base/menu_ids.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/menu_frame.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/toolbar_images.h"
 

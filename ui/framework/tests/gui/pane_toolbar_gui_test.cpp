@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/ui/window.h"
+#include "ui/base/menu_ids.h"
 #include "ui/controls/kelo_pane_dialog.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/frame_wnd.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/pane_toolbar.h"
 #include "ui/framework/toolbar_item.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/tree_ctrl.h"
-#include "ui/controls/tree_item.h"
 #include "ui/framework/item_mgr.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/project.h"
+#include "ui/property/tree_ctrl.h"
+#include "ui/property/tree_item.h"
 
 using namespace Kelo;
 

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "kernel/foundation/tests/temp_tree.h"
+#include "kernel/xml/path_conf.h"
 #include "platform/ui/cmd_ui.h"
+#include "ui/base/menu_ids.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "kernel/xml/path_conf.h"
 #include "ui/framework/item_collection.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/project_module.h"
 #include "ui/framework/tests/uimgr/uimgr_support.h"
 #include "ui/property/property_ctrl.h"

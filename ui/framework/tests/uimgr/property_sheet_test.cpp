@@ -11,11 +11,11 @@
 
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/data_exchange.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/framework/property_page.h"
+#include "ui/framework/property_sheet.h"
 #include "ui/framework/tests/uimgr/uimgr_support.h"
-#include "ui/property/property_page.h"
-#include "ui/property/property_sheet.h"
 #include "ui/tests/scripted_dialogs.h"
 
 using namespace Kelo;

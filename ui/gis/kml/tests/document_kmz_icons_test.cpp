@@ -11,7 +11,7 @@
 
 #include "kernel/foundation/zip_archive.h"
 #include "kml_document_util.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/gis/kml/kml_document.h"
 #include "ui/gis/kml/kml_kmz.h"
 

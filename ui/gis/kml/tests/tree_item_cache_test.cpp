@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "ui/gis/kml/kml_tree_item_cache.h"
+#include "ui/controls/tree_item_cache.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "draw/fake/recording_view3d.h"
 #include "kernel/xml/profile_file.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
 #include "ui/property/property_exchange.h"

@@ -15,8 +15,8 @@
 #include "kernel/foundation/parse.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/graph/xy_input_dialog.h"
 
 using namespace Kelo;

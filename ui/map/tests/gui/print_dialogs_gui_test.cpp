@@ -10,9 +10,9 @@
 
 #include "kernel/foundation/last_error.h"
 #include "platform/ui/window_ops.h"
+#include "ui/controls/print_dialogs.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/map/print_dialogs.h"
 
 using namespace Kelo;
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "ui/controls/print_dialogs.h"
+#include "ui/controls/print_layout.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/map/print_dialogs.h"
-#include "ui/map/print_layout.h"
 
 using namespace Kelo;
 

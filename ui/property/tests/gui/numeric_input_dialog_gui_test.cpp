@@ -12,10 +12,10 @@
 #define KELO_TEST_DATA_DIR KELO_PROPERTY_GOLDEN "/../../data"
 #include "platform/ui/canvas.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/property/numeric_input_dialog.h"
 
 using namespace Kelo;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/kelo_string.h"
-#include "platform/xml/dom.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/tree_ctrl.h"
-#include "ui/controls/tree_item.h"
 #include "ui/gis/kml/kml_document.h"
+#include "ui/property/tree_ctrl.h"
+#include "ui/property/tree_item.h"
 
 using namespace Kelo;
 using namespace Kelo::KML;

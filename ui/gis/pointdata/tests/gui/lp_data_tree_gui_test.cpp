@@ -8,10 +8,10 @@
 #include <string>
 
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/tree_ctrl.h"
-#include "ui/controls/tree_item.h"
 #include "ui/gis/pointdata/lp_data.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
+#include "ui/property/tree_ctrl.h"
+#include "ui/property/tree_item.h"
 
 using namespace Kelo;
 
