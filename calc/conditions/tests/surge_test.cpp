@@ -12,6 +12,8 @@
 #include "calc/run/simulation.h"
 #include "calc/run/tests/plane_calls_recorder.h"
 
+namespace surge_test {
+
 using namespace gridded_test;
 
 namespace {
@@ -230,3 +232,5 @@ TEST_F(SurgeTest, SavedAttributesInExchangeOrder) {
 }
 
 }  // namespace
+
+}  // namespace surge_test

@@ -11,6 +11,8 @@
 #include "calc/run/run_services.h"
 #include "calc/run/tests/entry_fixture.h"
 
+namespace entry_test {
+
 using namespace calc_test;
 
 namespace {
@@ -94,3 +96,5 @@ TEST(LoadingProgress, WritesSubjectAndMessage) {
   EXPECT_NE(text.find("Info: : message\n"), std::string::npos) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
 }
+
+}  // namespace entry_test

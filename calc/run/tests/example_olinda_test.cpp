@@ -18,6 +18,8 @@
 #include "kernel/data/dem_data.h"
 #include "kernel/data/tile_grid.h"
 
+namespace example_olinda_test {
+
 using namespace calc_test;
 
 namespace {
@@ -269,3 +271,5 @@ TEST(ExampleOlinda, TwoTerrainGridsKeyTheCacheAndHitItOnTheSecondRun) {
 }
 
 }  // namespace
+
+}  // namespace example_olinda_test

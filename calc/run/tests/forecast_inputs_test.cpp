@@ -22,6 +22,8 @@
 #include "calc/run/tests/product_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace forecast_inputs_test {
+
 namespace {
 
 using calc_test::N;
@@ -236,3 +238,5 @@ TEST_F(ForecastInputs, GridFileFailuresAreReported) {
 }
 
 }  // namespace
+
+}  // namespace forecast_inputs_test

@@ -13,6 +13,8 @@
 #include "calc/run/tests/entry_fixture.h"
 #include "kernel/xml/xml_value_forms.h"
 
+namespace project_file_test {
+
 using namespace calc_test;
 
 namespace {
@@ -103,3 +105,5 @@ TEST_F(ProjectFile, FailuresAndTheirCodes) {
   }
   EXPECT_FALSE(std::filesystem::exists(scratch.path("o/p.xml")));
 }
+
+}  // namespace project_file_test

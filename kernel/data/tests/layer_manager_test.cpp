@@ -11,6 +11,8 @@
 #include "kernel/data/tests/dataset_fixtures.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
+namespace layer_manager_test {
+
 using namespace Kelo;
 
 namespace {
@@ -133,3 +135,5 @@ TEST_F(manager_fixture, Failures) {
   EXPECT_EQ(layer_manager_impl::get_data_type(u"texture"), 3);
   EXPECT_EQ(layer_manager_impl::get_data_type(nullptr), 3);
 }
+
+}  // namespace layer_manager_test

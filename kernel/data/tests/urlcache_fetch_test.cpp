@@ -22,6 +22,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "loopback_server.h"
 
+namespace urlcache_fetch_test {
+
 using namespace Kelo;
 using kelo_test::served_bytes;
 using kelo_test::shared_server;
@@ -334,3 +336,5 @@ TEST_F(Fetcher, ProcessesShareTheCacheFolder) {
   for (auto& e : std::filesystem::directory_iterator(m_tree.at("cache")))
     EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
+
+}  // namespace urlcache_fetch_test

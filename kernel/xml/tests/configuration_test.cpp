@@ -13,6 +13,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/configuration.h"
 
+namespace configuration_test {
+
 using namespace Kelo;
 using namespace Kelo::xml;
 using kelo_test::temp_tree;
@@ -499,3 +501,5 @@ TEST(Configuration, TimesInFixedFormats) {
 }
 
 }  // namespace
+
+}  // namespace configuration_test

@@ -22,6 +22,8 @@
 #include "plugins/std/tests/std_test_support.h"
 #include "ui/map/print_dc.h"
 
+namespace std_module_test {
+
 using namespace Kelo;
 using std_test::std_fixture;
 namespace cmd = std_plugin::cmd;
@@ -424,3 +426,5 @@ TEST(StdLegends, EditedColoursGoBackToTheView) {
 }
 
 }  // namespace
+
+}  // namespace std_module_test

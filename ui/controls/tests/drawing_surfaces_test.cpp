@@ -22,6 +22,8 @@
 #include "ui/controls/image_draw.h"
 #include "ui/framework/keloview_resources.h"
 
+namespace drawing_surfaces_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -465,3 +467,5 @@ TEST(AlphaSurfaces, FastPathsFollowThePerPixelRule) {
         }
     }
 }
+
+}  // namespace drawing_surfaces_test

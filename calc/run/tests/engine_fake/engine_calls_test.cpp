@@ -16,6 +16,8 @@
 RECORDING_ENGINE_API ChannelNet::CChannelNetSim* RecordingEngineNetwork();
 
 namespace calc_test {
+
+namespace engine_calls_test {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -237,4 +239,6 @@ TEST_F(EngineCallsTest, ChannelNetworkAndCatchmentRecords) {
 }
 
 }  // namespace
+}  // namespace engine_calls_test
+
 }  // namespace calc_test

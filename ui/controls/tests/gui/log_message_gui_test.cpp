@@ -15,6 +15,8 @@
 #include "ui/framework/log_buffer.h"
 #include "kernel/xml/path_conf.h"
 
+namespace log_message_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -169,3 +171,5 @@ TEST(LogMessageGui, ShowMessageWithoutEntriesOrWithAHandler) {
   EXPECT_EQ(g_handed[0].text, u"note");
   CKeloLogBuffer::SetMessageHandler(old);
 }
+
+}  // namespace log_message_gui_test

@@ -13,6 +13,8 @@
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
 
+namespace tree_pane_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -89,3 +91,5 @@ TEST(TreePaneGui, TreeFillsThePaneAndActivationIsTold) {
   window->Destroy();
   kv_gui::pump(10);
 }
+
+}  // namespace tree_pane_gui_test

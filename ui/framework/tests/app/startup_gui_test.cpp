@@ -18,6 +18,8 @@
 #include "ui/framework/tests/app/app_fixture.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace startup_gui_test {
+
 using namespace Kelo;
 using namespace kv_app;
 
@@ -302,3 +304,5 @@ TEST(AppStartup, EachFailureShowsOneBox) {
     EXPECT_EQ(tree.t.read(r.file), r.content);
   }
 }
+
+}  // namespace startup_gui_test

@@ -16,6 +16,8 @@
 #include "ui/framework/tests/uimgr/uimgr_support.h"
 #include "ui/property/property_panel.h"
 
+namespace property_panel_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -155,3 +157,5 @@ TEST(PropertyPanel, CastsAShadowAndAPressOutsideReachesTheWindowBelow) {
 }
 
 }  // namespace
+
+}  // namespace property_panel_test

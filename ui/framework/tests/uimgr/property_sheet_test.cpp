@@ -18,6 +18,8 @@
 #include "ui/property/property_sheet.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace property_sheet_test {
+
 using namespace Kelo;
 using kwin::CDataExchange;
 using kwin::HTREEITEM;
@@ -237,3 +239,5 @@ TEST(PropertySheetEmpty, NoPagesShowsTheTextAndCancels) {
 }
 
 }  // namespace
+
+}  // namespace property_sheet_test

@@ -17,6 +17,8 @@
 #include "ui/controls/tree_item.h"
 #include "ui/gis/kml/kml_document.h"
 
+namespace kml_tree_gui_test {
+
 using namespace Kelo;
 using namespace Kelo::KML;
 
@@ -127,3 +129,5 @@ TEST_F(KmlTreeGui, ItemsFollowTheFeaturesAndAreReusedOnARefresh) {
   EXPECT_FALSE(empty->refresh_tree(tree->RootParent()));
   EXPECT_EQ(to_utf8(empty->root_name()), "");
 }
+
+}  // namespace kml_tree_gui_test

@@ -13,6 +13,8 @@
 #include "ui/gis/pointdata/lp_data.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
 
+namespace lp_data_tree_gui_test {
+
 using namespace Kelo;
 
 TEST(LPDataTreeGui, OneItemNamedAfterItsFile) {
@@ -46,3 +48,5 @@ TEST(LPDataTreeGui, OneItemNamedAfterItsFile) {
   frame->Destroy();
   kv_gui::pump(10);
 }
+
+}  // namespace lp_data_tree_gui_test
