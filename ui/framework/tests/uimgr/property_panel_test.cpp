@@ -127,7 +127,7 @@ TEST(PropertyPanel, CastsAShadowAndAPressOutsideReachesTheWindowBelow) {
     uimgr_test::pump(50);
     sim.MouseUp();
   });
-  EXPECT_EQ(panel.DoModal(), IDCANCEL);
+  EXPECT_EQ(panel.DoModal(), kwin::IDCANCEL);
   uimgr_test::pump(100);
   ASSERT_TRUE(s.shown);
   EXPECT_EQ(s.panel.x, origin.x + 50);
