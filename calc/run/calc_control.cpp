@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <system_error>
+#include <numbers>
 
 #include "calc/conditions/condition_timeline.h"
 #include "calc/conditions/project.h"
@@ -27,15 +28,11 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180;
+using std::numbers::pi;
+constexpr double kDegToRad = pi / 180;
 
-void Error(unsigned id) { PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(id).GetString()); }
-template <class... Args>
-void Error(unsigned id, Args... args) {
-  PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(id, args...).GetString());
-}
-void Warning(unsigned id) { PrintLog(Kelo::syslog_warning, u"%s\n", VelMessageText(id).GetString()); }
+using vel_log::Error;
+using vel_log::Warning;
 
 // A valid diffusional-river folder that holds a valid river.
 bool HasValidDiffusionalRiver(const CVelProject& p) {

@@ -21,10 +21,7 @@ namespace {
 constexpr int64_t kSixHoursMs = 21600000;
 constexpr float kNoRate = -9999;
 
-template <class... Args>
-void Message(int priority, unsigned id, Args... args) {
-  PrintLog(priority, u"%s\n", VelMessageText(id, args...).GetString());
-}
+using vel_log::Message;
 
 // Text built in memory; every "\n" goes out as CR LF.
 class TextOut {

@@ -16,7 +16,7 @@ namespace {
 constexpr uint8_t kNoData = 251;
 constexpr uint8_t kEnd = 254;
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t FloorDivide(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 int64_t Seconds(double radians) { return std::llround(radians * 648000.0 / std::numbers::pi); }
 
@@ -38,18 +38,18 @@ struct Layout {
     }
     lat0 = Seconds(crop.sw.lat);
     lon0 = Seconds(crop.sw.lon);
-    west = FloorDiv(lon0, kSquareLon) * kSquareLon;
+    west = FloorDivide(lon0, kSquareLon) * kSquareLon;
     const int64_t east = lon0 + int64_t(Ombrix::kCellLon) * columns;
-    squareColumns = int32_t((FloorDiv(east + kSquareLon - 1, kSquareLon) * kSquareLon - west) / kSquareLon);
-    north = FloorDiv(lat0 + int64_t(Ombrix::kCellLat) * (rows - 1), kSquareLat) * kSquareLat;
-    squareRows = int32_t((north - FloorDiv(lat0, kSquareLat) * kSquareLat) / kSquareLat + 1);
+    squareColumns = int32_t((FloorDivide(east + kSquareLon - 1, kSquareLon) * kSquareLon - west) / kSquareLon);
+    north = FloorDivide(lat0 + int64_t(Ombrix::kCellLat) * (rows - 1), kSquareLat) * kSquareLat;
+    squareRows = int32_t((north - FloorDivide(lat0, kSquareLat) * kSquareLat) / kSquareLat + 1);
   }
   bool Empty() const { return rows == 0; }
 
   // The frame's value of the cell whose south-west corner is (lat, lon), or
   // null outside the frame's grid.
   const float* Cell(const Ombrix::Frame& frame, int64_t lat, int64_t lon) const {
-    const int64_t r = FloorDiv(lat - lat0, Ombrix::kCellLat), c = FloorDiv(lon - lon0, Ombrix::kCellLon);
+    const int64_t r = FloorDivide(lat - lat0, Ombrix::kCellLat), c = FloorDivide(lon - lon0, Ombrix::kCellLon);
     if (r < 0 || r >= rows || c < 0 || c >= columns) return nullptr;
     return &frame.values[size_t(r * columns + c)];
   }

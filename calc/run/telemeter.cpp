@@ -14,10 +14,7 @@
 
 namespace {
 
-template <class... Args>
-void Error(unsigned id, Args... args) {
-  PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(id, args...).GetString());
-}
+using vel_log::Error;
 
 constexpr const char16_t* kPointPath = u"point[@errorCode='0'][observation/waterLevel[@errorCode='0']]";
 

@@ -23,7 +23,6 @@ using Flowcore::kFloatMax;
 
 namespace {
 
-constexpr uint8_t kCodeAboveTable = 2;
 constexpr uint8_t kCodeOverLevees = 4 | 8;
 constexpr int kCodeReject = 3;
 constexpr int kCodeMayDouble = 4;

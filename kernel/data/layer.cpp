@@ -12,6 +12,7 @@
 #include "kernel/foundation/text_file.h"
 #include "kernel/xml/configuration.h"
 #include "kernel/xml/xml_node_access.h"
+#include "kernel/foundation/text_utils.h"
 
 namespace Kelo {
 
@@ -19,14 +20,6 @@ namespace {
 
 constexpr size_t name_length = 72;
 constexpr int symbol_min = 8, symbol_max = 48;
-
-char16_t fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-bool same_nocase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 // The path with its suffix replaced by ext, or ext appended when it has none;
 // a path whose suffix already is ext stays the same.

@@ -7,6 +7,7 @@
 #include "kernel/foundation/text_codepage.h"
 #include "kernel/foundation/text_file.h"
 #include "kernel/xml/profile_file.h"
+#include "kernel/foundation/text_utils.h"
 
 namespace Kelo {
 
@@ -14,14 +15,6 @@ namespace {
 
 // Definition files of 2^31 bytes or more are refused.
 constexpr uint64_t max_definition_size = uint64_t(1) << 31;
-
-char16_t fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-bool same_nocase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 }  // namespace
 

@@ -17,9 +17,7 @@ using namespace kwin;
 
 namespace {
 
-POINT point_of(LPARAM l) {
-  return {static_cast<std::int16_t>(l & 0xFFFF), static_cast<std::int16_t>((l >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "ui/base/keloview_resources.h"
 #include "ui/controls/do_events.h"
 #include "ui/controls/progress_icon.h"
+#include "platform/ui/wx_text.h"
 
 namespace Kelo {
 
@@ -21,11 +22,7 @@ namespace {
 
 constexpr DWORD SS_PATHELLIPSIS = 0x8000;
 
-wxString to_wx(const std::u16string& s) {
-  wxString out;
-  for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
-  return out;
-}
+using kwin::to_wx;
 
 }  // namespace
 

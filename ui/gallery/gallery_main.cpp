@@ -71,6 +71,7 @@
 #include "ui/framework/ui_manager_module.h"
 #include "ui/framework/property_page.h"
 #include "ui/framework/property_sheet.h"
+#include "platform/ui/wx_text.h"
 
 namespace {
 
@@ -666,11 +667,7 @@ class page_module : public Kelo::CKeloModule {
   mutable gallery_page m_run, m_more;
 };
 
-wxString to_wx(const std::u16string& s) {
-  wxString out;
-  for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
-  return out;
-}
+using kwin::to_wx;
 
 // The client area as the X server shows it (read with ImageMagick's import:
 // the toolkit's screen reader returns its first picture again), under a

@@ -48,7 +48,7 @@ std::u16string text_of(const char16_t* key) { return keloview_text_by_key(key); 
 std::u16string ascii(const char* s) { return std::u16string(s, s + std::char_traits<char>::length(s)); }
 
 // Per channel, half and half, the fraction dropped.
-COLORREF mix(COLORREF a, COLORREF b) {
+COLORREF mix_colors(COLORREF a, COLORREF b) {
   return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
 }
 
@@ -357,8 +357,8 @@ void CKeloColorPickerDialog::draw_cell(CDC& dc, int item) const {
   };
   if (m_selected == item) {
     const bool hot = m_hot == item;
-    frame(hot ? mix(0x1048EF, highlight) : 0x1048EF);
-    frame(hot ? mix(0x94E2E1, highlight) : 0x94E2E1);
+    frame(hot ? mix_colors(0x1048EF, highlight) : 0x1048EF);
+    frame(hot ? mix_colors(0x94E2E1, highlight) : 0x94E2E1);
   } else if (m_hot == item) {
     frame(highlight);
   } else {

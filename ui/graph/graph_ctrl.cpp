@@ -26,10 +26,7 @@ namespace {
 
 const char16_t* const graph_ctrl_class = u"KeloGraphCtrl";
 
-POINT point_of(LPARAM l) {
-  const auto v = static_cast<std::uintptr_t>(l);
-  return {static_cast<std::int16_t>(v & 0xFFFF), static_cast<std::int16_t>((v >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 
 bool inside(POINT p, const RECT& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 

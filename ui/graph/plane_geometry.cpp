@@ -7,14 +7,14 @@ namespace Kelo {
 
 namespace {
 
-line_coefficients normalised(double a, double b, double c) {
+plane_line normalised(double a, double b, double c) {
   const double g = std::sqrt(a * a + b * b);
-  if (g >= plane_epsilon) return {a / g, b / g, c / g};
+  if (g >= plane_tolerance) return {a / g, b / g, c / g};
   return {a, b, c};
 }
 
 int sign_of(double v) {
-  if (std::fabs(v) < plane_epsilon) return 0;
+  if (std::fabs(v) < plane_tolerance) return 0;
   return v < 0 ? -1 : 1;
 }
 
@@ -30,21 +30,21 @@ double segment_distance(const plane_segment& s, const point_2<double>& p) {
     return std::min(std::hypot(p.x - x0, p.y - y0), std::hypot(p.x - x1, p.y - y1));
   }
   const double g = std::sqrt(a * a + b * b);
-  return std::fabs(a * p.x + b * p.y + c) / (g >= plane_epsilon ? g : 1.0);
+  return std::fabs(a * p.x + b * p.y + c) / (g >= plane_tolerance ? g : 1.0);
 }
 
-line_coefficients line_equation(point_2<double> p0, point_2<double> p1) {
+plane_line plane_line_through(point_2<double> p0, point_2<double> p1) {
   const double a = p1.y - p0.y, b = p0.x - p1.x;
   return normalised(a, b, -a * p0.x - b * p0.y);
 }
 
-line_coefficients line_equation_from_direction(point_2<double> d, point_2<double> p) {
+plane_line plane_line_along(point_2<double> d, point_2<double> p) {
   return normalised(-d.y, d.x, d.y * p.x - d.x * p.y);
 }
 
-bool line_intersection(const line_coefficients& l1, const line_coefficients& l2, point_2<double>& at) {
+bool line_intersection(const plane_line& l1, const plane_line& l2, point_2<double>& at) {
   const double det = l1.first * l2.second - l2.first * l1.second;
-  if (!(std::fabs(det) > plane_epsilon)) return false;
+  if (!(std::fabs(det) > plane_tolerance)) return false;
   at.x = (l1.second * l2.third - l2.second * l1.third) / det;
   at.y = (l2.first * l1.third - l1.first * l2.third) / det;
   return true;
@@ -58,10 +58,10 @@ double segment_nearest_point_squared(const point_2<double>& p, const point_2<dou
   // the segment's line; the sides of a and b along the unit direction are
   // compared with the tolerance without taking the root (|s / g| < e when
   // s^2 < e^2 g^2). A shorter segment only has its end points.
-  if (g2 >= plane_epsilon * plane_epsilon) {
+  if (g2 >= plane_tolerance * plane_tolerance) {
     const double sa = dx * (a.x - p.x) + dy * (a.y - p.y);
     const double sb = dx * (b.x - p.x) + dy * (b.y - p.y);
-    const double limit = plane_epsilon * plane_epsilon * g2;
+    const double limit = plane_tolerance * plane_tolerance * g2;
     const int side_a = sa * sa < limit ? 0 : sa < 0 ? -1 : 1;
     const int side_b = sb * sb < limit ? 0 : sb < 0 ? -1 : 1;
     if (side_b != 0 && !(side_a != 0 && side_a == side_b)) {

@@ -21,9 +21,7 @@ using namespace kwin;
 
 namespace {
 
-POINT point_of(LPARAM l) {
-  return {static_cast<std::int16_t>(l & 0xFFFF), static_cast<std::int16_t>((l >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 
 bool inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 bool empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }

@@ -59,10 +59,7 @@ std::vector<std::uint8_t> panel_template(const SIZE& pixels) {
   return serialize_template(t);
 }
 
-POINT point_of(LPARAM l) {
-  return {static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(l))),
-          static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(l)))};
-}
+using kwin::point_of;
 
 }  // namespace
 

@@ -15,10 +15,7 @@ namespace {
 
 constexpr std::uintptr_t SCROLL_TIMER = 1;
 
-POINT point_of(LPARAM l) {
-  return {static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(l))),
-          static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(l)))};
-}
+using kwin::point_of;
 
 }  // namespace
 

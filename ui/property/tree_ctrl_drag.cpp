@@ -15,7 +15,7 @@ namespace Kelo {
 
 namespace {
 
-constexpr std::uintptr_t SCROLL_TIMER = 1;
+constexpr std::uintptr_t DRAG_SCROLL_TIMER = 1;
 
 CKeloPropertyItemImpl* property_of(CKeloTreeCtrl& tree, const CTreeItem& item) {
   return CKeloTreeItem(tree, item.TreeItem()).GetRawItemPtr();
@@ -64,9 +64,9 @@ void CKeloTreeCtrl::SetScrollTimer(bool wanted, int interval) {
   m_scrollTimer = wanted;
   m_scrollInterval = interval;
   if (wanted)
-    SetTimer(m_hWnd, SCROLL_TIMER, static_cast<UINT>(interval));
+    SetTimer(m_hWnd, DRAG_SCROLL_TIMER, static_cast<UINT>(interval));
   else
-    KillTimer(m_hWnd, SCROLL_TIMER);
+    KillTimer(m_hWnd, DRAG_SCROLL_TIMER);
 }
 
 void CKeloTreeCtrl::OnDragMouseMove(POINT point) {
@@ -132,7 +132,7 @@ void CKeloTreeCtrl::OnDragTimer() {
   ImageList_DragEnter(HWND{}, screen.x, screen.y);
   if (interval != m_scrollInterval) {
     m_scrollInterval = interval;
-    SetTimer(m_hWnd, SCROLL_TIMER, static_cast<UINT>(interval));
+    SetTimer(m_hWnd, DRAG_SCROLL_TIMER, static_cast<UINT>(interval));
   }
 }
 

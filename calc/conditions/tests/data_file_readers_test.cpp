@@ -11,6 +11,8 @@
 #include "calc/conditions/surge_data_file.h"
 #include "calc/conditions/tests/gridded_fixture.h"
 
+namespace data_file_readers_test {
+
 using namespace gridded_test;
 using calc_test::ReadFile;
 
@@ -271,3 +273,5 @@ TEST_F(DataFileReaders, SurgeEveryCutAndTheRefusedCounts) {
 }
 
 }  // namespace
+
+}  // namespace data_file_readers_test

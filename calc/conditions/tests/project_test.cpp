@@ -18,6 +18,8 @@
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/foundation/tests/oracle_tool.h"
 
+namespace project_test {
+
 using namespace vel_test;
 using calc_test::ReadFile;
 
@@ -440,3 +442,5 @@ TEST(ProjectBadInput, NotXmlGivesLineAndColumnAndOtherRootsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace project_test

@@ -9,6 +9,8 @@
 #include "calc/run/simulation.h"
 #include "calc/run/tests/plane_calls_recorder.h"
 
+namespace rainfall_test {
+
 using namespace gridded_test;
 
 namespace {
@@ -225,3 +227,5 @@ TEST_F(RainfallTest, SavedAttributesInExchangeOrder) {
 }
 
 }  // namespace
+
+}  // namespace rainfall_test

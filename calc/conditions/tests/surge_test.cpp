@@ -13,6 +13,8 @@
 #include "calc/run/tests/plane_calls_recorder.h"
 #include "kernel/foundation/tests/memory_limit.h"
 
+namespace surge_test {
+
 using namespace gridded_test;
 
 namespace {
@@ -260,3 +262,5 @@ TEST_F(SurgeTest, SavedAttributesInExchangeOrder) {
 }
 
 }  // namespace
+
+}  // namespace surge_test

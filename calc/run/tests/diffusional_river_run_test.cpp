@@ -12,6 +12,8 @@
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace diffusional_river_run_test {
+
 using namespace calc_test;
 
 namespace {
@@ -81,3 +83,5 @@ TEST(DiffusionalRiverRun, BreachPumpAndWeirReachTheLogSet) {
 }
 
 }  // namespace
+
+}  // namespace diffusional_river_run_test

@@ -14,6 +14,8 @@
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace ditch_falling_run_test {
+
 using namespace calc_test;
 
 namespace {
@@ -76,3 +78,5 @@ TEST(DitchAndFallingRiverRun, RecordsAndOverlayComeBack) {
 }
 
 }  // namespace
+
+}  // namespace ditch_falling_run_test

@@ -11,6 +11,8 @@
 #include "calc/run/run_services.h"
 #include "calc/run/tests/entry_fixture.h"
 
+namespace entry_test {
+
 using namespace calc_test;
 
 namespace {
@@ -100,3 +102,5 @@ TEST(LoadingProgress, WritesSubjectAndMessage) {
   EXPECT_EQ(text.find(": \n"), std::string::npos) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
 }
+
+}  // namespace entry_test

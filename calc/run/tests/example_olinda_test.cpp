@@ -18,6 +18,8 @@
 #include "kernel/data/dem_data.h"
 #include "kernel/data/tile_grid.h"
 
+namespace example_olinda_test {
+
 using namespace calc_test;
 
 namespace {
@@ -335,3 +337,5 @@ TEST(ExampleOlinda, TwoTerrainGridsKeyTheCacheAndHitItOnTheSecondRun) {
 }
 
 }  // namespace
+
+}  // namespace example_olinda_test

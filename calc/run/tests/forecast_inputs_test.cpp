@@ -22,6 +22,8 @@
 #include "kernel/dom/dom.h"
 #include "kernel/xml/xml_document.h"
 
+namespace forecast_inputs_test {
+
 namespace {
 
 using calc_test::N;
@@ -238,3 +240,5 @@ TEST_F(ForecastInputs, GridFileFailuresAreReported) {
 }
 
 }  // namespace
+
+}  // namespace forecast_inputs_test

@@ -12,6 +12,8 @@
 #include "calc/run/tests/run_fixture.h"
 
 namespace calc_test {
+
+namespace ground_data_test {
 namespace {
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
@@ -309,4 +311,6 @@ TEST(UnitCellTableTest, InteriorIndexes) {
 }
 
 }  // namespace
+}  // namespace ground_data_test
+
 }  // namespace calc_test

@@ -11,7 +11,8 @@
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/xml/path_conf.h"
 
-extern char** environ;
+namespace process_test {
+
 
 using namespace calc_test;
 
@@ -166,3 +167,5 @@ TEST_F(Process, WithoutItsTextsTheRunEndsWithCode2) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2) << ReadFile(scratch.path("o.txt"));
 }
+
+}  // namespace process_test

@@ -14,6 +14,8 @@
 #include "calc/run/tests/entry_fixture.h"
 #include "kernel/xml/xml_value_forms.h"
 
+namespace project_file_test {
+
 using namespace calc_test;
 
 namespace {
@@ -113,3 +115,4 @@ TEST_F(ProjectFile, AProjectThatDoesNotParseSaysWhere) {
   const std::regex where("Error: [^\n]+: 3: [0-9]+: " + broken + "\n");
   EXPECT_TRUE(std::regex_search(RunLog(), where)) << RunLog();
 }
+}  // namespace project_file_test

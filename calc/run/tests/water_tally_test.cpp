@@ -7,6 +7,8 @@
 
 #include "calc/run/water_tally.h"
 
+namespace water_tally_test {
+
 namespace {
 
 TEST(WaterTally, SeriesIntegralsHoldTheEndsAndFollowTheLines) {
@@ -68,3 +70,5 @@ TEST(WaterTally, RainCountsOnlyOnCellsThatHoldWater) {
 }
 
 }  // namespace
+
+}  // namespace water_tally_test

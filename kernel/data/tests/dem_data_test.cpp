@@ -17,6 +17,8 @@
 #include "kernel/data/dem_data.h"
 #include "kernel/data/tests/one_tile_dem.h"
 
+namespace dem_data_test {
+
 using namespace Kelo;
 
 namespace {
@@ -300,3 +302,5 @@ TEST(dem_cache, ElevationsThroughTheDataset) {
   d->clear_cache();
   tiles.stop();
 }
+
+}  // namespace dem_data_test

@@ -7,6 +7,8 @@
 
 #include "kernel/foundation/event.h"
 
+namespace event_test {
+
 using platform::event;
 
 TEST(PlatformEvent, ResetModes) {
@@ -48,3 +50,5 @@ TEST(PlatformEvent, WaitOnSeveral) {
   t2.join();
   EXPECT_EQ(woken.load(), 2);
 }
+
+}  // namespace event_test

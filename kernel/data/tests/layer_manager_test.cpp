@@ -12,6 +12,8 @@
 #include "kernel/foundation/tests/memory_limit.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
+namespace layer_manager_test {
+
 using namespace Kelo;
 
 namespace {
@@ -166,3 +168,4 @@ TEST_F(manager_fixture, OneLayerFileListedThousandsOfTimesIsReadOnce) {
   EXPECT_EQ((*m.get_layer(8))[1].fontType, 2);
   EXPECT_EQ(utf8((*m.get_layer(7))[1].name), "road");
 }
+}  // namespace layer_manager_test

@@ -25,6 +25,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "loopback_server.h"
 
+namespace urlcache_fetch_test {
+
 using namespace Kelo;
 using kelo_test::served_bytes;
 using kelo_test::shared_server;
@@ -413,3 +415,4 @@ TEST_F(Fetcher, ASilentServerCostsOneTimeOutAndLogsToTheFileOnly) {
   EXPECT_EQ(m_tree.read("stdout.txt"), "");
   EXPECT_NE(m_tree.read("log/fetch.log").find("HttpSendRequest: "), std::string::npos);
 }
+}  // namespace urlcache_fetch_test

@@ -14,6 +14,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/configuration.h"
 
+namespace configuration_test {
+
 using namespace Kelo;
 using namespace Kelo::xml;
 using kelo_test::log_capture;
@@ -484,3 +486,5 @@ TEST(Configuration, TimesInFixedFormats) {
 }
 
 }  // namespace
+
+}  // namespace configuration_test

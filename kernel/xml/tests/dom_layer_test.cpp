@@ -7,6 +7,8 @@
 #include "kernel/dom/dom.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
+namespace dom_layer_test {
+
 using namespace Kelo;
 using namespace Kelo::dom;
 
@@ -132,3 +134,5 @@ TEST(DomLayer, StreamingReaderStopsWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace dom_layer_test

@@ -11,6 +11,8 @@
 #include "kernel/dom/element_writer.h"
 #include "kernel/xml/tests/tree_writer.h"
 
+namespace element_writer_test {
+
 using namespace Kelo;
 using namespace Kelo::dom;
 using kelo_test::streamed_text;
@@ -189,3 +191,5 @@ TEST(ElementWriter, RefusalsRaiseAndAnUnfinishedOrRefusedWriteFails) {
 }
 
 }  // namespace
+
+}  // namespace element_writer_test

@@ -9,6 +9,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/tests/kernel_texts_scope.h"
 
+namespace include_processing_test {
+
 using namespace Kelo;
 using namespace Kelo::xml;
 using kelo_test::temp_tree;
@@ -168,3 +170,5 @@ TEST_F(Includes, ProcessByPathChecksItsPointer) {
 }
 
 }  // namespace
+
+}  // namespace include_processing_test

@@ -12,6 +12,8 @@
 #include "kernel/foundation/zip_archive.h"
 #include "kernel/xml/xml_document.h"
 
+namespace xml_document_test {
+
 using namespace Kelo;
 using namespace Kelo::xml;
 using kelo_test::temp_tree;
@@ -427,3 +429,5 @@ TEST(XmlBuilding, HandlesOutliveRemovalAndReload) {
 }
 
 }  // namespace
+
+}  // namespace xml_document_test

@@ -29,6 +29,8 @@
 #include "ui/property/property_exchange.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace std_config_pages_test {
+
 using namespace Kelo;
 using std_plugin::CDisplayPropertyItemImpl;
 
@@ -355,3 +357,5 @@ TEST(StdConfigPages, OnePagePerLayerAppliedOrDiscarded) {
 }
 
 }  // namespace
+
+}  // namespace std_config_pages_test

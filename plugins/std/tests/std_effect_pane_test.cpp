@@ -27,6 +27,8 @@
 #include "ui/framework/tests/modules/timer_frame.h"
 #include "ui/map/tests/gui/screen_grab.h"
 
+namespace std_effect_pane_test {
+
 using namespace Kelo;
 using std_plugin::CEffectSettingPane;
 namespace cmd = std_plugin::cmd;
@@ -316,3 +318,5 @@ TEST(StdEffectPane, WithoutThePaneNothingOfTheAnimationRuns) {
 }
 
 }  // namespace
+
+}  // namespace std_effect_pane_test

@@ -20,6 +20,8 @@
 #include "plugins/std/tests/std_test_support.h"
 #include "ui/base/menu_ids.h"
 
+namespace std_favorites_test {
+
 using namespace Kelo;
 using std_plugin::CFavoriteList;
 using std_test::std_fixture;
@@ -407,3 +409,5 @@ TEST(StdFavorites, EditingFieldsFromAndToTheView) {
   EXPECT_EQ(v.m_surfaceAlpha, 1.0f);
   EXPECT_EQ(v.m_demLevel, -1);
 }
+
+}  // namespace std_favorites_test

@@ -20,6 +20,8 @@
 #include "ui/framework/handler_mgr.h"
 #include "ui/map/tests/map_test_view.h"
 
+namespace std_mark_session_test {
+
 using namespace Kelo;
 using namespace std_plugin;
 using std_test::shape_fixture;
@@ -156,3 +158,5 @@ TEST(MarkSession, PlaceMoveEditAndImportMarks) {
             "Marks|Upstream|level|139.2500000 35.5000000\n"
             "Marks|Downstream|x|-160.0000000 36.0000000\n");
 }
+
+}  // namespace std_mark_session_test

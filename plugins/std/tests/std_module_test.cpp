@@ -22,6 +22,8 @@
 #include "ui/base/menu_ids.h"
 #include "ui/controls/print_dc.h"
 
+namespace std_module_test {
+
 using namespace Kelo;
 using std_test::std_fixture;
 namespace cmd = std_plugin::cmd;
@@ -425,3 +427,5 @@ TEST(StdLegends, EditedColoursGoBackToTheView) {
 }
 
 }  // namespace
+
+}  // namespace std_module_test

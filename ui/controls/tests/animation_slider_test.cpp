@@ -10,6 +10,8 @@
 #include "ui/controls/animation_slider.h"
 #include "ui/controls/custom_cmd_item.h"
 
+namespace animation_slider_test {
+
 using namespace Kelo;
 
 TEST(AnimationSlider, PositionsAndPixels) {
@@ -98,3 +100,5 @@ TEST(AnimationSliderItem, MadeByClassNameAndInitialisedFromItsElement) {
   EXPECT_EQ(slider->Slider().GetMax(), 0u);
   EXPECT_EQ(slider->GetPos(), 0u);
 }
+
+}  // namespace animation_slider_test

@@ -22,6 +22,8 @@
 #include "ui/controls/drawing_surfaces.h"
 #include "ui/controls/image_draw.h"
 
+namespace drawing_surfaces_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -465,3 +467,5 @@ TEST(AlphaSurfaces, FastPathsFollowThePerPixelRule) {
         }
     }
 }
+
+}  // namespace drawing_surfaces_test

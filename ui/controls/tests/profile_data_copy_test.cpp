@@ -5,6 +5,8 @@
 #include "ui/base/keloview_resources.h"
 #include "ui/controls/profile_data.h"
 
+namespace profile_data_copy_test {
+
 using namespace Kelo;
 
 TEST(ProfileValueCopies, CopiesShareTheBoundVariableAndOnlyApplyWritesIt) {
@@ -29,3 +31,5 @@ TEST(ProfileValueCopies, CopiesShareTheBoundVariableAndOnlyApplyWritesIt) {
   EXPECT_EQ(folderBound, pathname(u"/other"));
   EXPECT_FALSE(folderCopy.IsReadOnly());
 }
+
+}  // namespace profile_data_copy_test

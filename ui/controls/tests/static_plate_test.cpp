@@ -15,6 +15,8 @@
 #include "ui/controls/visual_manager.h"
 #include "ui/framework/frame_wnd.h"
 
+namespace static_plate_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -119,3 +121,5 @@ TEST(VisualManager, TheFrameInstallsTheLibrarysManager) {
   }
   CVisualManager::SetDefaultManager(nullptr);
 }
+
+}  // namespace static_plate_test

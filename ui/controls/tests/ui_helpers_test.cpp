@@ -8,6 +8,8 @@
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/controls/ui_helpers.h"
 
+namespace ui_helpers_test {
+
 using namespace Kelo;
 using namespace kwin;
 using kv_test::scripted_boxes;
@@ -166,3 +168,5 @@ TEST(UiHelpers, AbbreviatedTextFitsInARealFont) {
   CWnd dead;
   EXPECT_THROW(CKeloAbbreviateString{&dead}, CResourceException*);
 }
+
+}  // namespace ui_helpers_test

@@ -14,6 +14,8 @@
 #include "ui/controls/ui_helpers.h"
 #include "ui/framework/media_entry_points.h"
 
+namespace exceptions_test {
+
 using namespace Kelo;
 
 namespace {
@@ -120,3 +122,5 @@ TEST(MediaEntryPoints, MissingLibrariesLeaveTheReplacements) {
   // The real libraries: whatever is installed binds, nothing fails.
   StdAPI::bind_entry_points(&StdAPI::dl_resolver);
 }
+
+}  // namespace exceptions_test

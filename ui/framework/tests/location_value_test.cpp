@@ -13,6 +13,8 @@
 #include "ui/base/keloview_resources.h"
 #include "ui/framework/location_value.h"
 
+namespace location_value_test {
+
 using namespace Kelo;
 
 namespace {
@@ -265,3 +267,5 @@ TEST(LocationPanels, ManagerHoldsEyeThenMouse) {
 }
 
 }  // namespace
+
+}  // namespace location_value_test

@@ -9,6 +9,8 @@
 
 #include "kernel/foundation/message_box.h"
 
+namespace log_buffer_test {
+
 using namespace Kelo;
 
 namespace {
@@ -128,3 +130,5 @@ TEST(LogBuffer, ShowMessageHandsEntriesToTheHandler) {
   EXPECT_EQ(g_handed[0].text, u"x");
   EXPECT_EQ(CKeloLogBuffer::SetMessageHandler(nullptr), &hand);
 }
+
+}  // namespace log_buffer_test

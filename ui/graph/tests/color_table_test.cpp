@@ -17,6 +17,8 @@
 #include "ui/graph/color_table_conf.h"
 #include "ui/graph/color_table_defs.h"
 
+namespace color_table_test {
+
 using namespace Kelo;
 
 namespace {
@@ -365,3 +367,5 @@ TEST_F(ColorTables, UseOfATableReadAndSaved) {
   unnamed.SaveActual(CXmlNodeWriter(other, e), image_buffer());
   EXPECT_EQ(other.to_indented_utf8().find("<name>"), std::string::npos);
 }
+
+}  // namespace color_table_test

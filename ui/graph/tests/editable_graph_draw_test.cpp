@@ -20,6 +20,8 @@
 #include "ui/graph/graph_edit_owner.h"
 #include "ui/graph/tests/graph_test_util.h"
 
+namespace editable_graph_draw_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -296,3 +298,5 @@ TEST(EditableGraphPictures, OverlappingTextBoxesTakeTurnsToRise) {
   // The third overlaps the second and stays at the normal height.
   EXPECT_EQ(top_of(colours[2]), base);
 }
+
+}  // namespace editable_graph_draw_test

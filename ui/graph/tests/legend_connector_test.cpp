@@ -11,6 +11,8 @@
 #include "ui/graph/tests/graph_test_util.h"
 #include "ui/graph/tests/legend_test_util.h"
 
+namespace legend_connector_test {
+
 using namespace Kelo;
 using namespace legend_test;
 using kwin::RECT;
@@ -209,3 +211,5 @@ TEST_F(print_fixture, TooWideTextIsSqueezedFromTheLeftEdgeWhateverTheAlignment) 
 }
 
 }  // namespace
+
+}  // namespace legend_connector_test

@@ -12,6 +12,8 @@
 #include "ui/graph/tests/graph_test_util.h"
 #include "ui/graph/tests/legend_test_util.h"
 
+namespace multi_legend_ctrl_test {
+
 using namespace Kelo;
 using namespace legend_test;
 using kwin::POINT;
@@ -219,3 +221,5 @@ TEST_F(print_layout_fixture, TallReservedAreaFillsTheRightEdgeAndTakesNoLegend) 
 }
 
 }  // namespace
+
+}  // namespace multi_legend_ctrl_test

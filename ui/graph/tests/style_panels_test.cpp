@@ -16,6 +16,8 @@
 #include "ui/graph/style_pickers.h"
 #include "ui/graph/tests/graph_test_util.h"
 
+namespace style_panels_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -280,3 +282,5 @@ TEST(StylePanels, PaintedListsOfWidthsAndFillsMatchTheirReference) {
   picture.BitBlt(0, 0, w, h, &c, 0, 0, SRCCOPY);
   EXPECT_TRUE(kv_test::matches_golden(picture, graph_test::golden_dir(), "style_panel_lists", 8, 0.01));
 }
+
+}  // namespace style_panels_test

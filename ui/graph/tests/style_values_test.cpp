@@ -25,6 +25,8 @@
 #include "ui/graph/tests/graph_test_util.h"
 #include "ui/property/property_ctrl.h"
 
+namespace style_values_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -347,3 +349,5 @@ TEST(StylePickers, PaintedPickersSwatchesAndEntriesMatchTheirReference) {
   picture.BitBlt(0, 0, w, h, &c, 0, 0, SRCCOPY);
   EXPECT_TRUE(kv_test::matches_golden(picture, graph_test::golden_dir(), "style_pickers", 8, 0.01));
 }
+
+}  // namespace style_values_test

@@ -7,6 +7,8 @@
 #include "ui/map/movie_writers.h"
 
 namespace kelo_movie_test {
+
+namespace image_series_writer_test {
 namespace {
 
 using Kelo::COutputImageImpl;
@@ -135,4 +137,6 @@ TEST(ImageSeriesWriter, FailuresAndCancel) {
 }
 
 }  // namespace
+}  // namespace image_series_writer_test
+
 }  // namespace kelo_movie_test

@@ -17,10 +17,12 @@
 #include "ui/map/index_map_projection.h"
 #include "ui/map/index_map_render.h"
 
+namespace index_map_test {
+
 namespace {
 
 using namespace Kelo;
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 double rad(double d) { return d * pi / 180; }
 std::string name_of(int type) {
   std::string out;
@@ -386,3 +388,5 @@ TEST(IndexMapCtrl, ReviewedPictures) {
 }
 
 }  // namespace
+
+}  // namespace index_map_test

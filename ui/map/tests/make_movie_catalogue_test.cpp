@@ -8,6 +8,8 @@
 #include "ui/map/make_movie.h"
 
 namespace kelo_movie_test {
+
+namespace make_movie_catalogue_test {
 namespace {
 
 TEST(MakeMovieCatalogue, SizesRatesAndTypes) {
@@ -153,4 +155,6 @@ TEST(MakeMovieCatalogue, FailedOutputShowsItsMessage) {
 }
 
 }  // namespace
+}  // namespace make_movie_catalogue_test
+
 }  // namespace kelo_movie_test

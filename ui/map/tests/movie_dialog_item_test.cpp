@@ -12,6 +12,8 @@
 #include "ui/map/output_image_dialog.h"
 #include "ui/property/property_exchange.h"
 
+namespace movie_dialog_item_test {
+
 namespace {
 
 using namespace Kelo;
@@ -224,3 +226,5 @@ TEST(OutputImageItem, DefaultsSplitAndChecks) {
 }
 
 }  // namespace
+
+}  // namespace movie_dialog_item_test

@@ -13,6 +13,8 @@
 #include "ui/map/mp4_encoder.h"
 
 namespace kelo_movie_test {
+
+namespace mp4_movie_writer_test {
 namespace {
 
 using Kelo::CMFMakeMovieImpl;
@@ -216,4 +218,6 @@ TEST(Mp4MovieWriter, ReplacesAnExistingFileWhenDone) {
 }
 
 }  // namespace
+}  // namespace mp4_movie_writer_test
+
 }  // namespace kelo_movie_test

@@ -12,6 +12,8 @@
 #include "ui/map/print_date_time.h"
 #include "ui/map/tests/print_test_util.h"
 
+namespace print_layout_test {
+
 using namespace Kelo;
 using kelo_print_test::boxes;
 using kelo_print_test::print_env;
@@ -409,3 +411,5 @@ TEST(PrintDateBlock, LinesSizeAndPaint) {
   for (const std::string expected : {std::string(clock), std::string(date), std::string("Gauge A"), std::string("River level")})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
 }
+
+}  // namespace print_layout_test

@@ -14,6 +14,8 @@
 #include "ui/map/wmv_encoder.h"
 
 namespace kelo_movie_test {
+
+namespace wmv_movie_writer_test {
 namespace {
 
 using Kelo::CDXShowMakeMovieImpl;
@@ -201,4 +203,6 @@ TEST(WmvMovieWriter, EncoderFailureOrTimeOutFailsAndLeavesNoFile) {
 }
 
 }  // namespace
+}  // namespace wmv_movie_writer_test
+
 }  // namespace kelo_movie_test

@@ -16,6 +16,8 @@
 #include "ui/property/property_value_lines.h"
 #include "ui/property/property_value_tables.h"
 
+namespace property_sequence_values_test {
+
 using namespace Kelo;
 
 namespace {
@@ -351,3 +353,5 @@ TEST(PropertyTypedStrings, ElementsWithTypesBothWays) {
   EXPECT_FALSE(load(back, "<Item><other/></Item>", u"names"));
   EXPECT_EQ(back->size(), 2u);
 }
+
+}  // namespace property_sequence_values_test

@@ -12,6 +12,8 @@
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/property/property_value_geo.h"
 
+namespace property_typed_values_test {
+
 using namespace Kelo;
 
 namespace {
@@ -253,3 +255,5 @@ TEST(PropertyTypedValues, TemplateHoldsItsValueAndCopiesOnlyIt) {
   }
   EXPECT_EQ(*CKeloPropertyValueT<opaque_layer*>(), nullptr);
 }
+
+}  // namespace property_typed_values_test

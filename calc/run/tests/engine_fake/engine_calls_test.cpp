@@ -18,6 +18,8 @@
 RECORDING_ENGINE_API ChannelNet::CChannelNetSim* RecordingEngineNetwork();
 
 namespace calc_test {
+
+namespace engine_calls_test {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -261,4 +263,6 @@ TEST_F(EngineCallsTest, ChannelNetworkAndCatchmentRecords) {
 }
 
 }  // namespace
+}  // namespace engine_calls_test
+
 }  // namespace calc_test

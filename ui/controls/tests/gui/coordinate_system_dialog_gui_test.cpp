@@ -17,6 +17,8 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
 
+namespace coordinate_system_dialog_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -148,3 +150,5 @@ TEST(CoordinateSystemDialogGui, ZoneTooltipFollowsTheText) {
   EXPECT_TRUE(d.tooltip_visible());
   EXPECT_EQ(d.tooltip_text(), text_of_key(u"detailInfoJprZone12"));
 }
+
+}  // namespace coordinate_system_dialog_gui_test

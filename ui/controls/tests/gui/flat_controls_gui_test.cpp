@@ -24,6 +24,8 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace flat_controls_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -238,3 +240,5 @@ TEST(FlatControlsPictures, LiveEditSpinAndOpenList) {
   edit.Detach();
   spin.Detach();
 }
+
+}  // namespace flat_controls_gui_test

@@ -21,6 +21,8 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace item_list_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -260,3 +262,5 @@ TEST(ItemListGui, HeaderPressCommitsTheOpenEditor) {
   // The press selected nothing and left the rows as they were.
   EXPECT_EQ(f.list.CountSelectedItems(), 1);
 }
+
+}  // namespace item_list_gui_test

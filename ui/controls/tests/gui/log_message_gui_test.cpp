@@ -15,6 +15,8 @@
 #include "ui/controls/log_message_dialog.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace log_message_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -169,3 +171,5 @@ TEST(LogMessageGui, ShowMessageWithoutEntriesOrWithAHandler) {
   EXPECT_EQ(g_handed[0].text, u"note");
   CKeloLogBuffer::SetMessageHandler(old);
 }
+
+}  // namespace log_message_gui_test

@@ -17,6 +17,8 @@
 #include "ui/controls/visual_manager.h"
 #include "ui/controls/wnd_class.h"
 
+namespace plate_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -116,3 +118,5 @@ TEST(StaticPlatePictures, LooksAndComboFrame) {
   EXPECT_TRUE(kv_test::matches_golden(c, KELO_GUI_TEST_DATA, "static_plate"));
   ResetSysColors();
 }
+
+}  // namespace plate_gui_test

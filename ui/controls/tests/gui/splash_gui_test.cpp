@@ -12,6 +12,8 @@
 #include "ui/framework/kelo_app.h"
 #include "ui/framework/splash_wnd.h"
 
+namespace splash_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -167,3 +169,5 @@ TEST(SplashGui, WipeFramesMatchThePictureBlendedAfresh) {
   }
   EXPECT_FALSE(c.IsFading());
 }
+
+}  // namespace splash_gui_test

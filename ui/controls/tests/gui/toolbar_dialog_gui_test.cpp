@@ -12,6 +12,8 @@
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/toolbar_dialog.h"
 
+namespace toolbar_dialog_gui_test {
+
 using namespace kwin;
 
 namespace {
@@ -98,3 +100,5 @@ TEST(ToolBarDialogGui, ListsPanesAndBarsAndAppliesTheChecks) {
   EXPECT_FALSE(bar.IsVisible());
   f.frame.RemoveToolBar(&bar);
 }
+
+}  // namespace toolbar_dialog_gui_test

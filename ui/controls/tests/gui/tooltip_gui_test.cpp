@@ -16,6 +16,8 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tooltip_ctrl.h"
 
+namespace tooltip_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 using tt = CKeloToolTipCtrl;
@@ -241,3 +243,5 @@ TEST(ToolTipPictures, FreeTextAndTable) {
   c.SetViewportOrg(0, 0);
   EXPECT_TRUE(kv_test::matches_golden(c, KELO_GUI_TEST_DATA, "tooltip"));
 }
+
+}  // namespace tooltip_gui_test

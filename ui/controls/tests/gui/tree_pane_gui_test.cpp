@@ -13,6 +13,8 @@
 #include "ui/framework/module_mgr.h"
 #include "ui/property/tree_pane.h"
 
+namespace tree_pane_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -89,3 +91,5 @@ TEST(TreePaneGui, TreeFillsThePaneAndActivationIsTold) {
   window->Destroy();
   kv_gui::pump(10);
 }
+
+}  // namespace tree_pane_gui_test

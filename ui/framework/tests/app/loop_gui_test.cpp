@@ -20,6 +20,8 @@
 #include "ui/framework/tests/app/app_fixture.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace loop_gui_test {
+
 using namespace Kelo;
 using namespace kv_app;
 
@@ -260,3 +262,5 @@ TEST(AppLoop, QueuedEventsOfAWindowRun) {
   EXPECT_EQ(app->Run(), 0);
   EXPECT_TRUE(ran);
 }
+
+}  // namespace loop_gui_test

@@ -19,6 +19,8 @@
 #include "ui/gis/pointdata/lp_data.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace startup_gui_test {
+
 using namespace Kelo;
 using namespace kv_app;
 
@@ -314,3 +316,5 @@ TEST(AppStartup, EachFailureShowsOneBox) {
     EXPECT_EQ(tree.t.read(r.file), r.content);
   }
 }
+
+}  // namespace startup_gui_test

@@ -38,6 +38,8 @@
 #include "ui/framework/toolbar_mgr.h"
 #include "ui/framework/view_wnd.h"
 
+namespace frame_screen_test {
+
 using namespace frame_test;
 using Kelo::CKeloFrameWnd;
 
@@ -417,3 +419,5 @@ TEST_F(FrameScreen, OpenMenuShowsChecksInPicturesAndBeforeBareItems) {
   EXPECT_TRUE(dynamic_cast<Kelo::picture_check_item*>(m->FindItemByPosition(0))->check_shown());
   EXPECT_FALSE(m->FindItemByPosition(4)->IsChecked());
 }
+
+}  // namespace frame_screen_test

@@ -24,6 +24,8 @@
 #include "ui/framework/splash_wnd.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace about_box_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -217,3 +219,5 @@ TEST(AboutBoxGui, ModalRunPlacesItsPartsAndTakesTheKeys) {
   EXPECT_EQ(barSize, wxSize(bar, 150));
   EXPECT_EQ(position, CKeloAboutBox::page);
 }
+
+}  // namespace about_box_gui_test

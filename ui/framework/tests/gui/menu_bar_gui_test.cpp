@@ -17,6 +17,8 @@
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/toolbar_images.h"
 
+namespace menu_bar_gui_test {
+
 using namespace Kelo;
 
 namespace {
@@ -191,3 +193,5 @@ TEST(MenuBarGui, SharedMenuIsDestroyedWithItsLastHolder) {
   empty = static_cast<wxMenu*>(nullptr);
   EXPECT_EQ(empty.hMenu(), nullptr);
 }
+
+}  // namespace menu_bar_gui_test

@@ -18,6 +18,8 @@
 #include "ui/framework/pane_toolbar.h"
 #include "ui/framework/toolbar_item.h"
 
+namespace pane_toolbar_gui_test {
+
 using namespace kwin;
 
 namespace {
@@ -118,3 +120,5 @@ TEST(PaneToolBarGui, CommandsAndUpdatesStopAtTheDialog) {
   window->Destroy();
   kv_gui::pump(10);
 }
+
+}  // namespace pane_toolbar_gui_test

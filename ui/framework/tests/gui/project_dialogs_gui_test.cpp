@@ -28,6 +28,8 @@
 #include "ui/gis/pointdata/lp_data.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace project_dialogs_gui_test {
+
 using namespace Kelo;
 using kelo_test::temp_tree;
 using kv_test::text_of;
@@ -351,3 +353,5 @@ TEST(ImportLPDataDialogGui, TheLoaderAsksThroughTheDialog) {
             (std::vector<int>{1, 0, 2, -1, -1, -1}));
   LPData::set_import_dialog(nullptr);
 }
+
+}  // namespace project_dialogs_gui_test

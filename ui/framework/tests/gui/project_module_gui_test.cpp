@@ -39,6 +39,8 @@
 #include "ui/property/property_map.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace project_module_gui_test {
+
 using namespace Kelo;
 using kelo_test::temp_tree;
 using kv_test::text_of;
@@ -637,3 +639,5 @@ TEST_F(ProjectModuleGui, TreeChecksAndDoubleClicks) {
   module->ProjectTree().SelectItem(nullptr);
   EXPECT_EQ(module->OnProjectTreeDblClk(), 0);
 }
+
+}  // namespace project_module_gui_test

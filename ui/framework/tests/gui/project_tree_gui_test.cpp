@@ -18,6 +18,8 @@
 #include "ui/property/tree_ctrl.h"
 #include "ui/property/tree_item.h"
 
+namespace project_tree_gui_test {
+
 using namespace Kelo;
 
 namespace {
@@ -189,3 +191,5 @@ TEST_F(ProjectTreeGui, ClosingEmptiesTheTreeAndDropsTheWorkFolder) {
 }
 
 }  // namespace
+
+}  // namespace project_tree_gui_test

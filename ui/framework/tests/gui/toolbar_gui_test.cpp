@@ -19,6 +19,8 @@
 #include "ui/framework/toolbar_images.h"
 #include "ui/framework/toolbar_mgr.h"
 
+namespace toolbar_gui_test {
+
 using namespace Kelo;
 
 namespace {
@@ -231,3 +233,5 @@ TEST(ToolBarGui, LeftAlignedAndOverlongBarsStartNewRows) {
   EXPECT_EQ(row(3), 2);
   EXPECT_EQ(w.aui.GetPane(w.bars.Bars()[1]).dock_row, 0);  // the bottom bar alone
 }
+
+}  // namespace toolbar_gui_test

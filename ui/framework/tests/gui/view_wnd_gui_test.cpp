@@ -30,6 +30,8 @@
 #include "ui/framework/view_wnd.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace view_wnd_gui_test {
+
 using namespace Kelo;
 
 namespace {
@@ -445,3 +447,5 @@ TEST(ViewDisabler, SnapshotBlurInAndOut) {
 }
 
 }  // namespace
+
+}  // namespace view_wnd_gui_test

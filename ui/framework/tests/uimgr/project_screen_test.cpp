@@ -24,6 +24,8 @@
 #include "ui/property/property_editors.h"
 #include "ui/property/property_map.h"
 
+namespace project_screen_test {
+
 using namespace Kelo;
 
 namespace {
@@ -233,3 +235,5 @@ TEST_F(ProjectScreen, OpenFromTheRecentListEditInThePropertyPaneSaveAndLook) {
   ASSERT_TRUE(kv_test::grab_screen(origin.x, origin.y, shot, tree.at("grab.png")));
   EXPECT_TRUE(kv_test::matches_golden(shot, KELO_UIMGR_TEST_DATA, "project_screen", 8, 0.01));
 }
+
+}  // namespace project_screen_test

@@ -18,6 +18,8 @@
 #include "ui/framework/tests/uimgr/uimgr_support.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace property_sheet_test {
+
 using namespace Kelo;
 using kwin::CDataExchange;
 using kwin::HTREEITEM;
@@ -237,3 +239,5 @@ TEST(PropertySheetEmpty, NoPagesShowsTheTextAndCancels) {
 }
 
 }  // namespace
+
+}  // namespace property_sheet_test

@@ -19,6 +19,8 @@
 #include "ui/map/index_map_pane.h"
 #include "ui/uimanager/shared_pane_factory.h"
 
+namespace ui_manager_test {
+
 using namespace Kelo;
 using uimgr_test::test_glview;
 using uimgr_test::test_ui_manager;
@@ -531,3 +533,5 @@ TEST_F(UIManagerInFrame, LegendPaneShownAndHiddenAtTheNextIdleCycle) {
 }
 
 }  // namespace
+
+}  // namespace ui_manager_test

@@ -15,6 +15,8 @@
 #include "ui/gis/kml/kml_document.h"
 #include "ui/gis/kml/kml_kmz.h"
 
+namespace document_kmz_icons_test {
+
 namespace {
 
 using namespace Kelo;
@@ -274,3 +276,5 @@ TEST(KmlIcons, KeptIconsGoIntoTheSavedKmzInsideTheArchive) {
 }
 
 }  // namespace
+
+}  // namespace document_kmz_icons_test

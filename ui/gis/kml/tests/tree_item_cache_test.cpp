@@ -6,6 +6,8 @@
 
 #include "ui/controls/tree_item_cache.h"
 
+namespace tree_item_cache_test {
+
 namespace {
 
 using namespace Kelo;
@@ -60,3 +62,5 @@ TEST(TreeItemCache, FindsTheChildShowingAFeatureByItsAddress) {
 }
 
 }  // namespace
+
+}  // namespace tree_item_cache_test

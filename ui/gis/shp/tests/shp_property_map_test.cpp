@@ -12,6 +12,8 @@
 #include "ui/gis/shp/tests/shp_test_util.h"
 #include "ui/property/property_exchange.h"
 
+namespace shp_property_map_test {
+
 using namespace Kelo;
 using namespace Kelo::SHP;
 using namespace shp_test;
@@ -154,3 +156,5 @@ TEST(ShpStyleValues, TextsNameTheColourAndTheLine) {
   CKeloShapePropertyLineStyle solid(shape_line_style{0, 2, {0, 0, 0, 255}});
   EXPECT_EQ(to_utf8(solid.GetTextRaw(0, 0, buffer)), "0 2 0 0 0 255");
 }
+
+}  // namespace shp_property_map_test

@@ -23,6 +23,8 @@
 #include "ui/framework/module_mgr.h"
 #include "ui/graph/generic_graph_pane.h"
 
+namespace generic_graph_pane_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -236,3 +238,5 @@ TEST(GenericGraphPaneGui, SplitDragStopsAtTheMinimumWidths) {
   pane->GetWxWindow()->Destroy();
   kv_gui::pump_until([&] { return deleted; });
 }
+
+}  // namespace generic_graph_pane_gui_test

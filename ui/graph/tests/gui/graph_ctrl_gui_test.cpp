@@ -22,6 +22,8 @@
 #include "ui/graph/graph_ctrl.h"
 #include <wx/scrolbar.h>
 
+namespace graph_ctrl_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -372,3 +374,5 @@ TEST(GraphCtrlGui, AxisRangeMenuComesFromTheLibraryTexts) {
   EXPECT_EQ(u16(tree.items[0].text), u"Set the axis range...");
   EXPECT_EQ(u16(tree.items[1].text), u"Reset the axis range");
 }
+
+}  // namespace graph_ctrl_gui_test

@@ -25,6 +25,8 @@
 #include "ui/graph/tests/legend_test_util.h"
 #include "ui/map/tests/gui/screen_grab.h"
 
+namespace legend_setting_dialog_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 using namespace legend_test;
@@ -424,3 +426,5 @@ TEST(LegendSettingDialogGui, TheConnectorRunsTheDialogAndOkReachesTheModule) {
   ASSERT_EQ(value->patterns().size(), 2u);
   EXPECT_EQ(value->patterns()[1]->get_name(), CKeloString(u"depth(2)"));
 }
+
+}  // namespace legend_setting_dialog_gui_test

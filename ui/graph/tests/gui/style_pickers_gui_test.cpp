@@ -33,6 +33,8 @@
 #include "ui/property/property_ctrl.h"
 #include "ui/property/property_map.h"
 
+namespace style_pickers_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -341,3 +343,5 @@ TEST(StylePickersGui, ThePatternListOpensBesideTheClickedItem) {
   ASSERT_TRUE(kv_gui::pump_until([&] { return !h.parent.commands.empty(); }, 1000));
   line.Detach();
 }
+
+}  // namespace style_pickers_gui_test

@@ -19,6 +19,8 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/graph/xy_input_dialog.h"
 
+namespace xy_input_dialog_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -241,3 +243,5 @@ TEST(XYInputDialogGui, DisplayAllAndScrolling) {
   f.dlg.SetDisplayAll(true);
   EXPECT_EQ(f.dlg.GraphCtrl().scroll_info().max, 0);
 }
+
+}  // namespace xy_input_dialog_gui_test

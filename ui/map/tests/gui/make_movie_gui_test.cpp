@@ -27,6 +27,8 @@
 #include "ui/property/property_editors.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace make_movie_gui_test {
+
 using namespace Kelo;
 using kelo_test::temp_tree;
 
@@ -321,3 +323,5 @@ TEST(MakeImageGui, DialogOkWritesTheSeries) {
 }
 
 }  // namespace
+
+}  // namespace make_movie_gui_test

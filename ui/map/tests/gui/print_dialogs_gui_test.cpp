@@ -14,6 +14,8 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
 
+namespace print_dialogs_gui_test {
+
 using namespace Kelo;
 
 namespace {
@@ -131,3 +133,5 @@ TEST(PrintingDialogGui, NamesTheDocumentAndHoldsTheMainWindow) {
   frame->Destroy();
   kv_gui::pump(20);
 }
+
+}  // namespace print_dialogs_gui_test

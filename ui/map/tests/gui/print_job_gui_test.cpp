@@ -13,6 +13,8 @@
 #include "ui/controls/print_layout.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace print_job_gui_test {
+
 using namespace Kelo;
 
 TEST(PrintJobGui, TheGtkJobDrawsOnItsOwnPage) {
@@ -86,3 +88,5 @@ TEST(PrintJobGui, TheGtkJobDrawsOnItsOwnPage) {
   // The page in device pixels at the job's resolution: A4 wide.
   EXPECT_EQ(caps.horzres, int(210 * caps.logpixelsx / 25.4 + 0.5));
 }
+
+}  // namespace print_job_gui_test

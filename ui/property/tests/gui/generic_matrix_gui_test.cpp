@@ -20,6 +20,8 @@
 #include "ui/property/matrix_generic.h"
 #include "ui/property/tests/matrix_test_support.h"
 
+namespace generic_matrix_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 using matrix_test::narrow;
@@ -313,3 +315,5 @@ TEST(GenericMatrixGui, ACallersTemplateKeepsItsMessageAndCustomButton) {
 }
 
 }  // namespace
+
+}  // namespace generic_matrix_gui_test

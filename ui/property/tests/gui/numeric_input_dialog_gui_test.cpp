@@ -18,6 +18,8 @@
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/property/numeric_input_dialog.h"
 
+namespace numeric_input_dialog_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 using Dialog = CKeloNumericInputDialog;
@@ -301,3 +303,5 @@ TEST(NumericInputDialogGui, CustomTemplateKeepsItsControls) {
   EXPECT_EQ(tmpl.commands, std::vector<unsigned>{EN_CHANGE});
   EXPECT_TRUE(d.SendMessage(WM_COMMAND, MAKEWPARAM(9999, 0), 0));
 }
+
+}  // namespace numeric_input_dialog_gui_test

@@ -17,6 +17,8 @@
 #include "ui/property/tree_ctrl.h"
 #include "ui/property/tree_item.h"
 
+namespace kml_tree_gui_test {
+
 using namespace Kelo;
 using namespace Kelo::KML;
 
@@ -127,3 +129,5 @@ TEST_F(KmlTreeGui, ItemsFollowTheFeaturesAndAreReusedOnARefresh) {
   EXPECT_FALSE(empty->refresh_tree(tree->RootParent()));
   EXPECT_EQ(to_utf8(empty->root_name()), "");
 }
+
+}  // namespace kml_tree_gui_test

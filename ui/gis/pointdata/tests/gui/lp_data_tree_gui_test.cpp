@@ -13,6 +13,8 @@
 #include "ui/property/tree_ctrl.h"
 #include "ui/property/tree_item.h"
 
+namespace lp_data_tree_gui_test {
+
 using namespace Kelo;
 
 TEST(LPDataTreeGui, OneItemNamedAfterItsFile) {
@@ -46,3 +48,5 @@ TEST(LPDataTreeGui, OneItemNamedAfterItsFile) {
   frame->Destroy();
   kv_gui::pump(10);
 }
+
+}  // namespace lp_data_tree_gui_test

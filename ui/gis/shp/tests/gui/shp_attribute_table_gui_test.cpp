@@ -29,6 +29,8 @@
 #include "ui/gis/shp/tests/shp_test_util.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace shp_attribute_table_gui_test {
+
 using namespace Kelo;
 using namespace Kelo::SHP;
 using namespace kwin;
@@ -221,3 +223,5 @@ TEST_F(ShpAttributeTableGui, ALayerWithoutRecordsOrFieldsOpensNoDialog) {
   bare->dBASEDialog();
   EXPECT_TRUE(dialogs.unexpected.empty());
 }
+
+}  // namespace shp_attribute_table_gui_test

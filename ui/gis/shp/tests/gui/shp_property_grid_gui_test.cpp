@@ -23,6 +23,8 @@
 #include "ui/property/property_ctrl.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace shp_property_grid_gui_test {
+
 using namespace Kelo;
 using namespace Kelo::SHP;
 using namespace kwin;
@@ -121,3 +123,5 @@ TEST(ShpPropertyGridGui, LineStyleChosenInThePickerReachesTheLayer) {
   EXPECT_EQ(host.layer->line_style().color.red, 200);
   EXPECT_TRUE(host.layer->attributes_changed());
 }
+
+}  // namespace shp_property_grid_gui_test

@@ -16,6 +16,8 @@
 #include "ui/property/tree_ctrl.h"
 #include "ui/property/tree_item.h"
 
+namespace shp_tree_gui_test {
+
 using namespace Kelo;
 using namespace Kelo::SHP;
 
@@ -99,3 +101,5 @@ TEST_F(ShpTreeGui, LayerItemHoldsItsLegendValues) {
   ASSERT_TRUE(lone);
   EXPECT_TRUE(child_texts(*tree, lone).empty());
 }
+
+}  // namespace shp_tree_gui_test
