@@ -9,6 +9,8 @@
 #include "draw/gl_navigation_input.h"
 #include "kernel/geo/globe.h"
 
+namespace navigation_test {
+
 namespace {
 
 using namespace Kelo;
@@ -274,3 +276,5 @@ TEST(Navigator, MouseWheelAndKeysMoveThePaneAsAPersonExpects) {
 }
 
 }  // namespace
+
+}  // namespace navigation_test

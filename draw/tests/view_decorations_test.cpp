@@ -6,6 +6,8 @@
 
 #include "draw/view_decorations.h"
 
+namespace view_decorations_test {
+
 namespace {
 
 using namespace Kelo;
@@ -79,3 +81,5 @@ TEST(ViewDecorations, NorthOnTheScreen) {
 }
 
 }  // namespace
+
+}  // namespace view_decorations_test

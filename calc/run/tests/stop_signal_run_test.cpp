@@ -16,6 +16,8 @@
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace stop_signal_run_test {
+
 using namespace calc_test;
 
 namespace {
@@ -105,3 +107,5 @@ TEST(StopSignalRun, ASignalStopsTheRunAndTheResultSetStaysReadable) {
 }
 
 }  // namespace
+
+}  // namespace stop_signal_run_test

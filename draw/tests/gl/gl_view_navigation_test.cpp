@@ -11,6 +11,8 @@
 #include "draw/tests/gl/gl_view_fixtures.h"
 #include "kernel/geo/globe.h"
 
+namespace gl_view_navigation_test {
+
 namespace {
 
 using namespace gl_test;
@@ -174,3 +176,5 @@ TEST_F(GlViewNavigation, DecorationsDrawnInTheView) {
 }
 
 }  // namespace
+
+}  // namespace gl_view_navigation_test

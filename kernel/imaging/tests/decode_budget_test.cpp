@@ -13,6 +13,8 @@
 #include "kernel/imaging/tests/image_test_support.h"
 #include "kernel/imaging/tests/pnm_oracle.h"
 
+namespace decode_budget_test {
+
 using namespace Kelo;
 using namespace kelo_test;
 
@@ -146,3 +148,5 @@ TEST(DecodeBudget, HoldsTheJpegLibrarysOwnArrays) {
 }
 
 }  // namespace
+
+}  // namespace decode_budget_test

@@ -13,6 +13,8 @@
 #include "kernel/dom/dom.h"
 #include "kernel/dom/element_writer.h"
 
+namespace xml_limits_test {
+
 using namespace Kelo;
 using namespace Kelo::dom;
 using namespace kelo_test;
@@ -192,3 +194,5 @@ TEST(XmlWriters, TheElementWriterWritesNoForbiddenCharacter) {
 }
 
 }  // namespace
+
+}  // namespace xml_limits_test
