@@ -39,7 +39,7 @@ LPARAM combo_point_param(int x, int y) {
   return MAKELPARAM(static_cast<unsigned>(x) & 0xFFFF, static_cast<unsigned>(y) & 0xFFFF);
 }
 
-bool inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool combo_inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 class combo_window;
 
@@ -513,7 +513,7 @@ class combo_window : public wxWindow, public wxItemContainer, public own_procedu
       else
         SetFocus();
       const RECT b = button_rect();
-      if (!m_edit || inside(RECT{b.left, 0, GetClientSize().x, GetClientSize().y}, e.GetX(), e.GetY())) {
+      if (!m_edit || combo_inside(RECT{b.left, 0, GetClientSize().x, GetClientSize().y}, e.GetX(), e.GetY())) {
         if (m_list)
           close(true);
         else
@@ -721,7 +721,7 @@ void combo_list::on_mouse(wxMouseEvent& e) {
   const wxEventType t = e.GetEventType();
   const wxSize s = GetClientSize();
   const RECT client{0, 0, s.x, s.y};
-  const bool in = inside(client, e.GetX(), e.GetY());
+  const bool in = combo_inside(client, e.GetX(), e.GetY());
   const bool on_bar = in && has_bar() && e.GetX() >= s.x - 1 - scroll_width;
   if (t == wxEVT_MOUSEWHEEL) {
     scroll_to(m_top + (e.GetWheelRotation() > 0 ? -3 : 3));
