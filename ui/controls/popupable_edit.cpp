@@ -84,7 +84,7 @@ bool CKeloPopupableEditCtrl::StartEdit() {
   if (!m_editor.CreateEx(0, u"Edit", u"", m_editStyle | WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL_, r, GetSafeHwnd(),
                          editor_id))
     return false;
-  SetWindowLogFont(m_editor.GetSafeHwnd(), uiConfig().UIFont().LogFont());
+  kwin::SetWindowLogFont(m_editor.GetSafeHwnd(), uiConfig().UIFont().LogFont());
   m_editor.SetWindowText(GetWindowText());
   if (wxWindow* w = m_editor.GetWxWindow()) w->SetFocus();
   return true;
