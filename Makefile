@@ -38,13 +38,14 @@ bench: configure
 
 # libFuzzer programs with clang and the address and undefined-behaviour sanitizers,
 # each run FUZZ_SECONDS over a scratch copy of its seed corpus, FUZZ_JOBS at a time.
+# Undefined behaviour stops the run as a finding, as in make asan.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 FUZZ_DIR ?= build-fuzz
+FUZZ_FLAGS := -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_FUZZ=ON \
-	  -DCMAKE_C_FLAGS="-fsanitize=address,undefined,fuzzer-no-link" \
-	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link" >/dev/null
+	  -DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	@scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 

@@ -8,9 +8,9 @@
 #include "app/tarvel_resources.h"
 #include "draw/call_log.h"
 #include "platform/ui/window.h"
-#include "ui/controls/splash_wnd.h"
 #include "ui/controls/ui_helpers.h"
 #include "ui/framework/frame_wnd.h"
+#include "ui/framework/splash_wnd.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "kernel/xml/resource_mgr.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 
 namespace tarvel {
 

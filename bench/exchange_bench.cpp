@@ -18,7 +18,7 @@
 #include "calc/run/exchange_outputs.h"
 #include "calc/run/log_bytes.h"
 #include "calc/run/log_writer.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 namespace {
 

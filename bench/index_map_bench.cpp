@@ -11,7 +11,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "platform/ui/canvas.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/map/index_map_ctrl.h"
 #include "ui/map/index_map_projection.h"
 #include "ui/map/index_map_render.h"

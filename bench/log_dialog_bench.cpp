@@ -14,9 +14,9 @@
 #include "bench/xvfb_rerun.h"
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/window_class.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/controls/log_buffer.h"
 #include "ui/controls/log_message_dialog.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/log_buffer.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "bench/ratio_reporter.h"
 #include "draw/fake/recording_glview.h"
 #include "kernel/xml/handler_view.h"
+#include "ui/framework/handler_mgr.h"
 #include "ui/framework/module.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/map/edit_line_segs_controller.h"
 #include "ui/map/edit_polyline_data.h"
-#include "ui/map/handler_mgr.h"
 
 namespace {
 

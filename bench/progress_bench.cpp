@@ -15,8 +15,8 @@
 #include "ratio_reporter.h"
 #include "ui/controls/do_events.h"
 #include "ui/controls/progress_dialog.h"
-#include "ui/controls/splash_wnd.h"
 #include "ui/framework/kelo_app.h"
+#include "ui/framework/splash_wnd.h"
 #include "xvfb_rerun.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "draw/fake/recording_glview.h"
 #include "plugins/std/std_module.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/framework/ui_manager_impl.h"
+#include "ui/uimanager/ui_manager_impl.h"
 #include "xvfb_rerun.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "plugins/std/std_shape_mgr.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/framework/ui_manager_impl.h"
 #include "ui/gis/kml/kml_document.h"
+#include "ui/uimanager/ui_manager_impl.h"
 #include "xvfb_rerun.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "platform/ui/window.h"
 #include "ratio_reporter.h"
-#include "ui/controls/tree_ctrl.h"
 #include "ui/property/property_item.h"
+#include "ui/property/tree_ctrl.h"
 #include "xvfb_rerun.h"
 
 namespace {

@@ -28,3 +28,29 @@ function(kelo_area_tests name dir)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES TIMEOUT 300)
 endfunction()
+
+# Test programs compile with lighter debug information (line tables, enough
+# for a backtrace) and with the test framework and the standard headers every
+# test file includes precompiled. Called once at the end of the top-level
+# file, it finds them all by name: <name>_tests, <name>_replay.
+function(kelo_tune_test_programs)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type STREQUAL "EXECUTABLE" OR NOT target MATCHES "_(tests|replay)$")
+        continue()
+      endif()
+      target_compile_options(${target} PRIVATE -g1)
+      if(target MATCHES "_tests$")
+        target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>
+          <algorithm> <cmath> <cstdint> <cstring> <filesystem> <functional> <map>
+          <memory> <string> <vector>)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

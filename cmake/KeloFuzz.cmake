@@ -27,7 +27,11 @@ function(kelo_fuzz_target name source)
     add_dependencies(fuzzers ${name}_fuzzer)
     set_property(GLOBAL APPEND PROPERTY KELO_FUZZ_LIST "${name}_fuzzer|${corpus}")
   else()
-    add_executable(${name}_replay ${src} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    # The replay driver is compiled once for all targets.
+    if(NOT TARGET kelo_fuzz_replay_main)
+      add_library(kelo_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    endif()
+    add_executable(${name}_replay ${src} $<TARGET_OBJECTS:kelo_fuzz_replay_main>)
     set(exe ${name}_replay)
     add_test(NAME fuzz_${name}
              COMMAND ${name}_replay --mutations=${KELO_FUZZ_MUTATIONS} ${corpus})

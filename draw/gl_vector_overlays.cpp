@@ -12,13 +12,13 @@ namespace Kelo::draw {
 
 namespace {
 
-uint64_t key_of(const datum_id& id) { return uint64_t(id.level()) << 58 | uint64_t(id.x()) << 29 | id.y(); }
+uint64_t overlay_key_of(const datum_id& id) { return uint64_t(id.level()) << 58 | uint64_t(id.x()) << 29 | id.y(); }
 datum_id id_of(uint64_t key) {
   return datum_id(uint32_t(key >> 58), uint32_t(key >> 29 & 0x1FFFFFFF), uint32_t(key & 0x1FFFFFFF));
 }
 
 // Frames after which a tile not yet arrived is asked for again.
-constexpr uint64_t request_interval = 120;
+constexpr uint64_t overlay_request_interval = 120;
 // Tiles not wanted for this many frames are let go.
 constexpr uint64_t keep_frames = 300;
 // Finer vector tiles than the terrain's are taken this many levels down at most.
@@ -290,13 +290,15 @@ void gl_vector_overlays::set_categories(const std::map<int, uint32_t>& shown) {
 }
 
 void gl_vector_overlays::wanted_tiles(const std::vector<datum_id>& terrain_tiles, std::map<tile_key, int>& out) const {
-  for (const auto& [cat, panes] : m_shown) {
+  for (const auto& shown : m_shown) {
+    // A named copy, not a structured binding: clang 14 cannot capture one in a lambda.
+    const int cat = shown.first;
     if (cat < 0 || cat >= m_dataset->category_count() || m_dataset->level_count(cat) <= 0) continue;
     const int coarsest = m_dataset->min_level(cat);
     for (const datum_id& t : terrain_tiles) {
       const int level = int(t.level());
       const auto want = [&](const datum_id& id) {
-        int& finest = out.try_emplace({cat, key_of(id)}, level).first->second;
+        int& finest = out.try_emplace({cat, overlay_key_of(id)}, level).first->second;
         finest = std::max(finest, level);
       };
       if (level < coarsest) {
@@ -339,7 +341,7 @@ bool gl_vector_overlays::update(const std::vector<datum_id>& terrain_tiles, bool
     if (!data) {
       if (!complete) {
         uint64_t& asked = m_requested[k];
-        if (asked == 0 || m_frame - asked > request_interval) {
+        if (asked == 0 || m_frame - asked > overlay_request_interval) {
           m_dataset->request_datum(k.category, id);
           asked = m_frame;
         }

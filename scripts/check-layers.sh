@@ -1,31 +1,29 @@
 #!/usr/bin/env bash
-# Fails when a file of the kernel includes from a layer above its own. The
-# layers, bottom up: foundation/, geo/, xml/ (its value forms read coordinate
-# systems and lat/lon), imaging/, data/; then the library's start-up table
-# (kernel/kelobase_library.cpp), the one file that includes every layer.
-# Tests (tests/ folders) link the whole library and are not checked.
+# Fails when a file includes from a layer above its own.
+# The kernel, bottom up: foundation/, dom/ (the document object model over
+# libxml2), geo/, xml/ (its value forms read coordinate systems and lat/lon),
+# imaging/, data/; then the library's start-up table
+# (kernel/kelobase_library.cpp), the one file that includes every layer. The
+# kernel includes nothing of platform/ or ui/.
+# The window-system layer platform/ui stands on the kernel and includes
+# nothing of ui/; platform/ holds nothing else.
+# The UI library, bottom up: base/ (texts, settings, ids, application
+# services), controls/, property/, graph/, framework/, map/, gis/,
+# uimanager/; then its start-up table (ui/keloview_library.cpp).
+# Tests (tests/ folders) and the gallery program link the whole library and
+# are not checked.
 #   check-layers.sh [SOURCE_ROOT]   (default: the tree this script is in)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
-# layer -> the layers it must not include
-declare -A above=(
-  [foundation]="xml geo imaging data"
-  [geo]="xml imaging data"
-  [xml]="imaging data"
-  [imaging]="data"
-  [data]=""
-)
-all="foundation geo xml imaging data"
-
-# Prints "file:line: text" for each include of kernel/<one of $2>/ in the files given after it.
+# Prints "file:line: text" for each include of <prefix>/<one of $2>/ in the files given after it.
 includes_of() {
-  local forbidden=$1
-  shift
+  local prefix=$1 forbidden=$2
+  shift 2
   [ -n "$forbidden" ] && [ $# -gt 0 ] || return 0
   local alt=${forbidden// /|}
-  grep -nHE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"](kernel/|\.\./)(${alt})/" "$@" || true
+  grep -nHE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"](${prefix}/|\.\./)(${alt})/" "$@" || true
 }
 
 sources() {
@@ -33,24 +31,67 @@ sources() {
     -not -path '*/tests/*' 2>/dev/null | sort
 }
 
+# Checks the folders of one library, given bottom up after its top folder and
+# its start-up table; adds what crosses to $bad.
 bad=""
-for layer in $all; do
-  [ -d "kernel/$layer" ] || continue
-  mapfile -t files < <(sources "kernel/$layer")
-  found=$(includes_of "${above[$layer]}" "${files[@]}")
-  [ -n "$found" ] && bad+="kernel/$layer/ may not include ${above[$layer]// /, }:"$'\n'"$found"$'\n'
-done
+check_library() {
+  local top=$1 startup=$2
+  shift 2
+  local layers=("$@") i layer above found
+  for ((i = 0; i < ${#layers[@]}; i++)); do
+    layer=${layers[$i]}
+    above="${layers[*]:$((i + 1))}"
+    [ -d "$top/$layer" ] || continue
+    mapfile -t files < <(sources "$top/$layer")
+    found=$(includes_of "$top" "$above" "${files[@]}")
+    [ -n "$found" ] && bad+="$top/$layer/ may not include ${above// /, }:"$'\n'"$found"$'\n'
+  done
+  # Files directly in the top folder: only the start-up table reaches into the layers.
+  mapfile -t files < <(find "$top" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) \
+    -not -name "$startup" | sort)
+  found=$(includes_of "$top" "${layers[*]}" "${files[@]}")
+  [ -n "$found" ] && bad+="only $top/$startup may include the layers:"$'\n'"$found"$'\n'
+  return 0
+}
 
-# Files directly in kernel/: only the start-up table reaches into the layers.
-mapfile -t files < <(find kernel -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) \
-  -not -name kelobase_library.cpp | sort)
-found=$(includes_of "$all" "${files[@]}")
-[ -n "$found" ] && bad+="only kernel/kelobase_library.cpp may include the layers:"$'\n'"$found"$'\n'
+# Prints "file:line: text" for each include of one of the top folders given after the files.
+includes_of_trees() {
+  local trees=$1
+  shift
+  [ $# -gt 0 ] || return 0
+  grep -nHE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"](${trees// /|})/" "$@" || true
+}
 
-if [ -n "$bad" ]; then
+report() {
+  local what=$1
+  [ -n "$bad" ] || return 0
   count=$(printf '%s' "$bad" | grep -c ':[0-9]*:')
-  echo "$count include(s) cross the kernel's layers (foundation < geo < xml < imaging < data):"
+  echo "$count include(s) cross $what:"
   printf '%s' "$bad"
-  exit 1
+  failed=1
+  bad=""
+}
+failed=0
+
+if [ -d kernel ]; then
+  check_library kernel kelobase_library.cpp foundation dom geo xml imaging data
+  mapfile -t files < <(sources kernel)
+  found=$(includes_of_trees "platform ui" "${files[@]}")
+  [ -n "$found" ] && bad+="kernel/ may not include platform/, ui/:"$'\n'"$found"$'\n'
+  report "the kernel's layers (foundation < dom < geo < xml < imaging < data)"
 fi
-echo "kernel layers ok"
+
+if [ -d platform ]; then
+  mapfile -t files < <(sources platform/ui)
+  found=$(includes_of_trees "ui" "${files[@]}")
+  [ -n "$found" ] && bad+="platform/ui/ may not include ui/:"$'\n'"$found"$'\n'
+  found=$(find platform -type f -not -path 'platform/ui/*' | sort | sed 's/$/:1: outside platform\/ui\//')
+  [ -n "$found" ] && bad+="platform/ holds only the window-system layer (platform/ui/):"$'\n'"$found"$'\n'
+fi
+if [ -d ui ]; then
+  check_library ui keloview_library.cpp base controls property graph framework map gis uimanager
+fi
+report "the UI library's layers (platform/ui < base < controls < property < graph < framework < map < gis < uimanager)"
+
+[ "$failed" = 0 ] || exit 1
+echo "kernel, platform and UI library layers ok"

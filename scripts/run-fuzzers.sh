@@ -10,6 +10,8 @@ jobs=${3:-1}
 list="$build/fuzzers.txt"
 [ -s "$list" ] || { echo "run-fuzzers: no fuzz targets in $list" >&2; exit 1; }
 mkdir -p "$build/findings"
+# Undefined behaviour is a finding: the first report ends the run with its stack.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # Outside libraries' allocations that the leak check cannot follow.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 

@@ -1,7 +1,11 @@
 // The UI library's process-wide objects, built when the library loads: its
 // dialog templates and pictures registered under its module, its resource texts' manager,
 // the UI configuration, the system palette, the cancel exception and the
-// toolkit's message boxes.
+// toolkit's message boxes. It also hands each layer what the layers above it
+// answer (the library's one file that includes every layer): the
+// framework's application services to the controls and graphs, the map
+// tools' end of an item edit, the UI manager module and the point-data
+// import dialog to the framework.
 #include "keloview_dialogs.h"
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/foundation/clipboard.h"
@@ -9,10 +13,20 @@
 #include "platform/ui/clipboard_wx.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resource_modules.h"
+#include "ui/base/app_services.h"
+#include "ui/base/cancel_exception.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/sysconf.h"
-#include "ui/framework/cancel_exception.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/ui_config.h"
+#include "ui/framework/app_services_impl.h"
+#include "ui/framework/graph_range_menu.h"
+#include "ui/framework/kelo_app.h"
+#include "ui/framework/module_mgr.h"
+#include "ui/framework/project_item.h"
+#include "ui/gis/pointdata/import_lp_data_dialog.h"
+#include "ui/graph/graph_ctrl.h"
+#include "ui/map/edit_handlers.h"
+#include "ui/uimanager/ui_manager_impl.h"
 
 void keloview_register_pictures(const void* module);
 void keloview_register_world_image(const void* module);
@@ -21,6 +35,14 @@ namespace {
 
 struct keloview_startup {
   keloview_startup() {
+    Kelo::SetKeloAppServices(&Kelo::FrameworkAppServices());
+    Kelo::set_application_graph_range_prompt(&Kelo::ApplicationGraphRangePrompt());
+    Kelo::SetProjectItemEditInterrupter(&Kelo::interrupt_item_edit);
+    Kelo::SetUIManagerFactory([](Kelo::CKeloModuleMgr& mgr) -> Kelo::CKeloUIManager* {
+      return new Kelo::CKeloUIManagerImpl(mgr);
+    });
+    // The point-data loader asks how to read a file through this dialog.
+    Kelo::AddAppInitStep(&Kelo::install_lp_data_import_dialog);
     keloview_register_dialogs(Kelo::keloview_module());
     keloview_register_pictures(Kelo::keloview_module());
     keloview_register_world_image(Kelo::keloview_module());

@@ -11,6 +11,8 @@
 
 #include "app/tests/tarvel_run.h"
 
+namespace tarvel_bad_input_test {
+
 using namespace tarvel_test;
 
 namespace {
@@ -70,3 +72,5 @@ TEST(TarvelBadInput, PlugInThatDoesNotLoadIsSkipped) {
   EXPECT_NE(log.find("plug-in " + tree.t.at("bin/broken64f.plg") + " skipped"), std::string::npos) << log;
   EXPECT_NE(log.find("plug-in " + tree.t.at("bin/std64f.plg") + " skipped"), std::string::npos) << log;
 }
+
+}  // namespace tarvel_bad_input_test

@@ -14,6 +14,8 @@
 #include "platform/ui/canvas.h"
 #include "ui/controls/tests/golden_image.h"
 
+namespace tarvel_smoke_test {
+
 using namespace tarvel_test;
 
 namespace {
@@ -73,3 +75,5 @@ TEST(TarvelSmoke, StartsOpensProjectsAndClosesWithExitCodeZero) {
   EXPECT_NE(end.find("box "), std::string::npos) << "the save question reached the modules first\n" << end;
   EXPECT_NE(end.find("\nexit\n"), std::string::npos) << end;
 }
+
+}  // namespace tarvel_smoke_test

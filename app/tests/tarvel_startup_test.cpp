@@ -7,6 +7,8 @@
 
 #include "app/tests/tarvel_run.h"
 
+namespace tarvel_startup_test {
+
 using namespace tarvel_test;
 
 TEST(TarvelStartup, SettingsOfTheDefaultConfiguration) {
@@ -45,3 +47,5 @@ TEST(TarvelStartup, SettingsOfTheDefaultConfiguration) {
     EXPECT_NE(tree.report().find(r.expected), std::string::npos) << tree.report();
   }
 }
+
+}  // namespace tarvel_startup_test

@@ -54,7 +54,7 @@ bool CVelDomainBoundary::Prepare(CVelSimulation& sim) {
   const CVelCalcSettings* settings = Project()->Settings();
   if (settings) path = settings->sourceLogFolder;
   path.append_component(m_source.value.GetString(), u'/');
-  const CKeloString shown(path.c_str());
+  const CKeloString shown = VelShownPath(path);
   int err = 0;
   if (!IsUsableSetName(m_source.value) || !m_reader.Open(path, err)) {
     m_reader.Close();

@@ -50,7 +50,7 @@ void CVelPrecip::Disappear(CVelSimulation& sim) {
     }
     return;
   }
-  for (const VelCell& c : m_cells) sim.SetCellPrecip(c.i, c.j, 0);
+  sim.SetCellsPrecip(m_cells, 0);
   m_cells.clear();
 }
 
@@ -67,7 +67,7 @@ void CVelPrecip::ApplyInputs(CVelSimulation& sim, double seconds) {
   }
   // Before the first row the cells keep what they had.
   if (!r) return;
-  for (const VelCell& c : m_cells) sim.SetCellPrecip(c.i, c.j, *r);
+  sim.SetCellsPrecip(m_cells, *r);
 }
 
 int32_t CVelPrecip::Contains(const Kelo::latlon& p) const { return m_pts.value.contains(p) ? 0 : -1; }

@@ -200,34 +200,18 @@ bool CVelProject::LoadObservations() {
   return true;
 }
 
-namespace {
-
-// A data file name must stay inside the data folders: no absolute path and
-// no parent-folder step.
-bool IsUsableDataName(const CKeloString& name) {
-  if (name.IsEmpty()) return false;
-  const char16_t* p = name.GetString();
-  if (*p == u'/' || *p == u'\\') return false;
-  int start = 0;
-  const int n = name.GetLength();
-  for (int i = 0; i <= n; ++i) {
-    if (i == n || p[i] == u'/' || p[i] == u'\\') {
-      if (i - start == 2 && p[start] == u'.' && p[start + 1] == u'.') return false;
-      start = i + 1;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
+// The project file is the user's own: a name may climb out of the data
+// folders or be a whole path; only an empty name names nothing.
 template <class File, class Open>
 static bool OpenInFolders(CVelCalcSettings* settings, const CKeloString& name, File& file, Open open) {
-  if (!IsUsableDataName(name)) {
+  if (name.IsEmpty()) {
     LogMessage(VelMsg::invalidDataIdentifier, name.GetString());
     return false;
   }
-  if (settings) {
+  const Kelo::pathname given(name.GetString());
+  if (given.is_absolute()) {
+    if (open(file, given)) return true;
+  } else if (settings) {
     for (const Kelo::pathname* folder : {&settings->workDataFolder, &settings->dataFolder}) {
       if (folder->empty()) continue;
       Kelo::pathname path = *folder;

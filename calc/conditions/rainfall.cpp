@@ -51,7 +51,10 @@ bool CVelRainfall::Prepare(CVelSimulation& sim) {
   m_pts.value.push_back(Kelo::latlon(m_grid.minLat, m_grid.maxLon));
   m_pts.value.push_back(Kelo::latlon(m_grid.maxLat, m_grid.maxLon));
   m_pts.value.push_back(Kelo::latlon(m_grid.maxLat, m_grid.minLon));
-  m_frame.assign(size_t(m_grid.Cells()), 0.0f);
+  // The frame is sized when one is read: the file may hold fewer frames than
+  // its header counts, and those are skipped.
+  m_frame.clear();
+  m_open = true;
   m_frameIndex = -1;
   m_frameEndSeconds = -1;
 
@@ -82,12 +85,12 @@ void CVelRainfall::Appear(CVelSimulation& sim) {
 }
 
 void CVelRainfall::ApplyInputs(CVelSimulation& sim, double seconds) {
-  if (m_frame.empty() || m_times.empty()) return;
+  if (!m_open || m_times.empty()) return;
   const int64_t start = Project()->m_simTime.value;
   const double now = seconds * 1000.0 + double(start);
   if (m_extra.enabled && now >= double(m_extra.startTime)) {
     if (m_extra.rate < 0) return;
-    std::fill(m_frame.begin(), m_frame.end(), m_extra.rate);
+    m_frame.assign(size_t(m_grid.Cells()), m_extra.rate);
     m_extra.rate = -1;
     m_frameEndSeconds = -1;
   } else {
@@ -118,7 +121,8 @@ void CVelRainfall::SetCellRates(CVelSimulation& sim, bool zero) const {
 }
 
 void CVelRainfall::Disappear(CVelSimulation& sim) {
-  if (m_frame.empty()) return;
+  if (!m_open) return;
+  m_open = false;
   if (!HandlerMode()) {
     SetCellRates(sim, true);
     m_cells.clear();

@@ -65,6 +65,7 @@ class CVelRainfall : public CVelPolyLine, public IVelPrecipHandler, public IVelR
   VelRainfallGrid m_grid;
   std::vector<int64_t> m_times;
   std::vector<float> m_frame, m_scratch;
+  bool m_open = false;  // prepared and not yet disappeared
   int32_t m_frameIndex = -1;
   double m_frameEndSeconds = -1;
   VelCellList m_cells;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 
 #include "calc/run/log_bytes.h"
@@ -34,14 +35,20 @@ bool ReadRainfallHeader(IVelByteSource& src, VelRainfallGrid& grid, std::vector<
   if (grid.rows <= 0) return fault.Set(F::kInvalidFormat, 40, "rows " + std::to_string(grid.rows));
   if (grid.columns <= 0) return fault.Set(F::kInvalidFormat, 44, "columns " + std::to_string(grid.columns));
   if (grid.frames <= 0) return fault.Set(F::kInvalidFormat, 48, "frame count " + std::to_string(grid.frames));
-  const int64_t timeBytes = 8 * int64_t(grid.frames);
-  const int64_t left = src.Left();
-  // Cells against the bytes left, not their product: rows x columns x 4 can
-  // pass the range of 64 bits.
-  if (left >= 0 && (timeBytes > left || grid.Cells() > (left - timeBytes) / 4))
+  if (grid.Cells() > INT64_MAX / 4)
     return fault.Set(F::kInvalidFormat, 40,
-                     "the times and a frame of " + std::to_string(grid.rows) + " x " + std::to_string(grid.columns) +
-                         " cells do not fit in the file");
+                     "a frame of " + std::to_string(grid.rows) + " x " + std::to_string(grid.columns) +
+                         " cells is beyond any file");
+  const int64_t timeBytes = 8 * int64_t(grid.frames);
+  // Every frame's offset must be a number; frames the file does not hold
+  // are the reader's to skip, one by one.
+  if (grid.Cells() > (INT64_MAX - kVelRainfallHeaderSize - timeBytes) / 4 / grid.frames)
+    return fault.Set(F::kInvalidFormat, 40,
+                     "frames of " + std::to_string(grid.rows) + " x " + std::to_string(grid.columns) +
+                         " cells pass any file's length");
+  const int64_t left = src.Left();
+  if (left >= 0 && timeBytes > left)
+    return fault.Set(F::kInvalidFormat, 48, "the times of " + std::to_string(grid.frames) + " frames do not fit in the file");
   std::vector<uint8_t> bytes(static_cast<size_t>(timeBytes));
   if (!src.ReadAll(bytes.data(), bytes.size()))
     return fault.Set(F::kShortRead, kVelRainfallHeaderSize, "the frame times are cut short");
@@ -54,8 +61,15 @@ bool ReadRainfallFrame(IVelByteSource& src, const VelRainfallGrid& grid, int32_t
                        VelDataFault& fault) {
   using F = VelDataFault;
   const int64_t at = grid.FrameOffset(index);
-  values.resize(size_t(grid.Cells()));
+  // Checked before anything is allocated: a frame the file cannot hold is
+  // never sized.
+  const int64_t size = src.Size();
+  if (index < 0 || index >= grid.frames || (size >= 0 && at >= size))
+    return fault.Set(F::kShortRead, at, "frame " + std::to_string(index) + " lies beyond the file");
+  if (size >= 0 && grid.FrameBytes() > size - at)
+    return fault.Set(F::kShortRead, at, "frame " + std::to_string(index) + " is cut short");
   if (!src.Seek(at)) return fault.Set(F::kShortRead, at, "frame " + std::to_string(index) + " lies beyond the file");
+  values.resize(size_t(grid.Cells()));
   if (!src.ReadAll(values.data(), values.size() * 4))
     return fault.Set(F::kShortRead, at, "frame " + std::to_string(index) + " is cut short");
   if constexpr (std::endian::native != std::endian::little)

@@ -35,10 +35,11 @@ struct VelRainfallGrid {
 inline float VelRainRate(float v) { return v > 0.0f ? v : 0.0f; }
 
 // The header and the frame times. Rows, columns and frames must be positive,
-// the range's extents positive, and the times and one frame must fit in the
-// file before anything is allocated.
+// the range's extents positive, the times must fit in the file and every
+// frame's offset in 64 bits; frames the file does not hold fail when read.
 bool ReadRainfallHeader(IVelByteSource& src, VelRainfallGrid& grid, std::vector<int64_t>& times, VelDataFault& fault);
-// Frame `index` into `values` (sized to the grid's cells), as stored; see
+// Frame `index` into `values` (sized to the grid's cells once the file is
+// known to hold the frame), as stored; see
 // VelRainRate for the rate of a value.
 bool ReadRainfallFrame(IVelByteSource& src, const VelRainfallGrid& grid, int32_t index, std::vector<float>& values,
                        VelDataFault& fault);

@@ -95,11 +95,14 @@ bool CVelSurge::Build(CVelSimulation& sim) {
     return false;
   if (!m_usingData) return true;
 
-  // The data cells that have a level and a depth in some frame.
+  // The data cells that have a level and a depth in some frame. The table is
+  // made once a whole frame has arrived: the header's cell count alone is no
+  // reason to allocate.
   const size_t count = size_t(m_grid.Cells());
-  std::vector<uint8_t> valid(count, 0);
+  std::vector<uint8_t> valid;
   for (int32_t k = 0; k < m_grid.frames; ++k) {
     if (!ReadFrameInto(m_frame)) return false;
+    if (valid.empty()) valid.assign(count, 0);
     for (size_t c = 0; c < count; ++c)
       if (m_frame[4 * c] != kVelSurgeNoData && m_frame[4 * c + 1] != kVelSurgeNoData) valid[c] = 1;
   }

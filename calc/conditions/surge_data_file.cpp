@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "calc/run/log_bytes.h"
 
@@ -58,6 +59,12 @@ bool ReadSurgeHeader(IVelByteSource& src, VelSurgeGrid& grid, std::vector<int64_
   if (grid.valuesPerCell != 4)
     return fault.Set(F::kInvalidFormat, 12, "values per cell " + std::to_string(grid.valuesPerCell));
   if (grid.frames <= 0) return fault.Set(F::kInvalidFormat, 16, "frame count " + std::to_string(grid.frames));
+  // Cells against the limit, not their product: 2^30 x 2^30 cells of 16 bytes
+  // pass the range of 64 bits.
+  if (grid.Cells() > INT64_MAX / 16)
+    return fault.Set(F::kInvalidFormat, 4,
+                     "a frame of " + std::to_string(grid.rows) + " x " + std::to_string(grid.columns) +
+                         " cells is beyond any file");
 
   // Five wide strings, each ended by a 16-bit zero; their contents are not used.
   int ended = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The exchange context of every condition's Load, Save and Exchange: the
 // document, the element being read or written, and the direction.
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 struct CVelXmlContext {
   Kelo::dom::document document;

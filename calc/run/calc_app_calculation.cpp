@@ -11,10 +11,10 @@ bool CVelCalcApp::RunCalculation() {
     SetExitCode(exitDataset);
     return false;
   }
-  PrintLog(Kelo::syslog_info, u"Load %s.\n", m_settings.dataSet.c_str());
+  PrintLog(Kelo::syslog_info, u"Load %s.\n", VelShownPath(m_settings.dataSet).GetString());
   if (!m_data.LoadDataset(m_settings.dataSet)) {
     PrintLog(Kelo::syslog_error, u"%s\n",
-             VelMessageText(VelMsg::loadDatasetFailed, m_settings.dataSet.c_str()).GetString());
+             VelMessageText(VelMsg::loadDatasetFailed, VelShownPath(m_settings.dataSet).GetString()).GetString());
     SetExitCode(exitDataset);
     return false;
   }

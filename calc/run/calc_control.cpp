@@ -4,13 +4,16 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <system_error>
+#include <numbers>
 
 #include "calc/conditions/condition_timeline.h"
 #include "calc/conditions/project.h"
+#include "calc/conditions/river_managers.h"
 #include "calc/conditions/watershed_source.h"
 #include "calc/run/calc_log.h"
 #include "calc/run/calc_settings.h"
@@ -18,22 +21,27 @@
 #include "calc/run/exit_code.h"
 #include "calc/run/messages.h"
 #include "calc/run/river_factory.h"
+#include "calc/run/stop_signals.h"
 #include "kernel/foundation/systime.h"
 #include "kernel/geo/spheroid.h"
 #include "kernel/geo/transverse_mercator.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180;
+using std::numbers::pi;
+constexpr double kDegToRad = pi / 180;
 
-void Error(unsigned id) { PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(id).GetString()); }
-template <class... Args>
-void Error(unsigned id, Args... args) {
-  PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(id, args...).GetString());
+using vel_log::Error;
+using vel_log::Warning;
+
+// A valid diffusional-river folder that holds a valid river.
+bool HasValidDiffusionalRiver(const CVelProject& p) {
+  for (const CVelCondition* manager : p.Folder().Children()) {
+    const auto* rivers = dynamic_cast<const CVelDiffusionalRiverMgr*>(manager);
+    if (rivers && rivers->IsValid() && rivers->HasValidCondition()) return true;
+  }
+  return false;
 }
-void Warning(unsigned id) { PrintLog(Kelo::syslog_warning, u"%s\n", VelMessageText(id).GetString()); }
-
 
 }  // namespace
 
@@ -183,6 +191,7 @@ bool CVelCalcControl::OpenLogSets() {
   run.originLat = origin.lat;
   run.originLon = origin.lon;
   if (m_sim->usesWatershedDelineation) run.flags |= VelLog::kFlagWatershed;
+  if (HasValidDiffusionalRiver(p)) run.flags |= VelLog::kFlagDiffusionalRiver;
   if (m_sim->calcBuildingSweptAwayIndex) run.flags |= VelLog::kFlagSweptAwayIndex;
   if (p.m_coordMode.value == 1) run.flags |= VelLog::kFlagLatLon;
   run.utmZone = uint8_t(Kelo::CTmUTM::NearestZone(p.GetRange().center()));
@@ -209,7 +218,7 @@ bool CVelCalcControl::Calculate() {
   // An empty folder is the current one.
   if (!m_settings.simLogFolder.empty() && !m_settings.simLogFolder.mkdirheir()) {
     SetExitCode(exitCreateLogFolder);
-    Error(VelMsg::createDirectoryFailed, m_settings.simLogFolder.c_str());
+    Error(VelMsg::createDirectoryFailed, VelShownPath(m_settings.simLogFolder).GetString());
     return false;
   }
   if (!m_project.Verify()) {
@@ -265,6 +274,9 @@ bool CVelCalcControl::RunThread(const CVelFd& abort, const CVelFd& parent) {
       err = e.code().value();
     }
   }
+  // Signals stop the run only while the loop can be stopped cleanly.
+  CVelStopSignals signals;
+  if (thread.joinable()) signals.Install();
   if (!thread.joinable()) {
     m_sim->running = false;
     SetExitCode(exitCreateThread);
@@ -274,7 +286,9 @@ bool CVelCalcControl::RunThread(const CVelFd& abort, const CVelFd& parent) {
     m_resultWriter.Close();
     return false;
   }
-  return WaitForSimulation(thread, threadEnd.Get(), abort.Get(), parent.Get());
+  const bool ran = WaitForSimulation(thread, threadEnd.Get(), abort.Get(), parent.Get(), signals.Descriptor());
+  signals.Remove();
+  return ran;
 }
 
 int CVelCalcControl::SimulationThreadProc(CVelCalcControl* control) {
@@ -282,12 +296,14 @@ int CVelCalcControl::SimulationThreadProc(CVelCalcControl* control) {
   return 0;
 }
 
-bool CVelCalcControl::WaitForSimulation(std::thread& thread, int threadEnd, int abortEvent, int parent) {
-  pollfd list[3];
+bool CVelCalcControl::WaitForSimulation(std::thread& thread, int threadEnd, int abortEvent, int parent,
+                                        int stopSignals) {
+  pollfd list[4];
   int count = 0;
   list[count++] = {threadEnd, POLLIN, 0};
   if (abortEvent >= 0) list[count++] = {abortEvent, POLLIN, 0};
   if (parent >= 0) list[count++] = {parent, POLLIN, 0};
+  if (stopSignals >= 0) list[count++] = {stopSignals, POLLIN, 0};
 
   const bool limited = m_settings.calcLimitMinutes > 0;
   const int64_t deadline = limited ? Now() + int64_t(m_settings.calcLimitMinutes) * 60000 : 0;
@@ -326,7 +342,14 @@ bool CVelCalcControl::WaitForSimulation(std::thread& thread, int threadEnd, int 
     thread.join();
     return m_runSucceeded;
   }
-  if (outcome == kSignalled) {
+  // A stop signal is the abort event of a person at the console.
+  const bool stopSignal = outcome == kSignalled && list[which].fd == stopSignals;
+  if (stopSignal) {
+    unsigned char number = 0;
+    if (::read(stopSignals, &number, 1) != 1) number = 0;
+    PrintLog(Kelo::syslog_warning, u"%s received: the run stops after the current step.\n", VelSignalName(number));
+    Warning(VelMsg::simulationInterrupted);
+  } else if (outcome == kSignalled) {
     if (list[which].fd == abortEvent)
       Warning(VelMsg::simulationInterrupted);
     else
@@ -340,7 +363,7 @@ bool CVelCalcControl::WaitForSimulation(std::thread& thread, int threadEnd, int 
   }
   std::atomic_ref<bool>(m_sim->running).store(false);
   thread.join();
-  if (outcome == kSignalled && which == 1) {
+  if (outcome == kSignalled && (which == 1 || stopSignal)) {
     if (m_runSucceeded) return true;
     SetExitCode(exitInterrupted);
   }

@@ -61,8 +61,9 @@ class CVelCalcControl {
   // when a specific one was recorded).
   bool Calculate();
   // Waits for the simulation thread (its end event), the abort event and the
-  // parent process (-1 when not given).
-  bool WaitForSimulation(std::thread& thread, int threadEnd, int abortEvent, int parent);
+  // parent process (-1 when not given). A stop signal (the read end of
+  // CVelStopSignals, -1 for none) stops the run as the abort event does.
+  bool WaitForSimulation(std::thread& thread, int threadEnd, int abortEvent, int parent, int stopSignals = -1);
   static int SimulationThreadProc(CVelCalcControl* control);
   void SimulationLoop();
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdarg>
 
+#include "kernel/foundation/kelo_string.h"
+
 namespace {
 
 std::atomic<Kelo::syslog*> g_log{nullptr};
@@ -39,4 +41,11 @@ void PrintLogQuiet(int priority, const char16_t* fmt, ...) {
   log.formatV(priority, fmt, args);
   va_end(args);
   log.set_quiet_mode(was_quiet);
+}
+
+CKeloString VelShownPath(const Kelo::pathname& path) { return Kelo::from_utf8(path.native()); }
+
+void PrintLoadError(const CKeloString& reason, long line, long column, const Kelo::pathname& file) {
+  PrintLog(Kelo::syslog_error, u"%s: %ld: %ld: %s\n", reason.GetString(), line, column,
+           VelShownPath(file).GetString());
 }

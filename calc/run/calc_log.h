@@ -2,6 +2,7 @@
 // The three log functions of hydrorun. Lines go to the program's log object
 // through one process-wide pointer, which the start-up may turn to the
 // kernel's process log. Priorities: 2 Error, 3 Warning, 5 Info.
+#include "kernel/foundation/pathname.h"
 #include "kernel/foundation/syslog.h"
 
 // The program's own log object and the pointer every line goes through.
@@ -14,3 +15,9 @@ void PrintLog(int priority, const char16_t* fmt, ...);
 void PrintLogNarrow(int priority, const char* fmt, ...);
 // Writes with the console echo off, then restores the echo as it was.
 void PrintLogQuiet(int priority, const char16_t* fmt, ...);
+
+// A path as the disk has it, for log lines: the run keeps its paths with
+// backslashes, a person reads the platform's separators.
+CKeloString VelShownPath(const Kelo::pathname& path);
+// One line for a file that does not parse: "reason: line: column: file".
+void PrintLoadError(const CKeloString& reason, long line, long column, const Kelo::pathname& file);

@@ -52,7 +52,7 @@ constexpr Option kOptionTable[kVelOptionCount] = {
 };
 
 // Ties go to the even integer, as Python's round() does.
-double RoundHalfEven(double v) { return std::nearbyint(v); }
+double NearestEven(double v) { return std::nearbyint(v); }
 
 void ErrorLine(const char* fmt, const char16_t* arg) {
   std::fprintf(stderr, fmt, Kelo::to_utf8(arg).c_str());
@@ -92,7 +92,7 @@ std::u16string VelShortOptions() {
 
 bool RoundTimestep(double v, float& step) {
   if (!(v > 1e-6 && v <= 1.0)) return false;
-  const double k = RoundHalfEven(std::log2(1.0 / v));
+  const double k = NearestEven(std::log2(1.0 / v));
   step = float(std::exp2(-k));
   return true;
 }

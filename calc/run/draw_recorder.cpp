@@ -141,8 +141,7 @@ void CVelDrawRecorder::AppendLogBlock(bool forced) {
   header.throttled = forced ? 0 : 1;
   if (!m_drawing.WriteBlockHeader(header)) return;
   if (!WriteDrawRecords(*this, m_drawing, m_live)) return;
-  if (!m_drawing.EndBlock(position)) return;
-  m_drawing.FlushBlocks();
+  m_drawing.EndBlock(position);
 }
 
 bool WriteDrawRecords(CVelDrawRecorder& recorder, CVelLogWriter& writer, VelDrawBuffer& buffer) {

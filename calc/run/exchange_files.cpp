@@ -21,10 +21,7 @@ namespace {
 constexpr int64_t kSixHoursMs = 21600000;
 constexpr float kNoRate = -9999;
 
-template <class... Args>
-void Message(int priority, unsigned id, Args... args) {
-  PrintLog(priority, u"%s\n", VelMessageText(id, args...).GetString());
-}
+using vel_log::Message;
 
 // Text built in memory; every "\n" goes out as CR LF.
 class TextOut {
@@ -88,10 +85,10 @@ bool HasSeparator(const CKeloString& name) {
 }  // namespace
 
 bool WriteAlertLog(CVelExchangeContext& ctx, const Kelo::pathname& path) {
-  Message(Kelo::syslog_info, VelMsg::savingAlertLogFile, path.c_str());
+  Message(Kelo::syslog_info, VelMsg::savingAlertLogFile, VelShownPath(path).GetString());
   const Kelo::pathname folder = path.dirname();
   if (!folder.empty() && !folder.mkdirheir()) {
-    Message(Kelo::syslog_error, VelMsg::createOutputFolderFailed, folder.c_str());
+    Message(Kelo::syslog_error, VelMsg::createOutputFolderFailed, VelShownPath(folder).GetString());
     return false;
   }
   const Kelo::dt t = Local(ctx.referenceTime);
@@ -112,9 +109,9 @@ bool WriteAlertLog(CVelExchangeContext& ctx, const Kelo::pathname& path) {
   switch (SaveText(path, out.Text())) {
     case SaveResult::saved: return true;
     case SaveResult::noTempFile:
-      Message(Kelo::syslog_error, VelMsg::createTempFileFailed, (folder.empty() ? Kelo::pathname(u".") : folder).c_str());
+      Message(Kelo::syslog_error, VelMsg::createTempFileFailed, VelShownPath(folder.empty() ? Kelo::pathname(u".") : folder).GetString());
       return false;
-    case SaveResult::notWritten: Message(Kelo::syslog_error, VelMsg::createAlertLogFileFailed, path.c_str()); return false;
+    case SaveResult::notWritten: Message(Kelo::syslog_error, VelMsg::createAlertLogFileFailed, VelShownPath(path).GetString()); return false;
   }
   return false;
 }
@@ -128,7 +125,7 @@ bool WriteGaugeExchangeFiles(VelExchangeGauge& entry, const Kelo::pathname& fold
   gaugeFolder.append(u'/');
   // A name from the project never leads the files elsewhere.
   if (HasSeparator(riverName) || HasSeparator(gaugeName) || !gaugeFolder.mkdir()) {
-    Message(Kelo::syslog_error, VelMsg::createOutputFolderFailed, gaugeFolder.c_str());
+    Message(Kelo::syslog_error, VelMsg::createOutputFolderFailed, VelShownPath(gaugeFolder).GetString());
     return false;
   }
 
@@ -188,21 +185,21 @@ bool WriteGaugeExchangeFiles(VelExchangeGauge& entry, const Kelo::pathname& fold
 
   const Kelo::pathname mPath = gaugeFolder + u"River_M.wsf";
   if (SaveText(mPath, m.Text()) != SaveResult::saved) {
-    Message(Kelo::syslog_error, VelMsg::createRiverMFileFailed, mPath.c_str());
+    Message(Kelo::syslog_error, VelMsg::createRiverMFileFailed, VelShownPath(mPath).GetString());
     return false;
   }
   const Kelo::pathname pPath = gaugeFolder + u"River_P.wsf";
   if (SaveText(pPath, p.Text()) != SaveResult::saved) {
-    Message(Kelo::syslog_error, VelMsg::createRiverPFileFailed, pPath.c_str());
+    Message(Kelo::syslog_error, VelMsg::createRiverPFileFailed, VelShownPath(pPath).GetString());
     return false;
   }
   return true;
 }
 
 bool WriteExchangeFiles(CVelExchangeContext& ctx, const Kelo::pathname& folder) {
-  Message(Kelo::syslog_info, VelMsg::savingRavlonData, folder.c_str());
+  Message(Kelo::syslog_info, VelMsg::savingRavlonData, VelShownPath(folder).GetString());
   if (!folder.mkdirheir()) {
-    Message(Kelo::syslog_error, VelMsg::createOutputFolderFailed, folder.c_str());
+    Message(Kelo::syslog_error, VelMsg::createOutputFolderFailed, VelShownPath(folder).GetString());
     return false;
   }
   for (VelExchangeGauge& entry : ctx.gauges) WriteGaugeExchangeFiles(entry, folder, ctx.referenceTime);
@@ -214,7 +211,7 @@ bool WriteExchangeFiles(CVelExchangeContext& ctx, const Kelo::pathname& folder) 
   TextOut out;
   out.Printf("%04d-%02d-%02dT%02d:%02d:%02d\n", t.year, t.month, t.day, t.hour, t.minute, t.second);
   if (SaveText(path, out.Text()) != SaveResult::saved) {
-    Message(Kelo::syslog_error, VelMsg::createCommonDatFileFailed, path.c_str());
+    Message(Kelo::syslog_error, VelMsg::createCommonDatFileFailed, VelShownPath(path).GetString());
     return false;
   }
   return true;

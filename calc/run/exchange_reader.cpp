@@ -22,15 +22,11 @@ constexpr int64_t kRiverHead = 12;
 constexpr int64_t kPlaneUnitRecord = 15316;
 constexpr double kLevelNotSet = -9999;
 
-template <class... Args>
-void Message(int priority, unsigned id, Args... args) {
-  PrintLog(priority, u"%s\n", VelMessageText(id, args...).GetString());
-}
-void Message(int priority, unsigned id) { PrintLog(priority, u"%s\n", VelMessageText(id).GetString()); }
+using vel_log::Message;
 
 // Where a set went wrong, beside the message that says what failed.
 void Detail(const Kelo::pathname& file, const char16_t* what, int64_t where) {
-  PrintLog(Kelo::syslog_error, u"%s: %s %I64d\n", file.c_str(), what, where);
+  PrintLog(Kelo::syslog_error, u"%s: %s %I64d\n", VelShownPath(file).GetString(), what, where);
 }
 
 // The first valid river of the manager with this riverId names the alerts.

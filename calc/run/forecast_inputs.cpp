@@ -101,7 +101,7 @@ bool LoadForecastInputs(const CVelCalcSettings& settings, CVelProject& project, 
 
   const CKeloString guid = VelNewGuidText();
   if (!outputFolder.is_directory() && !outputFolder.mkdirheir()) {
-    LogError(VelMsg::createOutputFolderFailed, outputFolder.c_str());
+    LogError(VelMsg::createOutputFolderFailed, VelShownPath(outputFolder).GetString());
     return false;
   }
   Kelo::pathname path = outputFolder;
@@ -112,11 +112,11 @@ bool LoadForecastInputs(const CVelCalcSettings& settings, CVelProject& project, 
     const VelReplaceResult saved = VelWriteReplacing(
         path, [&bytes](Kelo::stdio_file_ex& file) { return file.write(bytes.data(), 1, bytes.size()); }, error);
     if (saved != VelReplaceResult::saved) {
-      LogError(VelMsg::saveFileFailed, path.c_str());
+      LogError(VelMsg::saveFileFailed, VelShownPath(path).GetString());
       return false;
     }
   }
-  PrintLog(Kelo::syslog_info, u"Save %s.\n", path.c_str());
+  PrintLog(Kelo::syslog_info, u"Save %s.\n", VelShownPath(path).GetString());
 
   if (!settings.radarFolder.empty()) WriteRadarFiles(reader, settings.radarFolder, reference);
 
@@ -125,7 +125,7 @@ bool LoadForecastInputs(const CVelCalcSettings& settings, CVelProject& project, 
   auto* manager = project.Folder().FindFirstManager<CVelRainfallMgr>();
   if (!manager) {
     PrintLog(Kelo::syslog_error, u"The project has no rainfall folder to take the rainfall products of %s.\n",
-             path.c_str());
+             VelShownPath(path).GetString());
     return false;
   }
   auto rainfall = std::make_unique<CVelRainfall>(&project);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "calc/geometry/mesh_cells.h"
+#include "calc/run/calc_log.h"
 #include "calc/run/calc_settings.h"
 #include "calc/run/log_bytes.h"
 #include "calc/run/simulation.h"
@@ -82,6 +83,10 @@ bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) 
     const CVelGridLayer* ground = FindLayer(layers[kLayerGroundLevel], i, j);
     if (!ground || !ground->Value(i, j, e)) e = DemAt(p, meshPitch, excludeInlandWaters);
     const bool sink = excludeWaters ? !(e > kNoValue) : e < kNoValue;
+    if (valid && c > 0 && c < kUnit - 1 && r > 0 && r < kUnit - 1) {
+      ++groundCellsDescribed;
+      groundCellsMissing += e < kNoValue;
+    }
     g.groundLevel[k] = e > kNoValue ? float(e) : 0.0f;
     levels[k] = sink ? float(kNoValue) : g.groundLevel[k];
 
@@ -101,7 +106,13 @@ bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) 
     if (const CVelGridLayer* l = FindLayer(layers[kLayerPermeabilityY], i, j)) l->Value(i, j, py);
     g.permeabilityY[k] = float(std::clamp(py, 0.1, 1.0));
 
+    // A sink takes everything that reaches it, unless its land-use row
+    // drains it: the row's rate comes after the sink mark.
     float rate = 0, capacity = 0;
+    if (sink) {
+      rate = -FLT_MAX;
+      sinks = true;
+    }
     if (row && useLanduseDrainage && row->sewageAbility > 0) {
       rate = float(-row->sewageAbility / 3600000.0);
       if (landuseInitialAbstractionEnabled && row->initialAbstraction > 0)
@@ -111,11 +122,6 @@ bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) 
         capacity = row->effectiveTime > 0 ? float(row->effectiveTime * row->sewageAbility / 1000.0) : FLT_MAX;
       }
     }
-    // A sink takes everything that reaches it, whatever its land use drains.
-    if (sink) {
-      rate = -FLT_MAX;
-      sinks = true;
-    }
     g.negativeInflow[k] = rate;
     g.drainageCapacity[k] = capacity;
   }
@@ -123,6 +129,15 @@ bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) 
   water.NoteUnitCells(i0, j0, g.valid, g.negativeInflow);
   if (unitsRecorded && !WriteGroundRecords(i0, j0, levels, nullptr)) outputFailed = true;
   return true;
+}
+
+void CVelSimulation::WarnOnceIfGroundMissing() {
+  if (groundMissingWarned || groundCellsDescribed == 0 || 2 * groundCellsMissing <= groundCellsDescribed) return;
+  groundMissingWarned = true;
+  PrintLog(Kelo::syslog_warning,
+           u"No ground data was found for %lld of the %lld plane cells described so far (are the dataset's "
+           u"elevation tiles missing?); those cells hold no water, and the summary lists the rain on them apart.\n",
+           (long long)groundCellsMissing, (long long)groundCellsDescribed);
 }
 
 void CVelSimulation::GetElevationBlock(double x, double y, float* out) {

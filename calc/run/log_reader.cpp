@@ -7,7 +7,7 @@
 using namespace VelBytes;
 
 namespace {
-constexpr size_t kDataBuffer = 256 * 1024;
+constexpr size_t kReadBuffer = 256 * 1024;
 }  // namespace
 
 bool CVelLogReader::Open(const Kelo::pathname& base, int& err) {
@@ -20,7 +20,7 @@ bool CVelLogReader::Open(const Kelo::pathname& base, int& err) {
   }
   // Blocks are read in order with short skips between their parts: a buffer
   // that spans several blocks turns most skips into moves inside it.
-  m_files[kData].SetBuffer(kDataBuffer);
+  m_files[kData].SetBuffer(kReadBuffer);
   return CheckHeaders();
 }
 

@@ -1,5 +1,7 @@
 #include "calc/run/log_writer.h"
 
+#include <cstring>
+
 #include "calc/run/calc_log.h"
 #include "calc/run/exit_code.h"
 #include "calc/run/log_bytes.h"
@@ -9,8 +11,6 @@
 namespace {
 
 constexpr size_t kDataBuffer = 1048576;
-// Queued index bytes written out at once (after the data file is flushed).
-constexpr size_t kIndexBatch = 4096;
 
 }  // namespace
 
@@ -52,9 +52,7 @@ bool CVelLogWriter::Create(const Kelo::pathname& base, const VelLog::RunDescript
 
 bool CVelLogWriter::Open(const Kelo::pathname& base, const VelLog::RunDescriptor& run, int32_t kind) {
   int err = 0;
-  // The settings join folder and name with a backslash: the log shows the
-  // path the disk was given.
-  const CKeloString shown = Kelo::from_utf8(base.native());
+  const CKeloString shown = VelShownPath(base);
   if (Create(base, run, kind, err)) {
     PrintLog(Kelo::syslog_info, u"create %s: %d\n", shown.GetString(), int(kind));
     return true;
@@ -69,8 +67,10 @@ bool CVelLogWriter::Open(const Kelo::pathname& base, const VelLog::RunDescriptor
 
 bool CVelLogWriter::Close() {
   // Blocks first, then the entries that point at them.
-  if (!m_pendingIndex.empty() && !m_deleteOnClose) FlushBlocks();
+  if ((!m_pendingIndex.empty() || !m_pendingExt.empty()) && !m_deleteOnClose) FlushBlocks();
   m_pendingIndex.clear();
+  m_pendingExt.clear();
+  m_holdRecords = false;
   return CVelLogFileSet::Close();
 }
 
@@ -83,6 +83,15 @@ bool CVelLogWriter::BeginRecord(int32_t kind, int32_t length) {
 
 bool CVelLogWriter::WriteRecord(int32_t kind, const void* payload, size_t length) {
   if (length > size_t(INT32_MAX)) return false;
+  if (m_holdRecords) {
+    if (!m_files[kExt].IsOpen() || m_files[kExt].Failed()) return false;
+    const size_t at = m_pendingExt.size();
+    m_pendingExt.resize(at + VelLog::kRecordHeadSize + length);
+    VelBytes::PutI32(m_pendingExt.data() + at, kind);
+    VelBytes::PutI32(m_pendingExt.data() + at + 4, int32_t(length));
+    if (length) std::memcpy(m_pendingExt.data() + at + VelLog::kRecordHeadSize, payload, length);
+    return true;
+  }
   if (!BeginRecord(kind, int32_t(length))) return false;
   return length == 0 || m_files[kExt].Write(payload, length) == length;
 }
@@ -98,20 +107,22 @@ bool CVelLogWriter::EndBlock(int64_t position) {
   const size_t at = m_pendingIndex.size();
   m_pendingIndex.resize(at + VelLog::kIndexEntrySize);
   VelBytes::PutI64(m_pendingIndex.data() + at, position);
-  if (m_pendingIndex.size() < kIndexBatch) return true;
   return FlushBlocks();
 }
 
-bool CVelLogWriter::WritePendingIndex() {
+bool CVelLogWriter::FlushBlocks() {
+  // In the order a reader trusts them: the data, the records the blocks'
+  // units brought, and last the entries that make the blocks visible.
+  if (!m_files[kData].Flush()) return false;
+  if (!m_pendingExt.empty()) {
+    const size_t n = m_pendingExt.size();
+    const bool written = m_files[kExt].Write(m_pendingExt.data(), n) == n;
+    m_pendingExt.clear();
+    if (!written || !m_files[kExt].Flush()) return false;
+  }
   if (m_pendingIndex.empty()) return true;
   const size_t n = m_pendingIndex.size();
-  const bool ok = m_files[kIndex].Write(m_pendingIndex.data(), n) == n;
+  const bool written = m_files[kIndex].Write(m_pendingIndex.data(), n) == n;
   m_pendingIndex.clear();
-  return ok;
-}
-
-bool CVelLogWriter::FlushBlocks() {
-  if (!m_files[kData].Flush()) return false;
-  if (!WritePendingIndex()) return false;
-  return m_files[kIndex].Flush();
+  return written && m_files[kIndex].Flush();
 }

@@ -23,17 +23,25 @@ class CVelLogWriter : public CVelLogFileSet {
   bool Close() override;
 
   // The head of an extension record; its payload follows through Ext().
+  // Only before HoldRecords.
   bool BeginRecord(int32_t kind, int32_t length);
   // A whole extension record.
   bool WriteRecord(int32_t kind, const void* payload, size_t length);
+  // From now on whole records wait in memory and reach the extension file
+  // with the next block, so that a run killed outright leaves the file
+  // ending on a record.
+  void HoldRecords() { m_holdRecords = true; }
 
   // A block: BeginBlock gives the data position the index entry will hold,
-  // the header and the payload go to Data(), EndBlock queues the entry.
+  // the header and the payload go to Data(), EndBlock writes the block out:
+  // the data, the held records, then the entry, each file flushed. A set cut
+  // off at any moment is readable up to its last whole block.
   int64_t BeginBlock() const { return m_files[kData].Pos(); }
   bool WriteBlockHeader(const VelLog::BlockHeader& header);
   bool WriteData(const void* data, size_t size) { return m_files[kData].Write(data, size) == size; }
   bool EndBlock(int64_t position);
-  // Flushes the data file, then the index entries behind it.
+  // Flushes the data file, then the held records and the index entries
+  // behind it.
   bool FlushBlocks();
   bool FlushExt() { return m_files[kExt].Flush(); }
 
@@ -44,9 +52,9 @@ class CVelLogWriter : public CVelLogFileSet {
   CVelLogFile& Ext() { return m_files[kExt]; }
 
  private:
-  bool WritePendingIndex();
-
   // Index entries wait here so that none reaches the disk before its block.
   std::vector<uint8_t> m_pendingIndex;
+  std::vector<uint8_t> m_pendingExt;  // held records, whole
+  bool m_holdRecords = false;
   int64_t m_created = 0;
 };

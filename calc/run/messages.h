@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "kernel/foundation/kelo_string.h"
+#include "calc/run/calc_log.h"
 #include "kernel/xml/resource_mgr.h"
 
 namespace VelMsg {
@@ -121,3 +122,16 @@ CKeloString VelMessageText(unsigned id, Args... args) {
   const char16_t* list[] = {static_cast<const char16_t*>(args)...};
   return VelMessageText(id, list, unsigned(sizeof...(Args)));
 }
+
+// A message's text as one line of the application log.
+namespace vel_log {
+template <class... Args>
+void Message(int priority, unsigned id, Args... args) {
+  PrintLog(priority, u"%s\n", VelMessageText(id, args...).GetString());
+}
+template <class... Args>
+void Error(unsigned id, Args... args) {
+  Message(Kelo::syslog_error, id, args...);
+}
+inline void Warning(unsigned id) { Message(Kelo::syslog_warning, id); }
+}  // namespace vel_log

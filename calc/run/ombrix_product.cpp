@@ -205,13 +205,13 @@ bool ReadProductFrame(OmbrixProductReader& reader, int64_t t, int32_t offset) {
       const bool read = Ombrix::ReadTileBytes(source, bytes) && Ombrix::DecodeTile(bytes, i, j, grid.data());
       if (read) {
         any = true;
-        if (source.entry.empty()) PrintLog(Kelo::syslog_info, u"load %s.\n", source.file.c_str());
-        else PrintLog(Kelo::syslog_info, u"load %s(%s).\n", source.file.c_str(), entry.GetString());
+        if (source.entry.empty()) PrintLog(Kelo::syslog_info, u"load %s.\n", VelShownPath(source.file).GetString());
+        else PrintLog(Kelo::syslog_info, u"load %s(%s).\n", VelShownPath(source.file).GetString(), entry.GetString());
       } else if (source.entry.empty()) {
-        PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(VelMsg::readFileFailed, source.file.c_str()).GetString());
+        PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(VelMsg::readFileFailed, VelShownPath(source.file).GetString()).GetString());
       } else {
         PrintLog(Kelo::syslog_error, u"%s\n",
-                 VelMessageText(VelMsg::readZipFileFailed, source.file.c_str(), entry.GetString()).GetString());
+                 VelMessageText(VelMsg::readZipFileFailed, VelShownPath(source.file).GetString(), entry.GetString()).GetString());
       }
     }
   if (!any) return false;

@@ -8,6 +8,7 @@ const VelPlaneCalls& VelEnginePlaneCalls() {
       &FcPlane_AddQmEnv,
       &FcPlane_EnableQaEnvMinus,
       &FcPlane_SetPrecip,
+      &FcPlane_SetPrecipCells,
       &FcPlane_SetGroundLevel,
       &FcPlane_SetDepth,
       &FcPlane_ActivateCellU,

@@ -1,6 +1,7 @@
 // Plane operations of the simulation context that the conditions use: cells,
 // lines and values turned into engine calls and draw records.
 #include <cmath>
+#include <cstddef>
 #include <map>
 
 #include "calc/conditions/condition.h"
@@ -34,6 +35,15 @@ void CVelSimulation::SetCellPrecip(int32_t i, int32_t j, float mmPerHour) {
   planeCalls->SetPrecip(plane, i, j, mmPerHour);
   // After the call: the engine asks for the cell's ground data on its way.
   water.SetCellRain(i, j, double(mmPerHour) / 3600000.0 * dx * dy);
+}
+
+void CVelSimulation::SetCellsPrecip(const VelCellList& cells, float mmPerHour) {
+  if (cells.empty()) return;
+  // The cells go over as the (i, j) pairs they are.
+  static_assert(sizeof(VelCell) == 2 * sizeof(int32_t) && offsetof(VelCell, j) == sizeof(int32_t));
+  planeCalls->SetPrecipCells(plane, &cells.front().i, int32_t(cells.size()), mmPerHour);
+  const double rate = double(mmPerHour) / 3600000.0 * dx * dy;
+  for (const VelCell& c : cells) water.SetCellRain(c.i, c.j, rate);
 }
 
 int32_t CVelSimulation::AddTunnel(const Kelo::latlon_line_t& line, double width, double height, uint32_t mode) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kNoGround = -99999.0f;
+constexpr float kNoGroundLevel = -99999.0f;
 constexpr size_t kFlags = 16, kDepth = 916, kLevel = 4516, kVelocity = 8116;
 
 inline size_t HaloIndex(size_t n) { return 32 * (n / 30 + 1) + (n % 30 + 1); }
@@ -140,7 +140,7 @@ int32_t CVelPlaneOutput::ComposeOverlay(FcPlaneHandle* plane) {
         const float was = depth[cell], at = level[cell], g = ground[cell];
         // The higher level wins where pairs or rivers meet; a cell without
         // water yet takes any level, also one below zero.
-        if ((!(was > 0) || h > at) && g > kNoGround && h - g > 0) {
+        if ((!(was > 0) || h > at) && g > kNoGroundLevel && h - g > 0) {
           level[cell] = h;
           depth[cell] = h - g;
           taken = true;

@@ -33,7 +33,7 @@ Kelo::xml::ioXmlParam MakePackage() {
 }
 
 void LogError(unsigned id, const Kelo::pathname& path, const CKeloString& text) {
-  PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(id, path.c_str(), text.GetString()).GetString());
+  PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(id, VelShownPath(path).GetString(), text.GetString()).GetString());
 }
 
 }  // namespace
@@ -44,12 +44,15 @@ const Kelo::xml::ioXmlParam& VelProjectPackage() {
 }
 
 bool CVelCalcApp::LoadProjectFile(const Kelo::pathname& path) {
-  PrintLog(Kelo::syslog_info, u"Load %s.\n", path.c_str());
+  PrintLog(Kelo::syslog_info, u"Load %s.\n", VelShownPath(path).GetString());
   try {
     Kelo::xml::document doc = Kelo::xml::createDocument(u"UTF-8");
     if (!Kelo::xml::loadDocument(doc, path, VelProjectPackage())) {
       PrintLog(Kelo::syslog_error, u"%s\n",
-               VelMessageText(VelMsg::openProjectFileFailed, path.c_str()).GetString());
+               VelMessageText(VelMsg::openProjectFileFailed, VelShownPath(path).GetString()).GetString());
+      // Where the parser stopped, when it was the parser.
+      const Kelo::dom::parse_error& parse = doc.last_parse_error();
+      if (parse.code != 0) PrintLoadError(parse.reason, parse.line, parse.column, path);
       return false;
     }
     if (!m_project->Load(doc)) {
@@ -71,14 +74,14 @@ bool CVelCalcApp::SaveProjectFile(const Kelo::pathname& path) {
   const Kelo::pathname folder = path.dirname();
   if (!folder.empty() && !folder.mkdirheir()) {
     PrintLog(Kelo::syslog_error, u"%s\n",
-             VelMessageText(VelMsg::createOutputFolderFailed, folder.c_str()).GetString());
+             VelMessageText(VelMsg::createOutputFolderFailed, VelShownPath(folder).GetString()).GetString());
     return false;
   }
   try {
     Kelo::xml::document doc = Kelo::xml::createDocument(u"UTF-8");
     m_project->SaveRoot(doc);
     if (Kelo::xml::saveDocument(doc, path, VelProjectPackage())) {
-      PrintLog(Kelo::syslog_info, u"Save %s.\n", path.c_str());
+      PrintLog(Kelo::syslog_info, u"Save %s.\n", VelShownPath(path).GetString());
       return true;
     }
     LogError(VelMsg::saveProjectFileFailed, path, CKeloString());

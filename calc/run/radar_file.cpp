@@ -16,7 +16,7 @@ namespace {
 constexpr uint8_t kNoData = 251;
 constexpr uint8_t kEnd = 254;
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t FloorDivide(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 int64_t Seconds(double radians) { return std::llround(radians * 648000.0 / std::numbers::pi); }
 
@@ -38,18 +38,18 @@ struct Layout {
     }
     lat0 = Seconds(crop.sw.lat);
     lon0 = Seconds(crop.sw.lon);
-    west = FloorDiv(lon0, kSquareLon) * kSquareLon;
+    west = FloorDivide(lon0, kSquareLon) * kSquareLon;
     const int64_t east = lon0 + int64_t(Ombrix::kCellLon) * columns;
-    squareColumns = int32_t((FloorDiv(east + kSquareLon - 1, kSquareLon) * kSquareLon - west) / kSquareLon);
-    north = FloorDiv(lat0 + int64_t(Ombrix::kCellLat) * (rows - 1), kSquareLat) * kSquareLat;
-    squareRows = int32_t((north - FloorDiv(lat0, kSquareLat) * kSquareLat) / kSquareLat + 1);
+    squareColumns = int32_t((FloorDivide(east + kSquareLon - 1, kSquareLon) * kSquareLon - west) / kSquareLon);
+    north = FloorDivide(lat0 + int64_t(Ombrix::kCellLat) * (rows - 1), kSquareLat) * kSquareLat;
+    squareRows = int32_t((north - FloorDivide(lat0, kSquareLat) * kSquareLat) / kSquareLat + 1);
   }
   bool Empty() const { return rows == 0; }
 
   // The frame's value of the cell whose south-west corner is (lat, lon), or
   // null outside the frame's grid.
   const float* Cell(const Ombrix::Frame& frame, int64_t lat, int64_t lon) const {
-    const int64_t r = FloorDiv(lat - lat0, Ombrix::kCellLat), c = FloorDiv(lon - lon0, Ombrix::kCellLon);
+    const int64_t r = FloorDivide(lat - lat0, Ombrix::kCellLat), c = FloorDivide(lon - lon0, Ombrix::kCellLon);
     if (r < 0 || r >= rows || c < 0 || c >= columns) return nullptr;
     return &frame.values[size_t(r * columns + c)];
   }
@@ -164,7 +164,7 @@ bool WriteRadarFile(const Ombrix::Frame& frame, const Ombrix::Crop& crop, const 
   if (bytes.empty()) return true;
   const Kelo::pathname folder = path.dirname();
   if (!folder.empty() && !folder.is_directory() && !folder.mkdirheir()) {
-    PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(VelMsg::createOutputFolderFailed, folder.c_str()).GetString());
+    PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(VelMsg::createOutputFolderFailed, VelShownPath(folder).GetString()).GetString());
     return false;
   }
   CKeloString error;
@@ -173,7 +173,7 @@ bool WriteRadarFile(const Ombrix::Frame& frame, const Ombrix::Crop& crop, const 
   if (result == VelReplaceResult::saved) return true;
   const unsigned id =
       result == VelReplaceResult::openFailed ? VelMsg::createRadarPrecipFileFailed : VelMsg::saveRadarPrecipFileFailed;
-  PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(id, path.c_str()).GetString());
+  PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(id, VelShownPath(path).GetString()).GetString());
   return false;
 }
 
@@ -184,7 +184,7 @@ void WriteRadarFiles(const OmbrixProductReader& reader, const Kelo::pathname& ra
     CKeloString name;
     if (frame.offset == 0) {
       PrintLog(Kelo::syslog_info, u"%s\n",
-               VelMessageText(VelMsg::savingRadarPrecipData, radarFolder.c_str()).GetString());
+               VelMessageText(VelMsg::savingRadarPrecipData, VelShownPath(radarFolder).GetString()).GetString());
       name.Format(u"jma\\ObsrvtnTime\\%04d%02d%02d\\%02d%02d.bin", int(local.year), int(local.month), int(local.day),
                   int(local.hour), int(local.minute));
     } else {

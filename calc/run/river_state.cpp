@@ -96,10 +96,10 @@ bool SaveRiverState(CVelSimulation& sim) {
     const Kelo::pathname path = RiverStatePath(sim.terrainCacheFolder, river->StateRiverId());
     CKeloString error;
     if (!SaveRiverStateFile(sim, *river, path, error)) {
-      PrintLog(Kelo::syslog_error, u"Save %s failed: %s\n", path.c_str(), error.GetString());
+      PrintLog(Kelo::syslog_error, u"Save %s failed: %s\n", VelShownPath(path).GetString(), error.GetString());
       return false;
     }
-    PrintLog(Kelo::syslog_info, u"Save %s\n", path.c_str());
+    PrintLog(Kelo::syslog_info, u"Save %s\n", VelShownPath(path).GetString());
   }
   return true;
 }
@@ -112,13 +112,13 @@ bool LoadRiverState(CVelSimulation& sim) {
     CKeloString error;
     switch (LoadRiverStateFile(sim, *river, path, error)) {
       case VelStateLoad::loaded:
-        PrintLog(Kelo::syslog_info, u"Load %s\n", path.c_str());
+        PrintLog(Kelo::syslog_info, u"Load %s\n", VelShownPath(path).GetString());
         break;
       case VelStateLoad::notOpened:
-        PrintLog(Kelo::syslog_warning, u"Load %s failed: %s\n", path.c_str(), error.GetString());
+        PrintLog(Kelo::syslog_warning, u"Load %s failed: %s\n", VelShownPath(path).GetString(), error.GetString());
         break;
       case VelStateLoad::attributesChanged:
-        PrintLog(Kelo::syslog_warning, u"Load %s failed: attributes changed\n", path.c_str());
+        PrintLog(Kelo::syslog_warning, u"Load %s failed: attributes changed\n", VelShownPath(path).GetString());
         break;
     }
   }

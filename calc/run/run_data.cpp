@@ -38,6 +38,10 @@ Kelo::world& CVelRunData::World() { return m->world; }
 Kelo::dataset_manager_interface* CVelRunData::Dataset() const { return m->dataset.get(); }
 
 void WriteLoadingProgress(const char16_t* subject, const char16_t* message) {
-  if (!subject && !message) return;
-  PrintLog(Kelo::syslog_info, u"%s: %s\n", subject ? subject : u"", message ? message : u"");
+  // An empty text is left out with its separator: no bare ": " lines.
+  const bool hasSubject = subject && *subject, hasMessage = message && *message;
+  if (hasSubject && hasMessage)
+    PrintLog(Kelo::syslog_info, u"%s: %s\n", subject, message);
+  else if (hasSubject || hasMessage)
+    PrintLog(Kelo::syslog_info, u"%s\n", hasSubject ? subject : message);
 }

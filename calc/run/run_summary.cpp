@@ -19,7 +19,7 @@ inline size_t HaloIndex(size_t n) { return 32 * (n / 30 + 1) + (n % 30 + 1); }
 // The run keeps paths with backslashes; a person reads them as the disk has them.
 CKeloString DiskForm(const std::u16string& path) {
   if (path.empty()) return u"none";
-  return Kelo::from_utf8(Kelo::pathname(path.c_str()).native());
+  return VelShownPath(Kelo::pathname(path.c_str()));
 }
 
 CKeloString Volume(const std::optional<double>& v) {
@@ -59,17 +59,45 @@ VelPlaneWater VelMeasurePlaneWater(FcPlaneHandle* plane) {
   return w;
 }
 
+VelHeldWater VelMeasureHeldWater(CVelSimulation& sim, VelPlaneWater* planeWater) {
+  VelHeldWater held;
+  const VelPlaneWater water = VelMeasurePlaneWater(sim.plane);
+  if (planeWater) *planeWater = water;
+  // The engine's own cell area: plane units are metres in both projections.
+  held.plane = water.depthSum * sim.dx * sim.dy;
+  for (IVelCachedRiver* river : sim.cachedRivers)
+    if (river) held.rivers += VelRiverVolume(river->EngineRiver());
+  for (const std::vector<VelStorageRecord>* list : {&sim.basins, &sim.storages})
+    for (const VelStorageRecord& r : *list)
+      if (r.storage) held.storages += FcBldgZeroSim_GetWaterVolume(r.storage);
+  held.channelNetwork = VelChannelNetworkVolume(sim.channelNet, sim.terrainDx * sim.terrainDy);
+  return held;
+}
+
+void VelNoteOpeningWater(CVelSimulation& sim) {
+  if (sim.water.openingTaken) return;
+  const VelHeldWater held = VelMeasureHeldWater(sim);
+  sim.water.openingPlane = held.plane;
+  sim.water.openingRivers = held.rivers;
+  sim.water.openingStorages = held.storages;
+  sim.water.openingChannelNetwork = held.channelNetwork;
+  sim.water.openingTaken = true;
+}
+
 VelRunSummary VelComposeRunSummary(CVelSimulation& sim, const CVelCalcSettings& settings, const VelRunTally& tally,
                                    int64_t wallNowMs) {
+  VelNoteOpeningWater(sim);
   VelRunSummary s;
   s.wallSeconds = double(wallNowMs - tally.wallStartMs) / 1000.0;
   s.simSeconds = sim.ctrl ? FcCtrl_GetCurrentTime(sim.ctrl) : 0;
   s.outputSteps = tally.outputSteps;
   s.loopSteps = tally.loopSteps;
 
-  s.water = VelMeasurePlaneWater(sim.plane);
-  // The engine's own cell area: plane units are metres in both projections.
-  s.plane = s.water.depthSum * sim.dx * sim.dy;
+  const VelHeldWater held = VelMeasureHeldWater(sim, &s.water);
+  s.plane = held.plane;
+  s.rivers = held.rivers;
+  s.storages = held.storages;
+  s.channelNetwork = held.channelNetwork;
   if (s.water.wet && sim.projection) {
     const Kelo::latlon p =
         sim.projection->ToLatLon({(s.water.maxI + 0.5) * sim.dx, (s.water.maxJ + 0.5) * sim.dy});
@@ -81,18 +109,17 @@ VelRunSummary VelComposeRunSummary(CVelSimulation& sim, const CVelCalcSettings& 
   s.rain = sim.water.rain;
   s.inflow = sim.water.inflow;
   s.outflow = sim.water.outflow;
-  s.rivers = 0;
-  for (IVelCachedRiver* river : sim.cachedRivers)
-    if (river) s.rivers += VelRiverVolume(river->EngineRiver());
-  s.storages = 0;
-  for (const std::vector<VelStorageRecord>* list : {&sim.basins, &sim.storages})
-    for (const VelStorageRecord& r : *list)
-      if (r.storage) s.storages += FcBldgZeroSim_GetWaterVolume(r.storage);
-  s.channelNetwork = VelChannelNetworkVolume(sim.channelNet, sim.terrainDx * sim.terrainDy);
-  // Rain on cells the plane closed never enters the model.
+  s.opening.plane = sim.water.openingPlane;
+  s.opening.rivers = sim.water.openingRivers;
+  s.opening.storages = sim.water.openingStorages;
+  s.opening.channelNetwork = sim.water.openingChannelNetwork;
+  s.placedLater = sim.water.placedLater;
+  // Rain on cells the plane closed, or on cells that hold no water, never
+  // enters the model; the water there at the start was never put in.
   s.closedCellRain = sim.water.closedCellRain;
-  s.balanceError = *s.rain - s.closedCellRain + *s.inflow - s.plane - s.rivers - s.storages - s.channelNetwork -
-                   *s.outflow;
+  s.notTakenRain = sim.water.notTakenRain;
+  s.balanceError = *s.rain - s.closedCellRain - s.notTakenRain + *s.inflow + s.opening.Total() + s.placedLater -
+                   held.Total() - *s.outflow;
   s.unmeasuredOutlets = sim.water.CellsTakingOut();
 
   s.resultSet = (settings.simLogFolder + settings.simLogFileName.GetString()).c_str();
@@ -113,10 +140,22 @@ void VelLogRunSummary(const VelRunSummary& s) {
                  u"channel network %.1f, outflow %s, balance error %s\n",
            Volume(s.rain).GetString(), Volume(s.inflow).GetString(), s.plane, s.rivers, s.storages, s.channelNetwork,
            Volume(s.outflow).GetString(), Volume(s.balanceError).GetString());
+  const VelHeldWater& o = s.opening;
+  PrintLog(info, u"Summary: water in the models at the start (m3): plane %.1f, rivers %.1f, storages %.1f, "
+                 u"channel network %.1f, total %.1f; the balance counts it as put in\n",
+           o.plane, o.rivers, o.storages, o.channelNetwork, o.Total());
+  if (s.placedLater != 0)
+    PrintLog(info, u"Summary: %.1f m3 set on the plane by conditions during the run (water depths); the balance "
+                   u"counts it as put in\n",
+             s.placedLater);
   if (s.closedCellRain > 0)
     PrintLog(info, u"Summary: %.1f m3 of the rain fell on plane cells the plane closed (river beds, buildings); "
                    u"it does not enter the model and the balance leaves it out\n",
              s.closedCellRain);
+  if (s.notTakenRain > 0)
+    PrintLog(info, u"Summary: %.1f m3 of the rain fell on plane cells that hold no water (sinks, cells outside the "
+                   u"domain or without ground data); it does not enter the model and the balance leaves it out\n",
+             s.notTakenRain);
   // Sinks and land-use drainage take water out inside the engine, which does
   // not say how much: the balance error then includes it.
   if (s.unmeasuredOutlets > 0)

@@ -29,6 +29,16 @@ struct VelPlaneWater {
 };
 VelPlaneWater VelMeasurePlaneWater(FcPlaneHandle* plane);
 
+// The water the engine models hold now (m3).
+struct VelHeldWater {
+  double plane = 0, rivers = 0, storages = 0, channelNetwork = 0;
+  double Total() const { return plane + rivers + storages + channelNetwork; }
+};
+VelHeldWater VelMeasureHeldWater(CVelSimulation& sim, VelPlaneWater* planeWater = nullptr);
+// Notes what the models hold as the opening volume of the balance, once:
+// before the first advance (or at the summary when none came).
+void VelNoteOpeningWater(CVelSimulation& sim);
+
 struct VelRunSummary {
   double wallSeconds = 0;
   double simSeconds = 0;
@@ -36,7 +46,10 @@ struct VelRunSummary {
   // m3; an empty value is one the run does not count yet.
   std::optional<double> rain, inflow, outflow, balanceError;
   double plane = 0, rivers = 0, storages = 0, channelNetwork = 0;
+  VelHeldWater opening;      // in the models before the first advance
+  double placedLater = 0;    // set on the plane by conditions during the run
   double closedCellRain = 0;  // m3 of the rain, on cells the plane closed
+  double notTakenRain = 0;    // m3 of the rain, on cells that hold no water
   int64_t unmeasuredOutlets = 0;  // plane cells that take water out
   VelPlaneWater water;
   double maxLat = 0, maxLon = 0;  // degrees, centre of the largest depth's cell

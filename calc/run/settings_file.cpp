@@ -104,9 +104,8 @@ void ApplyDocument(CVelCalcSettings& s, Kelo::xml::CConfiguration& config) {
 }
 
 void LogLoadError(const Kelo::pathname& path, const Kelo::xml::LoadErrorInfo& error) {
-  const CKeloString& source = error.source.IsEmpty() ? path.string() : error.source;
-  PrintLog(Kelo::syslog_error, u"%s: %ld: %ld: %s\n", error.reason.GetString(), long(error.line),
-           long(error.position), source.GetString());
+  PrintLoadError(error.reason, long(error.line), long(error.position),
+                 error.source.IsEmpty() ? path : Kelo::pathname(error.source.GetString()));
 }
 
 }  // namespace

@@ -31,6 +31,26 @@ CVelBaseSimRiver* VelFindRiverAdapter(CVelSimulation& sim, const CVelBaseRiver* 
   return nullptr;
 }
 
+bool VelNameBrokenRiver(CVelSimulation& sim) {
+  for (const std::unique_ptr<IVelRiverAdapter>& adapter : sim.rivers.adapters) {
+    const auto* river = dynamic_cast<const CVelBaseSimRiver*>(adapter.get());
+    RiverOne::CRiverOneSim* engine = river ? river->EngineRiver() : nullptr;
+    const int n = engine ? FcRiver_GetCellNum(engine) : 0;
+    for (float* (*values)(RiverOne::CRiverOneSim*) : {&FcRiver_GetA, &FcRiver_GetQ, &FcRiver_GetWlev, &FcRiver_GetU, &FcRiver_GetDep}) {
+      const float* v = n > 0 ? values(engine) : nullptr;
+      for (int c = 0; v && c < n; ++c) {
+        if (std::isfinite(v[c])) continue;
+        const CVelBaseRiver& condition = river->Condition();
+        PrintLog(Kelo::syslog_error, u"The arithmetic error is in the river \"%s\" (river id %d): its state at "
+                                     u"cell %d is not a number.\n",
+                 condition.m_name.value.GetString(), int(condition.m_riverId.value), c);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 int32_t VelNearestRiverCell(RiverOne::CRiverOneSim* river, double a) {
   const int32_t n = FcRiver_GetCellNum(river);
   if (n <= 0) return 0;

@@ -113,6 +113,11 @@ class CVelBaseSimRiver : public virtual IVelRiverAdapter, public IVelCachedRiver
 // The adapter of a river condition, or null for another adapter.
 CVelBaseSimRiver* VelFindRiverAdapter(CVelSimulation& sim, const CVelBaseRiver* condition);
 
+// After an arithmetic failure of the engine: the first river whose state is
+// no longer a number, logged at Error with its name, id and cell; false
+// when every river's state is whole.
+bool VelNameBrokenRiver(CVelSimulation& sim);
+
 // The nearest cell for S value a among the river's cells (ties: the later cell).
 int32_t VelNearestRiverCell(RiverOne::CRiverOneSim* river, double a);
 

@@ -87,8 +87,9 @@ void CVelSimulation::ApplyOptions(const VelProjectOptions& p, const CVelCalcSett
   Take(enableBackwardCompatibleUseHq, p.enableBackwardCompatibleUseHq);
   Take(sideOverFlowCoefThetaMode, p.sideOverFlowCoefThetaMode);
   Take(equationMode, p.equationMode);
-  // Absent: 0.001 with the switch off; given: the value with the switch on.
-  planeDepthValidMin = p.planeDepthValidMin ? std::fabs(*p.planeDepthValidMin) : -0.001f;
+  // The sign carries the switch: absent is 0.001 with the switch off, and a
+  // negative value given in the project turns it off too.
+  planeDepthValidMin = p.planeDepthValidMin.value_or(-0.001f);
   stopCalcEqMotTime = p.stopCalcEqMotTime.value_or(-1.0f);
   Take(riverConnectionMode, p.riverConnectionMode);
   Take(enablePRConn, p.enablePRConn);

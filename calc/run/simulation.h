@@ -172,6 +172,10 @@ class CVelSimulation {
 
   // Ground data (the engine's requests).
   bool GetGroundData(double x, double y, const VelPlaneGround& record);
+  // A warning, once, when most interior cells described so far inside the
+  // domain found no ground data (missing elevation tiles make every cell a
+  // sink without a word otherwise).
+  void WarnOnceIfGroundMissing();
   bool GetTerrainGroundData(double x, double y, const TerrainGroundData& record);
   void GetElevationBlock(double x, double y, float* levels);
   const LandUseRow* FindLayerRow(const VelLayerList& list, int32_t i, int32_t j) const;
@@ -202,6 +206,8 @@ class CVelSimulation {
   void AddRainGauge(CVelWaterGauge* gauge, const Kelo::latlon& p);
   // The rain on one plane cell, through planeCalls; counted for the balance.
   void SetCellPrecip(int32_t i, int32_t j, float mmPerHour);
+  // One rate on every cell of the list, in its order.
+  void SetCellsPrecip(const VelCellList& cells, float mmPerHour);
   // Appends the current rate of each gauge's source in force to its series,
   // at the source's own time for the engine time t (seconds).
   void SampleRainGauges(int64_t simTime, double t);
@@ -317,6 +323,8 @@ class CVelSimulation {
          layer3Ebot = 0.1;
   bool writeChannelDepths = true;
   bool saveRiverState = false;
+  // "no-buffering": every block is flushed in any case, so that a run
+  // killed outright keeps its finished steps; kept for what it was asked.
   bool flushEachOutput = false;
   bool calcBuildingSweptAwayIndex = false, logBuildingSweptAwayIndex = false, allowNegativeWaterDepth = true;
   Kelo::pathname terrainCacheFolder;
@@ -354,6 +362,10 @@ class CVelSimulation {
   VelPitchInfo meshPitch, terrainPitch;
   const LandUseTableSet* landuseRows = nullptr;
   bool unitsRecorded = false;
+  // Interior cells inside the domain that the ground data described, and
+  // those of them without ground data (no elevation tile or value).
+  int64_t groundCellsDescribed = 0, groundCellsMissing = 0;
+  bool groundMissingWarned = false;
   CVelDrawRecorder recorder;
   CVelPlaneOutput planeOutput;
 

@@ -67,6 +67,7 @@ bool CVelSimulation::WriteStepOutputs(int64_t simTime, int64_t wallMs) {
     if (!flows.empty() && !logWriter->WriteData(flows.data(), flows.size())) return false;
   }
   if (!WriteDrawRecords(recorder, *logWriter, recorder.StepBuffer())) return false;
-  if (!logWriter->EndBlock(position)) return false;
-  return !flushEachOutput || logWriter->FlushBlocks();
+  // Every block reaches the disk whole (with or without "no-buffering"), so
+  // that a run killed outright leaves its finished steps readable.
+  return logWriter->EndBlock(position);
 }

@@ -14,10 +14,7 @@
 
 namespace {
 
-template <class... Args>
-void Error(unsigned id, Args... args) {
-  PrintLog(Kelo::syslog_error, u"%s\n", VelMessageText(id, args...).GetString());
-}
+using vel_log::Error;
 
 constexpr const char16_t* kPointPath = u"point[@errorCode='0'][observation/waterLevel[@errorCode='0']]";
 
@@ -114,19 +111,19 @@ bool ReadTelemeterDocument(const TelemeterQuery& query, const Kelo::dom::documen
     Kelo::dom::node root = doc.root_element();
     Kelo::dom::node product = root ? Kelo::xml::selectNode(root, u"/product") : Kelo::dom::node();
     if (!product) {
-      Error(VelMsg::invalidTelemeterFileFormat, path.c_str());
+      Error(VelMsg::invalidTelemeterFileFormat, VelShownPath(path).GetString());
       return false;
     }
     if (!product.select_single(u"prodIdInfo/stationCode")) {
-      Error(VelMsg::cannotGetStationCode, path.c_str());
+      Error(VelMsg::cannotGetStationCode, VelShownPath(path).GetString());
       return false;
     }
     ReadTelemeterPoints(query, product, code, seconds);
   } catch (const Kelo::dom::dom_error& e) {
-    Error(VelMsg::readFileFailed, path.c_str(), e.text().GetString());
+    Error(VelMsg::readFileFailed, VelShownPath(path).GetString(), e.text().GetString());
     return false;
   }
-  PrintLog(Kelo::syslog_info, u"load %s.\n", path.c_str());
+  PrintLog(Kelo::syslog_info, u"load %s.\n", VelShownPath(path).GetString());
   return true;
 }
 
@@ -135,12 +132,12 @@ bool LoadTelemeterBytes(const TelemeterQuery& query, const void* data, size_t si
   try {
     Kelo::dom::document doc = Kelo::xml::createDocument(u"");
     if (!doc.load_memory(data, size) || HasDocumentType(doc)) {
-      Error(VelMsg::openTelemeterFileFailed, path.c_str());
+      Error(VelMsg::openTelemeterFileFailed, VelShownPath(path).GetString());
       return false;
     }
     return ReadTelemeterDocument(query, doc, path, code, seconds);
   } catch (const Kelo::dom::dom_error& e) {
-    Error(VelMsg::readFileFailed, path.c_str(), e.text().GetString());
+    Error(VelMsg::readFileFailed, VelShownPath(path).GetString(), e.text().GetString());
     return false;
   }
 }
@@ -150,7 +147,7 @@ bool LoadTelemeterWaterLevels(const TelemeterQuery& query, int64_t t, uint32_t s
   // A station code never leads the reading out of the product folder.
   std::string bytes;
   if (HasSeparator(code) || !ReadSmallFile(path, bytes)) {
-    Error(VelMsg::openTelemeterFileFailed, path.c_str());
+    Error(VelMsg::openTelemeterFileFailed, VelShownPath(path).GetString());
     return false;
   }
   return LoadTelemeterBytes(query, bytes.data(), bytes.size(), path, code, seconds);

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "calc/conditions/project_links.h"
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/pathname.h"
 #include "kernel/foundation/systime.h"
-#include "platform/xml/dom.h"
 
 struct TelemeterQuery {
   const CVelGaugeMap* gauges = nullptr;   // not owned

@@ -88,12 +88,12 @@ bool LoadOrBuildTerrainCache(CVelSimulation& sim, CTerrainFactory& factory) {
   CKeloString error;
   const VelCacheLoad load = LoadTerrainCacheFile(sim, path, error);
   if (load == VelCacheLoad::loaded) {
-    PrintLog(Kelo::syslog_info, u"Load %s\n", path.c_str());
+    PrintLog(Kelo::syslog_info, u"Load %s\n", VelShownPath(path).GetString());
     sim.terrainCacheFile = path;
     if (!sim.CreateChannelNetwork(true)) return false;
   } else {
     if (load != VelCacheLoad::bodyRefused)
-      PrintLog(Kelo::syslog_warning, u"Load %s failed: %s\n", path.c_str(), error.GetString());
+      PrintLog(Kelo::syslog_warning, u"Load %s failed: %s\n", VelShownPath(path).GetString(), error.GetString());
     sim.recorder.SelectTarget(true);
     static_assert(sizeof(bool) == sizeof(uint8_t));
     const bool analysed =
@@ -103,10 +103,10 @@ bool LoadOrBuildTerrainCache(CVelSimulation& sim, CTerrainFactory& factory) {
     sim.channelNet = FcChannelNetTerrain_CreateSim(factory.terrain);
     if (!sim.CreateChannelNetwork(false)) return false;
     if (SaveTerrainCacheFile(sim, path, error)) {
-      PrintLog(Kelo::syslog_info, u"Save %s\n", path.c_str());
+      PrintLog(Kelo::syslog_info, u"Save %s\n", VelShownPath(path).GetString());
       sim.terrainCacheFile = path;
     } else {
-      PrintLog(Kelo::syslog_warning, u"Save %s failed: %s\n", path.c_str(), error.GetString());
+      PrintLog(Kelo::syslog_warning, u"Save %s failed: %s\n", VelShownPath(path).GetString(), error.GetString());
     }
   }
   FcChannelNetSim_Initialize(sim.channelNet, 0);

@@ -13,6 +13,7 @@
 #include "calc/run/calc_settings.h"
 #include "calc/run/exit_code.h"
 #include "calc/run/messages.h"
+#include "calc/run/run_summary.h"
 #include "calc/run/sim_base_river.h"
 #include "kernel/foundation/systime.h"
 
@@ -81,6 +82,8 @@ bool CVelCalcControl::StartLoop(bool /*console*/) {
     }
     return false;
   }
+  // Records of units that come during the run go out with the blocks.
+  m_resultWriter.HoldRecords();
   sim.recorder.AppendLogBlock(true);
   sim.recorder.SelectTarget(false);
 
@@ -148,6 +151,13 @@ void CVelCalcControl::SimulationLoop() {
       m_runSucceeded = true;
       return;
     }
+    // Water that conditions set on the plane once the run is under way
+    // (water depths) is put in: measured across the phases that change them.
+    const bool conditionsChange =
+        sim.water.openingTaken &&
+        ((!active.empty() && active.front()->m_disappearTime.value <= now) ||
+         (nextPending < m_pending.size() && m_pending[nextPending]->m_appearTime.value <= now));
+    const double heldBefore = conditionsChange ? VelMeasureHeldWater(sim).Total() : 0;
     bool changed = false;
     while (!active.empty() && active.front()->m_disappearTime.value <= now) {
       CVelCondition* c = active.front();
@@ -179,9 +189,14 @@ void CVelCalcControl::SimulationLoop() {
       sim.UpdateRainGauges();
     }
 
+    if (conditionsChange) sim.water.placedLater += VelMeasureHeldWater(sim).Total() - heldBefore;
+
     const double seconds = double(now - simTime) / 1000.0;
     for (CVelCondition* c : active) c->ResetInputs(sim);
     for (CVelCondition* c : active) c->ApplyInputs(sim, seconds);
+    // What the models hold before the first advance is the water the run
+    // starts with: initial and steady states, storages, start depths.
+    VelNoteOpeningWater(sim);
 
     // The channel network clears the flag, not the loop: without one every
     // step samples.
@@ -191,11 +206,13 @@ void CVelCalcControl::SimulationLoop() {
     if (FcCtrl_AdvanceTime(sim.ctrl, t + std::min(double(stepLimit), sim.maxAdvance)) < 0) {
       SetExitCode(exitArithmetic);
       Log(Kelo::syslog_error, VelMsg::arithmeticError);
+      VelNameBrokenRiver(sim);
       return;
     }
     ++m_tally.loopSteps;
     const double engineTime = FcCtrl_GetCurrentTime(sim.ctrl);
     sim.water.Advance(sim, t, engineTime);
+    sim.WarnOnceIfGroundMissing();
     now = simTime + int64_t(engineTime * 1000);
     if (now < nextOutput) continue;
 

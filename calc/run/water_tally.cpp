@@ -35,15 +35,41 @@ double VelSeriesIntegral(const CVelPairTable& s, double t0, double t1) {
   return sum;
 }
 
+VelWaterTally::Unit& VelWaterTally::UnitOfCell(int32_t i, int32_t j, size_t& n) {
+  // Inside the last unit asked for: no division, no lookup.
+  if (m_last && uint32_t(i - m_lastI0) < 30u && uint32_t(j - m_lastJ0) < 30u) {
+    n = size_t((j - m_lastJ0) * 30 + (i - m_lastI0));
+    return *m_last;
+  }
+  const int32_t iu = UnitOf(i), ju = UnitOf(j);
+  m_lastI0 = 30 * iu;
+  m_lastJ0 = 30 * ju;
+  n = size_t((j - m_lastJ0) * 30 + (i - m_lastI0));
+  m_last = &m_units[Key(iu, ju)];  // the map's nodes stay where they are
+  return *m_last;
+}
+
+double& VelWaterTally::RateOf(uint8_t kind) {
+  if (!(kind & kHolds)) return m_notTakenRainRate;
+  return kind & kClosedByPlane ? m_closedRainRate : m_planeRainRate;
+}
+
 void VelWaterTally::NoteUnitCells(int32_t i0, int32_t j0, const uint8_t* valid, const float* negativeInflow) {
-  std::array<uint8_t, 900>& cells = m_units[Key(UnitOf(i0 + 1), UnitOf(j0 + 1))];
+  size_t first = 0;
+  Unit& unit = UnitOfCell(i0 + 1, j0 + 1, first);
   for (int n = 0; n < 900; ++n) {
     const int k = 32 * (n / 30 + 1) + n % 30 + 1;
     const bool sink = negativeInflow[k] == -FLT_MAX;
     uint8_t kind = valid[k] && !sink ? kHolds : 0;
     if (valid[k] && negativeInflow[k] < 0) kind |= kTakesOut;
-    m_takingOut += int64_t((kind & kTakesOut) != 0) - int64_t((cells[n] & kTakesOut) != 0);
-    cells[n] = kind;
+    m_takingOut += int64_t((kind & kTakesOut) != 0) - int64_t((unit.kind[size_t(n)] & kTakesOut) != 0);
+    // Rain set before the cell was described moves with it.
+    const double rain = unit.rain[size_t(n)];
+    if (rain != 0) {
+      RateOf(unit.kind[size_t(n)]) -= rain;
+      RateOf(kind) += rain;
+    }
+    unit.kind[size_t(n)] = kind;
   }
 }
 
@@ -51,21 +77,23 @@ uint8_t VelWaterTally::CellKindAt(int32_t i, int32_t j) const {
   const int32_t iu = UnitOf(i), ju = UnitOf(j);
   const auto found = m_units.find(Key(iu, ju));
   if (found == m_units.end()) return kHolds;
-  return found->second[size_t((j - 30 * ju) * 30 + (i - 30 * iu))];
-}
-
-void VelWaterTally::AddCellRain(int64_t cell, double rate, double sign) {
-  const uint8_t kind = CellKindAt(int32_t(uint64_t(cell) >> 32), int32_t(uint32_t(cell)));
-  if (!(kind & kHolds)) return;
-  (kind & kClosedByPlane ? m_closedRainRate : m_planeRainRate) += sign * rate;
+  return found->second.kind[size_t((j - 30 * ju) * 30 + (i - 30 * iu))];
 }
 
 void VelWaterTally::SetCellRain(int32_t i, int32_t j, double rate) {
-  const int64_t key = Key(i, j);
-  double& cell = m_cellRain[key];
-  AddCellRain(key, cell, -1);
-  AddCellRain(key, rate, 1);
-  cell = rate;
+  size_t n = 0;
+  Unit& unit = UnitOfCell(i, j, n);
+  double& sum = RateOf(unit.kind[n]);
+  sum -= unit.rain[n];
+  sum += rate;
+  unit.rain[n] = rate;
+}
+
+void VelWaterTally::SumRates() {
+  m_planeRainRate = m_closedRainRate = m_notTakenRainRate = 0;
+  for (const auto& [key, unit] : m_units)
+    for (size_t n = 0; n < 900; ++n)
+      if (unit.rain[n] != 0) RateOf(unit.kind[n]) += unit.rain[n];
 }
 
 void VelWaterTally::NotePlaneCells(FcPlaneHandle* plane) {
@@ -77,10 +105,9 @@ void VelWaterTally::NotePlaneCells(FcPlaneHandle* plane) {
     const auto found = m_units.find(Key(UnitOf(i0 + 1), UnitOf(j0 + 1)));
     if (!valid || found == m_units.end()) continue;
     for (int n = 0; n < 900; ++n)
-      if (!valid[32 * (n / 30 + 1) + n % 30 + 1]) found->second[size_t(n)] |= kClosedByPlane;
+      if (!valid[32 * (n / 30 + 1) + n % 30 + 1]) found->second.kind[size_t(n)] |= kClosedByPlane;
   } while (FcPlane_SetNextUnit(plane));
-  m_planeRainRate = m_closedRainRate = 0;
-  for (const auto& [cell, rate] : m_cellRain) AddCellRain(cell, rate, 1);
+  SumRates();
 }
 
 double VelWaterTally::ChannelRainRate(CVelSimulation& sim) {
@@ -119,8 +146,9 @@ void VelWaterTally::Advance(CVelSimulation& sim, double t0, double t1) {
     m_planeUnitsNoted = FcPlane_GetUnitNum(sim.plane);
     NotePlaneCells(sim.plane);
   }
-  rain += (m_planeRainRate + m_closedRainRate + ChannelRainRate(sim)) * dt;
+  rain += (m_planeRainRate + m_closedRainRate + m_notTakenRainRate + ChannelRainRate(sim)) * dt;
   closedCellRain += m_closedRainRate * dt;
+  notTakenRain += m_notTakenRainRate * dt;
   for (const CVelPairTable& series : m_inflows) inflow += VelSeriesIntegral(series, t0, t1);
   for (RiverOne::CRiverOneSim* river : m_openEnds) {
     const int n = FcRiver_GetCellNum(river);

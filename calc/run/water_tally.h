@@ -35,11 +35,13 @@ class VelWaterTally {
   // as rain but never enters the model.
   void NotePlaneCells(FcPlaneHandle* plane);
 
-  // The rain on a plane cell from now on, m3/s; a cell that does not hold
-  // water keeps none of it.
+  // The rain on a plane cell from now on, m3/s, kept by the cell's unit.
   void SetCellRain(int32_t i, int32_t j, double cubicMetresPerSecond);
+  // Rain on cells that hold water, on cells the plane closed, and on cells
+  // that hold none (sinks, cells outside the domain or without ground data).
   double PlaneRainRate() const { return m_planeRainRate; }
   double ClosedCellRainRate() const { return m_closedRainRate; }
+  double NotTakenRainRate() const { return m_notTakenRainRate; }
 
   // An inflow series of a river (seconds since the start, m3/s).
   void AddInflow(const CVelPairTable& series) { m_inflows.push_back(series); }
@@ -50,19 +52,39 @@ class VelWaterTally {
   // over it. Rain on the channel network is asked of the context.
   void Advance(CVelSimulation& sim, double t0, double t1);
 
-  double rain = 0, inflow = 0, outflow = 0;  // m3 so far
+  double rain = 0, inflow = 0, outflow = 0;  // m3 so far, all the rain set
   double closedCellRain = 0;                  // m3 of the rain, on cells the plane closed
+  double notTakenRain = 0;                    // m3 of the rain, on cells that hold no water
+  // Water in the models before the first advance, and what conditions set
+  // on the plane later (water depths): m3, both part of the balance.
+  bool openingTaken = false;
+  double openingPlane = 0, openingRivers = 0, openingStorages = 0, openingChannelNetwork = 0;
+  double placedLater = 0;
+  double Opening() const { return openingPlane + openingRivers + openingStorages + openingChannelNetwork; }
 
  private:
   double ChannelRainRate(CVelSimulation& sim);
 
-  std::unordered_map<int64_t, std::array<uint8_t, 900>> m_units;  // interior cells by unit
-  int64_t m_takingOut = 0;
-  void AddCellRain(int64_t cell, double rate, double sign);
+  // The interior cells of one unit: what they do with water and the rain
+  // set on them (m3/s).
+  struct Unit {
+    Unit() { kind.fill(kHolds); }
+    std::array<uint8_t, 900> kind;
+    std::array<double, 900> rain{};
+  };
+  Unit& UnitOfCell(int32_t i, int32_t j, size_t& n);
+  double& RateOf(uint8_t kind);
+  void SumRates();
 
-  std::unordered_map<int64_t, double> m_cellRain;  // m3/s by cell, as set
-  double m_planeRainRate = 0;   // what cells that hold water keep of it
-  double m_closedRainRate = 0;  // what falls on cells the plane closed
+  std::unordered_map<int64_t, Unit> m_units;  // by unit
+  // Cells come in runs of one unit: the last unit asked for is kept.
+  int32_t m_lastI0 = 0, m_lastJ0 = 0;  // its first interior cell
+  Unit* m_last = nullptr;
+  int64_t m_takingOut = 0;
+
+  double m_planeRainRate = 0;     // what cells that hold water keep of it
+  double m_closedRainRate = 0;    // what falls on cells the plane closed
+  double m_notTakenRainRate = 0;  // what falls on cells that hold none
   int32_t m_planeUnitsNoted = -1;
   std::vector<CVelPairTable> m_inflows;
   std::vector<RiverOne::CRiverOneSim*> m_openEnds;

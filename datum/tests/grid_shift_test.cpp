@@ -5,6 +5,8 @@
 #include "datum/grid_shift.h"
 #include "datum_test_support.h"
 
+namespace grid_shift_test {
+
 namespace {
 
 using namespace datum_test;
@@ -183,3 +185,5 @@ TEST(GridShift, OutputMayBeTheInput) {
 }
 
 }  // namespace
+
+}  // namespace grid_shift_test

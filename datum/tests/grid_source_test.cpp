@@ -9,6 +9,8 @@
 #include "datum/tky_jgd.h"
 #include "datum_test_support.h"
 
+namespace grid_source_test {
+
 namespace {
 
 using namespace datum_test;
@@ -255,3 +257,5 @@ TEST(PublishedGrid, MatchesItsKnownFigures) {
 }
 
 }  // namespace
+
+}  // namespace grid_source_test

@@ -12,6 +12,8 @@
 #include "datum/grid_table.h"
 #include "datum_test_support.h"
 
+namespace grid_text_test {
+
 namespace {
 
 using namespace datum_test;
@@ -188,3 +190,5 @@ TEST(GridText, FileLoadTellsMissingFromRefused) {
 }
 
 }  // namespace
+
+}  // namespace grid_text_test

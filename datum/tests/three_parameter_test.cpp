@@ -6,6 +6,8 @@
 #include "datum/tky_jgd.h"
 #include "datum_test_support.h"
 
+namespace three_parameter_test {
+
 namespace {
 
 using namespace datum_test;
@@ -162,3 +164,5 @@ TEST(PlaneSystems, ZonesOneToNineteenAndOriginsAreUsable) {
 }
 
 }  // namespace
+
+}  // namespace three_parameter_test

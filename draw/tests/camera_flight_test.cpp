@@ -5,6 +5,8 @@
 
 #include "draw/gl_camera_flight.h"
 
+namespace camera_flight_test {
+
 namespace {
 
 using namespace Kelo;
@@ -53,3 +55,5 @@ TEST(CameraFlight, GoesFromStartToDestinationEasedAndRisingOnLongMoves) {
 }
 
 }  // namespace
+
+}  // namespace camera_flight_test

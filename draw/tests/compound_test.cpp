@@ -8,6 +8,8 @@
 #include "draw/gls_drawables.h"
 #include "kernel/imaging/image_buffer.h"
 
+namespace compound_test {
+
 namespace {
 
 using namespace Kelo;
@@ -178,3 +180,5 @@ TEST(Lod, DefaultShowsEverywhereAndLimitsBoundTheScale) {
 }
 
 }  // namespace
+
+}  // namespace compound_test

@@ -6,6 +6,8 @@
 
 #include "draw/gl_fill.h"
 
+namespace gl_fill_test {
+
 namespace {
 
 using namespace Kelo;
@@ -68,3 +70,5 @@ TEST(PolygonFill, AltitudesFollowTheRingsAndSplitsKeepTheArea) {
 }
 
 }  // namespace
+
+}  // namespace gl_fill_test

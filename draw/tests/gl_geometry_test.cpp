@@ -12,6 +12,8 @@
 #include "kernel/data/dem_data.h"
 #include "kernel/geo/spheroid.h"
 
+namespace gl_geometry_test {
+
 namespace {
 
 using namespace Kelo;
@@ -227,3 +229,5 @@ TEST(GlTileMesh, RayMeetsTheMeshWhereTheGroundIs) {
 }
 
 }  // namespace
+
+}  // namespace gl_geometry_test

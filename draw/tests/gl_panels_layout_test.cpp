@@ -4,6 +4,8 @@
 
 #include "draw/gl_panels.h"
 
+namespace gl_panels_layout_test {
+
 namespace {
 
 using namespace Kelo;
@@ -60,3 +62,5 @@ TEST(PanelLayout, ColumnsFromTheExtentsAndRowsInOrder) {
 }
 
 }  // namespace
+
+}  // namespace gl_panels_layout_test

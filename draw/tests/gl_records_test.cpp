@@ -6,6 +6,8 @@
 
 #include "draw/gl_view.h"
 
+namespace gl_records_test {
+
 namespace {
 
 using namespace Kelo;
@@ -47,3 +49,5 @@ TEST(PanelText, AnglesInDegreesMinutesSeconds) {
 }
 
 }  // namespace
+
+}  // namespace gl_records_test

@@ -7,6 +7,8 @@
 #include "draw/gl_tile_texture.h"
 #include "draw/gl_view.h"
 
+namespace landuse_colour_test {
+
 namespace {
 
 using namespace Kelo;
@@ -54,3 +56,5 @@ TEST(LanduseColours, DefaultTableHoldsBothClassificationsOpaque) {
 }
 
 }  // namespace
+
+}  // namespace landuse_colour_test

@@ -7,6 +7,8 @@
 #include "draw/fake/recording_glview.h"
 #include "kernel/data/view_parameters.h"
 
+namespace pane_looks_test {
+
 namespace {
 
 using namespace Kelo;
@@ -69,3 +71,5 @@ TEST(PaneLooks, EachPaneKeepsWhatIsSetForIt) {
 }
 
 }  // namespace
+
+}  // namespace pane_looks_test

@@ -5,6 +5,8 @@
 #include "draw/part_model.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
+namespace part_model_test {
+
 namespace {
 
 using Kelo::draw::part_model;
@@ -82,3 +84,5 @@ TEST(PartsLibrary, LoadsTheListedPartsFromTheFolders) {
 }
 
 }  // namespace
+
+}  // namespace part_model_test

@@ -9,6 +9,8 @@
 #include "draw/gls_drawables.h"
 #include "kernel/imaging/image_buffer.h"
 
+namespace shape_registry_test {
+
 namespace {
 
 using namespace Kelo;
@@ -261,3 +263,5 @@ TEST(ShapeRegistry, IconHandsItsPictureAndItsTextOnItsBackground) {
 }
 
 }  // namespace
+
+}  // namespace shape_registry_test

@@ -8,6 +8,8 @@
 
 #include "draw/gl_sun.h"
 
+namespace sun_test {
+
 namespace {
 
 using namespace Kelo;
@@ -37,3 +39,5 @@ TEST(Sun, SubsolarPointAtAlmanacMoments) {
 }
 
 }  // namespace
+
+}  // namespace sun_test

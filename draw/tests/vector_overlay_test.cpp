@@ -11,6 +11,8 @@
 #include "draw/gl_vector_overlays.h"
 #include "kernel/data/tests/vector_bytes.h"
 
+namespace vector_overlay_test {
+
 namespace {
 
 using namespace Kelo;
@@ -243,3 +245,5 @@ TEST(VectorOverlays, BuildingsStandByTheLevelOfTheGround) {
 }
 
 }  // namespace
+
+}  // namespace vector_overlay_test

@@ -5,6 +5,8 @@
 #include "draw/fake/recording_view3d.h"
 #include "draw/view_panes.h"
 
+namespace view_test {
+
 namespace {
 
 using namespace Kelo;
@@ -169,3 +171,5 @@ TEST(ViewDefaults, NewOperationsAnswerNothing) {
 }
 
 }  // namespace
+
+}  // namespace view_test

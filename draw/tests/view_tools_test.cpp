@@ -15,6 +15,8 @@
 #include "draw/gls_visibility.h"
 #include "draw/shape_fonts.h"
 
+namespace view_tools_test {
+
 namespace {
 
 using Kelo::draw::recording_glview;
@@ -375,3 +377,5 @@ TEST(ViewTools, ToolDrawablesHandTheirGeometry) {
 }
 
 }  // namespace
+
+}  // namespace view_tools_test

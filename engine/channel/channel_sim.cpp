@@ -7,7 +7,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
-#include "core/parallel_edges.h"
+#include "core/parallel_grain.h"
 
 #include "core/callbacks.h"
 #include "terrain/terrain.h"
@@ -29,13 +29,15 @@ void ForEach(size_t n, tbb::affinity_partitioner& ap, F&& body)
 {
     if (n == 0)
         return;
-    if (n == 1) {
-        body(size_t{0});
+    // A network of a few hundred channels is done sooner by the calling thread.
+    if (n <= Flowcore::kChannelsPerTask) {
+        for (size_t k = 0; k < n; ++k)
+            body(k);
         return;
     }
     Flowcore::ForkParallelTasks();
     tbb::parallel_for(
-        tbb::blocked_range<size_t>(0, n),
+        tbb::blocked_range<size_t>(0, n, Flowcore::kChannelsPerTask),
         [&](const tbb::blocked_range<size_t>& r) {
             Flowcore::ParallelTask task;
             for (size_t k = r.begin(); k != r.end(); ++k)

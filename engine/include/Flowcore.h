@@ -313,6 +313,9 @@ FLOWCORE_API void FcPlane_SetQmEnv(FcPlaneHandle* plane, int32_t i, int32_t j, f
 FLOWCORE_API void FcPlane_AddQmEnv(FcPlaneHandle* plane, int32_t i, int32_t j, float rate);
 FLOWCORE_API void FcPlane_EnableQaEnvMinus(FcPlaneHandle* plane, uint8_t flag);
 FLOWCORE_API void FcPlane_SetPrecip(FcPlaneHandle* plane, int32_t i, int32_t j, float mmPerHour);
+// The same rate on count cells, given as (i, j) pairs: as many FcPlane_SetPrecip
+// calls in that order, without a call per cell.
+FLOWCORE_API void FcPlane_SetPrecipCells(FcPlaneHandle* plane, const int32_t* cells, int32_t count, float mmPerHour);
 FLOWCORE_API int32_t FcPlane_SetGroundLevel(FcPlaneHandle* plane, int32_t i, int32_t j, float z);
 FLOWCORE_API void FcPlane_SetDepth(FcPlaneHandle* plane, int32_t i, int32_t j, float h);
 FLOWCORE_API bool FcPlane_ActivateCell(FcPlaneHandle* plane, int32_t i, int32_t j, uint8_t flag);

@@ -5,12 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
-#include "core/parallel_edges.h"
-#include <tbb/parallel_reduce.h>
-
+#include "core/parallel_grain.h"
 #include "plane/mesh_crossing.h"
 #include "plane/plane_approx.h"
 #include "plane/plane_bcond.h"
@@ -321,7 +316,18 @@ uint8_t CPlaneTwoSim::GetCellFlag(int32_t i, int32_t j) const
 CPlaneTwoSimUnit *CPlaneTwoSim::UnitForEdit(int32_t i, int32_t j, int32_t *cell)
 {
     *cell = PlaneTwoCellIndexInUnit(i, j);
-    return GetOrCreateUnit(PlaneTwoUnitUid(i, j));
+    const uint64_t uid = PlaneTwoUnitUid(i, j);
+    // The same unit as the last edit, with no unit made or removed since:
+    // what GetOrCreateUnit does for a unit it finds.
+    if (editUnit && uid == editUid && editGeneration == unitGeneration) {
+        editUnit->Rearm();
+        return editUnit;
+    }
+    CPlaneTwoSimUnit *u = GetOrCreateUnit(uid);
+    editUid = uid;
+    editUnit = u;
+    editGeneration = unitGeneration;
+    return u;
 }
 
 int32_t CPlaneTwoSim::AddCellDischarge(int32_t i, int32_t j, float q)
@@ -371,6 +377,39 @@ void CPlaneTwoSim::AddQaVar(int32_t i, int32_t j, float q)
 void CPlaneTwoSim::SetPrecip(int32_t i, int32_t j, float mmPerHour)
 {
     SetQaVar(i, j, (dx * mmPerHour) * (dy * 2.7777778e-7f));
+}
+
+void CPlaneTwoSim::SetPrecipCells(const int32_t *cells, int32_t count, float mmPerHour)
+{
+    // What SetQaVar leaves, one run of cells of one unit at a time: the
+    // unit's marks once per run, the source of each cell.
+    const float q = (dx * mmPerHour) * (dy * 2.7777778e-7f);
+    for (int32_t k = 0; k < count;) {
+        int32_t c;
+        CPlaneTwoSimUnit *u = UnitForEdit(cells[2 * k], cells[2 * k + 1], &c);
+        const int32_t i0 = u->Iu() * 30, j0 = u->Ju() * 30;
+        const int32_t first = k;
+        for (; k < count; ++k) {
+            const int32_t di = cells[2 * k] - i0, dj = cells[2 * k + 1] - j0;
+            if ((uint32_t)di >= 30u || (uint32_t)dj >= 30u)
+                break;
+            c = di + 33 + 32 * dj;
+            u->qaVarPlus[c] = q >= 0.0f ? q : 0.0f;
+            if (q < 0.0f)
+                u->qaVarMinus[c] = q;
+            else if (q == 0.0f)
+                u->qaVarMinus[c] = 0.0f;
+        }
+        // A second cell of the run would have found the unit and rearmed it.
+        if (k - first > 1)
+            u->Rearm();
+        u->sourcesWritten = true;
+        if (q < 0.0f)
+            SetQaEnvMinus(true);
+        u->Touch();
+        if (q > 0.0f)
+            u->KeepActive();
+    }
 }
 
 void CPlaneTwoSim::SetQmEnv(int32_t i, int32_t j, float rate)
@@ -459,9 +498,8 @@ void CPlaneTwoSim::FinishStep()
     // unit that was not computed keeps its discharges, and its mark.
     if (dischargeWritten) {
         const std::vector<CPlaneTwoSimUnit *> &list = StepList();
-        const auto body = [&](const tbb::blocked_range<size_t> &r, bool kept) {
-            Flowcore::ParallelTask task;
-            for (size_t n = r.begin(); n != r.end(); ++n) {
+        const auto body = [&](size_t begin, size_t end, bool kept) {
+            for (size_t n = begin; n != end; ++n) {
                 CPlaneTwoSimUnit &u = *list[n];
                 if (!u.dischargeWritten)
                     continue;
@@ -474,10 +512,8 @@ void CPlaneTwoSim::FinishStep()
             }
             return kept;
         };
-        Flowcore::ForkParallelTasks();
-        dischargeWritten = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), false, body,
-                                                [](bool a, bool b) { return a || b; });
-        Flowcore::JoinParallelTasks();
+        dischargeWritten = Flowcore::ReduceChunks(list.size(), Flowcore::kPlaneUnitsPerTask, false, body,
+                                                  [](bool a, bool b) { return a || b; });
     }
     for (auto &bc : bconds)
         bc->FinishStep();
@@ -507,13 +543,10 @@ namespace {
 template <class F>
 void ForEachParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
 {
-    Flowcore::ForkParallelTasks();
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t> &r) {
-        Flowcore::ParallelTask task;
-        for (size_t k = r.begin(); k != r.end(); ++k)
+    Flowcore::ForChunks(list.size(), Flowcore::kPlaneUnitsPerTask, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k != end; ++k)
             f(*list[k]);
     });
-    Flowcore::JoinParallelTasks();
 }
 
 // One pass when the list holds every unit of the plane; otherwise a unit
@@ -674,18 +707,13 @@ constexpr struct {
 template <class F>
 bool AnyParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
 {
-    // The body is built before the fork: the tasks read it where it stands.
-    const auto body = [&](const tbb::blocked_range<size_t> &r, bool acc) {
-        Flowcore::ParallelTask task;
-        for (size_t n = r.begin(); n != r.end(); ++n)
+    const auto body = [&](size_t begin, size_t end, bool acc) {
+        for (size_t n = begin; n != end; ++n)
             acc = f(n, *list[n]) || acc;
         return acc;
     };
-    Flowcore::ForkParallelTasks();
-    const bool any = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), false, body,
-                                          [](bool a, bool b) { return a || b; });
-    Flowcore::JoinParallelTasks();
-    return any;
+    return Flowcore::ReduceChunks(list.size(), Flowcore::kPlaneUnitsPerTask, false, body,
+                                  [](bool a, bool b) { return a || b; });
 }
 
 } // namespace
@@ -696,18 +724,12 @@ namespace {
 template <class F>
 int32_t CheckParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
 {
-    // The body is built before the fork: the tasks read it where it stands.
-    const auto body = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
-        Flowcore::ParallelTask task;
-        for (size_t n = r.begin(); n != r.end(); ++n)
+    const auto body = [&](size_t begin, size_t end, int32_t acc) {
+        for (size_t n = begin; n != end; ++n)
             acc = CombineCheck(acc, f(*list[n]));
         return acc;
     };
-    Flowcore::ForkParallelTasks();
-    const int32_t check =
-        tbb::parallel_reduce(tbb::blocked_range<size_t>(0, list.size(), 1), kCheckGrow, body, CombineCheck);
-    Flowcore::JoinParallelTasks();
-    return check;
+    return Flowcore::ReduceChunks(list.size(), Flowcore::kPlaneUnitsPerTask, kCheckGrow, body, CombineCheck);
 }
 
 } // namespace
@@ -759,10 +781,11 @@ int32_t CPlaneTwoSim::SweepStep()
     // Each tile's answer in its own slot, joined after the loop.
     std::vector<int32_t> &answers = tileAnswers_;
     answers.assign(start.size() - 1, kCheckGrow);
-    Flowcore::ForkParallelTasks();
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, start.size() - 1, 1), [&](const tbb::blocked_range<size_t> &r) {
-        Flowcore::ParallelTask task;
-        for (size_t t = r.begin(); t != r.end(); ++t) {
+    // A plane of a few units is swept by the calling thread: tiles in tasks
+    // would mostly wait on each other's edge units.
+    const size_t tileGrain = order.size() <= 2 * Flowcore::kPlaneUnitsPerTask ? start.size() - 1 : 1;
+    Flowcore::ForChunks(start.size() - 1, tileGrain, [&](size_t begin, size_t end) {
+        for (size_t t = begin; t != end; ++t) {
             int32_t acc = kCheckGrow;
             for (size_t n = start[t]; n != start[t + 1]; ++n) {
                 // The unit two rows up, whose depth update the next unit
@@ -776,7 +799,6 @@ int32_t CPlaneTwoSim::SweepStep()
             answers[t] = acc;
         }
     });
-    Flowcore::JoinParallelTasks();
     int32_t check = kCheckGrow;
     for (int32_t a : answers)
         check = CombineCheck(check, a);
@@ -974,18 +996,15 @@ bool CPlaneTwoSim::StepOnce()
             RemoveUnit(list[n]->uid);
 
     const std::vector<CPlaneTwoSimUnit *> &live = StepList();
-    const auto commit = [&](const tbb::blocked_range<size_t> &r, int32_t acc) {
-        Flowcore::ParallelTask task;
-        for (size_t n = r.begin(); n != r.end(); ++n) {
+    const auto commit = [&](size_t begin, size_t end, int32_t acc) {
+        for (size_t n = begin; n != end; ++n) {
             CommitStep(*live[n]);
             acc += live[n]->IsActiveForExchange() ? 1 : 0;
         }
         return acc;
     };
-    Flowcore::ForkParallelTasks();
-    activeUnitCount = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, live.size(), 1), int32_t(0), commit,
-                                           [](int32_t a, int32_t b) { return a + b; });
-    Flowcore::JoinParallelTasks();
+    activeUnitCount = Flowcore::ReduceChunks(live.size(), Flowcore::kPlaneUnitsPerTask, int32_t(0), commit,
+                                             [](int32_t a, int32_t b) { return a + b; });
     if (unitsCreated) {
         // New units copied their halos from time level n; bring them to the
         // level just committed.

@@ -91,6 +91,7 @@ public:
     void SetQaVar(int32_t i, int32_t j, float q);
     void AddQaVar(int32_t i, int32_t j, float q);
     void SetPrecip(int32_t i, int32_t j, float mmPerHour);
+    void SetPrecipCells(const int32_t *cells, int32_t count, float mmPerHour);
     void SetQmEnv(int32_t i, int32_t j, float rate);
     void AddQmEnv(int32_t i, int32_t j, float rate);
     void EnableQaEnvMinus(bool flag);
@@ -136,6 +137,10 @@ public:
     int32_t outputIndex = 0;
     // Counts unit creations and removals, so a stale cursor is never followed.
     uint64_t unitGeneration = 0, outputGeneration = 0;
+    // The unit of the last cell edit: sources are set cell by cell, in runs
+    // of one unit, and a lookup per cell cost more than the step itself.
+    uint64_t editUid = 0, editGeneration = 0;
+    CPlaneTwoSimUnit *editUnit = nullptr;
     double dxD = 0, dyD = 0, invDxD = 0, invDyD = 0;
     GroundDataCallback groundDataCallback = nullptr;
     void *callbackUserData = nullptr;

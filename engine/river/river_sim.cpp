@@ -22,8 +22,6 @@ float CRiverOneSim::cflMinSteps2 = -kFloatMax;
 
 namespace {
 
-constexpr uint8_t kCodeAboveTable = 2;
-
 bool UnitHasHqSection(const CRiverOneSimUnit& u) {
   for (int j = 1; j <= kUnitCells; ++j)
     if (u.sections[j] && u.sections[j]->HasHqTable()) return true;

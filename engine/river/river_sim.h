@@ -37,6 +37,9 @@ struct RiverStateSet {
   uint8_t W[kUnitSlots] = {};  // wet flag
 };
 
+// The bit of an output code that says the level lies above the section's table.
+constexpr uint8_t kCodeAboveTable = 2;
+
 // Outputs derived from HQ relations, present only in units with such a section.
 struct RiverAltOutputs {
   float depth[kUnitSlots] = {};

@@ -5,7 +5,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
-#include "core/parallel_edges.h"
+#include "core/parallel_grain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +23,6 @@ using Flowcore::kFloatMax;
 
 namespace {
 
-constexpr uint8_t kCodeAboveTable = 2;
 constexpr uint8_t kCodeOverLevees = 4 | 8;
 constexpr int kCodeReject = 3;
 constexpr int kCodeMayDouble = 4;
@@ -38,13 +37,14 @@ int CombineCodes(int a, int b) {
 
 template <class F>
 void CRiverOneSim::ForUnits(F&& f) {
-  if (units.size() == 1) {
-    f(*units.front());
+  // A river of a few units is stepped sooner by the calling thread.
+  if (units.size() <= Flowcore::kRiverUnitsPerTask) {
+    for (const auto& unit : units) f(*unit);
     return;
   }
   Flowcore::ForkParallelTasks();
   tbb::parallel_for(
-      tbb::blocked_range<size_t>(0, units.size(), 1),
+      tbb::blocked_range<size_t>(0, units.size(), Flowcore::kRiverUnitsPerTask),
       [&](const tbb::blocked_range<size_t>& r) {
         Flowcore::ParallelTask task;
         for (size_t k = r.begin(); k != r.end(); ++k) f(*units[k]);

@@ -3,7 +3,7 @@
 // signal and reports on its done event; the terrain analysis itself posts no
 // job, so the workers only wait between Start and Stop.
 
-#include "../../platform/event.h"
+#include "../../kernel/foundation/event.h"
 
 #include <atomic>
 #include <memory>

@@ -4,18 +4,12 @@
 
 #include "kernel/data/dataset.h"
 #include "kernel/data/dataset_manager.h"
+#include "kernel/foundation/text_utils.h"
 
 namespace Kelo {
 
 namespace {
 bool blank(char16_t c) { return c == u' ' || c == u'\t'; }
-char16_t fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-bool same_nocase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 }  // namespace
 
 bool dataset_attributes::load(const profile& file) {

@@ -10,18 +10,11 @@
 #include "kernel/data/vector_dataset.h"
 #include "kernel/foundation/text_codepage.h"
 #include "kernel/xml/profile_file.h"
+#include "kernel/foundation/text_utils.h"
 
 namespace Kelo {
 
 namespace {
-
-char16_t fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-bool same_nocase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 // Description files are text in this code page.
 constexpr int description_code_page = 932;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace Kelo {
@@ -59,6 +60,16 @@ unit3 toward(double lat, double lon) {
 }
 double dot(const unit3& a, const unit3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// x as a T, held to T's range (NaN as 0): scaled extremes may lie beyond a
+// 16-bit header field, and converting such a double is undefined.
+template <class T>
+T dem_saturated(double x) {
+  if (!(x == x)) return T(0);
+  if (x <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+  if (x >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+  return T(x);
+}
+
 // Elevation extremes and bounding radii over the inner samples of a
 // freshly written 32-bit builder tile.
 void write_bounds(unsigned char* image) {
@@ -86,10 +97,10 @@ void write_bounds(unsigned char* image) {
       hi_h = std::max(hi_h, height);
     }
   const double cosine = dot(toward(h.min_lat, h.min_lon), n);
-  h.max_elevation = int16_t(hi_e);
-  h.min_elevation = int16_t(lo_e);
-  h.top_radius = cosine != 0 ? int32_t(hi_h / cosine) : 0;
-  h.bottom_radius = cosine != 0 ? int32_t(lo_h / cosine) : 0;
+  h.max_elevation = dem_saturated<int16_t>(hi_e);
+  h.min_elevation = dem_saturated<int16_t>(lo_e);
+  h.top_radius = cosine != 0 ? dem_saturated<int32_t>(hi_h / cosine) : 0;
+  h.bottom_radius = cosine != 0 ? dem_saturated<int32_t>(lo_h / cosine) : 0;
   std::memcpy(image, &h, sizeof h);
 }
 

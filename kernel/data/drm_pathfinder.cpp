@@ -13,7 +13,7 @@ using KeloDRM::drm_search_node;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr int first_level = 5;
 constexpr int last_level = 9;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <vector>
+#include <numbers>
 
 #include "kernel/data/gmt_tile_math.h"
 #include "kernel/data/http_headers.h"
@@ -19,7 +20,7 @@ void register_blank_tile_resource();  // blank_tile_png.cpp
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr int64_t kOneDay = 864'000'000'000;  // file-time units
 
 image_buffer& blank_tile_storage() {
@@ -144,8 +145,8 @@ bool gmt_data_source_impl::read(const char16_t* name, xbuffer& out, unsigned, in
   if (!m_metadata || !parse_tile_name(name, m_metadata->dirdiv() >= 2, x, y)) return false;
   const size2i tiles = m_metadata->tiles();
   if (tiles.cx <= 0 || tiles.cy <= 0) return false;
-  const double west = x * 2 * kPi / tiles.cx - kPi, east = (x + 1.0) * 2 * kPi / tiles.cx - kPi;
-  const double north = kPi / 2 - y * kPi / tiles.cy, south = kPi / 2 - (y + 1.0) * kPi / tiles.cy;
+  const double west = x * 2 * pi / tiles.cx - pi, east = (x + 1.0) * 2 * pi / tiles.cx - pi;
+  const double north = pi / 2 - y * pi / tiles.cy, south = pi / 2 - (y + 1.0) * pi / tiles.cy;
   if (south > gmt_latitude_limit || north < -gmt_latitude_limit) return share_blank(out);
 
   const pathname key =

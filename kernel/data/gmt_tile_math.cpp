@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace Kelo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 // 2^z in 64 bits; 2^(z-1) at zoom 0 is 0.
 int64_t power_of_two(int z) { return z < 0 ? 0 : int64_t(1) << z; }
@@ -76,7 +77,7 @@ gmt_tile_position gmt_mercator_tile(double x, double y, unsigned z) {
 double gmt_mercator_y(double latitude) {
   if (latitude == 0) return 0;
   const double phi = std::clamp(latitude, -gmt_latitude_limit, gmt_latitude_limit);
-  return gmt_earth_radius * std::log(std::tan(phi / 2 + kPi / 4));
+  return gmt_earth_radius * std::log(std::tan(phi / 2 + pi / 4));
 }
 
 void gmt_build_tables(double south, double west, double north, double east, unsigned z, gmt_tile_tables& t) {
@@ -85,7 +86,7 @@ void gmt_build_tables(double south, double west, double north, double east, unsi
   const double half = double(m) / 2;
   t.columns.clear();
   t.rows.clear();
-  t.first_column = int64_t(std::floor(west / kPi * half + half));
+  t.first_column = int64_t(std::floor(west / pi * half + half));
   t.last_row = int64_t(std::floor(half - 1 - std::floor(gmt_mercator_y(south) / gmt_half_circumference * half)));
   const gmt_tile_position ne =
       gmt_mercator_tile((west + (east - west) * 255 / 256) * gmt_earth_radius,

@@ -152,7 +152,7 @@ bool http_stdio_file::http_open(const char* url) {
   close();
   m_scheme = scheme_url;
   // Downloads are serialised with each other and with the URL cache.
-  std::unique_lock<std::timed_mutex> lock;
+  std::unique_lock<urlcache_mutex> lock;
   if (!urlcache_lock_fetch_mutex(lock)) {
     m_hr = hresult::timeout;
     return false;

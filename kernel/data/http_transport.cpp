@@ -146,8 +146,14 @@ bool header_is(const char* line, size_t n, const char* name) {
 }
 
 size_t on_header(char* line, size_t size, size_t count, void* user) {
-  auto& r = *static_cast<transfer*>(user)->response;
-  size_t n = size * count;
+  const size_t n = size * count;
+  http_read_header_line(line, n, *static_cast<transfer*>(user)->response);
+  return n;
+}
+
+}  // namespace
+
+void http_read_header_line(const char* line, size_t n, http_response& r) {
   if (n >= 5 && std::memcmp(line, "HTTP/", 5) == 0) {
     // A new answer (after a redirect or an interim one): its own headers only.
     r.has_cache_control = r.has_expires = r.has_last_modified = false;
@@ -164,10 +170,7 @@ size_t on_header(char* line, size_t size, size_t count, void* user) {
     r.has_last_modified = true;
     r.last_modified = trimmed(line + 14, n - 14);
   }
-  return n;
 }
-
-}  // namespace
 
 void http_set_timeouts(int connect_ms, int low_speed_ms) {
   g_connect_ms.store(connect_ms);
@@ -193,6 +196,8 @@ bool http_url_valid(const std::string& url, std::string* host_key) {
   curl_url_cleanup(u);
   return ok;
 }
+
+static_assert(http_timed_out_code == CURLE_OPERATION_TIMEDOUT);
 
 bool http_get(const std::string& url, xbuffer& body, http_response& response, const http_get_options& options) {
   response = http_response();

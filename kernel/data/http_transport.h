@@ -3,6 +3,7 @@
 // process-wide share handle (connections, DNS, TLS sessions), at most 10
 // connections per host, the proxy from the environment, certificate checks
 // on, gzip and deflate decoded so the body is the resource's own bytes.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,9 +20,17 @@ struct http_response {
   std::string cache_control, expires, last_modified;
 };
 
+// The transport's code of a transfer ended by a time-out.
+inline constexpr int http_timed_out_code = 28;
+
 struct http_get_options {
   bool credentials_in_url = true;  // false: a URL with a user name is refused
 };
+
+// Takes one header line of an answer (as received, with its line end): a
+// status line starts a new answer; Cache-Control, Expires and Last-Modified
+// are kept.
+KELOBASE_API void http_read_header_line(const char* line, size_t n, http_response& response);
 
 // Whether the URL can be split into scheme, host and path (http or https).
 bool http_url_valid(const std::string& url, std::string* host_key = nullptr);

@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/text_codepage.h"
 #include "kernel/foundation/text_file.h"
 #include "kernel/xml/configuration.h"
 #include "kernel/xml/xml_node_access.h"
-#include "platform/xml/dom.h"
+#include "kernel/foundation/text_utils.h"
 
 namespace Kelo {
 
@@ -19,14 +20,6 @@ namespace {
 
 constexpr size_t name_length = 72;
 constexpr int symbol_min = 8, symbol_max = 48;
-
-char16_t fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-bool same_nocase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 // The path with its suffix replaced by ext, or ext appended when it has none;
 // a path whose suffix already is ext stays the same.
@@ -124,11 +117,30 @@ ilayer_event::~ilayer_event() = default;
 
 layer_impl::~layer_impl() = default;
 
+std::vector<layer_entry>& layer_impl::writable_entries() {
+  if (!m_entries)
+    m_entries = std::make_shared<std::vector<layer_entry>>();
+  else if (m_entries.use_count() > 1)
+    m_entries = std::make_shared<std::vector<layer_entry>>(*m_entries);
+  return *m_entries;
+}
+
+intrusive_ptr<layer_impl> layer_impl::shared_copy(const char16_t* layer_name) const {
+  intrusive_ptr<layer_impl> copy(new layer_impl);
+  copy->m_source = m_source;
+  copy->m_file_name = m_file_name;
+  copy->m_name = layer_name ? layer_name : u"";
+  copy->m_entries = m_entries;
+  copy->m_symbols = m_symbols;
+  return copy;
+}
+
 void layer_impl::resize(size_t n) {
-  const size_t old = m_entries.size();
-  m_entries.resize(n);
+  std::vector<layer_entry>& entries = writable_entries();
+  const size_t old = entries.size();
+  entries.resize(n);
   for (size_t i = old; i < n; ++i) {
-    layer_entry& e = m_entries[i];
+    layer_entry& e = entries[i];
     e.no = uint32_t(i);
     e.line_style = {0, 1, {0, 0, 0, 0}};
     e.fill_style = {0, 0, {0, 0, 0, 0}};
@@ -202,7 +214,7 @@ bool layer_impl::load_layer_xml_format(const xbuffer& bytes) {
       e.set_name(element.text().GetString());
       if (!has_no || no < 1 || no > layer_max_entry) return;
       e.no = no;
-      m_entries[no] = e;
+      writable_entries()[no] = e;
     });
   } catch (const dom::dom_error& error) {
     KeloSysLog(syslog_error, u"layer %s: %s\n", m_name.GetString(), error.text().GetString());
@@ -240,7 +252,7 @@ bool layer_impl::load_layer_text_format(const xbuffer& bytes) {
     e.flags = flags | layer_defined;
     std::u16string text;
     if (codepage_to_utf16(code_page, name, std::strlen(name), text)) e.set_name(text.c_str());
-    m_entries[no] = e;
+    writable_entries()[no] = e;
   });
   return true;
 }
@@ -320,10 +332,10 @@ bool layer_impl::get_symbol_data(int number, image_buffer& image) const {
 }
 
 bool layer_impl::get_layer_data(std::vector<layer_entry>& entries) const {
-  if (m_entries.size() <= 1) return false;
-  entries.resize(m_entries.size() - 1);
-  for (size_t i = 1; i < m_entries.size(); ++i) {
-    entries[i - 1] = m_entries[i];
+  if (size() <= 1) return false;
+  entries.resize(size() - 1);
+  for (size_t i = 1; i < size(); ++i) {
+    entries[i - 1] = (*m_entries)[i];
     entries[i - 1].no = uint32_t(i);
   }
   return true;
@@ -332,14 +344,15 @@ bool layer_impl::get_layer_data(std::vector<layer_entry>& entries) const {
 bool layer_impl::set_layer_data(const std::vector<layer_entry>& entries) {
   if (entries.empty()) return false;
   for (const layer_entry& e : entries) {
-    if (e.no == 0 || e.no >= m_entries.size() || e.no > layer_max_entry) continue;
+    if (e.no == 0 || e.no >= size() || e.no > layer_max_entry) continue;
     if (uint32_t(e.line_style.code1) > 5 || uint32_t(e.line_style.code2) < 1 || uint32_t(e.line_style.code2) > 5)
       continue;
     if (uint32_t(e.fill_style.code1) > 2 || uint32_t(e.fill_style.code2) > 41) continue;
     if (uint32_t(e.fontType) > 9) continue;
-    if (e.same_style(m_entries[e.no])) continue;
-    m_entries[e.no] = e;
-    m_entries[e.no].flags |= layer_defined;
+    if (e.same_style((*m_entries)[e.no])) continue;
+    layer_entry& kept = writable_entries()[e.no];
+    kept = e;
+    kept.flags |= layer_defined;
     m_modified = true;
   }
   if (m_listener) m_listener->layer_data_changed(entries);
@@ -371,8 +384,8 @@ bool layer_impl::save_layer_xml_format(const pathname& path) const {
     CXmlAttributeWriter header(doc, layers);
     header.putString(u"id", stem.c_str());
     header.putString(u"name", stem.c_str());
-    for (size_t i = 1; i < m_entries.size(); ++i) {
-      const layer_entry& e = m_entries[i];
+    for (size_t i = 1; i < size(); ++i) {
+      const layer_entry& e = (*m_entries)[i];
       if (!(e.flags & layer_defined)) continue;
       dom::node element = layers.append_child(doc.create_element(u"layer"));
       CXmlAttributeWriter w(doc, element);

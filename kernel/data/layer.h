@@ -6,6 +6,7 @@
 // into the user's folder.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "kernel/data/data_source.h"
@@ -59,14 +60,17 @@ class KELOBASE_API layer_impl : public reference_counter_impl<layer_impl> {
   layer_impl() = default;
   virtual ~layer_impl();
 
-  size_t size() const { return m_entries.size(); }
-  const layer_entry& operator[](size_t n) const { return m_entries[n]; }
+  size_t size() const { return m_entries ? m_entries->size() : 0; }
+  const layer_entry& operator[](size_t n) const { return (*m_entries)[n]; }
   const CKeloString& name() const { return m_name; }
   const CKeloString& file_name() const { return m_file_name; }
   bool is_modified() const { return m_modified; }
   const data_source_ptr& data_source() const { return m_source; }
 
   void resize(size_t n);
+  // A layer of another name read from the same definition: it shares this
+  // layer's entry table until either of them is edited.
+  intrusive_ptr<layer_impl> shared_copy(const char16_t* layer_name) const;
   bool attach(ilayer_event* listener);
   ilayer_event* detach();
 
@@ -90,11 +94,13 @@ class KELOBASE_API layer_impl : public reference_counter_impl<layer_impl> {
 
  private:
   void add_symbol(int number, int cx, int cy, const data_source_ptr& source, const pathname& path);
+  // The entry table, made this layer's own before it changes.
+  std::vector<layer_entry>& writable_entries();
 
   data_source_ptr m_source;
   CKeloString m_file_name;
   CKeloString m_name;
-  std::vector<layer_entry> m_entries;
+  std::shared_ptr<std::vector<layer_entry>> m_entries;
   std::map<int, image_buffer> m_symbols;
   bool m_modified = false;
   ilayer_event* m_listener = nullptr;

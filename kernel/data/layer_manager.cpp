@@ -1,11 +1,13 @@
 #include "kernel/data/layer_manager.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 
 #include "kernel/foundation/text_codepage.h"
 #include "kernel/foundation/text_file.h"
 #include "kernel/xml/profile_file.h"
+#include "kernel/foundation/text_utils.h"
 
 namespace Kelo {
 
@@ -13,14 +15,6 @@ namespace {
 
 // Definition files of 2^31 bytes or more are refused.
 constexpr uint64_t max_definition_size = uint64_t(1) << 31;
-
-char16_t fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-bool same_nocase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -52,10 +46,21 @@ bool layer_manager_impl::load_bytes(const dataset_manager_interface& datasets, c
   file.load(std::move(text));
   const profile::section_data* layers = file.find_section(u"layers");
   if (!layers) return false;
+  // A layer file named again is not read again: its layers share one entry
+  // table (10,001 entries each), so a short definition file listing one file
+  // thousands of times costs no more than the file once.
+  std::map<std::u16string, layer_ptr> read_before;
   for (const auto& [key, value] : layers->entries) {
     if (!key) continue;
-    layer_ptr layer(new layer_impl);
-    if (!layer->load(source, pathname(value ? value : u""), key, m_user_folder)) return false;
+    const std::u16string path = value ? value : u"";
+    layer_ptr layer;
+    if (auto same = read_before.find(path); same != read_before.end()) {
+      layer = same->second->shared_copy(key);
+    } else {
+      layer = layer_ptr(new layer_impl);
+      if (!layer->load(source, pathname(path.c_str()), key, m_user_folder)) return false;
+      read_before.emplace(path, layer);
+    }
     const int at = find(key);
     if (at >= 0)
       m_layers[size_t(at)] = layer;

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/pathname.h"
 #include "kernel/foundation/value_types.h"
 #include "kernel/kelobase_export.h"
 #include "kernel/xml/xml_value_forms.h"
-#include "platform/xml/dom.h"
 
 namespace Kelo {
 

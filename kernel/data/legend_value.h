@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kernel/data/legend_pattern.h"
+#include "kernel/dom/dom.h"
 #include "kernel/kelobase_export.h"
-#include "platform/xml/dom.h"
 
 namespace Kelo {
 

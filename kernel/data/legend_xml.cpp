@@ -14,7 +14,7 @@ namespace {
 // Children are walked past comments and text between elements: stopping at
 // them would lose the items after them and drop them on the next save.
 template <class F>
-void for_each_child_element(const dom::node& parent, F&& visit) {
+void for_each_legend_child(const dom::node& parent, F&& visit) {
   for (dom::node c = parent.first_child(); c; c = c.next_sibling())
     if (c.type() == dom::node_element) visit(c);
 }
@@ -80,7 +80,7 @@ bool CLegendPatternImpl::load(const dom::node& element) {
   if (!reader.getBool(u"interpolation", flag)) return false;
   m_interpolation = flag;
 
-  for_each_child_element(element, [&](const dom::node& child) {
+  for_each_legend_child(element, [&](const dom::node& child) {
     if (child.name() != u"item") return;
     const dom::attribute_map attrs = child.attributes();
     CXmlAttributeReader r(attrs);
@@ -123,7 +123,7 @@ bool CLegendValue::save(const dom::document& doc, const dom::node& parent, const
 bool CLegendValue::load(const dom::node& parent, const char16_t* name) {
   if (!parent || !name) return false;
   dom::node element;
-  for_each_child_element(parent, [&](const dom::node& child) {
+  for_each_legend_child(parent, [&](const dom::node& child) {
     if (!element && child.name() == name) element = child;
   });
   if (!element) return false;
@@ -133,7 +133,7 @@ bool CLegendValue::load(const dom::node& parent, const char16_t* name) {
   if (reader.getSizeT(u"active", active)) m_active = active;
   bool borders;
   if (reader.getBool(u"hasBorders", borders)) m_borders = borders;
-  for_each_child_element(element, [&](const dom::node& child) {
+  for_each_legend_child(element, [&](const dom::node& child) {
     if (child.name() != u"legendPattern") return;
     legend_pattern_ptr pattern(new CLegendPatternImpl);
     if (pattern->load(child)) m_patterns.push_back(pattern);

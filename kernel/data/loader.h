@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "kernel/data/datum.h"
+#include "kernel/foundation/event.h"
 #include "kernel/kelobase_export.h"
-#include "platform/event.h"
 
 namespace Kelo {
 

@@ -6,6 +6,7 @@
 #include "kernel/data/dataset.h"
 #include "kernel/data/dataset_manager.h"
 #include "kernel/foundation/process_utils.h"
+#include "kernel/foundation/text_utils.h"
 
 namespace Kelo {
 
@@ -14,15 +15,6 @@ namespace {
 using u16view = std::u16string_view;
 
 bool is_blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
-
-char16_t fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-
-bool same_nocase(u16view a, u16view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 // Reads a number as "%ld" does: blanks, an optional sign, decimal digits.
 // Values beyond 64 bits saturate. False without digits.

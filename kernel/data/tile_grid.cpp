@@ -7,7 +7,7 @@
 namespace Kelo {
 
 namespace {
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // Into (-pi, pi]; a value that is no number counts as 0.
 double wrap_pi(double v) {

@@ -270,15 +270,15 @@ pathname urlcache_folder() {
 void urlcache_set_size_limit(uint64_t bytes) { g_size_limit.store(bytes); }
 uint64_t urlcache_size_limit() { return g_size_limit.load(); }
 
-std::timed_mutex& urlcache_fetch_mutex() {
-  static std::timed_mutex m;
+urlcache_mutex& urlcache_fetch_mutex() {
+  static urlcache_mutex m;
   return m;
 }
 void urlcache_set_mutex_wait(int milliseconds) { g_mutex_wait.store(milliseconds); }
 int urlcache_mutex_wait() { return g_mutex_wait.load(); }
 
-bool urlcache_lock_fetch_mutex(std::unique_lock<std::timed_mutex>& lock) {
-  lock = std::unique_lock<std::timed_mutex>(urlcache_fetch_mutex(), std::defer_lock);
+bool urlcache_lock_fetch_mutex(std::unique_lock<urlcache_mutex>& lock) {
+  lock = std::unique_lock<urlcache_mutex>(urlcache_fetch_mutex(), std::defer_lock);
   return lock.try_lock_for(std::chrono::milliseconds(urlcache_mutex_wait()));
 }
 
@@ -318,10 +318,13 @@ bool urlcache_entry::load_body(xbuffer& body) const {
   }
   // The record gives the size: one read of a byte more than that tells a
   // file that grew from one that matches.
-  int fd = ::open(m_body_native.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(m_body_native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   const uint64_t size = m_record.size;
-  bool ok = size < xbuffer::max_size;
+  // The record's size is checked against the file before it is allocated: a
+  // damaged or planted record may claim any size.
+  struct stat st;
+  bool ok = size < xbuffer::max_size && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) >= size;
   if (ok) {
     xbuffer bytes;
     unsigned char* p = bytes.resize(size + 1, 1);
@@ -393,7 +396,7 @@ urlcache_entry urlcache_lookup(const char16_t* url) {
 bool urlcache_store(const char16_t* url, const xbuffer& body, int64_t expiry, int64_t last_modified,
                     bool missing) {
   if (!url) return false;
-  std::unique_lock<std::timed_mutex> lock;
+  std::unique_lock<urlcache_mutex> lock;
   if (!urlcache_lock_fetch_mutex(lock)) return false;
   std::string folder = folder_utf8();
   int folder_lock = lock_folder(folder);
@@ -429,7 +432,7 @@ bool urlcache_store(const char16_t* url, const xbuffer& body, int64_t expiry, in
 }
 
 void urlcache_clear() {
-  std::unique_lock<std::timed_mutex> lock;
+  std::unique_lock<urlcache_mutex> lock;
   if (!urlcache_lock_fetch_mutex(lock)) return;
   std::string folder = folder_utf8();
   int folder_lock = lock_folder(folder);

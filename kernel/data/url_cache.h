@@ -6,6 +6,8 @@
 // lock file serialises the writers of all processes; the process-wide fetch
 // mutex serialises the threads of one process. The oldest entries go when the folder outgrows its
 // size bound.
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -36,11 +38,49 @@ KELOBASE_API pathname urlcache_folder();
 KELOBASE_API void urlcache_set_size_limit(uint64_t bytes);
 KELOBASE_API uint64_t urlcache_size_limit();
 
+// A timed mutex whose waits the thread sanitizer sees: the standard timed
+// mutex waits through pthread_mutex_clocklock, which the sanitizer runtimes
+// do not intercept, so every access it guards would show as a race. Here the
+// wait is on a condition variable over a plain mutex.
+class urlcache_mutex {
+ public:
+  void lock() {
+    std::unique_lock<std::mutex> guard(m_guard);
+    m_free.wait(guard, [&] { return !m_locked; });
+    m_locked = true;
+  }
+  bool try_lock() {
+    std::lock_guard<std::mutex> guard(m_guard);
+    if (m_locked) return false;
+    m_locked = true;
+    return true;
+  }
+  template <class Rep, class Period>
+  bool try_lock_for(const std::chrono::duration<Rep, Period>& wait) {
+    std::unique_lock<std::mutex> guard(m_guard);
+    if (!m_free.wait_for(guard, wait, [&] { return !m_locked; })) return false;
+    m_locked = true;
+    return true;
+  }
+  void unlock() {
+    {
+      std::lock_guard<std::mutex> guard(m_guard);
+      m_locked = false;
+    }
+    m_free.notify_one();
+  }
+
+ private:
+  std::mutex m_guard;
+  std::condition_variable m_free;
+  bool m_locked = false;
+};
+
 // The process-wide fetch mutex: every wait is bounded (20,000 ms by default).
-KELOBASE_API std::timed_mutex& urlcache_fetch_mutex();
+KELOBASE_API urlcache_mutex& urlcache_fetch_mutex();
 KELOBASE_API void urlcache_set_mutex_wait(int milliseconds);
 KELOBASE_API int urlcache_mutex_wait();
-KELOBASE_API bool urlcache_lock_fetch_mutex(std::unique_lock<std::timed_mutex>& lock);
+KELOBASE_API bool urlcache_lock_fetch_mutex(std::unique_lock<urlcache_mutex>& lock);
 
 // The result of a lookup. While it lives it holds the fetch mutex, so no
 // thread of this process changes the entry under its reader; other processes
@@ -65,7 +105,7 @@ class KELOBASE_API urlcache_entry {
 
  private:
   friend KELOBASE_API urlcache_entry urlcache_lookup(const char16_t* url);
-  std::unique_lock<std::timed_mutex> m_lock;
+  std::unique_lock<urlcache_mutex> m_lock;
   int m_folder_lock = -1;
   bool m_found = false;
   urlcache_record m_record;

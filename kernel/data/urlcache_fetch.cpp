@@ -12,6 +12,7 @@
 #include "kernel/data/http_transport.h"
 #include "kernel/data/url_cache.h"
 #include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/log_echo.h"
 #include "kernel/foundation/syslog.h"
 
 namespace Kelo {
@@ -157,8 +158,12 @@ bool urlcache_fetch(void* owner, const char16_t* url, xbuffer& body, int64_t* ex
   }
   for (int attempt = 0; attempt < max_attempts; ++attempt) {
     if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(g_retry_pause_ms.load()));
-    int r = http_fetch(owner, url, body, expiry, !use_cache, detail);
+    bool timed_out = false;
+    int r = http_fetch_once(owner, url, body, expiry, !use_cache, detail, timed_out);
     if (r == http_fetch_ok) return bool(body);
+    // A server that let the time-out pass once will not answer the next try
+    // sooner: one fetch waits for one time-out, not five.
+    if (timed_out) return false;
     if (r == http_fetch_missing) {
       if (remember_missing) {
         int64_t now = file_time_now();
@@ -171,8 +176,18 @@ bool urlcache_fetch(void* owner, const char16_t* url, xbuffer& body, int64_t* ex
   return false;
 }
 
-int http_fetch(void*, const char16_t* url, xbuffer& body, int64_t* expiry, bool do_not_store,
+int http_fetch(void* owner, const char16_t* url, xbuffer& body, int64_t* expiry, bool do_not_store,
                DownloadDetail& detail) {
+  bool timed_out = false;
+  return http_fetch_once(owner, url, body, expiry, do_not_store, detail, timed_out);
+}
+
+int http_fetch_once(void*, const char16_t* url, xbuffer& body, int64_t* expiry, bool do_not_store,
+                    DownloadDetail& detail, bool& timed_out) {
+  timed_out = false;
+  // Diagnostics go to the log file only: a program with a terminal would
+  // otherwise print one for every tile or icon a dead server holds up.
+  log_echo_off file_only;
   std::string url8 = to_utf8(url);
   if (!http_url_valid(url8)) {
     KeloSysLog(syslog_error, "Invalid URI: %s\n", url8.c_str());
@@ -181,6 +196,7 @@ int http_fetch(void*, const char16_t* url, xbuffer& body, int64_t* expiry, bool 
   }
   http_response response;
   bool transferred = http_get(url8, body, response);
+  timed_out = response.curl_code == http_timed_out_code;
   if (response.status != 200) {
     if (response.status == 0) {
       KeloSysLog(syslog_error, "HttpSendRequest: %s: %d: %d\n", url8.c_str(), 0, response.curl_code);

@@ -1,8 +1,8 @@
 #pragma once
 // The fetcher every HTTP and HTTPS download of the kernel goes through: the
-// URL cache first, then up to five tries, a 404 remembered for an hour when
-// asked, and one download shared by every thread that asks for the same URL
-// at the same time.
+// URL cache first, then up to five tries (no more after a try that timed
+// out), a 404 remembered for an hour when asked, and one download shared by
+// every thread that asks for the same URL at the same time.
 #include <cstdint>
 #include <string>
 
@@ -37,6 +37,10 @@ KELOBASE_API bool urlcache_fetch(void* owner, const char16_t* url, xbuffer& body
 KELOBASE_API int http_fetch(void* owner, const char16_t* url, xbuffer& body, int64_t* expiry,
                             bool do_not_store, DownloadDetail& detail);
 KELOBASE_API bool urlcache_share_request(urlcache_request& record);
+// http_fetch, telling also whether the transfer ended at a time-out (no
+// connection, or less than a byte a second for the whole span).
+KELOBASE_API int http_fetch_once(void* owner, const char16_t* url, xbuffer& body, int64_t* expiry,
+                                 bool do_not_store, DownloadDetail& detail, bool& timed_out);
 
 // How long a thread waits for another's download of the same URL (30,000 ms;
 // tests shorten it) and the pause between tries (50 ms).

@@ -14,7 +14,7 @@ namespace Kelo {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr size_t max_pieces = 65535;
 
 bool finite_points(const latlon_line_t& points) {

@@ -4,10 +4,10 @@
 // alpha and z-scale. Views read and write themselves as "viewParameter"
 // elements, are taken from a live view (Init) and applied to it (MoveTo).
 #include "kernel/data/view3d.h"
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/kelobase_export.h"
 #include "kernel/xml/xml_node_access.h"
-#include "platform/xml/dom.h"
 
 namespace Kelo {
 

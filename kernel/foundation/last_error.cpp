@@ -54,7 +54,7 @@ constexpr errno_row k_crt_errors[] = {
     {EPIPE, 109},   {ENAMETOOLONG, 206}, {ENOSYS, 120}, {ENOTEMPTY, 145},
 };
 
-uint32_t lookup(const errno_row* first, const errno_row* last, int err, uint32_t fallback) {
+uint32_t lookup_errno_row(const errno_row* first, const errno_row* last, int err, uint32_t fallback) {
   for (; first != last; ++first)
     if (first->err == err) return first->code;
   return fallback;
@@ -67,7 +67,7 @@ void set_last_error(uint32_t code) noexcept { t_last_error = code; }
 
 uint32_t win32_error_from_errno(int err) noexcept {
   if (err == 0) return win_error::success;
-  return lookup(std::begin(k_system_errors), std::end(k_system_errors), err,
+  return lookup_errno_row(std::begin(k_system_errors), std::end(k_system_errors), err,
                 win_error::gen_failure);
 }
 
@@ -77,7 +77,7 @@ uint32_t set_last_error_from_errno(int err) noexcept {
 }
 
 uint32_t crt_errno_to_win32(int err) noexcept {
-  return lookup(std::begin(k_crt_errors), std::end(k_crt_errors), err, 0);
+  return lookup_errno_row(std::begin(k_crt_errors), std::end(k_crt_errors), err, 0);
 }
 
 }  // namespace Kelo

@@ -12,24 +12,20 @@
 #include <vector>
 
 #include "kernel/foundation/last_error.h"
+#include "kernel/foundation/pathname_chars.h"
 
 namespace Kelo {
 
 namespace {
 
-using view = std::u16string_view;
+using path_chars::is_sep_or_colon;
+using path_chars::text_length;
 
-int text_length(const char16_t* text) {
-  if (!text) return 0;
-  const char16_t* p = text;
-  while (*p) ++p;
-  return int(p - text);
-}
+using view = std::u16string_view;
 
 view view_of(const char16_t* text) { return text ? view(text, size_t(text_length(text))) : view(); }
 
 bool is_sep(char16_t ch) { return ch == u'\\' || ch == u'/'; }
-bool is_sep_or_colon(char16_t ch) { return ch == u'\\' || ch == u'/' || ch == u':'; }
 bool is_ascii_letter(char16_t ch) { return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'); }
 bool has_drive(view s) { return s.size() >= 2 && is_ascii_letter(s[0]) && s[1] == u':'; }
 

@@ -5,19 +5,16 @@
 
 #include "kernel/foundation/pathname.h"
 #include "kernel/foundation/systime.h"
+#include "kernel/foundation/pathname_chars.h"
 
 namespace Kelo {
 
 namespace {
 
-bool is_sep_or_colon(char16_t ch) { return ch == u'\\' || ch == u'/' || ch == u':'; }
-bool is_digit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+using path_chars::is_sep_or_colon;
+using path_chars::text_length;
 
-int text_length(const char16_t* text) {
-  int n = 0;
-  while (text && text[n]) ++n;
-  return n;
-}
+bool is_digit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 
 // Where the date codes of a pattern store what they read.
 struct date_slots {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include "kernel/foundation/text_utils.h"
 
 namespace Kelo {
 namespace {
@@ -18,11 +19,9 @@ int check(sqlite3* db, int code) {
   return code;
 }
 
-char16_t fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
-
 bool equal_nocase(const char16_t* a, const char16_t* b) {
   for (;; ++a, ++b) {
-    if (fold(*a) != fold(*b)) return false;
+    if (ascii_fold(*a) != ascii_fold(*b)) return false;
     if (!*a) return true;
   }
 }

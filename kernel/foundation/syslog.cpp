@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/foundation/dir_search.h"
+#include "kernel/foundation/log_echo.h"
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/systime.h"
@@ -169,8 +170,15 @@ bool syslog::open_log(stdio_file& file, int priority) const {
   return true;
 }
 
+namespace {
+thread_local bool t_syslog_echo_off = false;
+}  // namespace
+
+log_echo_off::log_echo_off() noexcept : m_previous(t_syslog_echo_off) { t_syslog_echo_off = true; }
+log_echo_off::~log_echo_off() { t_syslog_echo_off = m_previous; }
+
 void syslog::write(int priority, const std::string& text) const {
-  if ((m_flags & (stdout_exists | quiet)) == stdout_exists) {
+  if (!t_syslog_echo_off && (m_flags & (stdout_exists | quiet)) == stdout_exists) {
     fwrite(text.data(), 1, text.size(), stdout);
     fflush(stdout);
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/value_types.h"
@@ -29,6 +30,16 @@ KELOBASE_API size_t strllen(const char* text, size_t limit);
 KELOBASE_API size_t wcslcpy(char16_t* destination, const char16_t* source, size_t size);
 KELOBASE_API size_t wcslcat(char16_t* destination, const char16_t* source, size_t size);
 KELOBASE_API size_t wcsllen(const char16_t* text, size_t limit);
+
+// An ASCII capital as its small letter; every other unit as it is.
+constexpr char16_t ascii_fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+// Whether two texts are equal when ASCII letters are compared without regard to case.
+constexpr bool same_nocase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_fold(a[i]) != ascii_fold(b[i])) return false;
+  return true;
+}
 
 // Compares count characters, ASCII letters without regard to case.
 KELOBASE_API int wmemicmp(const char16_t* a, const char16_t* b, size_t count);

@@ -1,6 +1,7 @@
 #include "kernel/foundation/window_message.h"
 
 #include <mutex>
+#include "kernel/foundation/text_utils.h"
 
 namespace Kelo {
 
@@ -22,12 +23,10 @@ struct message_table {
 };
 constinit message_table g_table{};
 
-char16_t fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
-
 bool same_name(const message_name& entry, const char16_t* name, std::size_t length) {
     if (entry.length != length) return false;
     for (std::size_t i = 0; i < length; ++i)
-        if (fold(entry.text[i]) != fold(name[i])) return false;
+        if (ascii_fold(entry.text[i]) != ascii_fold(name[i])) return false;
     return true;
 }
 

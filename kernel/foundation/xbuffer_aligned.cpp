@@ -19,7 +19,7 @@ constexpr uint64_t k_pool_limit = 20971519;           // pooled bytes stay at or
 constexpr uint64_t k_max_span = 2147483648ull;        // 2 GiB
 constexpr uint64_t k_growth_cap = 16777216;
 
-alignas(detail::xbuffer_rep) unsigned char g_empty_storage[sizeof(detail::xbuffer_rep) + 8] = {};
+alignas(detail::xbuffer_rep) unsigned char g_aligned_empty_storage[sizeof(detail::xbuffer_rep) + 8] = {};
 
 struct pool_state {
   std::mutex lock;
@@ -54,7 +54,7 @@ bool give_to_pool(void* block, uint64_t span) {
   return true;
 }
 
-detail::xaligned_buffer_rep* allocate(uint64_t base, uint64_t needed) {
+detail::xaligned_buffer_rep* allocate_aligned(uint64_t base, uint64_t needed) {
   uint64_t span = (std::max(base, needed) + xaligned_buffer::header + k_page - 1) / k_page * k_page;
   if (span >= k_max_span) no_memory_noreturn();
   void* block = take_from_pool(span / k_page);
@@ -69,14 +69,14 @@ detail::xaligned_buffer_rep* allocate(uint64_t base, uint64_t needed) {
   return rep;
 }
 
-bool is_empty_rep(const detail::xaligned_buffer_rep* rep) { return rep == detail::xaligned_empty_rep(); }
+bool is_aligned_empty(const detail::xaligned_buffer_rep* rep) { return rep == detail::xaligned_empty_rep(); }
 
-void add_ref(detail::xaligned_buffer_rep* rep) {
-  if (!is_empty_rep(rep)) rep->refs.fetch_add(1, std::memory_order_relaxed);
+void add_aligned_ref(detail::xaligned_buffer_rep* rep) {
+  if (!is_aligned_empty(rep)) rep->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
-void drop_ref(detail::xaligned_buffer_rep* rep) {
-  if (is_empty_rep(rep)) return;
+void drop_aligned_ref(detail::xaligned_buffer_rep* rep) {
+  if (is_aligned_empty(rep)) return;
   if (rep->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   uint64_t span = span_of(rep);
   if (!give_to_pool(rep, span)) ::munmap(rep, span);
@@ -86,18 +86,18 @@ void drop_ref(detail::xaligned_buffer_rep* rep) {
 
 namespace detail {
 xaligned_buffer_rep* xaligned_empty_rep() noexcept {
-  return reinterpret_cast<xaligned_buffer_rep*>(g_empty_storage);
+  return reinterpret_cast<xaligned_buffer_rep*>(g_aligned_empty_storage);
 }
 }  // namespace detail
 
 xaligned_buffer::xaligned_buffer(uint64_t size) : m_rep(detail::xaligned_empty_rep()) { resize(size); }
 
-xaligned_buffer::xaligned_buffer(const xaligned_buffer& other) noexcept : m_rep(other.m_rep) { add_ref(m_rep); }
+xaligned_buffer::xaligned_buffer(const xaligned_buffer& other) noexcept : m_rep(other.m_rep) { add_aligned_ref(m_rep); }
 
 xaligned_buffer& xaligned_buffer::operator=(const xaligned_buffer& other) noexcept {
   if (m_rep == other.m_rep) return *this;
-  add_ref(other.m_rep);
-  drop_ref(m_rep);
+  add_aligned_ref(other.m_rep);
+  drop_aligned_ref(m_rep);
   m_rep = other.m_rep;
   return *this;
 }
@@ -110,7 +110,7 @@ xaligned_buffer& xaligned_buffer::operator=(const xbuffer& other) {
 }
 
 void xaligned_buffer::clear() noexcept {
-  drop_ref(m_rep);
+  drop_aligned_ref(m_rep);
   m_rep = detail::xaligned_empty_rep();
 }
 
@@ -123,11 +123,11 @@ unsigned char* xaligned_buffer::resize(uint64_t n, uint64_t) {
     clear();
     return data();
   }
-  detail::xaligned_buffer_rep* rep = allocate(capacity() + std::min(capacity(), k_growth_cap), n);
+  detail::xaligned_buffer_rep* rep = allocate_aligned(capacity() + std::min(capacity(), k_growth_cap), n);
   uint64_t keep = std::min(n, size());
   if (keep) std::memcpy(rep->data(), data(), keep);
-  add_ref(rep);
-  drop_ref(m_rep);
+  add_aligned_ref(rep);
+  drop_aligned_ref(m_rep);
   m_rep = rep;
   return data();
 }
@@ -135,10 +135,10 @@ unsigned char* xaligned_buffer::resize(uint64_t n, uint64_t) {
 unsigned char* xaligned_buffer::reserve(uint64_t n, uint64_t) {
   if (capacity() >= n) return data();
   uint64_t old_size = size();
-  detail::xaligned_buffer_rep* rep = allocate(std::max(capacity(), n), old_size);
+  detail::xaligned_buffer_rep* rep = allocate_aligned(std::max(capacity(), n), old_size);
   if (old_size) std::memcpy(rep->data(), data(), old_size);
-  add_ref(rep);
-  drop_ref(m_rep);
+  add_aligned_ref(rep);
+  drop_aligned_ref(m_rep);
   m_rep = rep;
   return data();
 }
@@ -147,7 +147,7 @@ xaligned_buffer& xaligned_buffer::append(const void* bytes, uint64_t length) {
   if (length == 0) return *this;
   const auto* src = static_cast<const unsigned char*>(bytes);
   uint64_t old = size();
-  if (!is_empty_rep(m_rep) && src >= data() && src < data() + old) {
+  if (!is_aligned_empty(m_rep) && src >= data() && src < data() + old) {
     uint64_t offset = static_cast<uint64_t>(src - data());
     unsigned char* p = resize(old + length);
     std::memmove(p + old, p + offset, length);

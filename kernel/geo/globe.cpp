@@ -2,12 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace Kelo {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using std::numbers::pi;
 
 struct matrix4 {
   double m[4][4];
@@ -58,7 +59,7 @@ vector_3<double> transform(const matrix4& m, const vector_3<double>& v) {
 }
 
 // In the local frame x' points south, y' east and z' up.
-double heading_of(const vector_3<double>& local) { return kPi - std::atan2(-local.y, local.x); }
+double heading_of(const vector_3<double>& local) { return pi - std::atan2(-local.y, local.x); }
 
 }  // namespace
 
@@ -81,13 +82,13 @@ void g2bl(const point_3<double>& g, latlonalt& out) {
 
 void calc_heading_tilt(const latlon& at, const vector_3<double>& view, const vector_3<double>& up,
                        angle_2<double>& tilt, angle_2<double>& heading) {
-  const matrix4 m = multiply(rotate_y(at.lat - kPi / 2), rotate_z(-at.lon));
+  const matrix4 m = multiply(rotate_y(at.lat - pi / 2), rotate_z(-at.lon));
   const vector_3<double> v = transform(m, view);
   heading.value = heading_of(v);
   const double t = std::atan2(std::fabs(v.z), std::hypot(v.x, v.y));
   tilt.value = v.z < 0.0 ? t : -t;
   // Looking straight down or up the view has no heading of its own.
-  if (std::fabs(std::fabs(tilt.value) - kPi / 2) <= 1e-7) heading.value = heading_of(transform(m, up));
+  if (std::fabs(std::fabs(tilt.value) - pi / 2) <= 1e-7) heading.value = heading_of(transform(m, up));
 }
 
 }  // namespace Kelo

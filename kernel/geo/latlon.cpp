@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <numbers>
 
 #include "kernel/geo/spheroid.h"
 
@@ -9,7 +10,7 @@ namespace Kelo {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using std::numbers::pi;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -44,11 +45,11 @@ double latlon::distance(const latlon& o, const CSpheroid& spheroid) const {
 
 latlon& latlon::normalize_pi() {
   lat = clamp_latitude(lat);
-  if (lon > -kPi && lon <= kPi) return *this;
+  if (lon > -pi && lon <= pi) return *this;
   lon = std::fmod(lon, kTwoPi);
-  if (lon <= -kPi)
+  if (lon <= -pi)
     lon += kTwoPi;
-  else if (lon > kPi)
+  else if (lon > pi)
     lon -= kTwoPi;
   return *this;
 }

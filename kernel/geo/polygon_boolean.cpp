@@ -39,7 +39,7 @@ struct node {
   double alpha = 0.0;
 };
 
-int sign_of(double v) {
+int side_sign(double v) {
   if (std::fabs(v) < plane_epsilon) return 0;
   return v > 0.0 ? 1 : -1;
 }
@@ -147,7 +147,7 @@ void label(shapes& s, const latlon_line_t& subject, sign_type orientation) {
         if (g != 0) {
           // Which side of S the other edge runs to; when only its start lies
           // on S, judged by its end.
-          const int b = g == (kFirstEnd | kOtherOnSubject) ? -sign_of(ls.value(cp1)) : sign_of(ls.value(cp0));
+          const int b = g == (kFirstEnd | kOtherOnSubject) ? -side_sign(ls.value(cp1)) : side_sign(ls.value(cp0));
           const double m = s0.distance_sqr(x);
           const bool before_equal = ((g & kOtherOnSubject) && b == 1) || ((g & kSubjectOnOther) && b == -1);
           int at = s0_id;
@@ -302,8 +302,8 @@ int cut_crossing(const latlon& p0, const latlon& p1, const latlon& q0, const lat
     return 0;
   }
   const line_coefficients lq = line_equation(q0, q1);
-  if (touch & 4) return -sign_of(lq.value(p1));
-  return sign_of(lq.value(p0));
+  if (touch & 4) return -side_sign(lq.value(p1));
+  return side_sign(lq.value(p0));
 }
 
 struct path_node {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numbers>
 
 #include "kernel/geo/transverse_mercator.h"
 
@@ -14,7 +15,7 @@ constinit const CSpheroid CSpheroid::m_Bessel(6377397.155, 299.152813);
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using std::numbers::pi;
 
 // Tokyo datum <-> JGD2000 linear formula, constant terms in radians.
 constexpr double kTkyToJgdLat = 8.031481618902307e-05;
@@ -57,7 +58,7 @@ void CSpheroid::xyz2bla(const point_3<double>& xyz, latlonalt& bla) const {
   const double w = std::sqrt(1.0 - m_e2 * s * s);
   // p/cos(phi) - N loses everything near the polar axis; the projection of
   // (p, z) on the normal is exact there and equal elsewhere.
-  if (std::fabs(phi) <= kPi / 4)
+  if (std::fabs(phi) <= pi / 4)
     bla.alt = p / c - m_a / w;
   else
     bla.alt = p * c + xyz.z * s - m_a * w;
@@ -73,7 +74,7 @@ double CSpheroid::GeodeticDistance(const latlon& p1, const latlon& p2) const {
 
   const double delta = std::fabs(lam2 - lam1);
   const double sin_d = std::sin(delta), cos_d = std::cos(delta);
-  const double delta_signed = delta >= kPi ? delta - 2.0 * kPi : delta;
+  const double delta_signed = delta >= pi ? delta - 2.0 * pi : delta;
 
   const double s1 = std::sin(phi1), c1 = std::cos(phi1);
   const double s2 = std::sin(phi2), c2 = std::cos(phi2);
@@ -89,7 +90,7 @@ double CSpheroid::GeodeticDistance(const latlon& p1, const latlon& p2) const {
   if (std::isfinite(1.0 / cot_alpha))
     alpha = std::atan(1.0 / cot_alpha);
   else
-    alpha = cot_alpha >= 0.0 ? kPi / 2 : -kPi / 2;
+    alpha = cot_alpha >= 0.0 ? pi / 2 : -pi / 2;
   // Moving alpha by pi flips the signs of its sine and cosine. Taking them from
   // the unmoved angle keeps their precision: on a line heading (nearly) due
   // south alpha is a few 1e-12 short of pi, and sin of the rounded pi - eps
@@ -105,7 +106,7 @@ double CSpheroid::GeodeticDistance(const latlon& p1, const latlon& p2) const {
   const double dx = c2 * std::cos(lam2) - c1 * std::cos(lam1);
   const double dy = c2 * std::sin(lam2) - c1 * std::sin(lam1);
   const double dz = s2 - s1;
-  if (dx * dx + dy * dy + dz * dz > 2.0) sigma = kPi - sigma;
+  if (dx * dx + dy * dy + dz * dz > 2.0) sigma = pi - sigma;
 
   const double g = m_ep * s1;
   const double h = m_ep * c1 * cos_alpha;

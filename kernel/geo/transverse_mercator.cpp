@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <numbers>
 
 namespace Kelo {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using std::numbers::pi;
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kDeg = kPi / 180.0;
+constexpr double kDeg = pi / 180.0;
 constexpr double kUtmK0 = 0.9996;
 constexpr double kUtmFalseEasting = 500000.0;
 constexpr double kUtmFalseNorthingSouth = 10000000.0;
@@ -184,7 +185,7 @@ bool CTransverseMercator::CheckValid(const rect_2<double>& rect, latlon out[4]) 
     if (CalcScaleFactor(c[i], {out[i].lat}) > 1.1) return false;
   }
   if (out[0].lon > out[1].lon || out[3].lon > out[2].lon) return false;
-  if (out[1].lon - out[0].lon > kPi || out[2].lon - out[3].lon > kPi) return false;
+  if (out[1].lon - out[0].lon > pi || out[2].lon - out[3].lon > pi) return false;
   return true;
 }
 
@@ -271,7 +272,7 @@ bool CTmUTM::GetOrigin(unsigned zone, latlon& out) {
 }
 
 unsigned CTmUTM::NearestZone(const latlon& p) {
-  double x = std::fmod(p.lon * (180.0 / kPi), 360.0);
+  double x = std::fmod(p.lon * (180.0 / pi), 360.0);
   if (x < 0.0) x += 360.0;
   return (static_cast<unsigned>(x) / 6 + 30) % 60 + 1;
 }

@@ -31,7 +31,7 @@ void add_edge(edge_set& edges, const point& from, const point& to) {
     if (find_edge(edges, from, to) == edges.end()) edges.emplace(from, to);
 }
 
-double cross(const point& u, const point& v) { return u.x * v.y - u.y * v.x; }
+double cross_2d(const point& u, const point& v) { return u.x * v.y - u.y * v.x; }
 point direction(const point& from, const point& to) { return {to.x - from.x, to.y - from.y}; }
 
 point crossing_x(const point& p, const point& q, double x) {
@@ -130,8 +130,8 @@ chain_result trace_chain(edge_set& edges, edge_set::iterator first, bool left_tu
                 break;
             }
             const point dir = direction(at, it->second);
-            if (left_turns_only && cross(last_dir, dir) < 0) continue;
-            if (chosen == edges.end() || cross(chosen_dir, dir) > 0) {
+            if (left_turns_only && cross_2d(last_dir, dir) < 0) continue;
+            if (chosen == edges.end() || cross_2d(chosen_dir, dir) > 0) {
                 chosen = it;
                 chosen_dir = dir;
             }

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Kelo {
 
 namespace {
 
-constexpr double kPi = M_PI;
+using std::numbers::pi;
 constexpr double kHalfPi = M_PI / 2.0;
 constexpr double kTwoPi = 2.0 * M_PI;
 constexpr double kEps = 1e-10;
@@ -32,10 +33,10 @@ double limited_asin(double s) {
 
 angle_2<double> proj_map::adjust_lambda(const angle_2<double>& lambda) {
   double v = lambda.value;
-  if (v >= -kPi && v <= kPi) return lambda;
+  if (v >= -pi && v <= pi) return lambda;
   v = std::fmod(v, kTwoPi);
-  if (v < -kPi) v += kTwoPi;
-  else if (v > kPi) v -= kTwoPi;
+  if (v < -pi) v += kTwoPi;
+  else if (v > pi) v -= kTwoPi;
   return {v};
 }
 
@@ -43,7 +44,7 @@ bool proj_map::is_lambda_interrupted(const latlon& p1, const latlon& p2, const a
   if (p1.lon == p2.lon) return false;
   double lo = wrap(std::min(p1.lon, p2.lon));
   double hi = wrap(std::max(p1.lon, p2.lon));
-  const double e = wrap(lambda0.value + kPi);
+  const double e = wrap(lambda0.value + pi);
   if (lo > hi) hi += kTwoPi;
   if (e <= lo) return e <= hi - kTwoPi;
   return e <= hi;
@@ -56,7 +57,7 @@ proj_latlon::proj_latlon(double w, double h, const angle_2<double>& lambda0)
 
 bool proj_latlon::bl2xy(const latlon& p, point_2<double>& out) const {
   if (std::fabs(p.lat) > kHalfPi) return false;
-  out.x = wrap(p.lon - m_lambda0) / kPi * half_width();
+  out.x = wrap(p.lon - m_lambda0) / pi * half_width();
   out.y = p.lat / kHalfPi * half_height();
   return true;
 }
@@ -64,7 +65,7 @@ bool proj_latlon::bl2xy(const latlon& p, point_2<double>& out) const {
 bool proj_latlon::xy2bl(const point_2<double>& xy, latlon& out) const {
   if (outside(xy)) return false;
   out.lat = xy.y / half_height() * kHalfPi;
-  out.lon = wrap(xy.x / half_width() * kPi + m_lambda0);
+  out.lon = wrap(xy.x / half_width() * pi + m_lambda0);
   return true;
 }
 
@@ -77,19 +78,19 @@ double proj_latlon::calc_height(double width) const { return width / 2.0; }
 // ---- Mercator and Miller --------------------------------------------------------
 
 proj_mercator::proj_mercator(double w, double h, const angle_2<double>& lambda0)
-    : proj_map(w, h), m_R(w / kPi), m_lambda0(lambda0.value) {}
+    : proj_map(w, h), m_R(w / pi), m_lambda0(lambda0.value) {}
 
 bool proj_mercator::bl2xy(const latlon& p, point_2<double>& out) const {
   if (std::fabs(p.lat) > 1.5707963266948965) return false;  // pi/2 - 1e-10
-  out.x = wrap(p.lon - m_lambda0) / kPi * half_width();
-  out.y = std::log(std::tan(p.lat / 2.0 + kPi / 4.0)) / kPi * half_width();
+  out.x = wrap(p.lon - m_lambda0) / pi * half_width();
+  out.y = std::log(std::tan(p.lat / 2.0 + pi / 4.0)) / pi * half_width();
   return true;
 }
 
 bool proj_mercator::xy2bl(const point_2<double>& xy, latlon& out) const {
   if (outside(xy)) return false;
-  out.lat = 2.0 * std::atan(std::exp(xy.y / half_width() * kPi)) - kHalfPi;
-  out.lon = wrap(xy.x / half_width() * kPi + m_lambda0);
+  out.lat = 2.0 * std::atan(std::exp(xy.y / half_width() * pi)) - kHalfPi;
+  out.lon = wrap(xy.x / half_width() * pi + m_lambda0);
   return true;
 }
 
@@ -120,7 +121,7 @@ double proj_miller::calc_height(double width) const { return width / 2.0; }
 proj_azeq::proj_azeq(double w, double h, const angle_2<double>& phi0, const angle_2<double>& lambda0,
                      const angle_2<double>& c_max)
     : proj_map(w, h),
-      m_R(w / kPi),
+      m_R(w / pi),
       m_phi0(phi0.value),
       m_lambda0(lambda0.value),
       m_c_max(c_max.value),
@@ -218,7 +219,7 @@ bool proj_wagner_ix::xy2bl(const point_2<double>& xy, latlon& out) const {
   out.lat *= kW9Y;
   out.lon *= kW9X;
   const double dl = out.lon - m_lambda0 * kW9X;
-  return dl >= -kPi && dl <= kPi;
+  return dl >= -pi && dl <= pi;
 }
 
 bool proj_wagner_ix::is_interrupted(const latlon& p1, const latlon& p2) const {
@@ -277,18 +278,18 @@ proj_lambert_conic::proj_lambert_conic(double w, double h, const angle_2<double>
                                        const angle_2<double>& lambda0)
     : proj_map(w, h), m_R(0.35 * w), m_lambda0(wrap(lambda0.value)) {
   const double p1 = phi1.value, p2 = phi2.value;
-  const double t1 = std::tan(kPi / 4.0 + p1 / 2.0), t2 = std::tan(kPi / 4.0 + p2 / 2.0);
+  const double t1 = std::tan(pi / 4.0 + p1 / 2.0), t2 = std::tan(pi / 4.0 + p2 / 2.0);
   // Equal parallels make the quotient 0/0: the tangent cone's sin(phi1).
   m_n = std::log(std::cos(p1) / std::cos(p2)) / std::log(t2 / t1);
   if (!(std::fabs(m_n) >= kEps)) m_n = std::sin(p1);
   m_F = std::cos(p1) * std::pow(t1, m_n) / m_n;
-  m_rho0 = m_F * std::pow(std::tan(kPi / 4.0 + phi0.value / 2.0), -m_n);
+  m_rho0 = m_F * std::pow(std::tan(pi / 4.0 + phi0.value / 2.0), -m_n);
 }
 
 bool proj_lambert_conic::bl2xy(const latlon& p, point_2<double>& out) const {
   double rho = 0.0;
   if (kHalfPi - std::fabs(p.lat) >= kEps) {
-    rho = m_F * std::pow(std::tan(kPi / 4.0 + p.lat / 2.0), -m_n);
+    rho = m_F * std::pow(std::tan(pi / 4.0 + p.lat / 2.0), -m_n);
   } else if (p.lat * m_n <= 0.0) {
     return false;  // the pole away from the apex lies at infinity
   }
@@ -366,7 +367,7 @@ proj_mollweide::proj_mollweide(double R, const angle_2<double>& lambda0)
     : proj_map(2.0 * kSqrt2 * R, kSqrt2 * R), m_R(R), m_lambda0(lambda0.value) {}
 
 bool proj_mollweide::bl2xy(const latlon& p, point_2<double>& out) const {
-  const double target = kPi * std::sin(p.lat);
+  const double target = pi * std::sin(p.lat);
   double t = p.lat;
   bool settled = false;
   for (int i = 0; i < 51 && !settled; ++i) {
@@ -387,9 +388,9 @@ bool proj_mollweide::xy2bl(const point_2<double>& xy, latlon& out) const {
   if (std::fabs(s) > 1.0) return false;
   const double theta = limited_asin(s);
   const double dl = xy.x / (kMollX * m_R * std::cos(theta));
-  if (std::fabs(dl) > kPi) return false;
+  if (std::fabs(dl) > pi) return false;
   out.lon = wrap(dl + m_lambda0);
-  out.lat = std::asin(clamp1((2.0 * theta + std::sin(2.0 * theta)) / kPi));
+  out.lat = std::asin(clamp1((2.0 * theta + std::sin(2.0 * theta)) / pi));
   return true;
 }
 
@@ -402,10 +403,10 @@ double proj_mollweide::calc_height(double width) const { return width / 2.0; }
 // ---- sinusoidal --------------------------------------------------------------------------
 
 proj_sinusoidal::proj_sinusoidal(double w, double h, const angle_2<double>& lambda0)
-    : proj_map(w, h), m_R(w / kPi), m_lambda0(lambda0.value) {}
+    : proj_map(w, h), m_R(w / pi), m_lambda0(lambda0.value) {}
 
 proj_sinusoidal::proj_sinusoidal(double R, const angle_2<double>& lambda0)
-    : proj_map(kPi * R, kPi * R / 2.0), m_R(R), m_lambda0(lambda0.value) {}
+    : proj_map(pi * R, pi * R / 2.0), m_R(R), m_lambda0(lambda0.value) {}
 
 bool proj_sinusoidal::bl2xy(const latlon& p, point_2<double>& out) const {
   out.x = m_R * wrap(p.lon - m_lambda0) * std::cos(p.lat);
@@ -419,7 +420,7 @@ bool proj_sinusoidal::xy2bl(const point_2<double>& xy, latlon& out) const {
   double dl = 0.0;
   if (kHalfPi - std::fabs(phi) > kEps) {
     dl = xy.x / (m_R * std::cos(phi));
-    if (dl < -kPi || dl > kPi) return false;
+    if (dl < -pi || dl > pi) return false;
   } else if (std::fabs(xy.x) > kEps * m_R) {
     // At the pole the map has no width: only its own point maps back, to the
     // central meridian.
@@ -472,7 +473,7 @@ bool proj_eckert_iv::xy2bl(const point_2<double>& xy, latlon& out) const {
   const double theta = limited_asin(s);
   const double c = std::cos(theta), sn = std::sin(theta);
   const double dl = (xy.x / m_R) * kE4InvX / (1.0 + c);
-  if (std::fabs(dl) > kPi) return false;
+  if (std::fabs(dl) > pi) return false;
   out.lon = wrap(dl + m_lambda0);
   out.lat = std::asin(clamp1((theta + sn * c + 2.0 * sn) / (2.0 + kHalfPi)));
   return true;
@@ -506,7 +507,7 @@ bool proj_eckert_vi::xy2bl(const point_2<double>& xy, latlon& out) const {
   const double theta = xy.y / m_R * kE6HalfRoot;
   if (std::fabs(theta) > kHalfPi) return false;
   const double dl = (xy.x / m_R) * kE6Root / (1.0 + std::cos(theta));
-  if (std::fabs(dl) > kPi) return false;
+  if (std::fabs(dl) > pi) return false;
   out.lon = wrap(dl + m_lambda0);
   out.lat = std::asin(clamp1((theta + std::sin(theta)) / (1.0 + kHalfPi)));
   return true;
@@ -522,7 +523,7 @@ double proj_eckert_vi::calc_height(double width) const { return width / 2.0; }
 
 proj_bonne::proj_bonne(double w, double h, const angle_2<double>& phi1, const angle_2<double>& lambda0)
     : proj_map(w, h),
-      m_R(w / kPi),
+      m_R(w / pi),
       m_phi1(phi1.value),
       m_lambda0(lambda0.value),
       m_cot_phi1(1.0 / std::tan(phi1.value)) {}
@@ -544,7 +545,7 @@ bool proj_bonne::xy2bl(const point_2<double>& xy, latlon& out) const {
   double dl = 0.0;
   if (kHalfPi - std::fabs(phi) >= kEps) {
     dl = std::atan2(X, m_cot_phi1 - Y) * rho / std::cos(phi);
-    if (std::fabs(dl) > kPi) return false;
+    if (std::fabs(dl) > pi) return false;
   }
   out.lat = phi;
   out.lon = wrap(dl + m_lambda0);
@@ -578,7 +579,7 @@ constexpr goode_lobe kLobes[12] = {
 }  // namespace
 
 proj_goode::proj_goode(double w, double h)
-    : proj_map(w, h), m_R(w / kPi), m_sinu(w, h, {0.0}), m_moll(w / kPi, {0.0}) {}
+    : proj_map(w, h), m_R(w / pi), m_sinu(w, h, {0.0}), m_moll(w / pi, {0.0}) {}
 
 int proj_goode::detect_region(const latlon& p) {
   int first, count;
@@ -620,7 +621,7 @@ bool proj_goode::xy2bl(const point_2<double>& xy, latlon& out) const {
   }
   out.lon += centre;
   // A longitude that came out at the other end of the map belongs here.
-  if ((xy.x < 0.0 && kPi - out.lon < kEps) || (xy.x > 0.0 && out.lon + kPi < kEps)) out.lon = -out.lon;
+  if ((xy.x < 0.0 && pi - out.lon < kEps) || (xy.x > 0.0 && out.lon + pi < kEps)) out.lon = -out.lon;
   return !check_interrupted(out, region);
 }
 

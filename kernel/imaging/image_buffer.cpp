@@ -2,12 +2,14 @@
 // that picks a decoder from the first bytes.
 #include "kernel/imaging/image_buffer.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <new>
 
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/foundation/last_error.h"
+#include "kernel/imaging/decode_budget.h"
 #include "kernel/imaging/image_codec.h"
 
 namespace Kelo {
@@ -15,6 +17,12 @@ namespace Kelo {
 namespace {
 
 thread_local uint64_t t_pixel_limit = 0;
+// Set while this thread runs a decode: only decodes are held to the budget.
+thread_local bool t_decoding = false;
+// Set when the budget refused the decode, so the failure reads as memory.
+thread_local bool t_over_budget = false;
+std::atomic<uint64_t> g_budget_pixels{default_image_decode_budget.pixels};
+std::atomic<uint64_t> g_budget_bytes{default_image_decode_budget.bytes};
 
 constexpr unsigned char k_png_signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
@@ -23,10 +31,28 @@ constexpr unsigned char k_png_signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0
 void set_image_pixel_limit(uint64_t pixels) noexcept { t_pixel_limit = pixels; }
 uint64_t image_pixel_limit() noexcept { return t_pixel_limit; }
 
+void set_image_decode_budget(const image_decode_budget& budget) noexcept {
+  g_budget_pixels.store(budget.pixels);
+  g_budget_bytes.store(budget.bytes);
+}
+
+image_decode_budget get_image_decode_budget() noexcept { return {g_budget_pixels.load(), g_budget_bytes.load()}; }
+
+uint64_t image_decode_bytes_allowed() noexcept { return t_decoding ? g_budget_bytes.load() : 0; }
+
 bool image_fits(uint64_t width, uint64_t height, unsigned bits, uint64_t header) noexcept {
   if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return false;
   if (t_pixel_limit && width * height > t_pixel_limit) return false;
-  return header + bmp_stride(bits, width) * height <= 0xFFFFFFFFull;
+  const uint64_t length = header + bmp_stride(bits, width) * height;
+  if (length > 0xFFFFFFFFull) return false;
+  if (t_decoding) {
+    const uint64_t pixels = g_budget_pixels.load(), bytes = g_budget_bytes.load();
+    if ((pixels && width * height > pixels) || (bytes && length > bytes)) {
+      t_over_budget = true;
+      return false;
+    }
+  }
+  return true;
 }
 
 void make_image(image_buffer& target, int width, int height, int bytes_per_pixel, uint16_t type) {
@@ -128,9 +154,17 @@ bool pick_decoder(const image_source& s, image_buffer& target, const size2i* siz
 }  // namespace
 
 bool decode_image(const image_source& source, image_buffer& target, const size2i* size, int flags) {
+  struct decoding_scope {
+    bool outer = t_decoding;
+    decoding_scope() {
+      t_decoding = true;
+      t_over_budget = false;
+    }
+    ~decoding_scope() { t_decoding = outer; }
+  } scope;
   try {
     if (pick_decoder(source, target, size, flags)) return true;
-    set_last_error(image_error_bad_format);
+    set_last_error(t_over_budget ? win_error::outofmemory : image_error_bad_format);
   } catch (...) {
     set_last_error(win_error::outofmemory);
   }

@@ -16,8 +16,13 @@ struct image_source {
 
 // Whether an image of this size and pixel size, after `header` bytes of
 // headers and palette, fits a BMP file (the 32-bit file-size field) and the
-// thread's pixel limit. Decoders ask before they allocate.
+// thread's pixel limit, and during a decode the process's decode budget.
+// Decoders ask before they allocate.
 bool image_fits(uint64_t width, uint64_t height, unsigned bits, uint64_t header) noexcept;
+
+// The bytes the running decode may take in all (0: no limit), for libraries
+// that allocate on their own.
+uint64_t image_decode_bytes_allowed() noexcept;
 
 // Replaces the target with a blank image: headers of the form every decoder
 // writes, the grey ramp for 1 byte per pixel, pixels not initialised. Throws

@@ -1,4 +1,5 @@
 // JPEG through libjpeg: grey, RGB and CMYK results of 8-bit precision.
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -40,6 +41,10 @@ bool decode_jpeg(const image_source& source, image_buffer& target, int flags) {
   try {
     jpeg_create_decompress(&cinfo);
     decompress_guard guard{&cinfo};
+    // Progressive files keep whole-image coefficient arrays of the library's
+    // own: they are held to the decode's byte budget too.
+    if (const uint64_t allowed = image_decode_bytes_allowed())
+      cinfo.mem->max_memory_to_use = long(allowed < uint64_t(LONG_MAX) ? allowed : uint64_t(LONG_MAX));
     jpeg_mem_src(&cinfo, source.data, static_cast<unsigned long>(source.size));
     jpeg_read_header(&cinfo, TRUE);
     // Refused before any pixel memory is taken.

@@ -1,7 +1,7 @@
 // Document recognition (see document_recognition.h).
 #include "kernel/xml/document_recognition.h"
 
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 namespace Kelo::xml {
 

@@ -1,6 +1,8 @@
 // Include expansion over the DOM layer.
 #include "kernel/xml/include_processing.h"
 
+#include <string>
+
 #include "kernel/foundation/message_box.h"
 #include "kernel/xml/resource_mgr.h"
 #include "kernel/xml/xml_document.h"
@@ -26,14 +28,16 @@ CKeloString attribute_text(const dom::node& element, const char16_t* name) {
   return value;
 }
 
-// A copy of source made by target's document, so that it can be inserted there.
-dom::node deep_copy(const dom::document& target, const dom::node& source) {
+// A copy of source made by target's document, so that it can be inserted
+// there; every node copied counts against the run's budget.
+dom::node deep_copy(CInclusion::CContext& context, const dom::document& target, const dom::node& source) {
+  context.CountCopied(1);
   switch (source.type()) {
     case dom::node_element: {
       dom::node copy = target.create_element(source.name());
       copyAttributes(target, source, copy);
       for (dom::node child = source.first_child(); child; child = child.next_sibling()) {
-        dom::node c = deep_copy(target, child);
+        dom::node c = deep_copy(context, target, child);
         if (c) copy.append_child(c);
       }
       return copy;
@@ -57,6 +61,13 @@ dom::node deep_copy(const dom::document& target, const dom::node& source) {
 }  // namespace
 
 // ---- CContext ----
+
+void CInclusion::CContext::CountCopied(uint64_t nodes) {
+  m_copied += nodes;
+  if (m_copied > max_copied_nodes)
+    throw dom::dom_error(dom::code::out_of_memory,
+                         "include expansion copies more than " + std::to_string(max_copied_nodes) + " nodes");
+}
 
 dom::document CInclusion::CContext::Add(const pathname& path, const dom::document& doc) {
   m_documents[path] = doc;
@@ -193,7 +204,7 @@ bool CInclusion::ProcessIncludeNode(dom::node& node, const dom::node& include) {
     if (!selected) return false;
 
     const dom::document owner = include.owner();
-    dom::node copy = deep_copy(owner ? owner : *m_document, selected);
+    dom::node copy = deep_copy(*m_context, owner ? owner : *m_document, selected);
     parent.replace_child(copy, include);
     if (node == include) node = copy;
     return true;

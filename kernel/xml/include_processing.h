@@ -4,6 +4,7 @@
 // selects, in the file its "href" names or in the same document; included
 // content is expanded in turn, and a chain of includes that leads back into
 // itself is reported instead of followed.
+#include <cstdint>
 #include <map>
 
 #include "kernel/foundation/kelo_string.h"
@@ -31,6 +32,12 @@ class KELOBASE_API CInclusion {
     void Pop(CInclusion* previous);
     const CKeloString& GetMessage() const { return m_message; }
     void SetMessage(const CKeloString& message) { m_message = message; }
+    // Counts the nodes one copy adds; throws a dom_error once the run has
+    // copied more than max_copied_nodes (some hundred times the largest
+    // configuration shipped), so that includes nested two by two cannot
+    // double the document at every level without end.
+    void CountCopied(uint64_t nodes);
+    static constexpr uint64_t max_copied_nodes = 100000;
 
    private:
     struct path_less {
@@ -41,6 +48,7 @@ class KELOBASE_API CInclusion {
     std::map<pathname, dom::document, path_less> m_documents;
     CInclusion* m_head = nullptr;
     CKeloString m_message;
+    uint64_t m_copied = 0;
   };
 
   CInclusion(CContext& context, const dom::document& doc, const pathname& path);

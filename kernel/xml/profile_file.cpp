@@ -5,20 +5,12 @@
 
 #include "kernel/foundation/text_codepage.h"
 #include "kernel/foundation/text_file.h"
+#include "kernel/foundation/text_utils.h"
 
 namespace Kelo {
 namespace {
 
 using u16view = std::u16string_view;
-
-char16_t fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
-
-bool same_nocase(u16view a, u16view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 bool is_white(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
@@ -416,7 +408,7 @@ CKeloString GetLocalProfileSectionNames(const pathname& file) {
 
 bool nocase_less::operator()(const char16_t* a, const char16_t* b) const {
   for (;; ++a, ++b) {
-    char16_t x = fold(*a), y = fold(*b);
+    char16_t x = ascii_fold(*a), y = ascii_fold(*b);
     if (x != y) return x < y;
     if (!x) return false;
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/pathname.h"
 #include "kernel/foundation/systime.h"
@@ -14,7 +15,6 @@
 #include "kernel/foundation/value_types.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/xml/xml_value_forms.h"
-#include "platform/xml/dom.h"
 
 namespace Kelo {
 

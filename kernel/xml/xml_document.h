@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/pathname.h"
 #include "kernel/kelobase_export.h"
 #include "kernel/xml/xml_value_forms.h"
-#include "platform/xml/dom.h"
 
 namespace Kelo::xml {
 

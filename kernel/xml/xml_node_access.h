@@ -8,10 +8,10 @@
 // Kelo::dom::dom_error; writing without a target or document raises it with
 // the invalid-pointer code. Reading through an empty reader finds nothing.
 
+#include "kernel/dom/dom.h"
 #include "kernel/kelobase_export.h"
 #include "kernel/xml/xml_common_access.h"
 #include "kernel/xml/xml_value_forms.h"
-#include "platform/xml/dom.h"
 
 namespace Kelo {
 

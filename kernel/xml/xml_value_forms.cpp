@@ -117,8 +117,8 @@ bool scan_f32(const char16_t* text, float (&v)[N]) {
   return true;
 }
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+constexpr double kValueDegToRad = std::numbers::pi / 180.0;
+constexpr double kValueRadToDeg = 180.0 / std::numbers::pi;
 
 // One number and nothing but white space around it.
 bool single_number(const char16_t* text, double& out) {
@@ -356,16 +356,16 @@ bool textNodeValue::getFillStyle(shape_fill_style& v) const {
 bool textNodeValue::getLatLon(latlon& v) const {
   double c[2];
   if (!scan_f64(m_text, c)) return false;
-  v.lat = c[0] * kDegToRad;
-  v.lon = c[1] * kDegToRad;
+  v.lat = c[0] * kValueDegToRad;
+  v.lon = c[1] * kValueDegToRad;
   return true;
 }
 
 bool textNodeValue::getLatLonAlt(latlonalt& v) const {
   double c[3];
   if (!scan_f64(m_text, c)) return false;
-  v.lat = c[0] * kDegToRad;
-  v.lon = c[1] * kDegToRad;
+  v.lat = c[0] * kValueDegToRad;
+  v.lon = c[1] * kValueDegToRad;
   v.alt = c[2];
   return true;
 }
@@ -373,7 +373,7 @@ bool textNodeValue::getLatLonAlt(latlonalt& v) const {
 bool textNodeValue::getAngle2d(angle_2<double>& v) const {
   double d;
   if (!single_number(m_text, d)) return false;
-  v.value = d * kDegToRad;
+  v.value = d * kValueDegToRad;
   return true;
 }
 
@@ -503,12 +503,12 @@ CKeloString formatFillStyle(const shape_fill_style& v) {
                        unsigned(v.color.green), unsigned(v.color.blue), unsigned(v.color.alpha));
 }
 CKeloString formatLatLon(const latlon& v) {
-  return FormatCString(u"%.*g,%.*g", 15, v.lat * kRadToDeg, 15, v.lon * kRadToDeg);
+  return FormatCString(u"%.*g,%.*g", 15, v.lat * kValueRadToDeg, 15, v.lon * kValueRadToDeg);
 }
 CKeloString formatLatLonAlt(const latlonalt& v) {
-  return FormatCString(u"%.*g,%.*g,%.*g", 15, v.lat * kRadToDeg, 15, v.lon * kRadToDeg, 15, v.alt);
+  return FormatCString(u"%.*g,%.*g,%.*g", 15, v.lat * kValueRadToDeg, 15, v.lon * kValueRadToDeg, 15, v.alt);
 }
-CKeloString formatAngle2d(const angle_2<double>& v) { return FormatCString(u"%.*g", 15, v.value * kRadToDeg); }
+CKeloString formatAngle2d(const angle_2<double>& v) { return FormatCString(u"%.*g", 15, v.value * kValueRadToDeg); }
 CKeloString formatDegree2d(const degree_2<double>& v) { return FormatCString(u"%.*g", 15, v.value); }
 CKeloString formatPoint2d(const point_2<double>& v) { return FormatCString(u"%.*g,%.*g", 15, v.x, 15, v.y); }
 CKeloString formatPoint(const point2i& v) { return FormatCString(u"%d,%d", v.x, v.y); }

@@ -7,15 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/pathname.h"
 #include "kernel/foundation/systime.h"
 #include "kernel/foundation/text_utils.h"
-#include "kernel/geo/coordinate_system.h"
 #include "kernel/foundation/value_types.h"
+#include "kernel/geo/coordinate_system.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/kelobase_export.h"
-#include "platform/xml/dom.h"
 
 namespace Kelo {
 

@@ -124,7 +124,7 @@ PangoLayout* make_layout(cairo_t* cr, const std::u16string& text, const LOGFONTW
   return layout;
 }
 
-void set_colour(cairo_t* cr, COLORREF c) {
+void set_text_colour(cairo_t* cr, COLORREF c) {
   cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
 }
 
@@ -153,7 +153,7 @@ void show_layout(canvas& c, PangoLayout* layout, double x, double y, const RECT*
     cairo_rectangle(cr, box->left, box->top, box->right - box->left, box->bottom - box->top);
     cairo_clip(cr);
   }
-  set_colour(cr, c.GetTextColor());
+  set_text_colour(cr, c.GetTextColor());
   cairo_move_to(cr, x, y);
   if (angle_deg != 0) cairo_rotate(cr, -angle_deg * M_PI / 180.0);
   if (x_scale != 1.0) {

@@ -20,6 +20,7 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
+#include "platform/ui/wx_text.h"
 
 namespace kwin {
 
@@ -30,31 +31,15 @@ constexpr int scroll_width = 12;
 constexpr int default_drop_rows = 8;
 constexpr UINT VK_F4 = 0x73, VK_PRIOR_ = 0x21, VK_NEXT_ = 0x22;
 
-wxString to_wx(const std::u16string& s) {
-  wxString out;
-  for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
-  return out;
-}
+using kwin::to_wx;
 
-std::u16string from_wx(const wxString& s) {
-  std::u16string out;
-  for (wxUniChar c : s) {
-    const unsigned cp = c.GetValue();
-    if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
-}
+using kwin::from_wx;
 
-LPARAM point_param(int x, int y) {
+LPARAM combo_point_param(int x, int y) {
   return MAKELPARAM(static_cast<unsigned>(x) & 0xFFFF, static_cast<unsigned>(y) & 0xFFFF);
 }
 
-bool inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool combo_inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 class combo_window;
 
@@ -118,7 +103,7 @@ class combo_window : public wxWindow, public wxItemContainer, public own_procedu
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
       layout();
       const wxSize s = GetClientSize();
-      send(WM_SIZE, 0, point_param(s.x, s.y));
+      send(WM_SIZE, 0, combo_point_param(s.x, s.y));
       e.Skip();
     });
     for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MOTION, wxEVT_LEAVE_WINDOW,
@@ -513,7 +498,7 @@ class combo_window : public wxWindow, public wxItemContainer, public own_procedu
 
   void on_mouse(wxMouseEvent& e) {
     const wxEventType t = e.GetEventType();
-    const LPARAM at = point_param(e.GetX(), e.GetY());
+    const LPARAM at = combo_point_param(e.GetX(), e.GetY());
     const WPARAM flags = MouseKeyFlags();
     if (t == wxEVT_MOTION) {
       send(WM_MOUSEMOVE, flags, at);
@@ -528,7 +513,7 @@ class combo_window : public wxWindow, public wxItemContainer, public own_procedu
       else
         SetFocus();
       const RECT b = button_rect();
-      if (!m_edit || inside(RECT{b.left, 0, GetClientSize().x, GetClientSize().y}, e.GetX(), e.GetY())) {
+      if (!m_edit || combo_inside(RECT{b.left, 0, GetClientSize().x, GetClientSize().y}, e.GetX(), e.GetY())) {
         if (m_list)
           close(true);
         else
@@ -736,7 +721,7 @@ void combo_list::on_mouse(wxMouseEvent& e) {
   const wxEventType t = e.GetEventType();
   const wxSize s = GetClientSize();
   const RECT client{0, 0, s.x, s.y};
-  const bool in = inside(client, e.GetX(), e.GetY());
+  const bool in = combo_inside(client, e.GetX(), e.GetY());
   const bool on_bar = in && has_bar() && e.GetX() >= s.x - 1 - scroll_width;
   if (t == wxEVT_MOUSEWHEEL) {
     scroll_to(m_top + (e.GetWheelRotation() > 0 ? -3 : 3));

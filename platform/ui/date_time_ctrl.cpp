@@ -9,6 +9,7 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_pos.h"
+#include "platform/ui/wx_text.h"
 
 namespace kwin {
 
@@ -117,11 +118,7 @@ int days_in_month(int year, int month) {
   return month >= 1 && month <= 12 ? days[month - 1] : 31;
 }
 
-wxString to_wx(const std::u16string& s) {
-  wxString out;
-  for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
-  return out;
-}
+using kwin::to_wx;
 
 class date_time_window : public wxWindow, public own_procedure {
  public:

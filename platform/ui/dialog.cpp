@@ -36,7 +36,7 @@ namespace kwin {
 
 namespace {
 
-wxString to_wx(const std::u16string& s) { return to_wx_text(s); }
+using kwin::to_wx;
 
 // Template texts mark the mnemonic with '&' as the toolkit does.
 wxString title_of(const sz_or_ord& title) { return title.is_ordinal ? wxString() : to_wx(title.text); }

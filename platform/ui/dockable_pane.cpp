@@ -29,7 +29,7 @@ std::unordered_map<const CBasePane*, pane_record>& panes() {
   return *map;
 }
 
-const pane_record* record_of(const CBasePane* pane) {
+const pane_record* pane_record_of(const CBasePane* pane) {
   auto it = panes().find(pane);
   return it == panes().end() ? nullptr : &it->second;
 }
@@ -82,7 +82,7 @@ CBasePane::~CBasePane() {
 CBasePane* CBasePane::FromWindow(wxWindow* window) { return window ? pane_of(window) : nullptr; }
 
 wxWindow* CBasePane::DockFrame() const {
-  const pane_record* rec = record_of(this);
+  const pane_record* rec = pane_record_of(this);
   return rec && rec->frame ? rec->frame.get() : nullptr;
 }
 
@@ -92,7 +92,7 @@ CBaseTabbedPane* tab_host(const CBasePane* pane) { return CBaseTabbedPane::HostO
 }  // namespace
 
 wxAuiManager* CBasePane::DockManager() const {
-  const pane_record* rec = record_of(this);
+  const pane_record* rec = pane_record_of(this);
   if (!rec || !rec->frame) return nullptr;
   return wxAuiManager::GetManager(rec->frame.get());
 }
@@ -107,7 +107,7 @@ bool CBasePane::Dock(wxWindow* window, const std::u16string& title, const RECT& 
   window->Bind(wxEVT_IDLE, [window](wxIdleEvent& e) {
     e.Skip();
     if (CBasePane* pane = pane_of(window)) {
-      const pane_record* r = record_of(pane);
+      const pane_record* r = pane_record_of(pane);
       pane->OnUpdateCmdUI(r && r->frame ? object_of(handle_of(r->frame.get())) : nullptr, true);
     }
   });
@@ -150,7 +150,7 @@ bool CBasePane::AddToDock(wxWindow* window, const std::u16string& title, bool to
 
 void CBasePane::Undock() {
   if (CBaseTabbedPane* host = tab_host(this)) host->RemoveTab(static_cast<CDockablePane*>(this), false);
-  const pane_record* rec = record_of(this);
+  const pane_record* rec = pane_record_of(this);
   if (!rec) return;
   wxWindow* w = rec->window;
   if (wxAuiManager* mgr = DockManager()) {
@@ -165,7 +165,7 @@ void CBasePane::ShowPane(bool show, bool delay, bool activate) {
     host->ShowTab(static_cast<CDockablePane*>(this), show, activate);
     return;
   }
-  const pane_record* rec = record_of(this);
+  const pane_record* rec = pane_record_of(this);
   wxWindow* w = rec ? rec->window : GetWxWindow();
   if (!w) return;
   wxAuiManager* mgr = DockManager();
@@ -182,7 +182,7 @@ void CBasePane::ShowPane(bool show, bool delay, bool activate) {
 
 bool CBasePane::IsVisible() const {
   if (CBaseTabbedPane* host = tab_host(this)) return host->IsTabShown(static_cast<const CDockablePane*>(this));
-  const pane_record* rec = record_of(this);
+  const pane_record* rec = pane_record_of(this);
   wxWindow* w = rec ? rec->window : GetWxWindow();
   if (!w) return false;
   wxAuiManager* mgr = DockManager();
@@ -195,7 +195,7 @@ bool CBasePane::IsVisible() const {
 
 bool CBasePane::IsFloating() const {
   if (CBaseTabbedPane* host = tab_host(this)) return host->IsFloating();
-  const pane_record* rec = record_of(this);
+  const pane_record* rec = pane_record_of(this);
   wxAuiManager* mgr = DockManager();
   if (!rec || !mgr) return false;
   const wxAuiPaneInfo& info = mgr->GetPane(rec->window);
@@ -204,7 +204,7 @@ bool CBasePane::IsFloating() const {
 
 bool CBasePane::IsActive() const {
   if (CBaseTabbedPane* host = tab_host(this)) return host->IsActive() && host->GetActivePane() == this;
-  const pane_record* rec = record_of(this);
+  const pane_record* rec = pane_record_of(this);
   wxAuiManager* mgr = DockManager();
   if (!rec || !mgr) return false;
   const wxAuiPaneInfo& info = mgr->GetPane(rec->window);
@@ -213,7 +213,7 @@ bool CBasePane::IsActive() const {
 
 wxWindow* CBasePane::GetParentMiniFrame() const {
   if (CBaseTabbedPane* host = tab_host(this)) return host->GetParentMiniFrame();
-  const pane_record* rec = record_of(this);
+  const pane_record* rec = pane_record_of(this);
   wxAuiManager* mgr = DockManager();
   if (!rec || !mgr) return nullptr;
   const wxAuiPaneInfo& info = mgr->GetPane(rec->window);
@@ -221,7 +221,7 @@ wxWindow* CBasePane::GetParentMiniFrame() const {
 }
 
 bool CBasePane::FloatPane(const RECT& r) {
-  const pane_record* rec = record_of(this);
+  const pane_record* rec = pane_record_of(this);
   wxAuiManager* mgr = DockManager();
   if (!rec || !mgr) return false;
   wxAuiPaneInfo& info = mgr->GetPane(rec->window);
@@ -233,7 +233,7 @@ bool CBasePane::FloatPane(const RECT& r) {
 }
 
 bool CBasePane::DockPane() {
-  const pane_record* rec = record_of(this);
+  const pane_record* rec = pane_record_of(this);
   wxAuiManager* mgr = DockManager();
   if (!rec || !mgr) return false;
   wxAuiPaneInfo& info = mgr->GetPane(rec->window);

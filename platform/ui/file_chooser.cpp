@@ -8,30 +8,15 @@
 #include <algorithm>
 
 #include "platform/ui/window.h"
+#include "platform/ui/wx_text.h"
 
 namespace kwin {
 
 namespace {
 
-wxString to_wx(const std::u16string& s) {
-  wxString out;
-  for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
-  return out;
-}
+using kwin::to_wx;
 
-std::u16string from_wx(const wxString& s) {
-  std::u16string out;
-  for (wxUniChar c : s) {
-    const unsigned cp = c.GetValue();
-    if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
-}
+using kwin::from_wx;
 
 // "Text|pattern|...||" becomes the toolkit's wildcard "Text|pattern|...".
 wxString wildcard(const std::u16string& filter) {

@@ -7,18 +7,15 @@
 
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
+#include "platform/ui/wx_text.h"
 
 namespace kwin {
 
 namespace {
 
-wxColour colour(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); }
+wxColour tab_colour(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
-wxString to_wx(const std::u16string& s) {
-  wxString out;
-  for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
-  return out;
-}
+using kwin::to_wx;
 
 class tab_window : public wxWindow {
  public:
@@ -122,19 +119,19 @@ class tab_window : public wxWindow {
     dc.SetFont(GetFont());
     const wxSize size = GetClientSize();
     dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(colour(GetSysColor(COLOR_BTNFACE))));
+    dc.SetBrush(wxBrush(tab_colour(GetSysColor(COLOR_BTNFACE))));
     dc.DrawRectangle(0, 0, size.x, size.y);
     const int h = tab_height();
-    dc.SetPen(wxPen(colour(GetSysColor(COLOR_BTNSHADOW))));
+    dc.SetPen(wxPen(tab_colour(GetSysColor(COLOR_BTNSHADOW))));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(0, h - 1, size.x, size.y - h + 1);
     const std::vector<wxRect> rects = tab_rects();
-    dc.SetTextForeground(colour(GetSysColor(COLOR_BTNTEXT)));
+    dc.SetTextForeground(tab_colour(GetSysColor(COLOR_BTNTEXT)));
     for (std::size_t i = 0; i < rects.size(); ++i) {
       wxRect r = rects[i];
       const bool sel = static_cast<int>(i) == selected;
       if (sel) r.Inflate(0, 2);
-      dc.SetBrush(wxBrush(colour(GetSysColor(sel ? COLOR_WINDOW : COLOR_BTNFACE))));
+      dc.SetBrush(wxBrush(tab_colour(GetSysColor(sel ? COLOR_WINDOW : COLOR_BTNFACE))));
       dc.DrawRectangle(r.x, r.y, r.width, r.height + (sel ? 1 : 0));
       dc.DrawLabel(to_wx(tabs[i].text), r, wxALIGN_CENTER);
     }

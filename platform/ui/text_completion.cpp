@@ -9,22 +9,15 @@
 #include <system_error>
 
 #include "kernel/foundation/kelo_string.h"
+#include "platform/ui/wx_text.h"
 
 namespace kwin {
 
 namespace {
 
-wxString to_wx(const std::u16string& s) {
-  wxString out;
-  for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
-  return out;
-}
+using kwin::to_wx;
 
-std::u16string from_wx(const wxString& s) {
-  std::u16string out;
-  for (wxUniChar c : s) out.push_back(static_cast<char16_t>(c.GetValue()));
-  return out;
-}
+using kwin::from_wx;
 
 class completer : public wxTextCompleterSimple {
  public:

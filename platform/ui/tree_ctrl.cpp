@@ -23,23 +23,11 @@ namespace kwin {
 
 namespace {
 
-wxString to_wx(const std::u16string& s) { return to_wx_text(s); }
+using kwin::to_wx;
 
-std::u16string from_wx(const wxString& s) {
-  std::u16string out;
-  for (wxUniChar c : s) {
-    const unsigned cp = c.GetValue();
-    if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
-}
+using kwin::from_wx;
 
-LPARAM point_param(int x, int y) {
+LPARAM tree_point_param(int x, int y) {
   return MAKELPARAM(static_cast<unsigned>(x) & 0xFFFF, static_cast<unsigned>(y) & 0xFFFF);
 }
 
@@ -103,7 +91,7 @@ class tree_window : public wxTreeCtrl {
     });
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) {
       const wxPoint p = e.GetPosition();
-      if (dispatch(WM_CONTEXTMENU, handle_of(this).value, point_param(p.x, p.y))) e.Skip();
+      if (dispatch(WM_CONTEXTMENU, handle_of(this).value, tree_point_param(p.x, p.y))) e.Skip();
     });
     Bind(wxEVT_TREE_BEGIN_DRAG, [this](wxTreeEvent& e) {
       NMTREEVIEW nm;
@@ -249,7 +237,7 @@ class tree_window : public wxTreeCtrl {
  private:
   void on_mouse(wxMouseEvent& e) {
     const wxEventType t = e.GetEventType();
-    const LPARAM at = point_param(e.GetX(), e.GetY());
+    const LPARAM at = tree_point_param(e.GetX(), e.GetY());
     const WPARAM flags = key_flags(e);
     bool go = true;
     if (t == wxEVT_LEFT_DOWN)
@@ -275,7 +263,7 @@ class tree_window : public wxTreeCtrl {
     else if (t == wxEVT_MOUSEWHEEL) {
       const int delta = e.GetWheelRotation() * 120 / std::max(e.GetWheelDelta(), 1);
       const wxPoint s = ClientToScreen(e.GetPosition());
-      dispatch(WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<unsigned>(delta) & 0xFFFF), point_param(s.x, s.y));
+      dispatch(WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<unsigned>(delta) & 0xFFFF), tree_point_param(s.x, s.y));
       go = false;  // the default wheel handling scrolls at once
     }
     if (go) e.Skip();

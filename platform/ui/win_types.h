@@ -149,6 +149,11 @@ constexpr UINT VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10,
 // The window class atom of dialogs.
 constexpr WORD WC_DIALOG_ATOM = 0x8002;
 
+// The client point of a mouse message's LPARAM: signed 16-bit x and y.
+constexpr POINT point_of(LPARAM l) {
+  const auto v = static_cast<std::uintptr_t>(l);
+  return {static_cast<std::int16_t>(v & 0xFFFF), static_cast<std::int16_t>((v >> 16) & 0xFFFF)};
+}
 constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
 constexpr LPARAM MAKELPARAM(unsigned lo, unsigned hi) { return static_cast<LPARAM>((lo & 0xFFFF) | (std::uintptr_t(hi & 0xFFFF) << 16)); }

@@ -10,6 +10,7 @@
 #include "platform/ui/wx_text.h"
 #include "plugins/std/std_favorite_dialogs.h"
 #include "plugins/std/std_resource_ids.h"
+#include "plugins/std/std_resources.h"
 
 namespace std_plugin {
 
@@ -19,7 +20,6 @@ namespace {
 constexpr unsigned list_ids[3] = {control::lstLevel1, control::lstLevel2, control::lstLevel3};
 constexpr unsigned edit_ids[3] = {control::edtLevel1, control::edtLevel2, control::edtLevel3};
 
-std::u16string u16(const CKeloString& s) { return std::u16string(s.GetString(), std::size_t(s.GetLength())); }
 wxItemContainer* items_of(const kwin::CWnd& w) { return dynamic_cast<wxItemContainer*>(w.GetWxWindow()); }
 }  // namespace
 

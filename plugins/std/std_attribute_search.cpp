@@ -10,12 +10,12 @@
 #include "plugins/std/std_shape_mgr.h"
 #include "plugins/std/std_tool_toggle.h"
 #include "ui/controls/cursors.h"
+#include "ui/controls/map_tool_services.h"
 #include "ui/framework/frame_wnd.h"
+#include "ui/framework/kml_traverse.h"
 #include "ui/framework/ui_manager_module.h"
 #include "ui/framework/view_wnd.h"
 #include "ui/gis/kml/kml_document.h"
-#include "ui/gis/kml/kml_traverse.h"
-#include "ui/map/map_tool_services.h"
 #include "ui/property/property_ctrl.h"
 
 namespace std_plugin {

@@ -10,7 +10,7 @@
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/property/property_sheet.h"
+#include "ui/framework/property_sheet.h"
 
 namespace std_plugin {
 

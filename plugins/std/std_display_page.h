@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "kernel/data/view3d.h"
+#include "ui/framework/property_page.h"
 #include "ui/framework/ui_manager_module.h"
 #include "ui/graph/shape_property_values.h"
 #include "ui/property/property_ctrl.h"
 #include "ui/property/property_item.h"
-#include "ui/property/property_page.h"
 
 namespace std_plugin {
 

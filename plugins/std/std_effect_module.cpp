@@ -12,8 +12,8 @@
 #include "plugins/std/std_module.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/frame_wnd.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/module_mgr.h"
 
 namespace std_plugin {

@@ -1,8 +1,8 @@
 // The effect pages' exchange with the view and the sheet's title band.
 #include "plugins/std/std_effects.h"
 
+#include "ui/base/ui_config.h"
 #include "ui/controls/sysconf.h"
-#include "ui/framework/ui_config.h"
 
 namespace std_plugin {
 

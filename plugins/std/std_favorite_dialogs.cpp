@@ -26,7 +26,6 @@ void register_nav_dialogs() {
 }
 
 namespace {
-std::u16string u16(const CKeloString& s) { return std::u16string(s.GetString(), std::size_t(s.GetLength())); }
 }  // namespace
 
 // --- Name.

@@ -29,8 +29,7 @@ constexpr unsigned field_ids[] = {control::edtName,   control::dmsLatitude,  con
 constexpr const char16_t* dem_labels[] = {u"50m", u"25m", u"10m", u"5m", u"1m"};
 constexpr int tab_label_width = 150;
 
-std::u16string u16(const CKeloString& s) { return std::u16string(s.GetString(), std::size_t(s.GetLength())); }
-wxItemContainer* items_of(const kwin::CDialog& d, unsigned id) {
+wxItemContainer* dialog_items(const kwin::CDialog& d, unsigned id) {
   return dynamic_cast<wxItemContainer*>(kwin::window_of(d.GetDlgItem(int(id))));
 }
 
@@ -62,7 +61,7 @@ bool CFavoriteEditDialog::OnInitDialog() {
   FillCategories(control::cmbTextureCategory,
                  m_datasets ? dataset_ptr(m_datasets->get_texture_dataset().get()) : dataset_ptr());
   FillCategories(control::cmbVectorCategory, m_datasets ? m_datasets->get_vector_dataset() : dataset_ptr());
-  if (wxItemContainer* dem = items_of(*this, control::cmbDemLevel)) {
+  if (wxItemContainer* dem = dialog_items(*this, control::cmbDemLevel)) {
     dem->Append(kwin::to_wx_text(u16(resources().getString(text::none))), reinterpret_cast<void*>(std::intptr_t(-1)));
     const dataset_ptr d = m_datasets ? m_datasets->get_dem_dataset() : dataset_ptr();
     const int levels = d ? std::min(d->category_count(), 5) : 0;
@@ -77,7 +76,7 @@ bool CFavoriteEditDialog::OnInitDialog() {
 }
 
 void CFavoriteEditDialog::FillCategories(unsigned comboId, const dataset_ptr& dataset) {
-  wxItemContainer* items = items_of(*this, comboId);
+  wxItemContainer* items = dialog_items(*this, comboId);
   if (!items) return;
   items->Append(kwin::to_wx_text(u16(resources().getString(text::none))), reinterpret_cast<void*>(std::intptr_t(-1)));
   if (!dataset) return;
@@ -90,14 +89,14 @@ void CFavoriteEditDialog::FillCategories(unsigned comboId, const dataset_ptr& da
 }
 
 int CFavoriteEditDialog::ComboValue(unsigned id) const {
-  wxItemContainer* items = items_of(*this, id);
+  wxItemContainer* items = dialog_items(*this, id);
   auto* choice = dynamic_cast<wxItemContainerImmutable*>(items);
   if (!items || !choice || choice->GetSelection() < 0) return -1;
   return int(reinterpret_cast<std::intptr_t>(items->GetClientData(unsigned(choice->GetSelection()))));
 }
 
 void CFavoriteEditDialog::SelectComboValue(unsigned id, int value) {
-  wxItemContainer* items = items_of(*this, id);
+  wxItemContainer* items = dialog_items(*this, id);
   if (!items || items->GetCount() == 0) return;
   unsigned at = 0;
   for (unsigned i = 0; i < items->GetCount(); ++i)
@@ -130,7 +129,7 @@ void CFavoriteEditDialog::ShowCurrent() {
     for (unsigned id : {control::edtName, control::edtAltitude, control::edtHeading, control::edtTilt})
       SetDlgItemText(int(id), u"");
     for (unsigned id : {control::cmbTextureCategory, control::cmbVectorCategory, control::cmbDemLevel})
-      if (wxItemContainer* items = items_of(*this, id)) items->SetSelection(wxNOT_FOUND);
+      if (wxItemContainer* items = dialog_items(*this, id)) items->SetSelection(wxNOT_FOUND);
     if (auto* check = dynamic_cast<wxCheckBox*>(kwin::window_of(GetDlgItem(control::chkInitialLocation))))
       check->SetValue(false);
     return;

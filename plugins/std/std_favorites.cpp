@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/syslog.h"
 #include "kernel/xml/xml_node_access.h"
-#include "platform/xml/dom.h"
 
 namespace std_plugin {
 

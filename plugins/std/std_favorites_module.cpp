@@ -4,6 +4,7 @@
 #include <wx/utils.h>
 
 #include "kernel/data/dataset_view_categories.h"
+#include "platform/ui/cmd_ui.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_favorite_dialogs.h"
 #include "plugins/std/std_favorite_edit_dialog.h"
@@ -11,9 +12,8 @@
 #include "plugins/std/std_nav_commands.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
-#include "platform/ui/cmd_ui.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/module_mgr.h"
 
 namespace std_plugin {

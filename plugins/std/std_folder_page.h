@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ui/controls/profile_data.h"
+#include "ui/framework/property_page.h"
 #include "ui/property/property_ctrl.h"
 #include "ui/property/property_item.h"
-#include "ui/property/property_page.h"
 
 namespace Kelo {
 class CKeloUIManager;

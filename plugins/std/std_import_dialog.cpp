@@ -17,7 +17,6 @@ namespace {
 constexpr unsigned field_lists[4] = {control::cmbField1, control::cmbField2, control::cmbField3, control::cmbField4};
 constexpr int preview_column_width = 80;
 
-std::u16string u16(const CKeloString& s) { return std::u16string(s.GetString(), std::size_t(s.GetLength())); }
 
 std::int32_t& column_of(mark_columns& c, int list) {
   std::int32_t* v[4] = {&c.name, &c.first, &c.second, &c.description};

@@ -17,7 +17,7 @@ using namespace Kelo;
 using kwin::CDataExchange;
 
 namespace {
-constexpr double rad_to_deg = 180 / std::numbers::pi;
+constexpr double jump_rad_to_deg = 180 / std::numbers::pi;
 
 // A number read from an edit; a quiet exchange fails without a message.
 void exchange_number(CDataExchange* dx, int id, double& value, int decimals, bool quiet) {
@@ -45,12 +45,12 @@ void CLatLonJumpDMSPage::DoDataExchange(CDataExchange* dx) {
 }
 
 void CLatLonJumpNumberPage_Base::SetPosition(const latlon& p) {
-  m_latitude = p.lat * rad_to_deg * GetUnitFactor();
-  m_longitude = p.lon * rad_to_deg * GetUnitFactor();
+  m_latitude = p.lat * jump_rad_to_deg * GetUnitFactor();
+  m_longitude = p.lon * jump_rad_to_deg * GetUnitFactor();
 }
 
 latlon CLatLonJumpNumberPage_Base::GetPosition() const {
-  return latlon(m_latitude / GetUnitFactor() / rad_to_deg, m_longitude / GetUnitFactor() / rad_to_deg);
+  return latlon(m_latitude / GetUnitFactor() / jump_rad_to_deg, m_longitude / GetUnitFactor() / jump_rad_to_deg);
 }
 
 bool CLatLonJumpNumberPage_Base::OnInitDialog() {

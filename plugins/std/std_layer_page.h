@@ -7,7 +7,7 @@
 
 #include "kernel/data/layer.h"
 #include "ui/controls/layer_list_ctrl.h"
-#include "ui/property/property_page.h"
+#include "ui/framework/property_page.h"
 
 namespace Kelo {
 class layer_manager_impl;

@@ -42,7 +42,6 @@ static_assert(std::size(icon_controls) == 18);
 
 constexpr std::uint32_t scale_edit_flags = edit_filter::number_style | edit_filter::number_point;
 
-std::u16string u16(const CKeloString& s) { return std::u16string(s.GetString(), std::size_t(s.GetLength())); }
 
 // A hot-spot field as typed: "%d" of at most 255 characters.
 bool typed_pixel(const std::u16string& text, int limit, int& value) {

@@ -10,8 +10,8 @@
 #include "plugins/std/std_nav_commands.h"
 #include "plugins/std/std_resources.h"
 #include "ui/framework/frame_wnd.h"
+#include "ui/framework/handler_mgr.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/map/handler_mgr.h"
 
 namespace std_plugin {
 

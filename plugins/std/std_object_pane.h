@@ -3,9 +3,9 @@
 // three roots (KML documents, Shapefile layers, point data). The tree's
 // notifications go to the shape manager that owns the pane.
 #include "platform/ui/image_list.h"
-#include "ui/controls/tree_item.h"
-#include "ui/controls/tree_pane.h"
 #include "ui/graph/shape_item_tree_ctrl.h"
+#include "ui/property/tree_item.h"
+#include "ui/property/tree_pane.h"
 
 namespace std_plugin {
 

@@ -7,8 +7,8 @@
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "ui/controls/cursors.h"
-#include "ui/map/handler_mgr.h"
-#include "ui/map/map_tool_services.h"
+#include "ui/controls/map_tool_services.h"
+#include "ui/framework/handler_mgr.h"
 
 namespace std_plugin {
 
@@ -22,7 +22,6 @@ constexpr unsigned route_start_png = 162, route_goal_png = 163;
 // The pins are 24 x 32 with their point at the bottom middle.
 constexpr point2i route_mark_offset{-12, 0}, route_mark_text_offset{14, 22};
 
-std::u16string u16(const CKeloString& s) { return std::u16string(s.GetString(), std::size_t(s.GetLength())); }
 
 std::uint32_t packed(const drm_color& c) {
   return std::uint32_t(c.red) | std::uint32_t(c.green) << 8 | std::uint32_t(c.blue) << 16 |

@@ -13,8 +13,8 @@
 #include "kernel/foundation/pathname.h"
 #include "kernel/geo/coordinate_system.h"
 #include "plugins/std/std_object_pane.h"
+#include "ui/framework/kml_traverse.h"
 #include "ui/gis/kml/kml_balloon.h"
-#include "ui/gis/kml/kml_traverse.h"
 #include "ui/gis/pointdata/lp_data.h"
 #include "ui/gis/shape_manager.h"
 

@@ -24,10 +24,7 @@ const char16_t* const animation_slider_class = u"KeloAnimationSlider";
 constexpr UINT WM_PRINTCLIENT = 0x0318, WM_SYSCOLORCHANGE = 0x0015;
 constexpr LPARAM PRF_CLIENT = 0x4, PRF_NONCLIENT = 0x2;
 
-POINT point_of(LPARAM l) {
-  const auto v = static_cast<std::uintptr_t>(l);
-  return {static_cast<std::int16_t>(v & 0xFFFF), static_cast<std::int16_t>((v >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 
 int g_screenWidthForTests = 0;
 

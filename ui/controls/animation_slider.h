@@ -10,9 +10,9 @@
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/window.h"
+#include "ui/controls/custom_cmd_item.h"
 #include "ui/controls/dib_section.h"
 #include "ui/controls/image_draw.h"
-#include "ui/framework/custom_cmd_item.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {

@@ -23,9 +23,7 @@ using namespace kwin;
 
 namespace {
 
-POINT point_of(LPARAM l) {
-  return {static_cast<std::int16_t>(l & 0xFFFF), static_cast<std::int16_t>((l >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 
 COLORREF mix(COLORREF a, int wa, COLORREF b, int wb, int d) {
   const auto ch = [&](unsigned x, unsigned y) { return static_cast<unsigned>((int(x) * wa + int(y) * wb) / d); };

@@ -1,9 +1,9 @@
 #include "ui/controls/column_defs.h"
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/parse.h"
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/system_metrics.h"
-#include "platform/xml/dom.h"
 #include "ui/controls/dialog_loader.h"
 
 namespace Kelo {

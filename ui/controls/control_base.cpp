@@ -7,9 +7,9 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/app_services.h"
 #include "ui/controls/mem_dc.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/frame_wnd.h"
 
 namespace Kelo {
 
@@ -17,9 +17,7 @@ using namespace kwin;
 
 namespace {
 
-POINT point_of(LPARAM l) {
-  return {static_cast<std::int16_t>(l & 0xFFFF), static_cast<std::int16_t>((l >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 
 }  // namespace
 
@@ -191,8 +189,8 @@ LRESULT CKeloControlBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                  ? 1
                  : 0;
     case WM_ENABLE: mark_and_invalidate(); return 0;
-    case WM_ENTERMENULOOP: notify_menu_loop(false); return 0;
-    case WM_EXITMENULOOP: notify_menu_loop(true); return 0;
+    case WM_ENTERMENULOOP: KeloAppServices().NotifyMenuLoop(false); return 0;
+    case WM_EXITMENULOOP: KeloAppServices().NotifyMenuLoop(true); return 0;
     case WM_SETFONT: on_setfont(reinterpret_cast<const void*>(wParam)); return 0;
     // Keys and timers: a handler that takes the message consumes it.
     case WM_KEYDOWN: return on_keydown(wParam, lParam) ? 1 : 0;

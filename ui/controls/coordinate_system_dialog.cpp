@@ -10,8 +10,9 @@
 #include "platform/ui/timer.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/resource_text.h"
-#include "ui/framework/keloview_resources.h"
+#include "platform/ui/wx_text.h"
 
 using namespace kwin;
 
@@ -22,13 +23,9 @@ namespace {
 constexpr int NO_TYPE_RADIO = 3099;
 constexpr int IDC_RDO_CS3 = 3012, IDC_RDO_CS4 = 3013, IDC_RDO_CS5 = 3014;
 
-std::u16string text_of(const char16_t* key) { return keloview_text_by_key(key); }
+std::u16string dialog_text(const char16_t* key) { return keloview_text_by_key(key); }
 
-wxString to_wx(const std::u16string& s) {
-  wxString out;
-  for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
-  return out;
-}
+using kwin::to_wx;
 
 bool listed(const std::vector<zone_offset>& list, int zone) {
   for (const zone_offset& z : list)
@@ -209,7 +206,7 @@ void CKeloCoordinateSystemDialog::DoDataExchange(CDataExchange* dx) {
     const bool plane = m_type == 2 || m_type == 3, utm = m_type == 4 || m_type == 5;
     if ((plane && !listed(m_validPlane, m_planeZone)) || (utm && !listed(m_validUtm, m_utmZone))) {
       dx->PrepareEditCtrl(plane ? IDC_EDT_JPR_ZONE : IDC_EDT_UTM_ZONE);
-      KeloMessageBox(text_of(u"invalidCoordinateSystem").c_str(), MB_ICONEXCLAMATION | MB_OK);
+      KeloMessageBox(dialog_text(u"invalidCoordinateSystem").c_str(), MB_ICONEXCLAMATION | MB_OK);
       dx->Fail();
     }
   }
@@ -254,7 +251,7 @@ std::u16string CKeloCoordinateSystemDialog::zone_tooltip_text() const {
   if (!ScanInt(GetDlgItemText(IDC_EDT_JPR_ZONE), zone) || zone < 1 || zone > 19) return {};
   std::u16string key = u"detailInfoJprZone";
   for (char digit : std::to_string(zone)) key += static_cast<char16_t>(digit);
-  return text_of(key.c_str());
+  return dialog_text(key.c_str());
 }
 
 void CKeloCoordinateSystemDialog::ShowZoneTooltip() {

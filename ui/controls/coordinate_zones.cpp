@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "kernel/geo/transverse_mercator.h"
-#include "ui/framework/plane_zone_bounds.h"
+#include "ui/controls/plane_zone_bounds.h"
 
 namespace Kelo {
 

@@ -1,6 +1,6 @@
 #include "ui/controls/cursors.h"
 
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

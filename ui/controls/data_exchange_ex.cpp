@@ -6,9 +6,9 @@
 
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/exceptions.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/dialog_keys.h"
 #include "ui/controls/list_helpers.h"
-#include "ui/framework/keloview_resources.h"
 
 namespace Kelo {
 

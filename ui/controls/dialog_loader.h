@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
+#include "kernel/dom/dom.h"
 #include "kernel/xml/resource_mgr.h"
-#include "platform/xml/dom.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {

@@ -10,8 +10,8 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/ui_config.h"
 
 namespace Kelo {
 
@@ -226,7 +226,7 @@ bool CKeloDateTimeCtrl::create(const RECT& rect, HWND parent, UINT id) {
   labelRect.bottom = labelRect.top + fontHeight;
   if (!m_label.CreateEx(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_NOPREFIX | SS_CENTER, labelRect, parent, -1))
     return false;
-  SetWindowLogFont(m_label.GetSafeHwnd(), font);
+  kwin::SetWindowLogFont(m_label.GetSafeHwnd(), font);
   m_label.set_is_toolbar(true);
   const RECT pickerRect{labelRect.right, labelRect.top - 2, rect.right, labelRect.bottom + 2};
   if (!CreateEx(0, u"SysDateTimePick32", u"", WS_CHILD | WS_VISIBLE, pickerRect, parent, static_cast<int>(id)))
@@ -234,7 +234,7 @@ bool CKeloDateTimeCtrl::create(const RECT& rect, HWND parent, UINT id) {
   SetFormat(display_format);
   SetWindowStyleBits(GetSafeHwnd(), GetStyle(), GetExStyle() & ~WS_EX_CLIENTEDGE);
   SetWindowPos(GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-  SetWindowLogFont(GetSafeHwnd(), font);
+  kwin::SetWindowLogFont(GetSafeHwnd(), font);
   SYSTEMTIME t;
   if (GetTime(t)) m_value = systime(t);
   return true;

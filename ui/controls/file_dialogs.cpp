@@ -1,7 +1,7 @@
 #include "ui/controls/file_dialogs.h"
 
 #include "kernel/foundation/message_box.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

@@ -5,8 +5,8 @@
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/foundation/xbuffer.h"
 #include "kernel/imaging/colour_convert.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/dib_section.h"
-#include "ui/framework/keloview_resources.h"
 
 namespace Kelo {
 

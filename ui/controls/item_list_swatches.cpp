@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/ui/gdi_objects.h"
 #include "platform/ui/system_metrics.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/swatch_draw_hook.h"
 #include "ui/controls/sysconf.h"
-#include "ui/framework/keloview_resources.h"
-#include "platform/ui/gdi_objects.h"
 
 namespace Kelo {
 

@@ -10,7 +10,6 @@
 #include "ui/controls/dialog_loader.h"
 #include "ui/controls/kelo_dialog_template.h"
 #include "ui/controls/wx_layout_host.h"
-#include "ui/property/matrix_ctrl.h"
 
 namespace Kelo {
 

@@ -3,12 +3,12 @@
 #include <exception>
 #include <limits>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/resource_modules.h"
 #include "platform/ui/win_types.h"
-#include "platform/xml/dom.h"
 #include "ui/controls/dialog_loader.h"
 
 namespace Kelo {

@@ -1,8 +1,7 @@
 #include "ui/controls/kelo_pane.h"
 
 #include "platform/ui/window_class.h"
-#include "ui/framework/frame_wnd.h"
-#include "ui/framework/module_mgr.h"
+#include "ui/base/app_services.h"
 
 namespace Kelo {
 
@@ -52,7 +51,7 @@ CKeloDockablePane::~CKeloDockablePane() {
   // The window goes with the object; no notice of it reaches us from here on.
   Undock();
   if (m_registered)
-    if (CKeloFrameWnd* frame = m_module.GetModuleMgr().GetMainFrame()) frame->UnregisterPane(this);
+    KeloAppServices().UnregisterPane(m_module, this);
 }
 
 bool CKeloDockablePane::Create(const wchar_t* title, const kwin::RECT& rect, kwin::DWORD style,
@@ -64,14 +63,14 @@ bool CKeloDockablePane::Create(const wchar_t* title, const kwin::RECT& rect, kwi
 bool CKeloDockablePane::Create(const std::u16string& title, const kwin::RECT& rect, kwin::DWORD style,
                                kwin::DWORD extraStyle, bool hasGripper, kwin::DWORD tabbedStyle,
                                kwin::DWORD controlBarStyle) {
-  CKeloModuleMgr& mgr = m_module.GetModuleMgr();
-  const unsigned id = mgr.NextPaneId();
-  CKeloFrameWnd* frame = mgr.GetMainFrame();
+  IKeloAppServices& app = KeloAppServices();
+  const unsigned id = app.NextPaneId(m_module);
+  kwin::CWnd* frame = app.PaneFrame(m_module);
   if (!frame) return false;
   if (!kwin::CDockablePane::Create(title, frame, rect, hasGripper, id, style | extraStyle, tabbedStyle,
                                    controlBarStyle))
     return false;
-  frame->RegisterPane(this);
+  app.RegisterPane(m_module, this);
   m_registered = true;
   return true;
 }
@@ -83,7 +82,7 @@ kwin::HICON CKeloDockablePane::SetIcon(kwin::HICON icon) {
 
 void CKeloDockablePane::PostNcDestroy() {
   if (m_registered)
-    if (CKeloFrameWnd* frame = m_module.GetModuleMgr().GetMainFrame()) frame->UnregisterPane(this);
+    KeloAppServices().UnregisterPane(m_module, this);
   m_registered = false;
   kwin::CDockablePane::PostNcDestroy();
 }

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/base/app_services.h"
 #include "ui/controls/column_defs.h"
-#include "ui/framework/frame_wnd.h"
-#include "ui/framework/module_mgr.h"
 
 namespace Kelo {
 
@@ -43,7 +42,7 @@ CKeloPaneDialog::~CKeloPaneDialog() {
   KeloForgetActivePane(this);
   Undock();
   if (m_registered)
-    if (CKeloFrameWnd* frame = m_module.GetModuleMgr().GetMainFrame()) frame->UnregisterPane(this);
+    KeloAppServices().UnregisterPane(m_module, this);
   m_content->DestroyWindow();
 }
 
@@ -72,7 +71,7 @@ bool CKeloPaneDialog::InitMatrixColumns(resource_mgr& mgr, CKeloMatrixCtrl& matr
 
 void CKeloPaneDialog::PostNcDestroy() {
   if (m_registered)
-    if (CKeloFrameWnd* frame = m_module.GetModuleMgr().GetMainFrame()) frame->UnregisterPane(this);
+    KeloAppServices().UnregisterPane(m_module, this);
   m_registered = false;
   kwin::CPaneDialog::PostNcDestroy();
 }

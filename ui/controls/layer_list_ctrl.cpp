@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "kernel/foundation/parse.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/edit_filter.h"
-#include "ui/framework/keloview_resources.h"
 
 namespace Kelo {
 

@@ -9,10 +9,10 @@
 
 #include "platform/ui/dc.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/app_identity.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/dialog_keys.h"
-#include "ui/framework/app_identity.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/log_buffer.h"
+#include "ui/controls/log_buffer.h"
 
 namespace Kelo {
 

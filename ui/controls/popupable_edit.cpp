@@ -7,9 +7,9 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/mem_dc.h"
 #include "ui/controls/visual_manager.h"
-#include "ui/framework/ui_config.h"
 
 namespace Kelo {
 
@@ -19,7 +19,7 @@ namespace {
 
 constexpr DWORD ES_CENTER_ = 0x1, ES_RIGHT_ = 0x2, ES_AUTOHSCROLL_ = 0x80;
 
-bool inside(const RECT& r, const POINT& p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool rect_contains(const RECT& r, const POINT& p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 int ui_text_height() {
   CDC dc;
@@ -84,7 +84,7 @@ bool CKeloPopupableEditCtrl::StartEdit() {
   if (!m_editor.CreateEx(0, u"Edit", u"", m_editStyle | WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL_, r, GetSafeHwnd(),
                          editor_id))
     return false;
-  SetWindowLogFont(m_editor.GetSafeHwnd(), uiConfig().UIFont().LogFont());
+  kwin::SetWindowLogFont(m_editor.GetSafeHwnd(), uiConfig().UIFont().LogFont());
   m_editor.SetWindowText(GetWindowText());
   if (wxWindow* w = m_editor.GetWxWindow()) w->SetFocus();
   return true;
@@ -115,7 +115,7 @@ bool CKeloPopupableEditCtrl::on_kill_focus(HWND gaining) {
 }
 
 bool CKeloPopupableEditCtrl::on_lbutton_down(std::uint32_t flags, const POINT& p) {
-  if (inside(m_buttonRect, p)) {
+  if (rect_contains(m_buttonRect, p)) {
     NMKELOPOPUPEDIT rec;
     if (notify_parent(notify_popup, &rec.hdr) != 0) {
       m_poppedUp = true;
@@ -134,7 +134,7 @@ bool CKeloPopupableEditCtrl::on_lbutton_down(std::uint32_t flags, const POINT& p
 
 bool CKeloPopupableEditCtrl::on_mouse_move(std::uint32_t, const POINT& p) {
   if (m_editor.exists()) return true;
-  const int part = inside(m_valueRect, p) ? part_value : inside(m_buttonRect, p) ? part_button : part_none;
+  const int part = rect_contains(m_valueRect, p) ? part_value : rect_contains(m_buttonRect, p) ? part_button : part_none;
   if (part != m_hover) {
     m_hover = part;
     refresh();
@@ -145,7 +145,7 @@ bool CKeloPopupableEditCtrl::on_mouse_move(std::uint32_t, const POINT& p) {
 bool CKeloPopupableEditCtrl::on_setcursor(HWND window, UINT hitTest, UINT message) {
   if (window == GetSafeHwnd() && hitTest == HTCLIENT) {
     const POINT p = ScreenToClient(GetSafeHwnd(), GetCursorPos());
-    if (inside(m_valueRect, p)) {
+    if (rect_contains(m_valueRect, p)) {
       if (wxWindow* w = GetWxWindow()) w->SetCursor(wxCursor(wxCURSOR_IBEAM));
       return true;
     }

@@ -1,8 +1,8 @@
 #include "ui/controls/profile_data.h"
 
 #include "kernel/foundation/message_box.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/file_dialogs.h"
-#include "ui/framework/keloview_resources.h"
 
 namespace Kelo {
 

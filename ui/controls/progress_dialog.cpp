@@ -8,10 +8,11 @@
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/app_services.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/do_events.h"
 #include "ui/controls/progress_icon.h"
-#include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
+#include "platform/ui/wx_text.h"
 
 namespace Kelo {
 
@@ -21,11 +22,7 @@ namespace {
 
 constexpr DWORD SS_PATHELLIPSIS = 0x8000;
 
-wxString to_wx(const std::u16string& s) {
-  wxString out;
-  for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
-  return out;
-}
+using kwin::to_wx;
 
 }  // namespace
 
@@ -42,7 +39,7 @@ CKeloProgressDialog_Base::~CKeloProgressDialog_Base() {
 
 bool CKeloProgressDialog_Base::Create(unsigned id, const resource_mgr* mgr, CWnd* owner, CWnd* alignWnd,
                                       unsigned align) {
-  if (KeloApp().IsBatchMode()) return true;
+  if (KeloAppServices().IsBatchMode()) return true;
   DisableParent(owner);
   wxWindow* parent = owner ? owner->GetWxWindow() : nullptr;
   if (!CKeloDialog::Create(id, mgr, parent)) {

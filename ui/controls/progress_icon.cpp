@@ -12,7 +12,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/window.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

@@ -17,10 +17,10 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/slider_ctrl.h"
 #include "ui/controls/visual_manager.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/ui_config.h"
 
 namespace Kelo {
 
@@ -34,9 +34,7 @@ constexpr std::uint32_t digits_and_percent = 0x10080000;
 
 bool inside(const RECT& r, const POINT& p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-POINT point_of(LPARAM l) {
-  return POINT{static_cast<std::int16_t>(l & 0xFFFF), static_cast<std::int16_t>((l >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 
 SIZE ui_text_extent(const std::u16string& text) {
   CDC dc;

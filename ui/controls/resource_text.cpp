@@ -3,7 +3,7 @@
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/xml/resource_mgr.h"
 #include "kernel/xml/xml_document.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

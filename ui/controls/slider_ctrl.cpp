@@ -18,10 +18,7 @@ namespace {
 
 const char16_t* const slider_class = u"KeloSliderCtrl";
 
-POINT point_of(LPARAM l) {
-  const auto v = static_cast<std::uintptr_t>(l);
-  return {static_cast<std::int16_t>(v & 0xFFFF), static_cast<std::int16_t>((v >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 
 bool contains(const RECT& r, const POINT& p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;

@@ -15,9 +15,7 @@ constexpr int drag_threshold = 4;  // pixels the pointer moves before a press dr
 constexpr UINT TCM_SETCURSEL = 0x130C;
 constexpr int CTLCOLOR_EDIT = 1, CTLCOLOR_DLG = 4, CTLCOLOR_STATIC = 6;
 
-POINT point_of(LPARAM l) {
-  return {static_cast<std::int16_t>(l & 0xFFFF), static_cast<std::int16_t>((l >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 }  // namespace
 
 bool IsAppThemed() { return false; }

@@ -16,11 +16,11 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/control_templates.h"
 #include "ui/controls/sysconf.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/ui_config.h"
 
 namespace Kelo {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/ui/window.h"
+#include "ui/controls/custom_cmd_item.h"
 #include "ui/controls/edit_ctrl.h"
 #include "ui/controls/tool_value_text.h"
-#include "ui/framework/custom_cmd_item.h"
 #include "ui/keloview_export.h"
 
 class wxKeyEvent;

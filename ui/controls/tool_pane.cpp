@@ -7,11 +7,11 @@
 
 #include "kernel/foundation/parse.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/data_exchange.h"
 #include "platform/ui/custom_window.h"
+#include "platform/ui/data_exchange.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 
 namespace Kelo {
 
@@ -24,9 +24,7 @@ constexpr UINT SB_THUMBTRACK = 5, SB_ENDSCROLL = 8;
 const char16_t* const impl_class = u"KeloToolPaneImpl";
 const char g_impl_instance = 0;
 
-POINT point_of(LPARAM l) {
-  return {static_cast<std::int16_t>(l & 0xFFFF), static_cast<std::int16_t>((l >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 
 HWND hwnd_of(LPARAM l) { return HWND{static_cast<std::uint32_t>(l)}; }
 

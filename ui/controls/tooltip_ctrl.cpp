@@ -7,8 +7,8 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/mem_dc.h"
-#include "ui/framework/ui_config.h"
 
 namespace Kelo {
 

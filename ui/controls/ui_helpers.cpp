@@ -5,8 +5,8 @@
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/text_utils.h"
 #include "platform/ui/window_ops.h"
-#include "ui/framework/cancel_exception.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/cancel_exception.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

@@ -10,12 +10,12 @@
 #include "platform/ui/control_codes.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/system_metrics.h"
-#include "ui/controls/splash_wnd.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/sysconf.h"
 #include "ui/controls/ui_helpers.h"
 #include "ui/framework/frame_wnd.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/ui_config.h"
+#include "ui/framework/splash_wnd.h"
 
 namespace Kelo {
 

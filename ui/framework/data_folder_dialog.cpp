@@ -2,10 +2,10 @@
 
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/data_exchange.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/data_exchange_ex.h"
 #include "ui/controls/file_dialogs.h"
 #include "ui/controls/ui_helpers.h"
-#include "ui/framework/keloview_resources.h"
 
 namespace Kelo {
 

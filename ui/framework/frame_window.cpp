@@ -5,11 +5,11 @@
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/window_class.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/frame_view.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
 #include "ui/framework/menu_check_item.h"
-#include "ui/framework/menu_ids.h"
 
 namespace Kelo {
 

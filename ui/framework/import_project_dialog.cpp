@@ -1,9 +1,9 @@
 #include "ui/framework/import_project_dialog.h"
 
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/dialog_keys.h"
 #include "ui/controls/tree_check_images.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/framework/module_images.h"
 #include "ui/framework/project.h"
 

@@ -6,9 +6,9 @@
 #include "kernel/foundation/intrusive_ptr.h"
 #include "platform/ui/image_list.h"
 #include "ui/controls/kelo_dialog.h"
-#include "ui/controls/tree_ctrl.h"
 #include "ui/framework/project_item.h"
 #include "ui/keloview_export.h"
+#include "ui/property/tree_ctrl.h"
 
 namespace Kelo {
 

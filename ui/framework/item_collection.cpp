@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "platform/ui/window_class.h"
-#include "ui/controls/tree_ctrl.h"
 #include "ui/framework/item_mgr.h"
 #include "ui/framework/project.h"
+#include "ui/property/tree_ctrl.h"
 
 namespace Kelo {
 

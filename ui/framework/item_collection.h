@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <list>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/kelo_string.h"
-#include "platform/xml/dom.h"
 #include "ui/framework/project_item.h"
 #include "ui/keloview_export.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "ui/controls/tree_ctrl.h"
 #include "ui/framework/project.h"
+#include "ui/property/tree_ctrl.h"
 
 namespace Kelo {
 

@@ -8,13 +8,12 @@
 #include "kernel/foundation/syslog.h"
 #include "kernel/xml/resource_mgr.h"
 #include "platform/ui/message_box.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/ui_config.h"
 #include "ui/framework/app_settings.h"
 #include "ui/framework/data_folder_dialog.h"
 #include "ui/framework/frame_wnd.h"
-#include "ui/framework/import_lp_data_dialog.h"
 #include "ui/framework/kelo_exceptions.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/ui_config.h"
 
 namespace Kelo {
 
@@ -64,6 +63,11 @@ bool for_each_category_text(const dom::node_list& nodes, const char16_t* caller,
   return true;
 }
 
+std::vector<void (*)()>& kelo_app_init_steps() {
+  static std::vector<void (*)()> steps;
+  return steps;
+}
+
 }  // namespace
 
 // ---- CKeloAppBase -------------------------------------------------------
@@ -102,8 +106,7 @@ int CKeloAppBase::InitInstance() {
   // the command line belongs to the modules, which would otherwise never see
   // a file name.
   if (!InitConfig()) return 0;
-  // The point-data loader asks how to read a file through this dialog.
-  install_lp_data_import_dialog();
+  for (void (*step)() : kelo_app_init_steps()) step();
   return 1;
 }
 
@@ -466,5 +469,9 @@ CKeloFrameWnd* KeloGetMainFrame() { return main_frame(); }
 world& World() { return KeloApp().World(); }
 dataset_manager_ptr& dataset_mgr() { return KeloApp().DatasetMgr(); }
 layer_manager_ptr& layer_mgr() { return KeloApp().LayerMgr(); }
+
+void AddAppInitStep(void (*step)()) {
+  if (step) kelo_app_init_steps().push_back(step);
+}
 
 }  // namespace Kelo

@@ -226,5 +226,9 @@ KELOVIEW_API CKeloFrameWnd* KeloGetMainFrame();
 KELOVIEW_API world& World();
 KELOVIEW_API dataset_manager_ptr& dataset_mgr();
 KELOVIEW_API layer_manager_ptr& layer_mgr();
+// Adds a step to the application's start, run by InitInstance in order once
+// the configuration is read; the layers above the framework add theirs when
+// the library starts.
+KELOVIEW_API void AddAppInitStep(void (*step)());
 
 }  // namespace Kelo

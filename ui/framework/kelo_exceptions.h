@@ -7,8 +7,8 @@
 #include <functional>
 #include <new>
 
+#include "kernel/dom/dom.h"
 #include "platform/ui/exceptions.h"
-#include "platform/xml/dom.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {

@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "kernel/geo/globe.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

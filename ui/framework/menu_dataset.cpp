@@ -6,9 +6,9 @@
 
 #include "kernel/data/dataset_attributes.h"
 #include "kernel/data/dataset_manager.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/menu_ids.h"
 
 namespace Kelo {
 

@@ -3,7 +3,7 @@
 #include <wx/window.h>
 
 #include "kernel/xml/resource_mgr.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/menu_loader.h"
 #include "ui/framework/module_mgr.h"
 

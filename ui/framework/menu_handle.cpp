@@ -4,7 +4,7 @@
 
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/menu_item_picture.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/toolbar_images.h"
 
 namespace Kelo {

@@ -24,9 +24,9 @@
 // five levels below the loaded element.
 #include <vector>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/xml/configuration.h"
-#include "platform/xml/dom.h"
 #include "ui/framework/menu_tree.h"
 #include "ui/framework/toolbar_item.h"
 #include "ui/keloview_export.h"

@@ -3,7 +3,7 @@
 #include <wx/imaglist.h>
 
 #include "kernel/xml/path_conf.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/module_images.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/toolbar_images.h"

@@ -4,7 +4,7 @@
 #include "kernel/xml/handler_manager.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/property/property_sheet.h"
+#include "ui/framework/property_sheet.h"
 
 namespace Kelo {
 

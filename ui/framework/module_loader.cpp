@@ -10,13 +10,15 @@
 #include "kernel/foundation/syslog.h"
 #include "kernel/xml/path_conf.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/framework/ui_manager_impl.h"
+#include "ui/framework/ui_manager_module.h"
 
 namespace Kelo {
 
 namespace {
 
 using init_module_fn = CKeloModule* (*)(CKeloModuleMgr&);
+
+CKeloUIManager* (*g_module_loader_ui_manager_factory)(CKeloModuleMgr&) = nullptr;
 
 CKeloString with_separator(CKeloString folder) {
   if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != u'/' && folder[folder.GetLength() - 1] != u'\\')
@@ -70,10 +72,12 @@ CKeloModule* CKeloModuleMgr::load_module(const CKeloString& name) {
   return module;
 }
 
+void SetUIManagerFactory(CKeloUIManager* (*make)(CKeloModuleMgr& mgr)) { g_module_loader_ui_manager_factory = make; }
+
 bool CKeloModuleMgr::load_modules(const char16_t* const* names, std::size_t count) {
-  if (!m_uiMgr) {
-    m_uiMgr = new CKeloUIManagerImpl(*this);
-    add_module(m_uiMgr);
+  if (!m_uiMgr && g_module_loader_ui_manager_factory) {
+    m_uiMgr = g_module_loader_ui_manager_factory(*this);
+    if (m_uiMgr) add_module(m_uiMgr);
   }
   for (std::size_t i = 0; i < count; ++i) {
     if (!names || !names[i]) continue;

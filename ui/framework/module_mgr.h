@@ -211,4 +211,8 @@ class KELOVIEW_API CKeloModuleMgr {
   unsigned m_moduleId = 0;
 };
 
+// Makes the built-in UI manager module, the first one the manager loads; the
+// library's start-up installs it.
+KELOVIEW_API void SetUIManagerFactory(CKeloUIManager* (*make)(CKeloModuleMgr& mgr));
+
 }  // namespace Kelo

@@ -3,7 +3,7 @@
 #include <wx/dc.h>
 
 #include "platform/ui/window.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 
 namespace Kelo {
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "kernel/xml/handler_manager.h"
-#include "ui/controls/file_dialogs.h"
 #include "platform/ui/window_class.h"
-#include "ui/controls/tree_ctrl.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/controls/file_dialogs.h"
 #include "ui/framework/project_file_ops.h"
 #include "ui/property/property_ctrl.h"
+#include "ui/property/tree_ctrl.h"
 
 namespace Kelo {
 

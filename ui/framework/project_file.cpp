@@ -4,7 +4,7 @@
 #include "kernel/foundation/syslog.h"
 #include "kernel/xml/xml_document.h"
 #include "platform/ui/exceptions.h"
-#include "ui/framework/cancel_exception.h"
+#include "ui/base/cancel_exception.h"
 #include "ui/framework/project.h"
 #include "ui/framework/project_messages.h"
 #include "ui/framework/project_save_transaction.h"

@@ -1,15 +1,22 @@
 #include "ui/framework/project_item.h"
 
-#include "ui/controls/tree_ctrl.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/project.h"
 #include "ui/framework/project_messages.h"
-#include "ui/map/edit_handlers.h"
 #include "ui/property/property_ctrl.h"
+#include "ui/property/tree_ctrl.h"
 
 namespace Kelo {
 
 using project_detail::AskProjectQuestion;
+
+namespace {
+void (*g_project_item_edit_interrupter)(CKeloProjectItemImpl&) = nullptr;
+}  // namespace
+
+void SetProjectItemEditInterrupter(void (*interrupt)(CKeloProjectItemImpl& item)) {
+  g_project_item_edit_interrupter = interrupt;
+}
 
 CKeloProjectItemImpl::CKeloProjectItemImpl(CKeloProjectItemImpl* parent, const CKeloString& name)
     : CKeloPropertyItemImpl(name), m_project(parent ? parent->Project() : nullptr), m_parent(parent) {
@@ -188,7 +195,7 @@ void CKeloProjectItemImpl::UpdateTreeItemState(CKeloTreeItem& node) {
 
 void CKeloProjectItemImpl::OnObjectRemoved() {
   // An edit of the item on the 3-D view ends with it.
-  interrupt_item_edit(*this);
+  if (g_project_item_edit_interrupter) g_project_item_edit_interrupter(*this);
   if (m_project) m_project->OnProjectItemRemoved(this);
 }
 

@@ -10,9 +10,9 @@
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/geo/latlon.h"
 #include "kernel/xml/xml_value_forms.h"
-#include "ui/controls/tree_item.h"
 #include "ui/keloview_export.h"
 #include "ui/property/property_item.h"
+#include "ui/property/tree_item.h"
 
 namespace Kelo {
 
@@ -185,5 +185,9 @@ class KELOVIEW_API CKeloProjectShortcutItemImpl : public CKeloProjectItemImpl {
  private:
   CKeloProjectItemImpl* m_entity;
 };
+
+// Ends an edit of the item on the 3-D view (called when the item goes); the
+// map tools install it when the library starts.
+KELOVIEW_API void SetProjectItemEditInterrupter(void (*interrupt)(CKeloProjectItemImpl& item));
 
 }  // namespace Kelo

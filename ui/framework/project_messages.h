@@ -3,7 +3,7 @@
 // the process message-box handler.
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/message_box.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo::project_detail {
 

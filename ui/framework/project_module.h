@@ -12,12 +12,12 @@
 #include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/pathname.h"
 #include "platform/ui/image_list.h"
-#include "ui/controls/tree_pane.h"
 #include "ui/framework/menu_handle.h"
 #include "ui/framework/module.h"
 #include "ui/framework/project.h"
 #include "ui/framework/recent_file_list.h"
 #include "ui/keloview_export.h"
+#include "ui/property/tree_pane.h"
 
 namespace kwin {
 class CCmdUI;

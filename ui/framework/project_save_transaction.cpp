@@ -10,7 +10,7 @@ using project_detail::AskProjectQuestion;
 using project_detail::ShowProjectMessage;
 
 namespace {
-constexpr unsigned warning = MB_ICONEXCLAMATION;
+constexpr unsigned save_warning_icon = MB_ICONEXCLAMATION;
 
 pathname WithoutSep(const pathname& p) {
   pathname q(p);
@@ -43,13 +43,13 @@ CKeloProjectSaveTransaction::Prepare CKeloProjectSaveTransaction::Prepare_() {
   if (oldBackup && !AskProjectQuestion(keloview_text::projectBackupExists, m_target.c_str())) return Prepare::declined;
   if (!ops.TemporaryFile(m_tempFile, m_targetFolder)) {
     m_tempFile.clear();
-    ShowProjectMessage(keloview_text::projectNoTempFile, warning, m_targetFolder.c_str());
+    ShowProjectMessage(keloview_text::projectNoTempFile, save_warning_icon, m_targetFolder.c_str());
     return Prepare::no_temp_file;
   }
   if (m_withData) {
     if (!ops.TemporaryFolder(m_tempDataFolder, u"TMP", m_targetFolder)) {
       m_tempDataFolder.clear();
-      ShowProjectMessage(keloview_text::projectNoTempFolder, warning, m_targetFolder.c_str());
+      ShowProjectMessage(keloview_text::projectNoTempFolder, save_warning_icon, m_targetFolder.c_str());
       return Prepare::no_temp_folder;
     }
     m_tempDataFolder.append_sepchar_gracefully(u'/');
@@ -63,7 +63,7 @@ bool CKeloProjectSaveTransaction::Commit() {
     if (ops.Exists(m_backupFile)) ops.DeleteFile(m_backupFile);
     if (ops.Exists(m_target)) {
       if (!ops.Move(m_target, m_backupFile)) {
-        ShowProjectMessage(keloview_text::projectMoveToBackupFailed, warning, m_target.c_str());
+        ShowProjectMessage(keloview_text::projectMoveToBackupFailed, save_warning_icon, m_target.c_str());
         return false;
       }
       m_movedFile = m_backupFile;
@@ -75,20 +75,20 @@ bool CKeloProjectSaveTransaction::Commit() {
     pathname data = WithoutSep(m_targetDataFolder);
     if (ops.Exists(data)) {
       if (!ops.Move(data, backup)) {
-        ShowProjectMessage(keloview_text::projectMoveDataToBackupFailed, warning, m_targetDataFolder.c_str());
+        ShowProjectMessage(keloview_text::projectMoveDataToBackupFailed, save_warning_icon, m_targetDataFolder.c_str());
         return false;
       }
       m_movedDataFolder = m_backupDataFolder;
     }
   }
   if (!ops.Move(m_tempFile, m_target)) {
-    ShowProjectMessage(keloview_text::projectMoveTempFailed, warning, m_target.c_str());
+    ShowProjectMessage(keloview_text::projectMoveTempFailed, save_warning_icon, m_target.c_str());
     return false;
   }
   m_tempFile.clear();
   if (m_withData) {
     if (!ops.Move(WithoutSep(m_tempDataFolder), WithoutSep(m_targetDataFolder))) {
-      ShowProjectMessage(keloview_text::projectMoveTempDataFailed, warning, m_targetDataFolder.c_str());
+      ShowProjectMessage(keloview_text::projectMoveTempDataFailed, save_warning_icon, m_targetDataFolder.c_str());
       // The new file is in place without its data: the rollback deletes it
       // and brings the old pair back.
       m_tempFile = m_target;
@@ -118,7 +118,7 @@ void CKeloProjectSaveTransaction::Rollback() {
     if (!m_movedFile.empty() && !m_target.empty() && ops.Exists(m_movedFile)) {
       if (ops.Exists(m_target)) ops.DeleteFile(m_target);
       if (!ops.Move(m_movedFile, m_target))
-        ShowProjectMessage(keloview_text::projectRestoreFailed, warning, m_target.c_str());
+        ShowProjectMessage(keloview_text::projectRestoreFailed, save_warning_icon, m_target.c_str());
     }
   } catch (...) {
   }
@@ -130,7 +130,7 @@ void CKeloProjectSaveTransaction::Rollback() {
     if (!m_movedDataFolder.empty() && !data.empty() && ops.Exists(moved)) {
       if (ops.Exists(data)) ops.DeleteTree(data);
       if (!ops.Move(moved, data))
-        ShowProjectMessage(keloview_text::projectRestoreDataFailed, warning, m_targetDataFolder.c_str());
+        ShowProjectMessage(keloview_text::projectRestoreDataFailed, save_warning_icon, m_targetDataFolder.c_str());
     }
   } catch (...) {
   }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/cmenu.h"
-#include "platform/xml/dom.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/menu_ids.h"
 
 namespace Kelo {
 

@@ -3,10 +3,10 @@
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/data_exchange_ex.h"
 #include "ui/controls/dialog_keys.h"
 #include "ui/controls/file_dialogs.h"
-#include "ui/framework/keloview_resources.h"
 
 namespace Kelo {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "kernel/foundation/systime.h"
+#include "ui/controls/custom_cmd_item.h"
 #include "ui/controls/dms_input_ctrl.h"
 #include "ui/controls/ratio_ctrl.h"
-#include "ui/framework/custom_cmd_item.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "ui/framework/custom_cmd_item.h"
+#include "ui/controls/custom_cmd_item.h"
 #include "ui/framework/menu_tree.h"
 
 namespace Kelo {

@@ -9,7 +9,7 @@
 #include "platform/ui/dockable_pane.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_class.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/menu_loader.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/toolbar_images.h"

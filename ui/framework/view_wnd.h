@@ -9,8 +9,8 @@
 
 #include "draw/gl_view.h"
 #include "platform/ui/window.h"
+#include "ui/framework/handler_mgr.h"
 #include "ui/keloview_export.h"
-#include "ui/map/handler_mgr.h"
 
 class wxMenu;
 class wxWindow;

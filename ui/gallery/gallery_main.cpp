@@ -41,7 +41,7 @@
 #include "ui/controls/animation_slider.h"
 #include "ui/controls/progress_dialog.h"
 #include "ui/controls/slider_ctrl.h"
-#include "ui/controls/splash_wnd.h"
+#include "ui/framework/splash_wnd.h"
 #include "ui/framework/about_box.h"
 #include "ui/controls/tool_fields.h"
 #include "platform/ui/window_class.h"
@@ -50,27 +50,28 @@
 #include "ui/controls/layer_list_ctrl.h"
 #include "ui/controls/log_message_dialog.h"
 #include "ui/controls/paged_list_ctrl.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/log_buffer.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/controls/log_buffer.h"
 #include "ui/controls/dms_input_ctrl.h"
 #include "ui/controls/flat_controls.h"
 #include "ui/controls/static_plate.h"
 #include "ui/controls/tooltip_ctrl.h"
 #include "ui/controls/popupable_edit.h"
 #include "ui/controls/ratio_ctrl.h"
-#include "ui/controls/color_picker_dialog.h"
+#include "ui/graph/color_picker_dialog.h"
 #include "ui/graph/color_table_combo.h"
 #include "ui/graph/style_picker_buttons.h"
 #include "ui/controls/coordinate_system_dialog.h"
-#include "ui/framework/import_lp_data_dialog.h"
+#include "ui/gis/pointdata/import_lp_data_dialog.h"
 #include "ui/framework/import_project_dialog.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/save_project_dialog.h"
 #include "ui/graph/xy_input_dialog.h"
 #include "kernel/foundation/parse.h"
 #include "ui/framework/ui_manager_module.h"
-#include "ui/property/property_page.h"
-#include "ui/property/property_sheet.h"
+#include "ui/framework/property_page.h"
+#include "ui/framework/property_sheet.h"
+#include "platform/ui/wx_text.h"
 
 namespace {
 
@@ -666,11 +667,7 @@ class page_module : public Kelo::CKeloModule {
   mutable gallery_page m_run, m_more;
 };
 
-wxString to_wx(const std::u16string& s) {
-  wxString out;
-  for (char16_t c : s) out += wxUniChar(static_cast<unsigned>(c));
-  return out;
-}
+using kwin::to_wx;
 
 // The client area as the X server shows it (read with ImageMagick's import:
 // the toolkit's screen reader returns its first picture again), under a

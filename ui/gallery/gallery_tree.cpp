@@ -3,7 +3,7 @@
 #include <map>
 
 #include "ui/controls/tree_check_images.h"
-#include "ui/controls/tree_pane.h"
+#include "ui/property/tree_pane.h"
 
 namespace gallery {
 

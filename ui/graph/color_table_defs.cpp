@@ -8,8 +8,8 @@
 #include "kernel/foundation/xbuffer.h"
 #include "kernel/imaging/colour_convert.h"
 #include "kernel/xml/configuration.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/log_buffer.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/controls/log_buffer.h"
 
 namespace Kelo {
 

@@ -6,12 +6,11 @@
 #include <cfloat>
 #include <cmath>
 
+#include "kernel/data/dataset_manager.h"
 #include "kernel/foundation/message_box.h"
+#include "ui/base/app_services.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/progress_dialog.h"
-#include "ui/framework/frame_wnd.h"
-#include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/module_mgr.h"
 #include "ui/graph/graph_container.h"
 
 namespace Kelo {
@@ -41,7 +40,7 @@ shape_line_style outline_of(const color_4<unsigned char>& c) { return shape_line
 // The provider of the application's DEM dataset (none loaded: every height 0).
 IKeloDemMgr* application_dem() {
   intrusive_ptr<dem_dataset_interface> dem;
-  if (dataset_manager_ptr& datasets = dataset_mgr())
+  if (dataset_manager_interface* datasets = KeloAppServices().DatasetManager())
     dem = intrusive_ptr<dem_dataset_interface>(dynamic_cast<dem_dataset_interface*>(datasets->get_dem_dataset().get()));
   return new CKeloStdDemMgr(dem, true);
 }
@@ -138,8 +137,7 @@ CKeloCrossSectionPropertyImpl* CKeloCrossSectionPane::item() const {
 }
 
 view3d* CKeloCrossSectionPane::view() const {
-  CKeloFrameWnd* frame = module().GetModuleMgr().GetMainFrame();
-  return frame ? frame->active_view_object() : nullptr;
+  return KeloAppServices().ActiveView(module());
 }
 
 bool CKeloCrossSectionPane::OnInitDialog() {

@@ -9,14 +9,14 @@
 
 #include <algorithm>
 
-#include "platform/ui/custom_window.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/custom_window.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/drawing_surfaces.h"
 #include "ui/controls/mem_dc.h"
-#include "ui/map/print_dialogs.h"
+#include "ui/controls/print_dialogs.h"
 
 namespace Kelo {
 

@@ -8,8 +8,8 @@
 
 #include "kernel/foundation/fonts.h"
 #include "ui/graph/editable_graph_edit.h"
+#include "ui/graph/plane_geometry.h"
 #include "ui/graph/style_draw.h"
-#include "ui/map/plane_geometry.h"
 
 namespace Kelo {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/cursors.h"
 #include "ui/controls/undo_manager.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/map/plane_geometry.h"
+#include "ui/graph/plane_geometry.h"
 
 namespace Kelo {
 
@@ -342,11 +342,11 @@ void CKeloEditableGraphEditor::insert_on_segment(const POINT& click, const KeloE
                                                  const hit_info& hit) {
   const point_2<double> a = hit.first->point(), b = hit.second->point();
   const POINT S = g2p(ctx, a), E = g2p(ctx, b);
-  const line_coefficients l = line_equation(toPoint2d(S), toPoint2d(E));
-  const line_coefficients m = line_equation_from_direction({l.first, l.second}, toPoint2d(click));
+  const plane_line l = plane_line_through(toPoint2d(S), toPoint2d(E));
+  const plane_line m = plane_line_along({l.first, l.second}, toPoint2d(click));
   const double d = l.first * m.second - l.second * m.first;
   point_2<double> at;
-  if (std::fabs(d) <= plane_epsilon) {
+  if (std::fabs(d) <= plane_tolerance) {
     at = (a.x != b.x || a.y != b.y) ? p2g(ctx, click) : a;
   } else {
     const double fx = (l.second * m.third - l.third * m.second) / d;

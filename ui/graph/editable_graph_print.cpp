@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "kernel/foundation/fonts.h"
+#include "ui/controls/print_dc.h"
 #include "ui/graph/editable_graph_edit.h"
 #include "ui/graph/graph_scale.h"
-#include "ui/map/print_dc.h"
 
 namespace Kelo {
 

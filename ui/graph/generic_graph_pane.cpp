@@ -10,13 +10,11 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
+#include "ui/base/app_services.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/cursors.h"
-#include "ui/framework/frame_wnd.h"
-#include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/module_mgr.h"
-#include "ui/map/print_dc.h"
-#include "ui/map/print_dialogs.h"
+#include "ui/controls/print_dc.h"
+#include "ui/controls/print_dialogs.h"
 
 namespace Kelo {
 
@@ -198,10 +196,10 @@ void CKeloGenericGraphPane::PostNcDestroy() {
 }
 
 void CKeloGenericGraphPane::Print() {
-  CKeloApp& app = KeloApp();
-  if (!app.HasPrinterMode()) app.SetPrinterMode(9, 2);
+  // A4 landscape unless a printer was chosen before.
+  const wxPrintData& printer = KeloAppServices().PrinterData(9, 2);
   CKeloPrintDialog dialog(false, CKeloPrintDialog::PD_NOSELECTION | CKeloPrintDialog::PD_NOPAGENUMS, GetWxWindow());
-  dialog.print_data() = app.PrinterData();
+  dialog.print_data() = printer;
   if (dialog.DoModal() != IDOK) return;
   const CKeloString title = dialog.document_title;
   const CKeloString document = title.IsEmpty() ? CKeloPrintDC::GetUntitledString() : title;

@@ -6,8 +6,8 @@
 #include "kernel/foundation/parse.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/toolbar_items.h"
-#include "ui/framework/keloview_resources.h"
 
 namespace Kelo {
 

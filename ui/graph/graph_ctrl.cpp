@@ -1,6 +1,5 @@
 #include "ui/graph/graph_ctrl.h"
 
-#include <wx/menu.h>
 #include <wx/scrolbar.h>
 
 #include <cstdint>
@@ -13,16 +12,11 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/cursors.h"
 #include "ui/controls/drawing_surfaces.h"
 #include "ui/controls/tooltip_ctrl.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/menu_frame.h"
-#include "ui/framework/menu_ids.h"
-#include "ui/framework/module_mgr.h"
-#include "ui/property/numeric_input_dialog.h"
 
 namespace Kelo {
 
@@ -32,10 +26,7 @@ namespace {
 
 const char16_t* const graph_ctrl_class = u"KeloGraphCtrl";
 
-POINT point_of(LPARAM l) {
-  const auto v = static_cast<std::uintptr_t>(l);
-  return {static_cast<std::int16_t>(v & 0xFFFF), static_cast<std::int16_t>((v >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 
 bool inside(POINT p, const RECT& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
@@ -67,45 +58,15 @@ graph_hscroll sb_code(UINT sb) {
   }
 }
 
-// The application's popup menu and numeric input dialog.
-class application_range_prompt : public graph_range_prompt {
- public:
-  choice choose(CKeloGraphCtrl& graph, POINT screen, bool can_reset) override {
-    wxWindow* window = graph.GetWxWindow();
-    if (!window) return none;
-    CKeloApp& app = KeloApp();
-    CKeloModuleMgr& modules = app.ModuleMgr();
-    const CKeloModule* ui = modules.ui_mgr();
-    const CKeloMenu menu =
-        load_popup_menu(modules, ui, &keloview_resources(), app.menuConfig(), app.globalRes(), u"graphAxisRange");
-    wxMenu* m = menu.hMenu();
-    if (!m) return none;
-    const KeloCommandInfo* set = modules.FindCommandInfo(ui, u"graph.setAxisRange");
-    const KeloCommandInfo* reset = modules.FindCommandInfo(ui, u"graph.resetAxisRange");
-    if (reset && m->FindItem(toolkit_id_of_command(reset->id))) m->Enable(toolkit_id_of_command(reset->id), can_reset);
-    const int id = window->GetPopupMenuSelectionFromUser(*m, window->ScreenToClient(wxPoint(screen.x, screen.y)));
-    if (id == wxID_NONE || id < 0) return none;
-    const unsigned command = command_of_toolkit_id(id);
-    if (set && command == set->id) return set_range;
-    if (reset && command == reset->id) return reset_range;
-    return none;
-  }
-  bool ask(CKeloGraphCtrl& graph, CAxisRangeInfo& info, CKeloString& low, CKeloString& high) override {
-    CKeloNumericInputDialog dialog(info, nullptr, graph.GetWxWindow());
-    if (dialog.DoModal() != IDOK) return false;
-    low = dialog.GetValue(0);
-    high = dialog.GetValue(1);
-    return true;
-  }
-};
-
-graph_range_prompt& application_prompt() {
-  static application_range_prompt application;
+// The application's prompt, installed when the library starts, and the one
+// a test put in place (null: the application's).
+graph_range_prompt*& graph_ctrl_application_prompt() {
+  static graph_range_prompt* application = nullptr;
   return application;
 }
 
-graph_range_prompt*& range_prompt() {
-  static graph_range_prompt* current = &application_prompt();
+graph_range_prompt*& graph_ctrl_range_prompt() {
+  static graph_range_prompt* current = nullptr;
   return current;
 }
 
@@ -114,10 +75,12 @@ graph_range_prompt*& range_prompt() {
 graph_range_prompt::~graph_range_prompt() = default;
 
 graph_range_prompt* set_graph_range_prompt(graph_range_prompt* prompt) {
-  graph_range_prompt* before = range_prompt();
-  range_prompt() = prompt ? prompt : &application_prompt();
+  graph_range_prompt* before = graph_ctrl_range_prompt();
+  graph_ctrl_range_prompt() = prompt;
   return before;
 }
+
+void set_application_graph_range_prompt(graph_range_prompt* prompt) { graph_ctrl_application_prompt() = prompt; }
 
 CKeloGraphCtrl::CKeloGraphCtrl(CKeloMemDC* shared) : m_container(this), m_back(shared ? shared : &m_own) {
   KeloRegisterWndClass(graph_ctrl_class, nullptr, IDC_ARROW, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_GLOBALCLASS);
@@ -370,7 +333,9 @@ void CKeloGraphCtrl::axis_range_popup(POINT p) {
   for (auto* list : {&m_container.m_x_axes, &m_container.m_y_axes})
     for (auto& h : *list)
       if (h.impl() == found) axis = h;
-  graph_range_prompt& prompt = *range_prompt();
+  graph_range_prompt* const installed = graph_ctrl_range_prompt() ? graph_ctrl_range_prompt() : graph_ctrl_application_prompt();
+  if (!installed) return;
+  graph_range_prompt& prompt = *installed;
   const graph_range_prompt::choice chosen =
       prompt.choose(*this, ClientToScreen(GetSafeHwnd(), p), axis_range_resettable(*found));
   if (chosen == graph_range_prompt::reset_range) {

@@ -33,6 +33,8 @@ class KELOVIEW_API graph_range_prompt {
 };
 // Installs a prompt (null: the application's) and returns the previous one.
 KELOVIEW_API graph_range_prompt* set_graph_range_prompt(graph_range_prompt* prompt);
+// The application's prompt; the library's start-up installs the framework's.
+KELOVIEW_API void set_application_graph_range_prompt(graph_range_prompt* prompt);
 
 class KELOVIEW_API CKeloGraphCtrl : public kwin::CWnd, public graph_container_events {
  public:

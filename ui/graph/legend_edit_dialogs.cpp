@@ -6,7 +6,7 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_ops.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 
@@ -16,7 +16,7 @@ namespace {
 
 constexpr UINT BM_SETCHECK = 0x00F1;
 
-std::u16string u16(const CKeloString& s) { return std::u16string(s.GetString(), size_t(s.GetLength())); }
+std::u16string legend_u16(const CKeloString& s) { return std::u16string(s.GetString(), size_t(s.GetLength())); }
 
 void show(const CWnd& dialog, unsigned id, bool on) {
   if (wxWindow* w = window_of(dialog.GetDlgItem(int(id)))) w->Show(on);
@@ -27,7 +27,7 @@ void enable(const CWnd& dialog, unsigned id, bool on) {
 }
 
 void fill_box(CComboBox& box, const std::vector<legend_choice>& choices) {
-  for (const legend_choice& c : choices) box.AddString(u16(c.text));
+  for (const legend_choice& c : choices) box.AddString(legend_u16(c.text));
 }
 
 }  // namespace
@@ -58,8 +58,8 @@ bool CKeloLegendPatternEditDialog::OnInitDialog() {
     edit.UseHandle(GetDlgItem(int(id)));
     edit.LimitText(text_limit);
   }
-  SetDlgItemText(IDC_NAME, u16(m_name));
-  SetDlgItemText(IDC_UNIT, u16(m_unit));
+  SetDlgItemText(IDC_NAME, legend_u16(m_name));
+  SetDlgItemText(IDC_UNIT, legend_u16(m_unit));
 
   m_styles = legend_kind_choices(m_kinds);
   fill_box(m_styleBox, m_styles);
@@ -74,8 +74,8 @@ bool CKeloLegendPatternEditDialog::OnInitDialog() {
   m_fieldBox.SetCurSel(m_editing ? legend_choice_index(m_fields, m_fieldName) : 0);
 
   const resource_mgr& t = keloview_resources();
-  m_interpBox.AddString(u16(t.getString(keloview_text::legendInterpolated)));
-  m_interpBox.AddString(u16(t.getString(keloview_text::legendNotInterpolated)));
+  m_interpBox.AddString(legend_u16(t.getString(keloview_text::legendInterpolated)));
+  m_interpBox.AddString(legend_u16(t.getString(keloview_text::legendNotInterpolated)));
   const bool applies = legend_interpolation_applies(KeloLegendType(selected_data(m_styleBox, m_styles)),
                                                     KeloLegendValueType(selected_data(m_fieldBox, m_fields)),
                                                     KeloLegendBoundary(selected_data(m_boundaryBox, m_boundaries)));
@@ -164,18 +164,18 @@ bool CKeloLegendItemEditDialog::OnInitDialog() {
     text.UseHandle(GetDlgItem(IDC_TEXT));
     text.LimitText(text_limit);
   }
-  SetDlgItemText(IDC_TEXT, u16(m_text));
+  SetDlgItemText(IDC_TEXT, legend_u16(m_text));
 
   const resource_mgr& t = keloview_resources();
   show(*this, IDC_COLOR, m_kind == 0);
   show(*this, IDC_LINE, m_kind != 0);
   show(*this, IDC_FILL, m_kind == 2);
   show(*this, IDC_FILL_LABEL, m_kind == 2);
-  if (m_kind == 0) SetDlgItemText(IDC_LINE_LABEL, u16(t.getString(keloview_text::legendStyleColor)));
-  if (m_kind == 1) SetDlgItemText(IDC_LINE_LABEL, u16(t.getString(keloview_text::legendLineStyleLabel)));
+  if (m_kind == 0) SetDlgItemText(IDC_LINE_LABEL, legend_u16(t.getString(keloview_text::legendStyleColor)));
+  if (m_kind == 1) SetDlgItemText(IDC_LINE_LABEL, legend_u16(t.getString(keloview_text::legendLineStyleLabel)));
   if (m_kind == 2) {
-    SetDlgItemText(IDC_LINE_LABEL, u16(t.getString(keloview_text::legendOutlineLabel)));
-    SetDlgItemText(IDC_FILL_LABEL, u16(t.getString(keloview_text::legendFillLabel)));
+    SetDlgItemText(IDC_LINE_LABEL, legend_u16(t.getString(keloview_text::legendOutlineLabel)));
+    SetDlgItemText(IDC_FILL_LABEL, legend_u16(t.getString(keloview_text::legendFillLabel)));
   }
 
   const KeloLegendValueType type = m_pattern ? m_pattern->get_value_type() : legend_value_none;
@@ -207,7 +207,7 @@ bool CKeloLegendItemEditDialog::OnInitDialog() {
     case legend_value_char: m_valueEdit.LimitText(1); break;
     default: m_valueEdit.LimitText(text_limit); break;
   }
-  SetDlgItemText(IDC_VALUE, u16(m_value));
+  SetDlgItemText(IDC_VALUE, legend_u16(m_value));
   set_radio(m_radio);
   if (m_radio != 1)
     if (wxWindow* w = window_of(GetDlgItem(int(m_radio == 0 ? IDC_PLUS_INF : IDC_MINUS_INF)))) w->SetFocus();

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ui/framework/keloview_resources.h"
-#include "ui/map/print_layout.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/controls/print_layout.h"
 
 namespace Kelo {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/ui/system_metrics.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/graph/legend_print_context.h"
 #include "ui/graph/style_draw.h"
 #include "ui/property/property_value_typed.h"

@@ -4,14 +4,14 @@
 #include <climits>
 #include <utility>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_ops.h"
-#include "platform/xml/dom.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/file_dialogs.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/graph/legend_edit_dialogs.h"
 #include "ui/graph/style_draw.h"
 

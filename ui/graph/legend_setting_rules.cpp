@@ -7,7 +7,7 @@
 
 #include "kernel/foundation/parse.h"
 #include "kernel/xml/xml_document.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

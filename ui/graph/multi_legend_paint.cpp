@@ -12,9 +12,9 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/wx_text.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/flat_controls.h"
 #include "ui/controls/mem_dc.h"
-#include "ui/framework/ui_config.h"
 #include "ui/graph/multi_legend_ctrl.h"
 #include "ui/property/property_value_typed.h"
 

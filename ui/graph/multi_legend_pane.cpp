@@ -3,8 +3,8 @@
 #include <wx/window.h>
 
 #include "platform/ui/window_ops.h"
-#include "ui/framework/control_ids.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/control_ids.h"
+#include "ui/base/keloview_resources.h"
 
 using namespace kwin;
 

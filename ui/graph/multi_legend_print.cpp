@@ -5,9 +5,9 @@
 #include <climits>
 #include <vector>
 
+#include "ui/controls/print_layout.h"
 #include "ui/graph/legend_print_context.h"
 #include "ui/graph/multi_legend_ctrl.h"
-#include "ui/map/print_layout.h"
 #include "ui/property/property_value_typed.h"
 
 using namespace kwin;

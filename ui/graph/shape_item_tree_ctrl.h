@@ -5,9 +5,9 @@
 // painted, and items without an icon get a small geometry glyph in their
 // colour left of their text.
 #include "platform/ui/control_codes.h"
-#include "ui/controls/tree_ctrl.h"
 #include "ui/graph/shape_item.h"
 #include "ui/keloview_export.h"
+#include "ui/property/tree_ctrl.h"
 
 namespace Kelo {
 

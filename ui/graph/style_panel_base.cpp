@@ -7,7 +7,7 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
 
 namespace Kelo {
 

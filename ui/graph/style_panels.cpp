@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "ui/controls/color_picker_dialog.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/ui_config.h"
+#include "ui/graph/color_picker_dialog.h"
 #include "ui/graph/marker_renderer.h"
 #include "ui/graph/style_draw.h"
 

@@ -20,7 +20,7 @@ COLORREF CKeloColorPicker::m_cust_colors[custom_color_count] = {
 
 namespace {
 
-RECT shrunk(const RECT& r, int by) { return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+RECT shrunk_by(const RECT& r, int by) { return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
 
 void frame(canvas& dc, const RECT& r, COLORREF color) {
   CBrush brush(color);
@@ -57,7 +57,7 @@ void CKeloPickerButton::DrawItem(DRAWITEMSTRUCT* dis) {
   const COLORREF mark = enabled ? GetSysColor(COLOR_BTNTEXT) : shadow;
   for (int d = 0; d < 3; ++d)
     dc.FillSolidRect(arrow.left + 2 + d, (item.top + item.bottom) / 2 - 1 + d, 5 - 2 * d, 1, mark);
-  draw_item(dc, shrunk(face, 3), enabled);
+  draw_item(dc, shrunk_by(face, 3), enabled);
 }
 
 void CKeloPickerButton::OnLButtonDown(UINT, POINT point) {
@@ -126,7 +126,7 @@ void CKeloColorPicker::set_color(const color_4<unsigned char>& color) {
 
 void CKeloColorPicker::draw_item(canvas& dc, const RECT& face, bool enabled) {
   frame(dc, face, GetSysColor(COLOR_BTNSHADOW));
-  const RECT inside = shrunk(face, 1);
+  const RECT inside = shrunk_by(face, 1);
   if (enabled)
     dc.FillSolidRect(inside, m_color);
   else
@@ -155,7 +155,7 @@ void CKeloLineStylePicker::set_linestyle(const shape_line_style& style) {
 void CKeloLineStylePicker::draw_item(canvas& dc, const RECT& face, bool enabled) {
   dc.FillSolidRect(face, RGB(255, 255, 255));
   frame(dc, face, GetSysColor(COLOR_BTNSHADOW));
-  const RECT inside = shrunk(face, 1);
+  const RECT inside = shrunk_by(face, 1);
   if (!enabled) fill_halftone(&dc, inside, rgb(m_style.color), GetSysColor(COLOR_BTNSHADOW));
   sample_line(dc, inside, m_style);
 }
@@ -181,7 +181,7 @@ void CKeloFillStylePicker::set_fillstyle(const shape_fill_style& style) {
 void CKeloFillStylePicker::draw_item(canvas& dc, const RECT& face, bool enabled) {
   dc.FillSolidRect(face, RGB(255, 255, 255));
   frame(dc, face, GetSysColor(COLOR_WINDOW));
-  const RECT inside = shrunk(face, 1);
+  const RECT inside = shrunk_by(face, 1);
   if (enabled)
     draw_fill_style_rect(&dc, inside, m_style, rgb(m_style.color), false);
   else

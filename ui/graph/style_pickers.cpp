@@ -1,7 +1,7 @@
 #include "ui/graph/style_pickers.h"
 
-#include "ui/controls/color_picker_dialog.h"
 #include "ui/controls/swatch_draw_hook.h"
+#include "ui/graph/color_picker_dialog.h"
 #include "ui/graph/marker_renderer.h"
 #include "ui/graph/style_draw.h"
 #include "ui/graph/style_panels.h"

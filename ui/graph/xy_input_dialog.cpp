@@ -4,12 +4,12 @@
 #include <string>
 
 #include "kernel/foundation/message_box.h"
+#include "kernel/foundation/pathname.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_ops.h"
-#include "kernel/foundation/pathname.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/file_dialogs.h"
-#include "ui/framework/keloview_resources.h"
 
 namespace Kelo {
 

@@ -4,16 +4,15 @@
 
 #include "kernel/geo/plane_segment.h"
 #include "ui/controls/cursors.h"
-#include "ui/map/handler_mgr.h"
-#include "ui/map/map_tool_services.h"
+#include "ui/controls/map_tool_services.h"
+#include "ui/framework/handler_mgr.h"
+#include "platform/ui/win_types.h"
 
 namespace Kelo {
 
-using Controller = CKeloEditLineSegsController;
 
 namespace {
 
-constexpr std::uint32_t key_back = 8, key_enter = 13, key_escape = 27;
 constexpr std::uint32_t tooltip_delay_ms = 100;
 constexpr int tooltip_margin = 8;
 
@@ -51,9 +50,9 @@ class CEditLineSegsUndoInfo : public CKeloUndoInfoBaseImpl {
 
 // ---- LineSeg
 
-double Controller::LineSeg::Distance(const latlon& p) const { return segment_distance(start, end, p); }
+double CKeloEditLineSegsController::LineSeg::Distance(const latlon& p) const { return segment_distance(start, end, p); }
 
-double Controller::LineSeg::DistanceEdge(const latlon& p, int& which) const {
+double CKeloEditLineSegsController::LineSeg::DistanceEdge(const latlon& p, int& which) const {
   const double d0 = p.distance(start), d1 = p.distance(end);
   which = d0 < d1 ? 0 : 1;
   return which == 0 ? d0 : d1;
@@ -61,7 +60,7 @@ double Controller::LineSeg::DistanceEdge(const latlon& p, int& which) const {
 
 // ---- Info
 
-Controller::Info::Info(CKeloModule& m, const CKeloString& idle_text, const CKeloString& edit_text, unsigned f,
+CKeloEditLineSegsController::Info::Info(CKeloModule& m, const CKeloString& idle_text, const CKeloString& edit_text, unsigned f,
                        const std::vector<LineSeg>& segs, const shape_line_style& normal,
                        const shape_line_style& hovered, const shape_line_style& selected,
                        const shape_marker_style& markers, size_t max_selected, int limit)
@@ -77,17 +76,17 @@ Controller::Info::Info(CKeloModule& m, const CKeloString& idle_text, const CKelo
       max_selection(max_selected),
       undo_limit(limit) {}
 
-Controller::Info::~Info() = default;
-void Controller::Info::UpdateShape() {}
-bool Controller::Info::IsSelectable(size_t) { return true; }
-bool Controller::Info::Validate() { return true; }
-bool Controller::Info::CanTerminate() { return true; }
-bool Controller::Info::GetToolTipText(size_t, CKeloString&) { return false; }
-shape_line_style Controller::Info::GetNormalLineStyle(size_t) { return normal_style; }
+CKeloEditLineSegsController::Info::~Info() = default;
+void CKeloEditLineSegsController::Info::UpdateShape() {}
+bool CKeloEditLineSegsController::Info::IsSelectable(size_t) { return true; }
+bool CKeloEditLineSegsController::Info::Validate() { return true; }
+bool CKeloEditLineSegsController::Info::CanTerminate() { return true; }
+bool CKeloEditLineSegsController::Info::GetToolTipText(size_t, CKeloString&) { return false; }
+shape_line_style CKeloEditLineSegsController::Info::GetNormalLineStyle(size_t) { return normal_style; }
 
 // ---- the controller
 
-Controller::CKeloEditLineSegsController(Info& info)
+CKeloEditLineSegsController::CKeloEditLineSegsController(Info& info)
     : CKeloController(*info.module),
       m_info(info),
       m_hook(*info.module, this, false),
@@ -107,7 +106,7 @@ Controller::CKeloEditLineSegsController(Info& info)
   }
 }
 
-Controller::~CKeloEditLineSegsController() {
+CKeloEditLineSegsController::~CKeloEditLineSegsController() {
   if (tooltips()) kill_timer(tooltip_timer);
   hide_tooltip();
   m_compound->detach();
@@ -116,17 +115,17 @@ Controller::~CKeloEditLineSegsController() {
   m_move_line->detach();
 }
 
-bool Controller::to_position(const point2i& point, latlonalt& position) const {
+bool CKeloEditLineSegsController::to_position(const point2i& point, latlonalt& position) const {
   const glview_ptr& view = active_view3d();
   return view && view->screen_to_latlonalt(point, position, view3d_active_pane);
 }
 
-latlon& Controller::end_point(const Location& at) const {
+latlon& CKeloEditLineSegsController::end_point(const Location& at) const {
   LineSeg& s = m_info.segments[at.index];
   return at.end == 0 ? s.start : s.end;
 }
 
-bool Controller::HitTestSegments(const std::vector<LineSeg>& segments, const latlon& p, double tolerance, bool pick,
+bool CKeloEditLineSegsController::HitTestSegments(const std::vector<LineSeg>& segments, const latlon& p, double tolerance, bool pick,
                                  HitTestInfo& out) {
   out.Clear();
   double best = tolerance;
@@ -149,7 +148,7 @@ bool Controller::HitTestSegments(const std::vector<LineSeg>& segments, const lat
   return static_cast<bool>(out);
 }
 
-bool Controller::HitTest(const latlonalt& position, HitTestInfo& out) const {
+bool CKeloEditLineSegsController::HitTest(const latlonalt& position, HitTestInfo& out) const {
   out.Clear();
   const glview_ptr& view = active_view3d();
   if (!view) return false;
@@ -165,7 +164,7 @@ bool Controller::HitTest(const latlonalt& position, HitTestInfo& out) const {
   return HitTestSegments(m_info.segments, position, tolerance, pick_mode(), out);
 }
 
-shape_line_style Controller::GetLineStyle(size_t index) const {
+shape_line_style CKeloEditLineSegsController::GetLineStyle(size_t index) const {
   if (selection_mode()) {
     return m_info.selection.count(index) ? m_info.selected_style : m_info.GetNormalLineStyle(index);
   }
@@ -177,12 +176,12 @@ shape_line_style Controller::GetLineStyle(size_t index) const {
   return m_info.GetNormalLineStyle(index);
 }
 
-void Controller::UpdateLineStyle(size_t index) {
+void CKeloEditLineSegsController::UpdateLineStyle(size_t index) {
   if (index == none || pick_mode()) return;
   m_compound->set_linestyle(segment_key(index), GetLineStyle(index));
 }
 
-void Controller::UpdateShape() {
+void CKeloEditLineSegsController::UpdateShape() {
   if (pick_mode()) return;
   const glview_ptr& view = active_view3d();
   m_compound->clear();
@@ -196,7 +195,7 @@ void Controller::UpdateShape() {
   m_info.UpdateShape();
 }
 
-void Controller::UpdateTrackerShape() {
+void CKeloEditLineSegsController::UpdateTrackerShape() {
   if (pick_mode()) return;
   if (m_editing) {
     const LineSeg& s = m_info.segments[m_editing.index];
@@ -208,7 +207,7 @@ void Controller::UpdateTrackerShape() {
   }
 }
 
-void Controller::UpdateHoverShape() {
+void CKeloEditLineSegsController::UpdateHoverShape() {
   if (pick_mode()) return;
   if (m_hover == none || m_hover == m_editing.index) {
     m_hover_line->set_visible(false);
@@ -220,13 +219,13 @@ void Controller::UpdateHoverShape() {
   m_hover_line->set_visible(true);
 }
 
-void Controller::UpdateHover(size_t index) {
+void CKeloEditLineSegsController::UpdateHover(size_t index) {
   if (index == m_hover) return;
   m_hover = index;
   UpdateHoverShape();
 }
 
-void Controller::UpdateMove() {
+void CKeloEditLineSegsController::UpdateMove() {
   if (pick_mode() || !m_editing) return;
   const LineSeg& s = m_info.segments[m_editing.index];
   m_move_line->set_linestyle(m_info.selected_style);
@@ -235,15 +234,15 @@ void Controller::UpdateMove() {
   UpdateTrackerShape();
 }
 
-void Controller::UpdateGuidance() { set_guidance(m_editing ? m_info.edit_guidance : m_info.guidance); }
+void CKeloEditLineSegsController::UpdateGuidance() { set_guidance(m_editing ? m_info.edit_guidance : m_info.guidance); }
 
-void Controller::ClearSelected() {
+void CKeloEditLineSegsController::ClearSelected() {
   const std::set<size_t> was = std::move(m_info.selection);
   m_info.selection.clear();
   for (size_t i : was) UpdateLineStyle(i);
 }
 
-bool Controller::StartEdit(size_t index) {
+bool CKeloEditLineSegsController::StartEdit(size_t index) {
   if (selection_mode() || index >= m_info.segments.size()) return false;
   const size_t previous = m_editing.index;
   m_editing.index = index;
@@ -256,7 +255,7 @@ bool Controller::StartEdit(size_t index) {
   return true;
 }
 
-bool Controller::EndEdit() {
+bool CKeloEditLineSegsController::EndEdit() {
   if (selection_mode() || !m_editing) return false;
   const size_t index = m_editing.index;
   m_editing.Clear();
@@ -268,12 +267,12 @@ bool Controller::EndEdit() {
   return true;
 }
 
-void Controller::Term() {
+void CKeloEditLineSegsController::Term() {
   release_capture();
   terminate(false, false);
 }
 
-void Controller::grab(const HitTestInfo& hit) {
+void CKeloEditLineSegsController::grab(const HitTestInfo& hit) {
   tool_services().set_cursor(LoadPointMoverOffCursor());
   m_editing.index = hit.index;
   m_editing.end = hit.end;
@@ -287,7 +286,7 @@ void Controller::grab(const HitTestInfo& hit) {
   m_hook.enable(true);
 }
 
-bool Controller::OnLButtonDown(std::uint32_t, point2i point) {
+bool CKeloEditLineSegsController::OnLButtonDown(std::uint32_t, point2i point) {
   m_state &= ~pressed_outside_bit;
   if (!pt_in_view(point)) {
     m_state |= pressed_outside_bit;
@@ -330,13 +329,13 @@ bool Controller::OnLButtonDown(std::uint32_t, point2i point) {
   return true;
 }
 
-void Controller::hide_tooltip() {
+void CKeloEditLineSegsController::hide_tooltip() {
   if (!m_tip_shown) return;
   m_tip_shown = false;
   m_tooltip.hide();
 }
 
-bool Controller::OnMouseMove(std::uint32_t, point2i point) {
+bool CKeloEditLineSegsController::OnMouseMove(std::uint32_t, point2i point) {
   if (tooltips()) {
     kill_timer(tooltip_timer);
     const kwin::RECT& r = m_tip.anchor_rect;
@@ -362,7 +361,7 @@ bool Controller::OnMouseMove(std::uint32_t, point2i point) {
   return false;
 }
 
-bool Controller::OnLButtonUp(std::uint32_t, point2i) {
+bool CKeloEditLineSegsController::OnLButtonUp(std::uint32_t, point2i) {
   m_state &= ~pressed_outside_bit;
   // A release anywhere ends a drag (outside the view too), at the last
   // position the drag reached: a drag left running would follow the mouse
@@ -382,7 +381,7 @@ bool Controller::OnLButtonUp(std::uint32_t, point2i) {
   return true;
 }
 
-bool Controller::OnTimer(std::uint64_t id) {
+bool CKeloEditLineSegsController::OnTimer(std::uint64_t id) {
   if (id != tooltip_timer || !tooltips()) return false;
   kill_timer(tooltip_timer);
   const point2i cursor = get_cursor_pos();
@@ -402,13 +401,13 @@ bool Controller::OnTimer(std::uint64_t id) {
   return true;
 }
 
-bool Controller::OnKeyDown(std::uint32_t key, std::uint32_t repeat, std::uint32_t flags) {
+bool CKeloEditLineSegsController::OnKeyDown(std::uint32_t key, std::uint32_t repeat, std::uint32_t flags) {
   switch (key) {
-    case key_back:
-    case key_escape:
+    case kwin::VK_BACK:
+    case kwin::VK_ESCAPE:
       if (m_info.CanTerminate()) terminate(true, false);
       return true;
-    case key_enter:
+    case kwin::VK_RETURN:
       if (pick_mode()) return true;
       if (selection_mode() && !m_info.Validate()) return true;
       Term();
@@ -418,7 +417,7 @@ bool Controller::OnKeyDown(std::uint32_t key, std::uint32_t repeat, std::uint32_
   }
 }
 
-bool Controller::OnSetCursor(view_window*, std::uint32_t, std::uint32_t) {
+bool CKeloEditLineSegsController::OnSetCursor(view_window*, std::uint32_t, std::uint32_t) {
   latlonalt position;
   HitTestInfo hit;
   if (!to_position(get_cursor_pos(), position) || !HitTest(position, hit)) return false;
@@ -431,26 +430,26 @@ bool Controller::OnSetCursor(view_window*, std::uint32_t, std::uint32_t) {
   return true;
 }
 
-bool Controller::CanUndo() const {
+bool CKeloEditLineSegsController::CanUndo() const {
   const glview_ptr& view = active_view3d();
   if (has_capture() && view && view->has_capture()) return false;
   return m_undo.can_undo();
 }
 
-bool Controller::CanRedo() const {
+bool CKeloEditLineSegsController::CanRedo() const {
   const glview_ptr& view = active_view3d();
   if (has_capture() && view && view->has_capture()) return false;
   return m_undo.can_redo();
 }
 
-bool Controller::OnUndo() {
+bool CKeloEditLineSegsController::OnUndo() {
   if (!CanUndo()) return false;
   m_undo.undo(false);
   UpdateShape();
   return true;
 }
 
-bool Controller::OnRedo() {
+bool CKeloEditLineSegsController::OnRedo() {
   if (!CanRedo()) return false;
   m_undo.redo(false);
   UpdateShape();

@@ -6,20 +6,19 @@
 
 #include "kernel/xml/handler_view.h"
 #include "ui/controls/cursors.h"
+#include "ui/graph/plane_geometry.h"
 #include "ui/map/edit_polyline_data.h"
 #include "ui/map/map_texts.h"
-#include "ui/map/plane_geometry.h"
+#include "platform/ui/win_types.h"
 
 namespace Kelo {
 
-using Controller = CKeloEditPolyLineController;
 
 namespace {
 
-constexpr std::uint32_t key_back = 8, key_enter = 13, key_control = 17, key_escape = 27;
 constexpr std::uint32_t mk_control = 0x0008;
 
-Controller::HitTestInfo no_hit() { return {}; }
+CKeloEditPolyLineController::HitTestInfo no_hit() { return {}; }
 
 bool same_position(const latlon& a, const latlon& b) { return a.lat == b.lat && a.lon == b.lon; }
 bool finite(const latlon& p) { return std::isfinite(p.lat) && std::isfinite(p.lon); }
@@ -28,7 +27,7 @@ bool finite(const latlon& p) { return std::isfinite(p.lat) && std::isfinite(p.lo
 
 // ---- Info
 
-Controller::Info::Info(CKeloModule& m, EditMode edit_mode, DataInfo& adapter, const shape_line_style& line_style,
+CKeloEditPolyLineController::Info::Info(CKeloModule& m, EditMode edit_mode, DataInfo& adapter, const shape_line_style& line_style,
                        const color_4<float>& color1, const color_4<float>& color2, bool is_closed,
                        double floating_ratio)
     : module(&m), mode(edit_mode), data(&adapter), closed(is_closed) {
@@ -50,34 +49,34 @@ Controller::Info::Info(CKeloModule& m, EditMode edit_mode, DataInfo& adapter, co
   pick_marker->set_floating_ratio(floating_ratio);
 }
 
-Controller::Info::~Info() = default;
+CKeloEditPolyLineController::Info::~Info() = default;
 
-bool Controller::Info::CanTerminate() const { return true; }
+bool CKeloEditPolyLineController::Info::CanTerminate() const { return true; }
 
-bool Controller::Info::OnKeyDown(unsigned, bool&, bool&) { return false; }
+bool CKeloEditPolyLineController::Info::OnKeyDown(unsigned, bool&, bool&) { return false; }
 
 // ---- the controller
 
-Controller::CKeloEditPolyLineController(Info& info)
+CKeloEditPolyLineController::CKeloEditPolyLineController(Info& info)
     : CKeloController(*info.module), m_info(&info), m_hook(*info.module, this, false) {
   UpdateGuidance();
   UpdateShape(false);
 }
 
-Controller::~CKeloEditPolyLineController() = default;
+CKeloEditPolyLineController::~CKeloEditPolyLineController() = default;
 
-bool Controller::CanTerminate() const { return m_info->CanTerminate(); }
+bool CKeloEditPolyLineController::CanTerminate() const { return m_info->CanTerminate(); }
 
-bool Controller::removable_count() const {
+bool CKeloEditPolyLineController::removable_count() const {
   return m_info->data->Count() > (m_info->closed ? 3u : 2u);
 }
 
-bool Controller::to_position(const point2i& point, latlonalt& position) const {
+bool CKeloEditPolyLineController::to_position(const point2i& point, latlonalt& position) const {
   const glview_ptr& view = active_view3d();
   return view && view->screen_to_latlonalt(point, position, view3d_active_pane);
 }
 
-void Controller::UpdateGuidance() {
+void CKeloEditPolyLineController::UpdateGuidance() {
   if (m_info->mode == EditVertices) {
     set_guidance(map_text::text(m_info->insert_enabled && m_info->delete_enabled ? map_text::enterToConfirmOrDelete
                                                                                   : map_text::enterToConfirm));
@@ -86,7 +85,7 @@ void Controller::UpdateGuidance() {
   }
 }
 
-void Controller::UpdateShape(bool) {
+void CKeloEditPolyLineController::UpdateShape(bool) {
   const glview_ptr& view = active_view3d();
   latlon_line_t points = m_info->data->Points();
   if (m_info->mode == EditVertices && m_current.type == HitTestInfo::HitVertex && m_current.index < points.size())
@@ -114,7 +113,7 @@ void Controller::UpdateShape(bool) {
   }
 }
 
-bool Controller::HitTest(const latlonalt& position, HitTestInfo& hit) const {
+bool CKeloEditPolyLineController::HitTest(const latlonalt& position, HitTestInfo& hit) const {
   const glview_ptr& view = active_view3d();
   const double t = 2 * (view ? view->pixel_span_at(8, position.alt, view3d_active_pane) : 0.0);
   hit.type = HitTestInfo::HitNone;
@@ -147,7 +146,7 @@ bool Controller::HitTest(const latlonalt& position, HitTestInfo& hit) const {
   return false;
 }
 
-void Controller::press_edge(const latlonalt& position) {
+void CKeloEditPolyLineController::press_edge(const latlonalt& position) {
   DataInfo& data = *m_info->data;
   const size_t n = data.Count();
   const size_t index = size_t(m_current.index);
@@ -157,8 +156,8 @@ void Controller::press_edge(const latlonalt& position) {
     // The perpendicular's foot on the edge's straight line; no drag.
     const latlon& a = data[index];
     const latlon& b = data[(index + 1) % n];
-    const line_coefficients l1 = line_equation({a.lon, a.lat}, {b.lon, b.lat});
-    const line_coefficients l2 = line_equation_from_direction({l1.first, l1.second}, {position.lon, position.lat});
+    const plane_line l1 = plane_line_through({a.lon, a.lat}, {b.lon, b.lat});
+    const plane_line l2 = plane_line_along({l1.first, l1.second}, {position.lon, position.lat});
     point_2<double> foot;
     if (line_intersection(l1, l2, foot)) {
       const latlon at = data.Normalize(latlon{foot.y, foot.x});
@@ -184,7 +183,7 @@ void Controller::press_edge(const latlonalt& position) {
   UpdateGuidance();
 }
 
-bool Controller::OnLButtonDown(std::uint32_t flags, point2i point) {
+bool CKeloEditPolyLineController::OnLButtonDown(std::uint32_t flags, point2i point) {
   m_current = no_hit();
   if (!pt_in_view(point)) return true;
   latlonalt position;
@@ -233,7 +232,7 @@ bool Controller::OnLButtonDown(std::uint32_t flags, point2i point) {
   return true;
 }
 
-bool Controller::OnMouseMove(std::uint32_t, point2i point) {
+bool CKeloEditPolyLineController::OnMouseMove(std::uint32_t, point2i point) {
   if (!pt_in_view(point)) return true;
   latlonalt position;
   if (!to_position(point, position)) return false;
@@ -253,12 +252,12 @@ bool Controller::OnMouseMove(std::uint32_t, point2i point) {
   return true;
 }
 
-void Controller::end_drag() {
+void CKeloEditPolyLineController::end_drag() {
   release_capture();
   m_hook.enable(false);
 }
 
-bool Controller::OnLButtonUp(std::uint32_t flags, point2i point) {
+bool CKeloEditPolyLineController::OnLButtonUp(std::uint32_t flags, point2i point) {
   if (m_info->mode != EditVertices || m_current.type != HitTestInfo::HitVertex) return false;
   HitTestInfo hit = m_current;
   m_current = no_hit();
@@ -269,7 +268,7 @@ bool Controller::OnLButtonUp(std::uint32_t flags, point2i point) {
   return true;
 }
 
-bool Controller::OnCancelMode() {
+bool CKeloEditPolyLineController::OnCancelMode() {
   // The mouse was taken away mid-drag: the vertex goes back, nothing is
   // edited.
   if (m_current.type != HitTestInfo::HitVertex) return false;
@@ -280,7 +279,7 @@ bool Controller::OnCancelMode() {
   return true;
 }
 
-void Controller::OnUpdatePoint(HitTestInfo& hit, unsigned, point2i&) {
+void CKeloEditPolyLineController::OnUpdatePoint(HitTestInfo& hit, unsigned, point2i&) {
   DataInfo& data = *m_info->data;
   const size_t index = size_t(hit.index);
   if (hit.index >= data.Count() || same_position(data[index], hit.position)) return;
@@ -291,9 +290,9 @@ void Controller::OnUpdatePoint(HitTestInfo& hit, unsigned, point2i&) {
   }
 }
 
-bool Controller::OnLButtonDblClk(std::uint32_t, point2i) { return true; }
+bool CKeloEditPolyLineController::OnLButtonDblClk(std::uint32_t, point2i) { return true; }
 
-bool Controller::OnRButtonDown(std::uint32_t, point2i) {
+bool CKeloEditPolyLineController::OnRButtonDown(std::uint32_t, point2i) {
   if (m_info->mode != PickPoint) return true;
   if (m_info->picked) {
     m_info->pick_marker->set_visible(false);
@@ -305,14 +304,14 @@ bool Controller::OnRButtonDown(std::uint32_t, point2i) {
   return true;
 }
 
-bool Controller::Term() {
+bool CKeloEditPolyLineController::Term() {
   if (m_info->mode == PickPoint && !m_info->picked) return false;
   end_drag();
   terminate(false, false);
   return true;
 }
 
-bool Controller::OnKeyDown(std::uint32_t key, std::uint32_t repeat, std::uint32_t flags) {
+bool CKeloEditPolyLineController::OnKeyDown(std::uint32_t key, std::uint32_t repeat, std::uint32_t flags) {
   bool end = false, cancel = false;
   if (m_info->OnKeyDown(key, end, cancel)) {
     if (end) {
@@ -325,18 +324,18 @@ bool Controller::OnKeyDown(std::uint32_t key, std::uint32_t repeat, std::uint32_
     return true;
   }
   switch (key) {
-    case key_back:
+    case kwin::VK_BACK:
       if (m_info->mode != PickPoint) return false;
       if (m_info->CanTerminate()) terminate(true, false);
       return true;
-    case key_enter:
+    case kwin::VK_RETURN:
       Term();
       return true;
-    case key_control:
+    case kwin::VK_CONTROL:
       if (m_info->mode == EditVertices && m_hover.type == HitTestInfo::HitVertex && removable_count())
         tool_services().set_cursor(LoadCrossCursor());
       return true;
-    case key_escape:
+    case kwin::VK_ESCAPE:
       if (m_info->CanTerminate()) terminate(true, false);
       return true;
     default:
@@ -344,13 +343,13 @@ bool Controller::OnKeyDown(std::uint32_t key, std::uint32_t repeat, std::uint32_
   }
 }
 
-bool Controller::OnKeyUp(std::uint32_t key, std::uint32_t, std::uint32_t) {
-  if (key != key_control || m_info->mode != EditVertices) return false;
+bool CKeloEditPolyLineController::OnKeyUp(std::uint32_t key, std::uint32_t, std::uint32_t) {
+  if (key != kwin::VK_CONTROL || m_info->mode != EditVertices) return false;
   if (m_hover.type == HitTestInfo::HitVertex) tool_services().set_cursor(LoadPointMoverOffCursor());
   return true;
 }
 
-bool Controller::OnSetCursor(view_window*, std::uint32_t, std::uint32_t) {
+bool CKeloEditPolyLineController::OnSetCursor(view_window*, std::uint32_t, std::uint32_t) {
   kwin::HCURSOR cursor = LoadArrowNormalCursor();
   const point2i point = get_cursor_pos();
   latlonalt position;
@@ -370,11 +369,11 @@ bool Controller::OnSetCursor(view_window*, std::uint32_t, std::uint32_t) {
   return true;
 }
 
-void Controller::OnUpdateEffect(point2i) {}
+void CKeloEditPolyLineController::OnUpdateEffect(point2i) {}
 
-Controller::IUndoable* Controller::undoable() const { return dynamic_cast<IUndoable*>(m_info->data); }
+CKeloEditPolyLineController::IUndoable* CKeloEditPolyLineController::undoable() const { return dynamic_cast<IUndoable*>(m_info->data); }
 
-bool Controller::OnUndo() {
+bool CKeloEditPolyLineController::OnUndo() {
   if (has_capture()) return false;
   IUndoable* u = undoable();
   if (!u) return false;
@@ -383,7 +382,7 @@ bool Controller::OnUndo() {
   return true;
 }
 
-bool Controller::OnRedo() {
+bool CKeloEditPolyLineController::OnRedo() {
   if (has_capture()) return false;
   IUndoable* u = undoable();
   if (!u) return false;
@@ -392,13 +391,13 @@ bool Controller::OnRedo() {
   return true;
 }
 
-bool Controller::CanUndo() const {
+bool CKeloEditPolyLineController::CanUndo() const {
   if (has_capture()) return false;
   const IUndoable* u = undoable();
   return u && u->CanUndo();
 }
 
-bool Controller::CanRedo() const {
+bool CKeloEditPolyLineController::CanRedo() const {
   if (has_capture()) return false;
   const IUndoable* u = undoable();
   return u && u->CanRedo();

@@ -1,12 +1,11 @@
 #include "ui/map/edit_polyline_data.h"
 
-#include "ui/map/plane_geometry.h"
+#include "ui/graph/plane_geometry.h"
 
 #include <cmath>
 
 namespace Kelo {
 
-using Controller = CKeloEditPolyLineController;
 
 namespace {
 
@@ -54,10 +53,10 @@ void erase_at(Line& line, size_t index) {
 
 // ---- DataInfo
 
-Controller::DataInfo::DataInfo(unsigned long f) : flags(std::uint32_t(f)) {}
-Controller::DataInfo::~DataInfo() = default;
+CKeloEditPolyLineController::DataInfo::DataInfo(unsigned long f) : flags(std::uint32_t(f)) {}
+CKeloEditPolyLineController::DataInfo::~DataInfo() = default;
 
-latlon_line_t Controller::DataInfo::Points() const {
+latlon_line_t CKeloEditPolyLineController::DataInfo::Points() const {
   latlon_line_t line;
   const size_t n = Count();
   line.reserve(n);
@@ -65,7 +64,7 @@ latlon_line_t Controller::DataInfo::Points() const {
   return line;
 }
 
-bool Controller::DataInfo::IsInsertable(size_t index, const latlon& position, bool closed) const {
+bool CKeloEditPolyLineController::DataInfo::IsInsertable(size_t index, const latlon& position, bool closed) const {
   if (index > Count()) return false;
   if (!closed || !(flags & check_polygon_flag)) return true;
   latlon_line_t line = Points();
@@ -73,7 +72,7 @@ bool Controller::DataInfo::IsInsertable(size_t index, const latlon& position, bo
   return CheckPolygon(line);
 }
 
-bool Controller::DataInfo::IsDeletable(size_t index, bool closed) const {
+bool CKeloEditPolyLineController::DataInfo::IsDeletable(size_t index, bool closed) const {
   if (index >= Count()) return false;
   if (!closed || !(flags & check_polygon_flag)) return true;
   latlon_line_t line = Points();
@@ -81,7 +80,7 @@ bool Controller::DataInfo::IsDeletable(size_t index, bool closed) const {
   return CheckPolygon(line);
 }
 
-bool Controller::DataInfo::IsMovable(size_t index, const latlon& position, bool closed) const {
+bool CKeloEditPolyLineController::DataInfo::IsMovable(size_t index, const latlon& position, bool closed) const {
   if (index >= Count()) return false;
   if (!closed || !(flags & check_polygon_flag)) return true;
   latlon_line_t line = Points();
@@ -89,44 +88,44 @@ bool Controller::DataInfo::IsMovable(size_t index, const latlon& position, bool 
   return CheckPolygon(line);
 }
 
-double Controller::DataInfo::Distance(const latlon& point, latlon_position& where, latlon& nearest,
+double CKeloEditPolyLineController::DataInfo::Distance(const latlon& point, latlon_position& where, latlon& nearest,
                                       bool closed) const {
   return nearest_edge(point, Count(), closed, [this](size_t i) -> const latlon& { return (*this)[i]; }, where,
                       nearest);
 }
 
-void Controller::DataInfo::Divide(const latlon&) {}
+void CKeloEditPolyLineController::DataInfo::Divide(const latlon&) {}
 
-latlon Controller::DataInfo::Normalize(const latlon& position) const { return position; }
+latlon CKeloEditPolyLineController::DataInfo::Normalize(const latlon& position) const { return position; }
 
-bool Controller::DataInfo::CheckPolygon(const latlon_line_t& line) const {
+bool CKeloEditPolyLineController::DataInfo::CheckPolygon(const latlon_line_t& line) const {
   latlon_line_t ring;
   ring.reserve(line.size());
   for (const latlon& p : line) {
-    if (!ring.check_polygon(p, plane_epsilon)) return false;
+    if (!ring.check_polygon(p, plane_tolerance)) return false;
     ring.push_back(p);
   }
   return ring.check_polygon();
 }
 
-void Controller::DataInfo::OnPointClicked(size_t) {}
+void CKeloEditPolyLineController::DataInfo::OnPointClicked(size_t) {}
 
-Controller::IUndoable::~IUndoable() = default;
+CKeloEditPolyLineController::IUndoable::~IUndoable() = default;
 
 // ---- LatLonDataInfo
 
-Controller::LatLonDataInfo::LatLonDataInfo(latlon_line_t& target, unsigned long f)
+CKeloEditPolyLineController::LatLonDataInfo::LatLonDataInfo(latlon_line_t& target, unsigned long f)
     : DataInfo(f), m_target(&target), m_points(target) {}
 
-void Controller::LatLonDataInfo::Insert(size_t index, const latlon& position) {
+void CKeloEditPolyLineController::LatLonDataInfo::Insert(size_t index, const latlon& position) {
   insert_at(m_points, index, position);
 }
-void Controller::LatLonDataInfo::Delete(size_t index) { erase_at(m_points, index); }
-void Controller::LatLonDataInfo::Move(size_t index, const latlon& position) {
+void CKeloEditPolyLineController::LatLonDataInfo::Delete(size_t index) { erase_at(m_points, index); }
+void CKeloEditPolyLineController::LatLonDataInfo::Move(size_t index, const latlon& position) {
   if (index < m_points.size()) m_points[index] = position;
 }
 
-double Controller::LatLonDataInfo::Distance(const latlon& point, latlon_position& where, latlon& nearest,
+double CKeloEditPolyLineController::LatLonDataInfo::Distance(const latlon& point, latlon_position& where, latlon& nearest,
                                             bool closed) const {
   const latlon* v = m_points.data();
   return nearest_edge(point, m_points.size(), closed, [v](size_t i) -> const latlon& { return v[i]; }, where,
@@ -135,40 +134,40 @@ double Controller::LatLonDataInfo::Distance(const latlon& point, latlon_position
 
 // ---- LatLonAltDataInfo
 
-Controller::LatLonAltDataInfo::LatLonAltDataInfo(latlonalt_line_t& target, double alt, unsigned long f)
+CKeloEditPolyLineController::LatLonAltDataInfo::LatLonAltDataInfo(latlonalt_line_t& target, double alt, unsigned long f)
     : DataInfo(f), altitude(alt), m_target(&target), m_points(target) {}
 
-void Controller::LatLonAltDataInfo::Insert(size_t index, const latlon& position) {
+void CKeloEditPolyLineController::LatLonAltDataInfo::Insert(size_t index, const latlon& position) {
   insert_at(m_points, index, latlonalt(position, altitude));
 }
-void Controller::LatLonAltDataInfo::Insert(size_t index, const latlonalt& vertex) {
+void CKeloEditPolyLineController::LatLonAltDataInfo::Insert(size_t index, const latlonalt& vertex) {
   insert_at(m_points, index, vertex);
 }
-void Controller::LatLonAltDataInfo::Delete(size_t index) { erase_at(m_points, index); }
-void Controller::LatLonAltDataInfo::Move(size_t index, const latlon& position) {
+void CKeloEditPolyLineController::LatLonAltDataInfo::Delete(size_t index) { erase_at(m_points, index); }
+void CKeloEditPolyLineController::LatLonAltDataInfo::Move(size_t index, const latlon& position) {
   if (index < m_points.size()) static_cast<latlon&>(m_points[index]) = position;
 }
-void Controller::LatLonAltDataInfo::Move(size_t index, const latlonalt& vertex) {
+void CKeloEditPolyLineController::LatLonAltDataInfo::Move(size_t index, const latlonalt& vertex) {
   if (index < m_points.size()) m_points[index] = vertex;
 }
 
 // ---- GlsLatLonAltDataInfo
 
-Controller::GlsLatLonAltDataInfo::GlsLatLonAltDataInfo(std::vector<gls_latlon_alt>& target, double v1, double v2,
+CKeloEditPolyLineController::GlsLatLonAltDataInfo::GlsLatLonAltDataInfo(std::vector<gls_latlon_alt>& target, double v1, double v2,
                                                        unsigned long f)
     : DataInfo(f), value1(v1), value2(v2), m_target(&target), m_points(target) {}
 
-void Controller::GlsLatLonAltDataInfo::Insert(size_t index, const latlon& position) {
+void CKeloEditPolyLineController::GlsLatLonAltDataInfo::Insert(size_t index, const latlon& position) {
   insert_at(m_points, index, gls_latlon_alt(position, value1, value2));
 }
-void Controller::GlsLatLonAltDataInfo::Insert(size_t index, const gls_latlon_alt& vertex) {
+void CKeloEditPolyLineController::GlsLatLonAltDataInfo::Insert(size_t index, const gls_latlon_alt& vertex) {
   insert_at(m_points, index, vertex);
 }
-void Controller::GlsLatLonAltDataInfo::Delete(size_t index) { erase_at(m_points, index); }
-void Controller::GlsLatLonAltDataInfo::Move(size_t index, const latlon& position) {
+void CKeloEditPolyLineController::GlsLatLonAltDataInfo::Delete(size_t index) { erase_at(m_points, index); }
+void CKeloEditPolyLineController::GlsLatLonAltDataInfo::Move(size_t index, const latlon& position) {
   if (index < m_points.size()) static_cast<latlon&>(m_points[index]) = position;
 }
-void Controller::GlsLatLonAltDataInfo::Move(size_t index, const gls_latlon_alt& vertex) {
+void CKeloEditPolyLineController::GlsLatLonAltDataInfo::Move(size_t index, const gls_latlon_alt& vertex) {
   if (index < m_points.size()) m_points[index] = vertex;
 }
 
@@ -186,121 +185,121 @@ void one_step(CKeloUndoManager& undo, Edit edit) {
 
 }  // namespace
 
-Controller::UndoableLatLonDataInfo::UndoableLatLonDataInfo(latlon_line_t& target, int limit, unsigned long f)
+CKeloEditPolyLineController::UndoableLatLonDataInfo::UndoableLatLonDataInfo(latlon_line_t& target, int limit, unsigned long f)
     : LatLonDataInfo(target, f) {
   m_undo.set_limit(limit);
 }
 
-void Controller::UndoableLatLonDataInfo::Insert(size_t index, const latlon& position) {
+void CKeloEditPolyLineController::UndoableLatLonDataInfo::Insert(size_t index, const latlon& position) {
   one_step<UndoableLatLonDataInfo>(m_undo, [&](CKeloUndoSession& s) { Insert(s, index, position); });
 }
-void Controller::UndoableLatLonDataInfo::Delete(size_t index) {
+void CKeloEditPolyLineController::UndoableLatLonDataInfo::Delete(size_t index) {
   one_step<UndoableLatLonDataInfo>(m_undo, [&](CKeloUndoSession& s) { Delete(s, index); });
 }
-void Controller::UndoableLatLonDataInfo::Move(size_t index, const latlon& position) {
+void CKeloEditPolyLineController::UndoableLatLonDataInfo::Move(size_t index, const latlon& position) {
   one_step<UndoableLatLonDataInfo>(m_undo, [&](CKeloUndoSession& s) { Move(s, index, position); });
 }
-void Controller::UndoableLatLonDataInfo::Insert(CKeloUndoSession& session, size_t index, const latlon& position) {
+void CKeloEditPolyLineController::UndoableLatLonDataInfo::Insert(CKeloUndoSession& session, size_t index, const latlon& position) {
   if (index > m_points.size()) return;
   session.add(new CDataInfoUndoInsert<UndoableLatLonDataInfo>(this, index));
   LatLonDataInfo::Insert(index, position);
 }
-void Controller::UndoableLatLonDataInfo::Delete(CKeloUndoSession& session, size_t index) {
+void CKeloEditPolyLineController::UndoableLatLonDataInfo::Delete(CKeloUndoSession& session, size_t index) {
   if (index >= m_points.size()) return;
   session.add(new CDataInfoUndoDelete<UndoableLatLonDataInfo>(this, index, m_points[index]));
   LatLonDataInfo::Delete(index);
 }
-void Controller::UndoableLatLonDataInfo::Move(CKeloUndoSession& session, size_t index, const latlon& position) {
+void CKeloEditPolyLineController::UndoableLatLonDataInfo::Move(CKeloUndoSession& session, size_t index, const latlon& position) {
   if (index >= m_points.size()) return;
   session.add(new CDataInfoUndoMove<UndoableLatLonDataInfo>(this, index, m_points[index]));
   LatLonDataInfo::Move(index, position);
 }
 
-Controller::UndoableLatLonAltDataInfo::UndoableLatLonAltDataInfo(latlonalt_line_t& target, double alt, int limit,
+CKeloEditPolyLineController::UndoableLatLonAltDataInfo::UndoableLatLonAltDataInfo(latlonalt_line_t& target, double alt, int limit,
                                                                  unsigned long f)
     : LatLonAltDataInfo(target, alt, f) {
   m_undo.set_limit(limit);
 }
 
-void Controller::UndoableLatLonAltDataInfo::Insert(size_t index, const latlon& position) {
+void CKeloEditPolyLineController::UndoableLatLonAltDataInfo::Insert(size_t index, const latlon& position) {
   one_step<UndoableLatLonAltDataInfo>(m_undo, [&](CKeloUndoSession& s) { Insert(s, index, position); });
 }
-void Controller::UndoableLatLonAltDataInfo::Delete(size_t index) {
+void CKeloEditPolyLineController::UndoableLatLonAltDataInfo::Delete(size_t index) {
   one_step<UndoableLatLonAltDataInfo>(m_undo, [&](CKeloUndoSession& s) { Delete(s, index); });
 }
-void Controller::UndoableLatLonAltDataInfo::Move(size_t index, const latlon& position) {
+void CKeloEditPolyLineController::UndoableLatLonAltDataInfo::Move(size_t index, const latlon& position) {
   one_step<UndoableLatLonAltDataInfo>(m_undo, [&](CKeloUndoSession& s) { Move(s, index, position); });
 }
-void Controller::UndoableLatLonAltDataInfo::Insert(CKeloUndoSession& session, size_t index,
+void CKeloEditPolyLineController::UndoableLatLonAltDataInfo::Insert(CKeloUndoSession& session, size_t index,
                                                    const latlonalt& vertex) {
   if (index > m_points.size()) return;
   session.add(new CDataInfoUndoInsert<UndoableLatLonAltDataInfo>(this, index));
   LatLonAltDataInfo::Insert(index, vertex);
 }
-void Controller::UndoableLatLonAltDataInfo::Insert(CKeloUndoSession& session, size_t index,
+void CKeloEditPolyLineController::UndoableLatLonAltDataInfo::Insert(CKeloUndoSession& session, size_t index,
                                                    const latlon& position) {
   if (index > m_points.size()) return;
   session.add(new CDataInfoUndoInsert<UndoableLatLonAltDataInfo>(this, index));
   LatLonAltDataInfo::Insert(index, position);
 }
-void Controller::UndoableLatLonAltDataInfo::Delete(CKeloUndoSession& session, size_t index) {
+void CKeloEditPolyLineController::UndoableLatLonAltDataInfo::Delete(CKeloUndoSession& session, size_t index) {
   if (index >= m_points.size()) return;
   session.add(new CDataInfoUndoDelete<UndoableLatLonAltDataInfo>(this, index, m_points[index]));
   LatLonAltDataInfo::Delete(index);
 }
-void Controller::UndoableLatLonAltDataInfo::Move(CKeloUndoSession& session, size_t index,
+void CKeloEditPolyLineController::UndoableLatLonAltDataInfo::Move(CKeloUndoSession& session, size_t index,
                                                  const latlonalt& vertex) {
   if (index >= m_points.size()) return;
   session.add(new CDataInfoUndoMove<UndoableLatLonAltDataInfo>(this, index, m_points[index]));
   LatLonAltDataInfo::Move(index, vertex);
 }
-void Controller::UndoableLatLonAltDataInfo::Move(CKeloUndoSession& session, size_t index,
+void CKeloEditPolyLineController::UndoableLatLonAltDataInfo::Move(CKeloUndoSession& session, size_t index,
                                                  const latlon& position) {
   if (index >= m_points.size()) return;
   session.add(new CDataInfoUndoMove<UndoableLatLonAltDataInfo>(this, index, m_points[index]));
   LatLonAltDataInfo::Move(index, position);
 }
 
-Controller::UndoableGlsLatLonAltDataInfo::UndoableGlsLatLonAltDataInfo(std::vector<gls_latlon_alt>& target,
+CKeloEditPolyLineController::UndoableGlsLatLonAltDataInfo::UndoableGlsLatLonAltDataInfo(std::vector<gls_latlon_alt>& target,
                                                                        double v1, double v2, int limit,
                                                                        unsigned long f)
     : GlsLatLonAltDataInfo(target, v1, v2, f) {
   m_undo.set_limit(limit);
 }
 
-void Controller::UndoableGlsLatLonAltDataInfo::Insert(size_t index, const latlon& position) {
+void CKeloEditPolyLineController::UndoableGlsLatLonAltDataInfo::Insert(size_t index, const latlon& position) {
   one_step<UndoableGlsLatLonAltDataInfo>(m_undo, [&](CKeloUndoSession& s) { Insert(s, index, position); });
 }
-void Controller::UndoableGlsLatLonAltDataInfo::Delete(size_t index) {
+void CKeloEditPolyLineController::UndoableGlsLatLonAltDataInfo::Delete(size_t index) {
   one_step<UndoableGlsLatLonAltDataInfo>(m_undo, [&](CKeloUndoSession& s) { Delete(s, index); });
 }
-void Controller::UndoableGlsLatLonAltDataInfo::Move(size_t index, const latlon& position) {
+void CKeloEditPolyLineController::UndoableGlsLatLonAltDataInfo::Move(size_t index, const latlon& position) {
   one_step<UndoableGlsLatLonAltDataInfo>(m_undo, [&](CKeloUndoSession& s) { Move(s, index, position); });
 }
-void Controller::UndoableGlsLatLonAltDataInfo::Insert(CKeloUndoSession& session, size_t index,
+void CKeloEditPolyLineController::UndoableGlsLatLonAltDataInfo::Insert(CKeloUndoSession& session, size_t index,
                                                       const gls_latlon_alt& vertex) {
   if (index > m_points.size()) return;
   session.add(new CDataInfoUndoInsert<UndoableGlsLatLonAltDataInfo>(this, index));
   GlsLatLonAltDataInfo::Insert(index, vertex);
 }
-void Controller::UndoableGlsLatLonAltDataInfo::Insert(CKeloUndoSession& session, size_t index,
+void CKeloEditPolyLineController::UndoableGlsLatLonAltDataInfo::Insert(CKeloUndoSession& session, size_t index,
                                                       const latlon& position) {
   if (index > m_points.size()) return;
   session.add(new CDataInfoUndoInsert<UndoableGlsLatLonAltDataInfo>(this, index));
   GlsLatLonAltDataInfo::Insert(index, position);
 }
-void Controller::UndoableGlsLatLonAltDataInfo::Delete(CKeloUndoSession& session, size_t index) {
+void CKeloEditPolyLineController::UndoableGlsLatLonAltDataInfo::Delete(CKeloUndoSession& session, size_t index) {
   if (index >= m_points.size()) return;
   session.add(new CDataInfoUndoDelete<UndoableGlsLatLonAltDataInfo>(this, index, m_points[index]));
   GlsLatLonAltDataInfo::Delete(index);
 }
-void Controller::UndoableGlsLatLonAltDataInfo::Move(CKeloUndoSession& session, size_t index,
+void CKeloEditPolyLineController::UndoableGlsLatLonAltDataInfo::Move(CKeloUndoSession& session, size_t index,
                                                     const gls_latlon_alt& vertex) {
   if (index >= m_points.size()) return;
   session.add(new CDataInfoUndoMove<UndoableGlsLatLonAltDataInfo>(this, index, m_points[index]));
   GlsLatLonAltDataInfo::Move(index, vertex);
 }
-void Controller::UndoableGlsLatLonAltDataInfo::Move(CKeloUndoSession& session, size_t index,
+void CKeloEditPolyLineController::UndoableGlsLatLonAltDataInfo::Move(CKeloUndoSession& session, size_t index,
                                                     const latlon& position) {
   if (index >= m_points.size()) return;
   session.add(new CDataInfoUndoMove<UndoableGlsLatLonAltDataInfo>(this, index, m_points[index]));

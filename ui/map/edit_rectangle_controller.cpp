@@ -13,11 +13,10 @@
 
 namespace Kelo {
 
-using Controller = CKeloEditRectangleController;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr double latlon_minimum = 1.5698587127158557e-10;  // about 1 mm
 constexpr double plane_minimum = 0.001;
 constexpr double utm_latitude_limit = 1.4660765716752369;  // 84 degrees
@@ -62,7 +61,7 @@ bool same_rect(const rect_2<double>& a, const rect_2<double>& b) {
 
 }  // namespace
 
-Controller::Info::Info(CKeloModule& m, int f, const latlon_line_t& initial, const shape_line_style& style,
+CKeloEditRectangleController::Info::Info(CKeloModule& m, int f, const latlon_line_t& initial, const shape_line_style& style,
                        int pane_mask, unsigned utm_zone)
     : module(&m), flags(f), outline(initial), zone(utm_zone) {
   polyline = intrusive_ptr<gls_polyline>(new gls_polyline);
@@ -76,14 +75,14 @@ Controller::Info::Info(CKeloModule& m, int f, const latlon_line_t& initial, cons
   handles->set_pane_mask(static_cast<std::uint32_t>(pane_mask));
 }
 
-Controller::CKeloEditRectangleController(Info& info)
+CKeloEditRectangleController::CKeloEditRectangleController(Info& info)
     : CKeloController(*info.module), m_info(&info), m_hook(*info.module, this, false) {
   InitRect();
 }
 
-Controller::~CKeloEditRectangleController() = default;
+CKeloEditRectangleController::~CKeloEditRectangleController() = default;
 
-void Controller::InitRect() {
+void CKeloEditRectangleController::InitRect() {
   const latlon_line_t& p = m_info->outline;
   const size_t n = p.size();
   rect_2<double>& rect = m_info->rect;
@@ -148,38 +147,38 @@ void Controller::InitRect() {
   }
 }
 
-void Controller::OnStart() {
+void CKeloEditRectangleController::OnStart() {
   CKeloController::OnStart();
   UpdateShape();
   UpdateGuidance();
 }
 
-void Controller::UpdateGuidance() { set_guidance(map_text::text(map_text::enterToConfirm)); }
+void CKeloEditRectangleController::UpdateGuidance() { set_guidance(map_text::text(map_text::enterToConfirm)); }
 
-bool Controller::NormalizePoint(latlon& position) {
+bool CKeloEditRectangleController::NormalizePoint(latlon& position) {
   if (is_utm()) position.lat = std::clamp(position.lat, -utm_latitude_limit, utm_latitude_limit);
   return true;
 }
 
-bool Controller::FixupRect(rect_2<double>&) { return true; }
+bool CKeloEditRectangleController::FixupRect(rect_2<double>&) { return true; }
 
-void Controller::BeginDrag() {
+void CKeloEditRectangleController::BeginDrag() {
   set_capture();
   m_hook.enable(true);
 }
 
-void Controller::EndDrag() {
+void CKeloEditRectangleController::EndDrag() {
   m_grab = {};
   if (has_capture()) release_capture();
   m_hook.enable(false);
 }
 
-bool Controller::to_position(const point2i& point, latlonalt& position) const {
+bool CKeloEditRectangleController::to_position(const point2i& point, latlonalt& position) const {
   const glview_ptr& view = active_view3d();
   return view && view->screen_to_latlonalt(point, position, view3d_active_pane);
 }
 
-void Controller::UpdateHitTestInfo(const point_2<double>& p, const point_2<double>& t, HitTestInfo& hit) const {
+void CKeloEditRectangleController::UpdateHitTestInfo(const point_2<double>& p, const point_2<double>& t, HitTestInfo& hit) const {
   double x0 = m_info->rect.min.x, x1 = m_info->rect.max.x;
   if (is_latlon()) x0 = wrap_pi(x0), x1 = wrap_pi(x1);
   const rect_2<double>& r = m_info->rect;
@@ -195,7 +194,7 @@ void Controller::UpdateHitTestInfo(const point_2<double>& p, const point_2<doubl
   }
 }
 
-bool Controller::HitTest(const point2i& point, HitTestInfo& hit) {
+bool CKeloEditRectangleController::HitTest(const point2i& point, HitTestInfo& hit) {
   hit.edges = 0;
   latlonalt position;
   if (!pt_in_view(point) || !to_position(point, position)) return false;
@@ -218,7 +217,7 @@ bool Controller::HitTest(const point2i& point, HitTestInfo& hit) {
   return hit.edges != 0;
 }
 
-void Controller::update_edges(rect_2<double>& r, const point_2<double>& p, double minimum) const {
+void CKeloEditRectangleController::update_edges(rect_2<double>& r, const point_2<double>& p, double minimum) const {
   if (m_grab.edges & HitTestInfo::West) {
     r.min.x = std::min(p.x, r.max.x - minimum);
   } else if (m_grab.edges & HitTestInfo::East) {
@@ -231,7 +230,7 @@ void Controller::update_edges(rect_2<double>& r, const point_2<double>& p, doubl
   }
 }
 
-bool Controller::UpdateRectangle(latlon position) {
+bool CKeloEditRectangleController::UpdateRectangle(latlon position) {
   if (!NormalizePoint(position)) return false;
   rect_2<double> r = m_info->rect;
   if (is_latlon()) {
@@ -276,7 +275,7 @@ bool Controller::UpdateRectangle(latlon position) {
   return true;
 }
 
-void Controller::UpdateShape() {
+void CKeloEditRectangleController::UpdateShape() {
   latlon_line_t& c = m_info->outline;
   c.resize(4);
   latlon m[4];
@@ -319,13 +318,13 @@ void Controller::UpdateShape() {
   m_info->handles->set_points(view.get(), handles, 8);
 }
 
-bool Controller::OnLButtonDown(std::uint32_t, point2i point) {
+bool CKeloEditRectangleController::OnLButtonDown(std::uint32_t, point2i point) {
   if (!HitTest(point, m_grab)) return false;
   BeginDrag();
   return true;
 }
 
-bool Controller::OnMouseMove(std::uint32_t, point2i point) {
+bool CKeloEditRectangleController::OnMouseMove(std::uint32_t, point2i point) {
   if (m_grab.edges == 0) return false;
   latlonalt position;
   if (!clamp_to_view(point) || !to_position(point, position)) return false;
@@ -333,20 +332,20 @@ bool Controller::OnMouseMove(std::uint32_t, point2i point) {
   return true;
 }
 
-void Controller::OnUpdateEffect(point2i cursor) { OnMouseMove(0, cursor); }
+void CKeloEditRectangleController::OnUpdateEffect(point2i cursor) { OnMouseMove(0, cursor); }
 
-bool Controller::OnLButtonUp(std::uint32_t, point2i) {
+bool CKeloEditRectangleController::OnLButtonUp(std::uint32_t, point2i) {
   if (m_grab.edges == 0) return false;
   EndDrag();
   return true;
 }
 
-bool Controller::OnCancelMode() {
+bool CKeloEditRectangleController::OnCancelMode() {
   EndDrag();
   return true;
 }
 
-bool Controller::OnKeyDown(std::uint32_t key, std::uint32_t repeat, std::uint32_t flags) {
+bool CKeloEditRectangleController::OnKeyDown(std::uint32_t key, std::uint32_t repeat, std::uint32_t flags) {
   if (key == key_enter || key == key_escape) {
     terminate(key == key_escape, false);
     return true;
@@ -354,7 +353,7 @@ bool Controller::OnKeyDown(std::uint32_t key, std::uint32_t repeat, std::uint32_
   return CKeloController::OnKeyDown(key, repeat, flags);
 }
 
-bool Controller::OnSetCursor(view_window* window, std::uint32_t, std::uint32_t) {
+bool CKeloEditRectangleController::OnSetCursor(view_window* window, std::uint32_t, std::uint32_t) {
   const view_window* w = window ? window : hwnd();
   HitTestInfo hit;
   if (!w || !HitTest(w->cursor_client_pos(), hit)) return false;

@@ -2,7 +2,7 @@
 
 #include "kernel/foundation/syslog.h"
 #include "kernel/imaging/bmp_io.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/map/movie_writers.h"
 
 namespace Kelo {

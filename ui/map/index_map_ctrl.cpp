@@ -12,11 +12,12 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/cursors.h"
+#include "ui/controls/map_tool_services.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/map/map_tool_services.h"
 #include "ui/map/sphere_interpolate.h"
+#include "platform/ui/control_codes.h"
 
 namespace Kelo {
 
@@ -26,23 +27,19 @@ namespace {
 
 const char16_t* const index_map_class = u"KeloIndexMapCtrl";
 constexpr UINT mb_iconwarning = 0x30;
-constexpr UINT nm_click = static_cast<UINT>(-2), nm_rclick = static_cast<UINT>(-5);
 constexpr int canvas_width_limit = 8192;
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr double degree = pi / 180;
 // 1e-12 inside the map's edge at the 180-degree meridian.
 constexpr double meridian_edge = 3.141592653588793;
 
-POINT point_of(LPARAM l) {
-  const auto v = static_cast<std::uintptr_t>(l);
-  return {static_cast<std::int16_t>(v & 0xFFFF), static_cast<std::int16_t>((v >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 
 bool default_loader(image_buffer& image) {
   return image.load(keloview_module(), 100u, "JPG", 0) && raster_of(image);
 }
 
-CKeloIndexMapCtrl::image_loader& loader() {
+CKeloIndexMapCtrl::image_loader& world_image_loader() {
   static CKeloIndexMapCtrl::image_loader l = default_loader;
   return l;
 }
@@ -66,8 +63,8 @@ bool make_surface(CKeloDIBSection& dib, SIZE client) {
 }  // namespace
 
 CKeloIndexMapCtrl::image_loader CKeloIndexMapCtrl::set_world_image_loader(image_loader l) {
-  image_loader previous = loader();
-  loader() = l ? std::move(l) : image_loader(default_loader);
+  image_loader previous = world_image_loader();
+  world_image_loader() = l ? std::move(l) : image_loader(default_loader);
   return previous;
 }
 
@@ -205,7 +202,7 @@ bool CKeloIndexMapCtrl::setup_render() {
   if (m_imageState == image_not_loaded) {
     // Once: a missing or broken image leaves the control blank for good.
     image_buffer image;
-    const bool ok = loader()(image) && raster_of(image);
+    const bool ok = world_image_loader()(image) && raster_of(image);
     m_worldImage = ok ? image : image_buffer();
     m_imageState = ok ? image_loaded : image_failed;
   }
@@ -504,7 +501,7 @@ void CKeloIndexMapCtrl::OnLocation(POINT point) {
   NMINDEXMAPCLICK rec;
   rec.hdr.hwndFrom = GetSafeHwnd();
   rec.hdr.idFrom = static_cast<std::uintptr_t>(GetDlgCtrlID());
-  rec.hdr.code = nm_click;
+  rec.hdr.code = NM_CLICK;
   rec.point = point;
   kwin::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&rec));
 }
@@ -536,7 +533,7 @@ LRESULT CKeloIndexMapCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       NMINDEXMAPCLICK rec;
       rec.hdr.hwndFrom = GetSafeHwnd();
       rec.hdr.idFrom = static_cast<std::uintptr_t>(GetDlgCtrlID());
-      rec.hdr.code = nm_rclick;
+      rec.hdr.code = NM_RCLICK;
       rec.point = point_of(lParam);
       kwin::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&rec));
       return 0;

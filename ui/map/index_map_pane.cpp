@@ -10,11 +10,12 @@
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/registered_message.h"
 #include "platform/ui/window_pos.h"
-#include "ui/framework/control_ids.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/control_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/module.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/map/view_controller.h"
+#include "platform/ui/control_codes.h"
 
 namespace Kelo {
 
@@ -22,8 +23,7 @@ using namespace kwin;
 
 namespace {
 
-constexpr UINT mb_iconwarning = 0x30;
-constexpr UINT nm_click = static_cast<UINT>(-2), nm_rclick = static_cast<UINT>(-5);
+constexpr UINT pane_beep_warning = 0x30;
 CKeloIndexMapPane* g_current = nullptr;
 
 // The commands the pane carries besides the fifteen projections.
@@ -76,7 +76,7 @@ bool index_map_follow_view(CKeloIndexMapCtrl& ctrl, glview* view) {
 bool index_map_move_view(const CKeloIndexMapCtrl& ctrl, glview* view, const POINT& point) {
   latlon where;
   if (!ctrl.has_surface() || !ctrl.get_location_from_point(point, where)) {
-    MessageBeep(mb_iconwarning);
+    MessageBeep(pane_beep_warning);
     return false;
   }
   camera_parameter3d camera;
@@ -173,12 +173,12 @@ void CKeloIndexMapPane::show_menu() {
 LRESULT CKeloIndexMapPane::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NOTIFY && lParam) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-    if (hdr->code == nm_click && map_ctrl().GetSafeHwnd() && hdr->hwndFrom == map_ctrl().GetSafeHwnd()) {
+    if (hdr->code == NM_CLICK && map_ctrl().GetSafeHwnd() && hdr->hwndFrom == map_ctrl().GetSafeHwnd()) {
       const auto* click = reinterpret_cast<const NMINDEXMAPCLICK*>(lParam);
       index_map_move_view(map_ctrl(), view(), click->point);
       return 0;
     }
-    if (hdr->code == nm_rclick && map_ctrl().GetSafeHwnd() && hdr->hwndFrom == map_ctrl().GetSafeHwnd()) {
+    if (hdr->code == NM_RCLICK && map_ctrl().GetSafeHwnd() && hdr->hwndFrom == map_ctrl().GetSafeHwnd()) {
       show_menu();
       return 0;
     }

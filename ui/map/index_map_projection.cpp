@@ -5,7 +5,7 @@
 namespace Kelo {
 
 namespace {
-constexpr double degree = std::numbers::pi / 180;
+constexpr double projection_degree = std::numbers::pi / 180;
 }
 
 const char16_t* projection_command_name(int type) {
@@ -29,8 +29,8 @@ std::unique_ptr<proj_map> create_index_projection(int type, int canvas_width, in
     case projLambertAzEa: return std::make_unique<proj_lambert_azea>(w, h, phi1, lambda0);
     case projLambertConic: {
       const double sign = center.lat < 0 ? -1 : 1;
-      return std::make_unique<proj_lambert_conic>(w, h, angle_2<double>{sign * 45 * degree},
-                                                  angle_2<double>{sign * 29 * degree}, phi1, lambda0);
+      return std::make_unique<proj_lambert_conic>(w, h, angle_2<double>{sign * 45 * projection_degree},
+                                                  angle_2<double>{sign * 29 * projection_degree}, phi1, lambda0);
     }
     case projHammer: return std::make_unique<proj_hammer>(w, h, lambda0);
     case projMollweide: return std::make_unique<proj_mollweide>(w, h, lambda0);

@@ -2,16 +2,15 @@
 
 #include "ui/controls/cursors.h"
 #include "ui/map/map_texts.h"
+#include "platform/ui/win_types.h"
 
 namespace Kelo {
 
-using Controller = CKeloLineSegController;
 
 namespace {
-constexpr std::uint32_t key_back = 8, key_enter = 13, key_escape = 27;
 }  // namespace
 
-Controller::Info::Info(CKeloModule& m, const shape_line_style& style, const PointInfo& start, const PointInfo& end,
+CKeloLineSegController::Info::Info(CKeloModule& m, const shape_line_style& style, const PointInfo& start, const PointInfo& end,
                        IValidator* check, int pane_mask)
     : module(&m), polyline(new gls_polyline), validator(check) {
   polyline->create(false, gls_render_order_0);
@@ -21,9 +20,9 @@ Controller::Info::Info(CKeloModule& m, const shape_line_style& style, const Poin
   InitPointInfo(1, end, pane_mask);
 }
 
-Controller::Info::~Info() = default;
+CKeloLineSegController::Info::~Info() = default;
 
-void Controller::Info::InitPointInfo(int index, const PointInfo& point, int pane_mask) {
+void CKeloLineSegController::Info::InitPointInfo(int index, const PointInfo& point, int pane_mask) {
   captions[index] = point.caption;
   if (point.marker_type == no_marker) return;
   intrusive_ptr<gls_point> marker = gls_point::create(gls_render_order_2);
@@ -34,7 +33,7 @@ void Controller::Info::InitPointInfo(int index, const PointInfo& point, int pane
   markers[index] = marker;
 }
 
-void Controller::Info::UpdateLine(const intrusive_ptr<view3d>& view) {
+void CKeloLineSegController::Info::UpdateLine(const intrusive_ptr<view3d>& view) {
   if (count == 0) {
     polyline->clear();
   } else {
@@ -51,16 +50,16 @@ void Controller::Info::UpdateLine(const intrusive_ptr<view3d>& view) {
   }
 }
 
-Controller::CKeloLineSegController(Info& info)
+CKeloLineSegController::CKeloLineSegController(Info& info)
     : CKeloController(*info.module), m_info(info), m_hook(*info.module, this, false) {
   UpdateGuidance();
 }
 
-Controller::~CKeloLineSegController() = default;
+CKeloLineSegController::~CKeloLineSegController() = default;
 
-bool Controller::can_terminate() const { return true; }
+bool CKeloLineSegController::can_terminate() const { return true; }
 
-void Controller::UpdateGuidance() {
+void CKeloLineSegController::UpdateGuidance() {
   if (m_info.count < 2) {
     set_guidance(m_info.captions[m_info.count]);
   } else {
@@ -68,22 +67,22 @@ void Controller::UpdateGuidance() {
   }
 }
 
-void Controller::redraw() {
+void CKeloLineSegController::redraw() {
   const glview_ptr& view = active_view3d();
   m_info.UpdateLine(intrusive_ptr<view3d>(view.get()));
 }
 
-void Controller::end_drag() {
+void CKeloLineSegController::end_drag() {
   release_capture();
   m_hook.enable(false);
 }
 
-bool Controller::to_position(const point2i& point, latlonalt& position) const {
+bool CKeloLineSegController::to_position(const point2i& point, latlonalt& position) const {
   const glview_ptr& view = active_view3d();
   return view && view->screen_to_latlonalt(point, position, view3d_active_pane);
 }
 
-int Controller::HitTest(const latlonalt& position) const {
+int CKeloLineSegController::HitTest(const latlonalt& position) const {
   const glview_ptr& view = active_view3d();
   if (!view) return -1;
   const double t = view->pixel_span_at(8, position.alt, view3d_active_pane);
@@ -95,7 +94,7 @@ int Controller::HitTest(const latlonalt& position) const {
   return -1;
 }
 
-void Controller::Add(const point2i& point) {
+void CKeloLineSegController::Add(const point2i& point) {
   latlonalt position;
   if (!to_position(point, position)) {
     tool_services().beep();
@@ -128,7 +127,7 @@ void Controller::Add(const point2i& point) {
   UpdateGuidance();
 }
 
-void Controller::Move(const point2i& point) {
+void CKeloLineSegController::Move(const point2i& point) {
   if (m_info.count == 0) return;
   latlonalt position;
   if (!to_position(point, position)) return;
@@ -144,7 +143,7 @@ void Controller::Move(const point2i& point) {
   redraw();
 }
 
-void Controller::Remove(const point2i& point) {
+void CKeloLineSegController::Remove(const point2i& point) {
   if (m_grabbed >= 0) return;
   if (m_info.count == 0) {
     terminate(true, false);
@@ -161,7 +160,7 @@ void Controller::Remove(const point2i& point) {
   UpdateGuidance();
 }
 
-void Controller::Term() {
+void CKeloLineSegController::Term() {
   if (m_info.count < 2) {
     tool_services().beep();
     return;
@@ -172,13 +171,13 @@ void Controller::Term() {
   terminate(false, false);
 }
 
-bool Controller::OnLButtonDown(std::uint32_t, point2i point) {
+bool CKeloLineSegController::OnLButtonDown(std::uint32_t, point2i point) {
   if (!pt_in_view(point)) return false;
   Add(point);
   return true;
 }
 
-bool Controller::OnLButtonUp(std::uint32_t, point2i) {
+bool CKeloLineSegController::OnLButtonUp(std::uint32_t, point2i) {
   if (m_grabbed >= 0) {
     m_grabbed = -1;
     end_drag();
@@ -186,34 +185,34 @@ bool Controller::OnLButtonUp(std::uint32_t, point2i) {
   return true;
 }
 
-bool Controller::OnRButtonDown(std::uint32_t, point2i point) {
+bool CKeloLineSegController::OnRButtonDown(std::uint32_t, point2i point) {
   if (pt_in_view(point)) Remove(point);
   return true;
 }
 
-bool Controller::OnMouseMove(std::uint32_t, point2i point) {
+bool CKeloLineSegController::OnMouseMove(std::uint32_t, point2i point) {
   Move(point);
   return true;
 }
 
-void Controller::OnUpdateEffect(point2i cursor) { Move(cursor); }
+void CKeloLineSegController::OnUpdateEffect(point2i cursor) { Move(cursor); }
 
-bool Controller::OnCancelMode() {
+bool CKeloLineSegController::OnCancelMode() {
   m_grabbed = -1;
   m_hook.enable(false);
   return true;
 }
 
-bool Controller::OnKeyDown(std::uint32_t key, std::uint32_t, std::uint32_t) {
+bool CKeloLineSegController::OnKeyDown(std::uint32_t key, std::uint32_t, std::uint32_t) {
   switch (key) {
-    case key_back: Remove(get_cursor_pos()); return true;
-    case key_enter: Term(); return true;
-    case key_escape: terminate(true, false); return true;
+    case kwin::VK_BACK: Remove(get_cursor_pos()); return true;
+    case kwin::VK_RETURN: Term(); return true;
+    case kwin::VK_ESCAPE: terminate(true, false); return true;
     default: return false;
   }
 }
 
-bool Controller::OnSetCursor(view_window*, std::uint32_t, std::uint32_t) {
+bool CKeloLineSegController::OnSetCursor(view_window*, std::uint32_t, std::uint32_t) {
   const bool over_end = m_info.count == 2 && (m_grabbed >= 0 || m_hover >= 0);
   tool_services().set_cursor(over_end ? LoadPointMoverOffCursor() : LoadPlusCursor());
   return true;

@@ -1,7 +1,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/map/make_movie.h"
 #include "ui/map/mp4_encoder.h"
 

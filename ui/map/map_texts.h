@@ -1,13 +1,10 @@
 #pragma once
 // Ids and keys of the UI library's texts that the map tools show.
-#include "ui/map/map_tool_services.h"
+#include "ui/controls/map_tool_services.h"
 
 namespace Kelo::map_text {
 
-struct text_ref {
-  unsigned id;
-  const char16_t* key;
-};
+using text_ref = tool_text_ref;
 
 inline constexpr text_ref firstLocation{23, u"firstLocation"};
 inline constexpr text_ref firstLocationOrEnter{24, u"firstLocationOrEnter"};
@@ -29,6 +26,6 @@ inline constexpr text_ref designateLocationOrEnter{290, u"designateLocationOrEnt
 inline constexpr text_ref enterToConfirmOrDelete{291, u"enterToConfirmOrDelete"};
 inline constexpr text_ref enterToConfirm{292, u"enterToConfirm"};
 
-inline CKeloString text(const text_ref& t) { return tool_services().text(t.id, t.key); }
+inline CKeloString text(const text_ref& t) { return tool_text(t); }
 
 }  // namespace Kelo::map_text

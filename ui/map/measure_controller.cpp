@@ -15,16 +15,15 @@
 #include "ui/map/index_map_pane.h"
 #include "ui/map/map_texts.h"
 #include "ui/map/sphere_interpolate.h"
+#include "platform/ui/win_types.h"
 
 namespace Kelo {
 
-using Controller = CKeloMeasureController;
 
 namespace {
 
-constexpr std::uint32_t key_back = 8, key_enter = 13, key_control = 17, key_escape = 27;
 constexpr double utm_latitude_limit = 1.4660765716752369;  // 84 degrees
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 color_4<unsigned char> byte_color(const color_4<float>& c) {
   auto b = [](float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
@@ -64,7 +63,7 @@ void CKeloDistanceInfo::clear() {
 
 // ---- Info
 
-Controller::Info::Info(CKeloModule& m, int f, const shape_line_style& style, const color_4<float>& color,
+CKeloMeasureController::Info::Info(CKeloModule& m, int f, const shape_line_style& style, const color_4<float>& color,
                        const color_4<float>& back_color, bool is_closed, size_t min, size_t max, bool extrude, double,
                        int mask, unsigned zone)
     : module(&m),
@@ -79,7 +78,7 @@ Controller::Info::Info(CKeloModule& m, int f, const shape_line_style& style, con
   init(style, extrude);
 }
 
-Controller::Info::Info(CKeloModule& m, int f, const latlon_line_t& initial, const shape_line_style& style,
+CKeloMeasureController::Info::Info(CKeloModule& m, int f, const latlon_line_t& initial, const shape_line_style& style,
                        const color_4<float>& color, const color_4<float>& back_color, bool is_closed, size_t min,
                        size_t max, bool extrude, double height, int mask, unsigned zone)
     : Info(m, f, style, color, back_color, is_closed, min, max, extrude, height, mask, zone) {
@@ -87,7 +86,7 @@ Controller::Info::Info(CKeloModule& m, int f, const latlon_line_t& initial, cons
   if (!initial.empty()) flags |= InitialLine;
 }
 
-void Controller::Info::init(const shape_line_style& style, bool extrude) {
+void CKeloMeasureController::Info::init(const shape_line_style& style, bool extrude) {
   init_index_map_ctrl();
   if (closed && min_count <= 2) {
     min_count = 3;
@@ -109,45 +108,45 @@ void Controller::Info::init(const shape_line_style& style, bool extrude) {
   }
 }
 
-Controller::Info::~Info() {
+CKeloMeasureController::Info::~Info() {
   // The base's own: a derived Info is gone by now.
   Info::clear_line();
 }
 
-void Controller::Info::init_index_map_ctrl() {
+void CKeloMeasureController::Info::init_index_map_ctrl() {
   overview = nullptr;
   if (!(flags & ShowOnOverview)) return;
   if (CKeloUIManager* ui = module->ui_mgr()) overview = &ui->index_map_ctrl();
 }
 
-void Controller::Info::update_line(const intrusive_ptr<view3d>& view, const latlon& cursor) {
+void CKeloMeasureController::Info::update_line(const intrusive_ptr<view3d>& view, const latlon& cursor) {
   latlon_line_t line = points;
   line.push_back(cursor);
   polyline->set_line(view.get(), line);
   if (overview) overview->set_line(line);
 }
 
-void Controller::Info::update_line(const intrusive_ptr<view3d>& view, const latlon_line_t& line) {
+void CKeloMeasureController::Info::update_line(const intrusive_ptr<view3d>& view, const latlon_line_t& line) {
   polyline->set_line(view.get(), line);
   if (overview) overview->set_line(line);
 }
 
-void Controller::Info::clear_line() {
+void CKeloMeasureController::Info::clear_line() {
   polyline->clear();
   if (overview) overview->clear_line();
 }
 
-void Controller::Info::set_line_close(bool close) {
+void CKeloMeasureController::Info::set_line_close(bool close) {
   polyline->set_close(close);
   if (overview) overview->set_line_close(close);
 }
 
-void Controller::Info::OnAddPoint(const latlon&) {}
-void Controller::Info::OnRemovePoint() {}
-void Controller::Info::OnSetPoints(const latlon_line_t&) {}
-void Controller::Info::OnClearPoints() {}
+void CKeloMeasureController::Info::OnAddPoint(const latlon&) {}
+void CKeloMeasureController::Info::OnRemovePoint() {}
+void CKeloMeasureController::Info::OnSetPoints(const latlon_line_t&) {}
+void CKeloMeasureController::Info::OnClearPoints() {}
 
-void Controller::Info::clear() {
+void CKeloMeasureController::Info::clear() {
   points.clear();
   for (CKeloDistanceInfo& d : distances) d.clear();
   distances.clear();
@@ -155,13 +154,13 @@ void Controller::Info::clear() {
   set_line_close(false);
 }
 
-double Controller::Info::calc_distance() const {
+double CKeloMeasureController::Info::calc_distance() const {
   double sum = 0;
   for (const CKeloDistanceInfo& d : distances) sum += d.distance();
   return sum;
 }
 
-double Controller::Info::calc_area(bool& valid) const {
+double CKeloMeasureController::Info::calc_area(bool& valid) const {
   // Longitudes made continuous first: a polygon across the 180-degree
   // meridian would otherwise be measured around the whole earth.
   latlon_line_t ring = points;
@@ -174,7 +173,7 @@ double Controller::Info::calc_area(bool& valid) const {
 
 // ---- the controller
 
-Controller::CKeloMeasureController(Info& info, bool show_guidance)
+CKeloMeasureController::CKeloMeasureController(Info& info, bool show_guidance)
     : CKeloController(*info.module), m_info(info), m_hook(*info.module, this, false) {
   if (has_flag(InitialLine)) {
     m_info.update_line(active_view3d());
@@ -190,14 +189,14 @@ Controller::CKeloMeasureController(Info& info, bool show_guidance)
   if (show_guidance) update_guidance();
 }
 
-Controller::~CKeloMeasureController() = default;
+CKeloMeasureController::~CKeloMeasureController() = default;
 
-bool Controller::ctrl_down() const {
+bool CKeloMeasureController::ctrl_down() const {
   const view_window* window = hwnd();
   return window && window->is_key_down(vk::CONTROL);
 }
 
-bool Controller::to_location(const point2i& point, latlon& location) const {
+bool CKeloMeasureController::to_location(const point2i& point, latlon& location) const {
   const glview_ptr& view = active_view3d();
   latlonalt position;
   if (!view || !view->screen_to_latlonalt(point, position, view3d_active_pane)) return false;
@@ -205,13 +204,13 @@ bool Controller::to_location(const point2i& point, latlon& location) const {
   return true;
 }
 
-void Controller::switch_rect_mode(bool on) {
+void CKeloMeasureController::switch_rect_mode(bool on) {
   m_rect_mode = on;
   m_corner_count = 0;
   update_guidance();
 }
 
-bool Controller::set_rect_mode(bool on) {
+bool CKeloMeasureController::set_rect_mode(bool on) {
   if (on && has_flag(NoRectangle)) return false;
   if (!on && has_flag(RectangleFirst)) return false;
   if (m_rect_mode == on) return true;
@@ -220,7 +219,7 @@ bool Controller::set_rect_mode(bool on) {
   return true;
 }
 
-void Controller::update_guidance() {
+void CKeloMeasureController::update_guidance() {
   using namespace map_text;
   if (m_rect_mode) {
     set_guidance(text(m_corner_count == 0 ? rectStartPoint : m_corner_count == 1 ? rectEndPoint : dblclkOrEnter));
@@ -239,12 +238,12 @@ void Controller::update_guidance() {
   }
 }
 
-CKeloDistanceInfo Controller::side(double length, const latlon& label_at) const {
+CKeloDistanceInfo CKeloMeasureController::side(double length, const latlon& label_at) const {
   return CKeloDistanceInfo(active_view3d(), m_info.label_color, m_info.label_back_color, length, label_at,
                            !has_flag(NoSideLabels));
 }
 
-void Controller::update_distance(const latlon& from, const latlon& to, const point2i* cursor, bool commit) {
+void CKeloMeasureController::update_distance(const latlon& from, const latlon& to, const point2i* cursor, bool commit) {
   const latlon mid = sphere_midpoint(from, to);
   const double d = grs80().GeodeticDistance(from, to);
   m_current.clear();
@@ -263,7 +262,7 @@ void Controller::update_distance(const latlon& from, const latlon& to, const poi
                               m_info.calc_distance() + m_current.distance(), at, true);
 }
 
-bool Controller::add(const point2i& point) {
+bool CKeloMeasureController::add(const point2i& point) {
   const bool allowed = m_rect_mode ? m_corner_count != 2
                                    : m_info.max_count == 0 || m_info.points.size() < m_info.max_count;
   latlon location;
@@ -274,7 +273,7 @@ bool Controller::add(const point2i& point) {
   return add_core(point, location);
 }
 
-bool Controller::add_core(const point2i&, const latlon& where) {
+bool CKeloMeasureController::add_core(const point2i&, const latlon& where) {
   latlon location = where;
   if (!normalize_point(location, false)) {
     tool_services().beep();
@@ -307,7 +306,7 @@ bool Controller::add_core(const point2i&, const latlon& where) {
   return true;
 }
 
-bool Controller::add_corner(const latlon& location) {
+bool CKeloMeasureController::add_corner(const latlon& location) {
   if (m_corner_count > 0 && (location.lat == m_corners[0].lat || location.lon == m_corners[0].lon)) return true;
   if (m_corner_count == 0) {
     m_info.clear();
@@ -326,7 +325,7 @@ bool Controller::add_corner(const latlon& location) {
   return true;
 }
 
-bool Controller::line_from_diagonal(latlon a, latlon b) {
+bool CKeloMeasureController::line_from_diagonal(latlon a, latlon b) {
   latlon_line_t& corners = m_info.points;
   corners.resize(4);
   latlon label_at[4];
@@ -394,7 +393,7 @@ bool Controller::line_from_diagonal(latlon a, latlon b) {
   return true;
 }
 
-void Controller::move(const point2i& point) {
+void CKeloMeasureController::move(const point2i& point) {
   latlon location;
   if (m_rect_mode) {
     if (m_corner_count != 1 || !to_location(point, location) || !normalize_point(location, true)) return;
@@ -410,13 +409,13 @@ void Controller::move(const point2i& point) {
   after_move();
 }
 
-void Controller::clear_shown() {
+void CKeloMeasureController::clear_shown() {
   m_current.clear();
   m_total.clear();
   m_info.clear_line();
 }
 
-bool Controller::common_end() {
+bool CKeloMeasureController::common_end() {
   release_capture();
   m_hook.enable(false);
   if (!ctrl_down() && !has_flag(RectangleFirst) && m_rect_mode && m_corner_count <= 0) switch_rect_mode(false);
@@ -425,7 +424,7 @@ bool Controller::common_end() {
   return true;
 }
 
-bool Controller::remove(const point2i& point) {
+bool CKeloMeasureController::remove(const point2i& point) {
   if (m_rect_mode) {
     if (m_corner_count == 0) {
       terminate(true, true);
@@ -464,7 +463,7 @@ bool Controller::remove(const point2i& point) {
   return common_end();
 }
 
-bool Controller::rectangle_passes_check() const {
+bool CKeloMeasureController::rectangle_passes_check() const {
   const latlon_line_t& p = m_info.points;
   if (p.size() != 4) return false;
   for (size_t i = 0; i < 4; ++i)
@@ -472,7 +471,7 @@ bool Controller::rectangle_passes_check() const {
   return true;
 }
 
-void Controller::finish_capture() {
+void CKeloMeasureController::finish_capture() {
   m_current.clear();
   m_total.clear();
   release_capture();
@@ -480,7 +479,7 @@ void Controller::finish_capture() {
   terminate(false, false);
 }
 
-bool Controller::term() {
+bool CKeloMeasureController::term() {
   if (m_rect_mode) {
     if (m_corner_count != 2 || (has_flag(PolygonCheck) && !rectangle_passes_check()) || !can_terminate() ||
         !on_term_finalize()) {
@@ -505,18 +504,18 @@ bool Controller::term() {
   return true;
 }
 
-bool Controller::on_term_finalize() { return true; }
-bool Controller::check_polygon() const { return check_polygon_core(m_info.points); }
-bool Controller::check_polygon(const latlon& location) const { return check_polygon_core(m_info.points, location); }
-bool Controller::check_polygon_core(const latlon_line_t& points) const { return points.check_polygon(); }
-bool Controller::check_polygon_core(const latlon_line_t& points, const latlon& location) const {
+bool CKeloMeasureController::on_term_finalize() { return true; }
+bool CKeloMeasureController::check_polygon() const { return check_polygon_core(m_info.points); }
+bool CKeloMeasureController::check_polygon(const latlon& location) const { return check_polygon_core(m_info.points, location); }
+bool CKeloMeasureController::check_polygon_core(const latlon_line_t& points) const { return points.check_polygon(); }
+bool CKeloMeasureController::check_polygon_core(const latlon_line_t& points, const latlon& location) const {
   return points.check_polygon(location, 1e-10);
 }
-bool Controller::fixup_rect(rect_2<double>&) const { return true; }
-void Controller::after_move() {}
-bool Controller::can_terminate() const { return true; }
+bool CKeloMeasureController::fixup_rect(rect_2<double>&) const { return true; }
+void CKeloMeasureController::after_move() {}
+bool CKeloMeasureController::can_terminate() const { return true; }
 
-bool Controller::normalize_point(latlon& location, bool clamp) {
+bool CKeloMeasureController::normalize_point(latlon& location, bool clamp) {
   if (!m_rect_mode) return true;
   if (has_flag(LatLonRectangle) && (m_info.flags & MeshLevelMask)) {
     normalize_mic_mesh(location, m_info.flags & MeshLevelMask);
@@ -527,7 +526,7 @@ bool Controller::normalize_point(latlon& location, bool clamp) {
   return true;
 }
 
-void Controller::normalize_mic_mesh(latlon& location, int level_bits) {
+void CKeloMeasureController::normalize_mic_mesh(latlon& location, int level_bits) {
   double lat_step = 0, lon_step = 0;  // thousandths of an arc-second
   switch (level_bits) {
     case 0x100: lat_step = 2400000, lon_step = 3600000; break;
@@ -547,20 +546,20 @@ void Controller::normalize_mic_mesh(latlon& location, int level_bits) {
 
 // ---- messages
 
-bool Controller::OnKeyDown(std::uint32_t key, std::uint32_t, std::uint32_t) {
+bool CKeloMeasureController::OnKeyDown(std::uint32_t key, std::uint32_t, std::uint32_t) {
   switch (key) {
-    case key_back: {
+    case kwin::VK_BACK: {
       const view_window* window = hwnd();
       remove(window ? window->cursor_client_pos() : point2i{0, 0});
       return true;
     }
-    case key_enter:
+    case kwin::VK_RETURN:
       term();
       return true;
-    case key_control:
+    case kwin::VK_CONTROL:
       if (!has_flag(NoRectangle) && !m_rect_mode && !shape_in_progress()) switch_rect_mode(true);
       return false;
-    case key_escape:
+    case kwin::VK_ESCAPE:
       terminate(true, has_flag(EscapeForces));
       return true;
     default:
@@ -568,12 +567,12 @@ bool Controller::OnKeyDown(std::uint32_t key, std::uint32_t, std::uint32_t) {
   }
 }
 
-bool Controller::OnKeyUp(std::uint32_t key, std::uint32_t, std::uint32_t) {
-  if (key == key_control && !has_flag(RectangleFirst) && m_rect_mode && m_corner_count <= 0) switch_rect_mode(false);
+bool CKeloMeasureController::OnKeyUp(std::uint32_t key, std::uint32_t, std::uint32_t) {
+  if (key == kwin::VK_CONTROL && !has_flag(RectangleFirst) && m_rect_mode && m_corner_count <= 0) switch_rect_mode(false);
   return false;
 }
 
-bool Controller::OnLButtonDown(std::uint32_t, point2i point) {
+bool CKeloMeasureController::OnLButtonDown(std::uint32_t, point2i point) {
   if (!pt_in_view(point)) {
     m_pressing = false;
     return true;
@@ -588,36 +587,36 @@ bool Controller::OnLButtonDown(std::uint32_t, point2i point) {
   return true;
 }
 
-bool Controller::OnLButtonUp(std::uint32_t, point2i point) {
+bool CKeloMeasureController::OnLButtonUp(std::uint32_t, point2i point) {
   const glview_ptr& view = active_view3d();
   if (m_pressing && has_capture() && view && view->has_capture() && pt_in_view(point)) add(point);
   m_pressing = false;
   return true;
 }
 
-bool Controller::OnLButtonDblClk(std::uint32_t, point2i point) {
+bool CKeloMeasureController::OnLButtonDblClk(std::uint32_t, point2i point) {
   if (pt_in_view(point)) term();
   return true;
 }
 
-bool Controller::OnRButtonDown(std::uint32_t, point2i point) {
+bool CKeloMeasureController::OnRButtonDown(std::uint32_t, point2i point) {
   if (pt_in_view(point)) remove(point);
   return true;
 }
 
-bool Controller::OnMouseMove(std::uint32_t, point2i point) {
+bool CKeloMeasureController::OnMouseMove(std::uint32_t, point2i point) {
   move(point);
   return true;
 }
 
-void Controller::OnUpdateEffect(point2i cursor) { move(cursor); }
+void CKeloMeasureController::OnUpdateEffect(point2i cursor) { move(cursor); }
 
-bool Controller::OnCancelMode() {
+bool CKeloMeasureController::OnCancelMode() {
   m_pressing = false;
   return true;
 }
 
-bool Controller::OnSetCursor(view_window*, std::uint32_t, std::uint32_t) {
+bool CKeloMeasureController::OnSetCursor(view_window*, std::uint32_t, std::uint32_t) {
   tool_services().set_cursor(LoadPlusCursor());
   return true;
 }

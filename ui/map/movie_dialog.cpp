@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "kernel/foundation/message_box.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/file_dialogs.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/property/property_editors.h"
 #include "ui/property/property_exchange.h"
 

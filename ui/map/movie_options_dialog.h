@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kernel/foundation/intrusive_ptr.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/kelo_dialog.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/keloview_export.h"
 #include "ui/map/movie_sampler.h"
 #include "ui/property/property_ctrl.h"

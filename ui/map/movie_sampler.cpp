@@ -5,9 +5,9 @@
 
 #include "draw/gl_view.h"
 #include "kernel/foundation/message_box.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/framework/view_wnd.h"
 #include "ui/property/property_item.h"
 

@@ -7,9 +7,9 @@
 
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/bitmap.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/do_events.h"
 #include "ui/framework/frame_wnd.h"
-#include "ui/framework/keloview_resources.h"
 
 namespace Kelo {
 

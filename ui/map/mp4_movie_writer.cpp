@@ -1,5 +1,5 @@
 #include "kernel/foundation/syslog.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/map/movie_writers.h"
 #include "ui/map/mp4_encoder.h"
 

@@ -5,15 +5,14 @@
 
 #include "kernel/geo/globe.h"
 #include "ui/controls/cursors.h"
-#include "ui/map/map_tool_services.h"
+#include "ui/controls/map_tool_services.h"
+#include "platform/ui/win_types.h"
 
 namespace Kelo {
 
-using Controller = CKeloPartsEditController;
 
 namespace {
 
-constexpr std::uint32_t key_back = 8, key_enter = 13, key_control = 17, key_escape = 27;
 constexpr double degrees_per_radian = 57.29577951308232;
 
 using vec = point_3<double>;
@@ -24,7 +23,7 @@ double plane_distance(const latlon& a, const latlon& b) { return a.distance(b); 
 
 }  // namespace
 
-Controller::Info::Info(CKeloModule& m, gls_parts& model, const color_4<float>& line, const color_4<float>& marker,
+CKeloPartsEditController::Info::Info(CKeloModule& m, gls_parts& model, const color_4<float>& line, const color_4<float>& marker,
                        const color_4<float>& marker_back)
     : module(&m),
       footprint_markers(gls_points::create(gls_render_order_2)),
@@ -47,7 +46,7 @@ Controller::Info::Info(CKeloModule& m, gls_parts& model, const color_4<float>& l
   for (auto& p : bounds) p = {0, 0, 0};
 }
 
-void Controller::Info::clear() {
+void CKeloPartsEditController::Info::clear() {
   footprint_markers->clear();
   outline->clear();
   rotate_grip->clear();
@@ -55,7 +54,7 @@ void Controller::Info::clear() {
   height_offset = 0;
 }
 
-bool Controller::placed_corners(const gls_parts& parts, point_3<double> (&corners)[8]) {
+bool CKeloPartsEditController::placed_corners(const gls_parts& parts, point_3<double> (&corners)[8]) {
   gls_parts_bounds b;
   gls_parts_place place;
   if (!parts.get_bounds(b) || !parts.get_place(place)) return false;
@@ -81,12 +80,12 @@ bool Controller::placed_corners(const gls_parts& parts, point_3<double> (&corner
   return true;
 }
 
-void Controller::read_bounds() {
+void CKeloPartsEditController::read_bounds() {
   placed_corners(*m_info.parts, m_info.bounds);
   for (int i = 0; i < 8; ++i) g2bl(m_info.bounds[i], m_info.bounds_alt[i]);
 }
 
-Controller::CKeloPartsEditController(Info& info)
+CKeloPartsEditController::CKeloPartsEditController(Info& info)
     : CKeloController(*info.module), m_info(info), m_hook(*info.module, this, false) {
   read_bounds();
   const double dlon = std::fabs(info.bounds_alt[0].lon - info.bounds_alt[2].lon);
@@ -95,7 +94,7 @@ Controller::CKeloPartsEditController(Info& info)
   update_shape();
 }
 
-void Controller::update_shape() {
+void CKeloPartsEditController::update_shape() {
   gls_parts_place place;
   m_info.parts->get_place(place);
   m_info.place = place.position;
@@ -114,7 +113,7 @@ void Controller::update_shape() {
   m_info.height_grip->set_point(view, m_info.height_position);
 }
 
-bool Controller::hittest(const latlonalt& position, hittest_info& out) const {
+bool CKeloPartsEditController::hittest(const latlonalt& position, hittest_info& out) const {
   out = {};
   const glview_ptr& view = active_view3d();
   if (!view) return false;
@@ -134,12 +133,12 @@ bool Controller::hittest(const latlonalt& position, hittest_info& out) const {
   return true;
 }
 
-bool Controller::to_position(const point2i& point, latlonalt& position) const {
+bool CKeloPartsEditController::to_position(const point2i& point, latlonalt& position) const {
   const glview_ptr& view = active_view3d();
   return view && view->screen_to_latlonalt(point, position, view3d_active_pane);
 }
 
-bool Controller::OnLButtonDown(std::uint32_t, point2i point) {
+bool CKeloPartsEditController::OnLButtonDown(std::uint32_t, point2i point) {
   m_grab = {};
   if (!pt_in_view(point)) return true;
   latlonalt position;
@@ -154,7 +153,7 @@ bool Controller::OnLButtonDown(std::uint32_t, point2i point) {
   return true;
 }
 
-bool Controller::OnMouseMove(std::uint32_t, point2i point) {
+bool CKeloPartsEditController::OnMouseMove(std::uint32_t, point2i point) {
   latlonalt position;
   if (!pt_in_view(point) || !to_position(point, position)) return false;
   latlonalt& place = m_info.place;
@@ -186,9 +185,9 @@ bool Controller::OnMouseMove(std::uint32_t, point2i point) {
   return true;
 }
 
-void Controller::OnUpdateEffect(point2i) {}
+void CKeloPartsEditController::OnUpdateEffect(point2i) {}
 
-bool Controller::OnLButtonUp(std::uint32_t, point2i) {
+bool CKeloPartsEditController::OnLButtonUp(std::uint32_t, point2i) {
   if (m_grab.type == hittest_info::none) return false;
   m_grab = {};
   update_shape();
@@ -197,14 +196,14 @@ bool Controller::OnLButtonUp(std::uint32_t, point2i) {
   return true;
 }
 
-bool Controller::OnLButtonDblClk(std::uint32_t, point2i) { return true; }
-bool Controller::OnRButtonDown(std::uint32_t, point2i) { return true; }
+bool CKeloPartsEditController::OnLButtonDblClk(std::uint32_t, point2i) { return true; }
+bool CKeloPartsEditController::OnRButtonDown(std::uint32_t, point2i) { return true; }
 
-bool Controller::OnKeyDown(std::uint32_t key, std::uint32_t, std::uint32_t) {
+bool CKeloPartsEditController::OnKeyDown(std::uint32_t key, std::uint32_t, std::uint32_t) {
   switch (key) {
-    case key_back:
-    case key_escape: terminate(true, false); return true;
-    case key_enter:
+    case kwin::VK_BACK:
+    case kwin::VK_ESCAPE: terminate(true, false); return true;
+    case kwin::VK_RETURN:
       release_capture();
       m_hook.enable(false);
       terminate(false, false);
@@ -213,9 +212,9 @@ bool Controller::OnKeyDown(std::uint32_t key, std::uint32_t, std::uint32_t) {
   }
 }
 
-bool Controller::OnKeyUp(std::uint32_t key, std::uint32_t, std::uint32_t) { return key == key_control; }
+bool CKeloPartsEditController::OnKeyUp(std::uint32_t key, std::uint32_t, std::uint32_t) { return key == kwin::VK_CONTROL; }
 
-bool Controller::OnSetCursor(view_window*, std::uint32_t, std::uint32_t) {
+bool CKeloPartsEditController::OnSetCursor(view_window*, std::uint32_t, std::uint32_t) {
   switch (m_hover.type) {
     case hittest_info::move: tool_services().set_cursor(LoadMoverCursor()); break;
     case hittest_info::rotate: tool_services().set_cursor(LoadPlusCursor()); break;

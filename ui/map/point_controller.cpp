@@ -2,11 +2,11 @@
 
 #include "ui/controls/cursors.h"
 #include "ui/map/map_texts.h"
+#include "platform/ui/win_types.h"
 
 namespace Kelo {
 
 namespace {
-constexpr std::uint32_t key_back = 8, key_enter = 13, key_escape = 27;
 
 bool same_location(const latlon& a, const latlon& b) { return a.lat == b.lat && a.lon == b.lon; }
 }  // namespace
@@ -127,12 +127,12 @@ bool CKeloPointController::OnRButtonDown(std::uint32_t, point2i point) {
 
 bool CKeloPointController::OnKeyDown(std::uint32_t key, std::uint32_t, std::uint32_t) {
   switch (key) {
-    case key_back:
-    case key_escape:
+    case kwin::VK_BACK:
+    case kwin::VK_ESCAPE:
       m_term_key = key;
       terminate(true, false);
       return true;
-    case key_enter:
+    case kwin::VK_RETURN:
       if (m_picked || m_info.initial_acceptable) finish();
       return true;
     default:
@@ -248,9 +248,9 @@ bool CKeloPointsController::OnRButtonDown(std::uint32_t, point2i point) {
 
 bool CKeloPointsController::OnKeyDown(std::uint32_t key, std::uint32_t, std::uint32_t) {
   switch (key) {
-    case key_enter: finish(); return true;
-    case key_back: take_back(); return true;
-    case key_escape: terminate(true, false); return true;
+    case kwin::VK_RETURN: finish(); return true;
+    case kwin::VK_BACK: take_back(); return true;
+    case kwin::VK_ESCAPE: terminate(true, false); return true;
     default: return false;
   }
 }

@@ -4,7 +4,7 @@
 
 #include "kernel/foundation/parse.h"
 #include "kernel/foundation/process_utils.h"
-#include "ui/map/print_layout.h"
+#include "ui/controls/print_layout.h"
 
 namespace Kelo {
 

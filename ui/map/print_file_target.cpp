@@ -13,7 +13,7 @@
 #include <wx/paper.h>
 
 #include "kernel/foundation/last_error.h"
-#include "ui/map/print_dc.h"
+#include "ui/controls/print_dc.h"
 
 namespace Kelo {
 

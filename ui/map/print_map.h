@@ -16,9 +16,9 @@
 #include "kernel/foundation/systime.h"
 #include "kernel/foundation/value_types.h"
 #include "ui/controls/dib_section.h"
+#include "ui/controls/print_dc.h"
+#include "ui/controls/print_layout.h"
 #include "ui/keloview_export.h"
-#include "ui/map/print_dc.h"
-#include "ui/map/print_layout.h"
 
 namespace Kelo {
 

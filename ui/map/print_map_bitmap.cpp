@@ -9,10 +9,11 @@
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/dc.h"
 #include "ui/controls/drawing_surfaces.h"
+#include "ui/controls/print_texts.h"
 #include "ui/framework/kelo_app.h"
+#include "ui/map/map_texts.h"
 #include "ui/map/print_map.h"
 #include "ui/map/print_map_draw.h"
-#include "ui/map/print_texts.h"
 
 namespace Kelo {
 

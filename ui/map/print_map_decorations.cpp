@@ -20,7 +20,7 @@ namespace {
 using print_draw::font_scope;
 using print_draw::state_scope;
 
-std::u16string u16(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
+std::u16string decoration_u16(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
 
 }  // namespace
 
@@ -47,7 +47,7 @@ bool CKeloPrintMapBitmap::print_acknowledgement(kwin::canvas& dc, rect2i* measur
       const char16_t* text = dataset->acknowledgement(i);
       if (!(m_report.acknowledgement_mask[k] & (1u << i)) || !text) continue;
       kwin::RECT r{0, 0, width, 0};
-      dc.DrawText(u16(text), &r, format | kwin::DT_CALCRECT);
+      dc.DrawText(decoration_u16(text), &r, format | kwin::DT_CALCRECT);
       y += page.ymm2px(0.5);
       const int w = r.right - r.left, h = r.bottom - r.top;
       kwin::RECT placed{right - w, y, right, y + h};
@@ -56,7 +56,7 @@ bool CKeloPrintMapBitmap::print_acknowledgement(kwin::canvas& dc, rect2i* measur
         measure->right = std::max<int>(measure->right, placed.right);
         measure->bottom = std::max<int>(measure->bottom, placed.bottom);
       } else {
-        dc.DrawText(u16(text), &placed, format);
+        dc.DrawText(decoration_u16(text), &placed, format);
       }
       y += h;
     }

@@ -13,8 +13,8 @@ namespace Kelo {
 
 namespace {
 
-bool is_top(int position) { return position < 3; }
-int column(int position) { return position % 3; }  // 0 left, 1 centre, 2 right
+bool layout_is_top(int position) { return position < 3; }
+int layout_column(int position) { return position % 3; }  // 0 left, 1 centre, 2 right
 bool empty(const rect2i& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 }  // namespace
@@ -135,14 +135,14 @@ void CKeloPrintMapBitmap::calc_layout_header_footer() {
     page.CreatePointFont(font, points, true, get_shape_font_bold(entry.font));
     const size2i size = print_draw::text_block_extent(m_dc, font, entry.text);
     r = {0, 0, size.cx, size.cy};
-    (is_top(i) ? top_height : bottom_height) = std::max(is_top(i) ? top_height : bottom_height, size.cy);
+    (layout_is_top(i) ? top_height : bottom_height) = std::max(layout_is_top(i) ? top_height : bottom_height, size.cy);
   }
   if (bottom_height > 0 && page.page_rect.bottom == page.page_height)
     page.page_rect.bottom = page.initial_page_rect.bottom;
   for (int i = 0; i < print_panel_positions; ++i) {
     rect2i& r = m_layout.header[i];
     const int h = r.bottom - r.top, w = r.right - r.left;
-    if (is_top(i)) {
+    if (layout_is_top(i)) {
       r.bottom = page.page_rect.top + top_height;
       r.top = r.bottom - h;
     } else {
@@ -151,7 +151,7 @@ void CKeloPrintMapBitmap::calc_layout_header_footer() {
     }
     if (w <= 0) continue;
     const rect2i& p = page.page_rect;
-    r.left = column(i) == 0 ? p.left : column(i) == 1 ? (p.left + p.right - w) / 2 : p.right - w;
+    r.left = layout_column(i) == 0 ? p.left : layout_column(i) == 1 ? (p.left + p.right - w) / 2 : p.right - w;
     r.right = std::min(r.left + w, p.right);
     r.left = std::max(r.left, p.left);
   }

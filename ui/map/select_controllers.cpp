@@ -2,11 +2,11 @@
 
 #include "ui/controls/cursors.h"
 #include "ui/map/map_texts.h"
+#include "platform/ui/win_types.h"
 
 namespace Kelo {
 
 namespace {
-constexpr std::uint32_t key_back = 8, key_enter = 13, key_escape = 27;
 constexpr std::uint32_t mk_lbutton = 1;
 }  // namespace
 
@@ -42,9 +42,9 @@ bool CKeloSelectController::OnLButtonDblClk(std::uint32_t, point2i point) {
 
 bool CKeloSelectController::OnKeyDown(std::uint32_t key, std::uint32_t, std::uint32_t) {
   switch (key) {
-    case key_back:
-    case key_escape: terminate(true, false); return true;
-    case key_enter: finish(); return true;
+    case kwin::VK_BACK:
+    case kwin::VK_ESCAPE: terminate(true, false); return true;
+    case kwin::VK_RETURN: finish(); return true;
     default: return false;
   }
 }
@@ -131,15 +131,15 @@ bool CKeloSelectObjectController::OnRButtonDown(std::uint32_t, point2i) { return
 
 bool CKeloSelectObjectController::OnKeyDown(std::uint32_t key, std::uint32_t, std::uint32_t) {
   switch (key) {
-    case key_back: return back();
-    case key_enter:
+    case kwin::VK_BACK: return back();
+    case kwin::VK_RETURN:
       if (m_select.OnEnter()) {
         terminate(false, false);
         return true;
       }
       UpdateGuidance();
       return false;
-    case key_escape: terminate(true, false); return true;
+    case kwin::VK_ESCAPE: terminate(true, false); return true;
     default: return false;
   }
 }

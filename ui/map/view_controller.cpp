@@ -4,9 +4,9 @@
 #include <cstdarg>
 
 #include "kernel/xml/handler_view.h"
+#include "ui/framework/handler_mgr.h"
 #include "ui/framework/module.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/map/handler_mgr.h"
 
 namespace Kelo {
 

@@ -10,6 +10,7 @@
 #include "draw/gl_view.h"
 #include "kernel/xml/controller.h"
 #include "kernel/xml/handler.h"
+#include "ui/framework/handler_mgr.h"
 #include "ui/keloview_export.h"
 
 namespace Kelo {
@@ -80,7 +81,7 @@ class KELOVIEW_API CKeloControllerHook : public controller_hook {
   CKeloModule* m_module;
 };
 
-class KELOVIEW_API CKeloHandler : public handler {
+class KELOVIEW_API CKeloHandler : public handler, public IKeloCommandHandler {
  public:
   explicit CKeloHandler(CKeloModule& module);
   // A handler of no module (an item outside every project): it has no view
@@ -98,7 +99,7 @@ class KELOVIEW_API CKeloHandler : public handler {
   void show_information(unsigned id, ...);
 
   // A command offered to the running handler; true when it took it.
-  virtual bool OnCmdMsg(unsigned id, int code);
+  bool OnCmdMsg(unsigned id, int code) override;
 
  private:
   CKeloModule* m_module;

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "kernel/foundation/syslog.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/map/av_output_file.h"
 #include "ui/map/movie_encoder_pipeline.h"
 #include "ui/map/movie_writers.h"

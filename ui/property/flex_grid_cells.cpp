@@ -4,12 +4,11 @@
 
 #include "kernel/foundation/fonts.h"
 #include "ui/property/flex_grid_container.h"
+#include "kernel/foundation/text_utils.h"
 
 namespace Kelo {
 
 namespace {
-
-char16_t fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
 
 std::uint32_t colour_number(const color_3<unsigned char>& c) {
   return std::uint32_t(c.red) + std::uint32_t(c.green) * 256u + std::uint32_t(c.blue) * 65536u;
@@ -19,7 +18,7 @@ std::uint32_t colour_number(const color_3<unsigned char>& c) {
 
 int compare_face_names(const char16_t* a, const char16_t* b) {
   for (int i = 0;; ++i) {
-    const char16_t x = fold(a[i]), y = fold(b[i]);
+    const char16_t x = ascii_fold(a[i]), y = ascii_fold(b[i]);
     if (x != y) return x < y ? -1 : 1;
     if (!x) return 0;
   }

@@ -14,7 +14,7 @@ color_3<unsigned char> colour_of(kwin::COLORREF c) {
           static_cast<unsigned char>(kwin::GetBValue(c))};
 }
 
-bool same(const color_3<unsigned char>& a, const color_3<unsigned char>& b) {
+bool same_rgb(const color_3<unsigned char>& a, const color_3<unsigned char>& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
@@ -99,7 +99,7 @@ bool CKeloFlexGridContainer::change_format(const KeloFlexGridPos& pos, Change ch
 
 bool CKeloFlexGridContainer::set_back_color(const KeloFlexGridPos& pos, const color_3<unsigned char>& color) {
   return change_format(pos, [&](CKeloFlexGridCellFormat& f) {
-    if (same(f.back, color)) return false;
+    if (same_rgb(f.back, color)) return false;
     f.back = color;
     return true;
   });
@@ -107,7 +107,7 @@ bool CKeloFlexGridContainer::set_back_color(const KeloFlexGridPos& pos, const co
 
 bool CKeloFlexGridContainer::set_fore_color(const KeloFlexGridPos& pos, const color_3<unsigned char>& color) {
   return change_format(pos, [&](CKeloFlexGridCellFormat& f) {
-    if (same(f.text, color)) return false;
+    if (same_rgb(f.text, color)) return false;
     f.text = color;
     return true;
   });

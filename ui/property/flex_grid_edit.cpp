@@ -20,7 +20,7 @@ using namespace kwin;
 
 namespace {
 
-constexpr UINT key_f2 = 0x71;
+constexpr UINT edit_key_f2 = 0x71;
 
 // The editor hands its keys to the grid first and tells it when the focus
 // leaves.
@@ -47,7 +47,7 @@ class flex_grid_editor : public CKeloEditCtrl {
   CKeloFlexGridCtrl* m_grid;
 };
 
-std::u16string text_of(const CKeloString& s) { return std::u16string(s.GetString(), std::size_t(s.GetLength())); }
+std::u16string edit_text_of(const CKeloString& s) { return std::u16string(s.GetString(), std::size_t(s.GetLength())); }
 
 }  // namespace
 
@@ -102,7 +102,7 @@ void CKeloFlexGridCtrl::start_edit(int row, int col, bool caret, const POINT* cl
     CKeloString text;
     if (get_config().virtual_mode) get_disp_string(row, col, text);
     else if (cell) text = cell->get_string();
-    const std::u16string s = text_of(text);
+    const std::u16string s = edit_text_of(text);
     m_editor->SetWindowText(s);
     SetFocus(m_editor->GetSafeHwnd());
     int caretAt = int(s.size());
@@ -253,7 +253,7 @@ bool CKeloFlexGridCtrl::PreTranslateKey(std::uint64_t key) {
       return true;
     case VK_UP:
     case VK_DOWN: return true;
-    case key_f2: m_caretMode = !m_caretMode; return true;
+    case edit_key_f2: m_caretMode = !m_caretMode; return true;
     default: return false;
   }
 }

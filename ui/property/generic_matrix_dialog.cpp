@@ -9,8 +9,8 @@
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/dialog_keys.h"
-#include "ui/framework/keloview_resources.h"
 
 namespace Kelo {
 

@@ -99,7 +99,7 @@ int CKeloMatrixCtrl::start_edit(int mode, const POINT* point) {
   on_setup_edit(row, col, m_edit);
   m_editRow = row;
   m_editCol = col;
-  SetWindowLogFont(m_edit.GetSafeHwnd(), m.cell_font.font.LogFont());
+  kwin::SetWindowLogFont(m_edit.GetSafeHwnd(), m.cell_font.font.LogFont());
   wxWindow* w = m_edit.GetWxWindow();
   if (w) {
     w->SetBackgroundColour(wx_colour(current_cell_color(true)));

@@ -21,9 +21,7 @@ namespace {
 constexpr UINT sb_line_up = 0, sb_line_down = 1, sb_page_up = 2, sb_page_down = 3, sb_thumb_track = 5;
 constexpr UINT vk_prior = 0x21, vk_next = 0x22, vk_f2 = 0x71;
 
-POINT point_of(LPARAM l) {
-  return {static_cast<std::int16_t>(l & 0xFFFF), static_cast<std::int16_t>((l >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 
 void set_toolkit_cursor(HWND hwnd, HICON cursor) {
   wxWindow* w = window_of(hwnd);

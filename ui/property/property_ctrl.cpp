@@ -11,9 +11,9 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/dialog_keys.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/ui_config.h"
 
 namespace Kelo {
 
@@ -21,9 +21,7 @@ using namespace kwin;
 
 namespace {
 
-POINT point_of(LPARAM l) {
-  return {static_cast<std::int16_t>(l & 0xFFFF), static_cast<std::int16_t>((l >> 16) & 0xFFFF)};
-}
+using kwin::point_of;
 
 bool inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 bool empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/kelo_string.h"
-#include "platform/xml/dom.h"
 #include "ui/keloview_export.h"
 #include "ui/property/property_exchange.h"
 #include "ui/property/property_map.h"

@@ -3,7 +3,7 @@
 #include <wx/window.h>
 
 #include "platform/ui/window_class.h"
-#include "ui/framework/control_ids.h"
+#include "ui/base/control_ids.h"
 
 using namespace kwin;
 

@@ -12,8 +12,8 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/ui_config.h"
 
 using namespace kwin;
 
@@ -59,10 +59,7 @@ std::vector<std::uint8_t> panel_template(const SIZE& pixels) {
   return serialize_template(t);
 }
 
-POINT point_of(LPARAM l) {
-  return {static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(l))),
-          static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(l)))};
-}
+using kwin::point_of;
 
 }  // namespace
 

@@ -7,9 +7,9 @@
 // formats and limits; the value stores only its datum.
 #include <cstdint>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/kelo_string.h"
 #include "platform/ui/win_types.h"
-#include "platform/xml/dom.h"
 #include "ui/keloview_export.h"
 
 namespace kwin {

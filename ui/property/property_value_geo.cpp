@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "kernel/foundation/parse.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/property/property_value_scan.h"
 
 namespace Kelo {

@@ -4,7 +4,7 @@
 
 #include "kernel/foundation/kelo_format.h"
 #include "kernel/foundation/parse.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 

@@ -7,7 +7,7 @@
 #include "kernel/foundation/csv_file.h"
 #include "kernel/foundation/kelo_format.h"
 #include "kernel/foundation/parse.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/property/property_value_scan.h"
 
 namespace Kelo {

@@ -24,14 +24,14 @@
 #include "app/tests/plugins/probe_plugin.h"
 #include "draw/view_panes.h"
 #include "kernel/foundation/kelo_string.h"
-#include "ui/controls/splash_wnd.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/project_module.h"
+#include "ui/framework/splash_wnd.h"
 #include "ui/framework/toolbar_mgr.h"
 #include "ui/framework/view_wnd.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/property/property_map.h"
 
 namespace {

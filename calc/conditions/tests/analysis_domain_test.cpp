@@ -7,6 +7,8 @@
 #include "calc/geometry/tests/plane_projection.h"
 #include "calc/run/simulation.h"
 
+namespace analysis_domain_test {
+
 using namespace vel_test;
 
 namespace {
@@ -64,3 +66,5 @@ TEST(AnalysisDomain, FolderCreatesAnalysisDomains) {
 }
 
 }  // namespace
+
+}  // namespace analysis_domain_test

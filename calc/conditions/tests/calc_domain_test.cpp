@@ -8,6 +8,8 @@
 #include "calc/conditions/tests/xml_test_support.h"
 #include "calc/run/simulation.h"
 
+namespace calc_domain_test {
+
 using namespace gridded_test;
 using namespace vel_test;
 
@@ -174,3 +176,5 @@ TEST_F(CalcDomainTest, FailuresSetTheKindsExitCode) {
 }
 
 }  // namespace
+
+}  // namespace calc_domain_test

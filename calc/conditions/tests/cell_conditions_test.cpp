@@ -7,6 +7,8 @@
 #include "calc/run/tests/ground_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace cell_conditions_test {
+
 using namespace vel_test;
 
 namespace {
@@ -224,3 +226,5 @@ TEST_F(CellConditionTest, ExchangeOrderAndManagers) {
 }
 
 }  // namespace
+
+}  // namespace cell_conditions_test

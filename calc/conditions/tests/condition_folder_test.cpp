@@ -8,6 +8,8 @@
 #include "calc/conditions/tests/test_conditions.h"
 #include "calc/conditions/tests/xml_test_support.h"
 
+namespace condition_folder_test {
+
 using namespace vel_test;
 
 namespace {
@@ -78,3 +80,5 @@ TEST(ConditionFolder, PolygonManagersKeepTheirFolderStyles) {
 }
 
 }  // namespace
+
+}  // namespace condition_folder_test

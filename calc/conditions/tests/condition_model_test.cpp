@@ -9,6 +9,8 @@
 #include "calc/conditions/tests/xml_test_support.h"
 #include "calc/run/simulation.h"
 
+namespace condition_model_test {
+
 using namespace vel_test;
 
 namespace {
@@ -216,3 +218,5 @@ TEST(ConditionTimeline, EqualAppearTimesKeepTheCollectionOrder) {
 }
 
 }  // namespace
+
+}  // namespace condition_model_test

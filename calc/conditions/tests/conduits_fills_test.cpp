@@ -4,6 +4,8 @@
 #include "calc/conditions/tests/plane_sim_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace conduits_fills_test {
+
 using namespace vel_test;
 
 namespace {
@@ -126,3 +128,5 @@ TEST_F(ConduitTest, PumpPadsItsRowsInTheRunOnly) {
 }
 
 }  // namespace
+
+}  // namespace conduits_fills_test

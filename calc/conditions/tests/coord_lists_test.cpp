@@ -7,6 +7,8 @@
 #include "calc/conditions/time_series.h"
 #include "kernel/xml/xml_value_forms.h"
 
+namespace coord_lists_test {
+
 using namespace vel_test;
 using Kelo::latlon;
 using Kelo::latlonalt;
@@ -116,3 +118,5 @@ TEST(CoordLists, CoordTextsAreTheKernelsFifteenDigitForm) {
 }
 
 }  // namespace
+
+}  // namespace coord_lists_test

@@ -11,6 +11,8 @@
 #include "calc/conditions/surge_data_file.h"
 #include "calc/conditions/tests/gridded_fixture.h"
 
+namespace data_file_readers_test {
+
 using namespace gridded_test;
 using calc_test::ReadFile;
 
@@ -106,9 +108,11 @@ TEST_F(DataFileReaders, RainfallHeaderTimesAndFrames) {
     CVelMemorySource cut(bytes.data(), n);
     VelDataFault f;
     const bool header = ReadRainfallHeader(cut, grid, times, f);
-    EXPECT_EQ(header, n >= 56 + 16 + 24) << n;
+    EXPECT_EQ(header, n >= 56 + 16) << n;
     if (header) {
+      EXPECT_EQ(ReadRainfallFrame(cut, grid, 0, frame, f), n >= 56 + 16 + 24) << n;
       EXPECT_FALSE(ReadRainfallFrame(cut, grid, 1, frame, f)) << n;
+      EXPECT_EQ(f.kind, VelDataFault::kShortRead) << n;
     }
   }
 }
@@ -140,7 +144,6 @@ TEST_F(DataFileReaders, RainfallCountsAndRangesThatAreRefused) {
   }
   const std::pair<const char*, std::string> grids[] = {
       {"negative rows", R"([{"kind":"rainfall","path":"P","range":[0.6,2.3,0.61,2.32],"rows":-2,"cols":3,"times":[1],"frames":[]}])"},
-      {"huge grid", R"([{"kind":"rainfall","path":"P","range":[0.6,2.3,0.61,2.32],"rows":65536,"cols":65536,"times":[1],"frames":[]}])"},
       {"frame bytes past 64 bits", R"([{"kind":"rainfall","path":"P","range":[0.6,2.3,0.61,2.32],"rows":2147483647,"cols":2147483647,"times":[1],"frames":[]}])"},
       {"empty range", R"([{"kind":"rainfall","path":"P","range":[0.6,2.3,0.6,2.32],"rows":1,"cols":1,"times":[1],"frames":[[1]]}])"},
       {"reversed range", R"([{"kind":"rainfall","path":"P","range":[0.6,2.3,0.61,2.2],"rows":1,"cols":1,"times":[1],"frames":[[1]]}])"},
@@ -161,6 +164,21 @@ TEST_F(DataFileReaders, RainfallCountsAndRangesThatAreRefused) {
     VelDataFault fault;
     EXPECT_FALSE(ReadRainfallHeader(src, grid, times, fault)) << name;
   }
+
+  // A huge grid whose frames the file does not hold: the header stands, and
+  // the frame fails before anything is sized to it.
+  WriteAll({R"([{"kind":"rainfall","path":")" + DataPath("huge") +
+            R"(","range":[0.6,2.3,0.61,2.32],"rows":65536,"cols":65536,"times":[1],"frames":[]}])"});
+  const std::string huge = ReadFile(DataPath("huge"));
+  CVelMemorySource src(huge.data(), huge.size());
+  VelRainfallGrid grid;
+  std::vector<int64_t> times;
+  VelDataFault fault;
+  ASSERT_TRUE(ReadRainfallHeader(src, grid, times, fault)) << fault.Describe();
+  std::vector<float> frame;
+  EXPECT_FALSE(ReadRainfallFrame(src, grid, 0, frame, fault));
+  EXPECT_EQ(fault.kind, VelDataFault::kShortRead);
+  EXPECT_EQ(frame.capacity(), 0u);
 }
 
 TEST(RainfallGridIndex, ClampsAtEveryEdge) {
@@ -255,3 +273,5 @@ TEST_F(DataFileReaders, SurgeEveryCutAndTheRefusedCounts) {
 }
 
 }  // namespace
+
+}  // namespace data_file_readers_test

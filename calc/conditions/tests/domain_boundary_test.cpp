@@ -14,6 +14,8 @@
 #include "calc/run/simulation.h"
 #include "calc/run/tests/plane_calls_recorder.h"
 
+namespace domain_boundary_test {
+
 using namespace gridded_test;
 
 namespace {
@@ -278,3 +280,5 @@ TEST(BoundaryStencils, OffsetMeshesUseTheCellEdgesForFaces) {
 }
 
 }  // namespace
+
+}  // namespace domain_boundary_test

@@ -4,6 +4,8 @@
 
 #include "calc/conditions/tests/plane_sim_fixture.h"
 
+namespace embankments_test {
+
 using namespace vel_test;
 
 namespace {
@@ -105,3 +107,5 @@ TEST_F(EmbankmentTest, LoadSaveKeepsEveryBreak) {
 }
 
 }  // namespace
+
+}  // namespace embankments_test

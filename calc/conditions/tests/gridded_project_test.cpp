@@ -10,6 +10,8 @@
 #include "calc/conditions/tests/xml_test_support.h"
 #include "kernel/xml/xml_document.h"
 
+namespace gridded_project_test {
+
 using namespace gridded_test;
 
 namespace {
@@ -67,3 +69,5 @@ TEST_F(GriddedProject, EveryGriddedFolderRoundTrips) {
 }
 
 }  // namespace
+
+}  // namespace gridded_project_test

@@ -12,6 +12,8 @@
 #include "calc/run/tests/run_fixture.h"
 #include "calc/run/tests/ground_fixture.h"
 
+namespace plane_engine_run_test {
+
 namespace {
 
 constexpr double kCell = 10;
@@ -183,3 +185,5 @@ TEST_F(PlaneEngineRun, ProjectWithOneOfEachTypeRuns100Steps) {
 }
 
 }  // namespace
+
+}  // namespace plane_engine_run_test

@@ -15,6 +15,8 @@
 #include "kernel/xml/xml_document.h"
 #include "kernel/foundation/tests/oracle_tool.h"
 
+namespace plane_project_test {
+
 using namespace vel_test;
 
 namespace {
@@ -83,3 +85,5 @@ TEST_F(PlaneProjectTest, OneOfEachTypeLoadsSavesAndReloadsEqual) {
 }
 
 }  // namespace
+
+}  // namespace plane_project_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace plane_series_test {
+
 namespace {
 
 TEST(PlaneSeries, RateLookup) {
@@ -61,3 +63,5 @@ TEST(PlaneSeries, SampleFeedSendsEachRowOnce) {
 }
 
 }  // namespace
+
+}  // namespace plane_series_test

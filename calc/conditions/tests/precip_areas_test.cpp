@@ -4,6 +4,8 @@
 
 #include "calc/conditions/tests/plane_sim_fixture.h"
 
+namespace precip_areas_test {
+
 using namespace vel_test;
 
 namespace {
@@ -119,3 +121,5 @@ TEST_F(PrecipAreaTest, ManagerTellsWhetherDelineationIsUsed) {
 }
 
 }  // namespace
+
+}  // namespace precip_areas_test

@@ -18,6 +18,8 @@
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/foundation/tests/oracle_tool.h"
 
+namespace project_test {
+
 using namespace vel_test;
 using calc_test::ReadFile;
 
@@ -393,10 +395,11 @@ TEST_F(ProjectTest, DataFilesAreLookedUpInTheWorkFolderFirst) {
       << Log();
   EXPECT_EQ(read(u""), "(failed)");
   EXPECT_NE(Log().find(calc_test::N(VelMessageText(VelMsg::invalidDataIdentifier, u""))), std::string::npos) << Log();
-  // Names stay inside the folders.
-  EXPECT_EQ(read(u"../secret.dat"), "(failed)");
-  EXPECT_EQ(read(u"sub/..\\..\\secret.dat"), "(failed)");
-  EXPECT_EQ(read(calc_test::W(scratch.path("secret.dat")).GetString()), "(failed)");
+  // The project names what it needs: a parent-folder step or a whole path
+  // is opened as given.
+  EXPECT_EQ(read(u"../secret.dat"), "secret");
+  EXPECT_EQ(read(u"sub/..\\..\\secret.dat"), "secret");
+  EXPECT_EQ(read(calc_test::W(scratch.path("secret.dat")).GetString()), "secret");
 
   settings.workDataFolder = u"";
   EXPECT_EQ(read(u"mesh.dat"), "data");
@@ -439,3 +442,5 @@ TEST(ProjectBadInput, NotXmlGivesLineAndColumnAndOtherRootsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace project_test

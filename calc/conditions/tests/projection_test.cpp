@@ -8,6 +8,8 @@
 
 #include "kernel/geo/tests/oracle.h"
 
+namespace projection_test {
+
 using Kelo::latlon;
 using Projection::PlanePoint;
 
@@ -140,3 +142,5 @@ TEST(MeshProjection, LatLonGridRoundTripsAndAppendsPlainPoints) {
 }
 
 }  // namespace
+
+}  // namespace projection_test

@@ -9,6 +9,8 @@
 #include "calc/run/simulation.h"
 #include "calc/run/tests/plane_calls_recorder.h"
 
+namespace rainfall_test {
+
 using namespace gridded_test;
 
 namespace {
@@ -174,6 +176,30 @@ TEST_F(RainfallTest, DataFileFailures) {
   EXPECT_EQ(r.FrameIndex(), 1);
   EXPECT_EQ(r.Frame(), (std::vector<float>{1, 2, 3, 4}));
   EXPECT_NE(Log().find("frame 1 is cut short"), std::string::npos) << Log();
+
+  // Header and times whole, the frames missing or cut: the run goes on
+  // without them, each frame logged when its time comes.
+  for (const int cut : {72, 80}) {
+    SCOPED_TRACE(cut);
+    const std::string name = "frameless" + std::to_string(cut) + ".bin";
+    WriteGrid(name, R"("cut":)" + std::to_string(cut) + ",");
+    CVelRainfall& f = Make(name);
+    ASSERT_TRUE(f.Prepare(sim)) << Log();
+    ASSERT_TRUE(f.Build(sim));
+    f.Appear(sim);
+    calc_test::PlaneLog().calls.clear();
+    f.ApplyInputs(sim, 0);
+    EXPECT_EQ(f.FrameIndex(), 0);
+    EXPECT_TRUE(f.Frame().empty());
+    EXPECT_EQ(f.GetRate(0), 0.0f);
+    EXPECT_TRUE(calc_test::PlaneLog().calls.empty());
+    EXPECT_NE(Log().find(cut == 72 ? "frame 0 lies beyond the file" : "frame 0 is cut short"), std::string::npos)
+        << Log();
+    f.ApplyInputs(sim, 700);
+    EXPECT_NE(Log().find("frame 1 lies beyond the file"), std::string::npos) << Log();
+    f.Disappear(sim);
+    EXPECT_TRUE(f.Cells().empty());
+  }
 }
 
 TEST_F(RainfallTest, SavedAttributesInExchangeOrder) {
@@ -201,3 +227,5 @@ TEST_F(RainfallTest, SavedAttributesInExchangeOrder) {
 }
 
 }  // namespace
+
+}  // namespace rainfall_test

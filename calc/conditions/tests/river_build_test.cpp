@@ -9,6 +9,8 @@
 #include "calc/conditions/tests/river_fixtures.h"
 #include "kernel/foundation/tests/oracle_tool.h"
 
+namespace river_build_test {
+
 using namespace river_test;
 
 namespace {
@@ -236,3 +238,5 @@ TEST(RiverPlaces, SideWeirsMeasureTheirEndsAlongTheirBankLine) {
 }
 
 }  // namespace
+
+}  // namespace river_build_test

@@ -6,6 +6,8 @@
 #include "calc/run/calc_settings.h"
 #include "calc/run/forecast_loader.h"
 
+namespace river_elements_test {
+
 using namespace river_test;
 using vel_test::Attr;
 
@@ -284,3 +286,5 @@ TEST(WaterGauge, TheObservationStepFindsGaugesByTheirCodes) {
 }
 
 }  // namespace
+
+}  // namespace river_elements_test

@@ -6,6 +6,8 @@
 #include "calc/conditions/storages.h"
 #include "calc/conditions/tests/river_fixtures.h"
 
+namespace river_links_test {
+
 using namespace river_test;
 
 namespace {
@@ -160,3 +162,5 @@ TEST(RiverLinks, DownstreamEndWidths) {
 }
 
 }  // namespace
+
+}  // namespace river_links_test

@@ -9,6 +9,8 @@
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/foundation/tests/oracle_tool.h"
 
+namespace river_round_trip_test {
+
 using namespace river_test;
 
 namespace {
@@ -76,3 +78,5 @@ TEST_F(RiverRoundTrip, EveryRiverKindLoadsLinksSavesReloadsAndBuilds) {
 }
 
 }  // namespace
+
+}  // namespace river_round_trip_test

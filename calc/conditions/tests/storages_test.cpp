@@ -10,6 +10,8 @@
 #include "calc/conditions/tests/xml_test_support.h"
 #include "calc/run/simulation.h"
 
+namespace storages_test {
+
 using namespace gridded_test;
 using namespace vel_test;
 
@@ -145,3 +147,5 @@ TEST_F(StoragesTest, LinksFindTheirRiversById) {
 }
 
 }  // namespace
+
+}  // namespace storages_test

@@ -11,6 +11,9 @@
 #include "calc/conditions/tests/xml_test_support.h"
 #include "calc/run/simulation.h"
 #include "calc/run/tests/plane_calls_recorder.h"
+#include "kernel/foundation/tests/memory_limit.h"
+
+namespace surge_test {
 
 using namespace gridded_test;
 
@@ -209,6 +212,35 @@ TEST_F(SurgeTest, LatLonGridPassesDischargesUnrotatedAndBadFilesFail) {
   EXPECT_FALSE(s.Prepare(sim));
 }
 
+TEST_F(SurgeTest, HugeGridsClaimedByAFewBytesCostNoMemory) {
+  CVelSurge& s = Make();
+  s.m_useData.Set(true);
+  struct Case {
+    const char* name;
+    int64_t rows, cols;
+    bool prepared;  // else refused at the header
+  } cases[] = {
+      {"65536 x 65536 cells, no frame", 65536, 65536, true},
+      {"2^30 x 2^30 cells: a frame's bytes pass 64 bits", 1 << 30, 1 << 30, false},
+      {"2^31-1 squared", 2147483647, 2147483647, false},
+  };
+  std::vector<std::string> specs;
+  for (size_t k = 0; k < std::size(cases); ++k)
+    specs.push_back(R"([{"kind":"surge","path":")" + DataPath("huge" + std::to_string(k) + ".gz") +
+                    R"(","grid":{"rows":)" + std::to_string(cases[k].rows) + R"(,"cols":)" +
+                    std::to_string(cases[k].cols) + R"(,"x0":0,"y0":0,"width":1,"height":1},"times":[0],"frames":[]}])");
+  WriteAll(specs);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    s.m_data = Kelo::from_utf8("huge" + std::to_string(k) + ".gz");
+    const std::string outcome = kelo_test::run_with_memory_limit(256 << 20, [&] {
+      if (!s.Prepare(sim)) return !cases[k].prepared;
+      return cases[k].prepared && !s.Build(sim);  // the first frame is missing
+    });
+    EXPECT_EQ(outcome, "ok");
+  }
+}
+
 TEST_F(SurgeTest, SavedAttributesInExchangeOrder) {
   using namespace vel_test;
   Kelo::dom::document doc =
@@ -230,3 +262,5 @@ TEST_F(SurgeTest, SavedAttributesInExchangeOrder) {
 }
 
 }  // namespace
+
+}  // namespace surge_test

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace transverse_line_test {
+
 namespace {
 
 CVelTransverseLinePtr Line(double distance, std::vector<VelProfilePoint> points) {
@@ -88,3 +90,5 @@ TEST(TransverseLine, MissingOrMisorderedBanks) {
 }
 
 }  // namespace
+
+}  // namespace transverse_line_test

@@ -8,6 +8,8 @@
 #include "calc/conditions/tests/xml_test_support.h"
 #include "calc/conditions/transverse_line.h"
 
+namespace transverse_line_xml_test {
+
 namespace {
 
 std::string River(const std::string& lines) { return "<river><transverseLines>" + lines + "</transverseLines></river>"; }
@@ -142,3 +144,5 @@ TEST(TransverseLineXml, HQTablesOfJunkAreEmptiedAndSwitchTheTableOff) {
 }
 
 }  // namespace
+
+}  // namespace transverse_line_xml_test

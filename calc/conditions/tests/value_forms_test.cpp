@@ -11,6 +11,8 @@
 
 #include "calc/conditions/tests/xml_test_support.h"
 
+namespace value_forms_test {
+
 using namespace vel_test;
 
 namespace {
@@ -311,3 +313,5 @@ TEST(ValueForms, AContextWithoutElementRaisesTheDocumentError) {
 }
 
 }  // namespace
+
+}  // namespace value_forms_test

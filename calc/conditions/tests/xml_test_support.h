@@ -7,9 +7,9 @@
 #include <string>
 
 #include "calc/conditions/xml_context.h"
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/xml/xml_document.h"
-#include "platform/xml/dom.h"
 
 namespace vel_test {
 

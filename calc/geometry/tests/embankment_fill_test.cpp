@@ -5,6 +5,8 @@
 #include "calc/geometry/tests/plane_projection.h"
 #include "calc/run/simulation.h"
 
+namespace embankment_fill_test {
+
 namespace {
 
 using Cells = VelCellList;
@@ -198,3 +200,5 @@ TEST(Fill, WholeFill) {
 }
 
 }  // namespace
+
+}  // namespace embankment_fill_test

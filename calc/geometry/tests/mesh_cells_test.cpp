@@ -12,6 +12,8 @@
 #include "calc/geometry/tests/plane_projection.h"
 #include "calc/run/simulation.h"
 
+namespace mesh_cells_test {
+
 namespace {
 
 using Cells = VelCellList;
@@ -266,3 +268,5 @@ TEST(MeshCells, PointInPolygonMatchesShapely) {
 }
 
 }  // namespace
+
+}  // namespace mesh_cells_test

@@ -11,6 +11,8 @@
 #include "calc/geometry/tests/plane_projection.h"
 #include "kernel/geo/spheroid.h"
 
+namespace river_lines_test {
+
 namespace {
 
 TEST(PlanePrimitives, HalfOpenCrossings) {
@@ -249,3 +251,5 @@ TEST(RiverLines, CrossingsAtOneRepeatedVertexGiveNoNaN) {
 }
 
 }  // namespace
+
+}  // namespace river_lines_test

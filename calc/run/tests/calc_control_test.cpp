@@ -13,6 +13,8 @@
 #include "calc/conditions/precip_areas.h"
 #include "calc/run/tests/calc_fixture.h"
 
+namespace calc_control_test {
+
 using namespace calc_test;
 
 namespace {
@@ -184,3 +186,5 @@ TEST_F(CalcRunTest, TheForecastOutputsFollowASuccessfulRunWithAReferenceTime) {
 }
 
 }  // namespace
+
+}  // namespace calc_control_test

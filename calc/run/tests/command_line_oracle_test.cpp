@@ -9,6 +9,8 @@
 #include "calc/run/command_line.h"
 #include "kernel/foundation/kelo_string.h"
 
+namespace command_line_oracle_test {
+
 namespace {
 
 struct Step {
@@ -139,3 +141,5 @@ TEST(OptionTable, KernelParserAgreesWithGetoptLong) {
     }
   }
 }
+
+}  // namespace command_line_oracle_test

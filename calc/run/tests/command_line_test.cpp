@@ -10,6 +10,8 @@
 #include "calc/run/messages.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace command_line_test {
+
 using namespace calc_test;
 
 namespace {
@@ -232,3 +234,5 @@ TEST(Timestep, RoundsLikePythonRound) {
   ASSERT_TRUE(RoundTimestep(1e-5, step));
   EXPECT_EQ(step, std::ldexp(1.0f, -17));
 }
+
+}  // namespace command_line_test

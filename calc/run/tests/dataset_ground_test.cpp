@@ -18,6 +18,8 @@
 #include "kernel/data/landuse_data.h"
 #include "kernel/data/tests/one_tile_dem.h"
 
+namespace dataset_ground_test {
+
 using namespace Kelo;
 
 namespace {
@@ -155,3 +157,5 @@ TEST_F(DatasetLanduse, PlaneCellsTakeTheirRowFromTheTile) {
 }
 
 }  // namespace
+
+}  // namespace dataset_ground_test

@@ -17,6 +17,8 @@
 #include "calc/run/tests/river_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace diffusional_breach_engine_test {
+
 namespace {
 
 constexpr double kCell = 10;
@@ -106,3 +108,5 @@ TEST_F(BreachEngineRun, TheBreachMovesRiverWaterOntoThePlaneAndKeepsTheVolume) {
 }
 
 }  // namespace
+
+}  // namespace diffusional_breach_engine_test

@@ -12,6 +12,8 @@
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace diffusional_river_run_test {
+
 using namespace calc_test;
 
 namespace {
@@ -27,6 +29,8 @@ TEST(DiffusionalRiverRun, BreachPumpAndWeirReachTheLogSet) {
   ASSERT_EQ(set.status, 0);
   std::string text;
   for (const auto& [key, value] : set.values) text += key + "=" + value + "\n";
+  // The data header says that a valid diffusional river is in the run.
+  EXPECT_EQ(std::stoi(set["data.flags"]) & 2, 2) << text;
   // Static records: breaches, pumps, weirs, then cells, bank lines and the
   // plane-river units of the river.
   std::vector<std::string> kinds;
@@ -79,3 +83,5 @@ TEST(DiffusionalRiverRun, BreachPumpAndWeirReachTheLogSet) {
 }
 
 }  // namespace
+
+}  // namespace diffusional_river_run_test

@@ -14,6 +14,8 @@
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace ditch_falling_run_test {
+
 using namespace calc_test;
 
 namespace {
@@ -29,6 +31,8 @@ TEST(DitchAndFallingRiverRun, RecordsAndOverlayComeBack) {
 
   const OracleResult o = RunLogSetOracle(scratch.path("out/olinda"), false, "units");
   ASSERT_EQ(o.status, 0);
+  // No diffusional river: the data header's flag 2 stays clear.
+  EXPECT_EQ(std::stoi(o["data.flags"]) & 2, 0);
   // The falling river's cells, banks and plane-river units, then the
   // ditch's cells and units, then the overlay units' ground.
   std::vector<std::string> kinds;
@@ -74,3 +78,5 @@ TEST(DitchAndFallingRiverRun, RecordsAndOverlayComeBack) {
 }
 
 }  // namespace
+
+}  // namespace ditch_falling_run_test

@@ -11,6 +11,8 @@
 #include "calc/run/ditch_geometry.h"
 #include "kernel/geo/tests/oracle.h"
 
+namespace ditch_geometry_test {
+
 namespace {
 
 constexpr double kDeg = M_PI / 180.0;
@@ -150,3 +152,5 @@ TEST(DitchTerminalUnit, TargetCellLiesBeyondTheEndAwayFromItsNeighbour) {
 }
 
 }  // namespace
+
+}  // namespace ditch_geometry_test

@@ -11,6 +11,8 @@
 #include "calc/run/tests/run_fixture.h"
 
 namespace calc_test {
+
+namespace draw_recorder_test {
 namespace {
 
 // Plane metres to radians by a plain scale: what the recorder converts is
@@ -168,4 +170,6 @@ TEST_F(DrawRecorderTest, StaticAndStepRecords) {
 }
 
 }  // namespace
+}  // namespace draw_recorder_test
+
 }  // namespace calc_test

@@ -16,6 +16,8 @@
 #include "calc/run/tests/run_fixture.h"
 
 namespace calc_test {
+
+namespace engine_callbacks_test {
 namespace {
 
 class EngineCallbacksTest : public ShellTest {
@@ -252,4 +254,6 @@ TEST_F(EngineCallbacksTest, CacheSinks) {
 }
 
 }  // namespace
+}  // namespace engine_callbacks_test
+
 }  // namespace calc_test

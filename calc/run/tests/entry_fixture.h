@@ -60,12 +60,6 @@ class EntryTest : public ShellTest {
     return code;
   }
   std::string RunLog() const { return ReadFile(scratch.path("logs/hydrorun.log")); }
-  // A path as the settings resolution leaves it.
-  static std::string Resolved(std::string path) {
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    return path;
-  }
 
   ScriptedCalculation* scripted = nullptr;
   std::string dataset;

@@ -11,6 +11,8 @@
 #include "calc/run/run_services.h"
 #include "calc/run/tests/entry_fixture.h"
 
+namespace entry_test {
+
 using namespace calc_test;
 
 namespace {
@@ -40,16 +42,16 @@ TEST_F(Entry, DatasetStepAndItsFailures) {
   EXPECT_EQ(Main(Complete()), 0);
   EXPECT_TRUE(calculated);
   std::string log = RunLog();
-  EXPECT_NE(log.find("Info: Load " + Resolved(dataset) + ".\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("Info: : " + dataset + "\n"), std::string::npos) << log;  // the loader's progress
-  EXPECT_NE(log.find("Info: Load " + Resolved(project) + ".\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Info: Load " + dataset + ".\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Info: " + dataset + "\n"), std::string::npos) << log;  // the loader's progress
+  EXPECT_NE(log.find("Info: Load " + project + ".\n"), std::string::npos) << log;
 
   TheCalcApp().ResetForTest();
   dataset = scratch.path("set/missing.ini");
   EXPECT_EQ(Main(Complete()), exitDataset);
   log = RunLog();
-  EXPECT_NE(log.find("Error: Cannot load the dataset " + Resolved(dataset) + ".\n"), std::string::npos) << log;
-  EXPECT_EQ(log.find("Load " + Resolved(project)), std::string::npos) << log;
+  EXPECT_NE(log.find("Error: Cannot load the dataset " + dataset + ".\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Load " + project), std::string::npos) << log;
 }
 
 TEST_F(Entry, OutOfMemoryEndsWithCode1UnlessACodeWasRecorded) {
@@ -88,9 +90,17 @@ TEST(LoadingProgress, WritesSubjectAndMessage) {
   log.set_quiet_mode(true);
   WriteLoadingProgress(u"title", nullptr);
   WriteLoadingProgress(nullptr, u"message");
+  WriteLoadingProgress(u"", u"after an empty subject");
+  WriteLoadingProgress(u"subject", u"text");
   WriteLoadingProgress(nullptr, nullptr);
+  WriteLoadingProgress(u"", u"");
   const std::string text = ReadFile(scratch.path("notify.log"));
-  EXPECT_NE(text.find("Info: title: \n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Info: : message\n"), std::string::npos) << text;
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  EXPECT_NE(text.find("Info: title\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Info: message\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Info: after an empty subject\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Info: subject: text\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(": \n"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
 }
+
+}  // namespace entry_test

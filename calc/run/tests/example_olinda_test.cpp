@@ -18,6 +18,8 @@
 #include "kernel/data/dem_data.h"
 #include "kernel/data/tile_grid.h"
 
+namespace example_olinda_test {
+
 using namespace calc_test;
 
 namespace {
@@ -111,9 +113,11 @@ bool LoadsFile(const std::string& text, const std::string& fileName) {
   return false;
 }
 
-// A volume of the summary's volume line ("rain 12.5, inflow ...").
-double SummaryVolume(const std::string& console, const std::string& name) {
-  const size_t line = console.find("Summary: volumes (m3):");
+// A volume of one of the summary's lines, the volume line ("rain 12.5,
+// inflow ...") unless another is named by its start.
+double SummaryVolume(const std::string& console, const std::string& name,
+                     const std::string& start = "Summary: volumes (m3):") {
+  const size_t line = console.find(start);
   if (line == std::string::npos) return NAN;
   const size_t at = console.find(" " + name + " ", line);
   if (at == std::string::npos) return NAN;
@@ -210,6 +214,70 @@ TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore
   }
 }
 
+// The water in the models at the start is put in: a river started from its
+// steady flow and a dam started full hold it on the summary's opening line,
+// and the balance closes with it (without it the error was the opening
+// volume itself).
+TEST(ExampleOlinda, WaterInTheModelsAtTheStartIsPartOfTheBalance) {
+  struct Row {
+    const char* edge;
+    std::string project;
+    const char* from;
+    const char* to;
+    const char* model;  // the opening volume that must be there
+  };
+  const Row rows[] = {
+      // A canal whose inflow is known before the first step.
+      {"river from its steady flow", std::string(KELO_TEST_DATA_DIR) + "/diffusional_river.xml",
+       "calcSteadyFlow=\"False\"", "calcSteadyFlow=\"True\"", "rivers"},
+      {"dam started at 5 m", kExample + "/olinda.xml", "initialWaterLevel=\"0\"", "initialWaterLevel=\"5\"",
+       "storages"},
+  };
+  const std::string opening = "Summary: water in the models at the start (m3):";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.edge);
+    ScratchFolder scratch;
+    std::string project = ReadFile(row.project);
+    const size_t at = project.find(row.from);
+    ASSERT_NE(at, std::string::npos);
+    project.replace(at, std::strlen(row.from), row.to);
+    ASSERT_EQ(RunOnExample(scratch, scratch.write("olinda.xml", project), 300), 0)
+        << ReadFile(scratch.path("console.txt"));
+    const std::string console = ReadFile(scratch.path("console.txt"));
+    const double start = SummaryVolume(console, row.model, opening);
+    EXPECT_GT(start, 1000) << console;
+    const double total = SummaryVolume(console, "total", opening);
+    const double in = SummaryVolume(console, "rain") + SummaryVolume(console, "inflow") + total;
+    EXPECT_LE(std::fabs(SummaryVolume(console, "error")), 0.005 * in) << console;
+  }
+}
+
+// Without the dataset's elevation tiles every plane cell is a sink: the log
+// says so once, and the rain on those cells is listed apart, not lost.
+TEST(ExampleOlinda, MissingTilesAreSaidAndTheirRainIsListed) {
+  ScratchFolder scratch;
+  std::string dataset = ReadFile(kExample + "/data/dataset.ini");
+  const size_t at = dataset.find("location=tiles");
+  ASSERT_NE(at, std::string::npos);
+  dataset.replace(at, std::strlen("location=tiles"), "location=no-such-tiles");
+  const std::string ini = scratch.write("data/dataset.ini", dataset);
+  ASSERT_EQ(RunOnExample(scratch, kExample + "/olinda.xml", 300, {}, {"-d", ini}), 0)
+      << ReadFile(scratch.path("console.txt"));
+  const std::string log = ReadFile(scratch.path("logs/hydrorun.log"));
+  size_t warnings = 0;
+  for (size_t p = 0; (p = log.find("No ground data was found for", p)) != std::string::npos; ++p) ++warnings;
+  EXPECT_EQ(warnings, 1u) << log;
+  EXPECT_NE(log.find("Warning: No ground data"), std::string::npos) << log;
+  const std::string notTaken = "m3 of the rain fell on plane cells that hold no water";
+  const size_t line = log.find(notTaken);
+  ASSERT_NE(line, std::string::npos) << log;
+  const size_t begin = log.rfind("Summary: ", line) + std::strlen("Summary: ");
+  const double lost = std::stod(log.substr(begin));
+  const double rain = SummaryVolume(log, "rain");
+  EXPECT_GT(lost, 0.9 * rain) << log;
+  EXPECT_GT(rain, 0) << log;
+}
+
 // Mesh data of one grid: magic, rows, columns, values in thousandths.
 std::string MeshFile(int rows, int columns, int32_t thousandths) {
   std::string bytes(12 + 4 * size_t(rows) * columns, '\0');
@@ -269,3 +337,5 @@ TEST(ExampleOlinda, TwoTerrainGridsKeyTheCacheAndHitItOnTheSecondRun) {
 }
 
 }  // namespace
+
+}  // namespace example_olinda_test

@@ -17,13 +17,12 @@ namespace calc_test {
 
 inline const std::string kExample = std::string(KELO_TEST_DATA_DIR) + "/../../../../examples/olinda";
 
-// Runs hydrorun with these arguments (the program itself is added) in the
+// Starts hydrorun with these arguments (the program itself is added) in the
 // scratch folder, with a home of its own and the console in "console.txt";
-// `extraEnv` adds variables such as TZ. The exit code, or -1 when the program
-// could not be started or did not exit. `prefix` runs it under another
-// program (e.g. taskset).
-inline int RunHydrorun(const ScratchFolder& scratch, const std::vector<std::string>& args,
-                       const std::vector<std::string>& prefix = {}, const std::vector<std::string>& extraEnv = {}) {
+// `extraEnv` adds variables such as TZ, `prefix` runs it under another
+// program (e.g. taskset). The process id, or -1 when it could not start.
+inline pid_t SpawnHydrorun(const ScratchFolder& scratch, const std::vector<std::string>& args,
+                           const std::vector<std::string>& prefix = {}, const std::vector<std::string>& extraEnv = {}) {
   std::vector<std::string> argv_text = prefix;
   argv_text.push_back(N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun");
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -48,23 +47,38 @@ inline int RunHydrorun(const ScratchFolder& scratch, const std::vector<std::stri
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  return spawned == 0 ? pid : -1;
+}
+
+// Runs hydrorun as SpawnHydrorun starts it: the exit code, or -1 when the
+// program could not be started or did not exit.
+inline int RunHydrorun(const ScratchFolder& scratch, const std::vector<std::string>& args,
+                       const std::vector<std::string>& prefix = {}, const std::vector<std::string>& extraEnv = {}) {
+  const pid_t pid = SpawnHydrorun(scratch, args, prefix, extraEnv);
+  if (pid < 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs hydrorun on the example: logs in "logs", results and terrain cache in
-// "out". `extra` are further options, given before the project.
-inline int RunOnExample(const ScratchFolder& scratch, const std::string& project, int calcSeconds = 600,
-                        const std::vector<std::string>& prefix = {}, const std::vector<std::string>& extra = {}) {
+// The arguments of a run on the example: logs in "logs", results and
+// terrain cache in "out". `extra` are further options, given before the
+// project.
+inline std::vector<std::string> ExampleArgs(const ScratchFolder& scratch, const std::string& project,
+                                            int calcSeconds, const std::vector<std::string>& extra = {}) {
   std::vector<std::string> args = {"-c", kExample + "/settings.xml", "-d", kExample + "/data/dataset.ini",
                                    "-L", scratch.path("logs"), "-O", scratch.path("out"),
                                    "--terrain-cache-folder=" + scratch.path("out"),
                                    "--calc-time=" + std::to_string(calcSeconds)};
   args.insert(args.end(), extra.begin(), extra.end());
   args.push_back(project);
-  return RunHydrorun(scratch, args, prefix);
+  return args;
+}
+
+// Runs hydrorun on the example (see ExampleArgs).
+inline int RunOnExample(const ScratchFolder& scratch, const std::string& project, int calcSeconds = 600,
+                        const std::vector<std::string>& prefix = {}, const std::vector<std::string>& extra = {}) {
+  return RunHydrorun(scratch, ExampleArgs(scratch, project, calcSeconds, extra), prefix);
 }
 
 }  // namespace calc_test

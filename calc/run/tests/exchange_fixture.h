@@ -15,8 +15,8 @@
 #include "calc/conditions/project.h"
 #include "calc/run/log_bytes.h"
 #include "calc/run/log_writer.h"
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/systime.h"
-#include "platform/xml/dom.h"
 
 namespace exchange_test {
 

@@ -19,6 +19,8 @@
 #include "calc/run/tests/run_fixture.h"
 
 namespace calc_test {
+
+namespace exchange_outputs_test {
 namespace {
 
 using exchange_test::BlockData;
@@ -494,4 +496,6 @@ TEST_F(ExchangeSetTest, TheRunStepWritesWhatIsAskedForAndOnlyWithAReferenceTime)
 }
 
 }  // namespace
+}  // namespace exchange_outputs_test
+
 }  // namespace calc_test

@@ -16,11 +16,13 @@
 #include "calc/run/calc_settings.h"
 #include "calc/run/forecast_inputs.h"
 #include "calc/run/run_forecast_loader.h"
-#include "kernel/xml/xml_document.h"
-#include "platform/xml/dom.h"
 #include "calc/run/tests/cache_fixture.h"
 #include "calc/run/tests/product_fixture.h"
 #include "calc/run/tests/run_fixture.h"
+#include "kernel/dom/dom.h"
+#include "kernel/xml/xml_document.h"
+
+namespace forecast_inputs_test {
 
 namespace {
 
@@ -119,7 +121,9 @@ TEST_F(ForecastInputs, AnalysesAndForecastsBecomeOneRainfallGridFile) {
   const std::string name = files[0].filename().string();
   EXPECT_TRUE(std::regex_match(name, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
       << name;
-  EXPECT_NE(log.find("Save " + N(settings.workDataFolder.string()) + "\\" + name + ".\n"), std::string::npos) << log;
+  Kelo::pathname saved = settings.workDataFolder;
+  saved.append_component(W(name).GetString());
+  EXPECT_NE(log.find("Save " + saved.native() + ".\n"), std::string::npos) << log;
   const std::string bytes = ReadFile(files[0].string());
   EXPECT_EQ(bytes.substr(0, 8), std::string("\x0C\x99\x2F\x03\0\0\0\0", 8));
   CVelMemorySource source(bytes.data(), bytes.size());
@@ -236,3 +240,5 @@ TEST_F(ForecastInputs, GridFileFailuresAreReported) {
 }
 
 }  // namespace
+
+}  // namespace forecast_inputs_test

@@ -16,6 +16,8 @@
 #include "calc/run/tests/product_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace forecast_run_test {
+
 using namespace calc_test;
 
 namespace {
@@ -147,3 +149,5 @@ TEST(ForecastRun, EveryOutputFileEqualsItsGoldenFile) {
 }
 
 }  // namespace
+
+}  // namespace forecast_run_test

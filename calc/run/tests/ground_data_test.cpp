@@ -12,6 +12,8 @@
 #include "calc/run/tests/run_fixture.h"
 
 namespace calc_test {
+
+namespace ground_data_test {
 namespace {
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
@@ -128,6 +130,14 @@ TEST_F(GroundDataTest, PlaneCells) {
        k, 12.5f, 0.03f, 0, 1, 0, 0, 1, 0},
       {"drainage: sewage rate", [](CVelSimulation& s, auto&) { s.useLanduseDrainage = true; }, k, 12.5f, 0.05f, 0.2f,
        0.8f, float(-20 / 3600000.0), 0, 1, 0},
+      // The drainage of a land-use row comes after the sink: the cell drains
+      // at its sewage rate instead of taking everything.
+      {"no DEM tile with drainage: the row's rate",
+       [](CVelSimulation& s, FakeGroundSources& g) {
+         g.dem = nullptr;
+         s.useLanduseDrainage = true;
+       },
+       k, 0, 0.05f, 0.2f, 0.8f, float(-20 / 3600000.0), 0, 1, 0},
       {"drainage with initial abstraction",
        [](CVelSimulation& s, auto&) {
          s.useLanduseDrainage = true;
@@ -301,4 +311,6 @@ TEST(UnitCellTableTest, InteriorIndexes) {
 }
 
 }  // namespace
+}  // namespace ground_data_test
+
 }  // namespace calc_test

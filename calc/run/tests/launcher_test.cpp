@@ -10,6 +10,8 @@
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/xml/path_conf.h"
 
+namespace launcher_test {
+
 using namespace calc_test;
 
 namespace {
@@ -37,3 +39,5 @@ TEST(Launcher, BadDescriptorsAndPidsNeverHang) { RunStandIn("bad-handles"); }
 TEST(Launcher, AWriteFailureAnywhereEndsWithItsCode) { RunStandIn("write-failures"); }
 
 }  // namespace
+
+}  // namespace launcher_test

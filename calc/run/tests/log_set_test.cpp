@@ -18,6 +18,8 @@
 #include "calc/run/tests/run_fixture.h"
 
 namespace calc_test {
+
+namespace log_set_test {
 namespace {
 
 using VelLog::BlockHeader;
@@ -337,4 +339,6 @@ TEST_F(LogSetTest, AFailedWriteIsLoggedAndTheFileStaysFailed) {
 }
 
 }  // namespace
+}  // namespace log_set_test
+
 }  // namespace calc_test

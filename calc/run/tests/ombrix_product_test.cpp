@@ -14,6 +14,8 @@
 #include "kernel/foundation/xbuffer.h"
 #include "kernel/imaging/image_buffer.h"
 
+namespace ombrix_product_test {
+
 namespace {
 
 using calc_test::N;
@@ -203,3 +205,5 @@ TEST_F(ProductTiles, ArchiveEntriesAreReadByNameAndHugeOnesRefused) {
 }
 
 }  // namespace
+
+}  // namespace ombrix_product_test

@@ -14,6 +14,8 @@
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace overlay_compose_test {
+
 using namespace calc_test;
 
 namespace {
@@ -159,3 +161,5 @@ TEST_F(OverlayOutputTest, AWetPlaneUnitUnderAnOverlayIsWrittenOnceWithTheGround)
 }
 
 }  // namespace
+
+}  // namespace overlay_compose_test

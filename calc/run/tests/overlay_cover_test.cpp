@@ -14,6 +14,8 @@
 
 #include "calc/run/overlay_cover.h"
 
+namespace overlay_cover_test {
+
 namespace {
 
 namespace bg = boost::geometry;
@@ -156,3 +158,5 @@ TEST(OverlayCover, StopsWhenTheRunIsCleared) {
 }
 
 }  // namespace
+
+}  // namespace overlay_cover_test

@@ -11,6 +11,8 @@
 #include "calc/run/tests/calc_fixture.h"
 #include "calc/run/tests/river_fixture.h"
 
+namespace overlay_run_test {
+
 using namespace calc_test;
 
 namespace {
@@ -31,3 +33,5 @@ TEST_F(CalcRunTest, StoppingDuringTheCoverInterruptsTheSetUp) {
 }
 
 }  // namespace
+
+}  // namespace overlay_run_test

@@ -11,6 +11,8 @@
 #include "calc/run/tests/plane_calls_recorder.h"
 
 namespace calc_test {
+
+namespace plane_operations_test {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -376,4 +378,6 @@ TEST_F(PlaneOperationsTest, LineCellElevations) {
 }
 
 }  // namespace
+}  // namespace plane_operations_test
+
 }  // namespace calc_test

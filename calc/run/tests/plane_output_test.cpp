@@ -13,6 +13,8 @@
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace plane_output_test {
+
 using namespace calc_test;
 
 namespace {
@@ -173,3 +175,5 @@ TEST_F(PlaneOutputTest, WetUnitsAndOverlayUnitsInTheOrderOfABlock) {
 }
 
 }  // namespace
+
+}  // namespace plane_output_test

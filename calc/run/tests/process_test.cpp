@@ -11,7 +11,8 @@
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/xml/path_conf.h"
 
-extern char** environ;
+namespace process_test {
+
 
 using namespace calc_test;
 
@@ -119,8 +120,10 @@ TEST_F(Process, LogFileOfARun) {
   EXPECT_EQ(o.code, 7);
   const std::string log = ReadFile(logs + "/hydrorun.log");
   EXPECT_NE(log.find("hydrorun start."), std::string::npos) << log;
-  EXPECT_NE(log.find("Load \\d\\set.db."), std::string::npos) << log;
-  EXPECT_NE(log.find("Cannot load the dataset \\d\\set.db."), std::string::npos) << log;
+  // Paths are written with the platform's separators.
+  EXPECT_NE(log.find("Load /d/set.db."), std::string::npos) << log;
+  EXPECT_NE(log.find("Cannot load the dataset /d/set.db."), std::string::npos) << log;
+  EXPECT_EQ(log.find('\\'), std::string::npos) << log;
   EXPECT_NE(log.find("hydrorun terminated."), std::string::npos) << log;
   // Start and end lines are written with the console echo off.
   EXPECT_EQ(o.err.find("hydrorun start."), std::string::npos) << o.err;
@@ -164,3 +167,5 @@ TEST_F(Process, WithoutItsTextsTheRunEndsWithCode2) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2) << ReadFile(scratch.path("o.txt"));
 }
+
+}  // namespace process_test

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "calc/run/run_services.h"
 #include "calc/run/tests/entry_fixture.h"
 #include "kernel/xml/xml_value_forms.h"
+
+namespace project_file_test {
 
 using namespace calc_test;
 
@@ -41,8 +44,8 @@ TEST_F(ProjectFile, LoadCalculateAndSave) {
   EXPECT_EQ(Main(project, {"--save-project=" + saved}), 0);
   EXPECT_EQ(mesh, 100.0f);
   const std::string log = RunLog();
-  EXPECT_NE(log.find("Load " + Resolved(project) + ".\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("Save " + Resolved(saved) + ".\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Load " + project + ".\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Save " + saved + ".\n"), std::string::npos) << log;
 
   // The saved file is a package: a zip archive of one entry named by the
   // package identifier.
@@ -76,11 +79,11 @@ TEST_F(ProjectFile, FailuresAndTheirCodes) {
   };
   const Row rows[] = {
       {"missing project", scratch.path("none.xml"), {}, nullptr, exitLoadProject,
-       "Error: Cannot open the project file " + Resolved(scratch.path("none.xml")) + ".\n"},
+       "Error: Cannot open the project file " + scratch.path("none.xml") + ".\n"},
       {"not XML", not_xml, {}, nullptr, exitLoadProject,
-       "Error: Cannot open the project file " + Resolved(not_xml) + ".\n"},
+       "Error: Cannot open the project file " + not_xml + ".\n"},
       {"other root", other_root, {}, nullptr, exitLoadProject,
-       "Error: Cannot load the project file " + Resolved(other_root) + ". \n"},
+       "Error: Cannot load the project file " + other_root + ". \n"},
       {"calculation fails", good, {}, [](CVelCalcApp&, CVelProject&) { return false; }, exitCalculationFailed, ""},
       {"calculation records its own code", good, {},
        [](CVelCalcApp&, CVelProject&) {
@@ -89,7 +92,7 @@ TEST_F(ProjectFile, FailuresAndTheirCodes) {
        },
        exitCalcLimit, ""},
       {"output folder cannot be made", good, {"--save-project=" + scratch.path("blocker/sub/p.xml")}, nullptr,
-       exitSaveProject, "Error: Cannot create the output folder " + Resolved(scratch.path("blocker/sub")) + ".\n"},
+       exitSaveProject, "Error: Cannot create the output folder " + scratch.path("blocker/sub") + ".\n"},
       {"calculation fails before the save", good, {"--save-project=" + scratch.path("o/p.xml")},
        [](CVelCalcApp&, CVelProject&) { return false; }, exitCalculationFailed, ""},
   };
@@ -103,3 +106,13 @@ TEST_F(ProjectFile, FailuresAndTheirCodes) {
   }
   EXPECT_FALSE(std::filesystem::exists(scratch.path("o/p.xml")));
 }
+
+TEST_F(ProjectFile, AProjectThatDoesNotParseSaysWhere) {
+  const std::string broken = scratch.write("broken.xml", "<Tidewell>\n  <conditions>\n</Tidewell>\n");
+  EXPECT_EQ(Main(broken), exitLoadProject);
+  // The parser's reason, line and column, and the file, as the settings
+  // loader writes them.
+  const std::regex where("Error: [^\n]+: 3: [0-9]+: " + broken + "\n");
+  EXPECT_TRUE(std::regex_search(RunLog(), where)) << RunLog();
+}
+}  // namespace project_file_test

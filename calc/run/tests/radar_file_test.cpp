@@ -14,6 +14,8 @@
 #include "calc/run/tests/product_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace radar_file_test {
+
 namespace {
 
 using calc_test::N;
@@ -221,3 +223,5 @@ TEST_F(RadarFiles, FailuresAreLoggedAndLeaveNoFile) {
 }
 
 }  // namespace
+
+}  // namespace radar_file_test

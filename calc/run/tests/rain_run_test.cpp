@@ -10,6 +10,8 @@
 
 #include "calc/run/tests/calc_fixture.h"
 
+namespace rain_run_test {
+
 using namespace calc_test;
 
 namespace {
@@ -158,3 +160,5 @@ TEST_F(CalcRunTest, ADryRunEndsWithItsSummaryAfterTheLastMessage) {
 }
 
 }  // namespace
+
+}  // namespace rain_run_test

@@ -15,6 +15,8 @@
 #include "calc/run/tests/river_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace river_adapter_test {
+
 using river_fixture::MakeContext;
 using river_fixture::Shape;
 using river_fixture::TestRiver;
@@ -195,3 +197,5 @@ TEST_F(RiverAdapter, SectionsTheEngineCannotTakeFailWithoutACrash) {
 }
 
 }  // namespace
+
+}  // namespace river_adapter_test

@@ -10,6 +10,8 @@
 #include "calc/run/tests/cache_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace river_state_test {
+
 namespace {
 
 using cache_test::LogToFile;
@@ -147,3 +149,5 @@ TEST_F(RiverState, FailedSaveKeepsTheLastState) {
 }
 
 }  // namespace
+
+}  // namespace river_state_test

@@ -4,6 +4,8 @@
 #include "calc/run/calc_settings.h"
 #include "kernel/foundation/kelo_string.h"
 
+namespace settings_defaults_test {
+
 TEST(SettingsDefaults, Values) {
   const CVelCalcSettings s;
   for (const Kelo::pathname* p : {&s.dataSet, &s.projectFileName, &s.outputFileName, &s.dataFolder,
@@ -67,3 +69,5 @@ TEST(SettingsDefaults, LandUseTables) {
   EXPECT_EQ(s.landUse.translateTable[3], 15);
   EXPECT_FALSE(s.landUse.glcc.flag);
 }
+
+}  // namespace settings_defaults_test

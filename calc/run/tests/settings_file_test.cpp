@@ -10,6 +10,8 @@
 #include "calc/run/settings_file.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace settings_file_test {
+
 using namespace calc_test;
 
 namespace {
@@ -275,3 +277,5 @@ TEST_F(SettingsFile, FilesThatAreNotSettingsFiles) {
   EXPECT_FALSE(Load(scratch.path("missing.xml")));
   EXPECT_NE(Log().find("missing.xml"), std::string::npos) << Log();
 }
+
+}  // namespace settings_file_test

@@ -8,6 +8,8 @@
 #include "calc/run/settings_resolve.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace settings_resolve_test {
+
 using namespace calc_test;
 
 namespace {
@@ -232,3 +234,5 @@ TEST(FolderSplit, NamesThatCarryAPath) {
     EXPECT_EQ(N(name), row.want_name) << N(row.folder) << " + " << N(row.name);
   }
 }
+
+}  // namespace settings_resolve_test

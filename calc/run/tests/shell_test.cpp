@@ -9,6 +9,8 @@
 #include "kernel/foundation/message_box.h"
 #include "kernel/xml/configuration.h"
 
+namespace shell_test {
+
 using namespace calc_test;
 
 TEST(ExitCode, FirstCodeWinsAcrossThreads) {
@@ -134,3 +136,5 @@ TEST_F(LogFunctions, MessageBoxesGoToTheLogAsOneLine) {
   EXPECT_NE(log.find("Error: first; second\n"), std::string::npos) << log;
   EXPECT_NE(log.find("plain\n"), std::string::npos) << log;
 }
+
+}  // namespace shell_test

@@ -17,6 +17,8 @@
 #include "calc/run/tests/run_fixture.h"
 
 namespace calc_test {
+
+namespace telemeter_test {
 namespace {
 
 constexpr int64_t kRefUnix = 1719792000;  // 2024-07-01 00:00 UTC, 09:00 in Tokyo
@@ -247,4 +249,6 @@ TEST_F(TelemeterTest, AStationCodeWithAPathSeparatorIsNotRead) {
 }
 
 }  // namespace
+}  // namespace telemeter_test
+
 }  // namespace calc_test

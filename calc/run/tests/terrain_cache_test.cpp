@@ -14,6 +14,8 @@
 #include "calc/run/tests/cache_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace terrain_cache_test {
+
 namespace {
 
 using cache_test::LogToFile;
@@ -355,3 +357,5 @@ TEST_F(TerrainCache, RiverDrainsJoinTheChannelNetwork) {
 }
 
 }  // namespace
+
+}  // namespace terrain_cache_test

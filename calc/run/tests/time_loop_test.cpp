@@ -8,6 +8,8 @@
 #include "calc/conditions/water_gauge.h"
 #include "calc/run/tests/calc_fixture.h"
 
+namespace time_loop_test {
+
 using namespace calc_test;
 
 namespace {
@@ -156,3 +158,5 @@ TEST_F(CalcRunTest, RainGaugesSampleTheSourceInForceEachStep) {
 }
 
 }  // namespace
+
+}  // namespace time_loop_test

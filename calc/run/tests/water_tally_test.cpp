@@ -7,6 +7,8 @@
 
 #include "calc/run/water_tally.h"
 
+namespace water_tally_test {
+
 namespace {
 
 TEST(WaterTally, SeriesIntegralsHoldTheEndsAndFollowTheLines) {
@@ -52,9 +54,21 @@ TEST(WaterTally, RainCountsOnlyOnCellsThatHoldWater) {
   for (int i : {0, 1, 5, 40}) tally.SetCellRain(i, 0, 2.0);
   tally.SetCellRain(0, 1, 2.0);
   EXPECT_DOUBLE_EQ(tally.PlaneRainRate(), 6.0);  // the sink and the cell outside keep none
+  EXPECT_DOUBLE_EQ(tally.NotTakenRainRate(), 4.0);  // and what falls there is counted apart
   tally.SetCellRain(5, 0, 0.5);
   tally.SetCellRain(40, 0, 0);
   EXPECT_DOUBLE_EQ(tally.PlaneRainRate(), 2.5);
+
+  // Rain set before the cell's unit was described moves with the cell: the
+  // unit of cells 60..89 turns out to have no ground data at all.
+  tally.SetCellRain(70, 0, 1.0);
+  EXPECT_DOUBLE_EQ(tally.PlaneRainRate(), 3.5);
+  std::vector<float> sinks(1024, -FLT_MAX);
+  tally.NoteUnitCells(59, -1, valid.data(), sinks.data());
+  EXPECT_DOUBLE_EQ(tally.PlaneRainRate(), 2.5);
+  EXPECT_DOUBLE_EQ(tally.NotTakenRainRate(), 5.0);
 }
 
 }  // namespace
+
+}  // namespace water_tally_test

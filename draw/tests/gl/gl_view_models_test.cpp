@@ -6,6 +6,8 @@
 #include "draw/gls_parts.h"
 #include "draw/tests/gl/gl_view_fixtures.h"
 
+namespace gl_view_models_test {
+
 namespace {
 
 using namespace gl_test;
@@ -60,3 +62,5 @@ TEST(GlViewModels, PlacedModelIsDrawnFromThePartsLibrary) {
 }
 
 }  // namespace
+
+}  // namespace gl_view_models_test

@@ -10,6 +10,8 @@
 #include "draw/gl_view_impl.h"
 #include "draw/tests/gl/gl_view_fixtures.h"
 
+namespace gl_view_panes_test {
+
 namespace {
 
 using namespace gl_test;
@@ -225,3 +227,5 @@ TEST(GlViewWideMap, DrawsGroundOfElevationDataWithOnlyFineLevels) {
 }
 
 }  // namespace
+
+}  // namespace gl_view_panes_test

@@ -11,6 +11,8 @@
 #include "kernel/data/tests/vector_bytes.h"
 #include "kernel/data/vector_data.h"
 
+namespace gl_view_state_test {
+
 namespace {
 
 using namespace gl_test;
@@ -279,3 +281,5 @@ TEST(GlViewState, LightingModesLightTheSlopes) {
 }
 
 }  // namespace
+
+}  // namespace gl_view_state_test

@@ -23,6 +23,8 @@
 #include "kernel/data/dataset_manager.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
+namespace gl_view_test {
+
 namespace {
 
 using namespace gl_test;
@@ -738,3 +740,5 @@ TEST(GlViewVectors, ShownCategoryDrawsItsTilesLines) {
 }
 
 }  // namespace
+
+}  // namespace gl_view_test

@@ -7,6 +7,8 @@
 
 #include "runoff_test_support.h"
 
+namespace channel_bad_input_test {
+
 namespace {
 
 using namespace runoff_test;
@@ -89,3 +91,5 @@ TEST(ChannelBadInput, UnknownChannelIdsInADrainAreSkipped)
 }
 
 }  // namespace
+
+}  // namespace channel_bad_input_test

@@ -6,6 +6,8 @@
 
 #include "channel/channel_sim.h"
 
+namespace channel_conformance2_test {
+
 using namespace ChannelNet;
 
 namespace {
@@ -52,3 +54,5 @@ TEST(RunoffRelationsConformance, WorkedValuesInEveryLayer)
 }
 
 } // namespace
+
+}  // namespace channel_conformance2_test

@@ -43,6 +43,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace runoff_test {
+namespace channel_state_damage_test {
 namespace {
 
 // Where the records start and where the counts sit in a saved network,
@@ -291,4 +292,5 @@ TEST(ChannelStateDamage, FuzzSeedsAreSavedNetworks)
 }
 
 }  // namespace
+}  // namespace channel_state_damage_test
 }  // namespace runoff_test

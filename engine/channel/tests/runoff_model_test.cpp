@@ -13,6 +13,8 @@
 #include "runoff_test_support.h"
 #include "terrain/tests/terrain_test_support.h"
 
+namespace runoff_model_test {
+
 using namespace ChannelNet;
 using namespace runoff_test;
 
@@ -327,3 +329,5 @@ TEST(RunoffTerrain, AnalysedTerrainBecomesARunoffModel)
 }
 
 }  // namespace
+
+}  // namespace runoff_model_test

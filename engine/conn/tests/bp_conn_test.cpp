@@ -14,6 +14,8 @@
 #include "plane/plane_sim.h"
 
 namespace Flowcore {
+
+namespace bp_conn_test {
 namespace {
 
 using BldgZero::CDrainagePump;
@@ -212,4 +214,6 @@ TEST(BPConn, ExportedSetUp)
 }
 
 } // namespace
+}  // namespace bp_conn_test
+
 } // namespace Flowcore

@@ -12,6 +12,8 @@
 #include "core/ctrl.h"
 #include "plane/plane_sim.h"
 
+namespace conn_bad_input_test {
+
 namespace {
 
 using namespace Flowcore;
@@ -73,3 +75,5 @@ TEST(ConnBadInput, StorageRiverDirectLinkToAMissingGaugeLeavesTheGauges)
 }
 
 } // namespace
+
+}  // namespace conn_bad_input_test

@@ -10,6 +10,8 @@
 #include "river/tests/river_test_util.h"
 
 namespace Flowcore {
+
+namespace pr_conn_conformance2_test {
 namespace {
 
 using PlaneTwo::PlaneTwoCellIndexInUnit;
@@ -115,4 +117,6 @@ TEST(PRConnUnitConformance, ExchangeRules)
 }
 
 } // namespace
+}  // namespace pr_conn_conformance2_test
+
 } // namespace Flowcore

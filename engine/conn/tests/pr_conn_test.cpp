@@ -19,6 +19,8 @@
 #include "river/river_sim.h"
 
 namespace Flowcore {
+
+namespace pr_conn_test {
 namespace {
 
 using PlaneTwo::CPlaneTwoSim;
@@ -594,4 +596,6 @@ TEST(PRConnExchange, OvertoppingConservesWaterWithAnyThreadCount)
 }
 
 } // namespace
+}  // namespace pr_conn_test
+
 } // namespace Flowcore

@@ -18,6 +18,8 @@
 #include "river/tests/river_test_util.h"
 
 namespace Flowcore {
+
+namespace river_river_conn_test {
 namespace {
 
 using RiverOne::CellRef;
@@ -416,4 +418,6 @@ TEST(RiverRiverPumpStation, WithoutMainRiverOrEstuaryIsRefused) {
 }
 
 }  // namespace
+}  // namespace river_river_conn_test
+
 }  // namespace Flowcore

@@ -14,6 +14,8 @@
 #include "plane/plane_unit.h"
 #include "river/tests/river_test_util.h"
 
+namespace runoff_conn_test {
+
 using namespace ChannelNet;
 using namespace runoff_test;
 using Flowcore::CCaRConn;
@@ -373,3 +375,5 @@ TEST(DrainConnections, UnknownDrainIsNotConnected)
     FcDRConn_Connect(dr, 0, 2);
     EXPECT_EQ(FcDRConn_GetUnitNum(dr), 1);
 }
+
+}  // namespace runoff_conn_test

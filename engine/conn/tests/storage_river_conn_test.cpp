@@ -15,6 +15,7 @@
 #include "river/tests/river_test_util.h"
 
 namespace Flowcore {
+namespace storage_river_conn_test {
 namespace {
 
 using RiverOne::CellRef;
@@ -282,9 +283,11 @@ TEST(StorageRiverConn, ResultsDoNotDependOnTheThreadCount) {
 }
 
 }  // namespace
+}  // namespace storage_river_conn_test
 }  // namespace Flowcore
 
 namespace Flowcore {
+namespace storage_river_conn_test {
 namespace {
 
 // Plane-river units on both banks of every river cell.
@@ -336,4 +339,5 @@ TEST(StorageRiverConn, PrecedenceSwitchesOffPlaneRiverUnitsAlongTheStretch) {
 }
 
 }  // namespace
+}  // namespace storage_river_conn_test
 }  // namespace Flowcore

@@ -12,6 +12,8 @@
 #include "core/ctrl.h"
 #include "core/kinds.h"
 
+namespace bldgzero_test {
+
 namespace {
 
 using BldgZero::CBldgZeroSim;
@@ -223,3 +225,5 @@ TEST_F(Storage, NonPositiveOwnStepFailsInsteadOfLooping)
 }
 
 }  // namespace
+
+}  // namespace bldgzero_test

@@ -10,6 +10,8 @@
 #include "Flowcore.h"
 #include "core/callbacks.h"
 
+namespace callbacks_test {
+
 namespace {
 
 struct Line {
@@ -120,3 +122,5 @@ TEST_F(Callbacks, UnsetHandlersAreSkipped)
 }
 
 }  // namespace
+
+}  // namespace callbacks_test

@@ -10,6 +10,8 @@
 #include "core/drainage_pump.h"
 #include "core/hydraulic_structure.h"
 
+namespace core_bad_input_test {
+
 namespace {
 
 TEST(CoreBadInput, StorageGaugeIndexesOutsideTheGauges)
@@ -58,3 +60,5 @@ TEST(CoreBadInput, TablesAndSeriesWithoutDataAreIgnored)
 }
 
 } // namespace
+
+}  // namespace core_bad_input_test

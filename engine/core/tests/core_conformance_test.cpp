@@ -15,6 +15,8 @@
 #include "core/stream.h"
 #include "core/structure_side_state.h"
 
+namespace core_conformance_test {
+
 namespace {
 
 using Flowcore::CBaseSim;
@@ -115,3 +117,5 @@ TEST(StructureSideRecord, FieldsAtTheirOffsets)
 }
 
 }  // namespace
+
+}  // namespace core_conformance_test

@@ -14,6 +14,8 @@
 #include "core/ctrl.h"
 #include "core/kinds.h"
 
+namespace ctrl_test {
+
 namespace {
 
 using Flowcore::CBaseConn;
@@ -351,3 +353,5 @@ TEST_F(CtrlFixture, AssimilationUpdateStopsAtTheFirstFailure)
 }
 
 }  // namespace
+
+}  // namespace ctrl_test

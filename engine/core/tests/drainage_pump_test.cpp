@@ -10,6 +10,8 @@
 #include "Flowcore.h"
 #include "core/drainage_pump.h"
 
+namespace drainage_pump_test {
+
 namespace {
 
 using BldgZero::CDrainagePump;
@@ -234,3 +236,5 @@ TEST_F(Pump, ModeSetsStateAndStatus)
 }
 
 }  // namespace
+
+}  // namespace drainage_pump_test

@@ -10,6 +10,8 @@
 #include "core/hydraulic_structure.h"
 #include "core/stream.h"
 
+namespace stream_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -210,3 +212,5 @@ TEST(StateStream, ReaderLearnsWhereTheDataEnds)
 }
 
 }  // namespace
+
+}  // namespace stream_test

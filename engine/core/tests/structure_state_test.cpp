@@ -16,6 +16,8 @@
 #include "core/hydraulic_structure.h"
 #include "core/stream.h"
 
+namespace structure_state_test {
+
 namespace {
 
 using BldgZero::CWeir;
@@ -106,3 +108,5 @@ TEST(StructureState, FuzzSeedsAreSavedStructureRecords)
 }
 
 }  // namespace
+
+}  // namespace structure_state_test

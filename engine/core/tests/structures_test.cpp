@@ -8,6 +8,8 @@
 #include "Flowcore.h"
 #include "core/hydraulic_structure.h"
 
+namespace structures_test {
+
 namespace {
 
 using BldgZero::CIntake;
@@ -269,3 +271,5 @@ TEST(Intake, MissingCapabilityBitCalculatesNothing)
 }
 
 }  // namespace
+
+}  // namespace structures_test

@@ -7,6 +7,8 @@
 
 #include "core/tsrecord.h"
 
+namespace tsrecord_test {
+
 namespace {
 
 using Flowcore::CTsRecord;
@@ -223,3 +225,5 @@ TEST(LookupTable3, InterpolatePairOffsetsToTheRight)
 }
 
 }  // namespace
+
+}  // namespace tsrecord_test

@@ -6,6 +6,8 @@
 #include "Flowcore.h"
 #include "levee/levee_sim.h"
 
+namespace levee_bad_input_test {
+
 namespace {
 
 TEST(LeveeBadInput, SeriesCountsWithoutDataGiveEmptySeries)
@@ -36,3 +38,5 @@ TEST(LeveeBadInput, SeriesCountsWithoutDataGiveEmptySeries)
 }
 
 } // namespace
+
+}  // namespace levee_bad_input_test

@@ -11,6 +11,8 @@
 #include "river/tests/river_test_util.h"
 
 namespace LeveeOne {
+
+namespace levee_conformance2_test {
 namespace {
 
 struct Levee {
@@ -118,4 +120,6 @@ TEST(LeveeConformance, ExtentIsCentredOnTheBreach)
 }
 
 } // namespace
+}  // namespace levee_conformance2_test
+
 } // namespace LeveeOne

@@ -15,6 +15,8 @@
 #include "river/tests/river_test_util.h"
 
 namespace LeveeOne {
+
+namespace levee_sim_test {
 namespace {
 
 // A 20-cell river every 50 m (bed falling 0.05 m per cell) on a connection.
@@ -308,4 +310,6 @@ TEST(LeveeOneSim, ConfluencesFromRiverRiverConnections)
 }
 
 } // namespace
+}  // namespace levee_sim_test
+
 } // namespace LeveeOne

@@ -6,6 +6,8 @@
 
 #include "plane/mesh_crossing.h"
 
+namespace mesh_crossing_test {
+
 namespace {
 
 using Flag = CCoordMesh2::tagCrossFlg;
@@ -237,3 +239,5 @@ TEST(MeshCrossing, ResampleAttributesCrossingsToVertices)
 }
 
 } // namespace
+
+}  // namespace mesh_crossing_test

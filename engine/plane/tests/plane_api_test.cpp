@@ -11,6 +11,8 @@
 
 #include "Flowcore.h"
 
+namespace plane_api_test {
+
 namespace {
 
 struct Ground {
@@ -166,3 +168,5 @@ TEST(PlaneApi, StepWithValueThatIsNoNumberFails)
 }
 
 } // namespace
+
+}  // namespace plane_api_test

@@ -8,6 +8,8 @@
 #include "plane/tests/plane_test_support.h"
 
 namespace PlaneTwo {
+
+namespace plane_bad_input_test {
 namespace {
 
 using namespace PlaneTwoBCond;
@@ -65,4 +67,6 @@ TEST(PlaneBadInput, CountsWithoutDataAreEmpty)
 }
 
 } // namespace
+}  // namespace plane_bad_input_test
+
 } // namespace PlaneTwo

@@ -13,6 +13,8 @@
 #include "plane/tests/plane_test_support.h"
 
 namespace PlaneTwo {
+
+namespace plane_bcond_test {
 namespace {
 
 using namespace PlaneTwoBCond;
@@ -579,4 +581,6 @@ TEST(PlaneBCond, SameResultWithOneAndEightThreads)
 }
 
 } // namespace
+}  // namespace plane_bcond_test
+
 } // namespace PlaneTwo

@@ -7,6 +7,8 @@
 #include "plane/tests/plane_test_support.h"
 
 namespace PlaneTwo {
+
+namespace plane_conformance2_test {
 namespace {
 
 using namespace PlaneTwoBCond;
@@ -58,4 +60,6 @@ TEST(PlaneFixedLevelConformance, FaceFlowIsImposedUnlessItWouldDrawFromAbove)
 }
 
 } // namespace
+}  // namespace plane_conformance2_test
+
 } // namespace PlaneTwo

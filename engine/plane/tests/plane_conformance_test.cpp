@@ -10,6 +10,8 @@
 #include "plane_test_support.h"
 
 namespace PlaneTwo::test {
+
+namespace plane_conformance_test {
 namespace {
 
 // Without any unit every step is accepted and may double dt, never past dtMax.
@@ -89,4 +91,6 @@ TEST(PlaneStepControl, EmptyCellLimitReachesOnlyExistingUnits)
 }
 
 }  // namespace
+}  // namespace plane_conformance_test
+
 }  // namespace PlaneTwo::test

@@ -7,6 +7,8 @@
 #include "plane/tests/plane_test_support.h"
 
 namespace PlaneTwo {
+
+namespace plane_gauge_test {
 namespace {
 
 using test::CellData;
@@ -143,4 +145,6 @@ TEST(PlaneGauge, PlaneAdvancesItsGauges)
 }
 
 } // namespace
+}  // namespace plane_gauge_test
+
 } // namespace PlaneTwo

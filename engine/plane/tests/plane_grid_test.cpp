@@ -4,6 +4,8 @@
 #include "plane/tests/plane_test_support.h"
 
 namespace PlaneTwo {
+
+namespace plane_grid_test {
 namespace {
 
 using test::CellData;
@@ -224,4 +226,6 @@ TEST(PlaneEquationMode, StoredModesAndTable)
 }
 
 } // namespace
+}  // namespace plane_grid_test
+
 } // namespace PlaneTwo

@@ -9,6 +9,8 @@
 #include "plane/tests/plane_test_support.h"
 
 namespace PlaneTwo {
+
+namespace plane_halo_test {
 namespace {
 
 using test::TestPlane;
@@ -80,4 +82,6 @@ TEST(PlaneHalo, OnePassMatchesThePhasesInOrder)
 }
 
 } // namespace
+}  // namespace plane_halo_test
+
 } // namespace PlaneTwo

@@ -13,6 +13,8 @@
 #include "plane/tests/plane_test_support.h"
 
 namespace PlaneTwo {
+
+namespace plane_kernels_test {
 namespace {
 
 using test::TestPlane;
@@ -352,4 +354,6 @@ TEST(PlaneSweptAway, MarksEachCellOnce)
 }
 
 } // namespace
+}  // namespace plane_kernels_test
+
 } // namespace PlaneTwo

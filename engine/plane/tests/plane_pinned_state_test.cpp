@@ -13,6 +13,8 @@
 #include "plane/tests/plane_test_support.h"
 
 namespace PlaneTwo {
+
+namespace plane_pinned_state_test {
 namespace {
 
 using test::CellData;
@@ -133,4 +135,6 @@ TEST(PlanePinnedState, WidePlaneOnOneAndManyThreads)
 }
 
 } // namespace
+}  // namespace plane_pinned_state_test
+
 } // namespace PlaneTwo

@@ -12,6 +12,8 @@
 #include "plane/tests/plane_test_support.h"
 
 namespace PlaneTwo {
+
+namespace plane_step_test {
 namespace {
 
 using test::CellData;
@@ -288,4 +290,6 @@ TEST(PlaneStep, StoppedMomentumLeavesOnlySources)
 }
 
 } // namespace
+}  // namespace plane_step_test
+
 } // namespace PlaneTwo

@@ -7,6 +7,8 @@
 #include "river_test_util.h"
 
 namespace RiverOne::test {
+
+namespace river_bad_input_test {
 namespace {
 
 struct RiverRig {
@@ -85,4 +87,6 @@ TEST(RiverBadInput, DistributedRoughnessSectionWithoutValues) {
 }
 
 }  // namespace
+}  // namespace river_bad_input_test
+
 }  // namespace RiverOne::test

@@ -11,6 +11,8 @@
 #include "river_test_util.h"
 
 namespace RiverOne::test {
+
+namespace river_conformance_test {
 namespace {
 
 struct CtrlHolder {
@@ -131,4 +133,6 @@ TEST(RiverStepBounds, StillWaterAcceptsRejectsAndDoublesAtTheCourantBounds) {
 }
 
 }  // namespace
+}  // namespace river_conformance_test
+
 }  // namespace RiverOne::test

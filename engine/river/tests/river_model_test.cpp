@@ -11,6 +11,8 @@
 #include "river_test_util.h"
 
 namespace RiverOne::test {
+
+namespace river_model_test {
 namespace {
 
 struct CtrlHolder {
@@ -172,4 +174,6 @@ TEST(RiverExports, FlagsAndProcessWideSettings) {
 }
 
 }  // namespace
+}  // namespace river_model_test
+
 }  // namespace RiverOne::test

@@ -11,6 +11,8 @@
 #include "river_test_util.h"
 
 namespace RiverOne::test {
+
+namespace river_physics_test {
 namespace {
 
 struct CtrlHolder {
@@ -306,4 +308,6 @@ TEST(RiverState, RecordLayoutOfTwoUnits) {
 }
 
 }  // namespace
+}  // namespace river_physics_test
+
 }  // namespace RiverOne::test

@@ -11,6 +11,8 @@
 #include "river_test_util.h"
 
 namespace RiverOne::test {
+
+namespace river_pinned_state_test {
 namespace {
 
 // FNV-1a over every slot of both state sets of every unit (halos included),
@@ -78,4 +80,6 @@ TEST(RiverPinnedState, AFloodWaveKeepsItsExactResultOnAnyThreadCount) {
 }
 
 }  // namespace
+}  // namespace river_pinned_state_test
+
 }  // namespace RiverOne::test

@@ -9,6 +9,8 @@
 #include "river_test_util.h"
 
 namespace RiverOne::test {
+
+namespace river_reach_span_test {
 namespace {
 
 struct SpanFixture : ::testing::Test {
@@ -105,4 +107,6 @@ TEST_F(SpanFixture, LevelWetnessVolumeAndSpreadExchange) {
 }
 
 }  // namespace
+}  // namespace river_reach_span_test
+
 }  // namespace RiverOne::test

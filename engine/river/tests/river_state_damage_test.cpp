@@ -15,6 +15,8 @@
 #include "river_test_util.h"
 
 namespace RiverOne::test {
+
+namespace river_state_damage_test {
 namespace {
 
 struct CtrlHolder {
@@ -87,4 +89,6 @@ TEST(RiverStateDamage, FuzzSeedsAreStatesOfTheFuzzTargetsRiver) {
 }
 
 }  // namespace
+}  // namespace river_state_damage_test
+
 }  // namespace RiverOne::test

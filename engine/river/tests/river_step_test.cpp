@@ -17,6 +17,7 @@
 #include "river_test_util.h"
 
 namespace RiverOne::test {
+namespace river_step_test {
 namespace {
 
 struct CtrlHolder {
@@ -464,9 +465,11 @@ TEST(RiverAssimilation, CorrectionsFromAreaTimesVelocityAndFromHqTables) {
 }
 
 }  // namespace
+}  // namespace river_step_test
 }  // namespace RiverOne::test
 
 namespace RiverOne::test {
+namespace river_step_test {
 namespace {
 
 TEST(RiverSteadyOrder, WeightsCountTheRiversDrainingIn) {
@@ -519,4 +522,5 @@ TEST(RiverSteadyOrder, TributaryOutflowFeedsTheMainRiver) {
 }
 
 }  // namespace
+}  // namespace river_step_test
 }  // namespace RiverOne::test

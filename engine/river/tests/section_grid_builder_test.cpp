@@ -6,6 +6,8 @@
 #include "river/sections/traverse_circle.h"
 
 namespace RiverOne {
+
+namespace section_grid_builder_test {
 namespace {
 
 using Flowcore::LookupTable3;
@@ -157,4 +159,6 @@ TEST(SectionGridBuilder, SectionConstructors) {
 }
 
 }  // namespace
+}  // namespace section_grid_builder_test
+
 }  // namespace RiverOne

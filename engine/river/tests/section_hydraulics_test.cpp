@@ -6,6 +6,8 @@
 #include "section_test_util.h"
 
 namespace RiverOne {
+
+namespace section_hydraulics_test {
 namespace {
 
 using test::kG;
@@ -144,4 +146,6 @@ TEST(RootSolvers, StatusesOfBisectAndBracket) {
 }
 
 }  // namespace
+}  // namespace section_hydraulics_test
+
 }  // namespace RiverOne

@@ -8,6 +8,7 @@
 #include "section_test_util.h"
 
 namespace RiverOne {
+namespace section_table_test {
 namespace {
 
 using test::Prepared;
@@ -265,9 +266,11 @@ TEST(SectionTable, InterpolatedSectionCarriesDistributedRoughness) {
 }
 
 }  // namespace
+}  // namespace section_table_test
 }  // namespace RiverOne
 
 namespace RiverOne {
+namespace section_table_test {
 namespace {
 
 // Elevations no valid shape has must not overflow the row count or crash.
@@ -291,4 +294,5 @@ TEST(SectionTable, AbsurdElevationsStayBounded) {
 }
 
 }  // namespace
+}  // namespace section_table_test
 }  // namespace RiverOne

@@ -7,6 +7,8 @@
 #include "section_test_util.h"
 
 namespace RiverOne {
+
+namespace traverse_circle_test {
 namespace {
 
 using test::kG;
@@ -179,4 +181,6 @@ TEST(CircleSection, ArbitraryToCircleInterpolationRetabulatesThePoints) {
 }
 
 }  // namespace
+}  // namespace traverse_circle_test
+
 }  // namespace RiverOne

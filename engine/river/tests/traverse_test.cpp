@@ -9,6 +9,8 @@
 #include "section_test_util.h"
 
 namespace RiverOne {
+
+namespace traverse_test {
 namespace {
 
 using test::Prepared;
@@ -310,4 +312,6 @@ TEST(Traverse, SectionWithoutShapeAnswersEmpty) {
 }
 
 }  // namespace
+}  // namespace traverse_test
+
 }  // namespace RiverOne

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace accept_reached_cell_test {
+
 using namespace ChannelNet;
 
 namespace {
@@ -80,3 +82,5 @@ TEST(AcceptReachedCell, TruncationLevelIsTheLowestDrain)
 }
 
 } // namespace
+
+}  // namespace accept_reached_cell_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace depression_search_test {
+
 using namespace ChannelNet;
 using terrain_test::Raster;
 
@@ -137,3 +139,5 @@ TEST_F(DepressionSearchTest, LaterPitTakesOverTheRememberedDepression)
 }
 
 } // namespace
+
+}  // namespace depression_search_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace terrain_control_test {
+
 using namespace ChannelNet;
 using terrain_test::Raster;
 using terrain_test::TerrainFixture;
@@ -162,3 +164,5 @@ TEST(TerrainControl, HandOverMovesTheRecordsOnce)
 }
 
 } // namespace
+
+}  // namespace terrain_control_test

@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace terrain_grid_test {
+
 using namespace ChannelNet;
 
 namespace {
@@ -210,3 +212,5 @@ TEST(TerrainWorkers, CreateAndDestroyRightAway)
 }
 
 } // namespace
+
+}  // namespace terrain_grid_test

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace terrain_network_test {
+
 using namespace ChannelNet;
 using terrain_test::Raster;
 using terrain_test::TerrainFixture;
@@ -285,3 +287,5 @@ TEST(TerrainDepressions, DepressionAcrossUnitsIsFilledInOneSearch)
 }
 
 } // namespace
+
+}  // namespace terrain_network_test

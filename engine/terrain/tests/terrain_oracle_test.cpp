@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+namespace terrain_oracle_test {
+
 using namespace ChannelNet;
 using terrain_test::Raster;
 using terrain_test::TerrainFixture;
@@ -184,3 +186,5 @@ TEST(TerrainOracle, RealElevationGrids)
 }
 
 } // namespace
+
+}  // namespace terrain_oracle_test

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace terrain_pinned_test {
+
 using terrain_test::Raster;
 using terrain_test::TerrainFixture;
 
@@ -171,3 +173,5 @@ TEST(TerrainPinned, ConcurrentAnalysesGiveTheSameResults)
 }
 
 } // namespace
+
+}  // namespace terrain_pinned_test

@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 
+namespace unit_depressions_test {
+
 using namespace ChannelNet;
 
 namespace {
@@ -104,3 +106,5 @@ TEST(UnitDepressions, FlatWithTwoOutletsDrainsToTheNearer)
 }
 
 } // namespace
+
+}  // namespace unit_depressions_test

@@ -10,6 +10,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "loopback_server.h"
 
+namespace data_source_test {
+
 using namespace Kelo;
 
 namespace {
@@ -123,3 +125,5 @@ TEST(HttpDataSource, ReadsByLocation) {
   EXPECT_EQ(server.count("src"), 1);
   urlcache_set_folder(pathname());
 }
+
+}  // namespace data_source_test

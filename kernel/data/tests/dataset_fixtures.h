@@ -19,8 +19,8 @@
 
 #include "kernel/data/dataset.h"
 #include "kernel/data/dataset_manager.h"
+#include "kernel/foundation/event.h"
 #include "kernel/foundation/kelo_string.h"
-#include "platform/event.h"
 
 namespace kelo_test {
 

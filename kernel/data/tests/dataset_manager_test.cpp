@@ -2,6 +2,7 @@
 // (by iconv) over a local folder and a loopback HTTP server: datasets and
 // their ids, nested files, blocks, categories, attributes, texture tiles read
 // in the background (gzip made by gzip), purging, and the files it refuses.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -17,7 +18,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "recording_view3d.h"
 
-extern char** environ;
+namespace dataset_manager_test {
+
 
 using namespace Kelo;
 
@@ -310,3 +312,5 @@ TEST_F(manager_test, RefusedFiles) {
   ASSERT_TRUE(twice);
   EXPECT_TRUE(twice->get_texture_dataset()->get_metadata(0, 2, 1));
 }
+
+}  // namespace dataset_manager_test

@@ -6,6 +6,8 @@
 
 #include "dataset_fixtures.h"
 
+namespace dataset_test {
+
 using namespace Kelo;
 using kelo_test::gate_source;
 using kelo_test::test_dataset_interface;
@@ -188,3 +190,5 @@ TEST_F(dataset_test, CategoriesAndAcknowledgements) {
   EXPECT_EQ(dataset->acknowledgement(0), nullptr);
   EXPECT_FALSE(dataset->set_acknowledgement(-1, u"x"));
 }
+
+}  // namespace dataset_test

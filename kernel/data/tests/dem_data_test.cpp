@@ -17,6 +17,8 @@
 #include "kernel/data/dem_data.h"
 #include "kernel/data/tests/one_tile_dem.h"
 
+namespace dem_data_test {
+
 using namespace Kelo;
 
 namespace {
@@ -192,6 +194,28 @@ TEST(dem_data, Builders) {
   EXPECT_FALSE(tile->generate(0, datum_id(0, 0, 0)));  // not finer
 }
 
+TEST(dem_data, ScaledExtremesBeyondSixteenBitsSaturate) {
+  // The inner sample (1, 1) of a 5 x 5 tile sets the extremes.
+  struct row {
+    double metres, factor;
+    int16_t expected;
+    const char* edge;
+  } rows[] = {
+      {20000, 2, 32767, "40 km high"},
+      {-9000, 4, -32768, "36 km deep"},
+      {12000, 1, 12000, "within range"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.edge);
+    dem_data_ptr tile = loaded(make_tile(5, 5, 10, 12, 20, 22, [&](int, int) { return metres(r.metres); }));
+    ASSERT_TRUE(tile);
+    dem_data_ptr scaled = tile->generate_scale(r.factor);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->cheader()->max_elevation, r.expected);
+    EXPECT_EQ(scaled->cheader()->min_elevation, r.expected);
+  }
+}
+
 TEST(dem_cache, PitchTable) {
   struct {
     int pitch, level, category, row_pitch;
@@ -278,3 +302,5 @@ TEST(dem_cache, ElevationsThroughTheDataset) {
   d->clear_cache();
   tiles.stop();
 }
+
+}  // namespace dem_data_test

@@ -8,6 +8,8 @@
 #include "kernel/data/dem_manager.h"
 #include "kernel/data/tests/one_tile_dem.h"
 
+namespace dem_manager_test {
+
 using namespace Kelo;
 
 namespace {
@@ -58,3 +60,5 @@ TEST(dem_manager, HeightsThroughTheCache) {
   EXPECT_NEAR(o.lon, 40 * deg, 1e-12);
   d->tile = nullptr;
 }
+
+}  // namespace dem_manager_test

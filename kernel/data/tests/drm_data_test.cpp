@@ -12,6 +12,8 @@
 #include "kernel/data/drm_pathfinder.h"
 #include "kernel/data/tests/drm_tile_writer.h"
 
+namespace drm_data_test {
+
 using namespace Kelo;
 using kelo_test::road_tile;
 
@@ -212,3 +214,5 @@ TEST(drm_tile, StretchValues) {
   EXPECT_EQ(held.position(), small_tile().nodes[2].position);
   EXPECT_EQ(held.id(), (drm_node_id{5, 1, 2, 2}));
 }
+
+}  // namespace drm_data_test

@@ -21,6 +21,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/geo/spheroid.h"
 
+namespace drm_route_test {
+
 using namespace Kelo;
 using kelo_test::road_set;
 using kelo_test::road_tile;
@@ -654,3 +656,5 @@ TEST(drm_route, ClimbsToTheNearestCoarserLevelInTheWindow) {
   EXPECT_EQ(w.finder.get_link_data(at(0, 9, x9, y9), at(0, 9, x9, y9)), nullptr);
   EXPECT_EQ(w.finder.get_link_data(at(0, 9, x9, y9), at(5, 9, x9, y9)), nullptr);
 }
+
+}  // namespace drm_route_test

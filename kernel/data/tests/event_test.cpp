@@ -5,7 +5,9 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/event.h"
+#include "kernel/foundation/event.h"
+
+namespace event_test {
 
 using platform::event;
 
@@ -48,3 +50,5 @@ TEST(PlatformEvent, WaitOnSeveral) {
   t2.join();
   EXPECT_EQ(woken.load(), 2);
 }
+
+}  // namespace event_test

@@ -23,6 +23,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "loopback_server.h"
 
+namespace gmt_data_source_test {
+
 using namespace Kelo;
 
 namespace {
@@ -381,3 +383,5 @@ TEST_F(GmtServer, DatasetDescriptionsMakeTheSource) {
   ASSERT_GT(out.size(), 4u);
   EXPECT_EQ(out.cdata()[1], 'P');
 }
+
+}  // namespace gmt_data_source_test

@@ -6,6 +6,8 @@
 #include "kernel/data/http_headers.h"
 #include "kernel/data/url_cache.h"
 
+namespace http_headers_test {
+
 using namespace Kelo;
 
 namespace {
@@ -100,3 +102,5 @@ TEST(UrlCacheRecord, RoundTripAndDamage) {
   odd[8] = 1;
   EXPECT_FALSE(decode_urlcache_record(odd.data(), odd.size(), back));
 }
+
+}  // namespace http_headers_test

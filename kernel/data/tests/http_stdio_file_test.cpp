@@ -8,6 +8,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "loopback_server.h"
 
+namespace http_stdio_file_test {
+
 using namespace Kelo;
 using kelo_test::served_bytes;
 using kelo_test::shared_server;
@@ -113,3 +115,5 @@ TEST(CrtStdioStream, ReadsSeeksAndCopies) {
   // Writing is refused.
   EXPECT_EQ(fputc('x', f), EOF);
 }
+
+}  // namespace http_stdio_file_test

@@ -12,6 +12,8 @@
 #include "kernel/data/dem_data.h"
 #include "kernel/data/landuse_data.h"
 
+namespace landuse_tile_test {
+
 using namespace Kelo;
 
 namespace {
@@ -149,3 +151,5 @@ TEST(landuse_tile, TheManagerMakesTheDataset) {
   EXPECT_TRUE(dynamic_cast<dem_dataset_interface*>(m->get_dem_dataset().get()));
   m->stop();
 }
+
+}  // namespace landuse_tile_test

@@ -9,7 +9,10 @@
 #include "kernel/data/dataset_manager.h"
 #include "kernel/data/layer_manager.h"
 #include "kernel/data/tests/dataset_fixtures.h"
+#include "kernel/foundation/tests/memory_limit.h"
 #include "kernel/foundation/tests/temp_tree.h"
+
+namespace layer_manager_test {
 
 using namespace Kelo;
 
@@ -133,3 +136,36 @@ TEST_F(manager_fixture, Failures) {
   EXPECT_EQ(layer_manager_impl::get_data_type(u"texture"), 3);
   EXPECT_EQ(layer_manager_impl::get_data_type(nullptr), 3);
 }
+
+TEST_F(manager_fixture, OneLayerFileListedThousandsOfTimesIsReadOnce) {
+  // 51 kB of definitions naming one small layer file 2,500 times: read one by
+  // one, each a table of 10,001 entries, that was 4.7 GB.
+  std::string text = "[layers]\n";
+  for (int i = 0; i < 2500; ++i) text += "layer" + std::to_string(i) + "=roads\n";
+  text += "more=more\n";
+  ini("defs/many.ini", text);
+  const std::string outcome = kelo_test::run_with_memory_limit(256 << 20, [&] {
+    world here;
+    intrusive_ptr<dataset_mgr_impl> own(new dataset_mgr_impl(&here));
+    layer_manager_impl m(t.path("user/"));
+    return own->start() && m.load(*own, t.path("defs/many.ini")) && m.layer_size() == 2501;
+  });
+  EXPECT_EQ(outcome, "ok");
+
+  layer_manager_impl m(t.path("user/"));
+  ASSERT_TRUE(m.load(*datasets, t.path("defs/many.ini")));
+  ASSERT_EQ(m.layer_size(), 2501);
+  EXPECT_EQ(utf8(m.get_layer_name(1999)), "layer1999");
+  EXPECT_EQ(&(*m.get_layer(0))[1], &(*m.get_layer(2499))[1]);  // one table
+  EXPECT_EQ(utf8((*m.get_layer(2500))[1].name), "more");
+  // An edit of one of them is that layer's alone.
+  std::vector<layer_entry> entries;
+  ASSERT_TRUE(m.get_layer_data(7, entries));
+  entries.resize(1);
+  entries[0].fontType = 6;
+  ASSERT_TRUE(m.set_layer_data(7, entries));
+  EXPECT_EQ((*m.get_layer(7))[1].fontType, 6);
+  EXPECT_EQ((*m.get_layer(8))[1].fontType, 2);
+  EXPECT_EQ(utf8((*m.get_layer(7))[1].name), "road");
+}
+}  // namespace layer_manager_test

@@ -13,6 +13,8 @@
 #include "kernel/data/tests/dataset_fixtures.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
+namespace layer_test {
+
 using namespace Kelo;
 
 namespace {
@@ -328,3 +330,5 @@ TEST(layer, Symbols) {
   EXPECT_FALSE(layer.get_symbol_data(9, image));
   EXPECT_FALSE(layer.load_symbol(base, pathname(u"none.xml")));
 }
+
+}  // namespace layer_test

@@ -10,6 +10,8 @@
 #include "kernel/data/legend_value.h"
 #include "kernel/foundation/message_box.h"
 
+namespace legend_pattern_test {
+
 using namespace Kelo;
 
 namespace {
@@ -433,3 +435,5 @@ TEST(LegendValue, ShallowAndDeepCopies) {
   EXPECT_TRUE(other.empty());
   EXPECT_FALSE(other.has_borders());
 }
+
+}  // namespace legend_pattern_test

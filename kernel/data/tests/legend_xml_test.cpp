@@ -14,6 +14,8 @@
 #include "kernel/data/legend_value.h"
 #include "kernel/xml/xml_document.h"
 
+namespace legend_xml_test {
+
 using namespace Kelo;
 
 namespace {
@@ -293,3 +295,5 @@ TEST(LegendXml, PatternFilesAndXmllint) {
   EXPECT_FALSE(x.load(pathname((dir.path / "broken.xml").u16string().c_str())));
   EXPECT_FALSE(x.load(pathname((dir.path / "missing.xml").u16string().c_str())));
 }
+
+}  // namespace legend_xml_test

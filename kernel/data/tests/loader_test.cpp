@@ -12,6 +12,8 @@
 #include "dataset_fixtures.h"
 #include "kernel/data/loader.h"
 
+namespace loader_test {
+
 using namespace Kelo;
 using kelo_test::gate_source;
 using kelo_test::test_dataset_interface;
@@ -189,3 +191,5 @@ TEST_F(loader_test, StressOfDatasetsOverASlowSource) {
   EXPECT_EQ(tiles.pending_count(), 0u);
   EXPECT_FALSE(tiles.is_busy());
 }
+
+}  // namespace loader_test

@@ -6,6 +6,8 @@
 #include "dataset_fixtures.h"
 #include "kernel/data/metadata.h"
 
+namespace metadata_test {
+
 using namespace Kelo;
 using kelo_test::profile_of;
 using kelo_test::test_dataset_interface;
@@ -198,3 +200,5 @@ TEST_F(block_test, InflateDeflateAndIntRanges) {
   EXPECT_FALSE(parse_int_ranges(u"1;2", 0, 9, r));
   EXPECT_FALSE(parse_int_ranges(u"-1", 0, 9, r));
 }
+
+}  // namespace metadata_test

@@ -7,10 +7,12 @@
 #include "kernel/data/tile_grid.h"
 #include "kernel/foundation/kelo_string.h"
 
+namespace tile_grid_test {
+
 using namespace Kelo;
 
 namespace {
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 }
 
 TEST(TileGrid, TileOfPosition) {
@@ -74,3 +76,5 @@ TEST(TileGrid, FileNames) {
   };
   for (const auto& c : cases) EXPECT_EQ(to_utf8(tile_file_name(c.id, c.dirdiv, c.ext)), c.name);
 }
+
+}  // namespace tile_grid_test

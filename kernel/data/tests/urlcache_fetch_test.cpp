@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,8 +20,12 @@
 #include "kernel/data/url_cache.h"
 #include "kernel/data/urlcache_fetch.h"
 #include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/syslog.h"
+#include "kernel/foundation/tests/memory_limit.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "loopback_server.h"
+
+namespace urlcache_fetch_test {
 
 using namespace Kelo;
 using kelo_test::served_bytes;
@@ -250,6 +255,48 @@ TEST_F(Fetcher, DamagedEntriesCountAsAbsent) {
   EXPECT_EQ(count("emptycached"), 1);
 }
 
+TEST(FetchMutex, WaitsAreBoundedAndAReleaseLetsTheNextIn) {
+  urlcache_set_mutex_wait(30);
+  std::promise<void> held, release;
+  std::thread holder([&] {
+    std::unique_lock<urlcache_mutex> lock;
+    ASSERT_TRUE(urlcache_lock_fetch_mutex(lock));
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  std::unique_lock<urlcache_mutex> mine;
+  EXPECT_FALSE(urlcache_lock_fetch_mutex(mine));  // held elsewhere: gives up after its wait
+  EXPECT_FALSE(urlcache_fetch_mutex().try_lock());
+  release.set_value();
+  holder.join();
+  EXPECT_TRUE(urlcache_lock_fetch_mutex(mine));
+  urlcache_set_mutex_wait(20000);
+}
+
+TEST_F(Fetcher, RecordClaimingAHugeBodyAllocatesNothing) {
+  const std::u16string u = u"http://example.invalid/planted";
+  xbuffer body;
+  body.append("twelve bytes", 12);
+  ASSERT_TRUE(urlcache_store(u.c_str(), body, 0, 0, false));
+  std::string rec;
+  for (auto& e : std::filesystem::directory_iterator(m_tree.at("cache")))
+    if (e.path().extension() == ".rec") rec = e.path();
+  ASSERT_FALSE(rec.empty());
+  // A record in the cache folder claiming 2 GB for a body of twelve bytes.
+  urlcache_record claim;
+  claim.key = to_utf8(CKeloString(u.c_str()));
+  claim.size = xbuffer::max_size - 1;
+  std::ofstream(rec + ".new", std::ios::binary) << encode_urlcache_record(claim);
+  std::filesystem::rename(rec + ".new", rec);
+  const std::string outcome = kelo_test::run_with_memory_limit(256 << 20, [&] {
+    urlcache_entry e = urlcache_lookup(u.c_str());
+    xbuffer got;
+    return e.found() && !e.load_body(got);
+  });
+  EXPECT_EQ(outcome, "ok");
+}
+
 TEST_F(Fetcher, SizeBoundRemovesTheOldestEntries) {
   urlcache_set_size_limit(20000);
   std::vector<std::u16string> urls;
@@ -334,3 +381,38 @@ TEST_F(Fetcher, ProcessesShareTheCacheFolder) {
   for (auto& e : std::filesystem::directory_iterator(m_tree.at("cache")))
     EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
+
+// A server that accepts and never answers: the fetch waits for one time-out
+// (five tries waited 100 s with the time-outs of 20 s), and its
+// diagnostics go to the log file, never to standard output.
+TEST_F(Fetcher, ASilentServerCostsOneTimeOutAndLogsToTheFileOnly) {
+  http_set_timeouts(1000, 1000);
+  urlcache_set_retry_pause(5);
+  syslog& log = KeloGetSysLog();
+  const bool was_quiet = log.get_quiet_mode();
+  log.set_quiet_mode(false);
+  ASSERT_TRUE(log.init_path(m_tree.path("log"), syslog::keep_single_file, u"fetch", u".log"));
+  // Standard output into a file for the call.
+  std::fflush(stdout);
+  const int saved_stdout = dup(1);
+  const std::string out_path = m_tree.at("stdout.txt");
+  FILE* out = std::fopen(out_path.c_str(), "w");
+  ASSERT_TRUE(out && saved_stdout >= 0);
+  dup2(fileno(out), 1);
+  xbuffer body;
+  DownloadDetail d;
+  const bool got = get(url("never", "silent=8"), body, d, false);
+  std::fflush(stdout);
+  dup2(saved_stdout, 1);
+  close(saved_stdout);
+  std::fclose(out);
+  log.set_quiet_mode(was_quiet);
+  urlcache_set_retry_pause(50);
+
+  EXPECT_FALSE(got);
+  EXPECT_EQ(d, DownloadDetail(DownloadDetail::no_answer, 0));
+  EXPECT_EQ(count("never"), 1);  // one try: the pause between tries is no wait
+  EXPECT_EQ(m_tree.read("stdout.txt"), "");
+  EXPECT_NE(m_tree.read("log/fetch.log").find("HttpSendRequest: "), std::string::npos);
+}
+}  // namespace urlcache_fetch_test

@@ -20,11 +20,13 @@
 #include "kernel/data/vector_dataset.h"
 #include "vector_bytes.h"
 
+namespace vector_dataset_test {
+
 using namespace Kelo;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr double deg = pi / 180;
 // Level 2: 40 x 20 tiles of 9 degrees. Files exist for columns 20 and 21
 // (longitude 0 to 18 degrees) and rows 5 and 6 (latitude 45 down to 27).
@@ -497,3 +499,5 @@ TEST(VectorDatasetManager, StartMakesTheVectorDataset) {
   EXPECT_TRUE(dynamic_cast<vector_dataset_interface*>(vector.get()));
   EXPECT_EQ(manager.get_dataset(3).get(), vector.get());
 }
+
+}  // namespace vector_dataset_test

@@ -10,6 +10,8 @@
 #include "kernel/data/vector_data.h"
 #include "vector_bytes.h"
 
+namespace vector_tile_test {
+
 using namespace Kelo;
 using vector_test::bytes;
 using vector_test::record_spec;
@@ -244,3 +246,5 @@ TEST(VectorTile, DrawableTileAndAppends) {
   EXPECT_EQ(t->create_object(info, {0, 0, 5, 2}, vobj_polyline, whole, piece, too_many, 1, 43), 3);
   EXPECT_EQ(records(*t).size(), 1u);
 }
+
+}  // namespace vector_tile_test

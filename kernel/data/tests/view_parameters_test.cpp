@@ -12,6 +12,8 @@
 #include "kernel/data/tests/recording_view3d.h"
 #include "kernel/xml/xml_document.h"
 
+namespace view_parameters_test {
+
 using Kelo::CKeloViewParameter;
 using Kelo::CKeloViewParameters;
 namespace dom = Kelo::dom;
@@ -255,3 +257,5 @@ TEST(ViewParameters, InitTakesEveryPaneAndMoveToAppliesThem) {
 }
 
 }  // namespace
+
+}  // namespace view_parameters_test

@@ -18,6 +18,8 @@
 #include "kernel/foundation/zip_archive.h"
 #include "temp_tree.h"
 
+namespace archive_limits_test {
+
 namespace {
 
 using Kelo::archive_limits;
@@ -317,3 +319,5 @@ TEST(ArchiveLimits, GzipBombIsRefusedAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace archive_limits_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace binary_resource_test {
+
 namespace {
 
 const unsigned char g_icon[] = {1, 2, 3, 4};
@@ -66,3 +68,5 @@ TEST_F(BinaryResourceTest, RemovingAModuleForgetsOnlyItsResources) {
 }
 
 }  // namespace
+
+}  // namespace binary_resource_test

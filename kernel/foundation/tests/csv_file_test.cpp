@@ -9,6 +9,8 @@
 
 #include "kernel/foundation/tests/temp_tree.h"
 
+namespace csv_file_test {
+
 namespace {
 
 using Kelo::csv_file_reader;
@@ -112,3 +114,5 @@ TEST(CsvFileWriter, QuotesWhenNeededAndFollowsFlags) {
 }
 
 }  // namespace
+
+}  // namespace csv_file_test

@@ -11,6 +11,8 @@
 #include "kernel/foundation/last_error.h"
 #include "temp_tree.h"
 
+namespace dir_search_test {
+
 using Kelo::pathname;
 using kelo_test::temp_tree;
 using kelo_test::utf8;
@@ -121,3 +123,5 @@ TEST_F(DirSearch, CallbackExceptionsCloseTheSearch) {
 }
 
 }  // namespace
+
+}  // namespace dir_search_test

@@ -12,6 +12,8 @@
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
+namespace driver_profile_test {
+
 namespace {
 
 using Kelo::gpu_driver;
@@ -154,3 +156,5 @@ TEST_F(DriverProfile, WithoutADriverOneLineAndFalse) {
 }
 
 }  // namespace
+
+}  // namespace driver_profile_test

@@ -8,6 +8,8 @@
 
 #include "kernel/foundation/systime.h"
 
+namespace dtfmt_conformance_test {
+
 namespace {
 
 using Kelo::dt;
@@ -105,3 +107,5 @@ TEST(DateTimeConformance, FractionsAreTheNearestDouble) {
 }
 
 }  // namespace
+
+}  // namespace dtfmt_conformance_test

@@ -5,6 +5,8 @@
 
 #include "kernel/foundation/systime.h"
 
+namespace dtfmt_test {
+
 namespace {
 
 using Kelo::dt;
@@ -279,3 +281,5 @@ TEST(DateTimeFormat, Intervals) {
 }
 
 }  // namespace
+
+}  // namespace dtfmt_test

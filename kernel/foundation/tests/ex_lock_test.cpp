@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace ex_lock_test {
+
 namespace {
 
 bool try_from_other_thread(Kelo::ex_lock::object& obj) {
@@ -55,3 +57,5 @@ TEST(ExLock, GuardsSerialiseWriters) {
 }
 
 }  // namespace
+
+}  // namespace ex_lock_test

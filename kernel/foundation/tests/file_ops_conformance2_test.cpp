@@ -7,6 +7,8 @@
 #include "kernel/foundation/file_ops.h"
 #include "temp_tree.h"
 
+namespace file_ops_conformance2_test {
+
 using Kelo::pathname;
 using kelo_test::temp_tree;
 using kelo_test::utf8;
@@ -79,3 +81,5 @@ TEST(FileOpsCorners, TemporaryNamesThatLetGo) {
 }
 
 }  // namespace
+
+}  // namespace file_ops_conformance2_test

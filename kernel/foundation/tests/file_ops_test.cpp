@@ -15,6 +15,8 @@
 #include "kernel/foundation/message_box.h"
 #include "temp_tree.h"
 
+namespace file_ops_test {
+
 using Kelo::pathname;
 using kelo_test::temp_tree;
 using kelo_test::utf8;
@@ -389,3 +391,5 @@ TEST_F(FileQuestions, EnsureDirectory) {
 }
 
 }  // namespace
+
+}  // namespace file_ops_test

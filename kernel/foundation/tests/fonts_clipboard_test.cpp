@@ -6,6 +6,8 @@
 #include "kernel/foundation/fonts.h"
 #include "oracle_tool.h"
 
+namespace fonts_clipboard_test {
+
 namespace {
 
 using namespace Kelo;
@@ -97,3 +99,5 @@ TEST(Clipboard, DataAndText) {
 }
 
 }  // namespace
+
+}  // namespace fonts_clipboard_test

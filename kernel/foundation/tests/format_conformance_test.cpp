@@ -11,6 +11,8 @@
 
 #include "kernel/foundation/kelo_string.h"
 
+namespace format_conformance_test {
+
 namespace {
 
 // Alternate forms and zero precision of the integer conversions.
@@ -74,3 +76,5 @@ TEST(FormatConformance, TextsBeyondIntMaxFailWithoutBeingProduced) {
 }
 
 }  // namespace
+
+}  // namespace format_conformance_test

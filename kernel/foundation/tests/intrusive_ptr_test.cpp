@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+namespace intrusive_ptr_test {
+
 namespace {
 
 struct Tracked : Kelo::reference_counter_impl<Tracked> {
@@ -151,3 +153,5 @@ TEST(IntrusivePtr, ConcurrentCopiesKeepTheCountExact) {
 }
 
 }  // namespace
+
+}  // namespace intrusive_ptr_test

@@ -6,6 +6,8 @@
 
 #include "temp_tree.h"
 
+namespace kelo_stream_test {
+
 namespace {
 
 using namespace Kelo;
@@ -102,3 +104,5 @@ TEST(KeloStream, FileStream) {
 }
 
 }  // namespace
+
+}  // namespace kelo_stream_test

@@ -8,6 +8,8 @@
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
+namespace large_file_test {
+
 namespace {
 
 using Kelo::CHugeFileReader;
@@ -109,3 +111,5 @@ TEST(MappedFile, WindowsOfAFile) {
 }
 
 }  // namespace
+
+}  // namespace large_file_test

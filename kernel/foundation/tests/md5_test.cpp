@@ -8,6 +8,8 @@
 #include "oracle_tool.h"
 #include "temp_tree.h"
 
+namespace md5_test {
+
 namespace {
 
 std::string md5_text(const std::string& s) {
@@ -77,3 +79,5 @@ TEST(MD5, AgreesWithMd5sum) {
 }
 
 }  // namespace
+
+}  // namespace md5_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace message_box_test {
+
 namespace {
 
 std::u16string str(const CKeloString& s) { return std::u16string(s.GetString(), s.GetLength()); }
@@ -149,3 +151,5 @@ TEST(FormatWin32Message, InsertsAndLongTexts) {
 }
 
 }  // namespace
+
+}  // namespace message_box_test

@@ -9,6 +9,8 @@
 
 #include "kernel/foundation/parse.h"
 
+namespace parse_conformance_test {
+
 namespace {
 
 // Numbers whose power of ten lies below -308 although the value itself is a
@@ -46,3 +48,5 @@ TEST(ParseConformance, DecimalPowersBelowTheDoubleRange) {
 }
 
 }  // namespace
+
+}  // namespace parse_conformance_test

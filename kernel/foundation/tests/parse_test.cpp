@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace parse_test {
+
 namespace {
 
 // ASCII test texts widened unit by unit, so every case runs in both widths.
@@ -686,3 +688,5 @@ TEST(ParsePoints, Table) {
 }
 
 }  // namespace
+
+}  // namespace parse_test

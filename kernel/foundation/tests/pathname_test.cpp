@@ -11,6 +11,8 @@
 #include "oracle_tool.h"
 #include "temp_tree.h"
 
+namespace pathname_test {
+
 using Kelo::pathname;
 using kelo_test::utf8;
 
@@ -482,3 +484,5 @@ TEST(PathnameText, OddInputsStayInBounds) {
 }
 
 }  // namespace
+
+}  // namespace pathname_test

@@ -13,6 +13,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/configuration.h"
 
+namespace process_utils_test {
+
 namespace {
 
 
@@ -223,3 +225,5 @@ TEST(LicenseData, LoadFromAModulesResources) {
 }
 
 }  // namespace
+
+}  // namespace process_utils_test

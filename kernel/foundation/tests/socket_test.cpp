@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+namespace socket_test {
+
 namespace {
 
 using Kelo::sock;
@@ -166,3 +168,5 @@ TEST(Sockets, AddressesOptionsAndMessages) {
 }
 
 }  // namespace
+
+}  // namespace socket_test

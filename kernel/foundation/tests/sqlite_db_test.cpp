@@ -9,6 +9,8 @@
 #include "kernel/foundation/tests/oracle_tool.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
+namespace sqlite_db_test {
+
 namespace {
 
 using namespace Kelo;
@@ -160,3 +162,5 @@ TEST_F(SQLiteLayer, CloseWithOpenStatement) {
 }
 
 }  // namespace
+
+}  // namespace sqlite_db_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace startup_test {
+
 namespace {
 
 TEST(Startup, StepsWereBuiltInTableOrder) {
@@ -57,3 +59,5 @@ TEST(TickCount, MillisecondsSinceBoot) {
 }
 
 }  // namespace
+
+}  // namespace startup_test

@@ -7,6 +7,8 @@
 
 #include "kernel/foundation/stdio_file.h"
 
+namespace stdio_file_conformance2_test {
+
 using Kelo::stdio_file;
 using Kelo::stdio_file_ex;
 
@@ -60,3 +62,5 @@ TEST(StdioFileCorners, NullNamesAndModesOpenNothing) {
 }
 
 }  // namespace
+
+}  // namespace stdio_file_conformance2_test

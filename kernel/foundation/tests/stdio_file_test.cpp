@@ -13,6 +13,8 @@
 #include "kernel/foundation/stdio_file.h"
 #include "temp_tree.h"
 
+namespace stdio_file_test {
+
 using Kelo::pathname;
 using Kelo::stdio_file;
 using Kelo::stdio_file_ex;
@@ -232,3 +234,5 @@ TEST(StdioFile, SharingViolationOffersRetryAndIgnore) {
 }
 
 }  // namespace
+
+}  // namespace stdio_file_test

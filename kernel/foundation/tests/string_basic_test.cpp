@@ -8,6 +8,8 @@
 
 #include "kernel/foundation/kelo_string.h"
 
+namespace string_basic_test {
+
 namespace {
 
 TEST(StringSharing, CopySharesDataAndWriteUnshares) {
@@ -212,3 +214,5 @@ TEST(StringResources, LoadStringSearchesModulesInOrder) {
 }
 
 }  // namespace
+
+}  // namespace string_basic_test

@@ -17,6 +17,8 @@
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/tests/test_support.h"
 
+namespace string_format_test {
+
 namespace {
 
 std::u16string widen(const char* ascii) {
@@ -254,3 +256,5 @@ TEST_F(CommaLocale, NumbersKeepTheDecimalPoint) {
 }
 
 }  // namespace
+
+}  // namespace string_format_test

@@ -7,6 +7,8 @@
 
 #include "kernel/foundation/kelo_string.h"
 
+namespace string_helpers_test {
+
 namespace {
 
 TEST(StringPlaceholders, PatternTable) {
@@ -125,3 +127,5 @@ TEST(StringSplice, NoChangeLeavesSharedDataAloneAndSelfInsertionWorks) {
 }
 
 }  // namespace
+
+}  // namespace string_helpers_test

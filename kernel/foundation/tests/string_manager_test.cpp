@@ -8,6 +8,8 @@
 
 #include "kernel/foundation/kelo_string.h"
 
+namespace string_manager_test {
+
 namespace {
 
 // A heap manager that records the blocks it hands out and can be made to fail.
@@ -151,3 +153,5 @@ TEST_F(StringManager, GrowingAnUnsharedStringReallocatesInPlace) {
 }
 
 }  // namespace
+
+}  // namespace string_manager_test

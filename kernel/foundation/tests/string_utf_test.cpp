@@ -17,6 +17,8 @@
 
 #include "kernel/foundation/kelo_string.h"
 
+namespace string_utf_test {
+
 namespace {
 
 TEST(StringUtf, ValidTextRoundTrips) {
@@ -144,3 +146,5 @@ TEST(StringUtf, RandomBytesDecodeLikeAnIndependentDecoder) {
 }
 
 }  // namespace
+
+}  // namespace string_utf_test

@@ -10,6 +10,8 @@
 #include "kernel/foundation/systime.h"
 #include "temp_tree.h"
 
+namespace syslog_conformance2_test {
+
 using Kelo::syslog;
 using kelo_test::temp_tree;
 
@@ -123,3 +125,5 @@ TEST_F(SysLogCorners, DumpsFollowTheLineRules) {
 }
 
 }  // namespace
+
+}  // namespace syslog_conformance2_test

@@ -14,6 +14,8 @@
 #include "kernel/foundation/systime.h"
 #include "temp_tree.h"
 
+namespace syslog_test {
+
 using Kelo::pathname;
 using Kelo::syslog;
 using kelo_test::temp_tree;
@@ -246,3 +248,5 @@ TEST_F(SysLog, PercentInTheFolderStaysLiteral) {
 }
 
 }  // namespace
+
+}  // namespace syslog_test

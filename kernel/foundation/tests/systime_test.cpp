@@ -15,6 +15,8 @@
 #include "kernel/foundation/tests/oracle_tool.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
+namespace systime_test {
+
 namespace {
 
 using Kelo::dt;
@@ -255,3 +257,5 @@ TEST(Systime, CompareIgnoresDayOfWeek) {
 }
 
 }  // namespace
+
+}  // namespace systime_test

@@ -13,6 +13,8 @@
 #include "kernel/foundation/tests/oracle_tool.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
+namespace text_file_test {
+
 namespace {
 
 using Kelo::text_file_reader;
@@ -327,3 +329,5 @@ TEST(TextFileReader, OverlongLineFailsNamingFileAndLine) {
 }
 
 }  // namespace
+
+}  // namespace text_file_test

@@ -12,6 +12,8 @@
 #include "oracle_tool.h"
 #include "temp_tree.h"
 
+namespace text_utils_test {
+
 namespace {
 
 using namespace Kelo;
@@ -266,3 +268,5 @@ TEST(TextUtils, VersionsKeysColoursBits) {
 }
 
 }  // namespace
+
+}  // namespace text_utils_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace window_message_test {
+
 namespace {
 
 TEST(WindowMessage, OneNumberPerNameWhateverTheCase) {
@@ -31,3 +33,5 @@ TEST(WindowMessage, UnusableNamesGiveZero) {
 }
 
 }  // namespace
+
+}  // namespace window_message_test

@@ -15,6 +15,8 @@
 #include "oracle_tool.h"
 #include "temp_tree.h"
 
+namespace xbuffer_test {
+
 namespace {
 
 using Kelo::xbuffer;
@@ -376,3 +378,5 @@ TEST(XAlignedBuffer, PagesAndPool) {
 }
 
 }  // namespace
+
+}  // namespace xbuffer_test

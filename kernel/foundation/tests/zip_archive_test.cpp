@@ -10,6 +10,8 @@
 #include "oracle_tool.h"
 #include "temp_tree.h"
 
+namespace zip_archive_test {
+
 namespace {
 
 using Kelo::CUnzip;
@@ -336,3 +338,5 @@ TEST_F(ZipArchive, Zip64SizesAndOffsetsAsUnzipListsThem) {
 }
 
 }  // namespace
+
+}  // namespace zip_archive_test

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace coordinate_system_test {
+
 namespace {
 
 using namespace Kelo;
@@ -126,3 +128,5 @@ TEST(CoordinateSystem, InvalidSystemsLeaveTheConverter) {
 }
 
 }  // namespace
+
+}  // namespace coordinate_system_test

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace globe_test {
+
 namespace {
 
 using namespace Kelo;
@@ -63,3 +65,5 @@ TEST(Globe, HeadingAndTilt) {
 }
 
 }  // namespace
+
+}  // namespace globe_test

@@ -11,6 +11,8 @@
 #include "kernel/geo/tests/polygon_oracle.h"
 #include "kernel/geo/transverse_mercator.h"
 
+namespace latlon_line_test {
+
 namespace {
 
 using namespace Kelo;
@@ -259,3 +261,5 @@ TEST(LatlonAltLine, DistanceUsesLatLonOnly) {
 }
 
 }  // namespace
+
+}  // namespace latlon_line_test

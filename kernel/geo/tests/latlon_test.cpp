@@ -6,36 +6,39 @@
 #include <cstddef>
 #include <limits>
 #include <type_traits>
+#include <numbers>
 
 #include "kernel/geo/spheroid.h"
+
+namespace latlon_test {
 
 namespace {
 
 using namespace Kelo;
 
-constexpr double kPi = 3.141592653589793;
+using std::numbers::pi;
 
 TEST(Latlon, NormalizePi) {
   struct {
     double lat, lon, want_lat, want_lon;
     const char* edge;
   } cases[] = {
-      {0.5, -kPi, 0.5, kPi, "-pi becomes pi"},
-      {0.5, 3 * kPi, 0.5, kPi, "3pi"},
-      {0.5, -3 * kPi / 2, 0.5, kPi / 2, "-3pi/2"},
-      {0.5, kPi, 0.5, kPi, "pi stays"},
+      {0.5, -pi, 0.5, pi, "-pi becomes pi"},
+      {0.5, 3 * pi, 0.5, pi, "3pi"},
+      {0.5, -3 * pi / 2, 0.5, pi / 2, "-3pi/2"},
+      {0.5, pi, 0.5, pi, "pi stays"},
       {0.5, 1.0, 0.5, 1.0, "in range: untouched"},
-      {2.0, 0.0, kPi / 2, 0.0, "latitude clamps to pi/2"},
-      {-2.0, 0.0, -kPi / 2, 0.0, "latitude clamps to -pi/2"},
-      {std::nan(""), 0.0, -kPi / 2, 0.0, "NaN latitude becomes -pi/2"},
+      {2.0, 0.0, pi / 2, 0.0, "latitude clamps to pi/2"},
+      {-2.0, 0.0, -pi / 2, 0.0, "latitude clamps to -pi/2"},
+      {std::nan(""), 0.0, -pi / 2, 0.0, "NaN latitude becomes -pi/2"},
   };
   for (const auto& c : cases) {
     latlon p(c.lat, c.lon);
     p.normalize_pi();
     EXPECT_EQ(p.lat, c.want_lat) << c.edge;
     EXPECT_NEAR(p.lon, c.want_lon, 1e-15) << c.edge;
-    EXPECT_GT(p.lon, -kPi) << c.edge;
-    EXPECT_LE(p.lon, kPi) << c.edge;
+    EXPECT_GT(p.lon, -pi) << c.edge;
+    EXPECT_LE(p.lon, pi) << c.edge;
   }
 }
 
@@ -44,19 +47,19 @@ TEST(Latlon, Normalize2Pi) {
     double lon, want;
     const char* edge;
   } cases[] = {
-      {-kPi / 2, 3 * kPi / 2, "-pi/2"},
-      {2 * kPi, 0.0, "2pi becomes 0"},
-      {7 * kPi, kPi, "7pi"},
+      {-pi / 2, 3 * pi / 2, "-pi/2"},
+      {2 * pi, 0.0, "2pi becomes 0"},
+      {7 * pi, pi, "7pi"},
       {1.0, 1.0, "in range"},
   };
   for (const auto& c : cases) {
     latlon p(2.0, c.lon);
     p.normalize_2pi();
-    EXPECT_EQ(p.lat, kPi / 2) << c.edge;
+    EXPECT_EQ(p.lat, pi / 2) << c.edge;
     EXPECT_NEAR(p.lon, c.want, 1e-15) << c.edge;
   }
   latlon nan_lat(std::nan(""), 0.0);
-  EXPECT_EQ(nan_lat.normalize_2pi().lat, -kPi / 2);
+  EXPECT_EQ(nan_lat.normalize_2pi().lat, -pi / 2);
 }
 
 TEST(Latlon, ArithmeticAndOrder) {
@@ -271,3 +274,5 @@ TEST(Latlon, Layout) {
 }
 
 }  // namespace
+
+}  // namespace latlon_test

@@ -7,6 +7,8 @@
 #include "kernel/geo/latlon_line.h"
 #include "kernel/geo/tests/polygon_oracle.h"
 
+namespace polygon_boolean_test {
+
 namespace {
 
 using namespace Kelo;
@@ -209,3 +211,5 @@ TEST(PolygonBoolean, SplitPolygon) {
 }
 
 }  // namespace
+
+}  // namespace polygon_boolean_test

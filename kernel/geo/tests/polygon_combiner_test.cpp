@@ -8,6 +8,8 @@
 
 #include "kernel/geo/tests/polygon_oracle.h"
 
+namespace polygon_combiner_test {
+
 namespace {
 
 using namespace Kelo;
@@ -110,3 +112,5 @@ TEST(PolygonCombiner, TrianglesOfARingUniteIntoTheRing) {
 }
 
 }  // namespace
+
+}  // namespace polygon_combiner_test

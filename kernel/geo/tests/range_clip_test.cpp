@@ -16,6 +16,7 @@ class latlon_line_probe {
 };
 }  // namespace Kelo
 
+namespace range_clip_test {
 namespace {
 
 using namespace Kelo;
@@ -191,3 +192,5 @@ TEST(BoxQueries, IntersectsAndContains) {
 }
 
 }  // namespace
+
+}  // namespace range_clip_test

@@ -6,6 +6,8 @@
 #include "kernel/geo/latlon_line.h"
 #include "kernel/geo/tests/polygon_oracle.h"
 
+namespace ring_predicates_test {
+
 namespace {
 
 using namespace Kelo;
@@ -159,3 +161,5 @@ TEST(RingPredicates, CheckPolygonFull) {
 }
 
 }  // namespace
+
+}  // namespace ring_predicates_test

@@ -7,6 +7,8 @@
 #include "kernel/geo/latlon_line.h"
 #include "kernel/geo/tests/polygon_oracle.h"
 
+namespace simplify_triangulate_test {
+
 namespace {
 
 using namespace Kelo;
@@ -157,3 +159,5 @@ TEST(Triangulation, ClippedRingSplitsAlongTheBox) {
 }
 
 }  // namespace
+
+}  // namespace simplify_triangulate_test

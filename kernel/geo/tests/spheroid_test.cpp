@@ -10,6 +10,8 @@
 
 #include "kernel/geo/tests/oracle.h"
 
+namespace spheroid_test {
+
 namespace {
 
 using namespace Kelo;
@@ -381,3 +383,5 @@ TEST(Spheroid, TokyoDatumShift) {
 }
 
 }  // namespace
+
+}  // namespace spheroid_test

@@ -8,6 +8,8 @@
 
 #include "kernel/geo/tests/oracle.h"
 
+namespace transverse_mercator_test {
+
 namespace {
 
 using namespace Kelo;
@@ -394,3 +396,5 @@ TEST(TransverseMercator, SplitRectangleIsARingFromCorner3) {
 }
 
 }  // namespace
+
+}  // namespace transverse_mercator_test

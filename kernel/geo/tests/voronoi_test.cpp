@@ -16,6 +16,8 @@
 
 #include "kernel/foundation/tests/oracle_tool.h"
 
+namespace voronoi_test {
+
 namespace {
 
 using namespace Kelo::voronoi;
@@ -297,3 +299,5 @@ TEST(VoronoiCanvas, PaintsWhatTheFlagsAsk) {
 }
 
 }  // namespace
+
+}  // namespace voronoi_test

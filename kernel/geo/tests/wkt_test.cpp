@@ -19,6 +19,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/geo/tests/oracle.h"
 
+namespace wkt_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -422,3 +424,5 @@ TEST_F(WktFiles, ElementsWrittenWithAuthoritiesAxesAndShift) {
 }
 
 }  // namespace
+
+}  // namespace wkt_test

@@ -10,6 +10,8 @@
 
 #include "kernel/geo/tests/oracle.h"
 
+namespace world_projection_test {
+
 namespace {
 
 using namespace Kelo;
@@ -405,3 +407,5 @@ TEST(WorldProjection, HeightsForWidth) {
 }
 
 }  // namespace
+
+}  // namespace world_projection_test

@@ -6,6 +6,8 @@
 #include "kernel/imaging/image_buffer.h"
 #include "kernel/imaging/tests/image_test_support.h"
 
+namespace bmp_decode_test {
+
 using namespace Kelo;
 using namespace kelo_test;
 
@@ -272,3 +274,5 @@ TEST(BmpDecode, EndOfLineAfterAFullPaddedRowStartsOnlyOneNewRow) {
   EXPECT_EQ(pixel_at(img, 0, 1), (bytes{0, 0, 255}));
   EXPECT_EQ(pixel_at(img, 0, 0), (bytes{0, 255, 0}));
 }
+
+}  // namespace bmp_decode_test

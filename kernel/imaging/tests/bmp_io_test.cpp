@@ -10,6 +10,8 @@
 #include "kernel/imaging/image_buffer.h"
 #include "kernel/imaging/tests/pnm_oracle.h"
 
+namespace bmp_io_test {
+
 using namespace Kelo;
 using namespace kelo_test;
 
@@ -309,3 +311,5 @@ TEST(BmpIstream, SurvivesTruncationsAndHeadersAtTheirLimits) {
   EXPECT_FALSE(in.read_rows(rows, 0, 1));
   EXPECT_FALSE(in.read_rows(rows, 0x7FFFFFFF, 1));
 }
+
+}  // namespace bmp_io_test

@@ -5,6 +5,8 @@
 #include "kernel/imaging/image_buffer.h"
 #include "kernel/imaging/tests/pnm_oracle.h"
 
+namespace bmp_oracle_test {
+
 using namespace Kelo;
 using namespace kelo_test;
 
@@ -88,3 +90,5 @@ TEST(IconOracle, EachImageOfAnIconFileMatchesIcotool) {
     (void)bits;
   }
 }
+
+}  // namespace bmp_oracle_test

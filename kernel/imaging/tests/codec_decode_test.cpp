@@ -9,6 +9,8 @@
 #include "kernel/imaging/image_buffer.h"
 #include "kernel/imaging/tests/pnm_oracle.h"
 
+namespace codec_decode_test {
+
 using namespace Kelo;
 using namespace kelo_test;
 
@@ -260,3 +262,5 @@ TEST(CodecDecode, DecodersKeepNoSharedState) {
   for (std::thread& th : threads) th.join();
   EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
+
+}  // namespace codec_decode_test

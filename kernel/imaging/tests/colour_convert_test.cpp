@@ -4,6 +4,8 @@
 
 #include <tuple>
 
+namespace colour_convert_test {
+
 using namespace Kelo;
 
 namespace {
@@ -72,3 +74,5 @@ TEST(ColourConvert, ScaledRangeValue) {
   EXPECT_EQ(r.SetRange(-(int64_t{1} << 40), int64_t{1} << 40, 1000), 512);
   EXPECT_EQ(r.GetValue(0), 256);
 }
+
+}  // namespace colour_convert_test

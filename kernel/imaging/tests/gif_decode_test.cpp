@@ -9,6 +9,8 @@
 #include "kernel/imaging/tests/image_test_support.h"
 #include "kernel/imaging/tests/pnm_oracle.h"
 
+namespace gif_decode_test {
+
 using namespace Kelo;
 using namespace kelo_test;
 
@@ -269,3 +271,5 @@ TEST(GifDecode, WideCodesAndAFullTable) {
   pnm_image ref = run_pnm("giftopnm", "giftopnm " + quoted(t.at("out.gif")) + " 2>/dev/null");
   EXPECT_EQ(rgb_rows(img), ref.samples);
 }
+
+}  // namespace gif_decode_test

@@ -10,6 +10,8 @@
 #include "kernel/foundation/last_error.h"
 #include "kernel/imaging/tests/image_test_support.h"
 
+namespace image_buffer_test {
+
 using namespace Kelo;
 using kelo_test::bytes;
 
@@ -155,3 +157,5 @@ TEST(ImageBuffer, LoadsFromEverySource) {
   EXPECT_FALSE(img.load(pathname(u"/nonexistent/picture.bmp"), 0));
   EXPECT_EQ(get_last_error(), win_error::file_not_found);
 }
+
+}  // namespace image_buffer_test

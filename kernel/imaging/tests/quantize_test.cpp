@@ -8,6 +8,8 @@
 #include "kernel/imaging/image_buffer.h"
 #include "kernel/imaging/tests/pnm_oracle.h"
 
+namespace quantize_test {
+
 using namespace Kelo;
 using namespace kelo_test;
 
@@ -97,3 +99,5 @@ TEST(Quantize, FewColoursLeaveTheRestOfThePaletteZero) {
                                       static_cast<unsigned char>((c[2] & ~7) + 4)}));
   }
 }
+
+}  // namespace quantize_test

@@ -9,6 +9,8 @@
 #include "kernel/imaging/image_icon.h"
 #include "kernel/imaging/tests/image_test_support.h"
 
+namespace resample_test {
+
 using namespace Kelo;
 using namespace kelo_test;
 
@@ -161,3 +163,5 @@ TEST(Resample, PaddingOfNewRowsIsZero) {
       for (uint32_t i = used; i < made.scanline_bytes(); ++i) EXPECT_EQ(made.pixels()[r * made.scanline_bytes() + i], 0);
   }
 }
+
+}  // namespace resample_test

@@ -6,6 +6,8 @@
 
 #include "kernel/imaging/colour_convert.h"
 
+namespace scaled_range_wide_test {
+
 using Kelo::CKeloScaledRangeValue;
 
 TEST(ScaledRangeValueWide, ShiftsUntilTheWidthFitsTheSteps) {
@@ -56,3 +58,5 @@ TEST(ScaledRangeValueWide, ClampsAndMapsPositions) {
   EXPECT_EQ(v.Clamp(4), 5);
   EXPECT_EQ(v.Clamp(9), 5);
 }
+
+}  // namespace scaled_range_wide_test

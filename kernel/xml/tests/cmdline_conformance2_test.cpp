@@ -8,6 +8,8 @@
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/xml/cmdline.h"
 
+namespace cmdline_conformance2_test {
+
 namespace {
 
 using Kelo::CGetOptions;
@@ -114,3 +116,5 @@ TEST(CGetOptionsCorners, SetIndexFinishesTheClusterFirst) {
 }
 
 }  // namespace
+
+}  // namespace cmdline_conformance2_test

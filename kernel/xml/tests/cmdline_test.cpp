@@ -10,6 +10,8 @@
 
 #include "kernel/foundation/kelo_string.h"
 
+namespace cmdline_test {
+
 namespace {
 
 using Kelo::CGetOptions;
@@ -152,3 +154,5 @@ TEST(CGetOptions, CodesAndIndicesMatchGetoptLong) {
 }
 
 }  // namespace
+
+}  // namespace cmdline_test

@@ -12,6 +12,8 @@
 #include "kernel/xml/config_helper.h"
 #include "kernel/xml/tests/value_equality.h"
 
+namespace config_helper_test {
+
 using namespace Kelo;
 using namespace Kelo::xml;
 
@@ -217,3 +219,5 @@ TEST(ConfigHelper, Color4RGBKeepsTheVariablesAlpha) {
 }
 
 }  // namespace
+
+}  // namespace config_helper_test

@@ -9,6 +9,8 @@
 
 #include "kernel/xml/configuration.h"
 
+namespace configuration_conformance2_test {
+
 using namespace Kelo;
 using namespace Kelo::xml;
 
@@ -101,3 +103,5 @@ TEST(ConfigurationTexts, DeleteChildrenRemovesEveryKindOfNode) {
 }
 
 }  // namespace
+
+}  // namespace configuration_conformance2_test

@@ -10,33 +10,20 @@
 
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/syslog.h"
+#include "kernel/foundation/tests/log_capture.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/configuration.h"
 
+namespace configuration_test {
+
 using namespace Kelo;
 using namespace Kelo::xml;
+using kelo_test::log_capture;
 using kelo_test::temp_tree;
 
 namespace {
 
 std::string s8(const CKeloString& s) { return to_utf8(s); }
-
-// Captures the process log in a scratch folder for the life of the object.
-class log_capture {
- public:
-  log_capture() {
-    EXPECT_TRUE(KeloGetSysLog().init_path(m_tree.path(), syslog::quiet | syslog::keep_single_file, u"xmltest",
-                                          u".log"));
-  }
-  std::string text() const {
-    std::string all;
-    for (auto& e : std::filesystem::directory_iterator(m_tree.root())) all += m_tree.read(e.path().filename());
-    return all;
-  }
-
- private:
-  temp_tree m_tree;
-};
 
 enum class file_state { missing, valid, other_root, malformed };
 
@@ -499,3 +486,5 @@ TEST(Configuration, TimesInFixedFormats) {
 }
 
 }  // namespace
+
+}  // namespace configuration_test

@@ -6,6 +6,8 @@
 #include <memory>
 
 namespace kelo_test {
+
+namespace controller_test {
 namespace {
 
 using namespace Kelo;
@@ -169,4 +171,6 @@ TEST(ControllerHook, OutlivesItsControllerSafely) {
 }
 
 }  // namespace
+}  // namespace controller_test
+
 }  // namespace kelo_test

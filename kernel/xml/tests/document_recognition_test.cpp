@@ -6,6 +6,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/document_recognition.h"
 
+namespace document_recognition_test {
+
 using kelo_test::temp_tree;
 
 namespace {
@@ -64,3 +66,5 @@ TEST(DocumentRecognition, UsesTheFixtureFiles) {
 }
 
 }  // namespace
+
+}  // namespace document_recognition_test

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/tests/temp_tree.h"
-#include "platform/xml/dom.h"
+
+namespace dom_layer_test {
 
 using namespace Kelo;
 using namespace Kelo::dom;
@@ -132,3 +134,5 @@ TEST(DomLayer, StreamingReaderStopsWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace dom_layer_test

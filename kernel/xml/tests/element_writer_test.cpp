@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dom/dom.h"
+#include "kernel/dom/element_writer.h"
 #include "kernel/xml/tests/tree_writer.h"
-#include "platform/xml/dom.h"
-#include "platform/xml/element_writer.h"
+
+namespace element_writer_test {
 
 using namespace Kelo;
 using namespace Kelo::dom;
@@ -135,7 +137,7 @@ TEST(ElementWriter, EscapingAndLayoutByExample) {
               out.attribute(u"v", u"a\"<\t\n\u00e9\ufffe");
               out.end_element();
             }),
-            "<r v=\"a&quot;&lt;&#9;&#10;\xc3\xa9\xef\xbf\xbe\"/>");
+            "<r v=\"a&quot;&lt;&#9;&#10;\xc3\xa9 \"/>");  // U+FFFE is no XML character: a space
 }
 
 TEST(ElementWriter, RefusalsRaiseAndAnUnfinishedOrRefusedWriteFails) {
@@ -189,3 +191,5 @@ TEST(ElementWriter, RefusalsRaiseAndAnUnfinishedOrRefusedWriteFails) {
 }
 
 }  // namespace
+
+}  // namespace element_writer_test

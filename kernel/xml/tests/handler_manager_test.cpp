@@ -10,6 +10,8 @@
 #include <thread>
 
 namespace kelo_test {
+
+namespace handler_manager_test {
 namespace {
 
 using Kelo::wm::LBUTTONDOWN;
@@ -295,4 +297,6 @@ TEST(FrameworkThreads, EachThreadHasItsOwnMainFiber) {
 }
 
 }  // namespace
+}  // namespace handler_manager_test
+
 }  // namespace kelo_test

@@ -9,6 +9,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/tests/kernel_texts_scope.h"
 
+namespace include_processing_test {
+
 using namespace Kelo;
 using namespace Kelo::xml;
 using kelo_test::temp_tree;
@@ -134,6 +136,26 @@ TEST_F(Includes, UnreadableFileGivesTheLoadError) {
   }
 }
 
+TEST_F(Includes, ExpansionThatDoublesAtEveryLevelStopsAtItsBudget) {
+  // Level k holds two includes of level k + 1: 26 levels are 2^26 copies.
+  auto doubling = [](int levels) {
+    std::string text = "<r>";
+    for (int k = 0; k < levels; ++k) {
+      const std::string next = "/r/l" + std::to_string(k + 1);
+      text += "<l" + std::to_string(k) + "><include pointer='" + next + "'/><include pointer='" + next + "'/></l" +
+              std::to_string(k) + ">";
+    }
+    return text + "<l" + std::to_string(levels) + ">x</l" + std::to_string(levels) + "></r>";
+  };
+  tree.file("main.xml", doubling(26));
+  EXPECT_EQ(expand("main.xml"), "include expansion copies more than 100000 nodes");
+  // Eight levels stay well inside it: 2^8 leaves under the first level.
+  tree.file("main.xml", doubling(8));
+  dom::node root;
+  ASSERT_EQ(expand("main.xml", &root), "");
+  EXPECT_EQ(root.select_nodes(u"/r/l0//l8").nodes().size(), 256u);
+}
+
 TEST_F(Includes, ProcessByPathChecksItsPointer) {
   tree.file("main.xml", "<r><a><include pointer='/r/b'/></a><b>x</b></r>");
   ASSERT_TRUE(conf.loadDocument(tree.path("main.xml"), nullptr, false, false, nullptr));
@@ -148,3 +170,5 @@ TEST_F(Includes, ProcessByPathChecksItsPointer) {
 }
 
 }  // namespace
+
+}  // namespace include_processing_test

@@ -18,6 +18,8 @@
 #include "kernel/xml/resource_mgr.h"
 #include "kernel/xml/tests/kernel_texts_scope.h"
 
+namespace path_conf_test {
+
 using namespace Kelo;
 using kelo_test::temp_tree;
 
@@ -191,3 +193,5 @@ TEST(PathConf, InitInInstallTree) {
 }
 
 }  // namespace
+
+}  // namespace path_conf_test

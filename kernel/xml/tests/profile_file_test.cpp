@@ -13,6 +13,8 @@
 
 #include "kernel/foundation/tests/temp_tree.h"
 
+namespace profile_file_test {
+
 namespace {
 
 using namespace Kelo;
@@ -177,3 +179,5 @@ TEST(Profile, ParsesWithItsOwnRules) {
 }
 
 }  // namespace
+
+}  // namespace profile_file_test

@@ -13,6 +13,8 @@
 #include "kernel/xml/path_conf.h"
 #include "kernel/xml/tests/kernel_texts_scope.h"
 
+namespace resource_mgr_test {
+
 using namespace Kelo;
 using kelo_test::temp_tree;
 
@@ -214,3 +216,5 @@ TEST(KernelTexts, KernelUsersSeeTheLoadedTexts) {
 }
 
 }  // namespace
+
+}  // namespace resource_mgr_test

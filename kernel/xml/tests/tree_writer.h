@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/xml/dom.h"
-#include "platform/xml/element_writer.h"
+#include "kernel/dom/dom.h"
+#include "kernel/dom/element_writer.h"
 
 namespace kelo_test {
 

@@ -12,6 +12,8 @@
 #include "kernel/xml/xml_document.h"
 #include "kernel/xml/xml_value_forms.h"
 
+namespace xml_conformance_test {
+
 using namespace Kelo;
 using Kelo::xml::textNodeValue;
 
@@ -83,3 +85,5 @@ TEST(XmlValueConformance, FloatsAreNarrowedBeforeTheRangeCheck) {
 }
 
 }  // namespace
+
+}  // namespace xml_conformance_test

@@ -1,6 +1,7 @@
 // XML documents: parsing behaviour, plain and packed files, building,
 // selection and paths.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -10,6 +11,8 @@
 #include "kernel/foundation/xbuffer.h"
 #include "kernel/foundation/zip_archive.h"
 #include "kernel/xml/xml_document.h"
+
+namespace xml_document_test {
 
 using namespace Kelo;
 using namespace Kelo::xml;
@@ -66,6 +69,28 @@ TEST(XmlParse, LoadsNoDtdAndExpandsNoEntity) {
   document ext = createDocument(nullptr);
   std::string with_dtd = "<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/none.dtd\"><r/>";
   EXPECT_TRUE(ext.load_memory(with_dtd.data(), with_dtd.size()));
+}
+
+TEST(XmlDocument, LoadFileTakesOnlyRegularFiles) {
+  temp_tree t;
+  t.file("ok.xml", "<r/>");
+  ASSERT_EQ(::mkfifo(t.at("fifo.xml").c_str(), 0600), 0);
+  struct row {
+    std::string path;
+    bool ok;
+    const char* reason;
+  } rows[] = {
+      {t.at("ok.xml"), true, ""},
+      {"/dev/zero", false, "The file is not a regular file."},  // endless bytes
+      {t.at("fifo.xml"), false, "The file is not a regular file."},  // no writer: a read would wait
+      {t.root(), false, "The file is not a regular file."},
+      {t.at("absent.xml"), false, "The system cannot open the file."},
+  };
+  for (const row& r : rows) {
+    document doc = createDocument(nullptr);
+    EXPECT_EQ(doc.load_file(r.path), r.ok) << r.path;
+    EXPECT_EQ(s8(doc.last_parse_error().reason), r.reason) << r.path;
+  }
 }
 
 TEST(XmlDocument, CreateWithAndWithoutDeclaration) {
@@ -404,3 +429,5 @@ TEST(XmlBuilding, HandlesOutliveRemovalAndReload) {
 }
 
 }  // namespace
+
+}  // namespace xml_document_test

@@ -14,6 +14,8 @@
 #include "kernel/xml/xml_document.h"
 #include "kernel/xml/xml_node_access.h"
 
+namespace xml_node_access_test {
+
 using namespace Kelo;
 using Kelo::dom::dom_error;
 
@@ -404,3 +406,5 @@ TEST(XmlTypedAccess, ConditionalPuts) {
 }
 
 }  // namespace
+
+}  // namespace xml_node_access_test

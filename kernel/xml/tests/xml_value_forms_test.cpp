@@ -11,6 +11,8 @@
 #include "kernel/xml/xml_document.h"
 #include "kernel/xml/xml_value_forms.h"
 
+namespace xml_value_forms_test {
+
 using namespace Kelo;
 using Kelo::xml::textNodeValue;
 
@@ -297,3 +299,5 @@ TEST(XmlValueForms, FontFaceIsFirstInstalledOfTheList) {
 }
 
 }  // namespace
+
+}  // namespace xml_value_forms_test

@@ -10,6 +10,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "plugins/std/std_address.h"
 
+namespace std_address_test {
+
 using namespace Kelo;
 using namespace std_plugin;
 
@@ -157,3 +159,5 @@ TEST(StdAddress, ReadingKeyFilterAndPrefix) {
   EXPECT_EQ(address_distance(2), 6372000.0);
   EXPECT_EQ(address_distance(7), 6374000.0);
 }
+
+}  // namespace std_address_test

@@ -18,6 +18,8 @@
 #include "ui/gis/kml/kml_balloon_window.h"
 #include "ui/map/tests/map_test_view.h"
 
+namespace std_attribute_search_test {
+
 using namespace Kelo;
 namespace cmd = std_plugin::cmd;
 
@@ -179,3 +181,5 @@ TEST(AttributeSearch, DeletingEndsTheMarkToolOnTheDocumentFirst) {
   EXPECT_TRUE(m.kml_list().empty());
   EXPECT_EQ(s.env.handlers.active_handler(), nullptr);
 }
+
+}  // namespace std_attribute_search_test

@@ -24,10 +24,12 @@
 #include "plugins/std/std_resources.h"
 #include "plugins/std/tests/std_test_support.h"
 #include "ui/framework/kelo_app.h"
+#include "ui/framework/property_sheet.h"
 #include "ui/map/tests/gui/screen_grab.h"
 #include "ui/property/property_exchange.h"
-#include "ui/property/property_sheet.h"
 #include "ui/tests/scripted_dialogs.h"
+
+namespace std_config_pages_test {
 
 using namespace Kelo;
 using std_plugin::CDisplayPropertyItemImpl;
@@ -355,3 +357,5 @@ TEST(StdConfigPages, OnePagePerLayerAppliedOrDiscarded) {
 }
 
 }  // namespace
+
+}  // namespace std_config_pages_test

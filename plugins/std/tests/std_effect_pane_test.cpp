@@ -22,10 +22,12 @@
 #include "plugins/std/std_effect_pane.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/tests/std_test_support.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/frame_wnd.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/tests/modules/timer_frame.h"
 #include "ui/map/tests/gui/screen_grab.h"
+
+namespace std_effect_pane_test {
 
 using namespace Kelo;
 using std_plugin::CEffectSettingPane;
@@ -316,3 +318,5 @@ TEST(StdEffectPane, WithoutThePaneNothingOfTheAnimationRuns) {
 }
 
 }  // namespace
+
+}  // namespace std_effect_pane_test

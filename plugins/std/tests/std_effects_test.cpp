@@ -9,6 +9,8 @@
 #include "plugins/std/std_effects.h"
 #include "ui/controls/tests/golden_image.h"
 
+namespace std_effects_test {
+
 using namespace Kelo;
 using Kelo::draw::recording_view3d;
 
@@ -143,3 +145,5 @@ TEST(StdEffects, TitleBand) {
 }
 
 }  // namespace
+
+}  // namespace std_effects_test

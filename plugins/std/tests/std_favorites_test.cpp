@@ -18,7 +18,9 @@
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "plugins/std/tests/std_test_support.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
+
+namespace std_favorites_test {
 
 using namespace Kelo;
 using std_plugin::CFavoriteList;
@@ -407,3 +409,5 @@ TEST(StdFavorites, EditingFieldsFromAndToTheView) {
   EXPECT_EQ(v.m_surfaceAlpha, 1.0f);
   EXPECT_EQ(v.m_demLevel, -1);
 }
+
+}  // namespace std_favorites_test

@@ -21,6 +21,8 @@
 #include "ui/framework/toolbar_cmd_items.h"
 #include "ui/framework/toolbar_mgr.h"
 
+namespace std_hosted_fields_test {
+
 using namespace Kelo;
 namespace cmd = std_plugin::cmd;
 
@@ -142,3 +144,5 @@ TEST(StdHostedFields, TheDateTimeFieldSetsAndResetsTheViewsMoment) {
 }
 
 }  // namespace
+
+}  // namespace std_hosted_fields_test

@@ -15,6 +15,8 @@
 #include "kernel/imaging/image_buffer.h"
 #include "plugins/std/std_icon_scan.h"
 
+namespace std_icon_scan_test {
+
 using namespace Kelo;
 using namespace std_plugin;
 
@@ -113,3 +115,5 @@ TEST(IconScan, WalkKeepsToEightLevelsAndTheEntryLimit) {
   EXPECT_EQ(cut.size(), 10000u);
   EXPECT_EQ(found.back(), "09999.png");
 }
+
+}  // namespace std_icon_scan_test

@@ -17,6 +17,8 @@
 #include "ui/gis/kml/kml_extended_data.h"
 #include "ui/gis/kml/kml_styles.h"
 
+namespace std_mark_commands_test {
+
 using namespace Kelo;
 using namespace std_plugin;
 
@@ -244,3 +246,5 @@ TEST(MarkCommands, ImportRemembersChoicesAndRefusesUnusableFiles) {
             "Imported|Gauge 1||139.2500000 35.5000000\n"
             "Imported|Gauge 2||-160.0000000 36.0000000\n");
 }
+
+}  // namespace std_mark_commands_test

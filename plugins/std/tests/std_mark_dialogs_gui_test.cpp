@@ -15,6 +15,8 @@
 #include "plugins/std/tests/std_dialog_test_support.h"
 #include "ui/gis/kml/kml_styles.h"
 
+namespace std_mark_dialogs_gui_test {
+
 using namespace Kelo;
 using namespace std_plugin;
 using namespace std_dialog_test;
@@ -256,3 +258,5 @@ TEST(MarkDialogs, ImportWithRememberedColumnsOfAWiderFile) {
   ASSERT_EQ(b.shown.size(), 1u);
   EXPECT_EQ(b.shown[0], text_of(text::noOutputCoordinateSystem));
 }
+
+}  // namespace std_mark_dialogs_gui_test

@@ -15,6 +15,8 @@
 #include "ui/gis/kml/kml_extended_data.h"
 #include "ui/gis/kml/kml_styles.h"
 
+namespace std_mark_edit_test {
+
 using namespace Kelo;
 using namespace std_plugin;
 
@@ -179,3 +181,5 @@ TEST(MarkEdit, NewMarksAreSavedAsGdalReadsThem) {
   const std::string out = std_kml_oracle::gdal_marks(dir.at("new.kml"));
   EXPECT_EQ(out, "Marks|Levee <north>|crest & gate|139.7671250 35.6812360\nMarks|取水口||-77.2500000 -12.5000000\n");
 }
+
+}  // namespace std_mark_edit_test

@@ -9,6 +9,8 @@
 #include "plugins/std/std_mark_handlers.h"
 #include "ui/map/tests/map_test_view.h"
 
+namespace std_mark_handlers_test {
+
 using namespace Kelo;
 using namespace std_plugin;
 
@@ -62,3 +64,5 @@ TEST(MarkHandlers, MoveHandsOverThePickedPosition) {
   EXPECT_EQ(kelo_map_test::to_deg(moved[0].lon), 20.3);
   EXPECT_FALSE(env.handlers.active_handler());
 }
+
+}  // namespace std_mark_handlers_test

@@ -17,6 +17,8 @@
 #include "plugins/std/tests/std_kml_oracle.h"
 #include "ui/gis/kml/kml_document.h"
 
+namespace std_mark_import_test {
+
 using namespace Kelo;
 using namespace std_plugin;
 
@@ -262,3 +264,5 @@ TEST(MarkImport, ImportedMarksAreSavedAsGdalReadsThem) {
       "Gauges|水位計||-70.5000000 -33.7500000\n";
   EXPECT_EQ(out, twice + twice);
 }
+
+}  // namespace std_mark_import_test

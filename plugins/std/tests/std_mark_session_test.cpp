@@ -9,16 +9,18 @@
 
 #include "platform/ui/cmd_ui.h"
 #include "plugins/std/std_commands.h"
+#include "plugins/std/std_import_dialog.h"
 #include "plugins/std/std_mark_dialogs.h"
 #include "plugins/std/std_mark_edit.h"
 #include "plugins/std/std_mark_handlers.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
-#include "plugins/std/std_import_dialog.h"
 #include "plugins/std/tests/std_kml_oracle.h"
 #include "plugins/std/tests/std_shape_support.h"
-#include "ui/map/handler_mgr.h"
+#include "ui/framework/handler_mgr.h"
 #include "ui/map/tests/map_test_view.h"
+
+namespace std_mark_session_test {
 
 using namespace Kelo;
 using namespace std_plugin;
@@ -156,3 +158,5 @@ TEST(MarkSession, PlaceMoveEditAndImportMarks) {
             "Marks|Upstream|level|139.2500000 35.5000000\n"
             "Marks|Downstream|x|-160.0000000 36.0000000\n");
 }
+
+}  // namespace std_mark_session_test

@@ -26,6 +26,8 @@
 #include "ui/map/tests/gui/screen_grab.h"
 #include "ui/map/tests/map_test_view.h"
 
+namespace std_measure_test {
+
 using namespace Kelo;
 namespace cmd = std_plugin::cmd;
 
@@ -264,3 +266,5 @@ TEST(StdMeasure, ACrossSectionTheFrameRefusesLeavesNothing) {
 }
 
 }  // namespace
+
+}  // namespace std_measure_test

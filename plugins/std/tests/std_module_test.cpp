@@ -15,12 +15,14 @@
 #include "kernel/foundation/process_utils.h"
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/cmenu.h"
-#include "ui/framework/menu_ids.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "plugins/std/tests/std_test_support.h"
-#include "ui/map/print_dc.h"
+#include "ui/base/menu_ids.h"
+#include "ui/controls/print_dc.h"
+
+namespace std_module_test {
 
 using namespace Kelo;
 using std_test::std_fixture;
@@ -424,3 +426,5 @@ TEST(StdLegends, EditedColoursGoBackToTheView) {
 }
 
 }  // namespace
+
+}  // namespace std_module_test

@@ -29,6 +29,8 @@
 #include "plugins/std/std_resources.h"
 #include "plugins/std/tests/std_dialog_test_support.h"
 
+namespace std_nav_gui_test {
+
 using namespace Kelo;
 using namespace std_plugin;
 
@@ -532,3 +534,5 @@ TEST(StdNavDialogs, AreaFieldKeysLeaveTheOpenListAlone) {
   EXPECT_EQ(d.CurrentArea().code0, before);
   kwin::ShowDropDown(combo, false);
 }
+
+}  // namespace std_nav_gui_test

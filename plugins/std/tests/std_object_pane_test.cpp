@@ -9,11 +9,13 @@
 
 #include "draw/call_log.h"
 #include "platform/ui/cmd_ui.h"
-#include "ui/gis/kml/kml_balloon_window.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/tests/std_shape_support.h"
-#include "ui/framework/ui_manager_impl.h"
+#include "ui/gis/kml/kml_balloon_window.h"
 #include "ui/property/property_ctrl.h"
+#include "ui/uimanager/ui_manager_impl.h"
+
+namespace std_object_pane_test {
 
 using namespace Kelo;
 using std_test::shape_fixture;
@@ -222,3 +224,5 @@ TEST(ObjectPane, BalloonOfTheSelectedFeature) {
   EXPECT_EQ(std::system(("import -window root '" + folder + "/std_object_pane_balloon.png' 2>/dev/null").c_str()), 0);
   notes->hide_balloon();
 }
+
+}  // namespace std_object_pane_test

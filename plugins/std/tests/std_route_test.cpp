@@ -25,6 +25,8 @@
 #include "plugins/std/tests/std_test_support.h"
 #include "ui/map/tests/map_test_view.h"
 
+namespace std_route_test {
+
 using namespace Kelo;
 using namespace std_plugin;
 using std_test::std_fixture;
@@ -363,3 +365,5 @@ TEST(StdRoute, ScriptedSearchDrawsTheRouteAndMarksOnTheGlView) {
   wxImage picture(w, h, const_cast<unsigned char*>(rgb.data()), true);
   EXPECT_TRUE(picture.SaveFile(folder + "/std_route_search.png", wxBITMAP_TYPE_PNG));
 }
+
+}  // namespace std_route_test

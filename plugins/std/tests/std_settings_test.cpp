@@ -19,6 +19,8 @@
 #include "ui/framework/view_wnd.h"
 #include "ui/graph/legend_print_context.h"
 
+namespace std_settings_test {
+
 using namespace Kelo;
 using std_plugin::CStdSettings;
 using std_test::document;
@@ -335,3 +337,5 @@ TEST(StdSettings, FormatUrl) {
 }
 
 }  // namespace
+
+}  // namespace std_settings_test

@@ -14,6 +14,8 @@
 #include "platform/ui/registered_message.h"
 #include "ui/framework/module_mgr.h"
 
+namespace std_shape_mgr_test {
+
 using namespace Kelo;
 using std_test::message_boxes;
 using std_test::shape_fixture;
@@ -373,3 +375,5 @@ TEST(ShapeManager, ModuleHooksFollowTheSetting) {
     EXPECT_EQ(f.module->OnCmdMsg(cmd::id(cmd::kmlNew), 0), on) << what;
   }
 }
+
+}  // namespace std_shape_mgr_test

@@ -15,6 +15,8 @@
 #include "plugins/std/tests/std_shape_support.h"
 #include "ui/gis/kml/kml_extended_data.h"
 
+namespace std_shape_save_test {
+
 using namespace Kelo;
 using std_test::message_boxes;
 using std_test::shape_fixture;
@@ -394,3 +396,5 @@ TEST(ShapeManagerSave, DeletingOneLayerOrPointData) {
   EXPECT_EQ(m.shape_list().size(), 1u);
   EXPECT_TRUE(m.lpdata_list().empty());
 }
+
+}  // namespace std_shape_save_test

@@ -17,6 +17,8 @@
 #include "kernel/geo/coordinate_system.h"
 #include "ui/gis/pointdata/lp_data.h"
 
+namespace std_shapes_tarvel_test {
+
 namespace {
 
 using namespace tarvel_test;
@@ -195,3 +197,5 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   EXPECT_GE(answer_boxes(tarvel, "alt+n", "", 15000), 1);
   EXPECT_EQ(tarvel.wait_exit(), 0) << s.tree.output();
 }
+
+}  // namespace std_shapes_tarvel_test

@@ -9,6 +9,8 @@
 
 #include "app/tests/tarvel_run.h"
 
+namespace std_tarvel_test {
+
 namespace {
 
 using namespace tarvel_test;
@@ -84,3 +86,5 @@ TEST(StdInTarvel, LegendPaneShowsTheLandUseAndElevationLegends) {
 }
 
 }  // namespace
+
+}  // namespace std_tarvel_test

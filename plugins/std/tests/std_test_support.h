@@ -17,7 +17,7 @@
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_module.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/framework/ui_manager_impl.h"
+#include "ui/uimanager/ui_manager_impl.h"
 
 namespace std_test {
 

@@ -19,6 +19,8 @@
 #include "ui/map/tests/map_test_view.h"
 #include "ui/map/view_controller.h"
 
+namespace std_view_commands_test {
+
 using namespace Kelo;
 namespace cmd = std_plugin::cmd;
 
@@ -246,3 +248,5 @@ TEST(StdKmlFolder, TheIconFolderIsAFolderSettingUntilTheRecordGoes) {
   ASSERT_EQ(f.ui->profile_data().size(), 1u);
   EXPECT_EQ(f.ui->profile_data()[0], folder);
 }
+
+}  // namespace std_view_commands_test

@@ -5,10 +5,12 @@
 
 #include <string>
 
+#include "kernel/dom/dom.h"
 #include "kernel/xml/xml_document.h"
-#include "platform/xml/dom.h"
 #include "ui/controls/animation_slider.h"
-#include "ui/framework/custom_cmd_item.h"
+#include "ui/controls/custom_cmd_item.h"
+
+namespace animation_slider_test {
 
 using namespace Kelo;
 
@@ -98,3 +100,5 @@ TEST(AnimationSliderItem, MadeByClassNameAndInitialisedFromItsElement) {
   EXPECT_EQ(slider->Slider().GetMax(), 0u);
   EXPECT_EQ(slider->GetPos(), 0u);
 }
+
+}  // namespace animation_slider_test

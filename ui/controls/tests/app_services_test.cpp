@@ -6,6 +6,8 @@
 #include "kernel/imaging/image_buffer.h"
 #include "ui/framework/kelo_app.h"
 
+namespace app_services_test {
+
 using namespace Kelo;
 
 TEST(KeloApp, VersionTextAndBatchFlag) {
@@ -27,3 +29,5 @@ TEST(KeloApp, ModulesOfferNoSplashPictureByDefault) {
   EXPECT_FALSE(a.get_splash_image(image));
   EXPECT_TRUE(image.empty());
 }
+
+}  // namespace app_services_test

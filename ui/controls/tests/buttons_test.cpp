@@ -11,6 +11,8 @@
 #include "platform/ui/canvas.h"
 #include "ui/controls/buttons.h"
 
+namespace buttons_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -92,3 +94,5 @@ TEST(IconButton, HotSpotScalesFromTheReferenceSize) {
   b.SetIcon(CreateIconFromPixels(16, 16, pixels.data()), SIZE{16, 16});  // the old one is destroyed
   EXPECT_EQ(b.hot_spot(), (POINT{-1, -1}));
 }
+
+}  // namespace buttons_test

@@ -17,6 +17,8 @@
 #include "platform/ui/dc.h"
 #include "ui/controls/tests/golden_image.h"
 
+namespace canvas_primitives_test {
+
 using namespace kwin;
 
 namespace {
@@ -418,3 +420,5 @@ TEST(CanvasPdf, PagesAreWrittenWholeThroughATemporaryFile) {
   std::remove(path.c_str());
   rmdir(dir_template);
 }
+
+}  // namespace canvas_primitives_test

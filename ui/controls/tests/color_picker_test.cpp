@@ -10,10 +10,12 @@
 #include "platform/ui/bitmap.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/system_metrics.h"
-#include "ui/controls/color_picker_dialog.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/graph/color_picker_colors.h"
+#include "ui/graph/color_picker_dialog.h"
+
+namespace color_picker_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -257,3 +259,5 @@ TEST(ColorPicker, PictureWithSlider) {
   picture.BitBlt(0, 0, w, h, &dc, 0, 0, SRCCOPY);
   EXPECT_TRUE(kv_test::matches_golden(picture, KELO_TEST_DATA_DIR "/golden", "color_picker"));
 }
+
+}  // namespace color_picker_test

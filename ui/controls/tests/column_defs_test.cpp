@@ -8,6 +8,8 @@
 #include "ui/controls/tests/resource_fixture.h"
 #include "ui/property/matrix_ctrl.h"
 
+namespace column_defs_test {
+
 using namespace Kelo;
 
 namespace {
@@ -102,3 +104,5 @@ TEST(ColumnDefinitions, MatrixRowHeaderAndBounds) {
   EXPECT_FALSE(InitMatrixColumns(matrix, u"x", 0, false, 0, 0));
   EXPECT_FALSE(InitMatrixColumns(matrix, u"x", 1, false, 0, -1));
 }
+
+}  // namespace column_defs_test

@@ -8,6 +8,8 @@
 #include "ui/controls/sysconf.h"
 #include "ui/controls/wnd_class.h"
 
+namespace control_templates_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -143,3 +145,5 @@ TEST(ColorControls, AnswersAndHalfGray) {
   EXPECT_EQ(c.back, RGB(1, 1, 1));
   EXPECT_EQ(c.brush->Color(), RGB(1, 1, 1));
 }
+
+}  // namespace control_templates_test

@@ -8,7 +8,9 @@
 
 #include "kernel/geo/transverse_mercator.h"
 #include "ui/controls/coordinate_zones.h"
-#include "ui/framework/plane_zone_bounds.h"
+#include "ui/controls/plane_zone_bounds.h"
+
+namespace coordinate_zones_test {
 
 using namespace Kelo;
 
@@ -106,3 +108,5 @@ TEST(CoordinateZones, OrderIsLongitudeFirstNotDistance) {
   sort_zones(zones);
   EXPECT_EQ(zones_of(zones), (std::vector<int>{3, 4, 5, 2, 1})) << "|dlon| first, then |dlat|, then the number";
 }
+
+}  // namespace coordinate_zones_test

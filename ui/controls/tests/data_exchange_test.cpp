@@ -13,6 +13,8 @@
 #include "ui/controls/list_helpers.h"
 #include "ui/controls/tests/keloview_texts.h"
 
+namespace data_exchange_test {
+
 using namespace Kelo;
 using namespace kwin;
 using kv_test::scripted_boxes;
@@ -420,3 +422,5 @@ TEST_F(DataExchange, QuietVariantFailsSilently) {
   DDX_Text(&load, 72, f, 1);
   EXPECT_EQ(dialog.texts[72], u"0.1");
 }
+
+}  // namespace data_exchange_test

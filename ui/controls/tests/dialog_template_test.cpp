@@ -12,6 +12,8 @@
 #include "ui/controls/dialog_loader.h"
 #include "ui/controls/tests/resource_fixture.h"
 
+namespace dialog_template_test {
+
 using namespace Kelo;
 using namespace kwin;
 using kv_test::resource_texts;
@@ -291,3 +293,5 @@ TEST(DialogTemplateRewrite, ValuesOutsideTheFormsAreLoggedAndIgnored) {
                            "attribute fontSize value \"huge\" ignored", "attribute location value \"1;2\" ignored"})
     EXPECT_NE(log.find(part), std::string::npos) << part << "\nin: " << log;
 }
+
+}  // namespace dialog_template_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace dms_input_test {
+
 using namespace Kelo;
 using F = dms_input_fields;
 
@@ -204,3 +206,5 @@ TEST(DmsInput, PickerFormat) {
 }
 
 }  // namespace
+
+}  // namespace dms_input_test

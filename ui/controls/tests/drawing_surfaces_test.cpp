@@ -17,10 +17,12 @@
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/imaging/colour_convert.h"
 #include "platform/ui/canvas.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/dib_section.h"
 #include "ui/controls/drawing_surfaces.h"
 #include "ui/controls/image_draw.h"
-#include "ui/framework/keloview_resources.h"
+
+namespace drawing_surfaces_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -465,3 +467,5 @@ TEST(AlphaSurfaces, FastPathsFollowThePerPixelRule) {
         }
     }
 }
+
+}  // namespace drawing_surfaces_test

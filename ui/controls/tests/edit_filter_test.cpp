@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace edit_filter_test {
+
 using namespace Kelo;
 
 namespace {
@@ -217,3 +219,5 @@ TEST(EditFilter, Pasting) {
   EXPECT_EQ(n.beeps, 1);
   EXPECT_EQ(n.sel_start, 2);
 }
+
+}  // namespace edit_filter_test

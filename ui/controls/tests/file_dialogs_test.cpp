@@ -8,6 +8,8 @@
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/controls/tests/scripted_chooser.h"
 
+namespace file_dialogs_test {
+
 using namespace Kelo;
 using kv_test::scripted_boxes;
 using kv_test::scripted_chooser;
@@ -229,3 +231,5 @@ TEST_F(FileDialogs, OverwriteCheckOfAFolder) {
   EXPECT_FALSE(named.ok(dir)) << "an existing file only when the user agrees";
   EXPECT_EQ(no.shown.size(), 1u);
 }
+
+}  // namespace file_dialogs_test

@@ -7,6 +7,8 @@
 #include "platform/ui/canvas.h"
 #include "ui/controls/flat_controls.h"
 
+namespace flat_controls_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -109,3 +111,5 @@ TEST(FlatStatic, FormatFlags) {
   };
   for (const auto& c : cases) EXPECT_EQ(CKeloFlatStatic::format_flags(c.type, c.style), c.flags) << c.type;
 }
+
+}  // namespace flat_controls_test

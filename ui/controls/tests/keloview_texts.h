@@ -7,7 +7,7 @@
 
 #include "kernel/foundation/message_box.h"
 #include "kernel/xml/path_conf.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace kv_test {
 

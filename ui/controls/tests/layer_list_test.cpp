@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace layer_list_test {
+
 using namespace Kelo;
 
 namespace {
@@ -122,3 +124,5 @@ TEST(LayerList, EditsStoreAndRefuse) {
   EXPECT_FALSE(list.SetText(nullptr, 2, u"x"));
   EXPECT_EQ(list.GetText(nullptr, 2), nullptr);
 }
+
+}  // namespace layer_list_test

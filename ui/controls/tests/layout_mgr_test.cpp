@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace layout_mgr_test {
+
 using namespace Kelo;
 using kwin::HWND;
 using kwin::RECT;
@@ -163,3 +165,5 @@ TEST(LayoutMgr, MoveLayoutShiftsEveryChild) {
   EXPECT_EQ(host.rect(11), (RECT{10, 20, 60, 40}));
   EXPECT_EQ(mgr.ReferenceSize(), host.client);
 }
+
+}  // namespace layout_mgr_test

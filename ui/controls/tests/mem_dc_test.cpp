@@ -5,6 +5,8 @@
 
 #include "ui/controls/mem_dc.h"
 
+namespace mem_dc_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -30,3 +32,5 @@ TEST(MemDC, GrowsOnlyForLargerRequests) {
   mem.FillSolidRect(RECT{0, 0, 100, 90}, RGB(10, 20, 30));
   EXPECT_EQ(mem.GetPixel(99, 89), RGB(10, 20, 30));
 }
+
+}  // namespace mem_dc_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace paged_list_test {
+
 using namespace Kelo;
 
 TEST(PagedList, ColumnWidthsByWeight) {
@@ -54,3 +56,5 @@ TEST(PagedList, PagesWithoutAWindow) {
   EXPECT_EQ(list.item_count(), 0u);
   EXPECT_FALSE(list.is_visible_selected());
 }
+
+}  // namespace paged_list_test

@@ -6,6 +6,8 @@
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
 
+namespace pane_tracking_test {
+
 namespace {
 
 struct counting_pane : kwin::CDockablePane, Kelo::IKeloPane {
@@ -87,3 +89,5 @@ TEST(ModuleMgr, PaneIdsCountUpAndPanesAreListedInOrder) {
   frameless.SetMainFrame(nullptr);
   EXPECT_EQ(frameless.GetMainFrame(), Kelo::main_frame()) << "the application's frame";
 }
+
+}  // namespace pane_tracking_test

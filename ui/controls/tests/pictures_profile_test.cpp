@@ -12,6 +12,8 @@
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/controls/tests/scripted_chooser.h"
 
+namespace pictures_profile_test {
+
 using namespace Kelo;
 using kv_test::scripted_boxes;
 using kv_test::scripted_chooser;
@@ -161,3 +163,5 @@ TEST(AutoCompleteEdit, WithoutAnEditNothingIsHeld) {
   EXPECT_EQ(edit.List(), nullptr);
   EXPECT_FALSE(edit.SetCurrentWorkingDirectory(pathname(u"/")));
 }
+
+}  // namespace pictures_profile_test

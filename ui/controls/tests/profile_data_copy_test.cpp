@@ -2,8 +2,10 @@
 // reaches it before Apply.
 #include <gtest/gtest.h>
 
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/profile_data.h"
-#include "ui/framework/keloview_resources.h"
+
+namespace profile_data_copy_test {
 
 using namespace Kelo;
 
@@ -29,3 +31,5 @@ TEST(ProfileValueCopies, CopiesShareTheBoundVariableAndOnlyApplyWritesIt) {
   EXPECT_EQ(folderBound, pathname(u"/other"));
   EXPECT_FALSE(folderCopy.IsReadOnly());
 }
+
+}  // namespace profile_data_copy_test

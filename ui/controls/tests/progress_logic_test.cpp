@@ -11,6 +11,8 @@
 #include "ui/controls/progress_dialog.h"
 #include "ui/framework/kelo_app.h"
 
+namespace progress_logic_test {
+
 using namespace Kelo;
 
 namespace {
@@ -146,3 +148,5 @@ TEST(ProgressDialog, SecondBarHasItsOwnRange) {
   EXPECT_EQ(d.GetPos2(), 100);
   EXPECT_EQ(d.GetPos(), 0);
 }
+
+}  // namespace progress_logic_test

@@ -8,6 +8,8 @@
 #include "ui/controls/popup_panel.h"
 #include "ui/controls/ratio_ctrl.h"
 
+namespace ratio_text_test {
+
 using namespace Kelo;
 using kwin::POINT;
 using kwin::RECT;
@@ -56,3 +58,5 @@ TEST(PopupPlacement, BelowAboveAndRightAligned) {
   EXPECT_EQ(no_work.x, 900);
   EXPECT_EQ(no_work.y, 700) << "no work area: simply below";
 }
+
+}  // namespace ratio_text_test

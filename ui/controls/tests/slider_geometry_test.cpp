@@ -7,6 +7,8 @@
 
 #include "ui/controls/slider_ctrl.h"
 
+namespace slider_geometry_test {
+
 using namespace Kelo;
 using kwin::RECT;
 
@@ -80,3 +82,5 @@ TEST(SliderGeometry, ValueUnderTheMouse) {
     EXPECT_NEAR(log.gripper_rect(v, 1).left + 3, x - 1, 1) << x;
   }
 }
+
+}  // namespace slider_geometry_test

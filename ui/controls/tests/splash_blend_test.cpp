@@ -5,7 +5,9 @@
 
 #include "kernel/imaging/image_buffer.h"
 #include "platform/ui/bitmap.h"
-#include "ui/controls/splash_wnd.h"
+#include "ui/framework/splash_wnd.h"
+
+namespace splash_blend_test {
 
 using namespace Kelo;
 
@@ -73,3 +75,5 @@ TEST(SplashBlend, PixelsBeyondTheSurfaceAreSkipped) {
   BlendSplashImage(surface, grey, 255, 0);
   EXPECT_EQ(at(surface, 3, 0) & 0xFFFFFF, 0xFFFFFFu);
 }
+
+}  // namespace splash_blend_test

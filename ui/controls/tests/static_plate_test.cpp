@@ -10,10 +10,12 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_pos.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/static_plate.h"
 #include "ui/controls/visual_manager.h"
 #include "ui/framework/frame_wnd.h"
-#include "ui/framework/ui_config.h"
+
+namespace static_plate_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -119,3 +121,5 @@ TEST(VisualManager, TheFrameInstallsTheLibrarysManager) {
   }
   CVisualManager::SetDefaultManager(nullptr);
 }
+
+}  // namespace static_plate_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sysconf_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -88,3 +90,5 @@ TEST(SysConf, SecondMetricsInitKeepsTheFont) {
   EXPECT_EQ(c.menu_height, GetSystemMetrics(SM_CYMENU));
   EXPECT_EQ(c.face_brush.Color(), c.face);
 }
+
+}  // namespace sysconf_test

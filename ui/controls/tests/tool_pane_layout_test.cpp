@@ -8,6 +8,8 @@
 #include "ui/controls/tool_pane.h"
 #include "ui/controls/tool_pane_layout.h"
 
+namespace tool_pane_layout_test {
+
 using namespace Kelo::tool_pane;
 
 namespace {
@@ -142,3 +144,5 @@ TEST(EditIntSection, ParsingAndDigitLimits) {
   EXPECT_EQ(Kelo::edit_int::digit_limit(0, 0), 1);
   EXPECT_EQ(Kelo::edit_int::digit_limit(INT_MIN, INT_MAX), 10);
 }
+
+}  // namespace tool_pane_layout_test

@@ -5,6 +5,8 @@
 
 #include "ui/controls/tool_value_text.h"
 
+namespace tool_value_text_test {
+
 using namespace Kelo;
 
 TEST(ToolValueText, IntegersShownAndRead) {
@@ -58,3 +60,5 @@ TEST(ToolValueText, SamplesAndExtents) {
   EXPECT_EQ(e.field, (kwin::RECT{20, 0, 80, 16}));
   EXPECT_EQ(e.width, 84);
 }
+
+}  // namespace tool_value_text_test

@@ -8,6 +8,8 @@
 
 #include "ui/controls/tooltip_ctrl.h"
 
+namespace tooltip_layout_test {
+
 using namespace Kelo;
 using tt = CKeloToolTipCtrl;
 
@@ -136,3 +138,5 @@ TEST(ToolTipLayout, PlacementAboveTheAnchorOrAtACorner) {
                  {static_cast<tt::tt_pos>(7), {300, 200}}};
   for (const auto& c : corners) EXPECT_EQ(tt::window_origin(l, info, true, p, c.pos), c.at) << c.pos;
 }
+
+}  // namespace tooltip_layout_test

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 
+#include "ui/base/cancel_exception.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/controls/ui_helpers.h"
-#include "ui/framework/cancel_exception.h"
+
+namespace ui_helpers_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -166,3 +168,5 @@ TEST(UiHelpers, AbbreviatedTextFitsInARealFont) {
   CWnd dead;
   EXPECT_THROW(CKeloAbbreviateString{&dead}, CResourceException*);
 }
+
+}  // namespace ui_helpers_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace undo_manager_test {
+
 using namespace Kelo;
 
 namespace {
@@ -277,3 +279,5 @@ TEST_F(UndoManager, FailingRecordLeavesListsConsistent) {
   EXPECT_FALSE(r.can_undo());
   EXPECT_FALSE(r.can_redo());
 }
+
+}  // namespace undo_manager_test

@@ -10,7 +10,9 @@
 
 #include "kernel/foundation/fonts.h"
 #include "kernel/foundation/tests/temp_tree.h"
-#include "ui/framework/ui_config.h"
+#include "ui/base/ui_config.h"
+
+namespace app_settings_test {
 
 using namespace Kelo;
 using kelo_test::temp_tree;
@@ -195,3 +197,5 @@ TEST(UiConfig, PanelColoursFromTheUserConfiguration) {
   EXPECT_EQ(rgba(conf.panel_color()), "0,128,128,178");
   EXPECT_EQ(rgba(conf.panel_text_color()), "240,255,255,240");
 }
+
+}  // namespace app_settings_test

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "kernel/foundation/message_box.h"
+#include "ui/base/cancel_exception.h"
 #include "ui/controls/ui_helpers.h"
-#include "ui/framework/cancel_exception.h"
 #include "ui/framework/media_entry_points.h"
+
+namespace exceptions_test {
 
 using namespace Kelo;
 
@@ -120,3 +122,5 @@ TEST(MediaEntryPoints, MissingLibrariesLeaveTheReplacements) {
   // The real libraries: whatever is installed binds, nothing fails.
   StdAPI::bind_entry_points(&StdAPI::dl_resolver);
 }
+
+}  // namespace exceptions_test

@@ -13,6 +13,8 @@
 #include "ui/framework/frame_title.h"
 #include "ui/framework/frame_wnd.h"
 
+namespace frame_scopes_test {
+
 using namespace Kelo;
 
 namespace {
@@ -132,3 +134,5 @@ TEST(FrameStatus, NestedIdleMessageScopesRestoreInReverseAndOnlyTheOutermostShow
     EXPECT_EQ(str(status.message_text()), s.message) << s.what;
   }
 }
+
+}  // namespace frame_scopes_test

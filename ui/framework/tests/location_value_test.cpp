@@ -10,8 +10,10 @@
 
 #include "draw/fake/recording_glview.h"
 #include "kernel/foundation/kelo_string.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/location_value.h"
+
+namespace location_value_test {
 
 using namespace Kelo;
 
@@ -265,3 +267,5 @@ TEST(LocationPanels, ManagerHoldsEyeThenMouse) {
 }
 
 }  // namespace
+
+}  // namespace location_value_test

@@ -1,6 +1,6 @@
 // The log buffer: one-line texts, nesting through the current buffer, the
 // message-box routing by icon, and what happens without a buffer.
-#include "ui/framework/log_buffer.h"
+#include "ui/controls/log_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "kernel/foundation/message_box.h"
+
+namespace log_buffer_test {
 
 using namespace Kelo;
 
@@ -128,3 +130,5 @@ TEST(LogBuffer, ShowMessageHandsEntriesToTheHandler) {
   EXPECT_EQ(g_handed[0].text, u"x");
   EXPECT_EQ(CKeloLogBuffer::SetMessageHandler(nullptr), &hand);
 }
+
+}  // namespace log_buffer_test

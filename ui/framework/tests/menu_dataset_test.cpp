@@ -8,6 +8,8 @@
 #include "kernel/data/tests/dataset_fixtures.h"
 #include "ui/framework/menu_dataset.h"
 
+namespace menu_dataset_test {
+
 using namespace Kelo;
 
 namespace {
@@ -97,3 +99,5 @@ TEST(DatasetMenu, MessageStringNamesTheCategory) {
   EXPECT_EQ(none[0].id, 100u);
   EXPECT_EQ(menu.nitems(), 0u);
 }
+
+}  // namespace menu_dataset_test

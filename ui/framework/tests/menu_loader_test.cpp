@@ -8,9 +8,11 @@
 
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/tests/temp_tree.h"
-#include "ui/framework/menu_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/menu_loader.h"
 #include "ui/framework/module_mgr.h"
+
+namespace menu_loader_test {
 
 using namespace Kelo;
 
@@ -278,3 +280,5 @@ TEST(MenuIds, CommandsShiftIntoTheToolkitRangeAndBack) {
   EXPECT_LT(toolkit_id_of_command(40000 + 0x3FFF), 0x7FFF);
   EXPECT_EQ(command_of_toolkit_id(5), 5u);
 }
+
+}  // namespace menu_loader_test

@@ -5,6 +5,8 @@
 #include "ui/framework/tests/project_test_model.h"
 
 namespace project_test {
+
+namespace project_data_test {
 namespace {
 
 TEST(ProjectDataIdentifiers, FormatAndParse) {
@@ -154,4 +156,6 @@ TEST_F(ProjectDataTest, LoadFailureIsRemembered) {
 }
 
 }  // namespace
+}  // namespace project_data_test
+
 }  // namespace project_test

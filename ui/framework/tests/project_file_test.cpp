@@ -6,6 +6,8 @@
 #include "ui/framework/tests/project_test_model.h"
 
 namespace project_test {
+
+namespace project_file_test {
 namespace {
 
 // Fails the n-th move, copy or deletion (counting from 1); 0 fails none.
@@ -387,4 +389,6 @@ TEST_F(ProjectFileTest, ImportRenamesAndCopiesDataFiles) {
 }
 
 }  // namespace
+}  // namespace project_file_test
+
 }  // namespace project_test

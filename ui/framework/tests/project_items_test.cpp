@@ -6,6 +6,8 @@
 #include "ui/framework/tests/project_test_model.h"
 
 namespace project_test {
+
+namespace project_items_test {
 namespace {
 
 struct NameCase {
@@ -283,4 +285,6 @@ TEST(ProjectNames, SequenceCountsFromTheBaseText) {
 }
 
 }  // namespace
+}  // namespace project_items_test
+
 }  // namespace project_test

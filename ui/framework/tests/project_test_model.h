@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "kernel/foundation/message_box.h"
-#include "ui/framework/cancel_exception.h"
+#include "ui/base/cancel_exception.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/data_manager.h"
 #include "ui/framework/item_mgr.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/project.h"
 #include "ui/property/property_map.h"

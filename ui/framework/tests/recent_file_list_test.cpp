@@ -11,6 +11,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "ui/framework/module_mgr.h"
 
+namespace recent_file_list_test {
+
 using namespace Kelo;
 using kelo_test::temp_tree;
 
@@ -164,3 +166,5 @@ TEST(RecentFileList, NotSetUpDoesNothing) {
   EXPECT_FALSE(list.Save(conf, u"recentProjects"));
   list.UpdateMenu(nullptr, 0);
 }
+
+}  // namespace recent_file_list_test

@@ -10,6 +10,8 @@
 
 #include "ui/framework/stack_blur.h"
 
+namespace stack_blur_test {
+
 using namespace Kelo;
 
 namespace {
@@ -145,3 +147,5 @@ TEST(BlurAnimation, RadiusSequencesInAndOut) {
 }
 
 }  // namespace
+
+}  // namespace stack_blur_test

@@ -12,7 +12,7 @@
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_ops.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/gis/kml/kml_balloon_sanitize.h"
 #include "ui/gis/kml/kml_balloon_window.h"
 #include "ui/gis/kml/kml_document.h"

@@ -24,8 +24,8 @@
 namespace Kelo {
 namespace {
 
-constexpr unsigned k_exclamation = 0x30;  // MB_ICONEXCLAMATION
-constexpr int k_corner = 20;               // rounded corners of 20 x 20
+constexpr unsigned k_window_exclamation = 0x30;  // MB_ICONEXCLAMATION
+constexpr int k_window_corner = 20;               // rounded corners of 20 x 20
 constexpr int k_close_check_ms = 250;
 
 wxColour colour_of(uint32_t colorref) {
@@ -213,7 +213,7 @@ struct CBalloonDialog::frame : public wxFrame {
   void layout_children() {
     const wxSize s = GetSize();
     if (s.x <= 0 || s.y <= 0) return;
-    SetShape(rounded_region(s.x, s.y, k_corner));
+    SetShape(rounded_region(s.x, s.y, k_window_corner));
     html->SetSize(balloon::side_margin, balloon::header_height, std::max(s.x - balloon::frame_width, 1),
                   std::max(s.y - balloon::frame_height, 1));
     RefreshRect(wxRect(0, 0, s.x, balloon::header_height));
@@ -442,7 +442,7 @@ void CBalloonDialog::OnLink(const char16_t* url) {
   if (result > 32) return;
   CKeloString message;
   message.Format(u"%s\n%s", url, KeloSEErrorMessage(result).GetString());
-  KeloMessageBox(message.GetString(), k_exclamation);
+  KeloMessageBox(message.GetString(), k_window_exclamation);
 }
 
 }  // namespace Kelo

@@ -8,8 +8,8 @@
 
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/message_box.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/frame_progress.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/gis/kml/kml_balloon_window.h"
 #include "ui/gis/kml/kml_kmz.h"
 

@@ -9,23 +9,23 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/dom/element_writer.h"
 #include "kernel/foundation/zip_archive.h"
-#include "platform/xml/element_writer.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/frame_progress.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/gis/kml/kml_document.h"
 
 namespace Kelo::KML {
 namespace {
 
-constexpr int k_progress_steps = 500;
+constexpr int k_save_progress_steps = 500;
 constexpr int k_utf8_code_page = 65001;
 constexpr char k_declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
-bool is_kmz(const pathname& path) { return path.suffix().string().CompareNoCase(u"kmz") == 0; }
+bool save_is_kmz(const pathname& path) { return path.suffix().string().CompareNoCase(u"kmz") == 0; }
 
 // The library's text naming the path; the bare path when texts are not loaded.
-CKeloString path_text(unsigned id, const pathname& path) {
+CKeloString save_path_text(unsigned id, const pathname& path) {
   CKeloString text = keloview_resources().formatString(id, path.c_str());
   return text.IsEmpty() ? CKeloString(path.c_str()) : text;
 }
@@ -108,12 +108,12 @@ bool write_text(const Write& write, const std::function<void(dom::element_writer
 }  // namespace
 
 bool Kml::save(const pathname& path, CKeloFrameProgress* progress, const char16_t* entry_name) const {
-  const bool kmz = is_kmz(path);
+  const bool kmz = save_is_kmz(path);
   std::unique_ptr<frame_progress_sink> sink;
   if (progress) {
     uint64_t count = 0;
     if (m_root) m_root->count_objects(count);
-    progress->SetRange(int64_t(count), k_progress_steps);
+    progress->SetRange(int64_t(count), k_save_progress_steps);
     progress->SetPos(0);
     sink = std::make_unique<frame_progress_sink>(*progress);
   }
@@ -134,7 +134,7 @@ bool Kml::save(const pathname& path, CKeloFrameProgress* progress, const char16_
 
   replacement_file file(path);
   if (!file.create()) {
-    set_error_message(path_text(keloview_text::kmlCreateFailed, path));
+    set_error_message(save_path_text(keloview_text::kmlCreateFailed, path));
     return false;
   }
   try {
@@ -151,7 +151,7 @@ bool Kml::save(const pathname& path, CKeloFrameProgress* progress, const char16_
         ok = std::fclose(f.release()) == 0 && ok;
       }
       if (!ok) {
-        set_error_message(path_text(keloview_text::kmlWriteFailed, path));
+        set_error_message(save_path_text(keloview_text::kmlWriteFailed, path));
         return false;
       }
     } else {
@@ -170,14 +170,14 @@ bool Kml::save(const pathname& path, CKeloFrameProgress* progress, const char16_
       }
       CZip zip(k_utf8_code_page);
       if (!zip.create(file.path())) {
-        set_error_message(path_text(keloview_text::kmlCreateFailed, path));
+        set_error_message(save_path_text(keloview_text::kmlCreateFailed, path));
         return false;
       }
       bool ok = zip.add(to_utf8(entry.string()).c_str(), text.data(), text.size(), nullptr, nullptr) &&
                 m_icons.save(zip);
       ok = zip.close() && ok;
       if (!ok) {
-        set_error_message(path_text(keloview_text::kmzAddFailed, path));
+        set_error_message(save_path_text(keloview_text::kmzAddFailed, path));
         return false;
       }
     }
@@ -186,7 +186,7 @@ bool Kml::save(const pathname& path, CKeloFrameProgress* progress, const char16_
     return false;
   }
   if (!file.commit()) {
-    set_error_message(path_text(keloview_text::kmlCreateFailed, path));
+    set_error_message(save_path_text(keloview_text::kmlCreateFailed, path));
     return false;
   }
   m_path = path;

@@ -1,10 +1,10 @@
 // Features in a tree control, and the document's tree, visibility and
 // radio rule.
-#include "ui/controls/tree_ctrl.h"
-#include "ui/controls/tree_item.h"
+#include "ui/controls/tree_item_cache.h"
 #include "ui/gis/kml/kml_document.h"
 #include "ui/gis/kml/kml_features.h"
-#include "ui/gis/kml/kml_tree_item_cache.h"
+#include "ui/property/tree_ctrl.h"
+#include "ui/property/tree_item.h"
 
 namespace Kelo::KML {
 namespace {

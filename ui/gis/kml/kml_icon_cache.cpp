@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/gis/kml/kml_document.h"
 #include "ui/gis/kml/kml_kmz.h"
 

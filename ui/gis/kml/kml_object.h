@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kernel/dom/dom.h"
+#include "kernel/dom/element_writer.h"
 #include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/geo/latlon_line.h"
 #include "kernel/xml/xml_value_forms.h"
-#include "platform/xml/dom.h"
-#include "platform/xml/element_writer.h"
 #include "ui/gis/kml/kml_value_forms.h"
 #include "ui/graph/shape_item.h"
 #include "ui/keloview_export.h"

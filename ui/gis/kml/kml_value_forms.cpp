@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/dom/element_writer.h"
 #include "kernel/foundation/kelo_format.h"
 #include "kernel/foundation/parse.h"
-#include "platform/xml/element_writer.h"
 #include "kernel/geo/latlon.h"
 
 namespace Kelo::KML {

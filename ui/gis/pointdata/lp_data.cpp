@@ -9,8 +9,8 @@
 #include "kernel/foundation/parse.h"
 #include "kernel/foundation/stdio_file.h"
 #include "kernel/xml/profile_file.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/frame_progress.h"
-#include "ui/framework/keloview_resources.h"
 
 namespace Kelo {
 

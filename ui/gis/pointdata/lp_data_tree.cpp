@@ -1,6 +1,6 @@
 // A point data item in a tree control.
-#include "ui/controls/tree_item.h"
 #include "ui/gis/pointdata/lp_data.h"
+#include "ui/property/tree_item.h"
 
 namespace Kelo {
 

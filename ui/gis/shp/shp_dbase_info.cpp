@@ -2,8 +2,8 @@
 
 #include <wx/utils.h>
 
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/file_dialogs.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/gis/shp/shp_csv_export.h"
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/gis/shp/shp_text.h"

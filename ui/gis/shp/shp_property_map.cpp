@@ -1,6 +1,6 @@
 // The layer in the property grid: its file, the attribute-table button and
 // the default styles, and what an edit there changes.
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/property/property_exchange.h"
 

@@ -9,8 +9,8 @@
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/parse.h"
 #include "kernel/geo/wkt.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/frame_progress.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/gis/shp/shp_bytes.h"
 #include "ui/gis/shp/shp_text.h"
 

@@ -1,7 +1,7 @@
 // The layer and its legend items in a tree control.
-#include "ui/controls/tree_ctrl.h"
-#include "ui/controls/tree_item.h"
 #include "ui/gis/shp/shp_shape.h"
+#include "ui/property/tree_ctrl.h"
+#include "ui/property/tree_item.h"
 
 namespace Kelo::SHP {
 

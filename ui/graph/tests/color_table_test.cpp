@@ -12,10 +12,12 @@
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/configuration.h"
+#include "ui/controls/log_buffer.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/log_buffer.h"
 #include "ui/graph/color_table_conf.h"
 #include "ui/graph/color_table_defs.h"
+
+namespace color_table_test {
 
 using namespace Kelo;
 
@@ -365,3 +367,5 @@ TEST_F(ColorTables, UseOfATableReadAndSaved) {
   unnamed.SaveActual(CXmlNodeWriter(other, e), image_buffer());
   EXPECT_EQ(other.to_indented_utf8().find("<name>"), std::string::npos);
 }
+
+}  // namespace color_table_test

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace cross_section_profile_test {
+
 namespace {
 
 using Kelo::cross_section_profile;
@@ -208,3 +210,5 @@ TEST(CrossSectionProfile, AxesOnTheGraph) {
 }
 
 }  // namespace
+
+}  // namespace cross_section_profile_test

@@ -14,11 +14,13 @@
 
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/canvas.h"
+#include "ui/controls/print_dc.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/graph/graph_edit_owner.h"
 #include "ui/graph/tests/graph_test_util.h"
-#include "ui/map/print_dc.h"
+
+namespace editable_graph_draw_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -296,3 +298,5 @@ TEST(EditableGraphPictures, OverlappingTextBoxesTakeTurnsToRise) {
   // The third overlaps the second and stays at the normal height.
   EXPECT_EQ(top_of(colours[2]), base);
 }
+
+}  // namespace editable_graph_draw_test

@@ -14,6 +14,8 @@
 #include "ui/graph/graph_edit_owner.h"
 #include "ui/graph/tests/editable_graph_test_util.h"
 
+namespace editable_graph_edit_test {
+
 using namespace Kelo;
 using kwin::MK_CONTROL;
 using kwin::POINT;
@@ -769,3 +771,5 @@ TEST(EditableGraphUndo, OffsetAndRatioInputsValidate) {
     EXPECT_EQ(ratio.OnValidate(values, 2, true), p.ok) << to_utf8(p.y) << ":" << to_utf8(p.x);
   }
 }
+
+}  // namespace editable_graph_edit_test

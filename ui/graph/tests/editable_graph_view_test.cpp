@@ -10,6 +10,8 @@
 #include "ui/graph/editable_graph_view.h"
 #include "ui/graph/tests/editable_graph_test_util.h"
 
+namespace editable_graph_view_test {
+
 using namespace Kelo;
 
 namespace {
@@ -542,3 +544,5 @@ TEST(EditableGraphPointList, MergeByArcLength) {
   EXPECT_TRUE(out.empty());
   EXPECT_FALSE(CKeloEditableGraphView::merge(a, make_points({}), 0.5, out));
 }
+
+}  // namespace editable_graph_view_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace generic_graph_layout_test {
+
 namespace {
 
 using kwin::RECT;
@@ -70,3 +72,5 @@ TEST(GenericGraphLayout, ChoiceLimit) {
 }
 
 }  // namespace
+
+}  // namespace generic_graph_layout_test

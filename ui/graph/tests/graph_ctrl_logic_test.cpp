@@ -6,6 +6,8 @@
 
 #include "ui/graph/graph_container.h"
 
+namespace graph_ctrl_logic_test {
+
 namespace {
 
 using Kelo::graph_ctrl_logic;
@@ -202,3 +204,5 @@ TEST_F(GraphAxisRangePopup, LogRangeEdit) {
 }
 
 }  // namespace
+
+}  // namespace graph_ctrl_logic_test

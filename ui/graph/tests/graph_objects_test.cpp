@@ -9,6 +9,8 @@
 #include "ui/graph/graph_container.h"
 #include "ui/graph/tests/graph_test_util.h"
 
+namespace graph_objects_test {
+
 using namespace Kelo;
 using graph_test::counting_owner;
 
@@ -290,3 +292,5 @@ TEST(GraphContainer, RedrawCanBeSwitchedOff) {
   EXPECT_EQ(owner.redraws, 1);
   EXPECT_EQ(box.margin().min.x, 3.0);
 }
+
+}  // namespace graph_objects_test

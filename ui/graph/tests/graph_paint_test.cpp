@@ -14,6 +14,8 @@
 #include "ui/graph/graph_scale.h"
 #include "ui/graph/tests/graph_test_util.h"
 
+namespace graph_paint_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -502,3 +504,5 @@ TEST(GraphBadInput, DegenerateAxesPaintWithoutHanging) {
     SUCCEED();
   }
 }
+
+}  // namespace graph_paint_test

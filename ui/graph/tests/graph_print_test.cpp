@@ -16,6 +16,8 @@
 #include "ui/graph/graph_container.h"
 #include "ui/graph/tests/graph_test_util.h"
 
+namespace graph_print_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -106,3 +108,5 @@ TEST(GraphPrinting, ChartsAt600DpiThroughPdf) {
     EXPECT_TRUE(kv_test::matches_golden(c, graph_test::golden_dir(), e.name, 16, 0.02)) << e.name;
   }
 }
+
+}  // namespace graph_print_test

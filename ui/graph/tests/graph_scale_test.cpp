@@ -9,6 +9,8 @@
 #include "ui/graph/graph_container.h"
 #include "ui/graph/graph_scale.h"
 
+namespace graph_scale_test {
+
 using namespace Kelo;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(AxisTicks, DegenerateAxesEndTheTickLoop) {
   EXPECT_EQ(ticks.front(), 0);
   EXPECT_EQ(ticks.back(), 14);
 }
+
+}  // namespace graph_scale_test

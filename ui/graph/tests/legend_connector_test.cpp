@@ -5,11 +5,13 @@
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/win_types.h"
+#include "ui/controls/print_layout.h"
 #include "ui/graph/legend_print_context.h"
 #include "ui/graph/multi_legend_ctrl.h"
 #include "ui/graph/tests/graph_test_util.h"
 #include "ui/graph/tests/legend_test_util.h"
-#include "ui/map/print_layout.h"
+
+namespace legend_connector_test {
 
 using namespace Kelo;
 using namespace legend_test;
@@ -209,3 +211,5 @@ TEST_F(print_fixture, TooWideTextIsSqueezedFromTheLeftEdgeWhateverTheAlignment) 
 }
 
 }  // namespace
+
+}  // namespace legend_connector_test

@@ -9,6 +9,8 @@
 #include "ui/graph/tests/graph_test_util.h"
 #include "ui/graph/tests/legend_test_util.h"
 
+namespace legend_rows_test {
+
 using namespace Kelo;
 using namespace legend_test;
 using kwin::RECT;
@@ -48,3 +50,5 @@ TEST(LegendRows, DrawnAsReviewed) {
 }
 
 }  // namespace
+
+}  // namespace legend_rows_test

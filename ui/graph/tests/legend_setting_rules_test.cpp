@@ -10,11 +10,13 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/tests/temp_tree.h"
-#include "platform/xml/dom.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/graph/legend_setting_rules.h"
 #include "ui/graph/tests/legend_test_util.h"
+
+namespace legend_setting_rules_test {
 
 using namespace Kelo;
 using namespace legend_test;
@@ -311,3 +313,5 @@ TEST(LegendPatternFile, FailedWriteKeepsTheOldFileAndSaysWhy) {
   // A folder that does not exist.
   EXPECT_THROW(write_legend_pattern_file(*p, tree.path("missing/new.legend")), dom::dom_error);
 }
+
+}  // namespace legend_setting_rules_test

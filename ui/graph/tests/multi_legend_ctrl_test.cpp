@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/canvas.h"
+#include "ui/controls/print_layout.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/graph/legend_print_context.h"
 #include "ui/graph/multi_legend_ctrl.h"
 #include "ui/graph/tests/graph_test_util.h"
 #include "ui/graph/tests/legend_test_util.h"
-#include "ui/map/print_layout.h"
+
+namespace multi_legend_ctrl_test {
 
 using namespace Kelo;
 using namespace legend_test;
@@ -219,3 +221,5 @@ TEST_F(print_layout_fixture, TallReservedAreaFillsTheRightEdgeAndTakesNoLegend) 
 }
 
 }  // namespace
+
+}  // namespace multi_legend_ctrl_test

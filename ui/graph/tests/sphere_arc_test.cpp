@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace sphere_arc_test {
+
 namespace {
 
 using Kelo::latlon;
@@ -157,3 +159,5 @@ TEST(SphereArc, RotationMatrix) {
 }
 
 }  // namespace
+
+}  // namespace sphere_arc_test

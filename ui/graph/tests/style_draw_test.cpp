@@ -13,6 +13,8 @@
 #include "ui/graph/style_draw.h"
 #include "ui/graph/tests/graph_test_util.h"
 
+namespace style_draw_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -176,3 +178,5 @@ TEST(StyleItems, SheetOfSamples) {
   draw_item_line(&c, {180, 286, 350, 298}, {2, 1, {0, 0, 0, 255}});
   EXPECT_TRUE(kv_test::matches_golden(c, graph_test::golden_dir(), "style_samples", 8, 0.01));
 }
+
+}  // namespace style_draw_test

@@ -7,14 +7,16 @@
 #include "platform/ui/bitmap.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dc.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/swatch_draw_hook.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/graph/style_draw.h"
 #include "ui/graph/style_panels.h"
 #include "ui/graph/style_pickers.h"
-#include "ui/framework/ui_config.h"
 #include "ui/graph/tests/graph_test_util.h"
+
+namespace style_panels_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -280,3 +282,5 @@ TEST(StylePanels, PaintedListsOfWidthsAndFillsMatchTheirReference) {
   picture.BitBlt(0, 0, w, h, &c, 0, 0, SRCCOPY);
   EXPECT_TRUE(kv_test::matches_golden(picture, graph_test::golden_dir(), "style_panel_lists", 8, 0.01));
 }
+
+}  // namespace style_panels_test

@@ -14,16 +14,18 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/window_class.h"
-#include "ui/controls/color_picker_dialog.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/ui_config.h"
+#include "ui/graph/color_picker_dialog.h"
 #include "ui/graph/color_table_combo.h"
 #include "ui/graph/shape_property_values.h"
 #include "ui/graph/style_picker_buttons.h"
 #include "ui/graph/style_pickers.h"
 #include "ui/graph/tests/graph_test_util.h"
 #include "ui/property/property_ctrl.h"
+
+namespace style_values_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -347,3 +349,5 @@ TEST(StylePickers, PaintedPickersSwatchesAndEntriesMatchTheirReference) {
   picture.BitBlt(0, 0, w, h, &c, 0, 0, SRCCOPY);
   EXPECT_TRUE(kv_test::matches_golden(picture, graph_test::golden_dir(), "style_pickers", 8, 0.01));
 }
+
+}  // namespace style_values_test

@@ -13,6 +13,8 @@
 #include "ui/graph/graph_scale.h"
 #include <unistd.h>
 
+namespace xy_table_test {
+
 namespace {
 
 using Kelo::point_2;
@@ -216,3 +218,5 @@ TEST(XYTable, GraphPointsAndAxes) {
 }
 
 }  // namespace
+
+}  // namespace xy_table_test

@@ -10,6 +10,8 @@
 #include "ui/map/edit_handlers.h"
 
 namespace kelo_map_test {
+
+namespace edit_handlers_test {
 namespace {
 
 using namespace Kelo;
@@ -234,4 +236,6 @@ TEST(EditHandlers, AnItemOutsideEveryProjectHasNoModule) {
 }
 
 }  // namespace
+}  // namespace edit_handlers_test
+
 }  // namespace kelo_map_test

@@ -8,6 +8,7 @@
 #include "ui/map/edit_line_segs_controller.h"
 
 namespace kelo_map_test {
+namespace edit_line_segs_test {
 namespace {
 
 using Controller = Kelo::CKeloEditLineSegsController;
@@ -274,9 +275,11 @@ TEST(EditLineSegs, HoverTooltipsAndCursors) {
 }
 
 }  // namespace
+}  // namespace edit_line_segs_test
 }  // namespace kelo_map_test
 
 namespace kelo_map_test {
+namespace edit_line_segs_test {
 namespace {
 
 // A segment whose ends are equal is a point: its distance is the point's,
@@ -303,4 +306,5 @@ TEST(EditLineSegs, SegmentWithEqualEnds) {
 }
 
 }  // namespace
+}  // namespace edit_line_segs_test
 }  // namespace kelo_map_test

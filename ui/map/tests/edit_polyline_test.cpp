@@ -11,6 +11,8 @@
 #include "ui/map/edit_polyline_data.h"
 
 namespace kelo_map_test {
+
+namespace edit_polyline_test {
 namespace {
 
 using Controller = Kelo::CKeloEditPolyLineController;
@@ -476,4 +478,6 @@ TEST(EditPolyLine, AdapterEditTests) {
 }
 
 }  // namespace
+}  // namespace edit_polyline_test
+
 }  // namespace kelo_map_test

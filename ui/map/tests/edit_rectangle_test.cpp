@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "kernel/geo/tests/oracle.h"
 #include "kernel/geo/transverse_mercator.h"
@@ -14,11 +15,13 @@
 #include "ui/map/sphere_interpolate.h"
 
 namespace kelo_map_test {
+
+namespace edit_rectangle_test {
 namespace {
 
 using Controller = Kelo::CKeloEditRectangleController;
 using deg_points = std::vector<std::pair<double, double>>;
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 const Kelo::shape_line_style line_style{0, 2, {255, 0, 0, 255}};
 
@@ -322,4 +325,6 @@ TEST(SphereInterpolate, AgainstGeodOnTheSameSphere) {
 }
 
 }  // namespace
+}  // namespace edit_rectangle_test
+
 }  // namespace kelo_map_test

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "movie_test_support.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/map/movie_writers.h"
 
 namespace kelo_movie_test {
+
+namespace image_series_writer_test {
 namespace {
 
 using Kelo::COutputImageImpl;
@@ -135,4 +137,6 @@ TEST(ImageSeriesWriter, FailuresAndCancel) {
 }
 
 }  // namespace
+}  // namespace image_series_writer_test
+
 }  // namespace kelo_movie_test

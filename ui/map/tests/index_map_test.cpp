@@ -10,17 +10,19 @@
 #include <numbers>
 
 #include "kernel/geo/tests/oracle.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/controls/map_tool_services.h"
 #include "ui/controls/tests/golden_image.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/map/index_map_ctrl.h"
 #include "ui/map/index_map_projection.h"
 #include "ui/map/index_map_render.h"
-#include "ui/map/map_tool_services.h"
+
+namespace index_map_test {
 
 namespace {
 
 using namespace Kelo;
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 double rad(double d) { return d * pi / 180; }
 std::string name_of(int type) {
   std::string out;
@@ -386,3 +388,5 @@ TEST(IndexMapCtrl, ReviewedPictures) {
 }
 
 }  // namespace
+
+}  // namespace index_map_test

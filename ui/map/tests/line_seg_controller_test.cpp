@@ -8,6 +8,8 @@
 #include "ui/map/line_seg_controller.h"
 
 namespace kelo_map_test {
+
+namespace line_seg_controller_test {
 namespace {
 
 using Controller = Kelo::CKeloLineSegController;
@@ -141,4 +143,6 @@ TEST(LineSegController, LineMarkersAndCursors) {
 }
 
 }  // namespace
+}  // namespace line_seg_controller_test
+
 }  // namespace kelo_map_test

@@ -4,10 +4,12 @@
 
 #include "kernel/foundation/message_box.h"
 #include "movie_test_support.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/map/make_movie.h"
 
 namespace kelo_movie_test {
+
+namespace make_movie_catalogue_test {
 namespace {
 
 TEST(MakeMovieCatalogue, SizesRatesAndTypes) {
@@ -153,4 +155,6 @@ TEST(MakeMovieCatalogue, FailedOutputShowsItsMessage) {
 }
 
 }  // namespace
+}  // namespace make_movie_catalogue_test
+
 }  // namespace kelo_movie_test

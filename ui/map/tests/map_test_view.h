@@ -18,10 +18,10 @@
 
 #include "draw/fake/recording_glview.h"
 #include "kernel/xml/handler_view.h"
+#include "ui/controls/map_tool_services.h"
+#include "ui/framework/handler_mgr.h"
 #include "ui/framework/module.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/map/handler_mgr.h"
-#include "ui/map/map_tool_services.h"
 #include "ui/map/view_controller.h"
 
 namespace kelo_map_test {

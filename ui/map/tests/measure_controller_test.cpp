@@ -13,6 +13,8 @@
 #include "ui/map/measure_controller.h"
 
 namespace kelo_map_test {
+
+namespace measure_controller_test {
 namespace {
 
 using Controller = Kelo::CKeloMeasureController;
@@ -401,4 +403,6 @@ TEST(MeasureController, RectanglesAgainstTheTools) {
 }
 
 }  // namespace
+}  // namespace measure_controller_test
+
 }  // namespace kelo_map_test

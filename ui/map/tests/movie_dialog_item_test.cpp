@@ -6,11 +6,13 @@
 #include <filesystem>
 
 #include "kernel/foundation/tests/temp_tree.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/scripted_chooser.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/map/movie_dialog.h"
 #include "ui/map/output_image_dialog.h"
 #include "ui/property/property_exchange.h"
+
+namespace movie_dialog_item_test {
 
 namespace {
 
@@ -224,3 +226,5 @@ TEST(OutputImageItem, DefaultsSplitAndChecks) {
 }
 
 }  // namespace
+
+}  // namespace movie_dialog_item_test

@@ -12,6 +12,8 @@
 #include "ui/map/movie_thread_adapter.h"
 #include "ui/map/movie_writer.h"
 
+namespace movie_thread_adapter_test {
+
 namespace {
 
 using Kelo::CKeloMakeMovieThreadAdapter;
@@ -108,3 +110,5 @@ TEST(MovieThreadAdapter, AbortReleasesTheWaiterAndRefusesLaterRequests) {
 }
 
 }  // namespace
+
+}  // namespace movie_thread_adapter_test

@@ -8,11 +8,13 @@
 #include <filesystem>
 
 #include "movie_test_support.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/map/movie_writers.h"
 #include "ui/map/mp4_encoder.h"
 
 namespace kelo_movie_test {
+
+namespace mp4_movie_writer_test {
 namespace {
 
 using Kelo::CMFMakeMovieImpl;
@@ -216,4 +218,6 @@ TEST(Mp4MovieWriter, ReplacesAnExistingFileWhenDone) {
 }
 
 }  // namespace
+}  // namespace mp4_movie_writer_test
+
 }  // namespace kelo_movie_test

@@ -1,12 +1,14 @@
 // Segment clipping, segment distance and line equations as data tables,
 // degenerate segments included.
-#include "ui/map/plane_geometry.h"
+#include "ui/graph/plane_geometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace Kelo {
+
+namespace plane_geometry_test {
 namespace {
 
 const rect_2<double> unit{{0, 0}, {1, 1}};
@@ -97,17 +99,17 @@ TEST(PlaneGeometry, SegmentNearestPoint) {
 TEST(PlaneGeometry, LineEquations) {
   struct row {
     const char* what;
-    line_coefficients line;
-    line_coefficients expected;
+    plane_line line;
+    plane_line expected;
   };
   const double h = std::sqrt(0.5);
   const row rows[] = {
-      {"x = 0 through two points", line_equation({0, 0}, {0, 2}), {1, 0, 0}},
-      {"equal points", line_equation({3, 4}, {3, 4}), {0, 0, 0}},
-      {"diagonal", line_equation({0, 0}, {1, 1}), {h, -h, 0}},
-      {"y = 2 along x", line_equation_from_direction({1, 0}, {0, 2}), {0, 1, -2}},
-      {"scaled direction", line_equation_from_direction({0, 5}, {3, 0}), {-1, 0, 3}},
-      {"no direction", line_equation_from_direction({0, 0}, {3, 4}), {0, 0, 0}},
+      {"x = 0 through two points", plane_line_through({0, 0}, {0, 2}), {1, 0, 0}},
+      {"equal points", plane_line_through({3, 4}, {3, 4}), {0, 0, 0}},
+      {"diagonal", plane_line_through({0, 0}, {1, 1}), {h, -h, 0}},
+      {"y = 2 along x", plane_line_along({1, 0}, {0, 2}), {0, 1, -2}},
+      {"scaled direction", plane_line_along({0, 5}, {3, 0}), {-1, 0, 3}},
+      {"no direction", plane_line_along({0, 0}, {3, 4}), {0, 0, 0}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -119,14 +121,16 @@ TEST(PlaneGeometry, LineEquations) {
 
 TEST(PlaneGeometry, PerpendicularFootByIntersection) {
   // The foot of (1, 3) on the line through (0, 0) and (2, 2) is (2, 2).
-  const line_coefficients l1 = line_equation({0, 0}, {2, 2});
-  const line_coefficients l2 = line_equation_from_direction({l1.first, l1.second}, {1, 3});
+  const plane_line l1 = plane_line_through({0, 0}, {2, 2});
+  const plane_line l2 = plane_line_along({l1.first, l1.second}, {1, 3});
   point_2<double> foot{};
   ASSERT_TRUE(line_intersection(l1, l2, foot));
   EXPECT_NEAR(foot.x, 2, 1e-12);
   EXPECT_NEAR(foot.y, 2, 1e-12);
-  EXPECT_FALSE(line_intersection(l1, line_equation({0, 1}, {1, 2}), foot));  // parallel
+  EXPECT_FALSE(line_intersection(l1, plane_line_through({0, 1}, {1, 2}), foot));  // parallel
 }
 
 }  // namespace
+}  // namespace plane_geometry_test
+
 }  // namespace Kelo

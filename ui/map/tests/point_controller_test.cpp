@@ -8,6 +8,8 @@
 #include "ui/map/point_controller.h"
 
 namespace kelo_map_test {
+
+namespace point_controller_test {
 namespace {
 
 using Kelo::CKeloPointController;
@@ -215,4 +217,6 @@ TEST(DemAltInitializer, NoElevationGivesTheNoDataValue) {
 }
 
 }  // namespace
+}  // namespace point_controller_test
+
 }  // namespace kelo_map_test

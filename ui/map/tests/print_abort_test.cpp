@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ui/controls/do_events.h"
-#include "ui/map/print_dc.h"
+#include "ui/controls/print_dc.h"
 #include "ui/map/tests/print_test_util.h"
+
+namespace print_abort_test {
 
 using namespace Kelo;
 
@@ -70,3 +72,5 @@ TEST(PrintAbortProc, QuitDuringAJobCancelsItQuietly) {
   EXPECT_EQ(env.tree.read("map.pdf"), "earlier print");
   EXPECT_EQ(env.files(), std::vector<std::string>{"map.pdf"});
 }
+
+}  // namespace print_abort_test

@@ -7,10 +7,12 @@
 #include <fstream>
 
 #include "kernel/foundation/last_error.h"
+#include "ui/controls/print_dc.h"
+#include "ui/controls/print_layout.h"
 #include "ui/map/print_date_time.h"
-#include "ui/map/print_dc.h"
-#include "ui/map/print_layout.h"
 #include "ui/map/tests/print_test_util.h"
+
+namespace print_layout_test {
 
 using namespace Kelo;
 using kelo_print_test::boxes;
@@ -409,3 +411,5 @@ TEST(PrintDateBlock, LinesSizeAndPaint) {
   for (const std::string expected : {std::string(clock), std::string(date), std::string("Gauge A"), std::string("River level")})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
 }
+
+}  // namespace print_layout_test

@@ -12,6 +12,8 @@
 #include "ui/map/tests/print_map_test_view.h"
 #include "ui/map/tests/print_test_util.h"
 
+namespace print_map_test {
+
 using namespace Kelo;
 using kelo_print_test::boxes;
 using kelo_print_test::print_env;
@@ -409,3 +411,5 @@ TEST(PrintMapPage, PrintedAgainTheBackgroundsAreBlendedOnce) {
   EXPECT_EQ(seen[1], expected);
   EXPECT_EQ(kelo_print_test::pdfinfo(env.tree.at("twice.pdf"), "Pages"), "2");
 }
+
+}  // namespace print_map_test

@@ -13,7 +13,7 @@
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/tests/temp_tree.h"
-#include "ui/map/map_tool_services.h"
+#include "ui/controls/map_tool_services.h"
 
 namespace kelo_print_test {
 

@@ -10,6 +10,8 @@
 #include "platform/ui/dc.h"
 #include "ui/controls/dib_section.h"
 
+namespace render_to_dc_test {
+
 namespace {
 
 // Row y of the picture is grey level 10 * y.
@@ -74,3 +76,5 @@ TEST(RenderToDeviceContext, RefusedContextsKeepTheirBitmap) {
 }
 
 }  // namespace
+
+}  // namespace render_to_dc_test

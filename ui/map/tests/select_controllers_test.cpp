@@ -11,6 +11,8 @@
 #include "ui/map/select_controllers.h"
 
 namespace kelo_map_test {
+
+namespace select_controllers_test {
 namespace {
 
 unsigned cursor_id(kwin::HCURSOR c) { return kwin::CursorResourceId(c); }
@@ -241,4 +243,6 @@ TEST(PartsEditController, Drags) {
 }
 
 }  // namespace
+}  // namespace select_controllers_test
+
 }  // namespace kelo_map_test

@@ -12,6 +12,8 @@
 #include "ui/map/video_capture.h"
 
 namespace kelo_movie_test {
+
+namespace video_capture_test {
 namespace {
 
 using Kelo::CKeloDXShowCapture;
@@ -231,4 +233,6 @@ TEST(VideoCapture, MissingOrBrokenDevicesAreReportedInTheErrorText) {
 }
 
 }  // namespace
+}  // namespace video_capture_test
+
 }  // namespace kelo_movie_test

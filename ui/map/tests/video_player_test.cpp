@@ -17,6 +17,8 @@
 #include "ui/map/video_player.h"
 
 namespace kelo_movie_test {
+
+namespace video_player_test {
 namespace {
 
 using Kelo::CKeloDXShowSimplePlay;
@@ -311,4 +313,6 @@ TEST(VideoPlayer, ATruncatedAsfFilePlaysWhatItHas) {
 }
 
 }  // namespace
+}  // namespace video_player_test
+
 }  // namespace kelo_movie_test

@@ -6,6 +6,8 @@
 #include "map_test_view.h"
 
 namespace kelo_map_test {
+
+namespace view_controller_test {
 namespace {
 
 using Kelo::point2i;
@@ -221,4 +223,6 @@ TEST(ViewController, KernelHandlerCommandsGoStraightToTheManager) {
 }
 
 }  // namespace
+}  // namespace view_controller_test
+
 }  // namespace kelo_map_test

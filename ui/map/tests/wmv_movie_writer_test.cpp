@@ -8,12 +8,14 @@
 #include <filesystem>
 
 #include "movie_test_support.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/map/av_output_file.h"
 #include "ui/map/movie_writers.h"
 #include "ui/map/wmv_encoder.h"
 
 namespace kelo_movie_test {
+
+namespace wmv_movie_writer_test {
 namespace {
 
 using Kelo::CDXShowMakeMovieImpl;
@@ -201,4 +203,6 @@ TEST(WmvMovieWriter, EncoderFailureOrTimeOutFailsAndLeavesNoFile) {
 }
 
 }  // namespace
+}  // namespace wmv_movie_writer_test
+
 }  // namespace kelo_movie_test

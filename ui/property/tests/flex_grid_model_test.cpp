@@ -9,6 +9,8 @@
 #include "platform/ui/system_metrics.h"
 #include "ui/property/flex_grid_container.h"
 
+namespace flex_grid_model_test {
+
 using namespace Kelo;
 
 namespace {
@@ -323,3 +325,5 @@ TEST(FlexGridFont, LogicalFontFromTheStyle) {
   EXPECT_EQ(def.lfWeight, 400);
   EXPECT_EQ(def.lfItalic, 0);
 }
+
+}  // namespace flex_grid_model_test

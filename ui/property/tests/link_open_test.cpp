@@ -11,6 +11,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/shell_open.h"
 
+namespace link_open_test {
+
 using namespace Kelo;
 
 TEST(LinkOpen, OnlyHarmlessTargetsReachTheLauncher) {
@@ -54,3 +56,5 @@ TEST(LinkOpen, OnlyHarmlessTargetsReachTheLauncher) {
   EXPECT_LE(KeloShellOpen(u"https://example.org"), 32);
   set_shell_launcher(old);
 }
+
+}  // namespace link_open_test

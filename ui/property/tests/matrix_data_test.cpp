@@ -7,6 +7,8 @@
 #include "ui/property/matrix_ctrl.h"
 #include "ui/property/tests/matrix_test_support.h"
 
+namespace matrix_data_test {
+
 using namespace Kelo;
 using namespace kwin;
 using matrix_test::narrow;
@@ -402,3 +404,5 @@ TEST(MatrixFill, MovingBeyondTheEdgeScrollsAndWaitsForTheTimer) {
 }
 
 }  // namespace
+
+}  // namespace matrix_data_test

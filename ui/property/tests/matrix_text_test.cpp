@@ -8,6 +8,8 @@
 #include "ui/property/matrix_undo.h"
 #include "ui/property/tests/matrix_test_support.h"
 
+namespace matrix_text_test {
+
 using namespace Kelo;
 using matrix_test::narrow;
 using matrix_test::recording_matrix;
@@ -210,3 +212,5 @@ TEST(MatrixUndo, PositionRecordsRestoreTheCurrentCell) {
 }
 
 }  // namespace
+
+}  // namespace matrix_text_test

@@ -13,6 +13,8 @@
 #include "kernel/xml/resource_mgr.h"
 #include "ui/property/property_item.h"
 
+namespace property_item_test {
+
 using namespace Kelo;
 
 namespace {
@@ -319,3 +321,5 @@ TEST(PropertyItem, ReferenceCounting) {
   fixed.Rename(u"m");
   EXPECT_EQ(fixed.Name(), u"m");
 }
+
+}  // namespace property_item_test

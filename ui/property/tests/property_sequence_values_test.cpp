@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/csv_file.h"
 #include "kernel/foundation/parse.h"
 #include "kernel/foundation/tests/temp_tree.h"
-#include "platform/xml/dom.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/property/property_value_lines.h"
 #include "ui/property/property_value_tables.h"
+
+namespace property_sequence_values_test {
 
 using namespace Kelo;
 
@@ -351,3 +353,5 @@ TEST(PropertyTypedStrings, ElementsWithTypesBothWays) {
   EXPECT_FALSE(load(back, "<Item><other/></Item>", u"names"));
   EXPECT_EQ(back->size(), 2u);
 }
+
+}  // namespace property_sequence_values_test

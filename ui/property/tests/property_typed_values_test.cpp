@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/kelo_string.h"
-#include "platform/xml/dom.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/property/property_value_geo.h"
+
+namespace property_typed_values_test {
 
 using namespace Kelo;
 
@@ -253,3 +255,5 @@ TEST(PropertyTypedValues, TemplateHoldsItsValueAndCopiesOnlyIt) {
   }
   EXPECT_EQ(*CKeloPropertyValueT<opaque_layer*>(), nullptr);
 }
+
+}  // namespace property_typed_values_test

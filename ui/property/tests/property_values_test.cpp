@@ -11,6 +11,8 @@
 #include "ui/property/property_map.h"
 #include "ui/property/property_values.h"
 
+namespace property_values_test {
+
 using namespace Kelo;
 
 namespace {
@@ -295,3 +297,5 @@ TEST(PropertyExchange, PendingValuesByKind) {
   EXPECT_EQ(*when, t);
   EXPECT_EQ(PX_GetEdit(plain), nullptr);
 }
+
+}  // namespace property_values_test

@@ -17,6 +17,8 @@
 #include "calc/run/tests/river_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace diffusional_adapter_calls_test {
+
 using river_fixture::MakeContext;
 using river_fixture::Shape;
 using river_test::Find;
@@ -225,3 +227,5 @@ TEST_F(DiffusionalAdapterCalls, StepPartsAndARiverThatOnlyServesDelineation) {
 }
 
 }  // namespace
+
+}  // namespace diffusional_adapter_calls_test

@@ -11,6 +11,8 @@
 #include "calc/run/simulation.h"
 #include "calc/run/tests/engine_fake/recording_structures.h"
 
+namespace diffusional_links_calls_test {
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -161,3 +163,5 @@ TEST_F(RiverLinkCalls, DrainsCoveredByAConditionalInflowRowBecomeCatchmentUnits)
 }
 
 }  // namespace
+
+}  // namespace diffusional_links_calls_test

@@ -19,6 +19,8 @@
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/foundation/md5.h"
 
+namespace ditch_calls_test {
+
 using river_fixture::At;
 using river_fixture::MakeContext;
 using river_fixture::Shape;
@@ -348,3 +350,5 @@ TEST_F(AdapterCalls, FallingRiverOfOneSectionIsNotBuilt) {
 }
 
 }  // namespace
+
+}  // namespace ditch_calls_test

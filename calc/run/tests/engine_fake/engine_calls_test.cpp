@@ -3,6 +3,8 @@
 // it writes of a channel network, all against the recording stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 RECORDING_ENGINE_API ChannelNet::CChannelNetSim* RecordingEngineNetwork();
 
 namespace calc_test {
+
+namespace engine_calls_test {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -102,6 +106,28 @@ TEST_F(EngineCallsTest, CreateEngineWithProjectValues) {
   EXPECT_NE(Log().find(N(VelMessageText(VelMsg::usingTimestep, u"0.25"))), std::string::npos);
   EXPECT_EQ(sim.riverDtMin, 0.25f);
   EXPECT_EQ(sim.riverDtMax, 0.25f);
+}
+
+TEST_F(EngineCallsTest, DepthValidMinCarriesItsSwitchInItsSign) {
+  struct Row {
+    const char* edge;
+    std::optional<float> attribute;
+    const char* call;
+  };
+  const Row rows[] = {
+      {"absent", std::nullopt, "FcPlane_SetDepthValidMin(0.001,0)"},
+      {"positive", 0.002f, "FcPlane_SetDepthValidMin(0.002,1)"},
+      {"negative: the switch stays off", -0.002f, "FcPlane_SetDepthValidMin(0.002,0)"},
+  };
+  for (const Row& row : rows) {
+    CVelSimulation sim;
+    VelProjectOptions project;
+    project.planeDepthValidMin = row.attribute;
+    sim.ApplyOptions(project, CVelCalcSettings{}, false);
+    ASSERT_TRUE(sim.CreateEngine());
+    const Calls calls = Take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), row.call), calls.end()) << row.edge;
+  }
 }
 
 TEST_F(EngineCallsTest, CreateEngineStopsWithoutControllerOrPlane) {
@@ -237,4 +263,6 @@ TEST_F(EngineCallsTest, ChannelNetworkAndCatchmentRecords) {
 }
 
 }  // namespace
+}  // namespace engine_calls_test
+
 }  // namespace calc_test

@@ -10,6 +10,8 @@
 #include "calc/run/simulation.h"
 #include "calc/run/tests/engine_fake/recording_engine.h"
 
+namespace gauge_calls_test {
+
 namespace {
 
 class AssimAdapter : public IVelRiverAdapter {
@@ -104,3 +106,5 @@ TEST(GaugeObservations, TheRiverForwardsTheTimeLoopToItsValidGauges) {
 }
 
 }  // namespace
+
+}  // namespace gauge_calls_test

@@ -18,6 +18,8 @@
 #include "calc/run/tests/run_fixture.h"
 #include "calc/run/tests/river_fixture.h"
 
+namespace river_calls_test {
+
 using river_fixture::MakeContext;
 using river_fixture::Shape;
 using river_fixture::TestRiver;
@@ -326,3 +328,5 @@ TEST(ReceivingCell, NearestCellWithTiesToTheLaterCell) {
 }
 
 }  // namespace
+
+}  // namespace river_calls_test

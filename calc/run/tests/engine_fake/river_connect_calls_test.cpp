@@ -18,6 +18,8 @@
 #include "calc/run/tests/river_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 
+namespace river_connect_calls_test {
+
 using river_fixture::MakeContext;
 using river_fixture::Shape;
 using river_fixture::TestRiver;
@@ -318,3 +320,5 @@ TEST_F(ConnectCalls, DrainsMakeTheTerrainOnceAndKeyTheCache) {
 }
 
 }  // namespace
+
+}  // namespace river_connect_calls_test

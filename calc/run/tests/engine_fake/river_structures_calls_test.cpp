@@ -22,6 +22,8 @@
 #include "calc/run/simulation.h"
 #include "calc/run/tests/engine_fake/recording_structures.h"
 
+namespace river_structures_calls_test {
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -473,3 +475,5 @@ TEST_F(StructureCalls, StepBlocksOfBreachesPumpsAndWeirs) {
 }
 
 }  // namespace
+
+}  // namespace river_structures_calls_test

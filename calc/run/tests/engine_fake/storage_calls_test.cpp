@@ -21,6 +21,8 @@
 #include "calc/run/tests/run_fixture.h"
 
 namespace calc_test {
+
+namespace storage_calls_test {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -431,4 +433,6 @@ TEST_F(StorageCallsTest, RecordsAndStepValuesInTheResultSet) {
 }
 
 }  // namespace
+}  // namespace storage_calls_test
+
 }  // namespace calc_test

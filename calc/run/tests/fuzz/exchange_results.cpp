@@ -12,7 +12,7 @@
 #include "calc/run/calc_log.h"
 #include "calc/run/exchange_outputs.h"
 #include "calc/run/log_reader.h"
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 
 namespace {
 

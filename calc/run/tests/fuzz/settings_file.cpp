@@ -4,16 +4,11 @@
 #include <cstdint>
 
 #include "calc/run/calc_app.h"
-#include "calc/run/calc_log.h"
 #include "calc/run/settings_file.h"
+#include "calc/run/tests/fuzz/calc_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    CalcOwnLog().set_disable_output(true);
-    Kelo::KeloGetSysLog().set_disable_output(true);
-    return true;
-  }();
-  (void)quiet;
+  calc_fuzz::quiet_logs();
   CVelCalcSettings settings;
   if (LoadSettingsBuffer(settings, data, size)) CVelCalcApp::ResolveSettings(settings);
   return 0;

@@ -3,28 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "calc/run/calc_log.h"
 #include "calc/run/telemeter.h"
-
-namespace {
-
-struct Gauge : IVelObservedGauge {
-  CKeloString station{u"S1"}, point;
-  CVelPairTable observed;
-  const CKeloString& StationCode() const override { return station; }
-  const CKeloString& PointCode() const override { return point; }
-  CVelPairTable& ObservedValues() override { return observed; }
-};
-
-}  // namespace
+#include "calc/run/tests/fuzz/calc_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Gauge p1, p2;
+  static calc_fuzz::observed_gauge p1, p2;
   static CVelGaugeMap gauges;
   static TelemeterQuery query;
   static const bool ready = [] {
-    CalcOwnLog().set_disable_output(true);
-    Kelo::KeloGetSysLog().set_disable_output(true);
+    calc_fuzz::quiet_logs();
     p1.point = u"P1";
     p2.point = u"P2";
     gauges[{u"S1", u"P1"}] = {nullptr, &p1};

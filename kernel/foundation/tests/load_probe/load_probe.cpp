@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace load_probe_tests {
+
 namespace {
 
 std::vector<std::string> g_torn_down;
@@ -89,3 +91,5 @@ TEST(KernelLoad, BuildsInOrderAndTearsDownInReverse) {
 }
 
 }  // namespace
+
+}  // namespace load_probe_tests

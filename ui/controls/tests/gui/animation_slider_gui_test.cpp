@@ -16,6 +16,8 @@
 #include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace animation_slider_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -130,3 +132,5 @@ TEST(AnimationSliderGui, Picture) {
   draw(c, 2 * h, false);
   EXPECT_TRUE(kv_test::matches_golden(out, KELO_GUI_TEST_DATA, "animation_slider", 0, 0.0));
 }
+
+}  // namespace animation_slider_gui_test

@@ -12,6 +12,8 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/scripted_chooser.h"
 
+namespace auto_complete_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -116,3 +118,5 @@ TEST(AutoCompleteGui, BrowseButtonPreparesItsParentThenFillsTheEdit) {
   dlg.DestroyWindow();
   kv_gui::pump(10);
 }
+
+}  // namespace auto_complete_gui_test

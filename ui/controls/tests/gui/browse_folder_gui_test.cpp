@@ -9,6 +9,8 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/scripted_chooser.h"
 
+namespace browse_folder_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -56,3 +58,5 @@ TEST(BrowseHelpersGui, FolderForAnEditAndFileNamesRelativeToABase) {
   dlg.DestroyWindow();
   kv_gui::pump(10);
 }
+
+}  // namespace browse_folder_gui_test

@@ -20,6 +20,8 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/frame_wnd.h"
 
+namespace buttons_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -306,3 +308,5 @@ TEST(ControlBaseGui, MenuLoopsReachTheActiveView) {
   c.SendMessage(WM_EXITMENULOOP);
   EXPECT_EQ(view->calls, (std::vector<bool>{false, true}));
 }
+
+}  // namespace buttons_gui_test

@@ -15,6 +15,8 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace buttons_picture_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -107,3 +109,5 @@ TEST(ButtonPictures, ColourAndIconButtons) {
   frame->Destroy();
   kv_gui::pump(10);
 }
+
+}  // namespace buttons_picture_gui_test

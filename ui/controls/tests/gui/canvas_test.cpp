@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace canvas_test {
+
 using namespace kwin;
 
 namespace {
@@ -98,3 +100,5 @@ TEST(Canvas, SceneMatchesItsReference) {
     }
   EXPECT_LE(beyond, c.width() * c.height() / 100) << "pixels beyond the tolerance: " << beyond;
 }
+
+}  // namespace canvas_test

@@ -11,6 +11,8 @@
 #include "platform/ui/canvas.h"
 #include "ui/controls/tests/golden_image.h"
 
+namespace canvas_text_test {
+
 using namespace kwin;
 
 namespace {
@@ -179,3 +181,5 @@ TEST(CanvasText, MetricsOnAScaledContextStayInCanvasUnits) {
     cairo_surface_destroy(surface);
   }
 }
+
+}  // namespace canvas_text_test

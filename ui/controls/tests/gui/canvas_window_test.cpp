@@ -16,6 +16,8 @@
 #include "platform/ui/dc.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace canvas_window_test {
+
 using namespace kwin;
 
 namespace {
@@ -76,3 +78,5 @@ TEST(CanvasWindow, PaintContextShowsTheCopiedPictureAndDrawing) {
   EXPECT_EQ(rgb(90, 30), 0x0000FF);
   frame.Hide();
 }
+
+}  // namespace canvas_window_test

@@ -6,8 +6,10 @@
 
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
-#include "ui/controls/color_picker_dialog.h"
 #include "ui/controls/tests/gui/gui_support.h"
+#include "ui/graph/color_picker_dialog.h"
+
+namespace color_picker_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -54,3 +56,5 @@ TEST(ColorPickerGui, ModalPickAndPressOutside) {
   }
   kv_gui::pump(20);
 }
+
+}  // namespace color_picker_gui_test

@@ -21,6 +21,8 @@
 #include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace combo_window_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -253,3 +255,5 @@ TEST(ComboWindowGui, FlatDropDownListPaintsItsSelection) {
   EXPECT_EQ(magenta, 0) << "the whole box painted";
   combo.Detach();
 }
+
+}  // namespace combo_window_gui_test

@@ -11,11 +11,13 @@
 #define KELO_TEST_DATA_DIR KELO_GUI_TEST_DATA "/../../data"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/coordinate_system_dialog.h"
 #include "ui/controls/resource_text.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
+
+namespace coordinate_system_dialog_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -148,3 +150,5 @@ TEST(CoordinateSystemDialogGui, ZoneTooltipFollowsTheText) {
   EXPECT_TRUE(d.tooltip_visible());
   EXPECT_EQ(d.tooltip_text(), text_of_key(u"detailInfoJprZone12"));
 }
+
+}  // namespace coordinate_system_dialog_gui_test

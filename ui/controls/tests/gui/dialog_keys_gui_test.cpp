@@ -23,6 +23,8 @@
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/controls/ui_helpers.h"
 
+namespace dialog_keys_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -429,3 +431,5 @@ TEST(DialogKeysGui, EnterAndEscapeTypedWithTheActionSimulator) {
     timeout.Stop();
   }
 }
+
+}  // namespace dialog_keys_gui_test

@@ -25,6 +25,8 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace dms_input_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -275,3 +277,5 @@ TEST(DmsInputGui, FieldsLook) {
   }
   EXPECT_TRUE(kv_test::matches_golden(c, KELO_GUI_TEST_DATA, "dms_fields"));
 }
+
+}  // namespace dms_input_gui_test

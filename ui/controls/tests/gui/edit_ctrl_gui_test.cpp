@@ -17,6 +17,8 @@
 #include "ui/controls/edit_ctrl.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace edit_ctrl_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -154,3 +156,5 @@ TEST(EditCtrlGui, ComboBoxCreatedInCodeFiltersItsEditField) {
   combo.Detach();
   list.Detach();
 }
+
+}  // namespace edit_ctrl_gui_test

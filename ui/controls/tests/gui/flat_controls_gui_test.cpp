@@ -19,10 +19,12 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/flat_controls.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/framework/ui_config.h"
+
+namespace flat_controls_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -238,3 +240,5 @@ TEST(FlatControlsPictures, LiveEditSpinAndOpenList) {
   edit.Detach();
   spin.Detach();
 }
+
+}  // namespace flat_controls_gui_test

@@ -18,6 +18,8 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace grid_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -314,3 +316,5 @@ TEST(GridGui, RowsAsDrawn) {
   }
   EXPECT_TRUE(kv_test::matches_golden(c, KELO_GUI_TEST_DATA, "grid_rows"));
 }
+
+}  // namespace grid_gui_test

@@ -5,9 +5,9 @@
 #include "guitest_dialogs.h"
 #include "kernel/xml/path_conf.h"
 #include "platform/ui/resource_modules.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/gui/gui_test_main.h"
-#include "ui/framework/keloview_resources.h"
 
 namespace {
 const char g_test_module = 0;

@@ -12,14 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "kernel/xml/path_conf.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/item_list_ctrl.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "kernel/xml/path_conf.h"
-#include "ui/framework/keloview_resources.h"
+
+namespace item_list_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -260,3 +262,5 @@ TEST(ItemListGui, HeaderPressCommitsTheOpenEditor) {
   // The press selected nothing and left the rows as they were.
   EXPECT_EQ(f.list.CountSelectedItems(), 1);
 }
+
+}  // namespace item_list_gui_test

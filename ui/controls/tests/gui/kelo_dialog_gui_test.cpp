@@ -15,6 +15,8 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/resource_fixture.h"
 
+namespace kelo_dialog_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 using kv_test::resource_texts;
@@ -263,3 +265,5 @@ TEST(KeloDialogGui, ListColumnsFromTheXml) {
   EXPECT_EQ(name.width + value.width, list.GetClientRect().width());
   dlg.DestroyWindow();
 }
+
+}  // namespace kelo_dialog_gui_test

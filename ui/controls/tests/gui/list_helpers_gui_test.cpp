@@ -15,6 +15,8 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace list_helpers_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -164,3 +166,5 @@ TEST(ListHelpersGui, ColourCellsDrawnAndClicked) {
   dlg.DestroyWindow();
   kv_gui::pump(10);
 }
+
+}  // namespace list_helpers_gui_test

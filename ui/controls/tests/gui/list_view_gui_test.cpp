@@ -19,6 +19,8 @@
 #include "platform/ui/window_ops.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace list_view_gui_test {
+
 using namespace kwin;
 
 namespace {
@@ -327,3 +329,5 @@ TEST(ListViewGui, InfoTipShowsTheWholeTextOfACutCell) {
   EXPECT_EQ(move(r0.top + 2), "A message far too long for its narrow column");
   EXPECT_EQ(move(r1.bottom + 20), "");  // below the rows
 }
+
+}  // namespace list_view_gui_test

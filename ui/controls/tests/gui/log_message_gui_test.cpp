@@ -6,14 +6,16 @@
 
 #include <functional>
 
+#include "kernel/xml/path_conf.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/window_class.h"
+#include "ui/base/app_identity.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/controls/log_buffer.h"
 #include "ui/controls/log_message_dialog.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/framework/app_identity.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/log_buffer.h"
-#include "kernel/xml/path_conf.h"
+
+namespace log_message_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -169,3 +171,5 @@ TEST(LogMessageGui, ShowMessageWithoutEntriesOrWithAHandler) {
   EXPECT_EQ(g_handed[0].text, u"note");
   CKeloLogBuffer::SetMessageHandler(old);
 }
+
+}  // namespace log_message_gui_test

@@ -14,6 +14,8 @@
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace paged_list_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -91,3 +93,5 @@ TEST(PagedListGui, PageDrawnAndClicks) {
   frame->Destroy();
   kv_gui::pump(10);
 }
+
+}  // namespace paged_list_gui_test

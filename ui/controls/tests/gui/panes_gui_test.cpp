@@ -13,6 +13,8 @@
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
 
+namespace panes_gui_test {
+
 using namespace kwin;
 
 namespace {
@@ -153,3 +155,5 @@ TEST(PanesGui, DialogPaneMadeFromItsTemplate) {
             0);
   EXPECT_EQ(f.frame.GetPanes().size(), 1u);
 }
+
+}  // namespace panes_gui_test

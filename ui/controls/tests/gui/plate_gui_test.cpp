@@ -10,12 +10,14 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/static_plate.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/visual_manager.h"
 #include "ui/controls/wnd_class.h"
-#include "ui/framework/ui_config.h"
+
+namespace plate_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -116,3 +118,5 @@ TEST(StaticPlatePictures, LooksAndComboFrame) {
   EXPECT_TRUE(kv_test::matches_golden(c, KELO_GUI_TEST_DATA, "static_plate"));
   ResetSysColors();
 }
+
+}  // namespace plate_gui_test

@@ -9,6 +9,8 @@
 #include "platform/ui/window.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace platform_gui_test {
+
 using namespace kwin;
 
 namespace {
@@ -79,3 +81,5 @@ TEST(PlatformWindows, TimersRunOnTheTestClock) {
   r.Detach();
   set_ui_clock(nullptr);
 }
+
+}  // namespace platform_gui_test

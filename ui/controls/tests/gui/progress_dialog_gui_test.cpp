@@ -18,6 +18,8 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
 
+namespace progress_dialog_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -198,3 +200,5 @@ TEST(DoEventsGui, InputBlockedWithoutDisabling) {
   EXPECT_FALSE(IsWindowEnabled(owner.wnd.GetSafeHwnd()));
   EnableWindow(owner.wnd.GetSafeHwnd(), true);
 }
+
+}  // namespace progress_dialog_gui_test

@@ -23,6 +23,8 @@
 #include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace ratio_popup_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -278,3 +280,5 @@ TEST(RatioAndPopupableGui, StatesLook) {
   }
   EXPECT_TRUE(kv_test::matches_golden(c, KELO_GUI_TEST_DATA, "ratio_and_popupable_states"));
 }
+
+}  // namespace ratio_popup_gui_test

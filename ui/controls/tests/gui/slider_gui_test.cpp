@@ -20,6 +20,8 @@
 #include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace slider_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -263,3 +265,5 @@ TEST(SliderGui, Pictures) {
   b.Detach();
   d.Detach();
 }
+
+}  // namespace slider_gui_test

@@ -7,10 +7,12 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_ops.h"
-#include "ui/controls/splash_wnd.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/kelo_app.h"
+#include "ui/framework/splash_wnd.h"
+
+namespace splash_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -167,3 +169,5 @@ TEST(SplashGui, WipeFramesMatchThePictureBlendedAfresh) {
   }
   EXPECT_FALSE(c.IsFading());
 }
+
+}  // namespace splash_gui_test

@@ -7,6 +7,8 @@
 #include "ui/controls/kelo_dialog.h"
 #include "ui/controls/tests/gui/gui_support.h"
 
+namespace tab_ctrl_gui_test {
+
 using namespace kwin;
 
 namespace {
@@ -59,3 +61,5 @@ TEST(TabCtrlGui, ItemsTextsDataAndSelection) {
   dlg.DestroyWindow();
   kv_gui::pump(10);
 }
+
+}  // namespace tab_ctrl_gui_test

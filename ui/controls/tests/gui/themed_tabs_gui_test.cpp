@@ -8,6 +8,8 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/themed_tabs.h"
 
+namespace themed_tabs_gui_test {
+
 using namespace kwin;
 
 namespace {
@@ -136,3 +138,5 @@ TEST(ThemedTabsGui, NeighbourNeedsThePointerFarEnoughIn) {
   dlg.DestroyWindow();
   kv_gui::pump(10);
 }
+
+}  // namespace themed_tabs_gui_test

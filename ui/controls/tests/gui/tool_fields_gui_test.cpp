@@ -17,6 +17,8 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tool_fields.h"
 
+namespace tool_fields_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -119,3 +121,5 @@ TEST(ToolFieldsGui, ZScaleTakesValuesOutsideItsList) {
   EXPECT_FALSE(z->Field().ComboBox().IsWindowEnabled());
   z->Field().Detach();
 }
+
+}  // namespace tool_fields_gui_test

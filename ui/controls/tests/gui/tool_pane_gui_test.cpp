@@ -16,6 +16,8 @@
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
 
+namespace tool_pane_gui_test {
+
 using namespace kwin;
 using Kelo::CKeloToolPaneDialog;
 
@@ -300,3 +302,5 @@ TEST(ToolPaneGui, CaptionPicture) {
   CKeloToolPaneImpl::DrawCaptions(d, SIZE{220, 60}, items, 19, 0, CKeloToolPaneImpl::hover_bit, 1);
   EXPECT_TRUE(kv_test::matches_golden(d, KELO_GUI_TEST_DATA, "tool_pane_captions_hot"));
 }
+
+}  // namespace tool_pane_gui_test

@@ -8,9 +8,11 @@
 #include "ui/controls/kelo_pane.h"
 #include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/toolbar_dialog.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
+#include "ui/framework/toolbar_dialog.h"
+
+namespace toolbar_dialog_gui_test {
 
 using namespace kwin;
 
@@ -98,3 +100,5 @@ TEST(ToolBarDialogGui, ListsPanesAndBarsAndAppliesTheChecks) {
   EXPECT_FALSE(bar.IsVisible());
   f.frame.RemoveToolBar(&bar);
 }
+
+}  // namespace toolbar_dialog_gui_test

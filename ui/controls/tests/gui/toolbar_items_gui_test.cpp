@@ -14,6 +14,8 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/toolbar_items.h"
 
+namespace toolbar_items_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -95,3 +97,5 @@ TEST(ToolBarItemsGui, LabelButtonIsNeverGreyed) {
   EXPECT_EQ(label.GetStyle(), TBBS_DISABLED) << "the style is kept as given";
   EXPECT_NE(draw(plain, TBBS_DISABLED), draw(plain, 0)) << "a plain button greys its text";
 }
+
+}  // namespace toolbar_items_gui_test

@@ -6,6 +6,8 @@
 
 #include "platform/ui/font_roles.h"
 
+namespace toolkit_test {
+
 TEST(GuiEnvironment, ScreenAndFontsArePinned) {
   wxFrame frame(nullptr, wxID_ANY, "probe");
   wxClientDC dc(&frame);
@@ -16,3 +18,5 @@ TEST(GuiEnvironment, ScreenAndFontsArePinned) {
   EXPECT_TRUE(kwin::face_installed(u"Noto Sans CJK JP"));
   EXPECT_FALSE(kwin::face_installed(u"No Such Face 42"));
 }
+
+}  // namespace toolkit_test

@@ -11,10 +11,12 @@
 #include "platform/ui/timer.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tooltip_ctrl.h"
-#include "ui/framework/ui_config.h"
+
+namespace tooltip_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -241,3 +243,5 @@ TEST(ToolTipPictures, FreeTextAndTable) {
   c.SetViewportOrg(0, 0);
   EXPECT_TRUE(kv_test::matches_golden(c, KELO_GUI_TEST_DATA, "tooltip"));
 }
+
+}  // namespace tooltip_gui_test

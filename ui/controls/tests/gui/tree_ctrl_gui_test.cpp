@@ -22,8 +22,10 @@
 #include "ui/controls/cursors.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/tree_ctrl.h"
 #include "ui/property/property_item.h"
+#include "ui/property/tree_ctrl.h"
+
+namespace tree_ctrl_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -680,3 +682,5 @@ TEST_F(TreeCtrlGui, CheckedTreeAsDrawn) {
   ASSERT_TRUE(grab(t, shot, ::testing::TempDir() + "tree_grab.png"));
   EXPECT_TRUE(kv_test::matches_golden(shot, KELO_GUI_TEST_DATA, "tree_checked", 8, 0.01));
 }
+
+}  // namespace tree_ctrl_gui_test

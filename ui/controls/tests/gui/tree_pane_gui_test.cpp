@@ -9,9 +9,11 @@
 
 #include "platform/ui/window_class.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/tree_pane.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
+#include "ui/property/tree_pane.h"
+
+namespace tree_pane_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -89,3 +91,5 @@ TEST(TreePaneGui, TreeFillsThePaneAndActivationIsTold) {
   window->Destroy();
   kv_gui::pump(10);
 }
+
+}  // namespace tree_pane_gui_test

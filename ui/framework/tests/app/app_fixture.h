@@ -17,8 +17,8 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/path_conf.h"
 #include "kernel/xml/resource_mgr.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
 
 namespace kv_app {
 

@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/controls/ui_helpers.h"
 #include "ui/framework/kelo_exceptions.h"
 #include "ui/framework/module.h"
 #include "ui/framework/tests/app/app_fixture.h"
 #include "ui/tests/scripted_dialogs.h"
+
+namespace loop_gui_test {
 
 using namespace Kelo;
 using namespace kv_app;
@@ -260,3 +262,5 @@ TEST(AppLoop, QueuedEventsOfAWindowRun) {
   EXPECT_EQ(app->Run(), 0);
   EXPECT_TRUE(ran);
 }
+
+}  // namespace loop_gui_test

@@ -13,10 +13,13 @@
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
-#include "ui/framework/app_identity.h"
+#include "ui/base/app_identity.h"
 #include "ui/framework/data_folder_dialog.h"
 #include "ui/framework/tests/app/app_fixture.h"
+#include "ui/gis/pointdata/lp_data.h"
 #include "ui/tests/scripted_dialogs.h"
+
+namespace startup_gui_test {
 
 using namespace Kelo;
 using namespace kv_app;
@@ -226,6 +229,17 @@ TEST(AppStartup, CaptionVersionAndWindowSettings) {
   SetKeloAppName(u"Tarvel");
 }
 
+TEST(AppStartup, InstallsThePointDataImportDialog) {
+  // The dialog lives above the framework; the start still puts it in place.
+  const LPData::import_dialog before = LPData::set_import_dialog(nullptr);
+  install_tree tree;
+  app_scope app(tree);
+  ASSERT_NE(app->InitInstance(), 0);
+  const LPData::import_dialog installed = LPData::set_import_dialog(before);
+  EXPECT_TRUE(static_cast<bool>(installed));
+  app->ExitInstance();
+}
+
 TEST(AppStartup, CategoryLabelsAndAcknowledgements) {
   install_tree tree;
   tree.config("<dataset>" + tree.dataset() + "</dataset>");
@@ -302,3 +316,5 @@ TEST(AppStartup, EachFailureShowsOneBox) {
     EXPECT_EQ(tree.t.read(r.file), r.content);
   }
 }
+
+}  // namespace startup_gui_test

@@ -18,6 +18,8 @@
 #include "platform/ui/window_class.h"
 #include "ui/framework/frame_progress.h"
 
+namespace frame_gui_test {
+
 using namespace frame_test;
 using Kelo::CKeloFrameWnd;
 
@@ -331,3 +333,5 @@ TEST_F(FrameTest, ClosingAsksTheModulesAndARefusalKeepsTheFrame) {
   EXPECT_TRUE(pump_until([&] { return frame->frame_window() == nullptr; }));
   EXPECT_TRUE(recorded(u"OnDestroy"));
 }
+
+}  // namespace frame_gui_test

@@ -26,6 +26,7 @@
 #include "platform/ui/dock_manager.h"
 #include "platform/ui/tabbed_pane.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/menu_ids.h"
 #include "ui/controls/kelo_pane_dialog.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/resource_fixture.h"
@@ -33,10 +34,11 @@
 #include "ui/framework/menu_check_item.h"
 #include "ui/framework/menu_frame.h"
 #include "ui/framework/menu_handle.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/toolbar_images.h"
 #include "ui/framework/toolbar_mgr.h"
 #include "ui/framework/view_wnd.h"
+
+namespace frame_screen_test {
 
 using namespace frame_test;
 using Kelo::CKeloFrameWnd;
@@ -417,3 +419,5 @@ TEST_F(FrameScreen, OpenMenuShowsChecksInPicturesAndBeforeBareItems) {
   EXPECT_TRUE(dynamic_cast<Kelo::picture_check_item*>(m->FindItemByPosition(0))->check_shown());
   EXPECT_FALSE(m->FindItemByPosition(4)->IsChecked());
 }
+
+}  // namespace frame_screen_test

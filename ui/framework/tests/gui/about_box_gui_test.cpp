@@ -16,13 +16,15 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window.h"
-#include "ui/controls/splash_wnd.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/framework/about_box.h"
-#include "ui/framework/ui_config.h"
+#include "ui/framework/splash_wnd.h"
 #include "ui/tests/scripted_dialogs.h"
+
+namespace about_box_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -217,3 +219,5 @@ TEST(AboutBoxGui, ModalRunPlacesItsPartsAndTakesTheKeys) {
   EXPECT_EQ(barSize, wxSize(bar, 150));
   EXPECT_EQ(position, CKeloAboutBox::page);
 }
+
+}  // namespace about_box_gui_test

@@ -11,11 +11,13 @@
 #include <string>
 
 #include "kernel/foundation/tests/temp_tree.h"
+#include "ui/base/menu_ids.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/menu_frame.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/toolbar_images.h"
+
+namespace menu_bar_gui_test {
 
 using namespace Kelo;
 
@@ -191,3 +193,5 @@ TEST(MenuBarGui, SharedMenuIsDestroyedWithItsLastHolder) {
   empty = static_cast<wxMenu*>(nullptr);
   EXPECT_EQ(empty.hMenu(), nullptr);
 }
+
+}  // namespace menu_bar_gui_test

@@ -13,6 +13,8 @@
 #include "ui/framework/menu_button.h"
 #include "ui/framework/menu_check_item.h"
 
+namespace menu_button_gui_test {
+
 using namespace Kelo;
 
 namespace {
@@ -117,3 +119,5 @@ TEST(MenuButtonGui, CheckedItemsShowTheirChecksAndKeepTheirPictures) {
   frame->Destroy();
   kv_gui::pump(20);
 }
+
+}  // namespace menu_button_gui_test

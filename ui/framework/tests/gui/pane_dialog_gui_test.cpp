@@ -20,6 +20,8 @@
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
 
+namespace pane_dialog_gui_test {
+
 using namespace kwin;
 
 namespace {
@@ -123,3 +125,5 @@ TEST(PaneDialogGui, RecordedRectangleAndActivation) {
   EXPECT_EQ(b.activations, 1);
   EXPECT_EQ(Kelo::KeloGetActivePane(), &a);
 }
+
+}  // namespace pane_dialog_gui_test

@@ -21,6 +21,8 @@
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/pane_layout.h"
 
+namespace pane_layout_gui_test {
+
 using namespace kwin;
 
 namespace {
@@ -352,3 +354,5 @@ TEST(PaneLayoutGui, InitialSizesPerSide) {
   EXPECT_EQ(f.frame.GetInitialPaneSize(0), 180);
   EXPECT_EQ(f.frame.GetInitialPaneSize(2), 120);
 }
+
+}  // namespace pane_layout_gui_test

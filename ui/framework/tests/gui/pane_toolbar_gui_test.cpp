@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "platform/ui/window.h"
+#include "ui/base/menu_ids.h"
 #include "ui/controls/kelo_pane_dialog.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/frame_wnd.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/pane_toolbar.h"
 #include "ui/framework/toolbar_item.h"
+
+namespace pane_toolbar_gui_test {
 
 using namespace kwin;
 
@@ -118,3 +120,5 @@ TEST(PaneToolBarGui, CommandsAndUpdatesStopAtTheDialog) {
   window->Destroy();
   kv_gui::pump(10);
 }
+
+}  // namespace pane_toolbar_gui_test

@@ -16,17 +16,19 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/import_lp_data_dialog.h"
 #include "ui/framework/import_project_dialog.h"
 #include "ui/framework/item_mgr.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/project.h"
 #include "ui/framework/save_project_dialog.h"
+#include "ui/gis/pointdata/import_lp_data_dialog.h"
 #include "ui/gis/pointdata/lp_data.h"
 #include "ui/tests/scripted_dialogs.h"
+
+namespace project_dialogs_gui_test {
 
 using namespace Kelo;
 using kelo_test::temp_tree;
@@ -351,3 +353,5 @@ TEST(ImportLPDataDialogGui, TheLoaderAsksThroughTheDialog) {
             (std::vector<int>{1, 0, 2, -1, -1, -1}));
   LPData::set_import_dialog(nullptr);
 }
+
+}  // namespace project_dialogs_gui_test

@@ -21,15 +21,15 @@
 #include "platform/ui/cmenu.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/window_class.h"
+#include "ui/base/cancel_exception.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/menu_ids.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/cancel_exception.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/import_project_dialog.h"
 #include "ui/framework/item_mgr.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/module_images.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/project_module.h"
@@ -38,6 +38,8 @@
 #include "ui/property/property_ctrl.h"
 #include "ui/property/property_map.h"
 #include "ui/tests/scripted_dialogs.h"
+
+namespace project_module_gui_test {
 
 using namespace Kelo;
 using kelo_test::temp_tree;
@@ -637,3 +639,5 @@ TEST_F(ProjectModuleGui, TreeChecksAndDoubleClicks) {
   module->ProjectTree().SelectItem(nullptr);
   EXPECT_EQ(module->OnProjectTreeDblClk(), 0);
 }
+
+}  // namespace project_module_gui_test

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/tree_ctrl.h"
-#include "ui/controls/tree_item.h"
 #include "ui/framework/item_mgr.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/project.h"
+#include "ui/property/tree_ctrl.h"
+#include "ui/property/tree_item.h"
+
+namespace project_tree_gui_test {
 
 using namespace Kelo;
 
@@ -189,3 +191,5 @@ TEST_F(ProjectTreeGui, ClosingEmptiesTheTreeAndDropsTheWorkFolder) {
 }
 
 }  // namespace
+
+}  // namespace project_tree_gui_test

@@ -11,13 +11,15 @@
 #include <string>
 
 #include "kernel/foundation/tests/temp_tree.h"
+#include "ui/base/menu_ids.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/menu_frame.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/toolbar_cmd_items.h"
 #include "ui/framework/toolbar_images.h"
 #include "ui/framework/toolbar_mgr.h"
+
+namespace toolbar_gui_test {
 
 using namespace Kelo;
 
@@ -231,3 +233,5 @@ TEST(ToolBarGui, LeftAlignedAndOverlongBarsStartNewRows) {
   EXPECT_EQ(row(3), 2);
   EXPECT_EQ(w.aui.GetPane(w.bars.Bars()[1]).dock_row, 0);  // the bottom bar alone
 }
+
+}  // namespace toolbar_gui_test

@@ -16,19 +16,21 @@
 #include "draw/fake/recording_glview.h"
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/xbuffer.h"
+#include "kernel/xml/configuration.h"
 #include "kernel/xml/controller.h"
 #include "kernel/xml/handler.h"
-#include "kernel/xml/configuration.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/base/ui_config.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/framework/module.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/framework/ui_config.h"
 #include "ui/framework/view_disabler.h"
 #include "ui/framework/view_wnd.h"
 #include "ui/tests/scripted_dialogs.h"
+
+namespace view_wnd_gui_test {
 
 using namespace Kelo;
 
@@ -445,3 +447,5 @@ TEST(ViewDisabler, SnapshotBlurInAndOut) {
 }
 
 }  // namespace
+
+}  // namespace view_wnd_gui_test

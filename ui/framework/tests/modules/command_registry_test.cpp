@@ -7,6 +7,8 @@
 #include "kernel/xml/resource_mgr.h"
 #include "ui/framework/module_mgr.h"
 
+namespace command_registry_test {
+
 using namespace Kelo;
 using testing::ElementsAre;
 
@@ -127,3 +129,5 @@ TEST(CommandRegistry, ResourcesWithoutCommands) {
   EXPECT_EQ(mgr.FindCommandInfo(id)->caption, u"");
   EXPECT_TRUE(mgr.Accels().empty());
 }
+
+}  // namespace command_registry_test

@@ -25,7 +25,8 @@
 #include "ui/framework/tests/modules/modules_support.h"
 #include "ui/framework/tests/modules/probe_module.h"
 
-extern char** environ;
+namespace dde_test {
+
 
 using namespace Kelo;
 using modules_test::journal;
@@ -250,3 +251,5 @@ TEST_F(DdeServer, APeerOfAnotherUserIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace dde_test

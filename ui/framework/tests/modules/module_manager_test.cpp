@@ -6,6 +6,8 @@
 #include "ui/framework/tests/modules/modules_support.h"
 #include "ui/framework/tests/modules/probe_module.h"
 
+namespace module_manager_test {
+
 using namespace Kelo;
 using modules_test::journal;
 using modules_test::probe_module;
@@ -229,3 +231,5 @@ TEST(ModuleManager, TimerIdsAndOwners) {
   EXPECT_EQ(a.set_timer(10), 0u);  // no frame window: released again
   EXPECT_FALSE(mgr.find_timer(&a, 103));
 }
+
+}  // namespace module_manager_test

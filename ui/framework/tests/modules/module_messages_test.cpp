@@ -12,6 +12,8 @@
 #include "ui/framework/module_message_queue.h"
 #include "ui/framework/tests/modules/probe_module.h"
 
+namespace module_messages_test {
+
 using namespace Kelo;
 using modules_test::journal;
 using modules_test::probe_module;
@@ -116,3 +118,5 @@ TEST(ModuleMessages, AModuleThatGoesAwayLeavesNoEntry) {
   mgr.OnModuleMessage();
   ASSERT_EQ(keep.messages.size(), 1u);
 }
+
+}  // namespace module_messages_test

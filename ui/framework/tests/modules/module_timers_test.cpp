@@ -8,6 +8,8 @@
 #include "ui/framework/tests/modules/probe_module.h"
 #include "ui/framework/tests/modules/timer_frame.h"
 
+namespace module_timers_test {
+
 using namespace Kelo;
 using modules_test::clock_scope;
 using modules_test::journal;
@@ -61,3 +63,5 @@ TEST(ModuleTimers, RunOnTheFrameWindowForTheirOwner) {
   frame.Detach();
   top->Destroy();
 }
+
+}  // namespace module_timers_test

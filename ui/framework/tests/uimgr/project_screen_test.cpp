@@ -12,17 +12,19 @@
 #include <string>
 
 #include "kernel/foundation/tests/temp_tree.h"
+#include "kernel/xml/path_conf.h"
 #include "platform/ui/cmd_ui.h"
+#include "ui/base/menu_ids.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "kernel/xml/path_conf.h"
 #include "ui/framework/item_collection.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/project_module.h"
 #include "ui/framework/tests/uimgr/uimgr_support.h"
 #include "ui/property/property_ctrl.h"
 #include "ui/property/property_editors.h"
 #include "ui/property/property_map.h"
+
+namespace project_screen_test {
 
 using namespace Kelo;
 
@@ -233,3 +235,5 @@ TEST_F(ProjectScreen, OpenFromTheRecentListEditInThePropertyPaneSaveAndLook) {
   ASSERT_TRUE(kv_test::grab_screen(origin.x, origin.y, shot, tree.at("grab.png")));
   EXPECT_TRUE(kv_test::matches_golden(shot, KELO_UIMGR_TEST_DATA, "project_screen", 8, 0.01));
 }
+
+}  // namespace project_screen_test

@@ -16,6 +16,8 @@
 #include "ui/framework/tests/uimgr/uimgr_support.h"
 #include "ui/property/property_panel.h"
 
+namespace property_panel_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -125,7 +127,7 @@ TEST(PropertyPanel, CastsAShadowAndAPressOutsideReachesTheWindowBelow) {
     uimgr_test::pump(50);
     sim.MouseUp();
   });
-  EXPECT_EQ(panel.DoModal(), IDCANCEL);
+  EXPECT_EQ(panel.DoModal(), kwin::IDCANCEL);
   uimgr_test::pump(100);
   ASSERT_TRUE(s.shown);
   EXPECT_EQ(s.panel.x, origin.x + 50);
@@ -155,3 +157,5 @@ TEST(PropertyPanel, CastsAShadowAndAPressOutsideReachesTheWindowBelow) {
 }
 
 }  // namespace
+
+}  // namespace property_panel_test

@@ -11,12 +11,14 @@
 
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/data_exchange.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/framework/property_page.h"
+#include "ui/framework/property_sheet.h"
 #include "ui/framework/tests/uimgr/uimgr_support.h"
-#include "ui/property/property_page.h"
-#include "ui/property/property_sheet.h"
 #include "ui/tests/scripted_dialogs.h"
+
+namespace property_sheet_test {
 
 using namespace Kelo;
 using kwin::CDataExchange;
@@ -237,3 +239,5 @@ TEST(PropertySheetEmpty, NoPagesShowsTheTextAndCancels) {
 }
 
 }  // namespace
+
+}  // namespace property_sheet_test

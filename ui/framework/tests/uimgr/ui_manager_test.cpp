@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "kernel/geo/globe.h"
-#include "ui/framework/control_ids.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/control_ids.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/framework/kml_traverse.h"
 #include "ui/framework/module_images.h"
-#include "ui/framework/shared_pane_factory.h"
 #include "ui/framework/tests/uimgr/uimgr_support.h"
 #include "ui/framework/toolbar_images.h"
-#include "ui/gis/kml/kml_traverse.h"
 #include "ui/graph/multi_legend_ctrl.h"
 #include "ui/map/index_map_pane.h"
+#include "ui/uimanager/shared_pane_factory.h"
+
+namespace ui_manager_test {
 
 using namespace Kelo;
 using uimgr_test::test_glview;
@@ -531,3 +533,5 @@ TEST_F(UIManagerInFrame, LegendPaneShownAndHiddenAtTheNextIdleCycle) {
 }
 
 }  // namespace
+
+}  // namespace ui_manager_test

@@ -16,7 +16,7 @@
 #include "ui/framework/frame_view.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
-#include "ui/framework/ui_manager_impl.h"
+#include "ui/uimanager/ui_manager_impl.h"
 
 namespace uimgr_test {
 

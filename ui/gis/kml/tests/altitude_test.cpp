@@ -9,6 +9,8 @@
 #include "ui/gis/kml/kml_altitude.h"
 #include "ui/gis/kml/kml_enums.h"
 
+namespace altitude_test {
+
 namespace {
 
 using namespace Kelo;
@@ -43,3 +45,5 @@ TEST(Altitude, GroundElevationComesFromTheDemAtLevel12) {
 }
 
 }  // namespace
+
+}  // namespace altitude_test

@@ -4,6 +4,8 @@
 
 #include "ui/gis/kml/kml_balloon_layout.h"
 
+namespace balloon_layout_test {
+
 namespace {
 
 using namespace Kelo::balloon;
@@ -83,3 +85,5 @@ TEST(BalloonLayout, FrameHitCodes) {
 }
 
 }  // namespace
+
+}  // namespace balloon_layout_test

@@ -10,6 +10,8 @@
 #include "ui/gis/kml/kml_balloon_sanitize.h"
 #include "ui/gis/kml/kml_document.h"
 
+namespace balloon_text_test {
+
 namespace {
 
 using namespace Kelo;
@@ -152,3 +154,5 @@ TEST(KmlBalloonPage, HeadColoursThenSanitisedText) {
 }
 
 }  // namespace
+
+}  // namespace balloon_text_test

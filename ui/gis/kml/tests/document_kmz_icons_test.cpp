@@ -11,9 +11,11 @@
 
 #include "kernel/foundation/zip_archive.h"
 #include "kml_document_util.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/gis/kml/kml_document.h"
 #include "ui/gis/kml/kml_kmz.h"
+
+namespace document_kmz_icons_test {
 
 namespace {
 
@@ -274,3 +276,5 @@ TEST(KmlIcons, KeptIconsGoIntoTheSavedKmzInsideTheArchive) {
 }
 
 }  // namespace
+
+}  // namespace document_kmz_icons_test

@@ -17,6 +17,8 @@
 #include "ui/framework/frame_progress.h"
 #include "ui/gis/kml/kml_document.h"
 
+namespace document_load_save_test {
+
 namespace {
 
 using namespace Kelo;
@@ -389,3 +391,5 @@ TEST(KmlDocumentShapes, EmptyDocumentAndForeignGeometry) {
 }
 
 }  // namespace
+
+}  // namespace document_load_save_test

@@ -15,6 +15,8 @@
 #include "kml_document_util.h"
 #include "ui/gis/kml/kml_document.h"
 
+namespace document_oracles_test {
+
 namespace {
 
 using namespace Kelo;
@@ -125,3 +127,5 @@ TEST(KmlOracles, ConvertedShapefileAndCsvReadAsGdalReadsThem) {
 }
 
 }  // namespace
+
+}  // namespace document_oracles_test

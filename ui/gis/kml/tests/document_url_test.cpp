@@ -15,7 +15,8 @@
 #include "kml_document_util.h"
 #include "ui/gis/kml/kml_document.h"
 
-extern char** environ;
+namespace document_url_test {
+
 
 namespace {
 
@@ -116,3 +117,5 @@ TEST(KmlDocumentUrl, KmlAndKmzOverHttpReadAsFromDisk) {
   EXPECT_FALSE(kml->feature());
   urlcache_set_folder(pathname());
 }
+
+}  // namespace document_url_test

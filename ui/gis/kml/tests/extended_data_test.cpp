@@ -6,6 +6,8 @@
 #include "kml_test_util.h"
 #include "ui/gis/kml/kml_features.h"
 
+namespace extended_data_test {
+
 namespace {
 
 using namespace Kelo;
@@ -152,3 +154,5 @@ TEST(HtmlTexts, EscapeAndLinks) {
 }
 
 }  // namespace
+
+}  // namespace extended_data_test

@@ -8,6 +8,8 @@
 #include "kml_test_util.h"
 #include "ui/gis/kml/kml_features.h"
 
+namespace features_test {
+
 namespace {
 
 using namespace Kelo;
@@ -259,3 +261,5 @@ TEST(Features, TextsAroundCdataAreReadWhole) {
 }
 
 }  // namespace
+
+}  // namespace features_test

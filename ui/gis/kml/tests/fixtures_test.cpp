@@ -7,6 +7,8 @@
 #include "ui/gis/kml/kml_styles.h"
 #include "ui/gis/kml/kml_views.h"
 
+namespace fixtures_test {
+
 namespace {
 
 using namespace Kelo;
@@ -182,3 +184,5 @@ TEST(Fixtures, TheExampleValuesAreRead) {
 }
 
 }  // namespace
+
+}  // namespace fixtures_test

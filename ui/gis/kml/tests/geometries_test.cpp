@@ -9,6 +9,8 @@
 #include "ui/gis/kml/kml_features.h"
 #include "ui/gis/kml/kml_image_loader.h"
 
+namespace geometries_test {
+
 namespace {
 
 using namespace Kelo;
@@ -426,3 +428,5 @@ TEST(GeometryDrawing, WalkVisitsEveryPartAndStopsWhenAskedTo) {
 }
 
 }  // namespace
+
+}  // namespace geometries_test

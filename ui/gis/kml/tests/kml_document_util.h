@@ -13,7 +13,7 @@
 
 #include "kernel/foundation/pathname.h"
 #include "kernel/xml/path_conf.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 
 namespace kml_doc_test {
 

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/intrusive_ptr.h"
 #include "kernel/xml/tests/tree_writer.h"
-#include "platform/xml/dom.h"
 #include "ui/gis/kml/kml_object.h"
 
 namespace kml_test {

@@ -9,6 +9,8 @@
 #include "ui/gis/kml/kml_styles.h"
 #include "ui/gis/kml/kml_views.h"
 
+namespace object_test {
+
 namespace {
 
 using namespace Kelo;
@@ -132,3 +134,5 @@ TEST(ObjectProtocol, StaticWritersMakeOneTextElementEach) {
 }
 
 }  // namespace
+
+}  // namespace object_test

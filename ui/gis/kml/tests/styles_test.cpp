@@ -7,6 +7,8 @@
 #include "ui/gis/kml/kml_random_color.h"
 #include "ui/gis/kml/kml_styles.h"
 
+namespace styles_test {
+
 namespace {
 
 using namespace Kelo;
@@ -262,3 +264,5 @@ TEST(Styles, EverySubStyleRoundTrips) {
 }
 
 }  // namespace
+
+}  // namespace styles_test

@@ -4,7 +4,9 @@
 #include <map>
 #include <vector>
 
-#include "ui/gis/kml/kml_tree_item_cache.h"
+#include "ui/controls/tree_item_cache.h"
+
+namespace tree_item_cache_test {
 
 namespace {
 
@@ -60,3 +62,5 @@ TEST(TreeItemCache, FindsTheChildShowingAFeatureByItsAddress) {
 }
 
 }  // namespace
+
+}  // namespace tree_item_cache_test

@@ -8,6 +8,8 @@
 
 #include "ui/gis/kml/kml_value_forms.h"
 
+namespace value_forms_test {
+
 namespace {
 
 using namespace Kelo;
@@ -269,3 +271,5 @@ TEST(ValueForms, HostileTextsNeverThrowAndNeverReadPastTheText) {
 }
 
 }  // namespace
+
+}  // namespace value_forms_test

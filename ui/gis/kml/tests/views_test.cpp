@@ -13,6 +13,8 @@
 #include "ui/gis/kml/kml_features.h"
 #include "ui/gis/kml/kml_views.h"
 
+namespace views_test {
+
 namespace {
 
 using namespace Kelo;
@@ -238,3 +240,5 @@ TEST(Regions, LodValuesSurviveASaveAndReload) {
 }
 
 }  // namespace
+
+}  // namespace views_test

@@ -11,6 +11,8 @@
 #include "ui/gis/pointdata/lp_data.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
 
+namespace lp_data_test {
+
 using namespace Kelo;
 using shp_test::temp_dir;
 using shp_test::write_text;
@@ -248,3 +250,5 @@ TEST_F(PointData, DrawableHoldsEveryPointInFileOrder) {
   EXPECT_TRUE(data.lookat(view_ptr, false));
   EXPECT_NEAR(view.last_range.max.lat, 36 * deg, 1e-12);
 }
+
+}  // namespace lp_data_test

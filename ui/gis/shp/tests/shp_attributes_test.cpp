@@ -12,7 +12,8 @@
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
 
-extern char** environ;
+namespace shp_attributes_test {
+
 
 using namespace Kelo;
 using namespace Kelo::SHP;
@@ -252,3 +253,5 @@ TEST_F(ShpAttributes, ADownloadedSetReadsButNeverWritesCompanions) {
   EXPECT_NE(error.find(server.url("none.shp")), std::string::npos) << error;
   EXPECT_NE(error.find("not found"), std::string::npos) << error;
 }
+
+}  // namespace shp_attributes_test

@@ -12,6 +12,8 @@
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
 
+namespace shp_csv_export_test {
+
 using namespace Kelo;
 using namespace Kelo::SHP;
 using namespace shp_test;
@@ -111,3 +113,5 @@ TEST(ShpCsvExport, FailedWriteKeepsTheTargetAndShowsTheError) {
   EXPECT_FALSE(export_attribute_csv(layer, dir.path("missing/nc.csv")));
   EXPECT_EQ(box_log::s_texts.size(), 2u);
 }
+
+}  // namespace shp_csv_export_test

@@ -5,6 +5,8 @@
 #include "ui/gis/shp/shp_dbase_info.h"
 #include "ui/gis/shp/shp_shape.h"
 
+namespace shp_dbase_info_test {
+
 using namespace Kelo;
 using namespace Kelo::SHP;
 
@@ -34,3 +36,5 @@ TEST(ShpAttributeTable, ReadOnlyDialogWithCloseAndExport) {
   CKeloMatrixCtrl unused;
   EXPECT_TRUE(base.apply_matrix(unused));
 }
+
+}  // namespace shp_dbase_info_test

@@ -9,6 +9,8 @@
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
 
+namespace shp_draw_test {
+
 using namespace Kelo;
 using namespace Kelo::SHP;
 using namespace shp_test;
@@ -206,3 +208,5 @@ TEST(ShpDraw, PointsAndLegendVisibility) {
   EXPECT_TRUE(one.layer.highlight(one.view_ptr, 0, true, {1, 1, 1, 255}, 2));
   EXPECT_EQ(one.layer.highlights().size(), 1u);
 }
+
+}  // namespace shp_draw_test

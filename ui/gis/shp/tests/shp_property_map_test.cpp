@@ -7,10 +7,12 @@
 
 #include "draw/fake/recording_view3d.h"
 #include "kernel/xml/profile_file.h"
-#include "ui/framework/keloview_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
 #include "ui/property/property_exchange.h"
+
+namespace shp_property_map_test {
 
 using namespace Kelo;
 using namespace Kelo::SHP;
@@ -154,3 +156,5 @@ TEST(ShpStyleValues, TextsNameTheColourAndTheLine) {
   CKeloShapePropertyLineStyle solid(shape_line_style{0, 2, {0, 0, 0, 255}});
   EXPECT_EQ(to_utf8(solid.GetTextRaw(0, 0, buffer)), "0 2 0 0 0 255");
 }
+
+}  // namespace shp_property_map_test

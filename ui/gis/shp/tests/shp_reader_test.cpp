@@ -11,6 +11,8 @@
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
 
+namespace shp_reader_test {
+
 using namespace Kelo;
 using namespace Kelo::SHP;
 using namespace shp_test;
@@ -407,3 +409,5 @@ TEST_F(ShpReader, AnIndexPointingBackOrPastTheEndStaysWithinTheFile) {
   ASSERT_TRUE(layer.load(dir.path("i.shp"), nullptr));
   EXPECT_EQ(layer.record_count(), 1);
 }
+
+}  // namespace shp_reader_test

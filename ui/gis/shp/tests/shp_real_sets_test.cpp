@@ -12,6 +12,8 @@
 #include "ui/gis/shp/shp_text.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
 
+namespace shp_real_sets_test {
+
 using namespace Kelo;
 using namespace Kelo::SHP;
 using namespace shp_test;
@@ -190,3 +192,5 @@ TEST_F(RealSets, ProjectedCopyConvertsAsCs2csSays) {
     EXPECT_NEAR(bl.lon * 180 / M_PI, lon, 1e-8);
   }
 }
+
+}  // namespace shp_real_sets_test

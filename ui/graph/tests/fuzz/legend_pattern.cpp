@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/graph/legend_setting_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -27,6 +27,8 @@
 #include "ui/graph/graph_container.h"
 #include "ui/property/property_exchange.h"
 
+namespace cross_section_pane_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -212,3 +214,5 @@ TEST(CrossSectionPaneGui, DegenerateLinesAndNoDemGiveNoCrash) {
   close_pane(none);
   set_message_box_handler(before);
 }
+
+}  // namespace cross_section_pane_gui_test

@@ -22,6 +22,8 @@
 #include "ui/controls/toolbar_items.h"
 #include "ui/graph/graph_base_dialog.h"
 
+namespace editable_graph_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -206,3 +208,5 @@ TEST(EditableGraphGui, ZoomComboOfTheToolBar) {
   dlg.DestroyWindow();
   kv_gui::pump(10);
 }
+
+}  // namespace editable_graph_gui_test

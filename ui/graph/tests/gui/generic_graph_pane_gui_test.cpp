@@ -15,13 +15,15 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/controls/print_dc.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/graph/generic_graph_pane.h"
-#include "ui/map/print_dc.h"
+
+namespace generic_graph_pane_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -236,3 +238,5 @@ TEST(GenericGraphPaneGui, SplitDragStopsAtTheMinimumWidths) {
   pane->GetWxWindow()->Destroy();
   kv_gui::pump_until([&] { return deleted; });
 }
+
+}  // namespace generic_graph_pane_gui_test

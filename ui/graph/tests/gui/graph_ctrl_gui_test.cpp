@@ -11,16 +11,18 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tooltip_ctrl.h"
 #include "ui/framework/kelo_app.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/framework/menu_frame.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/graph/graph_ctrl.h"
 #include <wx/scrolbar.h>
+
+namespace graph_ctrl_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -372,3 +374,5 @@ TEST(GraphCtrlGui, AxisRangeMenuComesFromTheLibraryTexts) {
   EXPECT_EQ(u16(tree.items[0].text), u"Set the axis range...");
   EXPECT_EQ(u16(tree.items[1].text), u"Reset the axis range");
 }
+
+}  // namespace graph_ctrl_gui_test

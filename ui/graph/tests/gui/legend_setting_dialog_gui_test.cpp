@@ -18,12 +18,14 @@
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/graph/legend_edit_dialogs.h"
 #include "ui/graph/legend_setting_dialog.h"
 #include "ui/graph/tests/legend_test_util.h"
 #include "ui/map/tests/gui/screen_grab.h"
+
+namespace legend_setting_dialog_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -424,3 +426,5 @@ TEST(LegendSettingDialogGui, TheConnectorRunsTheDialogAndOkReachesTheModule) {
   ASSERT_EQ(value->patterns().size(), 2u);
   EXPECT_EQ(value->patterns()[1]->get_name(), CKeloString(u"depth(2)"));
 }
+
+}  // namespace legend_setting_dialog_gui_test

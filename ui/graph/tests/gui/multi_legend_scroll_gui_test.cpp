@@ -16,6 +16,8 @@
 #include "ui/graph/tests/legend_test_util.h"
 #include "ui/map/tests/gui/screen_grab.h"
 
+namespace multi_legend_scroll_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 using namespace legend_test;
@@ -92,3 +94,5 @@ TEST(MultiLegendScrollGui, BarShowsWhileTheLegendsAreTallerThanTheWindow) {
   frame->Destroy();
   kv_gui::pump(10);
 }
+
+}  // namespace multi_legend_scroll_gui_test

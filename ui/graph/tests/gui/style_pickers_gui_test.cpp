@@ -17,21 +17,23 @@
 #include <vector>
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/combo_window.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/style_pick_hook.h"
-#include "platform/ui/combo_window.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/graph/color_table_combo.h"
 #include "ui/graph/shape_property_values.h"
-#include "ui/property/property_ctrl.h"
-#include "ui/property/property_map.h"
 #include "ui/graph/style_panels.h"
 #include "ui/graph/style_picker_buttons.h"
 #include "ui/graph/style_pickers.h"
+#include "ui/property/property_ctrl.h"
+#include "ui/property/property_map.h"
+
+namespace style_pickers_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -341,3 +343,5 @@ TEST(StylePickersGui, ThePatternListOpensBesideTheClickedItem) {
   ASSERT_TRUE(kv_gui::pump_until([&] { return !h.parent.commands.empty(); }, 1000));
   line.Detach();
 }
+
+}  // namespace style_pickers_gui_test

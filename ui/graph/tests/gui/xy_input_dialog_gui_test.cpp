@@ -15,9 +15,11 @@
 #include "kernel/foundation/parse.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/graph/xy_input_dialog.h"
+
+namespace xy_input_dialog_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -241,3 +243,5 @@ TEST(XYInputDialogGui, DisplayAllAndScrolling) {
   f.dlg.SetDisplayAll(true);
   EXPECT_EQ(f.dlg.GraphCtrl().scroll_info().max, 0);
 }
+
+}  // namespace xy_input_dialog_gui_test

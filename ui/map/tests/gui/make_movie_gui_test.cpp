@@ -15,17 +15,19 @@
 #define KELO_TEST_DATA_DIR KELO_GUI_TEST_DATA "/../../data"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/controls/do_events.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
-#include "ui/controls/do_events.h"
 #include "ui/map/make_movie.h"
-#include "ui/map/movie_writer.h"
 #include "ui/map/movie_dialog.h"
+#include "ui/map/movie_writer.h"
 #include "ui/map/output_image_dialog.h"
 #include "ui/map/tests/gui/screen_grab.h"
 #include "ui/property/property_editors.h"
 #include "ui/tests/scripted_dialogs.h"
+
+namespace make_movie_gui_test {
 
 using namespace Kelo;
 using kelo_test::temp_tree;
@@ -321,3 +323,5 @@ TEST(MakeImageGui, DialogOkWritesTheSeries) {
 }
 
 }  // namespace
+
+}  // namespace make_movie_gui_test

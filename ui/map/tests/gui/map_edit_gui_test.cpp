@@ -33,6 +33,8 @@
 #include "ui/map/point_controller.h"
 #include "ui/map/tests/map_test_view.h"
 
+namespace map_edit_gui_test {
+
 namespace {
 
 using namespace Kelo;
@@ -421,3 +423,5 @@ TEST(MapToolsOnTheView, ItemEditHandlersRunFromAModuleCommand) {
 }
 
 }  // namespace
+
+}  // namespace map_edit_gui_test

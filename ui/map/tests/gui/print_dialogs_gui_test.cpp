@@ -10,9 +10,11 @@
 
 #include "kernel/foundation/last_error.h"
 #include "platform/ui/window_ops.h"
+#include "ui/controls/print_dialogs.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/map/print_dialogs.h"
+
+namespace print_dialogs_gui_test {
 
 using namespace Kelo;
 
@@ -131,3 +133,5 @@ TEST(PrintingDialogGui, NamesTheDocumentAndHoldsTheMainWindow) {
   frame->Destroy();
   kv_gui::pump(20);
 }
+
+}  // namespace print_dialogs_gui_test

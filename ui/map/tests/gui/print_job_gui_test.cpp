@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "ui/controls/print_dialogs.h"
+#include "ui/controls/print_layout.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/map/print_dialogs.h"
-#include "ui/map/print_layout.h"
+
+namespace print_job_gui_test {
 
 using namespace Kelo;
 
@@ -86,3 +88,5 @@ TEST(PrintJobGui, TheGtkJobDrawsOnItsOwnPage) {
   // The page in device pixels at the job's resolution: A4 wide.
   EXPECT_EQ(caps.horzres, int(210 * caps.logpixelsx / 25.4 + 0.5));
 }
+
+}  // namespace print_job_gui_test

@@ -17,6 +17,8 @@
 #include "ui/map/video_capture.h"
 #include "ui/map/video_player.h"
 
+namespace video_window_gui_test {
+
 using namespace Kelo;
 
 namespace {
@@ -145,3 +147,5 @@ TEST(VideoWindowGui, CapturePreviewDrawsTheFrames) {
 }
 
 }  // namespace
+
+}  // namespace video_window_gui_test

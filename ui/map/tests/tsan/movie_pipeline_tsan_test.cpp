@@ -17,6 +17,8 @@
 #include "ui/map/movie_encoder_pipeline.h"
 #include "ui/map/wmv_encoder.h"
 
+namespace movie_pipeline_tsan_test {
+
 namespace {
 
 using Kelo::movie_encoder_pipeline;
@@ -123,3 +125,5 @@ TEST(MoviePipelineTsan, CancelFailureAndTimeOutEndBothThreads) {
 }
 
 }  // namespace
+
+}  // namespace movie_pipeline_tsan_test

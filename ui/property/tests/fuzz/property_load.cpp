@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/property/property_item.h"
 
 namespace {

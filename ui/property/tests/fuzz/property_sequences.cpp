@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/xml/dom.h"
+#include "kernel/dom/dom.h"
 #include "ui/property/property_value_geo.h"
 #include "ui/property/property_value_lines.h"
 #include "ui/property/property_value_tables.h"

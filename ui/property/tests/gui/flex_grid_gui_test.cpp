@@ -26,6 +26,8 @@
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/property/flex_grid_ctrl.h"
 
+namespace flex_grid_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -638,3 +640,5 @@ TEST(FlexGridGui, ReferencePictures) {
   g.paint_to(far);
   EXPECT_TRUE(kv_test::matches_golden(far, KELO_PROPERTY_GOLDEN, "flex_grid_far_inactive"));
 }
+
+}  // namespace flex_grid_gui_test

@@ -13,12 +13,14 @@
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/property/generic_matrix_dialog.h"
 #include "ui/property/matrix_generic.h"
 #include "ui/property/tests/matrix_test_support.h"
+
+namespace generic_matrix_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -313,3 +315,5 @@ TEST(GenericMatrixGui, ACallersTemplateKeepsItsMessageAndCustomButton) {
 }
 
 }  // namespace
+
+}  // namespace generic_matrix_gui_test

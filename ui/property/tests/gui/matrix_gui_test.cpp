@@ -22,6 +22,8 @@
 #include "ui/property/matrix_ctrl.h"
 #include "ui/property/tests/matrix_test_support.h"
 
+namespace matrix_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 using matrix_test::narrow;
@@ -407,3 +409,5 @@ TEST(MatrixGui, ReferencePictures) {
 }
 
 }  // namespace
+
+}  // namespace matrix_gui_test

@@ -12,11 +12,13 @@
 #define KELO_TEST_DATA_DIR KELO_PROPERTY_GOLDEN "/../../data"
 #include "platform/ui/canvas.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/property/numeric_input_dialog.h"
+
+namespace numeric_input_dialog_gui_test {
 
 using namespace Kelo;
 using namespace kwin;
@@ -301,3 +303,5 @@ TEST(NumericInputDialogGui, CustomTemplateKeepsItsControls) {
   EXPECT_EQ(tmpl.commands, std::vector<unsigned>{EN_CHANGE});
   EXPECT_TRUE(d.SendMessage(WM_COMMAND, MAKEWPARAM(9999, 0), 0));
 }
+
+}  // namespace numeric_input_dialog_gui_test

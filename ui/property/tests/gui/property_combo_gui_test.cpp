@@ -15,6 +15,8 @@
 #include "ui/property/property_combo.h"
 #include "ui/property/property_ctrl.h"
 
+namespace property_combo_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -149,3 +151,5 @@ TEST(PropertyComboGui, ListOpensAboveNearTheScreenBottom) {
   EXPECT_EQ(box->GetCount(), 3);
   EXPECT_EQ(box->GetCurSel(), 1);
 }
+
+}  // namespace property_combo_gui_test

@@ -18,6 +18,8 @@
 #include "ui/property/property_ctrl.h"
 #include "ui/property/property_editors.h"
 
+namespace property_datetime_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -247,3 +249,5 @@ TEST(PropertyDateTimeGui, HoursSinceTheOriginAndBack) {
   EXPECT_EQ(CKeloPropertyDateTimeCtrl::get_fmt_string(5), u"X:mm");
   EXPECT_EQ(CKeloPropertyDateTimeCtrl::get_fmt_string(6), u"X:mm:ss");
 }
+
+}  // namespace property_datetime_gui_test

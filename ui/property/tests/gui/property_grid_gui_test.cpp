@@ -21,6 +21,8 @@
 #include "ui/property/property_ctrl.h"
 #include "ui/property/property_editors.h"
 
+namespace property_grid_gui_test {
+
 using namespace Kelo;
 using namespace kwin;
 
@@ -376,3 +378,5 @@ TEST(PropertyGridGui, ReferencePictures) {
   host.grid.paint(disabled, true);
   EXPECT_TRUE(kv_test::matches_golden(disabled, KELO_PROPERTY_GOLDEN, "grid_disabled"));
 }
+
+}  // namespace property_grid_gui_test

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "draw/gls_compound.h"
+#include "kernel/dom/dom.h"
 #include "kernel/xml/tests/tree_writer.h"
-#include "platform/xml/dom.h"
 #include "ui/gis/kml/kml_features.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

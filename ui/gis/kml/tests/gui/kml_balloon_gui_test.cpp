@@ -37,6 +37,8 @@
 #include "ui/gis/kml/kml_document.h"
 #include "ui/tests/scripted_dialogs.h"
 
+namespace kml_balloon_gui_test {
+
 using namespace Kelo;
 using namespace Kelo::KML;
 
@@ -299,3 +301,5 @@ TEST_F(KmlBalloonGui, SelectFeatureAsksOnlyWhenSeveralAreHit) {
     EXPECT_EQ(other->select_feature(hwnd(), {100, 100}, both), nullptr);
   }
 }
+
+}  // namespace kml_balloon_gui_test

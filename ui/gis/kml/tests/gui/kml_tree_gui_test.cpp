@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dom/dom.h"
 #include "kernel/foundation/kelo_string.h"
-#include "platform/xml/dom.h"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/tree_ctrl.h"
-#include "ui/controls/tree_item.h"
 #include "ui/gis/kml/kml_document.h"
+#include "ui/property/tree_ctrl.h"
+#include "ui/property/tree_item.h"
+
+namespace kml_tree_gui_test {
 
 using namespace Kelo;
 using namespace Kelo::KML;
@@ -127,3 +129,5 @@ TEST_F(KmlTreeGui, ItemsFollowTheFeaturesAndAreReusedOnARefresh) {
   EXPECT_FALSE(empty->refresh_tree(tree->RootParent()));
   EXPECT_EQ(to_utf8(empty->root_name()), "");
 }
+
+}  // namespace kml_tree_gui_test

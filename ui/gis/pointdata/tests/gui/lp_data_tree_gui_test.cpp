@@ -8,10 +8,12 @@
 #include <string>
 
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/tree_ctrl.h"
-#include "ui/controls/tree_item.h"
 #include "ui/gis/pointdata/lp_data.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
+#include "ui/property/tree_ctrl.h"
+#include "ui/property/tree_item.h"
+
+namespace lp_data_tree_gui_test {
 
 using namespace Kelo;
 
@@ -46,3 +48,5 @@ TEST(LPDataTreeGui, OneItemNamedAfterItsFile) {
   frame->Destroy();
   kv_gui::pump(10);
 }
+
+}  // namespace lp_data_tree_gui_test

@@ -22,6 +22,8 @@
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
 
+namespace shape_item_tree_gui_test {
+
 using namespace Kelo;
 using namespace Kelo::SHP;
 
@@ -264,3 +266,5 @@ TEST_F(ShapeItemTreeGui, ShapefileLegendAsDrawn) {
   ASSERT_TRUE(grab(*tree, shot, ::testing::TempDir() + "shape_tree_grab.png"));
   EXPECT_TRUE(kv_test::matches_golden(shot, SHAPE_TREE_GOLDEN, "shape_item_tree", 8, 0.01));
 }
+
+}  // namespace shape_item_tree_gui_test

@@ -18,16 +18,18 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
 #include "ui/controls/tests/scripted_chooser.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/gis/shp/shp_dbase_info.h"
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/gis/shp/shp_text.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
 #include "ui/tests/scripted_dialogs.h"
+
+namespace shp_attribute_table_gui_test {
 
 using namespace Kelo;
 using namespace Kelo::SHP;
@@ -221,3 +223,5 @@ TEST_F(ShpAttributeTableGui, ALayerWithoutRecordsOrFieldsOpensNoDialog) {
   bare->dBASEDialog();
   EXPECT_TRUE(dialogs.unexpected.empty());
 }
+
+}  // namespace shp_attribute_table_gui_test

@@ -14,14 +14,16 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/style_pick_hook.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_support.h"
 #include "ui/controls/tests/keloview_texts.h"
-#include "ui/framework/keloview_resources.h"
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/property/property_ctrl.h"
 #include "ui/tests/scripted_dialogs.h"
+
+namespace shp_property_grid_gui_test {
 
 using namespace Kelo;
 using namespace Kelo::SHP;
@@ -121,3 +123,5 @@ TEST(ShpPropertyGridGui, LineStyleChosenInThePickerReachesTheLayer) {
   EXPECT_EQ(host.layer->line_style().color.red, 200);
   EXPECT_TRUE(host.layer->attributes_changed());
 }
+
+}  // namespace shp_property_grid_gui_test

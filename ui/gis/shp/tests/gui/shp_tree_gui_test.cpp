@@ -11,10 +11,12 @@
 
 #define KELO_TEST_DATA_DIR KELO_GUI_TEST_DATA "/../../data"
 #include "ui/controls/tests/gui/gui_support.h"
-#include "ui/controls/tree_ctrl.h"
-#include "ui/controls/tree_item.h"
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
+#include "ui/property/tree_ctrl.h"
+#include "ui/property/tree_item.h"
+
+namespace shp_tree_gui_test {
 
 using namespace Kelo;
 using namespace Kelo::SHP;
@@ -99,3 +101,5 @@ TEST_F(ShpTreeGui, LayerItemHoldsItsLegendValues) {
   ASSERT_TRUE(lone);
   EXPECT_TRUE(child_texts(*tree, lone).empty());
 }
+
+}  // namespace shp_tree_gui_test

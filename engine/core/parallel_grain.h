@@ -1,0 +1,64 @@
+#pragma once
+// How finely the models' loops are split over threads. A task must carry
+// enough work to pay for handing it to a worker (a wake-up, a steal, a join):
+// a plane unit's phase costs about a microsecond, so a loop over a few dozen
+// units is done sooner by the calling thread alone, and a small model runs
+// no slower on many cores than on one. The split never changes what an item
+// computes, nor the order-free joins of the reductions, so the results are
+// the same for any thread count.
+#include <cstddef>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
+
+#include "core/parallel_edges.h"
+
+namespace Flowcore {
+
+// Plane units (30 x 30 interior cells) per task.
+inline constexpr size_t kPlaneUnitsPerTask = 32;
+// Channels, catchments or drains of a channel network per task: each is a
+// handful of cells.
+inline constexpr size_t kChannelsPerTask = 1024;
+// River units (128 sections) per task.
+inline constexpr size_t kRiverUnitsPerTask = 8;
+
+// body(begin, end) over [0, n): on the calling thread when n is at most one
+// grain, else in tasks of about a grain each.
+template <class Body>
+void ForChunks(size_t n, size_t grain, const Body &body)
+{
+    if (n == 0)
+        return;
+    if (n <= grain) {
+        body(size_t{0}, n);
+        return;
+    }
+    ForkParallelTasks();
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, grain), [&](const tbb::blocked_range<size_t> &r) {
+        ParallelTask task;
+        body(r.begin(), r.end());
+    });
+    JoinParallelTasks();
+}
+
+// acc = body(begin, end, acc) over [0, n) from init, the chunks' answers
+// joined with join (associative and commutative).
+template <class T, class Body, class Join>
+T ReduceChunks(size_t n, size_t grain, T init, const Body &body, const Join &join)
+{
+    if (n <= grain)
+        return body(size_t{0}, n, init);
+    // The body is built before the fork: the tasks read it where it stands.
+    const auto chunk = [&](const tbb::blocked_range<size_t> &r, T acc) {
+        ParallelTask task;
+        return body(r.begin(), r.end(), acc);
+    };
+    ForkParallelTasks();
+    const T joined = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, n, grain), init, chunk, join);
+    JoinParallelTasks();
+    return joined;
+}
+
+} // namespace Flowcore

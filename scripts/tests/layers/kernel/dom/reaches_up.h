@@ -1,0 +1,2 @@
+#include "kernel/foundation/kelo_string.h"
+#include "kernel/geo/latlon.h"

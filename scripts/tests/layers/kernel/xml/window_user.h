@@ -1,0 +1,2 @@
+#include "kernel/dom/dom.h"
+#include "platform/ui/window.h"

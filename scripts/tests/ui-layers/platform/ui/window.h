@@ -1,0 +1,2 @@
+#include "kernel/foundation/kelo_string.h"
+#include "ui/controls/edit_ctrl.h"

@@ -1,0 +1,1 @@
+#include "kernel/foundation/kelo_string.h"

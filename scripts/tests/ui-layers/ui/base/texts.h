@@ -1,0 +1,2 @@
+#include "platform/ui/window.h"
+#include "ui/controls/edit_ctrl.h"

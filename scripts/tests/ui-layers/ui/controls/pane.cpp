@@ -1,0 +1,2 @@
+#include "ui/base/texts.h"
+#include "ui/framework/frame_wnd.h"

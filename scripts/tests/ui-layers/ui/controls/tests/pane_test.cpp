@@ -1,0 +1,1 @@
+#include "ui/framework/frame_wnd.h"

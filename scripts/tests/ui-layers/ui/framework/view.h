@@ -1,0 +1,2 @@
+#include "ui/graph/print.h"
+#include "ui/map/handler_mgr.h"

@@ -1,0 +1,1 @@
+#include "ui/uimanager/impl.h"

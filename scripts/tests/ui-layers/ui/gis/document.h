@@ -1,0 +1,2 @@
+#include "ui/framework/module.h"
+#include "ui/map/view.h"

@@ -1,0 +1,2 @@
+#include "../map/print_layout.h"
+#include "ui/controls/pane.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "ui/base/texts.h"

@@ -1,0 +1,2 @@
+#include "ui/base/texts.h"
+#include "ui/uimanager/impl.h"

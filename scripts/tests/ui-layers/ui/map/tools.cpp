@@ -1,0 +1,2 @@
+#include "ui/framework/view.h"
+#include "ui/gis/kml.h"

@@ -1,0 +1,3 @@
+#include "ui/base/texts.h"
+#include "ui/gis/document.h"
+#include "ui/map/tools.h"
