@@ -108,6 +108,7 @@ CKeloToolBar::CKeloToolBar(wxWindow* parent, CKeloModuleMgr& mgr, const toolbar_
     : wxAuiToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style), m_mgr(mgr), m_alignment(alignment) {
   Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CKeloToolBar::on_drop_down, this);
   Bind(wxEVT_TOOL, &CKeloToolBar::on_tool, this);
+  Bind(wxEVT_UPDATE_UI, &CKeloToolBar::on_update_ui, this);
 }
 
 CKeloToolBar::~CKeloToolBar() = default;
@@ -153,11 +154,14 @@ void CKeloToolBar::AddItems(const std::vector<CKeloCustomToolBarItem>& items) {
     wxBitmap image = command_images().get(command);
     if (!image.IsOk()) image = wxBitmap(bitmapSize.x, bitmapSize.y);
     // Every button can show a check: the command's update handler sets it,
-    // as it does for menu items (a click alone does not, see on_tool).
-    AddTool(id, wx_text(label), image, wxNullBitmap, wxITEM_CHECK, wx_text(tooltip_text(command)), wxString(),
-            nullptr);
+    // as it does for menu items (a click alone does not, see on_tool). The
+    // toolkit gives drop-downs to plain buttons only; theirs is kept by
+    // on_update_ui.
+    const bool dropDown = !item.menu.empty();
+    AddTool(id, wx_text(label), image, wxNullBitmap, dropDown ? wxITEM_NORMAL : wxITEM_CHECK,
+            wx_text(tooltip_text(command)), wxString(), nullptr);
     m_images[command] = command;
-    if (!item.menu.empty()) {
+    if (dropDown) {
       SetToolDropDown(id, true);
       m_menus[command] = make_shared_menu(item.menu);
     }
@@ -222,6 +226,23 @@ void CKeloToolBar::on_tool(wxCommandEvent& event) {
     Refresh(false);
   }
   event.Skip();
+}
+
+void CKeloToolBar::on_update_ui(wxUpdateUIEvent& event) {
+  wxAuiToolBarItem* tool = event.GetEventObject() == this ? FindTool(event.GetId()) : nullptr;
+  if (!tool || tool->GetKind() != wxITEM_NORMAL || !tool->HasDropDown() || !GetParent()) {
+    event.Skip();
+    return;
+  }
+  // The toolkit shows the check of check items only: the handlers are asked
+  // here (the event goes on to the frame as it would) and a plain button's
+  // check is kept in its state.
+  if (!GetParent()->GetEventHandler()->ProcessEvent(event) || !event.GetSetChecked()) return;
+  const int state = tool->GetState();
+  const int shown = event.GetChecked() ? state | wxAUI_BUTTON_STATE_CHECKED : state & ~wxAUI_BUTTON_STATE_CHECKED;
+  if (shown == state) return;
+  tool->SetState(shown);
+  RefreshRect(GetToolRect(tool->GetId()), false);
 }
 
 void CKeloToolBar::on_drop_down(wxAuiToolBarEvent& event) {

@@ -94,6 +94,7 @@ class KELOVIEW_API CKeloToolBar : public wxAuiToolBar {
  private:
   void on_drop_down(wxAuiToolBarEvent& event);
   void on_tool(wxCommandEvent& event);
+  void on_update_ui(wxUpdateUIEvent& event);
 
   friend class CKeloCustomToolBarMgr;
 

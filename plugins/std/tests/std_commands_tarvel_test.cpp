@@ -16,6 +16,8 @@
 #include "platform/ui/canvas.h"
 #include "ui/controls/tests/golden_image.h"
 
+namespace std_commands_tarvel_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,6 +153,14 @@ TEST_F(StdCommandsInTarvel, ToggleButtonsShowTheirCheck) {
   EXPECT_TRUE(tools["scrollMode"].checked);
   EXPECT_FALSE(tools["measureDistance"].checked);
   EXPECT_FALSE(tools["print"].checked);
+  // The scroll button has a drop-down (a plain button to the toolkit): its
+  // check is drawn as well.
+  tarvel_test::run("timeout 5 xdotool mousemove 5 1000 2>/dev/null");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const tool& scroll = tools["scrollMode"];
+  const auto scrollShot = grab(scroll.x - 2, scroll.y - 2, scroll.w + 4, scroll.h + 4, "std_scroll_button_checked");
+  ASSERT_TRUE(scrollShot);
+  EXPECT_TRUE(kv_test::matches_golden(*scrollShot, KELO_STD_GOLDEN, "scroll_button_checked", 24, 0.02));
 
   // A click on the distance tool, as a person makes it: the tool runs and
   // its button shows it; the scroll mode's does not any more.
@@ -211,3 +221,5 @@ TEST_F(StdCommandsInTarvel, LegendSettingsButtonOpensTheLegendSettings) {
                    "/screenshots/std_legend_setting_from_bar.png' 2>/dev/null");
   tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " key Escape 2>/dev/null");
 }
+
+}  // namespace std_commands_tarvel_test

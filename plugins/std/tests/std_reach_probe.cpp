@@ -38,11 +38,11 @@
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_class.h"
-#include "ui/controls/toolbar_dialog.h"
+#include "ui/base/menu_ids.h"
 #include "ui/framework/kelo_app.h"
 #include "ui/framework/menu_frame.h"
-#include "ui/framework/menu_ids.h"
 #include "ui/framework/module_mgr.h"
+#include "ui/framework/toolbar_dialog.h"
 #include "ui/framework/toolbar_mgr.h"
 #include "ui/framework/ui_manager_module.h"
 

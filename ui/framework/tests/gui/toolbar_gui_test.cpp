@@ -170,7 +170,7 @@ TEST(ToolBarGui, ClickReachesTheFrameAndUpdatesSetTheStates) {
   bar_world w;
   int clicked = 0;
   CKeloCustomCmdItem* updatedItem = nullptr;
-  bool disableRatio = false;
+  bool disableRatio = false, checked = false;
   w.frame->Bind(wxEVT_TOOL, [&](wxCommandEvent& e) { clicked = e.GetId(); });
   w.frame->Bind(wxEVT_UPDATE_UI, [&](wxUpdateUIEvent& e) {
     if (apply_command_inhibition(w.mgr, e)) return;
@@ -180,6 +180,7 @@ TEST(ToolBarGui, ClickReachesTheFrameAndUpdatesSetTheStates) {
       return;
     }
     if (e.GetId() == tk(w.save)) w.bars.UpdateToolBarImage(e, w.open);
+    if (e.GetId() == tk(w.open) || e.GetId() == tk(w.save)) e.Check(checked);
     // Handled and not inhibited: enabled (an unhandled update changes nothing).
     e.Enable(true);
   });
@@ -210,6 +211,19 @@ TEST(ToolBarGui, ClickReachesTheFrameAndUpdatesSetTheStates) {
   disableRatio = false;
   EXPECT_TRUE(kv_gui::pump_until(
       [&] { return main->GetToolEnabled(tk(w.open)) && ratioWindow->IsThisEnabled(); }, 2000));
+
+  // The handlers' checks show on a plain button and on one with a drop-down
+  // (the toolkit checks only check items, and those have no drop-down).
+  auto shows_check = [&](unsigned command) {
+    return (main->FindTool(tk(command))->GetState() & wxAUI_BUTTON_STATE_CHECKED) != 0;
+  };
+  EXPECT_FALSE(shows_check(w.open));
+  EXPECT_FALSE(shows_check(w.save));
+  checked = true;
+  EXPECT_TRUE(kv_gui::pump_until([&] { return shows_check(w.open) && shows_check(w.save); }, 2000));
+  EXPECT_TRUE(main->GetToolDropDown(tk(w.open)));
+  checked = false;
+  EXPECT_TRUE(kv_gui::pump_until([&] { return !shows_check(w.open) && !shows_check(w.save); }, 2000));
 }
 
 TEST(ToolBarGui, LeftAlignedAndOverlongBarsStartNewRows) {
