@@ -7,6 +7,8 @@
 #include "platform/ui/kwin_export.h"
 #include "platform/ui/win_types.h"
 
+class wxFont;
+
 class wxWindow;
 
 namespace kwin {
@@ -44,6 +46,12 @@ KWIN_API bool PlaceBehind(wxWindow* window, wxWindow* above);
 
 // Gives a window a logical font (its face resolved as the canvas does).
 KWIN_API bool SetWindowLogFont(HWND hwnd, const LOGFONTW& font);
+// The em of a font in pixels: a negative height is the character height
+// itself, a positive one the cell (ascent and descent) that the em fills.
+KWIN_API int font_em_pixels(const LOGFONTW& font);
+// The toolkit's font for a logical font, sized in points at the screen's
+// resolution (a size in pixels would be the toolkit's cell height).
+KWIN_API wxFont wx_font_of(const LOGFONTW& font);
 
 // A toolkit window of ours with behaviour of its own: what it does with a
 // message its object leaves to the system (DefWindowProc comes here).
