@@ -145,6 +145,23 @@ wxFont wx_font_of(const LOGFONTW& font) {
   return wxFont(info);
 }
 
+bool FreeFromModalGrab(wxWindow* popup) {
+  using new_fn = void* (*)();
+  using add_fn = void (*)(void*, void*);
+  using unref_fn = void (*)(void*);
+  static const auto make = reinterpret_cast<new_fn>(dlsym(RTLD_DEFAULT, "gtk_window_group_new"));
+  static const auto add = reinterpret_cast<add_fn>(dlsym(RTLD_DEFAULT, "gtk_window_group_add_window"));
+  static const auto unref = reinterpret_cast<unref_fn>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+  void* widget = popup ? popup->GetHandle() : nullptr;
+  if (!widget || !make || !add || !unref) return false;
+  // A group of its own: the dialog's grab covers only its own group. The
+  // window keeps the group alive.
+  void* group = make();
+  add(group, widget);
+  unref(group);
+  return true;
+}
+
 bool SetWindowLogFont(HWND hwnd, const LOGFONTW& font) {
   wxWindow* w = window_of(hwnd);
   if (!w) return false;

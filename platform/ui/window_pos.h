@@ -44,6 +44,12 @@ KWIN_API bool ShowWindow(HWND hwnd, int command);
 // (both on the screen); false when either is not shown.
 KWIN_API bool PlaceBehind(wxWindow* window, wxWindow* above);
 
+// Takes a popup out of its owner's window group, so that a modal dialog's
+// hold on that group keeps no pointer events from it (the popup's own
+// entries are clicked while the dialog runs); false without a toolkit
+// window.
+KWIN_API bool FreeFromModalGrab(wxWindow* popup);
+
 // Gives a window a logical font (its face resolved as the canvas does).
 KWIN_API bool SetWindowLogFont(HWND hwnd, const LOGFONTW& font);
 // The em of a font in pixels: a negative height is the character height

@@ -10,6 +10,7 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
+#include "platform/ui/window_pos.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/wnd_class.h"
 #include "ui/property/property_ctrl.h"
@@ -72,6 +73,8 @@ bool CKeloPropertyComboBoxList::Create(const RECT& boxScreen, int preselect, int
   }
   m_screen = r;
   m_window = new list_popup(box->GetWxWindow(), *this);
+  // Inside a modal dialog the list still takes the mouse.
+  FreeFromModalGrab(m_window);
   m_window->SetSize(r.left, r.top, w, h);
   m_open = true;
   m_window->Show();
@@ -299,7 +302,8 @@ LRESULT CKeloPropertyComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
       SetFocus(GetSafeHwnd());
-      OpenList(-1);
+      // On the current value, as F4 opens it: the user sees what is chosen.
+      OpenList(m_selected);
       return 0;
     case WM_KEYDOWN:
       if (m_list.IsOpen() && m_list.OnKeyDown(static_cast<UINT>(wParam))) return 1;

@@ -42,7 +42,8 @@ bool CKeloPropertyComboValue::OnLButtonDown(CKeloPropertyCtrl& grid, std::uint32
   CKeloPropertyComboBox* box = BeginEdit(grid);
   if (!box) return false;
   SetFocus(box->GetSafeHwnd());
-  box->OpenList(-1);
+  // The list opens on the current value, highlighted, as F4 opens it.
+  box->OpenList(box->GetCurSel());
   return true;
 }
 
