@@ -134,9 +134,35 @@ int CKeloPrintDialog::DoModal() {
   return IDOK;
 }
 
+namespace {
+
+// Print data made before the toolkit's printing started (the application
+// object's own) carries the generic native part, which the GTK printer takes
+// for its own and crashes on: its settings go into data of the GTK kind.
+void print_data_for_gtk(wxPrintDialogData& data) {
+  const wxPrintData& old = data.GetPrintData();
+  if (dynamic_cast<wxGtkPrintNativeData*>(old.GetNativeData())) return;
+  wxPrintData fresh;
+  fresh.SetPrinterName(old.GetPrinterName());
+  fresh.SetPaperId(old.GetPaperId());
+  if (old.GetPaperId() == wxPAPER_NONE) fresh.SetPaperSize(old.GetPaperSize());
+  fresh.SetOrientation(old.GetOrientation());
+  fresh.SetNoCopies(old.GetNoCopies());
+  fresh.SetCollate(old.GetCollate());
+  fresh.SetColour(old.GetColour());
+  fresh.SetDuplex(old.GetDuplex());
+  fresh.SetQuality(old.GetQuality());
+  fresh.SetFilename(old.GetFilename());
+  fresh.SetPrintMode(old.GetPrintMode());
+  data.SetPrintData(fresh);
+}
+
+}  // namespace
+
 bool run_print_job(const wxPrintDialogData& data, const CKeloString& name,
                    const std::function<void(CKeloPrintDC&)>& job, bool show_dialog, wxWindow* parent) {
   wxPrintDialogData copy(data);
+  print_data_for_gtk(copy);
   wxPrinter printer(&copy);
   job_printout printout(printer, name.IsEmpty() ? CKeloPrintDC::GetUntitledString() : name, job);
   const bool sent = printer.Print(parent, &printout, show_dialog);

@@ -222,4 +222,38 @@ TEST_F(StdCommandsInTarvel, LegendSettingsButtonOpensTheLegendSettings) {
   tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " key Escape 2>/dev/null");
 }
 
+TEST_F(StdCommandsInTarvel, PrintToFileWritesTheMapPage) {
+  tree.t.dir("home");
+  // The toolkit's dialog offers output.pdf in the program's working folder.
+  const fs::path folder = fs::current_path();
+  fs::current_path(tree.t.at("home"));
+  const bool started = start("bars", "tools done", {"HOME=" + tree.t.at("home")});
+  fs::current_path(folder);
+  ASSERT_TRUE(started);
+  std::map<std::string, tool> tools = tools_of(tree.report());
+  ASSERT_TRUE(tools.count("print")) << tree.report();
+  click(tools["print"]);
+  // The toolkit's print dialog; with no printer on this machine its only
+  // choice is the file.
+  const std::string dialog = window_named("Print");
+  ASSERT_FALSE(dialog.empty()) << "no print dialog";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  tarvel_test::run("import -window " + dialog + " '" + tarvel_test::build_dir() +
+                   "/screenshots/std_print_dialog.png' 2>/dev/null");
+  // Nothing is chosen at first: the only entry, "Print to File", is clicked
+  // (the list's first row), then the dialog's default button.
+  tarvel_test::run("timeout 5 xdotool mousemove --window " + dialog + " 80 88 click 1 2>/dev/null");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " key Return 2>/dev/null");
+  const std::string pdf = tree.t.at("home/output.pdf");
+  std::string info;
+  for (int i = 0; i < 600 && info.find("Pages:") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (fs::exists(pdf)) info = tarvel_test::output_of("pdfinfo '" + pdf + "' 2>/dev/null | tr '\\n' ' '");
+  }
+  // One A4 page in landscape, read back by poppler.
+  EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info << tree.output();
+  EXPECT_NE(info.find("841.89 x 595.276 pts (A4)"), std::string::npos) << info;
+}
+
 }  // namespace std_commands_tarvel_test
