@@ -75,8 +75,10 @@ class process {
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
       if (v.rfind("XDG_", 0) == 0 || v.rfind("TMPDIR=", 0) == 0 || v.rfind("TARVEL_PROBE", 0) == 0) continue;
-      // A DISPLAY among the extra variables replaces the test's.
-      if (v.rfind("DISPLAY=", 0) == 0 && !extraEnv.empty() && extraEnv.front().rfind("DISPLAY=", 0) == 0) continue;
+      // A variable among the extra ones (DISPLAY, HOME, ...) replaces the test's.
+      const std::string name = v.substr(0, v.find('=') + 1);
+      if (std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& x) { return x.rfind(name, 0) == 0; }))
+        continue;
       env.push_back(v);
     }
     env.push_back("XDG_DATA_HOME=" + tree.t.at("user/data"));

@@ -46,9 +46,10 @@ TEST(TarvelSmoke, StartsOpensProjectsAndClosesWithExitCodeZero) {
   // start-up texts; it is gone when the frame shows.
   EXPECT_NE(report.find("create splash=1 notify=1"), std::string::npos) << report;
   EXPECT_NE(report.find("opened Sample items=2"), std::string::npos) << report;
-  // Two menus and one tool bar from the menu configuration, the view made
-  // over the sample's two elevation datasets.
-  EXPECT_NE(report.find("menus=2 bars=1 view=1 datasets=5 splash=0"), std::string::npos) << report;
+  // The View menu and one tool bar from the menu configuration (the other
+  // menus hold the std plug-in's commands), the view made over the sample's
+  // two elevation datasets.
+  EXPECT_NE(report.find("menus=1 bars=1 view=1 datasets=5 splash=0"), std::string::npos) << report;
   EXPECT_NE(report.find("shown title=Tarvel"), std::string::npos) << report;
 
   // The terrain's tiles load in the background: look until the screen

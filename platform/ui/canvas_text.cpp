@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "platform/ui/canvas_internal.h"
 #include "platform/ui/font_roles.h"
+#include "platform/ui/window_pos.h"
 
 namespace kwin {
 
@@ -74,8 +78,7 @@ PangoFontDescription* font_description(const LOGFONTW& font) {
   PangoFontDescription* desc = pango_font_description_new();
   const std::u16string face(font.lfFaceName);
   pango_font_description_set_family(desc, resolve_face(face).c_str());
-  const int px = std::max(1, std::abs(font.lfHeight != 0 ? font.lfHeight : 12));
-  pango_font_description_set_absolute_size(desc, px * PANGO_SCALE);
+  pango_font_description_set_absolute_size(desc, font_em_pixels(font) * PANGO_SCALE);
   pango_font_description_set_weight(desc, static_cast<PangoWeight>(std::clamp(font.lfWeight ? font.lfWeight : 400, 100, 1000)));
   if (font.lfItalic) pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
   return desc;
@@ -183,6 +186,31 @@ cairo_t* metrics_context(cairo_t* cr) {
 }
 
 }  // namespace
+
+int font_em_pixels(const LOGFONTW& font) {
+  if (font.lfHeight == 0) return 12;
+  if (font.lfHeight < 0) return std::max(1, -font.lfHeight);
+  // A cell height: the family's cell at a large em tells the share of the
+  // em in it (kept per family, weight and slant on each thread).
+  const std::string family = resolve_face(std::u16string(font.lfFaceName));
+  const int weight = font.lfWeight ? font.lfWeight : 400;
+  thread_local std::map<std::tuple<std::string, int, bool>, double> canvas_cell_per_em;
+  auto [it, fresh] = canvas_cell_per_em.try_emplace({family, weight, font.lfItalic != 0}, 0.0);
+  if (fresh) {
+    constexpr int probe_em = 1000;
+    LOGFONTW probe = font;
+    probe.lfHeight = -probe_em;
+    PangoContext* context = pango_cairo_create_context(measuring_context());
+    PangoFontDescription* desc = font_description(probe);
+    PangoFontMetrics* m = pango_context_get_metrics(context, desc, nullptr);
+    const double cell = double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE;
+    pango_font_metrics_unref(m);
+    pango_font_description_free(desc);
+    g_object_unref(context);
+    it->second = cell > 0 ? cell / probe_em : 1.0;
+  }
+  return std::max(1, int(std::lround(font.lfHeight / it->second)));
+}
 
 int canvas::DrawText(const char16_t* text, int count, RECT* r, UINT format) {
   if (!text) return 0;
@@ -329,7 +357,7 @@ bool canvas::GetTextMetrics(TEXTMETRICW* out) const {
   out->tmAscent = ascent;
   out->tmDescent = descent;
   out->tmHeight = std::max(ascent + descent, logical.height);
-  const int em = std::max(1, std::abs(k.font.lfHeight != 0 ? k.font.lfHeight : 12));
+  const int em = font_em_pixels(k.font);
   out->tmInternalLeading = std::max(0, out->tmHeight - em);
   out->tmExternalLeading = 0;
   out->tmAveCharWidth = k.font.lfWidth > 0 ? k.font.lfWidth

@@ -122,6 +122,9 @@ bool CBasePane::Dock(wxWindow* window, const std::u16string& title, const RECT& 
   });
   wxAuiManager* mgr = DockManager();
   if (!mgr) return true;
+  // A window its owner docked already keeps its place (the manager would
+  // hold it twice).
+  if (mgr->GetPane(window).IsOk()) return true;
   wxAuiPaneInfo info;
   wxString caption;
   for (char16_t c : title) caption += wxUniChar(static_cast<unsigned>(c));

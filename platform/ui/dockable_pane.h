@@ -55,7 +55,8 @@ class KWIN_API CBasePane : public CWnd {
   // The manager of the frame the pane lives in; null for a plain window.
   wxAuiManager* DockManager() const;
 
-  // Docks an existing window (a tool bar) under a title.
+  // Docks an existing window (a tool bar) under a title; a window the
+  // frame's manager holds already stays where it is.
   bool AddToDock(wxWindow* window, const std::u16string& title, bool toolBar);
   // The pane object docked with a window; null for any other window.
   static CBasePane* FromWindow(wxWindow* window);

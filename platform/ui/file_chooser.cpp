@@ -102,6 +102,19 @@ class toolkit_chooser : public file_chooser {
         else
           chosen.push_back(d.GetPath());
         for (const wxString& p : chosen) paths.push_back(from_wx(p));
+        if (request.what == chooser_request::kind::save_file && paths.size() == 1) {
+          const std::u16string named = with_default_extension(paths.front(), request.default_ext);
+          // The toolkit asked about overwriting the name as typed: a file of
+          // the full name opens the chooser again on it, so that its own
+          // question comes before anything is replaced.
+          if (named != paths.front() && (style & wxFD_OVERWRITE_PROMPT) && wxFileName::Exists(to_wx(named))) {
+            const wxFileName full(to_wx(named));
+            dir = from_wx(full.GetPath());
+            name = from_wx(full.GetFullName());
+            continue;
+          }
+          paths.front() = named;
+        }
       }
       if (paths.empty()) return;
       if (!accept || accept(paths.front())) {
@@ -119,6 +132,15 @@ class toolkit_chooser : public file_chooser {
 file_chooser* g_installed = nullptr;
 
 }  // namespace
+
+std::u16string with_default_extension(const std::u16string& path, const std::u16string& ext) {
+  std::u16string suffix = ext;
+  while (!suffix.empty() && suffix.front() == u'.') suffix.erase(suffix.begin());
+  const std::size_t slash = path.find_last_of(u"/\\");
+  const std::size_t base = slash == std::u16string::npos ? 0 : slash + 1;
+  if (suffix.empty() || base >= path.size() || path.find(u'.', base) != std::u16string::npos) return path;
+  return path + u"." + suffix;
+}
 
 chooser_session::~chooser_session() = default;
 file_chooser::~file_chooser() = default;

@@ -63,6 +63,10 @@ class KWIN_API file_chooser {
                    const std::function<void(unsigned, chooser_session&)>& on_button) = 0;
 };
 
+// A saved file's name with the default extension ("legend" or ".legend")
+// appended when its last part has none; otherwise the path as it is.
+KWIN_API std::u16string with_default_extension(const std::u16string& path, const std::u16string& ext);
+
 // The chooser in use: the toolkit's unless one was installed.
 KWIN_API file_chooser& current_file_chooser();
 // Installs a chooser (null: the toolkit's again); returns the previous one.

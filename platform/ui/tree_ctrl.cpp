@@ -15,6 +15,7 @@
 #include "platform/ui/custom_window.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/font_roles.h"
+#include "platform/ui/window_pos.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/wx_text.h"
@@ -601,12 +602,7 @@ DWORD CTreeCtrl::GetExtendedStyle() const {
 void CTreeCtrl::SetFont(const LOGFONTW& font, bool redraw) {
   tree_window* t = tree_of(m_hWnd);
   if (!t) return;
-  std::u16string face(font.lfFaceName);
-  wxFontInfo info(wxSize(0, std::abs(font.lfHeight) ? std::abs(font.lfHeight) : 12));
-  info.FaceName(resolve_face(face));
-  if (font.lfWeight >= 600) info.Bold();
-  if (font.lfItalic) info.Italic();
-  t->SetFont(wxFont(info));
+  t->SetFont(wx_font_of(font));
   if (redraw) t->Refresh(false);
 }
 

@@ -136,16 +136,36 @@ bool MoveWindow(HWND hwnd, const RECT& r, bool) {
 
 own_procedure::~own_procedure() = default;
 
-bool SetWindowLogFont(HWND hwnd, const LOGFONTW& font) {
-  wxWindow* w = window_of(hwnd);
-  if (!w) return false;
-  const int px = std::max(1, std::abs(font.lfHeight != 0 ? font.lfHeight : 12));
+wxFont wx_font_of(const LOGFONTW& font) {
   // Points at the screen's resolution, as GetWindowLogFont reads them back.
-  wxFontInfo info(static_cast<double>(px) * 72.0 / ScreenDpi());
+  wxFontInfo info(static_cast<double>(font_em_pixels(font)) * 72.0 / ScreenDpi());
   info.FaceName(wxString::FromUTF8(resolve_face(std::u16string(font.lfFaceName))));
   if (font.lfWeight >= 600) info.Bold();
   if (font.lfItalic) info.Italic();
-  w->SetFont(wxFont(info));
+  return wxFont(info);
+}
+
+bool FreeFromModalGrab(wxWindow* popup) {
+  using new_fn = void* (*)();
+  using add_fn = void (*)(void*, void*);
+  using unref_fn = void (*)(void*);
+  static const auto make = reinterpret_cast<new_fn>(dlsym(RTLD_DEFAULT, "gtk_window_group_new"));
+  static const auto add = reinterpret_cast<add_fn>(dlsym(RTLD_DEFAULT, "gtk_window_group_add_window"));
+  static const auto unref = reinterpret_cast<unref_fn>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+  void* widget = popup ? popup->GetHandle() : nullptr;
+  if (!widget || !make || !add || !unref) return false;
+  // A group of its own: the dialog's grab covers only its own group. The
+  // window keeps the group alive.
+  void* group = make();
+  add(group, widget);
+  unref(group);
+  return true;
+}
+
+bool SetWindowLogFont(HWND hwnd, const LOGFONTW& font) {
+  wxWindow* w = window_of(hwnd);
+  if (!w) return false;
+  w->SetFont(wx_font_of(font));
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include "platform/ui/kwin_export.h"
 #include "platform/ui/win_types.h"
 
+class wxFont;
+
 class wxWindow;
 
 namespace kwin {
@@ -42,8 +44,20 @@ KWIN_API bool ShowWindow(HWND hwnd, int command);
 // (both on the screen); false when either is not shown.
 KWIN_API bool PlaceBehind(wxWindow* window, wxWindow* above);
 
+// Takes a popup out of its owner's window group, so that a modal dialog's
+// hold on that group keeps no pointer events from it (the popup's own
+// entries are clicked while the dialog runs); false without a toolkit
+// window.
+KWIN_API bool FreeFromModalGrab(wxWindow* popup);
+
 // Gives a window a logical font (its face resolved as the canvas does).
 KWIN_API bool SetWindowLogFont(HWND hwnd, const LOGFONTW& font);
+// The em of a font in pixels: a negative height is the character height
+// itself, a positive one the cell (ascent and descent) that the em fills.
+KWIN_API int font_em_pixels(const LOGFONTW& font);
+// The toolkit's font for a logical font, sized in points at the screen's
+// resolution (a size in pixels would be the toolkit's cell height).
+KWIN_API wxFont wx_font_of(const LOGFONTW& font);
 
 // A toolkit window of ours with behaviour of its own: what it does with a
 // message its object leaves to the system (DefWindowProc comes here).

@@ -65,6 +65,10 @@ const KeloPropertyLabelTable font_size_table{2, &resources(), font_sizes};
 // Value kinds of the colour and line-style rows.
 constexpr std::uint32_t colour_no_alpha = 0x8400000, with_alpha = 0x8400001;
 
+// An angle of the view as the page shows it: degrees to the hundredth, the
+// precision one sets a light with (radians read as degrees carry 15 digits).
+double display_page_degrees(double radians) { return std::round(radians * degrees_per_radian * 100) / 100; }
+
 bool bit(std::uint32_t flags, unsigned n) { return (flags >> n) & 1u; }
 void set_bit(std::uint32_t& flags, unsigned n, bool on) {
   if (on) flags |= 1u << n;
@@ -163,8 +167,8 @@ void CDisplayPropertyItemImpl::Fill(const view3d_display_params& v, const CStdSe
   *syncMode = v.sync_flags != 0;
   *mouseUpDownMode = (v.pan_flags & 2) != 0;
   *lightSetting = v.lighting_mode;
-  *lightYaw = v.light_yaw * degrees_per_radian;
-  *lightPitch = v.light_pitch * degrees_per_radian;
+  *lightYaw = display_page_degrees(v.light_yaw);
+  *lightPitch = display_page_degrees(v.light_pitch);
   *buildingInvisibleLevel = v.building[0];
   *buildingVisibleLevel = v.building[1];
   *buildingHeight = v.building[2];

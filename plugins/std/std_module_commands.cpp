@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "kernel/data/dataset_manager.h"
+#include "kernel/foundation/last_error.h"
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/process_utils.h"
 #include "kernel/foundation/text_utils.h"
@@ -158,17 +159,29 @@ struct command_handlers {
   static void print(CStdModule& m, unsigned) {
     glview* v = m.view();
     if (!v) return;
-    KeloApp().InitPrinterMode(9, 2);
-    CKeloPrintDialog dialog(false, 0x10000C, frame_window(m));
-    if (dialog.DoModal() != kwin::IDOK) return;
-    wxBusyCursor wait;
+    CKeloApp& app = KeloApp();
+    app.InitPrinterMode(9, 2);
+    // The toolkit's print dialog runs inside the job: what the user chooses
+    // there (a printer, or a PDF file) is where this job goes.
+    wxPrintDialogData data(app.PrinterData());
+    data.EnableSelection(false);
+    data.EnablePageNumbers(false);
     const glview_ptr view(v);
-    run_print_job(dialog.dialog_data(), CKeloPrintDC::GetUntitledString(), [&](CKeloPrintDC& dc) {
-      CKeloPrintingDialog progress;
-      progress.Create(dc, frame_window(m));
-      CStdModule::PrintView(dc, view);
-      progress.DestroyWindow();
-    });
+    bool printed = false;
+    set_last_error(0);
+    const bool sent = run_print_job(
+        data, CKeloPrintDC::GetUntitledString(),
+        [&](CKeloPrintDC& dc) {
+          wxBusyCursor wait;
+          CKeloPrintingDialog progress;
+          progress.Create(dc, frame_window(m));
+          printed = CStdModule::PrintView(dc, view);
+          progress.DestroyWindow();
+        },
+        true, frame_window(m));
+    if (sent && printed) return;
+    if (!sent && get_last_error() == error_cancelled) return;
+    m.Warn(resources().getString(text::printFailed));
   }
 
   // --- View toggles.

@@ -144,7 +144,8 @@ enum : unsigned {
   langJPN = 135,
   langENG = 136,
   switchingLanguageDoesNotAffectUntilRestart = 137,
-  count = 138,
+  printFailed = 138,
+  count = 139,
 };
 }  // namespace text
 

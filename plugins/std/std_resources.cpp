@@ -149,6 +149,7 @@ const resource_id_name_pair string_rows[] = {
     {135, u"langJPN"},
     {136, u"langENG"},
     {137, u"switchingLanguageDoesNotAffectUntilRestart"},
+    {138, u"printFailed"},
 };
 
 const resource_id_name_pair dialog_rows[] = {

@@ -43,6 +43,9 @@ void CKeloFileDialog::PrepareRequest(chooser_request& r) {
   r.what = m_open ? chooser_request::kind::open_file : chooser_request::kind::save_file;
   r.parent = m_parent ? m_parent->GetSafeHwnd() : HWND{};
   r.title = std16(m_title);
+  // A chooser without a title would leave its window's caption empty.
+  if (r.title.empty())
+    r.title = std16(keloview_resources().getString(m_open ? keloview_text::fileOpenTitle : keloview_text::fileSaveTitle));
   r.initial_dir = std16(m_initialDir.string());
   r.initial_name = std16(m_fileName);
   r.default_ext = std16(m_defaultExt);

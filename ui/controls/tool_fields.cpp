@@ -13,6 +13,7 @@
 #include "platform/ui/custom_window.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/font_roles.h"
+#include "platform/ui/window_pos.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
@@ -33,8 +34,7 @@ constexpr DWORD ES_AUTOHSCROLL_ = 0x80;
 wxFont ui_wx_font() {
   LOGFONTW f;
   uiConfig().UIFont().GetLogFont(f);
-  const int px = f.lfHeight < 0 ? -f.lfHeight : f.lfHeight;
-  return wxFont(wxFontInfo(wxSize(0, px > 0 ? px : 12)).FaceName(wxString::FromUTF8(resolve_face(f.lfFaceName))));
+  return wx_font_of(f);
 }
 
 SIZE measure(const std::u16string& text) {

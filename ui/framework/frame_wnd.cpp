@@ -209,6 +209,14 @@ void CKeloFrameWnd::AddToolBar(kwin::CBasePane* toolBar) {
 
 void CKeloFrameWnd::RemoveToolBar(kwin::CBasePane* toolBar) { std::erase(m_toolBars, toolBar); }
 
+std::vector<kwin::CBasePane*> CKeloFrameWnd::GetToolBars() const {
+  std::vector<kwin::CBasePane*> bars = m_toolBars;
+  for (const CKeloToolBar* bar : m_toolbarMgr->Bars())
+    if (kwin::CBasePane* pane = bar->pane(); pane && std::find(bars.begin(), bars.end(), pane) == bars.end())
+      bars.push_back(pane);
+  return bars;
+}
+
 void CKeloFrameWnd::notify(bool leaving) {
   const std::shared_ptr<active_view3d> view = m_activeView;
   if (view) view->enable_drawing(leaving);

@@ -199,7 +199,8 @@ class KELOVIEW_API CKeloFrameWnd : public kwin::CWnd {
   kwin::LRESULT OnPressClosedButton(kwin::CDockablePane* pane);
   void AddToolBar(kwin::CBasePane* toolBar);
   void RemoveToolBar(kwin::CBasePane* toolBar);
-  const std::vector<kwin::CBasePane*>& GetToolBars() const { return m_toolBars; }
+  // The bars added here, then those of the menu configuration, in order.
+  std::vector<kwin::CBasePane*> GetToolBars() const;
 
  protected:
   // The window's creation after the toolkit frame exists: -1 fails it.

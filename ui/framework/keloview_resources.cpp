@@ -183,6 +183,8 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::legendQueryDelete, u"legendQueryDelete"},
     {keloview_text::filterLegend, u"filterLegend"},
     {keloview_text::legendExportFailed, u"legendExportFailed"},
+    {keloview_text::fileOpenTitle, u"fileOpenTitle"},
+    {keloview_text::fileSaveTitle, u"fileSaveTitle"},
     {keloview_text::legendPatternRefused, u"legendPatternRefused"},
     {keloview_text::legendPaneCaption, u"legendPaneCaption"},
     {keloview_text::queryDeleteAll, u"queryDeleteAll"},

@@ -298,6 +298,9 @@ enum : unsigned {
   legendQueryDelete = 241,
   filterLegend = 242,
   legendExportFailed = 8461,
+  // Titles of file choosers whose caller gives none.
+  fileOpenTitle = 8462,
+  fileSaveTitle = 8463,
   legendPatternRefused = 245,
   legendPaneCaption = 246,
   // The editable x-y graph and its editing dialog.

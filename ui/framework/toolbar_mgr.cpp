@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "kernel/foundation/syslog.h"
+#include "platform/ui/dockable_pane.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_class.h"
 #include "ui/framework/menu_ids.h"
@@ -77,6 +78,15 @@ class cmd_item_host : public wxControl {
   notify_link m_link;
 };
 
+// The bar as one of the frame's panes, so that the tool-bar dialog lists,
+// shows and hides it; it goes with the bar's window.
+class toolbar_pane : public kwin::CBasePane {
+ public:
+  // The window is the bar's, destroyed by the toolkit.
+  ~toolbar_pane() override { Detach(); }
+  void PostNcDestroy() override { delete this; }
+};
+
 }  // namespace
 
 toolbar_alignment parse_toolbar_align(const CKeloString& text) {
@@ -97,6 +107,7 @@ CKeloToolBar::CKeloToolBar(wxWindow* parent, CKeloModuleMgr& mgr, const toolbar_
                            int id)
     : wxAuiToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style), m_mgr(mgr), m_alignment(alignment) {
   Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CKeloToolBar::on_drop_down, this);
+  Bind(wxEVT_TOOL, &CKeloToolBar::on_tool, this);
 }
 
 CKeloToolBar::~CKeloToolBar() = default;
@@ -141,7 +152,10 @@ void CKeloToolBar::AddItems(const std::vector<CKeloCustomToolBarItem>& items) {
         item.command->caption.IsEmpty() || !item.command->name ? CKeloString() : CKeloString(item.command->name);
     wxBitmap image = command_images().get(command);
     if (!image.IsOk()) image = wxBitmap(bitmapSize.x, bitmapSize.y);
-    AddTool(id, wx_text(label), image, wx_text(tooltip_text(command)));
+    // Every button can show a check: the command's update handler sets it,
+    // as it does for menu items (a click alone does not, see on_tool).
+    AddTool(id, wx_text(label), image, wxNullBitmap, wxITEM_CHECK, wx_text(tooltip_text(command)), wxString(),
+            nullptr);
     m_images[command] = command;
     if (!item.menu.empty()) {
       SetToolDropDown(id, true);
@@ -197,6 +211,19 @@ bool CKeloToolBar::set_shown_image(unsigned command, unsigned imageCommand) {
   return true;
 }
 
+void CKeloToolBar::on_tool(wxCommandEvent& event) {
+  // The toolkit flips a check button's state on the click; the state is
+  // the update handler's, so the click's flip is taken back before the
+  // command runs.
+  wxAuiToolBarItem* tool = event.GetEventObject() == this ? FindTool(event.GetId()) : nullptr;
+  if (tool && tool->GetKind() == wxITEM_CHECK) {
+    const int state = tool->GetState();
+    tool->SetState(event.IsChecked() ? state & ~wxAUI_BUTTON_STATE_CHECKED : state | wxAUI_BUTTON_STATE_CHECKED);
+    Refresh(false);
+  }
+  event.Skip();
+}
+
 void CKeloToolBar::on_drop_down(wxAuiToolBarEvent& event) {
   const CKeloMenu* menu = drop_down(command_of_toolkit_id(event.GetId()));
   if (!event.IsDropDownClicked() || !menu || !*menu) {
@@ -246,6 +273,11 @@ bool CKeloCustomToolBarMgr::Create(wxWindow& frame, wxAuiManager& aui, CKeloModu
     bar->Destroy();
     return false;
   }
+  auto* listed = new toolbar_pane;
+  if (listed->AddToDock(bar, std::u16string(caption.GetString(), std::size_t(caption.GetLength())), true))
+    bar->m_pane = listed;
+  else
+    delete listed;
   bar->Bind(wxEVT_DESTROY, &CKeloCustomToolBarMgr::on_bar_destroyed, this);
   m_bars.push_back(bar);
   return true;

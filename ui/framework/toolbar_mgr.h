@@ -36,6 +36,9 @@
 #include "ui/keloview_export.h"
 
 class wxAuiManager;
+namespace kwin {
+class CBasePane;
+}
 class wxUpdateUIEvent;
 class wxWindowDestroyEvent;
 
@@ -79,6 +82,9 @@ class KELOVIEW_API CKeloToolBar : public wxAuiToolBar {
   bool set_shown_image(unsigned command, unsigned imageCommand);
   // Tool tip of a command: its caption, else its name; empty for others.
   CKeloString tooltip_text(unsigned command) const;
+  // The bar as a pane of the frame (shown, hidden, listed by the tool-bar
+  // dialog); null until the manager docked it.
+  kwin::CBasePane* pane() const { return m_pane; }
 
  protected:
   // A bar of the toolkit's style (bars inside dialogs draw and lie
@@ -87,9 +93,13 @@ class KELOVIEW_API CKeloToolBar : public wxAuiToolBar {
 
  private:
   void on_drop_down(wxAuiToolBarEvent& event);
+  void on_tool(wxCommandEvent& event);
+
+  friend class CKeloCustomToolBarMgr;
 
   CKeloModuleMgr& m_mgr;
   toolbar_alignment m_alignment;
+  kwin::CBasePane* m_pane = nullptr;
   std::map<unsigned, CKeloMenu> m_menus;
   std::map<unsigned, unsigned> m_images;
 };

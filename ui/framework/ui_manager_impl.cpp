@@ -60,6 +60,15 @@ bool same(const latlon_line_t& a, const latlon_line_t& b) {
 }
 
 
+// The legend that "legendSetting" opens from the menu bar and the tool bar:
+// the topmost one of the legend pane whose setting is not disabled.
+CKeloMultiLegendCtrl::connector_list* ui_manager_settable_legend(const CKeloMultiLegendCtrl& legends) {
+  for (const CKeloMultiLegendCtrl::legend_item& item : legends.items())
+    if (!item.connectors.empty() && !item.connectors.front()->is_disable_setting())
+      return const_cast<CKeloMultiLegendCtrl::connector_list*>(&item.connectors);
+  return nullptr;
+}
+
 }  // namespace
 
 CKeloUIManagerImpl::CKeloUIManagerImpl(CKeloModuleMgr& mgr)
@@ -80,11 +89,24 @@ CKeloUIManagerImpl::~CKeloUIManagerImpl() = default;
 
 bool CKeloUIManagerImpl::OnCmdMsg(unsigned id, int code) {
   if (m_indexMapPane->GetWxWindow() && m_indexMapPane->OnCmdMsg(id, code)) return true;
+  if (id != 0 && id == cmd_ids[18] && code == CKeloFrameWnd::CN_COMMAND) {
+    if (CKeloMultiLegendCtrl::connector_list* group = ui_manager_settable_legend(m_legendPane->control())) {
+      // Held: the dialog's receivers may remove legends meanwhile.
+      CKeloMultiLegendCtrl::connector_list members = *group;
+      const legend_connector_ptr first = members.front();
+      first->setting(&members);
+    }
+    return true;
+  }
   return CKeloUIManager::OnCmdMsg(id, code);
 }
 
 bool CKeloUIManagerImpl::OnUpdateCmdUI(CCmdUI& ui) {
   if (m_indexMapPane->GetWxWindow() && m_indexMapPane->OnUpdateCmdUI(ui)) return true;
+  if (ui.m_nID != 0 && ui.m_nID == cmd_ids[18]) {
+    ui.Enable(m_legendPane->GetWxWindow() && ui_manager_settable_legend(m_legendPane->control()) != nullptr);
+    return true;
+  }
   return CKeloUIManager::OnUpdateCmdUI(ui);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
+#include "platform/ui/window_pos.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/wnd_class.h"
 #include "ui/property/property_ctrl.h"
@@ -72,6 +73,8 @@ bool CKeloPropertyComboBoxList::Create(const RECT& boxScreen, int preselect, int
   }
   m_screen = r;
   m_window = new list_popup(box->GetWxWindow(), *this);
+  // Inside a modal dialog the list still takes the mouse.
+  FreeFromModalGrab(m_window);
   m_window->SetSize(r.left, r.top, w, h);
   m_open = true;
   m_window->Show();

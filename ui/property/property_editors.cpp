@@ -12,6 +12,7 @@
 #include "platform/ui/spin_ctrl.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "platform/ui/window_pos.h"
 #include "ui/property/property_ctrl.h"
 #include "ui/property/property_map.h"
 #include "ui/property/property_values.h"
@@ -20,16 +21,7 @@ namespace Kelo {
 
 using namespace kwin;
 
-void SetWindowLogFont(HWND hwnd, const LOGFONTW& font) {
-  wxWindow* w = window_of(hwnd);
-  if (!w) return;
-  const std::u16string face(font.lfFaceName);
-  wxFontInfo info(wxSize(0, font.lfHeight < 0 ? -font.lfHeight : font.lfHeight ? font.lfHeight : 12));
-  info.FaceName(wxString::FromUTF8(resolve_face(face)));
-  if (font.lfWeight >= 600) info.Bold();
-  if (font.lfItalic) info.Italic();
-  w->SetFont(wxFont(info));
-}
+void SetWindowLogFont(HWND hwnd, const LOGFONTW& font) { kwin::SetWindowLogFont(hwnd, font); }
 
 void DestroyPropertyEditor(CKeloPropertyCtrl& grid, CWnd* editor) {
   if (!editor) return;
@@ -48,7 +40,7 @@ void DestroyPropertyEditor(CKeloPropertyCtrl& grid, CWnd* editor) {
 bool CKeloPropertyEditCtrl::Create(const RECT& rect, HWND parent, UINT id) {
   if (!CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, rect, parent, static_cast<int>(id)))
     return false;
-  SetWindowLogFont(GetSafeHwnd(), m_grid->font());
+  kwin::SetWindowLogFont(GetSafeHwnd(), m_grid->font());
   SetFocus(GetSafeHwnd());
   return true;
 }
@@ -128,7 +120,7 @@ bool CKeloPropertyDateTimeCtrl::Create(const RECT& rect, HWND parent, UINT id, u
   if (!CreateEx(0, u"SysDateTimePick32", u"", WS_CHILD | WS_VISIBLE | DTS_UPDOWN, r, parent, static_cast<int>(id)))
     return false;
   SetFormat(get_fmt_string(format));
-  SetWindowLogFont(GetSafeHwnd(), m_grid->font());
+  kwin::SetWindowLogFont(GetSafeHwnd(), m_grid->font());
   wxWindow* w = GetWxWindow();
   // The picker keeps its own keys; these reach the value first.
   std::weak_ptr<bool> alive = m_alive;

@@ -145,6 +145,27 @@ TEST(StdDisplayItem, ApplyWritesTheRecordFieldByField) {
   EXPECT_EQ(bowel.alpha, 255) << "the bowel colour has no alpha";
 }
 
+TEST(StdDisplayItem, LightAnglesShowHundredthsOfADegree) {
+  struct row {
+    double radians;
+    const char16_t* shown;
+  } rows[] = {
+      {0.867159, u"49.68"},                  // 49.6844577892... degrees
+      {-std::numbers::pi / 4, u"-45"},       // a whole angle stays whole
+      {std::numbers::pi * 2, u"360"},
+      {0.0001, u"0.01"},
+  };
+  for (const row& r : rows) {
+    view3d_display_params v;
+    v.light_pitch = r.radians;
+    v.light_yaw = r.radians;
+    display_item d(v);
+    CKeloString text;
+    EXPECT_EQ(std::u16string(d.item.lightPitch.GetText(0, 0, text)), r.shown);
+    EXPECT_EQ(std::u16string(d.item.lightYaw.GetText(0, 0, text)), r.shown);
+  }
+}
+
 TEST(StdDisplayItem, RangeChecks) {
   display_item d(view3d_display_params{});
   CDisplayPropertyItemImpl& i = d.item;

@@ -87,16 +87,30 @@ struct session {
   }
 };
 
+// The plug-ins beside the program, and the Shapefile lux and two points with
+// their settings in in/.
+void add_plugins_and_layers(session& s) {
+  auto& t = s.tree.t;
+  const auto copy = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(KELO_STD_PLUGIN, t.at("bin/std64f.plg"), copy);
+  std::filesystem::copy_file(KELO_SHAPES_PROBE, t.at("bin/shapesprobe64f.plg"), copy);
+  t.dir("in");
+  for (const char* ext : {".shp", ".shx", ".dbf", ".prj"})
+    std::filesystem::copy_file(std::string(KELO_SHP_FIXTURES) + "/lux" + ext, t.at(std::string("in/lux") + ext));
+  t.file("in/pts.txt", "49.6,6.1,300\n49.7,6.2,320\n");
+  Kelo::LPData::Conf conf;
+  conf.cs = Kelo::CoordinateSystem(Kelo::cs_geog_grs, 0);
+  conf.indices[0] = 0, conf.indices[1] = 1, conf.indices[2] = 2;
+  Kelo::LPData::save_defs(t.path("in/pts.def"), conf);
+}
+
 }  // namespace
 
 TEST(StdShapesInTarvel, ScriptedSession) {
   session s;
   auto& t = s.tree.t;
-  const auto copy = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(KELO_STD_PLUGIN, t.at("bin/std64f.plg"), copy);
-  std::filesystem::copy_file(KELO_SHAPES_PROBE, t.at("bin/shapesprobe64f.plg"), copy);
+  add_plugins_and_layers(s);
   // The files: a KMZ of a folder with two gauges, lux with its .prj, points with their settings.
-  t.dir("in");
   t.file("in/doc.kml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
          "<name>Rivers</name><Folder><name>Gauges</name>"
@@ -105,13 +119,6 @@ TEST(StdShapesInTarvel, ScriptedSession) {
          "<Placemark><name>Gauge B</name><Point><coordinates>6.2,49.7</coordinates></Point></Placemark>"
          "</Folder></Document></kml>\n");
   ASSERT_EQ(run("cd '" + t.at("in") + "' && zip -q rivers.kmz doc.kml"), 0);
-  for (const char* ext : {".shp", ".shx", ".dbf", ".prj"})
-    std::filesystem::copy_file(std::string(KELO_SHP_FIXTURES) + "/lux" + ext, t.at(std::string("in/lux") + ext));
-  t.file("in/pts.txt", "49.6,6.1,300\n49.7,6.2,320\n");
-  Kelo::LPData::Conf conf;
-  conf.cs = Kelo::CoordinateSystem(Kelo::cs_geog_grs, 0);
-  conf.indices[0] = 0, conf.indices[1] = 1, conf.indices[2] = 2;
-  Kelo::LPData::save_defs(t.path("in/pts.def"), conf);
 
   process tarvel(s.tree, {},
                  {"SHAPES_PROBE_COMMANDS=" + s.commands, "SHAPES_KMZ=" + t.at("in/rivers.kmz"),
@@ -194,4 +201,28 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   s.send("exit");
   EXPECT_GE(answer_boxes(tarvel, "alt+n", "", 15000), 1);
   EXPECT_EQ(tarvel.wait_exit(), 0) << s.tree.output();
+}
+
+// A KML file without an encoding declaration, in the legacy Japanese code
+// page, opened while LC_ALL names Japanese and LANG does not: the name reads
+// as the C library's locale says (LC_ALL first).
+TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
+  session s;
+  auto& t = s.tree.t;
+  add_plugins_and_layers(s);
+  // "浸水想定" in code page 932.
+  t.file("in/doc.kml",
+         "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>\x90\x5a\x90\x85\x91\x7a\x92\xe8</name>"
+         "<Placemark><name>A</name><Point><coordinates>6.1,49.6</coordinates></Point></Placemark>"
+         "</Document></kml>\n");
+
+  process tarvel(s.tree, {},
+                 {"SHAPES_PROBE_COMMANDS=" + s.commands, "SHAPES_KMZ=" + t.at("in/doc.kml"),
+                  "SHAPES_SHP=" + t.at("in/lux.shp"), "SHAPES_LP=" + t.at("in/pts.txt"), "LC_ALL=ja_JP.UTF-8",
+                  "LANG=C.UTF-8", "LC_MESSAGES="});
+  ASSERT_TRUE(tarvel.started());
+  ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
+  s.send("load");
+  ASSERT_TRUE(tarvel.wait_report("items done")) << s.tree.report() << s.tree.output();
+  EXPECT_TRUE(s.items().count("\u6d78\u6c34\u60f3\u5b9a")) << s.tree.report();
 }

@@ -229,3 +229,36 @@ TEST_F(FileDialogs, OverwriteCheckOfAFolder) {
   EXPECT_FALSE(named.ok(dir)) << "an existing file only when the user agrees";
   EXPECT_EQ(no.shown.size(), 1u);
 }
+
+TEST(FileChooserDefaultExtension, AddedOnlyToANameWithoutOne) {
+  struct row {
+    std::u16string path, ext, saved;
+  } rows[] = {
+      {u"/data/lu", u"legend", u"/data/lu.legend"},
+      {u"/data/lu", u".legend", u"/data/lu.legend"},     // given with its dot
+      {u"/data/lu.xml", u"legend", u"/data/lu.xml"},     // an extension of its own stays
+      {u"/old.data/lu", u"legend", u"/old.data/lu.legend"},  // a dot in a folder's name
+      {u"C:\\old.data\\lu", u"csv", u"C:\\old.data\\lu.csv"},
+      {u"/data/lu", u"", u"/data/lu"},                   // no default extension
+      {u"/data/", u"legend", u"/data/"},                 // no name at all
+  };
+  for (const row& r : rows) EXPECT_EQ(kwin::with_default_extension(r.path, r.ext), r.saved) << std::string(r.path.begin(), r.path.end());
+}
+
+TEST_F(FileDialogs, ChoosersWithoutATitleSayWhatTheyDo) {
+  CKeloFileDialog save(0, u"legend", nullptr, nullptr), open(1, u"legend", nullptr, nullptr);
+  chooser.steps.push_back({});
+  chooser.steps.push_back({});
+  save.DoModal();
+  open.DoModal();
+  ASSERT_EQ(chooser.requests.size(), 2u);
+  EXPECT_EQ(chooser.requests[0].title, kv_test::text_of(keloview_text::fileSaveTitle));
+  EXPECT_EQ(chooser.requests[1].title, kv_test::text_of(keloview_text::fileOpenTitle));
+  EXPECT_FALSE(chooser.requests[0].title.empty());
+  // A caller's own title stays.
+  CKeloFileDialog titled(0, u"csv", nullptr, nullptr);
+  titled.m_title = u"Export";
+  chooser.steps.push_back({});
+  titled.DoModal();
+  EXPECT_EQ(chooser.requests[2].title, u"Export");
+}

@@ -57,8 +57,13 @@ size_t body_after_declaration(const unsigned char* data, size_t size) {
 }  // namespace
 
 bool user_language_is_japanese() {
-  const char* lang = std::getenv("LC_MESSAGES");
-  if (!lang || !*lang) lang = std::getenv("LANG");
+  // The message locale as the C library picks it: LC_ALL overrides
+  // LC_MESSAGES, which overrides LANG; an empty variable counts as unset.
+  const char* lang = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    lang = std::getenv(variable);
+    if (lang && *lang) break;
+  }
   if (!lang || std::strncmp(lang, "ja", 2) != 0) return false;
   return lang[2] == 0 || lang[2] == '_' || lang[2] == '.' || lang[2] == '@';
 }

@@ -35,18 +35,22 @@ intrusive_ptr<Kml> load_text(const std::string& text, const char16_t* name = u"m
 
 std::string placemark(const std::string& name) { return "<Placemark><name>" + name + "</name></Placemark>"; }
 
-// Sets LANG and LC_MESSAGES for one test and puts them back.
+// Sets LANG (LC_ALL and LC_MESSAGES unset) for one test and puts the three
+// back.
 class scoped_language {
  public:
   explicit scoped_language(const char* lang) {
     save("LANG", m_lang);
     save("LC_MESSAGES", m_messages);
+    save("LC_ALL", m_all);
     setenv("LANG", lang, 1);
     unsetenv("LC_MESSAGES");
+    unsetenv("LC_ALL");
   }
   ~scoped_language() {
     restore("LANG", m_lang);
     restore("LC_MESSAGES", m_messages);
+    restore("LC_ALL", m_all);
   }
 
  private:
@@ -60,7 +64,7 @@ class scoped_language {
     else
       unsetenv(name);
   }
-  std::pair<bool, std::string> m_lang, m_messages;
+  std::pair<bool, std::string> m_lang, m_messages, m_all;
 };
 
 TEST(KmlDocumentLoad, RootElementNameDecidesNotItsNamespace) {
@@ -128,14 +132,26 @@ TEST(KmlDocumentLoad, NotUtf8IsRetriedUnderTheUsersEncodings) {
   }
 }
 
-TEST(KmlDocumentLoad, LanguageComesFromMessagesThenLang) {
-  scoped_language lang("en_US.UTF-8");
-  EXPECT_FALSE(user_language_is_japanese());
-  setenv("LC_MESSAGES", "ja_JP.UTF-8", 1);
-  EXPECT_TRUE(user_language_is_japanese());
-  setenv("LANG", "ja_JP.UTF-8", 1);
-  setenv("LC_MESSAGES", "C", 1);
-  EXPECT_FALSE(user_language_is_japanese());
+TEST(KmlDocumentLoad, LanguageComesFromAllThenMessagesThenLang) {
+  struct row {
+    const char *all, *messages, *lang;
+    bool japanese;
+  } rows[] = {
+      {nullptr, nullptr, "en_US.UTF-8", false},
+      {nullptr, "ja_JP.UTF-8", "en_US.UTF-8", true},
+      {nullptr, "C", "ja_JP.UTF-8", false},
+      {"ja_JP.UTF-8", nullptr, "C.UTF-8", true},  // LC_ALL wins over LANG
+      {"ja_JP.UTF-8", "C", "C.UTF-8", true},      // and over LC_MESSAGES
+      {"C.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", false},
+      {"", "ja_JP.UTF-8", "C", true},             // an empty LC_ALL counts as unset
+  };
+  for (const row& r : rows) {
+    scoped_language lang(r.lang);
+    if (r.all) setenv("LC_ALL", r.all, 1);
+    if (r.messages) setenv("LC_MESSAGES", r.messages, 1);
+    EXPECT_EQ(user_language_is_japanese(), r.japanese)
+        << (r.all ? r.all : "-") << " " << (r.messages ? r.messages : "-") << " " << r.lang;
+  }
 }
 
 TEST(KmlDocumentLoad, ErrorsNameTheFileAndThePlace) {

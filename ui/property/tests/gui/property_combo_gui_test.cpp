@@ -3,8 +3,10 @@
 // protocol; the list's size, scroll bar and place follow its entries and
 // the screen's end; keys move the hot entry within the list.
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -148,4 +150,39 @@ TEST(PropertyComboGui, ListOpensAboveNearTheScreenBottom) {
   EXPECT_LT(list.top, b.top);
   EXPECT_EQ(box->GetCount(), 3);
   EXPECT_EQ(box->GetCurSel(), 1);
+}
+
+TEST(PropertyComboGui, ListTakesTheMouseInsideAModalDialog) {
+  // The grid in a dialog that runs modally, as the configuration dialog
+  // does; the pointer is moved and pressed through the X server.
+  wxDialog dialog(nullptr, wxID_ANY, "modal", wxPoint(60, 60), wxSize(320, 160));
+  wxPanel* panel = new wxPanel(&dialog);
+  CKeloPropertyCtrl grid;
+  switch_item item;
+  int chosen = -2;
+  bool wasOpen = false;
+  dialog.CallAfter([&] {
+    EXPECT_TRUE(grid.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, {5, 5, 245, 65}, handle_of(panel), 100));
+    grid.SetProperty(intrusive_ptr<CKeloPropertyItemImpl>(&item));
+    grid.select_row(1);
+    CKeloPropertyComboBox box(grid, item.level);
+    EXPECT_TRUE(box.Create({10, 70, 200, 90}, handle_of(panel), 1));
+    for (int i = 0; i < 3; ++i) box.AddString(u"entry " + std::u16string(1, u'0' + i), i);
+    kv_gui::pump(100);
+    box.OpenList(-1);
+    wasOpen = box.list().IsOpen();
+    const RECT list = box.list().screen_rect();
+    const int row = (list.bottom - list.top) / 3;
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(list.left + 20, list.top + row * 2 + row / 2);  // the third entry
+    kv_gui::pump(100);
+    mouse.MouseClick();
+    kv_gui::pump_until([&] { return !box.list().IsOpen(); }, 3000);
+    chosen = box.GetCurSel();
+    grid.SetProperty({});
+    dialog.EndModal(wxID_OK);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(wasOpen);
+  EXPECT_EQ(chosen, 2) << "a click on an entry of the list chooses it";
 }

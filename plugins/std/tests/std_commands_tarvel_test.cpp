@@ -1,0 +1,238 @@
+// Tarvel with the std plug-in and its shipped menu configuration under
+// Xvfb, as a person finds its commands: every command a plug-in registers
+// sits in a menu, on a tool bar or behind a key.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/tests/tarvel_run.h"
+#include "platform/ui/canvas.h"
+#include "ui/controls/tests/golden_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Seventeen favourites: the menu shows sixteen and "favoriteItem" for the
+// rest, so each of the seventeen commands has its entry.
+std::string seventeen_favourites() {
+  std::string out = "<favorites>";
+  for (int i = 0; i < 17; ++i)
+    out += "<favorite name=\"Place " + std::to_string(i + 1) + "\" location=\"" + std::to_string(35 + i * 0.1) +
+           ",139,6380000\" tilt=\"30\" heading=\"0\" fovy=\"60\" textureCategory=\"\" vectorCategory=\"\""
+           " demLevel=\"-1\" surfaceAlpha=\"1\" zScale=\"1\"/>";
+  return out + "</favorites>";
+}
+
+// The std plug-in and the probes beside the program.
+void add_plugins(tarvel_test::install_tree& tree) {
+  const auto copy = fs::copy_options::overwrite_existing;
+  fs::copy_file(KELO_STD_PLUGIN, tree.t.at("bin/std64f.plg"), copy);
+  fs::copy_file(KELO_REACH_PROBE, tree.t.at("bin/reachprobe64f.plg"), copy);
+}
+
+// A button as the probe saw it on the screen.
+struct tool {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool checked = false;
+  int cx() const { return x + w / 2; }
+  int cy() const { return y + h / 2; }
+};
+
+// The buttons of the probe's n-th report (0 for the first).
+std::map<std::string, tool> tools_of(const std::string& report, int n = 0) {
+  std::size_t from = 0;
+  for (int i = 0; i < n; ++i) from = report.find("tools done", from) + 10;
+  const std::size_t to = report.find("tools done", from);
+  std::map<std::string, tool> out;
+  std::istringstream lines(report.substr(from, to - from));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("tool ", 0) != 0) continue;
+    std::istringstream in(line.substr(5));
+    std::string name, checked;
+    tool t;
+    in >> name >> t.x >> t.y >> t.w >> t.h >> checked;
+    t.checked = checked == "checked=1";
+    out[name] = t;
+  }
+  return out;
+}
+
+int reports_of(const std::string& report, const std::string& text) {
+  int n = 0;
+  for (std::size_t at = report.find(text); at != std::string::npos; at = report.find(text, at + 1)) ++n;
+  return n;
+}
+
+// Waits until the report holds `text` `count` times (10 s at most).
+bool wait_count(const tarvel_test::install_tree& tree, const std::string& text, int count) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (reports_of(tree.report(), text) < count) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// The screen's rectangle, kept beside the test's results.
+std::unique_ptr<kwin::image_canvas> grab(int x, int y, int w, int h, const std::string& name) {
+  const std::string folder = tarvel_test::build_dir() + "/screenshots";
+  fs::create_directories(folder);
+  const std::string file = folder + "/" + name + ".png";
+  if (!kv_test::import_screen(x, y, w, h, file)) return nullptr;
+  return kv_test::load_png_canvas(file);
+}
+
+// The first visible window whose title is `name`, looked for 10 s.
+std::string window_named(const std::string& name) {
+  for (int i = 0; i < 100; ++i) {
+    const std::string w =
+        tarvel_test::output_of("timeout 5 xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -1");
+    if (!w.empty()) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::string();
+}
+
+void click(const tool& t) {
+  tarvel_test::run("timeout 5 xdotool mousemove " + std::to_string(t.cx()) + " " + std::to_string(t.cy()) +
+                   " click 1 2>/dev/null");
+}
+
+// The program with the std plug-in and the probe, started in a probe mode.
+class StdCommandsInTarvel : public testing::Test {
+ protected:
+  void SetUp() override { add_plugins(tree); }
+  // Starts the program and waits for `until` in the report.
+  ::testing::AssertionResult start(const std::string& mode, const std::string& until,
+                                   std::vector<std::string> env = {}) {
+    if (!mode.empty()) env.push_back("REACH_PROBE_MODE=" + mode);
+    tarvel = std::make_unique<tarvel_test::process>(tree, std::vector<std::string>{}, env);
+    if (!tarvel->started()) return ::testing::AssertionFailure() << "not started";
+    if (!tarvel->wait_report(until, 60000))
+      return ::testing::AssertionFailure() << "no " << until << "\n" << tree.report() << tree.output();
+    return ::testing::AssertionSuccess();
+  }
+  tarvel_test::install_tree tree{"<maximized>false</maximized>", {"std", "reachprobe"}};
+  std::unique_ptr<tarvel_test::process> tarvel;
+};
+
+}  // namespace
+
+TEST_F(StdCommandsInTarvel, EveryPlugInCommandHasAMenuItemAButtonOrAKey) {
+  // The user's configuration (the per-user data folder's Tarvel/Tarvel.xml).
+  tree.t.dir("user/data/Tarvel");
+  tree.t.file("user/data/Tarvel/Tarvel.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>" +
+                                                   seventeen_favourites() + "</configuration>\n");
+  ASSERT_TRUE(start("", "reach done"));
+  const std::string report = tree.report();
+  EXPECT_EQ(report.find("unreached"), std::string::npos) << report;
+  const std::size_t at = report.find("reach commands=");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_GT(std::stoi(report.substr(at + 15)), 100) << report;
+  // Undo and redo answer to the usual keys: Ctrl (8) with a virtual key (1).
+  EXPECT_NE(report.find("key undo=9+90\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("key redo=9+89\n"), std::string::npos) << report;
+  EXPECT_EQ(tarvel->wait_exit(), 0) << tree.output();
+}
+
+TEST_F(StdCommandsInTarvel, ToggleButtonsShowTheirCheck) {
+  ASSERT_TRUE(start("bars", "tools done"));
+  std::map<std::string, tool> tools = tools_of(tree.report());
+  ASSERT_TRUE(tools.count("scrollMode") && tools.count("measureDistance")) << tree.report();
+  // No tool runs: the scroll mode is the checked one.
+  EXPECT_TRUE(tools["scrollMode"].checked);
+  EXPECT_FALSE(tools["measureDistance"].checked);
+  EXPECT_FALSE(tools["print"].checked);
+
+  // A click on the distance tool, as a person makes it: the tool runs and
+  // its button shows it; the scroll mode's does not any more.
+  click(tools["measureDistance"]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tree.tell("again");
+  ASSERT_TRUE(wait_count(tree, "tools done", 2)) << tree.report();
+  tools = tools_of(tree.report(), 1);
+  EXPECT_TRUE(tools["measureDistance"].checked) << tree.report();
+  EXPECT_FALSE(tools["scrollMode"].checked) << tree.report();
+
+  // The bar from the scroll button to the distance tool, with the pointer away.
+  tarvel_test::run("timeout 5 xdotool mousemove 5 1000 2>/dev/null");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const tool& from = tools["scrollMode"];
+  const tool& to = tools["measureDistance"];
+  const auto shot = grab(from.x - 2, from.y - 2, to.x + to.w - from.x + 4, from.h + 4, "std_map_bar_checked");
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(kv_test::matches_golden(*shot, KELO_STD_GOLDEN, "map_bar_checked", 24, 0.02));
+
+  // A second click ends the tool again.
+  click(tools["measureDistance"]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tree.tell("again");
+  ASSERT_TRUE(wait_count(tree, "tools done", 3)) << tree.report();
+  tools = tools_of(tree.report(), 2);
+  EXPECT_FALSE(tools["measureDistance"].checked);
+  EXPECT_TRUE(tools["scrollMode"].checked);
+}
+
+TEST_F(StdCommandsInTarvel, ToolBarsAndPanesDialogListsTheBarsAndHidesOne) {
+  ASSERT_TRUE(start("dialog", "listed "));
+  const std::string report = tree.report();
+  // The panes first, then every tool bar of the frame, each checked while shown.
+  const std::size_t at = report.find("listed ");
+  const std::string listed = report.substr(at + 7, report.find('\n', at) - at - 7);
+  const std::size_t standard = listed.find("Standard+"), map = listed.find("|Map+"), view = listed.find("|View+");
+  EXPECT_NE(standard, std::string::npos) << listed;
+  EXPECT_NE(map, std::string::npos) << listed;
+  EXPECT_NE(view, std::string::npos) << listed;
+  EXPECT_LT(standard, map) << listed;
+  EXPECT_LT(map, view) << listed;
+  const std::string dialog = window_named("Tool bars and panes");
+  if (!dialog.empty()) tarvel_test::run("import -window " + dialog + " '" + tarvel_test::build_dir() +
+                                        "/screenshots/std_toolbar_dialog.png' 2>/dev/null");
+  tree.tell("uncheck");
+  EXPECT_TRUE(tarvel->wait_report("map shown=0")) << tree.report();
+}
+
+TEST_F(StdCommandsInTarvel, LegendSettingsButtonOpensTheLegendSettings) {
+  ASSERT_TRUE(start("bars", "tools done"));
+  std::map<std::string, tool> tools = tools_of(tree.report());
+  ASSERT_TRUE(tools.count("legendSetting")) << tree.report();
+  click(tools["legendSetting"]);
+  const std::string dialog = window_named("Legend settings");
+  ASSERT_FALSE(dialog.empty()) << "no legend setting dialog after a click on its button";
+  tarvel_test::run("import -window " + dialog + " '" + tarvel_test::build_dir() +
+                   "/screenshots/std_legend_setting_from_bar.png' 2>/dev/null");
+  tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " key Escape 2>/dev/null");
+}
+
+TEST_F(StdCommandsInTarvel, PrintToFileWritesTheMapPage) {
+  tree.t.dir("home");
+  ASSERT_TRUE(start("bars", "tools done", {"HOME=" + tree.t.at("home")}));
+  std::map<std::string, tool> tools = tools_of(tree.report());
+  ASSERT_TRUE(tools.count("print")) << tree.report();
+  click(tools["print"]);
+  // The toolkit's print dialog; with no printer on this machine its choice
+  // is the file, output.pdf in the home folder.
+  const std::string dialog = window_named("Print");
+  ASSERT_FALSE(dialog.empty()) << "no print dialog";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  tarvel_test::run("import -window " + dialog + " '" + tarvel_test::build_dir() +
+                   "/screenshots/std_print_dialog.png' 2>/dev/null");
+  tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " key Return 2>/dev/null");
+  const std::string pdf = tree.t.at("home/output.pdf");
+  std::string info;
+  for (int i = 0; i < 600 && info.find("Pages:") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (fs::exists(pdf)) info = tarvel_test::output_of("pdfinfo '" + pdf + "' 2>/dev/null | tr '\\n' ' '");
+  }
+  // One A4 page in landscape, read back by poppler.
+  EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info << tree.output();
+  EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << info;
+}
