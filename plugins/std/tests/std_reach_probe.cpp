@@ -18,6 +18,7 @@
 // dialog's entries ("listed A|B|..."), unchecks the "Map" bar when the test
 // says "uncheck", presses OK and reports "map shown=0|1"; the program stays
 // until the test closes it.
+#include <wx/aui/framemanager.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -151,7 +152,7 @@ class reach_probe : public CKeloModule {
       std::string lines;
       for (CKeloToolBar* bar : frame.toolbars().Bars()) {
         for (size_t i = 0; i < bar->GetToolCount(); ++i) {
-          const wxAuiToolBarItem* tool = bar->FindToolByIndex(int(i));
+          wxAuiToolBarItem* tool = bar->FindToolByIndex(int(i));
           if (!tool || tool->GetId() <= 0 || tool->GetWindow()) continue;
           const KeloCommandInfo* c = mgr().FindCommandInfo(command_of_toolkit_id(tool->GetId()));
           if (!c || !c->name) continue;
