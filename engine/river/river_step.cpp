@@ -5,6 +5,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/callbacks.h"
 #include "core/parallel_grain.h"
 
 #include <algorithm>
@@ -408,8 +409,13 @@ bool CRiverOneSim::SubStep() {
 
   if (code == kCodeReject) {
     SetDt(dt * 0.5f);
-    // A step that shrank to nothing would never advance the time.
-    if (dtMin > dt || !(dt > 0.0f)) throw kErrBelowMinimumDt;
+    // A step that shrank to nothing would never advance the time. Say which
+    // river gave up: the caller only learns that the step failed.
+    if (dtMin > dt || !(dt > 0.0f)) {
+      Flowcore::Log("River time step below its minimum, riverId=%d, t=%lf, dt=%f, dtMin=%f\n", riverId,
+                    currentTime, double(dt), double(dtMin));
+      throw kErrBelowMinimumDt;
+    }
     return false;
   }
   for (uint8_t finite : unitFinite_)
