@@ -545,29 +545,12 @@ void glview_impl::redraw_panels() {
   if (m_panels.update(panel_context())) redraw();
 }
 
-namespace {
-
-// The local frame at a geodetic position.
-void local_frame(const latlon& p, vec3& east, vec3& north, vec3& up) {
-  up = ellipsoid_normal(p);
-  east = {-std::sin(p.lon), std::cos(p.lon), 0};
-  north = cross(up, east);
-}
-
-}  // namespace
-
 bool glview_impl::get_camera(camera_parameter3d& camera, view3d_pane_id pane) const {
   const int index = pane_of(pane);
   if (index < 0) return false;
   const gl_camera& c = m_panes[index].camera;
-  const latlonalt eye = world_to_geodetic(c.eye);
-  vec3 east, north, up;
-  local_frame(eye, east, north, up);
-  const vec3 f = normalized(c.target - c.eye);
   camera.location = eye_record(c.eye);
-  camera.tilt.value = std::asin(std::clamp(-dot(f, up), -1.0, 1.0));
-  const double fe = dot(f, east), fn = dot(f, north);
-  camera.heading.value = fe == 0 && fn == 0 ? 0.0 : std::atan2(-fe, fn);
+  c.tilt_heading_at(camera.location, camera.tilt.value, camera.heading.value);
   camera.target_distance = length(c.target - c.eye);
   camera.fovy.value = c.fovy_degrees;
   const gl_transform t = transform_of(index);

@@ -123,6 +123,44 @@ TEST(CameraRecords, ALookFromARecordEndsOnTheGroundRightWayUp) {
   EXPECT_NEAR(height_of(low.eye), flat + nav_limits::clearance, 1e-3);
 }
 
+TEST(CameraRecords, StraightDownHeadsNorthAsTheScreenShowsAndKeepsItThroughMoves) {
+  // Looking straight down the screen's top is north, so the heading read
+  // back is 0 wherever it is read, and a record moved and taken back keeps
+  // it: callers turn screen directions into ground ones with it.
+  struct row {
+    const char* what;
+    gl_camera camera;
+  } rows[] = {
+      {"a record straight down", looking_down(35.5, 139.5, 300000)},
+      {"a record straight down given a heading", camera_from_record(latlonalt(-33.9 * deg, 151.2 * deg, kGlobeRadius + 8000),
+                                                                    std::numbers::pi / 2, 2.5, 60, ground_at_flat)},
+      {"a look-at from above", [] {
+         gl_camera c;
+         c.look_from(latlonalt(35.5 * deg, 139.5 * deg, 0), std::numbers::pi / 2, 0, 300000);
+         return c;
+       }()},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    gl_camera c = r.camera;
+    for (int step = 0; step < 5; ++step) {
+      double tilt = 0, heading = 0, tilt_t = 0, heading_t = 0;
+      const latlonalt eye = eye_record(c.eye);
+      c.tilt_heading_at(eye, tilt, heading);
+      c.tilt_heading(tilt_t, heading_t);
+      EXPECT_NEAR(heading, 0, 1e-9) << step;
+      EXPECT_NEAR(heading_t, 0, 1e-9) << step;
+      EXPECT_NEAR(tilt, std::numbers::pi / 2, 1e-6);
+      // One step west, as the map tools scroll.
+      c = camera_from_record(latlonalt(eye.lat, eye.lon - 0.001, eye.alt), tilt, heading, 60, ground_at_flat);
+    }
+    // A turn from straight down starts from the heading on the screen.
+    double tilt = 0, heading = 0;
+    orbit(c, 10 * deg, -20 * deg, ground_at_flat).tilt_heading(tilt, heading);
+    EXPECT_NEAR(heading, 10 * deg, 1e-6);
+  }
+}
+
 TEST(Navigation, ZoomTowardAPointKeepsTheLookAndStaysOverTheGround) {
   gl_camera c = looking_down(35, 139, 10000);
   const vec3 point = geodetic_to_world(latlon(35.01 * deg, 139.01 * deg), flat);
