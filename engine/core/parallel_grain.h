@@ -35,11 +35,9 @@ void ForChunks(size_t n, size_t grain, const Body &body)
         body(size_t{0}, n);
         return;
     }
+    const auto chunk = [&](const tbb::blocked_range<size_t> &r) { body(r.begin(), r.end()); };
     ForkParallelTasks();
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, grain), [&](const tbb::blocked_range<size_t> &r) {
-        ParallelTask task;
-        body(r.begin(), r.end());
-    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, grain), ParallelBody(chunk));
     JoinParallelTasks();
 }
 
