@@ -43,14 +43,12 @@ void CRiverOneSim::ForUnits(F&& f) {
     for (const auto& unit : units) f(*unit);
     return;
   }
+  const auto chunk = [&](const tbb::blocked_range<size_t>& r) {
+    for (size_t k = r.begin(); k != r.end(); ++k) f(*units[k]);
+  };
   Flowcore::ForkParallelTasks();
-  tbb::parallel_for(
-      tbb::blocked_range<size_t>(0, units.size(), Flowcore::kRiverUnitsPerTask),
-      [&](const tbb::blocked_range<size_t>& r) {
-        Flowcore::ParallelTask task;
-        for (size_t k = r.begin(); k != r.end(); ++k) f(*units[k]);
-      },
-      partition_);
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, units.size(), Flowcore::kRiverUnitsPerTask),
+                    Flowcore::ParallelBody(chunk), partition_);
   Flowcore::JoinParallelTasks();
 }
 
