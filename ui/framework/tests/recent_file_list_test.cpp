@@ -127,6 +127,18 @@ TEST(RecentFileList, LoadSkipsEmptyAndDuplicateEntriesAndKeepsTheFirst) {
   EXPECT_EQ(other.size(), 0u);
 }
 
+TEST(RecentFileList, AHugeSectionIsReadOnlyUpToTheCapacity) {
+  // 100,000 different names: checked each against all before it, that was
+  // 5 x 10^9 path comparisons.
+  temp_tree tree;
+  std::string body = "<recentProjects><fileName>/a.prj</fileName><fileName>/A.prj</fileName>";
+  for (int i = 0; i < 100000; ++i) body += "<fileName>/p" + std::to_string(i) + ".prj</fileName>";
+  xml::CConfiguration conf = config(tree, body + "</recentProjects>");
+  CKeloRecentFileList list = made(4, {});
+  EXPECT_TRUE(list.Load(conf, u"recentProjects"));
+  EXPECT_EQ(entries(list), (std::vector<std::string>{"/a.prj", "/p0.prj", "/p1.prj", "/p2.prj"}));
+}
+
 TEST(RecentFileList, SaveWritesInOrderAndAnEmptiedListKeepsTheStoredOnes) {
   temp_tree tree;
   xml::CConfiguration conf = config(tree, "<recentProjects><fileName>/old.prj</fileName></recentProjects>");

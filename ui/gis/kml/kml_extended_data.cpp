@@ -1,7 +1,7 @@
 #include "ui/gis/kml/kml_extended_data.h"
 
 #include "kernel/xml/xml_value_forms.h"
-#include "platform/xml/dom_namespaces.h"
+#include "kernel/dom/dom_namespaces.h"
 #include "ui/gis/kml/kml_features.h"
 
 namespace Kelo::KML {

@@ -14,7 +14,7 @@
 #include "ui/gis/kml/kml_features.h"
 #include "ui/gis/kml/kml_geometries.h"
 
-namespace {
+namespace document_hostile_test {
 
 using namespace Kelo;
 using namespace Kelo::KML;
@@ -135,4 +135,4 @@ TEST(KmlHostile, CustomDataCarriesTheNamespaceItUses) {
   EXPECT_EQ(values, "kind tent\nnumber 14\nparkingSpaces 2\n");
 }
 
-}  // namespace
+}  // namespace document_hostile_test
