@@ -74,6 +74,26 @@ TEST(KmlHostile, ALongCoordinateListWithCrLfLoads) {
   EXPECT_EQ(line->coordinates.size(), 260000u);
 }
 
+// Two million short tuples: 8 MB of text the parser holds in about that much,
+// and some 50 MB once read as coordinates. Memory running out while the
+// features are built fails the load; no exception reaches the caller.
+TEST(KmlHostile, RunningOutOfMemoryWhileReadingFailsTheLoad) {
+  ASSERT_TRUE(load_texts());
+  temp_dir dir;
+  const std::string path = dir.file("dense.kml");
+  write_file(path, "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Placemark><name>dense</name>"
+                   "<LineString><coordinates>" +
+                       times("0,0 ", 2000000) + "</coordinates></LineString></Placemark></kml>");
+  const int rc = run_with_memory_cap(uint64_t(40) << 20, [&path] {
+    intrusive_ptr<Kml> kml(new Kml);
+    if (kml->load(pathname(from_utf8(path)), nullptr)) return 1;
+    return to_utf8(kml->get_error_message()).find(path) != std::string::npos ? 0 : 2;
+  });
+  // Under the sanitizers there is no cap and the document loads.
+  EXPECT_EQ(rc, kelo_test::k_memory_cap_applies ? 0 : 1)
+      << "2: the error does not name the file, 254: an exception escaped, 256+: killed";
+}
+
 // Reads the file with xmllint, Python's ElementTree and GDAL; GDAL prints
 // the names of the features.
 std::string outside_readers(const std::string& path) {
