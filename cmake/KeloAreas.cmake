@@ -55,11 +55,8 @@ endfunction()
 # for a backtrace) and with the test framework and the standard headers every
 # test file includes precompiled. Called once at the end of the top-level
 # file, it finds them all by name: <name>_tests, <name>_replay.
-#
-# Precompiled headers are then shared: targets whose header list and kind of
-# code (position-independent library or executable) agree take the header of
-# the first of them instead of compiling the same one again, which the build
-# did about fifty times.
+# Then every target's precompiled header is shared with the targets that
+# agree with it (kelo_share_precompiled_headers).
 function(kelo_tune_test_programs)
   set(dirs ${PROJECT_SOURCE_DIR})
   set(all_targets)
@@ -85,7 +82,10 @@ function(kelo_tune_test_programs)
   kelo_share_precompiled_headers("${all_targets}")
 endfunction()
 
-# GCC takes a precompiled header only where every macro defined on the
+# Targets whose header list, kind of code (position-independent library or
+# executable), options and outside libraries agree share one precompiled
+# header instead of compiling the same one again, which the build did about
+# fifty times. GCC takes a precompiled header only where every macro defined on the
 # command line has the value it had when the header was compiled, so each
 # group's header is compiled by a small host target that defines nothing of
 # the project's own (a test data folder or an export macro defined in the
