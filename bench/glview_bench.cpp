@@ -3,8 +3,9 @@
 // stream in through the loader threads and once with them resident, beside
 // an empty frame (clear and swap) in the same run. Prints the median and
 // 95th-percentile frame times, the slowest streaming frame, and the
-// triangles and texels drawn per frame. Runs itself under xvfb-run when
-// there is no display.
+// triangles and texels drawn per frame, and a step of the view moved by
+// hand with its frame beside a pan frame (target: no slower). Runs itself
+// under xvfb-run when there is no display.
 //
 // The datasets are made on the fly: a data source of its own answers every
 // tile name with a generated DEM or 64 x 64 BMP tile, so the loader reads,
@@ -223,6 +224,26 @@ void BM_pan_frame_resident(benchmark::State& state) {
 }
 BENCHMARK(BM_pan_frame_resident)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// A step of the view moved by hand (a wheel notch in or out at the middle,
+// an arrow's scroll right or left) and the frame that shows it, over the
+// same resident tiles.
+void BM_navigation_step_frame(benchmark::State& state) {
+  place(0);
+  const view3d_point middle{width / 2, height / 2};
+  int i = 0;
+  for (auto _ : state) {
+    switch (i++ % 4) {
+      case 0: g_impl->navigate_wheel(120, middle); break;
+      case 1: g_impl->navigate_key(draw::view_navigator::key_right, false); break;
+      case 2: g_impl->navigate_wheel(-120, middle); break;
+      default: g_impl->navigate_key(draw::view_navigator::key_left, false); break;
+    }
+    g_impl->draw_window(true);
+    glFinish();
+  }
+}
+BENCHMARK(BM_navigation_step_frame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,7 +276,9 @@ int main(int argc, char** argv) {
   }
   kelo_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  kelo_bench::print_ratios(reporter, {{"pan frame", "BM_pan_frame_resident", "BM_empty_frame", "empty frame"}},
+  kelo_bench::print_ratios(reporter,
+                           {{"pan frame", "BM_pan_frame_resident", "BM_empty_frame", "empty frame"},
+                            {"navigation step", "BM_navigation_step_frame", "BM_pan_frame_resident", "pan frame", 1.0}},
                            "3-D view");
   const double rm = percentile(resident.ms, 0.5), r95 = percentile(resident.ms, 0.95);
   std::printf("pan, tiles resident : median %7.2f ms (%5.1f fps, target at least 20), 95th %7.2f ms%s\n", rm,

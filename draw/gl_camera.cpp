@@ -83,11 +83,19 @@ mat4 gl_transform::window_to_world() const {
   return inverse_view_projection * to_ndc;
 }
 
+namespace {
+// Looking this close to straight along the vertical at the target, the
+// screen's up is north rather than the ground's up.
+bool camera_looks_along_vertical(const vec3& forward, const vec3& normal) {
+  return std::fabs(dot(forward, normal)) >= 0.999999;
+}
+}  // namespace
+
 vec3 gl_camera::up() const {
   const latlonalt t = world_to_geodetic(target);
   const vec3 normal = ellipsoid_normal(t);
   const vec3 forward = normalized(target - eye);
-  if (std::fabs(dot(forward, normal)) < 0.999999) return normal;
+  if (!camera_looks_along_vertical(forward, normal)) return normal;
   // Straight down: north is up on the screen.
   const vec3 east{-std::sin(t.lon), std::cos(t.lon), 0};
   return cross(normal, east);
@@ -104,13 +112,22 @@ void gl_camera::look_from(const latlonalt& where, double tilt, double heading, d
 }
 
 void gl_camera::tilt_heading(double& tilt, double& heading) const {
-  const latlonalt t = world_to_geodetic(target);
-  const vec3 up_dir = ellipsoid_normal(t);
-  const vec3 east{-std::sin(t.lon), std::cos(t.lon), 0};
+  tilt_heading_at(world_to_geodetic(target), tilt, heading);
+}
+
+void gl_camera::tilt_heading_at(const latlon& where, double& tilt, double& heading) const {
+  const vec3 up_dir = ellipsoid_normal(where);
+  const vec3 east{-std::sin(where.lon), std::cos(where.lon), 0};
   const vec3 north = cross(up_dir, east);
   const vec3 f = normalized(target - eye);
   tilt = std::asin(std::clamp(-dot(f, up_dir), -1.0, 1.0));
-  const double e = dot(f, east), n = dot(f, north);
+  // Along the vertical the look's own horizontal part is rounding noise; the
+  // screen's top (north, see up()) is where the view heads. Looking up, the
+  // screen's top lies behind.
+  vec3 ahead = f;
+  if (camera_looks_along_vertical(f, ellipsoid_normal(world_to_geodetic(target))))
+    ahead = dot(f, up_dir) < 0 ? up() : up() * -1.0;
+  const double e = dot(ahead, east), n = dot(ahead, north);
   heading = (e == 0 && n == 0) ? 0.0 : std::atan2(-e, n);
 }
 

@@ -58,6 +58,9 @@ class KELODRAW_API gl_camera {
   void look_from(const latlonalt& target_position, double tilt, double heading, double range);
   // Tilt and heading of the view at the target.
   void tilt_heading(double& tilt, double& heading) const;
+  // The same in the ground's frame at another position (a camera record's
+  // at the eye). Looking straight down, the heading is the screen's up.
+  void tilt_heading_at(const latlon& where, double& tilt, double& heading) const;
   // The transform for a viewport; near and far follow the eye's height
   // above the ground (ground: metres the terrain rises at most).
   gl_transform transform(int left, int top, int width, int height, double ground, double max_near) const;

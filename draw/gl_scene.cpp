@@ -72,6 +72,7 @@ void gl_scene::release() {
   for (auto& l : m_layers) l->cache.release_gl();
   m_overlays.release_gl();
   m_shape_overlays.release_gl();
+  m_grid_overlays.release_gl();
   m_vectors.overlays().release_gl();
   m_terrain_program.release();
   m_plain_program.release();
@@ -326,7 +327,7 @@ void gl_scene::draw_pane(const scene_pane& pane, int framebuffer_height, const s
     static const ground_height none;
     const ground_height& ground = pane.terrain ? pane.terrain->ground : none;
     const uint64_t key = pane.terrain ? pane.terrain->key : ~uint64_t(0);
-    for (gl_overlay_set* set : {&m_vectors.overlays(), &m_overlays, &m_shape_overlays})
+    for (gl_overlay_set* set : {&m_grid_overlays, &m_vectors.overlays(), &m_overlays, &m_shape_overlays})
       set->draw(m_overlay_program.id(), m_last, ground, offset, stats.overlay_vertices, pane.pane_bit, key);
   }
   glUseProgram(0);

@@ -85,12 +85,15 @@ class KELODRAW_API gl_scene {
   gl_overlay_set& overlays() { return m_overlays; }
   // The lines and points of the drawables attached to the view.
   gl_overlay_set& shape_overlays() { return m_shape_overlays; }
+  // The view's latitude/longitude lines.
+  gl_overlay_set& grid_overlays() { return m_grid_overlays; }
   // The vector dataset's shown categories.
   gl_vector_overlays& vectors() { return m_vectors; }
   // Draped heights are taken again (a look's ground changed).
   void invalidate_overlays() {
     m_overlays.invalidate();
     m_shape_overlays.invalidate();
+    m_grid_overlays.invalidate();
     m_vectors.overlays().invalidate();
   }
 
@@ -113,6 +116,7 @@ class KELODRAW_API gl_scene {
   std::vector<std::unique_ptr<terrain_layer>> m_layers;
   gl_overlay_set m_overlays;
   gl_overlay_set m_shape_overlays;
+  gl_overlay_set m_grid_overlays;
   gl_vector_overlays m_vectors;
   view3d_colors m_colors;
   view3d_settings m_settings;

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <utility>
 
+#include "draw/gl_navigation.h"
 #include "draw/gl_offscreen.h"
 #include "draw/gl_sun.h"
 
@@ -37,31 +38,29 @@ class gl_canvas : public wxGLCanvas {
     });
     Bind(wxEVT_CONTEXT_MENU, &gl_canvas::on_context_menu, this);
     for (const auto& type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
-      Bind(type, [this](wxKeyEvent& e) { forward(e); });
-    Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
-      if (m_view) m_view->mouse_moved({e.GetX(), e.GetY()}, true);
-      e.Skip();
-    });
-    Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
-      if (m_view) m_view->mouse_moved({e.GetX(), e.GetY()}, false);
-      e.Skip();
-    });
-    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN})
-      Bind(type, [this](wxMouseEvent& e) {
-        if (m_view) m_view->mouse_pressed({e.GetX(), e.GetY()});
-        e.Skip();
-      });
+      Bind(type, [this](wxKeyEvent& e) { on_key(e); });
     for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
                              wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
                              wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
       Bind(type, [this](wxMouseEvent& e) {
-        forward(e);
+        on_mouse(e);
         e.Skip();  // focus on click
       });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+      if (m_view) m_view->navigate_cancel();
+    });
+    // Keys reach the view's window through the canvas, which holds the focus
+    // the window is given.
+    parent->Bind(wxEVT_SET_FOCUS, &gl_canvas::on_parent_focus, this);
     parent->Bind(wxEVT_SIZE, &gl_canvas::on_parent_size, this);
   }
   ~gl_canvas() override {
+    if (HasCapture()) ReleaseMouse();
     if (m_view) m_view->m_canvas = nullptr;
+    if (wxWindow* parent = GetParent()) {
+      parent->Unbind(wxEVT_SET_FOCUS, &gl_canvas::on_parent_focus, this);
+      parent->Unbind(wxEVT_SIZE, &gl_canvas::on_parent_size, this);
+    }
   }
 
   glview_impl* m_view;
@@ -85,18 +84,100 @@ class gl_canvas : public wxGLCanvas {
     }
     forward(e);
   }
-  void forward(wxEvent& e) {
+  // True when the parent took the event.
+  bool forward(wxEvent& e) {
     wxWindow* parent = GetParent();
-    if (!parent) return;
+    if (!parent) return false;
     std::unique_ptr<wxEvent> copy(e.Clone());
     copy->SetEventObject(parent);
     copy->SetId(parent->GetId());
-    parent->GetEventHandler()->ProcessEvent(*copy);
+    return parent->GetEventHandler()->ProcessEvent(*copy);
+  }
+  void on_parent_focus(wxFocusEvent& e) {
+    e.Skip();
+    CallAfter([this] {
+      if (!HasFocus()) SetFocus();
+    });
+  }
+  static bool button_of(wxEventType t, view_navigator::button& b) {
+    if (t == wxEVT_LEFT_DOWN || t == wxEVT_LEFT_UP || t == wxEVT_LEFT_DCLICK)
+      b = view_navigator::left;
+    else if (t == wxEVT_MIDDLE_DOWN || t == wxEVT_MIDDLE_UP || t == wxEVT_MIDDLE_DCLICK)
+      b = view_navigator::middle;
+    else if (t == wxEVT_RIGHT_DOWN || t == wxEVT_RIGHT_UP || t == wxEVT_RIGHT_DCLICK)
+      b = view_navigator::right;
+    else
+      return false;
+    return true;
+  }
+  // The map tools see the mouse first (through the parent). While one runs
+  // the left button is its own; the wheel and the middle button (which
+  // the tools do not use) move the camera always.
+  void on_mouse(wxMouseEvent& e) {
+    if (!m_view) {
+      forward(e);
+      return;
+    }
+    const view3d_point at{e.GetX(), e.GetY()};
+    const wxEventType t = e.GetEventType();
+    const bool down = t == wxEVT_LEFT_DOWN || t == wxEVT_MIDDLE_DOWN || t == wxEVT_RIGHT_DOWN;
+    const bool up = t == wxEVT_LEFT_UP || t == wxEVT_MIDDLE_UP || t == wxEVT_RIGHT_UP;
+    if (t == wxEVT_MOTION || t == wxEVT_LEAVE_WINDOW) m_view->mouse_moved(at, t == wxEVT_MOTION);
+    if (down) {
+      m_view->mouse_pressed(at);
+      SetFocus();
+    }
+    const bool tool = m_view->tool_running();  // before the press that may end it
+    forward(e);
+    if (!m_view) return;
+    view_navigator::button b = view_navigator::left;
+    // A drag the navigator began stays its own to the end.
+    if (m_view->navigating()) {
+      if (t == wxEVT_MOTION) {
+        m_view->navigate_motion(at);
+      } else if (up && button_of(t, b) && m_view->navigate_release(b) && HasCapture()) {
+        ReleaseMouse();
+      }
+      return;
+    }
+    if (down && button_of(t, b)) {
+      if (tool && b != view_navigator::middle) return;
+      if (m_view->navigate_press(b, e.ControlDown(), at) && !HasCapture()) CaptureMouse();
+    } else if (t == wxEVT_MOUSEWHEEL && e.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL) {
+      m_view->navigate_wheel(e.GetWheelRotation() * 120 / std::max(e.GetWheelDelta(), 1), at);
+    }
+  }
+  static bool key_of(const wxKeyEvent& e, view_navigator::key& k) {
+    switch (e.GetKeyCode()) {
+      case WXK_LEFT: case WXK_NUMPAD_LEFT: k = view_navigator::key_left; return true;
+      case WXK_RIGHT: case WXK_NUMPAD_RIGHT: k = view_navigator::key_right; return true;
+      case WXK_UP: case WXK_NUMPAD_UP: k = view_navigator::key_up; return true;
+      case WXK_DOWN: case WXK_NUMPAD_DOWN: k = view_navigator::key_down; return true;
+      case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: case WXK_NUMPAD_ADD: case WXK_ADD: case '+': case '=':
+        k = view_navigator::key_zoom_in;
+        return true;
+      case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: case WXK_NUMPAD_SUBTRACT: case WXK_SUBTRACT: case '-':
+        k = view_navigator::key_zoom_out;
+        return true;
+      default: return false;
+    }
+  }
+  // Keys go to the map tools and the modules first (through the parent);
+  // while a tool runs they are its own.
+  void on_key(wxKeyEvent& e) {
+    const bool tool = m_view && m_view->tool_running();
+    const bool taken = forward(e);
+    if (!m_view || taken || tool || e.GetEventType() != wxEVT_KEY_DOWN) return;
+    view_navigator::key k;
+    if (e.AltDown() || e.ControlDown() || !key_of(e, k)) return;
+    m_view->navigate_key(k, e.ShiftDown());
   }
 };
 
 glview_impl::glview_impl(handler_manager* handlers) : m_handlers(handlers) {
   // Light from the north-west, high over the target.
+  // Dragging carries the ground with the mouse until told otherwise.
+  m_display.show_flags = 0x8000;
   m_display.lighting_mode = 3;
   m_display.light_yaw = -std::numbers::pi / 4;
   m_display.light_pitch = std::atan2(0.75, 0.45 * std::numbers::sqrt2);
@@ -113,6 +194,7 @@ glview_impl::~glview_impl() {
     if (make_current()) {
       m_scene.release();
       m_panels.release_gl();
+      m_decorations.release_gl();
     }
     m_canvas->m_view = nullptr;
     m_canvas->Destroy();
@@ -320,7 +402,10 @@ void glview_impl::draw_frame(int width, int height, bool complete) {
       break;
   }
   m_scene.set_light(light);
-  m_scene.draw(frame_panes(width, height), width, height, complete, m_stats);
+  const std::vector<scene_pane> panes = frame_panes(width, height);
+  update_grid(width, height);  // its lines are drawn with the scene
+  m_scene.draw(panes, width, height, complete, m_stats);
+  draw_decorations(width, height);
   draw_panels(width, height);
 }
 
@@ -425,10 +510,9 @@ bool glview_impl::get_camera(view3d_camera& camera, view3d_pane_id pane) const {
   const int index = pane_of(pane);
   if (index < 0) return false;
   const gl_camera& c = m_panes[index].camera;
-  const vec3& e = c.eye;
-  const double r = length(e);
-  camera.eye = latlonalt(std::asin(r > 0 ? e.z / r : 0), std::atan2(e.y, e.x), r);
-  camera.target = {c.target.x, c.target.y, c.target.z};
+  camera.eye = eye_record(c.eye);
+  camera.target = world_to_globe(c.target);
+  camera.fovy.value = c.fovy_degrees;
   return true;
 }
 
@@ -461,55 +545,34 @@ void glview_impl::redraw_panels() {
   if (m_panels.update(panel_context())) redraw();
 }
 
-namespace {
-
-// The local frame at a geodetic position.
-void local_frame(const latlon& p, vec3& east, vec3& north, vec3& up) {
-  up = ellipsoid_normal(p);
-  east = {-std::sin(p.lon), std::cos(p.lon), 0};
-  north = cross(up, east);
-}
-
-}  // namespace
-
 bool glview_impl::get_camera(camera_parameter3d& camera, view3d_pane_id pane) const {
   const int index = pane_of(pane);
   if (index < 0) return false;
   const gl_camera& c = m_panes[index].camera;
-  const latlonalt eye = world_to_geodetic(c.eye);
-  vec3 east, north, up;
-  local_frame(eye, east, north, up);
-  const vec3 f = normalized(c.target - c.eye);
-  camera.location = eye;
-  camera.tilt.value = std::asin(std::clamp(-dot(f, up), -1.0, 1.0));
-  const double fe = dot(f, east), fn = dot(f, north);
-  camera.heading.value = fe == 0 && fn == 0 ? 0.0 : std::atan2(-fe, fn);
+  camera.location = eye_record(c.eye);
+  c.tilt_heading_at(camera.location, camera.tilt.value, camera.heading.value);
   camera.target_distance = length(c.target - c.eye);
   camera.fovy.value = c.fovy_degrees;
   const gl_transform t = transform_of(index);
   camera.near_clip = t.near_clip;
   camera.far_clip = t.far_clip;
-  camera.target = {c.target.x, c.target.y, c.target.z};
+  camera.target = world_to_globe(c.target);
   return true;
 }
 
+// The record's eye, tilt and heading; its target distance is what a query
+// reported and is not read back: the look ends where it meets the ground.
 void glview_impl::move_camera(const camera_parameter3d& camera, bool animate_move, int, int duration,
                               view3d_pane_id pane, bool redraw_now) {
   const int index = pane_of(pane);
-  if (index < 0) return;
   const latlonalt& p = camera.location;
-  vec3 east, north, up;
-  local_frame(p, east, north, up);
-  const double ct = std::cos(camera.tilt.value);
-  const vec3 f = east * (-ct * std::sin(camera.heading.value)) + north * (ct * std::cos(camera.heading.value)) +
-                 up * (-std::sin(camera.tilt.value));
-  const double above = std::max(p.alt - ground_at(p, index), 10.0);
-  const double distance = camera.target_distance > 0 ? camera.target_distance
-                                                      : above / std::max(std::sin(camera.tilt.value), 0.1);
-  gl_camera to = m_panes[index].camera;
-  to.eye = geodetic_to_world(p, p.alt);
-  to.target = to.eye + normalized(f) * distance;
-  if (camera.fovy.value > 1 && camera.fovy.value < 179) to.fovy_degrees = camera.fovy.value;
+  if (index < 0 || !std::isfinite(p.lat) || !std::isfinite(p.lon) || !std::isfinite(p.alt) ||
+      !std::isfinite(camera.tilt.value) || !std::isfinite(camera.heading.value))
+    return;
+  const double fovy = camera.fovy.value > 1 && camera.fovy.value < 179 ? camera.fovy.value
+                                                                        : m_panes[index].camera.fovy_degrees;
+  const gl_camera to = camera_from_record(p, camera.tilt.value, camera.heading.value, fovy,
+                                          [this, index](const latlon& at) { return ground_at(at, index); });
   fly(index, to, animate_move, duration);
   if (redraw_now) redraw();
 }

@@ -19,6 +19,8 @@
 #include <functional>
 
 #include "draw/gl_camera_flight.h"
+#include "draw/gl_decorations.h"
+#include "draw/gl_navigation_input.h"
 #include "draw/gl_panels.h"
 #include "draw/gl_scene.h"
 #include "draw/gl_shape_registry.h"
@@ -33,7 +35,7 @@ namespace Kelo::draw {
 
 class gl_canvas;
 
-class KELODRAW_API glview_impl final : public glview, public shape_registry {
+class KELODRAW_API glview_impl final : public glview, public shape_registry, private view_navigator::host {
  public:
   explicit glview_impl(handler_manager* handlers);
   ~glview_impl() override;
@@ -101,6 +103,11 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   void reload() override;
   bool is_building_shown(int category, view3d_pane_id pane) const override;
   void show_building(int category, bool visible, view3d_pane_id pane) override;
+  // Pictures for the printed page and movies: the page draws its own compass
+  // and scale bar, so the view's compass, scale bar and mark stay out.
+  bool renderToBitmap(const size2i& size, render_bitmap_context& context, render_bitmap_info& info,
+                      const systime& draw_time, const systime* time, view3d_pane_id pane) override;
+  using glview::renderToBitmap;
   bool get_global_time(systime& time, bool& current) const override;
   void set_global_time(const systime& time) override;
   void reset_global_time() override;
@@ -129,6 +136,18 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   // Moves animations on to the time; true while one runs.
   bool animate(std::chrono::steady_clock::time_point now);
   bool animating() const;
+  // Mouse, wheel and keys that no map tool took move the camera
+  // (draw/gl_view_navigation.cpp, draw/gl_navigation_input.h); true when
+  // they did or a drag goes on.
+  bool navigate_press(view_navigator::button b, bool ctrl, const view3d_point& at);
+  bool navigate_motion(const view3d_point& at);
+  bool navigate_release(view_navigator::button b);
+  bool navigate_wheel(int delta, const view3d_point& at);
+  bool navigate_key(view_navigator::key k, bool shift);
+  void navigate_cancel() { m_navigator.cancel(); }
+  bool navigating() const { return m_navigator.dragging(); }
+  // A map tool runs: the left button and the keys are its own.
+  bool tool_running() const;
   view3d_pane_id active_pane() const override { return m_active; }
 
   static constexpr int pane_count = 5;  // split panes 0 to 3, the wide map 4
@@ -246,6 +265,29 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry {
   std::vector<overlay_item> m_shape_geometry;
   std::vector<std::pair<const glshape*, uint64_t>> m_shape_generations;
   bool m_shapes_moved = true;
+  // The compass, scale bar, look-at mark and latitude/longitude lines the
+  // display flags ask for (draw/gl_view_decorations.cpp).
+  void draw_decorations(int width, int height);
+  void update_grid(int width, int height);
+  // Metres a pixel spans at the ground in the middle of the pane; 0 off the globe.
+  double centre_metres_per_pixel(int pane, const gl_transform& t) const;
+  gl_decorations m_decorations;
+  bool m_without_decorations = false;  // while renderToBitmap draws
+  struct grid_key {
+    double spacing = 0;
+    long long lat_cell = 0, lon_cell = 0;
+    bool operator==(const grid_key&) const = default;
+  } m_grid_key;
+  view_navigator m_navigator;
+  view_navigator::options navigation_options() const;
+  // view_navigator::host
+  int nav_pane_at(const view3d_point& point) const override;
+  int nav_active_pane() const override { return m_active; }
+  gl_transform nav_transform(int pane) const override { return transform_of(pane); }
+  gl_camera nav_camera(int pane) const override { return m_panes[pane].camera; }
+  void nav_set_camera(int pane, const gl_camera& camera) override;
+  double nav_ground(int pane, const latlon& position) const override { return ground_at(position, pane); }
+  bool nav_ground_point(int pane, double x, double y, vec3& world) const override;
 
   friend class gl_canvas;
 };

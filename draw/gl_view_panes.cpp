@@ -172,13 +172,14 @@ void glview_impl::fly(int pane, const gl_camera& to, bool animated, int duration
 }
 
 bool glview_impl::animating() const {
+  if (m_navigator.scrolling()) return true;
   for (const pane_state& p : m_panes)
     if (p.flight.active()) return true;
   return false;
 }
 
 bool glview_impl::animate(std::chrono::steady_clock::time_point now) {
-  bool moving = false;
+  bool moving = m_navigator.tick(*this, now);
   for (pane_state& p : m_panes) {
     if (!p.flight.active()) continue;
     // The last step too asks for a frame: the one at the destination.

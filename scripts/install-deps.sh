@@ -58,6 +58,8 @@ packages=(
   libavdevice-dev libavfilter-dev
   # key presses on the GUI program's boxes and its window state, from outside
   xdotool x11-utils
+  # the window manager of the GUI walks through the whole program
+  openbox
 )
 
 missing=()

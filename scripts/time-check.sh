@@ -32,15 +32,14 @@ git -C "$tree" checkout -q "$(git -C "$src" rev-parse "$revision")"
 echo "time-check: $(git -C "$tree" log -1 --format='%h %s') on ${cpu_count} CPU(s), $jobs jobs, compiler cache off"
 
 export CCACHE_DISABLE=1
-timer=()
-[[ -x /usr/bin/time ]] && timer=(/usr/bin/time -f '%e s wall, %U s user, %S s system')
+TIMEFORMAT='%R s wall, %U s user, %S s system'
 
-# Runs one phase, its output to a log; prints the phase's times.
+# Runs one phase, its output to a log; prints the phase's wall and CPU times.
 run_phase() {
   local name=$1; shift
-  local start=$SECONDS status=0
-  { "${timer[@]}" "${pin[@]}" "$@" >"$work/$name.log" 2>&1; } 2>"$work/$name.time" || status=$?
-  echo "$name: $((SECONDS - start)) s ($(tail -1 "$work/$name.time"))"
+  local status=0
+  { time "${pin[@]}" "$@" >"$work/$name.log" 2>&1 || status=$?; } 2>"$work/$name.time"
+  echo "$name: $(tail -1 "$work/$name.time")"
   return $status
 }
 

@@ -78,7 +78,9 @@ bool CVelSimDitch::CreateRiver(CVelSimulation& sim) {
       sim.water.AddOpenEnd(r);
     }
   }
-  FcRiver_Configurate(r);
+  if (FcRiver_Configurate(r) == 0)
+    PrintLog(Kelo::syslog_error, u"The ditch \"%s\" cannot be set up: its time step range or its series is unusable.\n",
+             ditch.m_name.value.GetString());
   if (ditch.m_enableConnectionToDrain.value && sim.usesWatershedDelineation && !IsPipe())
     BuildDrainPoints(sim, densified.distances);
   return true;

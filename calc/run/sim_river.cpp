@@ -209,7 +209,12 @@ bool CVelSimRiver::CreateRiver(CVelSimulation& sim) {
     AddDownstreamBoundary(n);
     if (!river.m_closeDownstreamToe.value) sim.water.AddOpenEnd(r);
   }
-  FcRiver_Configurate(r);
+  // A river the engine refuses fails the first step with an arithmetic
+  // error; name it here, where its name is known.
+  if (FcRiver_Configurate(r) == 0)
+    PrintLog(Kelo::syslog_error, u"The river \"%s\" (river id %d) cannot be set up: its time step range or its "
+                                 u"inflow series is unusable.\n",
+             river.m_name.value.GetString(), int(river.m_riverId.value));
   return true;
 }
 

@@ -100,8 +100,9 @@ class recording_glview : public Kelo::glview {
   bool get_camera(view3d_camera& camera, view3d_pane_id pane) const override {
     Kelo::camera_parameter3d c;
     if (!inner.get_camera(c, pane)) return false;
-    // The eye's altitude as a distance from the centre of a 6,370 km ball.
-    camera.eye = latlonalt(c.location, c.location.alt + 6370000.0);
+    // Both records give the eye's altitude as a distance from the centre of
+    // the 6,370 km globe.
+    camera.eye = c.location;
     camera.target = c.target;
     return true;
   }

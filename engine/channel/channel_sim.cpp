@@ -35,15 +35,13 @@ void ForEach(size_t n, tbb::affinity_partitioner& ap, F&& body)
             body(k);
         return;
     }
+    const auto chunk = [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t k = r.begin(); k != r.end(); ++k)
+            body(k);
+    };
     Flowcore::ForkParallelTasks();
-    tbb::parallel_for(
-        tbb::blocked_range<size_t>(0, n, Flowcore::kChannelsPerTask),
-        [&](const tbb::blocked_range<size_t>& r) {
-            Flowcore::ParallelTask task;
-            for (size_t k = r.begin(); k != r.end(); ++k)
-                body(k);
-        },
-        ap);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, Flowcore::kChannelsPerTask), Flowcore::ParallelBody(chunk),
+                      ap);
     Flowcore::JoinParallelTasks();
 }
 

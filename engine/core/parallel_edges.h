@@ -10,7 +10,11 @@
 // Without the sanitizer every call is empty.
 //
 // The edges go through two fixed addresses: a task must take its edge before
-// it reads anything, its own closure (copied by the library) included.
+// it reads anything. A loop's body is handed over as a ParallelBody: the
+// library copies the body into each task it splits off, on whichever worker
+// splits it and in memory its allocator reuses from loop to loop, after the
+// fork and unseen by the sanitizer, so no fork edge can order a task's read
+// of its own copy.
 
 #if defined(__SANITIZE_THREAD__)
 #define FLOWCORE_TSAN 1
@@ -22,6 +26,9 @@
 
 #ifdef FLOWCORE_TSAN
 #include <sanitizer/tsan_interface.h>
+// In the runtime, but not declared by GCC's header.
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
 #endif
 
 namespace Flowcore {
@@ -33,6 +40,16 @@ inline char joinToken;
 } // namespace parallel_edges
 
 inline void ForkParallelTasks() { __tsan_release(&parallel_edges::forkToken); }
+
+// A read the sanitizer does not check (see ParallelBody).
+template <class T>
+T UncheckedRead(const T *p)
+{
+    __tsan_ignore_thread_begin();
+    T value = *p;
+    __tsan_ignore_thread_end();
+    return value;
+}
 inline void JoinParallelTasks() { __tsan_acquire(&parallel_edges::joinToken); }
 
 class ParallelTask {
@@ -46,6 +63,12 @@ public:
 inline void ForkParallelTasks() {}
 inline void JoinParallelTasks() {}
 
+template <class T>
+T UncheckedRead(const T *p)
+{
+    return *p;
+}
+
 // Empty, but with a body of its own so that an unused holder is not warned of.
 class ParallelTask {
 public:
@@ -54,5 +77,24 @@ public:
     ParallelTask& operator=(const ParallelTask&) = delete;
 };
 #endif
+
+// The body tbb::parallel_for copies into its tasks: one pointer to the
+// caller's function, which is built before the fork. A task takes its edge,
+// then reads the pointer from its copy unchecked; all that the function reads
+// after that is checked.
+template <class F>
+class ParallelBody {
+public:
+    explicit ParallelBody(const F &f) : f_(&f) {}
+    template <class Range>
+    void operator()(const Range &r) const
+    {
+        ParallelTask task;
+        (*UncheckedRead(&f_))(r);
+    }
+
+private:
+    const F *f_;
+};
 
 } // namespace Flowcore

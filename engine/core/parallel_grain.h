@@ -6,11 +6,12 @@
 // no slower on many cores than on one. The split never changes what an item
 // computes, nor the order-free joins of the reductions, so the results are
 // the same for any thread count.
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_reduce.h>
 
 #include "core/parallel_edges.h"
 
@@ -35,29 +36,31 @@ void ForChunks(size_t n, size_t grain, const Body &body)
         body(size_t{0}, n);
         return;
     }
+    const auto chunk = [&](const tbb::blocked_range<size_t> &r) { body(r.begin(), r.end()); };
     ForkParallelTasks();
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, grain), [&](const tbb::blocked_range<size_t> &r) {
-        ParallelTask task;
-        body(r.begin(), r.end());
-    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, grain), ParallelBody(chunk));
     JoinParallelTasks();
 }
 
 // acc = body(begin, end, acc) over [0, n) from init, the chunks' answers
-// joined with join (associative and commutative).
+// joined with join (associative and commutative, init its identity).
 template <class T, class Body, class Join>
 T ReduceChunks(size_t n, size_t grain, T init, const Body &body, const Join &join)
 {
     if (n <= grain)
         return body(size_t{0}, n, init);
-    // The body is built before the fork: the tasks read it where it stands.
-    const auto chunk = [&](const tbb::blocked_range<size_t> &r, T acc) {
-        ParallelTask task;
-        return body(r.begin(), r.end(), acc);
-    };
-    ForkParallelTasks();
-    const T joined = tbb::parallel_reduce(tbb::blocked_range<size_t>(0, n, grain), init, chunk, join);
-    JoinParallelTasks();
+    // Each chunk answers into a slot of its own, joined after the loop: no
+    // reduction tree of the library's, whose nodes its allocator hands from
+    // worker to worker unseen by the thread sanitizer.
+    const size_t chunks = (n + grain - 1) / grain;
+    const std::unique_ptr<T[]> answers = std::make_unique<T[]>(chunks);
+    ForChunks(chunks, 1, [&](size_t first, size_t last) {
+        for (size_t c = first; c != last; ++c)
+            answers[c] = body(c * grain, std::min(n, (c + 1) * grain), init);
+    });
+    T joined = init;
+    for (size_t c = 0; c != chunks; ++c)
+        joined = join(joined, answers[c]);
     return joined;
 }
 

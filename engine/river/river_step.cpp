@@ -5,6 +5,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/callbacks.h"
 #include "core/parallel_grain.h"
 
 #include <algorithm>
@@ -42,14 +43,12 @@ void CRiverOneSim::ForUnits(F&& f) {
     for (const auto& unit : units) f(*unit);
     return;
   }
+  const auto chunk = [&](const tbb::blocked_range<size_t>& r) {
+    for (size_t k = r.begin(); k != r.end(); ++k) f(*units[k]);
+  };
   Flowcore::ForkParallelTasks();
-  tbb::parallel_for(
-      tbb::blocked_range<size_t>(0, units.size(), Flowcore::kRiverUnitsPerTask),
-      [&](const tbb::blocked_range<size_t>& r) {
-        Flowcore::ParallelTask task;
-        for (size_t k = r.begin(); k != r.end(); ++k) f(*units[k]);
-      },
-      partition_);
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, units.size(), Flowcore::kRiverUnitsPerTask),
+                    Flowcore::ParallelBody(chunk), partition_);
   Flowcore::JoinParallelTasks();
 }
 
@@ -408,8 +407,13 @@ bool CRiverOneSim::SubStep() {
 
   if (code == kCodeReject) {
     SetDt(dt * 0.5f);
-    // A step that shrank to nothing would never advance the time.
-    if (dtMin > dt || !(dt > 0.0f)) throw kErrBelowMinimumDt;
+    // A step that shrank to nothing would never advance the time. Say which
+    // river gave up: the caller only learns that the step failed.
+    if (dtMin > dt || !(dt > 0.0f)) {
+      Flowcore::Log("River time step below its minimum, riverId=%d, t=%lf, dt=%f, dtMin=%f\n", riverId,
+                    currentTime, double(dt), double(dtMin));
+      throw kErrBelowMinimumDt;
+    }
     return false;
   }
   for (uint8_t finite : unitFinite_)

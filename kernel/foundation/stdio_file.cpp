@@ -409,7 +409,9 @@ void stdio_file_ex::set_error_message(const char16_t* text, uint32_t code) {
   if (m_filename.empty()) {
     m_message = m_raw;
   } else {
-    m_message.Format(u"%s\n%s", m_filename.c_str(), m_raw.GetString());
+    // Names joined inside the program carry backslashes; the user reads the
+    // platform's separators.
+    m_message.Format(u"%s\n%s", from_utf8(m_filename.native()).GetString(), m_raw.GetString());
   }
 }
 

@@ -35,10 +35,6 @@ using kwin::to_wx;
 
 using kwin::from_wx;
 
-LPARAM combo_point_param(int x, int y) {
-  return MAKELPARAM(static_cast<unsigned>(x) & 0xFFFF, static_cast<unsigned>(y) & 0xFFFF);
-}
-
 bool combo_inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 class combo_window;
@@ -103,7 +99,7 @@ class combo_window : public wxWindow, public wxItemContainer, public own_procedu
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
       layout();
       const wxSize s = GetClientSize();
-      send(WM_SIZE, 0, combo_point_param(s.x, s.y));
+      send(WM_SIZE, 0, point_param(s.x, s.y));
       e.Skip();
     });
     for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MOTION, wxEVT_LEAVE_WINDOW,
@@ -498,7 +494,7 @@ class combo_window : public wxWindow, public wxItemContainer, public own_procedu
 
   void on_mouse(wxMouseEvent& e) {
     const wxEventType t = e.GetEventType();
-    const LPARAM at = combo_point_param(e.GetX(), e.GetY());
+    const LPARAM at = point_param(e.GetX(), e.GetY());
     const WPARAM flags = MouseKeyFlags();
     if (t == wxEVT_MOTION) {
       send(WM_MOUSEMOVE, flags, at);

@@ -12,7 +12,6 @@ namespace kwin {
 
 namespace {
 
-LPARAM point_param(int x, int y) { return MAKELPARAM(static_cast<unsigned>(x) & 0xFFFF, static_cast<unsigned>(y) & 0xFFFF); }
 
 UINT key_flags(const wxMouseEvent& e) {
   UINT f = 0;

@@ -17,7 +17,6 @@ namespace kwin {
 
 namespace {
 
-LPARAM list_point_param(int x, int y) { return MAKELPARAM(static_cast<unsigned>(x) & 0xFFFF, static_cast<unsigned>(y) & 0xFFFF); }
 using kwin::point_of;
 
 constexpr int check_box_width = 16;
@@ -42,7 +41,7 @@ class list_view_window : public wxWindow {
     Bind(wxEVT_PAINT, &list_view_window::on_paint, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
       const wxSize s = GetClientSize();
-      send(WM_SIZE, 0, list_point_param(s.x, s.y));
+      send(WM_SIZE, 0, point_param(s.x, s.y));
       e.Skip();
     });
     for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
@@ -507,7 +506,7 @@ class list_view_window : public wxWindow {
   // ---- input ----
   void on_mouse(wxMouseEvent& e) {
     const wxEventType t = e.GetEventType();
-    const LPARAM at = list_point_param(e.GetX(), e.GetY());
+    const LPARAM at = point_param(e.GetX(), e.GetY());
     WPARAM flags = 0;
     if (e.LeftIsDown()) flags |= MK_LBUTTON;
     if (e.RightIsDown()) flags |= MK_RBUTTON;
@@ -523,7 +522,7 @@ class list_view_window : public wxWindow {
       const int delta = e.GetWheelRotation() * 120 / std::max(e.GetWheelDelta(), 1);
       const wxPoint s = ClientToScreen(e.GetPosition());
       send(WM_MOUSEWHEEL, MAKEWPARAM(static_cast<unsigned>(flags), static_cast<unsigned>(delta) & 0xFFFF),
-           list_point_param(s.x, s.y));
+           point_param(s.x, s.y));
     }
   }
 
@@ -746,7 +745,7 @@ class header_window : public wxWindow {
       Bind(type, [this](wxMouseEvent& e) {
         const wxEventType t = e.GetEventType();
         WPARAM keys = (e.ShiftDown() ? MK_SHIFT : 0) | (e.ControlDown() ? MK_CONTROL : 0);
-        const LPARAM at = list_point_param(e.GetX(), e.GetY());
+        const LPARAM at = point_param(e.GetX(), e.GetY());
         if (t == wxEVT_LEFT_DOWN) send(WM_LBUTTONDOWN, keys | MK_LBUTTON, at);
         else if (t == wxEVT_LEFT_UP) send(WM_LBUTTONUP, keys, at);
         else if (t == wxEVT_LEFT_DCLICK) send(WM_LBUTTONDBLCLK, keys | MK_LBUTTON, at);

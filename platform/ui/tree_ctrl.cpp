@@ -28,10 +28,6 @@ using kwin::to_wx;
 
 using kwin::from_wx;
 
-LPARAM tree_point_param(int x, int y) {
-  return MAKELPARAM(static_cast<unsigned>(x) & 0xFFFF, static_cast<unsigned>(y) & 0xFFFF);
-}
-
 UINT key_flags(const wxMouseEvent& e) {
   UINT f = 0;
   if (e.LeftIsDown()) f |= MK_LBUTTON;
@@ -92,7 +88,7 @@ class tree_window : public wxTreeCtrl {
     });
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) {
       const wxPoint p = e.GetPosition();
-      if (dispatch(WM_CONTEXTMENU, handle_of(this).value, tree_point_param(p.x, p.y))) e.Skip();
+      if (dispatch(WM_CONTEXTMENU, handle_of(this).value, point_param(p.x, p.y))) e.Skip();
     });
     Bind(wxEVT_TREE_BEGIN_DRAG, [this](wxTreeEvent& e) {
       NMTREEVIEW nm;
@@ -238,7 +234,7 @@ class tree_window : public wxTreeCtrl {
  private:
   void on_mouse(wxMouseEvent& e) {
     const wxEventType t = e.GetEventType();
-    const LPARAM at = tree_point_param(e.GetX(), e.GetY());
+    const LPARAM at = point_param(e.GetX(), e.GetY());
     const WPARAM flags = key_flags(e);
     bool go = true;
     if (t == wxEVT_LEFT_DOWN)
@@ -264,7 +260,7 @@ class tree_window : public wxTreeCtrl {
     else if (t == wxEVT_MOUSEWHEEL) {
       const int delta = e.GetWheelRotation() * 120 / std::max(e.GetWheelDelta(), 1);
       const wxPoint s = ClientToScreen(e.GetPosition());
-      dispatch(WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<unsigned>(delta) & 0xFFFF), tree_point_param(s.x, s.y));
+      dispatch(WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<unsigned>(delta) & 0xFFFF), point_param(s.x, s.y));
       go = false;  // the default wheel handling scrolls at once
     }
     if (go) e.Skip();

@@ -158,6 +158,8 @@ constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); 
 constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
 constexpr LPARAM MAKELPARAM(unsigned lo, unsigned hi) { return static_cast<LPARAM>((lo & 0xFFFF) | (std::uintptr_t(hi & 0xFFFF) << 16)); }
 constexpr WPARAM MAKEWPARAM(unsigned lo, unsigned hi) { return (lo & 0xFFFF) | (WPARAM(hi & 0xFFFF) << 16); }
+// A mouse message's LPARAM from a client point, the inverse of point_of.
+constexpr LPARAM point_param(int x, int y) { return MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y)); }
 // An integer resource name: ids 1 to 0xFFFF stand in the place of a text.
 constexpr bool IS_INTRESOURCE(std::uintptr_t v) { return v >= 1 && v <= 0xFFFF; }
 

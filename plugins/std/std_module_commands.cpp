@@ -561,7 +561,7 @@ int CStdModule::OnScaleNotify(std::int32_t denominator) {
   const double h = b - t;
   camera.fovy.value = 60;
   const double fov = camera.fovy.value / 2 * std::numbers::pi / 180;
-  camera.location.alt = h * half_pixel_metres * denominator / std::tan(fov);
+  camera.location.alt = h * half_pixel_metres * denominator / std::tan(fov) + globe_radius;
   v->move_camera(camera, true, 0, 1000, active_pane, true);
   return 0;
 }

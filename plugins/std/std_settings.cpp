@@ -128,7 +128,8 @@ CKeloString CStdSettings::OnlineMap::FormatUrl(const latlon& position, std::int3
         out += FormatCString(u"%u", unsigned(level));
         break;
       case u'Z':
-        out += FormatCString(u"%u", unsigned(level + 1));
+        // In unsigned arithmetic: the highest level may be the largest int.
+        out += FormatCString(u"%u", unsigned(level) + 1u);
         break;
       case u'b':
         out += FormatCString(u"%f", position.lat * deg);

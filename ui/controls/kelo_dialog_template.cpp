@@ -260,6 +260,13 @@ bool CKeloDialogTemplate::Load(const CDialogLoader& loader, const void* instance
   }
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   const bool extended = size >= 26 && bytes[2] == 0xFF && bytes[3] == 0xFF;
+  if (!extended && bytes[2] == 0xFF && bytes[3] == 0xFF) {
+    // A short classic template whose style reads as the extended signature:
+    // rewritten to 26 bytes or more it would read back as an extended one.
+    KeloSysLog(syslog_error,
+               "Load dialog template failed: the classic template of dialog 0x%04X has the extended signature\n", id);
+    return false;
+  }
   try {
     m_bytes = rewriter(loader, bytes, size).run(extended);
   } catch (const truncated& t) {

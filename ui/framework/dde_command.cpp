@@ -10,6 +10,15 @@
 
 namespace Kelo {
 
+bool dde_command_text(const void* data, std::size_t size, std::vector<char16_t>& text) {
+  text.clear();
+  if (!data || size == 0 || size % 2 != 0 || size > dde_max_command_bytes) return false;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  text.resize(size / 2);
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  return true;
+}
+
 bool parse_dde_command(const char16_t* text, std::size_t length, dde_command& out) {
   out = dde_command();
   if (!text || length < 2 || text[0] != u'[') return false;

@@ -18,6 +18,13 @@ struct dde_command {
 // False when the text is not of that form.
 KELOVIEW_API bool parse_dde_command(const char16_t* text, std::size_t length, dde_command& out);
 
+// A command longer than this is refused unread.
+inline constexpr std::size_t dde_max_command_bytes = 1 << 20;
+
+// The text of an execute transaction's data, UTF-16LE; false (and no text)
+// for no data, an odd byte count or more than dde_max_command_bytes.
+KELOVIEW_API bool dde_command_text(const void* data, std::size_t size, std::vector<char16_t>& text);
+
 // The command-line prefix that carries a command (case-sensitive).
 inline constexpr char16_t dde_exec_prefix[] = u"-ddeexec:";
 

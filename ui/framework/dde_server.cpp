@@ -13,14 +13,12 @@
 #include <wx/ipc.h>
 
 #include "kernel/foundation/syslog.h"
+#include "ui/framework/dde_command.h"
 #include "ui/framework/module_mgr.h"
 
 namespace Kelo {
 
 namespace {
-
-// A command longer than this is refused unread.
-constexpr std::size_t max_command_bytes = 1 << 20;
 
 std::string socket_name() { return std::string(dde_service_name) + ".dde"; }
 
@@ -39,11 +37,8 @@ class connection : public wxConnection {
     (void)topic, (void)format;
     m_accepted = false;
     if (!peer_ok()) return false;
-    if (!data || size == 0 || size % 2 != 0 || size > max_command_bytes) return false;
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::vector<char16_t> text(size / 2);
-    for (std::size_t i = 0; i < text.size(); ++i)
-      text[i] = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    std::vector<char16_t> text;
+    if (!dde_command_text(data, size, text)) return false;
     m_accepted = m_mgr.DdeExecute(text.data(), text.size());
     return m_accepted;
   }

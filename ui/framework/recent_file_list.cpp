@@ -104,6 +104,9 @@ bool CKeloRecentFileList::Load(xml::CConfiguration& doc, const char16_t* section
   try {
     const dom::node_list nodes = doc.selectNodes(section, file_name_key);
     for (const dom::node& node : nodes.nodes()) {
+      // Entries past the capacity would be dropped below: not read at all, so
+      // a section of many thousand names costs no more than a full list.
+      if (m_entries.size() >= m_capacity) break;
       const pathname path(node.text());
       if (path.empty() || Exists(path) != npos) continue;
       m_entries.push_back(path);

@@ -1,7 +1,7 @@
 // The river adapters over the real engine: a straight river passes its
 // steady inflow to its end, its cell, bank and step records read back by the
 // independent Python reader of log sets, the set-up digest, and cross
-// sections the engine cannot take.
+// sections the engine cannot take, and the river named when it fails.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/run/engine_callbacks.h"
 #include "calc/run/log_writer.h"
 #include "calc/run/sim_base_river.h"
 #include "calc/run/tests/log_oracle.h"
@@ -23,12 +24,17 @@ using river_fixture::TestRiver;
 
 namespace {
 
-class RiverAdapter : public ::testing::Test {
+class RiverAdapter : public calc_test::ShellTest {
  protected:
   void SetUp() override {
+    calc_test::ShellTest::SetUp();
+    NewSimulation();
+  }
+  void NewSimulation() {
     sim = MakeContext();
     sim->ctrl = FcCtrl_Create();
     FcCtrl_SetDrawHandlers(nullptr);
+    FcCtrl_SetPrintLogCallback(&VelEnginePrintLog);  // as the run sets it
     sim->enablePRConn = false;
   }
   // Builds the river and connects every built river.
@@ -194,6 +200,33 @@ TEST_F(RiverAdapter, SectionsTheEngineCannotTakeFailWithoutACrash) {
   const int n = FcRiver_GetCellNum(adapter->EngineRiver());
   const float* level = FcRiver_GetWlev(adapter->EngineRiver());
   for (int i = 0; i < n; ++i) EXPECT_TRUE(std::isfinite(level[i])) << i;
+}
+
+TEST_F(RiverAdapter, ARiverThatFailsItsStepIsNamedInTheLog) {
+  struct Case {
+    const char* what;
+    float dtMax, dtMin;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"no usable time step", 0.0f, 1e-6f, "The river \"Upper reach\" (river id 12) cannot be set up"},
+      {"a minimum no step can keep", 16.0f, 15.0f, "River time step below its minimum, riverId=12,"},
+  };
+  for (const Case& c : cases) {
+    NewSimulation();
+    sim->riverDtMax = c.dtMax;
+    sim->riverDtMin = c.dtMin;
+    CVelFallingRiver river(nullptr);
+    Sloped(*sim, river);
+    river.m_name.value = u"Upper reach";
+    river.m_riverId.value = 12;
+    river.m_inflow.value = {{0, 500}, {1e7f, 500}};
+    ASSERT_TRUE(Build(river)) << c.what;
+    ASSERT_TRUE(Connect()) << c.what;
+    EXPECT_LT(FcCtrl_AdvanceTime(sim->ctrl, 600), 0) << c.what;
+    const std::string log = Log();
+    EXPECT_NE(log.find(c.named), std::string::npos) << c.what << "\n" << log;
+  }
 }
 
 }  // namespace

@@ -204,6 +204,20 @@ TEST(ChannelStateDamage, EveryDamageGivesNoModel)
     }
 }
 
+// The sanitizers make a sound loader several times slower: the thread
+// sanitizer's build took 1.02 s on a busy machine.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kLoadSecondsAllowed = 5.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr double kLoadSecondsAllowed = 5.0;
+#else
+constexpr double kLoadSecondsAllowed = 1.0;
+#endif
+#else
+constexpr double kLoadSecondsAllowed = 1.0;
+#endif
+
 // A capacity or count of 2^31-1 followed by a megabyte of data: the loader
 // neither reserves for the count nor runs long.
 TEST(ChannelStateDamage, MegabyteRecordCostsBoundedMemoryAndTime)
@@ -223,7 +237,7 @@ TEST(ChannelStateDamage, MegabyteRecordCostsBoundedMemoryAndTime)
         g_counting = false;
         EXPECT_EQ(sim, nullptr);
         EXPECT_LT(g_allocated.load(), 16u << 20) << "bytes allocated";
-        EXPECT_LT(seconds, 1.0);
+        EXPECT_LT(seconds, kLoadSecondsAllowed);
     }
 }
 

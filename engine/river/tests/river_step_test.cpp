@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -57,14 +59,29 @@ TEST(RiverSubStep, RejectionHalvesDtAndKeepsTheState) {
   EXPECT_TRUE(t == 8.0 || t == 4.0 || t == 2.0) << t;
 }
 
-TEST(RiverSubStep, FallingBelowTheMinimumFails) {
+std::string g_logged;
+void KeepLog(unsigned int, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  char line[256];
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  g_logged += line;
+}
+
+TEST(RiverSubStep, FallingBelowTheMinimumFailsAndSaysWhichRiver) {
   CtrlHolder h;
   CRiverOneSim* river = MakeRiver(h.ctrl, Channel{}, 64.0f, 40.0f);
+  FcRiver_SetRiverId(river, 7);
   ASSERT_EQ(FcRiver_Configurate(river), 1);
   Flood(river, 2.0f);
+  g_logged.clear();
+  FcCtrl_SetPrintLogCallback(&KeepLog);
   EXPECT_EQ(FcCtrl_AdvanceTime(h.ctrl, 10.0), -1.0);
+  FcCtrl_SetPrintLogCallback(nullptr);
   EXPECT_EQ(river->dt, 32.0f);  // halved once, then refused
   EXPECT_EQ(river->GetCurrentTime(), 0.0);
+  EXPECT_EQ(g_logged, "River time step below its minimum, riverId=7, t=0.000000, dt=32.000000, dtMin=40.000000\n");
 }
 
 TEST(RiverSubStep, RequestedStepIsTakenOnlyWithinRange) {

@@ -92,6 +92,9 @@ TEST(StdioFile, MessagesStartWithTheFileName) {
   f.set_write_error();
   EXPECT_EQ(s8(f.get_error_message()), "/data/in.csv\nwriteError");
   EXPECT_EQ(s8(f.get_raw_error_message()), "writeError");
+  f.set_filename(pathname(u"in.csv").combine(pathname(u"/data/out")));  // joined with a backslash
+  f.set_read_error();
+  EXPECT_EQ(s8(f.get_error_message()), "/data/out/in.csv\nreadError");
   f.clear_error_message();
   EXPECT_FALSE(f.has_error_message());
   EXPECT_TRUE(f.is_failed());

@@ -80,8 +80,9 @@ TEST(StdHostedFields, ValuesEnteredInTheToolBarReachTheView) {
                     {cmd::surfaceAlpha, u"CKeloRatioCmdItem"}});
   ASSERT_EQ(bar.items.size(), 3u);
 
-  // 1:5455 on an 800-pixel pane with a 60° field of view: 1000 m up.
-  const auto altitude = [&] { return f.view.inner.pane(view3d_active_pane).camera.location.alt; };
+  // 1:5455 on an 800-pixel pane with a 60° field of view: 1000 m up (over
+  // the 6,370 km globe).
+  const auto altitude = [&] { return f.view.inner.pane(view3d_active_pane).camera.location.alt - 6370000.0; };
   EXPECT_TRUE(type_and_press(dynamic_cast<CKeloScaleCmdItem&>(*bar.items[0]).Field(), u"5455",
                              [&] { return std::abs(altitude() - 1000.0) < 0.1; }))
       << altitude();

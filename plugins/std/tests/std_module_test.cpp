@@ -278,9 +278,10 @@ TEST(StdCommands, ZoomLevelAndScaleFromTheCamera) {
 TEST(StdCommands, HostedFieldNotifications) {
   std_fixture f;
   f.create();
-  // 1:5455 on an 800-pixel pane with a 60° field of view: 1000 m up.
+  // 1:5455 on an 800-pixel pane with a 60° field of view: 1000 m over the
+  // 6,370 km globe, its distance from the centre.
   EXPECT_EQ(f.module->OnScaleNotify(5455), 0);
-  EXPECT_NEAR(f.view.inner.pane(view3d_active_pane).camera.location.alt, 1000.0, 0.1);
+  EXPECT_NEAR(f.view.inner.pane(view3d_active_pane).camera.location.alt, 6370000.0 + 1000.0, 0.1);
   EXPECT_EQ(f.view.log.named("move_camera").size(), 1u);
   EXPECT_EQ(f.module->OnZScaleNotify(4), 0);
   EXPECT_EQ(f.view.z_scale(view3d_active_pane), 4);

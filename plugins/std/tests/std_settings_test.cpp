@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -330,6 +331,13 @@ TEST(StdSettings, FormatUrl) {
     map.url = CKeloString(from_utf8(r.url));
     EXPECT_EQ(u8(map.FormatUrl(tokyo, r.level)), r.expected) << r.url;
   }
+  // The largest level a file can give: %Z goes one past it without wrapping.
+  map.minLevel = std::numeric_limits<int32_t>::max();
+  map.maxLevel = 30;
+  map.url = u"%z/%Z";
+  EXPECT_EQ(u8(map.FormatUrl(tokyo, 3)), "30/31");
+  map.maxLevel = std::numeric_limits<int32_t>::max();
+  EXPECT_EQ(u8(map.FormatUrl(tokyo, 3)), "2147483647/2147483648");
   // West and south are negative degrees.
   map.url = u"%b,%l";
   EXPECT_EQ(u8(map.FormatUrl(latlon(-0.5 * std::numbers::pi / 180, -6.25 * std::numbers::pi / 180), 1)),

@@ -250,6 +250,28 @@ TEST(DialogTemplateRewrite, TruncatedTemplatesFailAtEveryLength) {
   }
 }
 
+TEST(DialogTemplateRewrite, ShortClassicTemplateReadingAsExtendedIsRefused) {
+  resource_texts res(doc("<dialog id='sample' caption='A longer title'/>"));
+  // 24 bytes, classic by its size; its style's high word is the extended
+  // signature, so the rewritten bytes (longer by the caption) would read back
+  // as an extended template.
+  struct row {
+    std::uint8_t style_high;
+    bool ok;
+  } rows[] = {{0xFF, false}, {0x80, true}};
+  for (const row& r : rows) {
+    const std::vector<std::uint8_t> bytes = {0, 0, r.style_high, r.style_high, 0, 0, 0, 0, 0, 0, 0, 0,
+                                             0, 0, 20, 0, 10, 0, 0, 0, 0, 0, 0, 0};
+    CKeloDialogTemplate tmpl;
+    ASSERT_EQ(tmpl.Load(*res.mgr, nullptr, 100, bytes.data(), bytes.size()), r.ok) << int(r.style_high);
+    if (!r.ok) continue;
+    dialog_template back;
+    ASSERT_TRUE(parse_template(tmpl.Bytes().data(), tmpl.Bytes().size(), back, nullptr));
+    EXPECT_FALSE(back.extended);
+    EXPECT_EQ(back.title, u"A longer title");
+  }
+}
+
 TEST(DialogLoaderPairs, SizeAndLocationForms) {
   struct row {
     const char16_t* text;

@@ -64,9 +64,9 @@ class panel_view : public draw::recording_glview {
 struct update_input {
   intrusive_ptr<panel_view> view{new panel_view};
   update_input() { set_eye(latlonalt(0, 0, R)); }
-  // The recording view adds the earth radius to the altitude it keeps.
+  // The recording view keeps the eye as both camera records give it.
   void set_eye(const latlonalt& eye) {
-    view->inner.pane(view3d_active_pane).camera.location = latlonalt(eye.lat, eye.lon, eye.alt - R);
+    view->inner.pane(view3d_active_pane).camera.location = eye;
   }
   void lose_eye() { view->inner.pane(view3d_active_pane).has_camera = false; }
   void set_height(int height) { view->height = height; }

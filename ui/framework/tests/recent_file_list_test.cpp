@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,21 @@ TEST(RecentFileList, LoadSkipsEmptyAndDuplicateEntriesAndKeepsTheFirst) {
   CKeloRecentFileList other = made(3, {});
   EXPECT_TRUE(other.Load(conf, u"recentMaps"));
   EXPECT_EQ(other.size(), 0u);
+}
+
+TEST(RecentFileList, AHugeSectionIsReadOnlyUpToTheCapacity) {
+  // 100,000 different names: checked each against all before it, that was
+  // 5 x 10^9 path comparisons and half a minute; read up to the capacity it
+  // is a fraction of a second, sanitizers included.
+  temp_tree tree;
+  std::string body = "<recentProjects><fileName>/a.prj</fileName><fileName>/A.prj</fileName>";
+  for (int i = 0; i < 100000; ++i) body += "<fileName>/p" + std::to_string(i) + ".prj</fileName>";
+  xml::CConfiguration conf = config(tree, body + "</recentProjects>");
+  CKeloRecentFileList list = made(4, {});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(list.Load(conf, u"recentProjects"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(entries(list), (std::vector<std::string>{"/a.prj", "/p0.prj", "/p1.prj", "/p2.prj"}));
 }
 
 TEST(RecentFileList, SaveWritesInOrderAndAnEmptiedListKeepsTheStoredOnes) {

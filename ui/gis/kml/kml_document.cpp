@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "kernel/foundation/last_error.h"
@@ -88,7 +89,12 @@ void Kml::set_icon_folder(const pathname& folder) {
 
 bool Kml::load(const pathname& path, CKeloFrameProgress* progress) {
   xbuffer bytes;
-  bool ok = is_web(path) ? bytes.load_http(path.c_str(), nullptr, true, false) : bytes.load(path);
+  bool ok = false;
+  try {
+    ok = is_web(path) ? bytes.load_http(path.c_str(), nullptr, true, false) : bytes.load(path);
+  } catch (const std::exception&) {
+    set_last_error(win_error::outofmemory);
+  }
   if (!ok) {
     CKeloString reason = KeloGetWin32ErrorMessage(get_last_error());
     reason.Trim();
@@ -111,6 +117,12 @@ bool Kml::load_bytes(const xbuffer& bytes, const pathname& path, CKeloFrameProgr
     parse(root);
   } catch (const dom::dom_error& e) {
     set_error_message(CKeloString(path.c_str()) + u"\n" + e.text());
+    return false;
+  } catch (const std::exception&) {
+    // Memory ran out while the tree was read: the load fails, the program goes on.
+    CKeloString reason = KeloGetWin32ErrorMessage(win_error::outofmemory);
+    reason.Trim();
+    set_error_message(CKeloString(path.c_str()) + u"\n" + reason);
     return false;
   }
   m_path = path;

@@ -1,6 +1,7 @@
 #include "ui/gis/kml/kml_extended_data.h"
 
 #include "kernel/xml/xml_value_forms.h"
+#include "kernel/dom/dom_namespaces.h"
 #include "ui/gis/kml/kml_features.h"
 
 namespace Kelo::KML {
@@ -18,19 +19,54 @@ void set_attribute(dom::element_writer& out, const char16_t* name, const CKeloSt
   if (!value.IsEmpty()) out.attribute(name, value.view());
 }
 
-// Every attribute of the element, its namespace declarations first, then
-// the others in document order.
-void read_all_attributes(const dom::node& node, attribute_pairs& pairs) {
+bool has_pair(const attribute_pairs& pairs, const CKeloString& name) {
+  for (const auto& pair : pairs)
+    if (pair.first == name) return true;
+  return false;
+}
+
+// The prefix of a qualified name; empty without one, and for the reserved
+// "xml" and "xmlns".
+CKeloString name_prefix(const CKeloString& qualified) {
+  const int colon = qualified.Find(u':');
+  if (colon <= 0) return CKeloString();
+  CKeloString prefix = qualified.Left(colon);
+  return prefix == u"xml" || prefix == u"xmlns" ? CKeloString() : prefix;
+}
+
+// Every attribute of the element, its namespace declarations first, then the
+// declarations made above it that its name and attributes use (the element
+// is written back without those ancestors; `kept_parent` is written with
+// it, so what that one declares itself is left to it), then the others in
+// document order.
+void read_all_attributes(const dom::node& node, attribute_pairs& pairs, const dom::node* kept_parent) {
   for (auto& declaration : node.namespace_declarations()) pairs.push_back(std::move(declaration));
+  attribute_pairs others;
   dom::attribute_map map = node.attributes();
-  if (!map) return;
-  const long n = map.length();
+  const long n = map ? map.length() : 0;
   for (long i = 0; i < n; ++i) {
     dom::node a = map.item(i);
     CKeloString value;
     a.value(value);
-    pairs.emplace_back(a.name(), value);
+    others.emplace_back(a.name(), value);
   }
+  const auto parent_declares = [&](const CKeloString& declaration) {
+    if (!kept_parent) return false;
+    for (const auto& own : kept_parent->namespace_declarations())
+      if (own.first == declaration) return true;
+    return false;
+  };
+  const auto carry = [&](const CKeloString& qualified) {
+    const CKeloString prefix = name_prefix(qualified);
+    if (prefix.IsEmpty()) return;
+    const CKeloString declaration = u"xmlns:" + prefix;
+    CKeloString uri;
+    if (has_pair(pairs, declaration) || parent_declares(declaration) || !dom::lookup_namespace(node, prefix, uri)) return;
+    pairs.emplace_back(declaration, uri);
+  };
+  carry(node.name());
+  for (const auto& attribute : others) carry(attribute.first);
+  for (auto& attribute : others) pairs.push_back(std::move(attribute));
 }
 
 void write_all_attributes(dom::element_writer& out, const attribute_pairs& pairs) {
@@ -212,7 +248,8 @@ CKeloString SchemaData::format_html(const CDocumentList* documents) const {
 // ---- CustomData and ExtendedData --------------------------------------------------
 
 void CustomData::parse(const dom::node& node) {
-  read_all_attributes(node, attributes);
+  const dom::node parent = node.parent();
+  read_all_attributes(node, attributes, &parent);
   value = node.text();
 }
 
@@ -222,7 +259,7 @@ void CustomData::save_elements(dom::element_writer& out, progress_sink*) const {
 }
 
 void ExtendedData::parse(const dom::node& node) {
-  read_all_attributes(node, attributes);
+  read_all_attributes(node, attributes, nullptr);
   Object::parse(node);
 }
 

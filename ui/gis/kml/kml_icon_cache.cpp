@@ -1,5 +1,8 @@
 #include "ui/gis/kml/kml_icon_cache.h"
 
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <set>
 
 #include "ui/base/keloview_resources.h"
@@ -29,7 +32,45 @@ std::string safe_entry_name(const CKeloString& href, std::set<std::string>& used
   return name;
 }
 
+// Web icons whose fetch failed, with the time until which they are not
+// asked for again; shared by every document and pass.
+struct icon_fetch_failures {
+  std::mutex lock;
+  int64_t (*clock)() = nullptr;
+  std::map<CKeloString, int64_t, ordinal_less> until;
+
+  int64_t now() const {
+    if (clock) return clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  bool recently_failed(const CKeloString& address) {
+    std::lock_guard<std::mutex> g(lock);
+    auto it = until.find(address);
+    if (it == until.end()) return false;
+    if (now() < it->second) return true;
+    until.erase(it);
+    return false;
+  }
+  void failed(const CKeloString& address) {
+    std::lock_guard<std::mutex> g(lock);
+    until[address] = now() + icon_fetch_retry_ms;
+  }
+};
+
+icon_fetch_failures& recent_icon_failures() {
+  static icon_fetch_failures failures;
+  return failures;
+}
+
 }  // namespace
+
+void set_icon_fetch_clock(int64_t (*now_ms)()) {
+  icon_fetch_failures& f = recent_icon_failures();
+  std::lock_guard<std::mutex> g(f.lock);
+  f.clock = now_ms;
+  f.until.clear();
+}
 
 CKeloString icon_cache_key(const CKeloString& href) {
   int skip = 0;
@@ -113,9 +154,10 @@ image_buffer KmlDocumentImageLoader::get(const CKeloString& href, bool store) {
 }
 
 bool KmlDocumentImageLoader::fetch(const CKeloString& address, xbuffer& raw) {
-  if (m_failed_fetches.count(address)) return false;
+  if (m_failed_fetches.count(address) || recent_icon_failures().recently_failed(address)) return false;
   if (raw.load_http(address.GetString(), nullptr, true, false)) return true;
   m_failed_fetches.insert(address);
+  recent_icon_failures().failed(address);
   return false;
 }
 

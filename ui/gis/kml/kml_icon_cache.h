@@ -48,6 +48,14 @@ class KELOVIEW_API CImageCache {
 // The cache key of an href: leading "./" and ".\" pairs removed.
 KELOVIEW_API CKeloString icon_cache_key(const CKeloString& href);
 
+// A web icon whose fetch failed is not asked for again, by any pass of any
+// document, for this long: a server that does not answer would otherwise
+// hold up every drawing pass for its time-out.
+inline constexpr int64_t icon_fetch_retry_ms = 60000;
+// The clock of that memory in milliseconds (nullptr: the steady clock); for
+// tests. Setting it forgets every failure.
+KELOVIEW_API void set_icon_fetch_clock(int64_t (*now_ms)());
+
 // The loader of one drawing pass or image query of a document.
 class KELOVIEW_API KmlDocumentImageLoader : public KmlImageLoader {
  public:
@@ -60,9 +68,10 @@ class KELOVIEW_API KmlDocumentImageLoader : public KmlImageLoader {
   image_buffer LoadKmlImage(const CKeloString& href, xbuffer& raw);
 
  private:
-  // A web fetch waits up to the connect timeout; one that failed is not tried
-  // again in this pass, or a document whose many placemarks share an icon on
-  // an unreachable host would stall the drawing for each of them.
+  // A web fetch waits up to its time-out; one that failed is not tried again
+  // in this pass, nor for icon_fetch_retry_ms, or a document whose many
+  // placemarks share an icon on an unreachable host would stall the drawing
+  // for each of them.
   bool fetch(const CKeloString& address, xbuffer& raw);
 
   CImageCache* m_cache;

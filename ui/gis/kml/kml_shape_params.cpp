@@ -1,5 +1,7 @@
 #include "ui/gis/kml/kml_shape_params.h"
 
+#include <unordered_set>
+
 #include "ui/gis/kml/kml_styles.h"
 
 namespace Kelo::KML {
@@ -28,10 +30,13 @@ CShapeParams::~CShapeParams() = default;
 
 namespace {
 
-// Style maps may refer to each other, or to themselves, in a loop: lookups
-// nested deeper than any sensible document stop there.
+// Style maps may refer to each other, or to themselves, in a loop, and a map
+// whose pairs both name the next map doubles the work at every step. Within
+// one lookup each selector applies once (the visited set), and lookups nested
+// deeper than any sensible document stop there.
 constexpr int kMaxNestedLookups = 32;
 thread_local int t_nested = 0;
+thread_local std::unordered_set<const StyleSelector*> t_applied;
 
 template <class Record>
 void apply_url(Record& record, const CKeloString& url) {
@@ -39,11 +44,18 @@ void apply_url(Record& record, const CKeloString& url) {
   // The record may lose its table while the selector applies: hold it.
   intrusive_ptr<style_table> table = record.styles;
   const std::u16string_view id(url.GetString() + 1, size_t(url.GetLength() - 1));
-  if (const StyleSelector* selector = table->find(id)) {
-    ++t_nested;
+  const StyleSelector* selector = table->find(id);
+  if (!selector) return;
+  if (t_nested == 0) t_applied.clear();
+  if (!t_applied.insert(selector).second) return;
+  ++t_nested;
+  try {
     selector->update_style(record);
+  } catch (...) {
     --t_nested;
+    throw;
   }
+  --t_nested;
 }
 
 }  // namespace

@@ -132,31 +132,41 @@ void Shape::read_records(FILE* shp, int64_t shp_length, FILE* shx, FILE* dbf, CK
   std::vector<uint8_t> content;
   std::vector<char> record(m_record_length);
   int64_t records_bytes = 0;
+  // The attributes of the record at hand, read in step with the shapes also
+  // for records that are skipped.
+  const auto read_attributes = [&] {
+    return !dbf || !m_record_length || std::fread(record.data(), 1, m_record_length, dbf) == m_record_length;
+  };
   for (;;) {
     if (shx) {
       uint8_t entry[8];
       if (std::fread(entry, 1, sizeof entry, shx) != sizeof entry) break;
       const int64_t offset = int64_t(uint32_t(bytes::be32(entry))) * 2;
-      if (offset + 12 > shp_length || fseeko(shp, offset, SEEK_SET) != 0) break;
+      // A damaged entry or record is skipped: the index locates the next one.
+      if (offset + 12 > shp_length || fseeko(shp, offset, SEEK_SET) != 0) {
+        if (!read_attributes()) break;
+        continue;
+      }
     }
     uint8_t h[12];
     if (std::fread(h, 1, sizeof h, shp) != sizeof h) break;
     const int32_t words = bytes::be32(h + 4);
     const int32_t type = bytes::le32(h + 8);
     // The content length counts the shape type: below 2 words, or ending
-    // past the file, the record is not there and the loop ends.
-    if (words < 2) break;
+    // past the file, the record is not there. Without an index nothing says
+    // where the next record starts and the loop ends.
     const int64_t size = int64_t(words) * 2 - 4;
     const int64_t p = ftello(shp);
-    if (p < 0 || p + size > shp_length) break;
+    if (words < 2 || p < 0 || p + size > shp_length) {
+      if (!shx || !read_attributes()) break;
+      continue;
+    }
     // An index that points at records already read again and again would
     // make more records than the file holds: the records read may add up to
     // the file's length at most.
     records_bytes += size + 12;
     if (records_bytes > shp_length) break;
-    if (dbf && m_record_length) {
-      if (std::fread(record.data(), 1, m_record_length, dbf) != m_record_length) break;
-    }
+    if (!read_attributes()) break;
     if (progress) progress->SetPos(p);
     content.resize(size_t(size));
     if (size && std::fread(content.data(), 1, size_t(size), shp) != size_t(size)) break;

@@ -38,7 +38,7 @@ class RiverLinkCalls : public ::testing::Test {
     CVelXmlContext ctx = vel_test::Reading(doc);
     condition.Load(ctx);
   }
-  Kelo::latlon At(double x, double y) const { return sim.Proj().ToLatLon(PlanePoint(x, y)); }
+  Kelo::latlon At(double x, double y) const { return sim.Proj().ToLatLon(PlanePoint{x, y}); }
 
   CVelSimulation sim;
   RiverOne::CRiverOneSim* river = nullptr;

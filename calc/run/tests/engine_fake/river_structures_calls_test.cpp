@@ -234,7 +234,7 @@ TEST_F(StructureCalls, PumpSettingsFollowTheMode) {
 Kelo::latlon_line_t Square(const CVelSimulation& sim, double i0, double j0, double i1, double j1) {
   Kelo::latlon_line_t line;
   for (auto [i, j] : {std::pair{i0 + 0.1, j0 + 0.1}, {i1 + 0.9, j0 + 0.1}, {i1 + 0.9, j1 + 0.9}, {i0 + 0.1, j1 + 0.9}})
-    line.push_back(sim.Proj().ToLatLon(PlanePoint(i * sim.dx, j * sim.dy)));
+    line.push_back(sim.Proj().ToLatLon(PlanePoint{i * sim.dx, j * sim.dy}));
   return line;
 }
 
@@ -251,7 +251,7 @@ TEST_F(StructureCalls, PlanePumpsClaimTheirCellsFirstComeFirstServed) {
   pump(0).m_pts.value = Square(sim, 10, 20, 11, 21);
   pump(1).m_pts.value = Square(sim, 11, 21, 12, 21);
   pump(2).m_pts.value = Square(sim, 10, 20, 12, 22);
-  const Kelo::latlon at = sim.Proj().ToLatLon(PlanePoint(10.2 * sim.dx, 20.7 * sim.dy));
+  const Kelo::latlon at = sim.Proj().ToLatLon(PlanePoint{10.2 * sim.dx, 20.7 * sim.dy});
   pump(0).m_pumpPos.value = {at.lat, at.lon};
   std::set<std::pair<int32_t, int32_t>> claimed;
   const PumpRecord first = AddPlanePump(sim, river, pump(0), claimed);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kernel/data/dataset_manager.h"
 #include "kernel/data/layer_manager.h"
@@ -50,9 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // No user folder: nothing is read from or written to one.
   layer_manager_impl manager{pathname()};
   if (manager.load_bytes(*datasets, source, bytes)) {
+    // Every layer's key; the entries (10,000 a layer, copied) of the first
+    // few only, or a file listing thousands of layers costs seconds a run.
+    static std::vector<layer_entry> entries;
     for (int i = 0; i < manager.layer_size(); ++i) {
-      std::vector<layer_entry> entries;
-      manager.get_layer_data(i, entries);
+      if (i < 8) manager.get_layer_data(i, entries);
       layer_manager_impl::data_key key;
       manager.find_data_key(i, key);
     }

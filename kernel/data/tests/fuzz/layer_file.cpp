@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "kernel/data/layer.h"
 
@@ -21,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           e.fill_style.code2 < 0 || e.fill_style.code2 > 41 || e.name[72] != 0)
         std::abort();
     }
-    std::vector<Kelo::layer_entry> entries;
+    // Kept from run to run: a table of 10,000 entries made afresh is most
+    // of a run's time under the address sanitizer.
+    static std::vector<Kelo::layer_entry> entries;
     layer.get_layer_data(entries);
     layer.set_layer_data(entries);
   }

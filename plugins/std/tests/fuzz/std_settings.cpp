@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.Load(from, nullptr, nullptr, nullptr);
   if (settings.onlineMaps.size() > std_plugin::CStdSettings::max_online_maps) std::abort();
   for (const auto& map : settings.onlineMaps) {
-    if (map.url.IsEmpty() || map.caption.IsEmpty() || map.minLevel < 0 || map.maxLevel < map.minLevel) std::abort();
+    if (map.url.IsEmpty() || map.caption.IsEmpty() || map.minLevel < 0) std::abort();
+    // A lowest level above 30 with no highest level keeps the highest at 30.
+    if (map.maxLevel < map.minLevel && map.maxLevel != 30) std::abort();
     for (int level : {-5, 0, 12, 99}) (void)map.FormatUrl(latlon(0.6, 2.4), level);
   }
 

@@ -213,10 +213,16 @@ bool unreachable_host(const char16_t*, xbuffer&, DownloadDetail*, void*, bool, b
   return false;
 }
 
-TEST(KmlIcons, AFailedWebIconIsFetchedOncePerDrawingPass) {
+int64_t g_icon_clock_ms = 0;
+int64_t icon_test_clock() { return g_icon_clock_ms; }
+
+TEST(KmlIcons, AFailedWebIconIsFetchedOnceAMinute) {
   // Many placemarks sharing one icon on a host that does not answer: each
-  // fetch would wait for the connect timeout, so a pass asks only once; the
-  // next pass asks again, since the host may have come back.
+  // fetch would wait for its time-out, so a pass asks only once, and the
+  // passes of the next minute (drawing goes on while the view moves) do not
+  // ask at all; after it the host may have come back.
+  set_icon_fetch_clock(icon_test_clock);
+  g_icon_clock_ms = 1000;
   temp_dir dir;
   std::string marks;
   for (int i = 0; i < 40; ++i)
@@ -230,9 +236,19 @@ TEST(KmlIcons, AFailedWebIconIsFetchedOncePerDrawingPass) {
   kml->create_shape({});
   EXPECT_EQ(g_fetches, 1);
   EXPECT_EQ(kml->compound().icons().size(), 40u);  // each falls back to the default icon
+  g_icon_clock_ms += icon_fetch_retry_ms - 1;
+  kml->create_shape({});
+  EXPECT_EQ(g_fetches, 1);
+  // Another document asking for the same icon within the minute waits neither.
+  intrusive_ptr<Kml> other(new Kml);
+  ASSERT_TRUE(other->load(dir.path("a.kml"), nullptr));
+  other->create_shape({});
+  EXPECT_EQ(g_fetches, 1);
+  g_icon_clock_ms += 1;
   kml->create_shape({});
   EXPECT_EQ(g_fetches, 2);
   set_http_loader(previous);
+  set_icon_fetch_clock(nullptr);
 }
 
 TEST(KmlIcons, KeptIconsGoIntoTheSavedKmzInsideTheArchive) {

@@ -216,6 +216,38 @@ TEST(Styles, StyleMapsReferringToThemselvesStop) {
   SUCCEED();
 }
 
+TEST(Styles, StyleMapsWhosePairsBothLeadOnAreResolvedOnce) {
+  // Each map's two normal pairs both name the next map, thirty deep, then a
+  // style: followed blindly that is 2^30 lookups; a map whose pairs both name
+  // itself doubles the same way up to the depth cap.
+  auto table = table_of({});
+  const int depth = 30;
+  for (int i = 0; i < depth; ++i) {
+    const std::string next = "#m" + std::to_string(i + 1);
+    const std::string pair = "<Pair><key>normal</key><styleUrl>" + next + "</styleUrl></Pair>";
+    table->entries[from_utf8("m" + std::to_string(i))] = read<StyleMap>("<StyleMap>" + pair + pair + "</StyleMap>");
+  }
+  table->entries[from_utf8("m" + std::to_string(depth))] =
+      read<Style>("<Style><LineStyle><width>4</width></LineStyle></Style>");
+  table->entries[u"self"] = read<StyleMap>(
+      "<StyleMap><Pair><key>normal</key><styleUrl>#self</styleUrl></Pair>"
+      "<Pair><key>normal</key><styleUrl>#self</styleUrl></Pair></StyleMap>");
+  for (const char16_t* start : {u"#m0", u"#self"}) {
+    CShapeParams p = fresh_params();
+    p.styles = table;
+    apply_style_url(p, start);
+    CListStyles l;
+    l.styles = table;
+    apply_style_url(l, start);
+    EXPECT_EQ(p.line_style.code2, std::u16string_view(start) == u"#m0" ? 4 : 1) << to_utf8(start);
+  }
+  // A later lookup starts afresh: the same style applies again.
+  CShapeParams q = fresh_params();
+  q.styles = table;
+  apply_style_url(q, u"#m29");
+  EXPECT_EQ(q.line_style.code2, 4);
+}
+
 TEST(Styles, StyleTableCopiesShareSelectorsNotEntries) {
   auto a = read<Style>("<Style/>");
   auto t = table_of({{u"a", a}});

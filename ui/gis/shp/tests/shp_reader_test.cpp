@@ -410,4 +410,46 @@ TEST_F(ShpReader, AnIndexPointingBackOrPastTheEndStaysWithinTheFile) {
   EXPECT_EQ(layer.record_count(), 1);
 }
 
+// A record header claiming no content or more than the file holds: the index
+// says where the next record starts, so only the damaged one is lost and the
+// attributes stay in step; without the index the read ends there.
+TEST_F(ShpReader, ADamagedRecordHeaderIsSkippedWhenTheIndexLocatesTheNext) {
+  std::vector<uint8_t> records;
+  put_record(records, 1, 3, multipart({0}, {0, 0, 1, 1}));
+  put_record(records, 2, 3, multipart({0}, {2, 2, 3, 3}));
+  put_record(records, 3, 3, multipart({0}, {4, 4, 5, 5, 6, 6}));
+  const size_t second = 100 + 88, third = second + 88;
+  std::vector<uint8_t> shx = main_header(3, 100 + 3 * 8);
+  for (size_t offset : {size_t(100), second, third}) {
+    put_be32(shx, int32_t(offset / 2));
+    put_be32(shx, 0);
+  }
+  const std::vector<uint8_t> dbf = dbf_table(5, {"one", "two", "three"});
+  const struct {
+    const char* edge;
+    int32_t words;
+  } cases[] = {
+      {"content length of 0x7FFFFFFF words", 0x7FFFFFFF},
+      {"content length of 0 words", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    std::vector<uint8_t> shp = main_header(3, 100 + records.size());
+    shp.insert(shp.end(), records.begin(), records.end());
+    set_be32(shp, second + 4, c.words);
+    write_bytes(dir.file("bad.shp"), shp);
+    write_bytes(dir.file("bad.shx"), shx);
+    write_bytes(dir.file("bad.dbf"), dbf);
+    Shape layer;
+    ASSERT_TRUE(layer.load(dir.path("bad.shp"), nullptr));
+    ASSERT_EQ(layer.record_count(), 2);
+    EXPECT_STREQ(layer.objs()[0]->value(layer.field_desc()[0]), "one");
+    EXPECT_STREQ(layer.objs()[1]->value(layer.field_desc()[0]), "three");
+    EXPECT_EQ(parts_of(*layer.objs()[1])[0].size(), 3u);
+    std::remove(dir.file("bad.shx").c_str());
+    ASSERT_TRUE(layer.load(dir.path("bad.shp"), nullptr));
+    EXPECT_EQ(layer.record_count(), 1);
+  }
+}
+
 }  // namespace shp_reader_test

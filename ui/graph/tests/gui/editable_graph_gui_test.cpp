@@ -99,7 +99,7 @@ TEST(EditableGraphGui, RubberBandWheelAndClipboard) {
   ASSERT_TRUE(wxTheClipboard->Open());
   EXPECT_TRUE(wxTheClipboard->IsSupported(wxDataFormat(CKeloEditableGraphCtrl::svg_format)));
   EXPECT_TRUE(wxTheClipboard->IsSupported(wxDF_BITMAP));
-  wxCustomDataObject svg(wxDataFormat(CKeloEditableGraphCtrl::svg_format));
+  wxCustomDataObject svg{wxDataFormat(CKeloEditableGraphCtrl::svg_format)};
   ASSERT_TRUE(wxTheClipboard->GetData(svg));
   const std::string text(static_cast<const char*>(svg.GetData()), svg.GetSize());
   EXPECT_NE(text.find("<svg"), std::string::npos);

@@ -1,0 +1,62 @@
+// The GL view moved by hand: the navigator's view of the panes, and the
+// input the canvas hands on once the map tools have had it.
+#include "draw/gl_view_impl.h"
+#include "kernel/xml/handler_manager.h"
+
+namespace Kelo::draw {
+
+namespace {
+constexpr uint32_t view_nav_grip_flag = 0x8000;
+constexpr uint16_t view_nav_wheel_reversed = 2;
+}  // namespace
+
+view_navigator::options glview_impl::navigation_options() const {
+  view_navigator::options o;
+  o.grip = (m_display.show_flags & view_nav_grip_flag) != 0;
+  o.wheel_reversed = (m_display.pan_flags & view_nav_wheel_reversed) != 0;
+  return o;
+}
+
+bool glview_impl::tool_running() const { return m_handlers && m_handlers->active_controller(); }
+
+int glview_impl::nav_pane_at(const view3d_point& point) const {
+  // The wide map follows the active pane and is not moved itself.
+  const view3d_pane_id pane = pane_at(point);
+  return pane >= 0 && pane < 4 ? int(pane) : -1;
+}
+
+void glview_impl::nav_set_camera(int pane, const gl_camera& camera) {
+  pane_state& p = m_panes[pane];
+  p.flight.stop();
+  p.camera = camera;
+  redraw();
+}
+
+bool glview_impl::nav_ground_point(int pane, double x, double y, vec3& world) const {
+  const gl_transform t = transform_of(pane);
+  if (!t.inside(x, y)) return false;
+  vec3 origin, direction;
+  t.ray(x, y, origin, direction);
+  double d = 0;
+  const terrain_layer* layer = layer_of(pane);
+  if (!(layer && layer->cache.intersect(origin, direction, d)) && !intersect_ellipsoid(origin, direction, 0, d))
+    return false;
+  world = origin + direction * d;
+  return true;
+}
+
+bool glview_impl::navigate_press(view_navigator::button b, bool ctrl, const view3d_point& at) {
+  return m_navigator.press(*this, b, ctrl, at, navigation_options());
+}
+
+bool glview_impl::navigate_motion(const view3d_point& at) { return m_navigator.motion(*this, at); }
+
+bool glview_impl::navigate_release(view_navigator::button b) { return m_navigator.release(*this, b); }
+
+bool glview_impl::navigate_wheel(int delta, const view3d_point& at) {
+  return m_navigator.wheel(*this, delta, at, navigation_options());
+}
+
+bool glview_impl::navigate_key(view_navigator::key k, bool shift) { return m_navigator.press_key(*this, k, shift); }
+
+}  // namespace Kelo::draw

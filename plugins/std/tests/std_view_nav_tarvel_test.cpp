@@ -1,0 +1,303 @@
+// A person moving Tarvel's 3-D view over the Luxembourg sample, under Xvfb
+// with a window manager, with the desktop's own mouse and keys (xdotool):
+// a jump and a scale as the commands make them, a tilt toward the horizon
+// with Ctrl and the left button, then the wheel, drags with the left and
+// middle buttons, arrows, Shift and PgDn, then the view's decorations. A probe (std_view_probe.cpp) reads the camera and the ground
+// under points; screenshots of the view are compared with reviewed
+// pictures in tests/golden.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <thread>
+
+#include "app/tests/tarvel_run.h"
+#include "ui/controls/tests/golden_image.h"
+
+namespace std_view_nav_tarvel_test {
+
+namespace {
+
+using namespace tarvel_test;
+
+constexpr double nav_deg = std::numbers::pi / 180;
+
+void nav_sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void nav_xdo(const std::string& args) { run("timeout 10 xdotool " + args + " 2>/dev/null"); }
+
+// The window manager on the test's display, ended with the test.
+class nav_window_manager {
+ public:
+  nav_window_manager() {
+    std::vector<std::string> argv{"/usr/bin/openbox", "--sm-disable"};
+    std::vector<char*> a;
+    for (std::string& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    if (posix_spawn(&m_pid, a[0], nullptr, nullptr, a.data(), environ) != 0) m_pid = -1;
+    nav_sleep(300);
+  }
+  ~nav_window_manager() {
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGTERM);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+
+ private:
+  pid_t m_pid = -1;
+};
+
+struct nav_camera_state {
+  double lat = 0, lon = 0, height = 0, tilt = 0, heading = 0;
+  bool flying = true;
+};
+
+struct nav_view_session {
+  install_tree tree{"<maximized>true</maximized>", {"std", "viewprobe"}};
+  std::string commands = tree.t.at("view-commands.txt");
+  std::unique_ptr<process> tarvel;
+  int x = 0, y = 0, w = 0, h = 0;  // the view on the screen
+
+  nav_view_session() {
+    const auto copy = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(KELO_STD_PLUGIN, tree.t.at("bin/std64f.plg"), copy);
+    std::filesystem::copy_file(KELO_VIEW_PROBE, tree.t.at("bin/viewprobe64f.plg"), copy);
+    tarvel = std::make_unique<process>(tree, std::vector<std::string>{}, std::vector<std::string>{"VIEW_PROBE_COMMANDS=" + commands});
+  }
+  // The view on the screen once the window manager has maximised the frame
+  // and its panes have taken their places: the same answer a while apart.
+  bool find_view() {
+    std::string last;
+    for (int i = 0; i < 30; ++i) {
+      const std::string now = ask("view", "view ");
+      if (now == last && now != "view none") {
+        std::istringstream in(now);
+        std::string word;
+        in >> word >> x >> y >> w >> h;
+        return true;
+      }
+      last = now;
+      nav_sleep(500);
+    }
+    return false;
+  }
+  // Sends the command and waits for its answer line starting with `prefix`.
+  std::string ask(const std::string& command, const std::string& prefix, int ms = 10000) {
+    const auto count = [&] {
+      std::size_t n = 0;
+      const std::string r = tree.report();
+      for (std::size_t at = r.find(prefix); at != std::string::npos; at = r.find(prefix, at + 1)) ++n;
+      return n;
+    };
+    const std::size_t before = count();
+    std::ofstream(commands, std::ios::app) << command << "\n";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (count() > before) {
+        const std::string r = tree.report();
+        const std::size_t at = r.rfind(prefix);
+        return r.substr(at, r.find('\n', at) - at);
+      }
+      if (tarvel->wait_exit(0) != -1) break;
+      nav_sleep(30);
+    }
+    return {};
+  }
+  nav_camera_state camera() {
+    std::istringstream in(ask("camera", "camera "));
+    std::string word;
+    nav_camera_state c;
+    int flying = 1;
+    in >> word >> c.lat >> c.lon >> c.height >> c.tilt >> c.heading >> flying;
+    c.flying = flying != 0;
+    return c;
+  }
+  // The camera once a move has arrived.
+  nav_camera_state settled(int ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    nav_camera_state c = camera();
+    while (c.flying && std::chrono::steady_clock::now() < end) {
+      nav_sleep(50);
+      c = camera();
+    }
+    return c;
+  }
+  // The ground under a point of the view (client pixels); false off the globe.
+  bool ground(int px, int py, double& lat, double& lon) {
+    std::istringstream in(ask("ground " + std::to_string(px) + " " + std::to_string(py), "ground "));
+    std::string word, first;
+    in >> word >> first;
+    if (first.empty() || first == "none") return false;
+    lat = std::stod(first);
+    in >> lon;
+    return true;
+  }
+  // The middle of the view as the screen shows it, once two looks agree
+  // (tiles stop arriving).
+  std::unique_ptr<kwin::image_canvas> steady_picture(int cw, int ch) {
+    auto last = std::make_unique<kwin::image_canvas>(cw, ch);
+    const std::string scratch = tree.t.at("shot.png");
+    kv_test::grab_screen(x + (w - cw) / 2, y + (h - ch) / 2, *last, scratch);
+    for (int i = 0; i < 40; ++i) {
+      nav_sleep(250);
+      auto now = std::make_unique<kwin::image_canvas>(cw, ch);
+      if (!kv_test::grab_screen(x + (w - cw) / 2, y + (h - ch) / 2, *now, scratch)) break;
+      bool same = true;
+      for (int yy = 0; yy < ch && same; ++yy)
+        for (int xx = 0; xx < cw && same; ++xx) same = now->pixel(xx, yy) == last->pixel(xx, yy);
+      last = std::move(now);
+      if (same) break;
+    }
+    return last;
+  }
+  void screen_point(int px, int py) { nav_xdo("mousemove --sync " + std::to_string(x + px) + " " + std::to_string(y + py)); }
+};
+
+// Mean brightness of the rows from `top` down.
+double nav_mean_brightness(const kwin::image_canvas& c, int top) {
+  double sum = 0;
+  for (int yy = top; yy < c.height(); ++yy)
+    for (int xx = 0; xx < c.width(); ++xx) {
+      const std::uint32_t p = c.pixel(xx, yy);
+      sum += (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3.0;
+    }
+  return sum / (double(c.width()) * (c.height() - top));
+}
+
+int nav_pixels_changed(const kwin::image_canvas& a, const kwin::image_canvas& b) {
+  int n = 0;
+  for (int yy = 0; yy < a.height(); ++yy)
+    for (int xx = 0; xx < a.width(); ++xx) n += a.pixel(xx, yy) != b.pixel(xx, yy);
+  return n;
+}
+
+// Metres between two positions on the 6,370 km globe.
+double nav_apart(double lat0, double lon0, double lat1, double lon1) {
+  const double dlat = (lat1 - lat0) * nav_deg, dlon = (lon1 - lon0) * nav_deg * std::cos(lat0 * nav_deg);
+  return std::hypot(dlat, dlon) * 6370000.0;
+}
+
+double nav_turned(double from, double to) { return std::remainder(to - from, 360.0); }
+
+const std::string nav_golden_dir = std::string(KELO_STD_GOLDEN);
+
+TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
+  nav_window_manager wm;
+  nav_view_session s;
+  ASSERT_TRUE(s.tarvel->started());
+  ASSERT_TRUE(s.tarvel->wait_report("probe ready")) << s.tree.report() << s.tree.output();
+  ASSERT_TRUE(s.find_view());
+  ASSERT_GT(s.w, 500);
+  ASSERT_GT(s.h, 400);
+  const int cx = s.w / 2, cy = s.h / 2;
+
+  // "Go to latitude and longitude" 49.61 / 6.13: 2,000 m over the point,
+  // looking straight down.
+  ASSERT_EQ(s.ask("jump 49.61 6.13", "jumped"), "jumped");
+  nav_camera_state c = s.settled();
+  EXPECT_NEAR(c.lat, 49.61, 1e-6);
+  EXPECT_NEAR(c.lon, 6.13, 1e-6);
+  EXPECT_NEAR(c.height, 2000, 1);
+  EXPECT_NEAR(c.tilt, 90, 0.5);
+
+  // 1:50,000 in the scale box: higher up, still north up, the ground lit.
+  ASSERT_EQ(s.ask("scale 50000", "scaled"), "scaled");
+  c = s.settled();
+  EXPECT_NEAR(c.height, s.h * 0.00013229166666666665 * 50000 / std::tan(30 * nav_deg), 2);
+  double top_lat = 0, top_lon = 0, bottom_lat = 0, bottom_lon = 0;
+  ASSERT_TRUE(s.ground(cx, 10, top_lat, top_lon));
+  ASSERT_TRUE(s.ground(cx, s.h - 10, bottom_lat, bottom_lon));
+  EXPECT_GT(top_lat, bottom_lat) << "north at the top";
+
+  // Ctrl and the left button dragged up three quarters of the view tilt it
+  // from straight down toward the horizon, 90 degrees over the view's
+  // height: the sky at the top, the horizon in the upper third, the ground
+  // lit below.
+  const int lift = s.h * 3 / 40 * 10;
+  s.screen_point(cx, cy + lift / 2);
+  nav_xdo("keydown ctrl");
+  nav_xdo("mousedown 1");
+  for (int i = 1; i <= 10; ++i) s.screen_point(cx, cy + lift / 2 - lift / 10 * i);
+  nav_xdo("mouseup 1");
+  nav_xdo("keyup ctrl");
+  c = s.settled();
+  EXPECT_NEAR(c.tilt, 90 - 90.0 * (lift / 10 * 10) / s.h, 1.0);
+  EXPECT_NEAR(c.heading, 0, 0.5) << "still facing north";
+  EXPECT_FALSE(s.ground(cx, s.h / 10, top_lat, top_lon)) << "sky at the top";
+  EXPECT_TRUE(s.ground(cx, s.h / 3, top_lat, top_lon)) << "the horizon in the upper third";
+  auto jumped = s.steady_picture(s.w - 4, s.h - 4);
+  EXPECT_GT(nav_mean_brightness(*jumped, jumped->height() / 2), 60) << "the ground is lit";
+  EXPECT_TRUE(kv_test::matches_golden(*jumped, nav_golden_dir, "view_jump_scale_tilt", 16, 0.03));
+
+  // Five wheel notches forward, a third of the way right of the middle:
+  // down toward the ground there, which stays under the cursor.
+  const int wx = cx + s.w / 6, wy = cy;
+  double before_lat = 0, before_lon = 0;
+  ASSERT_TRUE(s.ground(wx, wy, before_lat, before_lon));
+  s.screen_point(wx, wy);
+  for (int i = 0; i < 5; ++i) nav_xdo("click 4");
+  nav_camera_state zoomed = s.settled();
+  for (int i = 0; i < 40 && zoomed.height > c.height * 0.5; ++i) {
+    nav_sleep(50);
+    zoomed = s.settled();
+  }
+  EXPECT_NEAR(zoomed.height, c.height * std::pow(0.8, 5), c.height * 0.05);
+  double after_lat = 0, after_lon = 0;
+  ASSERT_TRUE(s.ground(wx, wy, after_lat, after_lon));
+  EXPECT_LT(nav_apart(before_lat, before_lon, after_lat, after_lon), 60) << "the ground under the cursor stays";
+  auto wheeled = s.steady_picture(s.w - 4, s.h - 4);
+  EXPECT_GT(nav_pixels_changed(*jumped, *wheeled), (s.w - 4) * (s.h - 4) / 4);
+
+  // A left drag from the middle down and to the right: the ground grabbed
+  // ends under the cursor.
+  double grabbed_lat = 0, grabbed_lon = 0;
+  ASSERT_TRUE(s.ground(cx, cy, grabbed_lat, grabbed_lon));
+  s.screen_point(cx, cy);
+  nav_xdo("mousedown 1");
+  for (int i = 1; i <= 10; ++i) s.screen_point(cx + 15 * i, cy + 10 * i);
+  nav_xdo("mouseup 1");
+  double dropped_lat = 0, dropped_lon = 0;
+  ASSERT_TRUE(s.ground(cx + 150, cy + 100, dropped_lat, dropped_lon));
+  EXPECT_LT(nav_apart(grabbed_lat, grabbed_lon, dropped_lat, dropped_lon), 30) << "the ground followed the mouse";
+
+  // The middle button across a quarter of the view turns the view.
+  const nav_camera_state before_turn = s.settled();
+  s.screen_point(cx - s.w / 8, cy);
+  nav_xdo("mousedown 2");
+  for (int i = 1; i <= 10; ++i) s.screen_point(cx - s.w / 8 + s.w / 40 * i, cy);
+  nav_xdo("mouseup 2");
+  const nav_camera_state after_turn = s.settled();
+  EXPECT_NEAR(nav_turned(before_turn.heading, after_turn.heading), 180.0 * (s.w / 40 * 10) / s.w, 1.0);
+
+  // Keys: Shift+Left turns back ten degrees, Up scrolls north (heading
+  // aside), Page_Down zooms out.
+  nav_xdo("key shift+Left");
+  const nav_camera_state keyed = s.settled();
+  EXPECT_NEAR(nav_turned(after_turn.heading, keyed.heading), -10, 0.5);
+  nav_xdo("key Page_Down");
+  const nav_camera_state out = s.settled();
+  EXPECT_GT(out.height, keyed.height * 1.1);
+  nav_xdo("key Up");
+  const nav_camera_state up = s.settled();
+  EXPECT_GT(nav_apart(out.lat, out.lon, up.lat, up.lon), 100) << "the arrow scrolled";
+  EXPECT_GT(up.height, 0);
+
+  // The decorations: lines, compass, scale bar and look-at mark in the view.
+  auto plain = s.steady_picture(s.w - 4, s.h - 4);
+  ASSERT_EQ(s.ask("decorate", "decorated"), "decorated");
+  auto decorated = s.steady_picture(s.w - 4, s.h - 4);
+  EXPECT_GT(nav_pixels_changed(*plain, *decorated), 2000);
+  EXPECT_TRUE(kv_test::matches_golden(*decorated, nav_golden_dir, "view_decorations", 16, 0.03));
+
+  EXPECT_EQ(s.ask("exit", "exiting"), "exiting");
+  EXPECT_EQ(s.tarvel->wait_exit(), 0) << s.tree.output();
+}
+
+}  // namespace
+
+}  // namespace std_view_nav_tarvel_test

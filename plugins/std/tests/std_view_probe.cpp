@@ -1,0 +1,153 @@
+// A probe beside the std plug-in in Tarvel for the walk through the 3-D
+// view. It reads commands, one a line, from the file named by
+// VIEW_PROBE_COMMANDS and answers into TARVEL_PROBE_REPORT:
+//   jump LAT LON   moves the camera as "Go to latitude and longitude" does
+//                  (the view's record with 6,372,000 m, looking straight
+//                  down, north up, animated) ("jumped")
+//   scale N        enters 1:N as the scale box tells the modules ("scaled")
+//   camera         "camera LAT LON HEIGHT TILT HEADING FLYING" (degrees,
+//                  metres over the 6,370 km globe; FLYING 1 while a move
+//                  is on its way)
+//   view           the view's client area on the screen: "view X Y W H"
+//   ground X Y     the ground under that client point: "ground LAT LON",
+//                  or "ground none"
+//   decorate       shows the latitude/longitude lines, the compass, the
+//                  scale bar and the look-at mark ("decorated")
+//   exit           closes the program
+#include <wx/app.h>
+#include <wx/timer.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/tests/plugins/probe_plugin.h"
+#include "draw/gl_view_impl.h"
+#include "kernel/geo/globe.h"
+#include "platform/ui/window_ops.h"
+#include "ui/controls/tool_fields.h"
+#include "ui/framework/frame_wnd.h"
+#include "ui/framework/kelo_app.h"
+#include "ui/framework/module_mgr.h"
+#include "ui/framework/view_wnd.h"
+
+namespace {
+
+using namespace Kelo;
+
+using probe_plugin::report;
+
+constexpr double view_probe_deg = std::numbers::pi / 180;
+
+std::string view_probe_number(double v) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.9g", v);
+  return buffer;
+}
+
+class view_probe : public CKeloModule {
+ public:
+  explicit view_probe(CKeloModuleMgr& mgr) : CKeloModule(u"viewprobe", mgr) {}
+
+  void OnIdleUpdateCmdUI() override {
+    if (!probe_plugin::first_shown(mgr(), m_started)) return;
+    report("probe ready");
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { poll(); });
+    m_timer.Start(50);
+  }
+
+ private:
+  glview* gl() const {
+    CKeloFrameWnd* frame = mgr().GetMainFrame();
+    return frame ? dynamic_cast<glview*>(frame->active_view_object()) : nullptr;
+  }
+
+  void poll() {
+    const char* file = std::getenv("VIEW_PROBE_COMMANDS");
+    std::ifstream in(file ? file : "");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+    while (m_done < lines.size()) run(lines[m_done++]);
+  }
+
+  void run(const std::string& line) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    glview* v = gl();
+    CKeloFrameWnd* frame = mgr().GetMainFrame();
+    if (!v || !frame) {
+      report("no view");
+      return;
+    }
+    camera_parameter3d c;
+    c.fovy.value = 60;
+    if (command == "jump") {
+      double lat = 0, lon = 0;
+      words >> lat >> lon;
+      if (!v->get_camera(c, view3d_active_pane)) return report("no camera");
+      c.location = latlonalt(lat * view_probe_deg, lon * view_probe_deg, 6372000.0);
+      c.tilt.value = std::numbers::pi / 2;
+      c.heading.value = 0;
+      v->move_camera(c, true, false, 1000, view3d_active_pane, true);
+      report("jumped");
+    } else if (command == "scale") {
+      // What the scale box tells the modules when a scale is entered.
+      std::int32_t n = 0;
+      words >> n;
+      const KeloCommandInfo* info = mgr().FindCommandInfo(mgr().find_module(u"Std"), u"scale");
+      if (!info) return report("no scale box");
+      NMKELOTOOLCOMBO entered;
+      entered.hdr.code = CKeloToolComboBoxCtrl::notify_code;
+      entered.value = n;
+      kwin::LRESULT result = 0;
+      mgr().OnCmdNotify(info->id, &entered.hdr, result);
+      report("scaled");
+    } else if (command == "camera") {
+      if (!v->get_camera(c, view3d_active_pane)) return report("camera none");
+      const auto* impl = dynamic_cast<const draw::glview_impl*>(v);
+      report("camera " + view_probe_number(c.location.lat / view_probe_deg) + " " +
+             view_probe_number(c.location.lon / view_probe_deg) + " " +
+             view_probe_number(c.location.alt - kGlobeRadius) + " " + view_probe_number(c.tilt.value / view_probe_deg) +
+             " " + view_probe_number(c.heading.value / view_probe_deg) + " " +
+             (impl && impl->animating() ? "1" : "0"));
+    } else if (command == "view") {
+      CKeloView* window = frame->view_window();
+      int l = 0, t = 0, r = 0, b = 0;
+      if (!window || !v->get_viewport(l, t, r, b, view3d_active_pane)) return report("view none");
+      const kwin::POINT s = kwin::ClientToScreen(window->GetSafeHwnd(), kwin::POINT{l, t});
+      report("view " + std::to_string(s.x) + " " + std::to_string(s.y) + " " + std::to_string(r - l) + " " +
+             std::to_string(b - t));
+    } else if (command == "ground") {
+      int x = 0, y = 0;
+      words >> x >> y;
+      latlonalt p;
+      view3d_pane_id pane = -1;
+      if (!v->hit_test(view3d_point{x, y}, p, pane)) return report("ground none");
+      report("ground " + view_probe_number(p.lat / view_probe_deg) + " " + view_probe_number(p.lon / view_probe_deg));
+    } else if (command == "decorate") {
+      view3d_display_params d;
+      v->get_display_params(d);
+      d.show_flags |= 0x40 | 0x100 | 0x4000 | 0x4000000;
+      v->set_display_params(d);
+      report("decorated");
+    } else if (command == "exit") {
+      report("exiting");
+      KeloApp().OnAppExit();
+    }
+  }
+
+  bool m_started = false;
+  std::size_t m_done = 0;
+  wxTimer m_timer;
+};
+
+}  // namespace
+
+TARVEL_PROBE_PLUGIN(view_probe)
