@@ -126,8 +126,6 @@ class StdCommandsInTarvel : public testing::Test {
   std::unique_ptr<tarvel_test::process> tarvel;
 };
 
-}  // namespace
-
 TEST_F(StdCommandsInTarvel, EveryPlugInCommandHasAMenuItemAButtonOrAKey) {
   // The user's configuration (the per-user data folder's Tarvel/Tarvel.xml).
   tree.t.dir("user/data/Tarvel");
@@ -255,5 +253,7 @@ TEST_F(StdCommandsInTarvel, PrintToFileWritesTheMapPage) {
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info << tree.output();
   EXPECT_NE(info.find("841.89 x 595.276 pts (A4)"), std::string::npos) << info;
 }
+
+}  // namespace
 
 }  // namespace std_commands_tarvel_test
