@@ -43,14 +43,6 @@ struct host : kv_gui::panel_host<recording_parent> {
   host() : panel_host("combo", wxPoint(40, 40), wxSize(360, 260)) {}
 };
 
-struct pointer_restore {
-  wxPoint at = wxGetMousePosition();
-  ~pointer_restore() {
-    wxUIActionSimulator().MouseMove(at);
-    kv_gui::pump(20);
-  }
-};
-
 void fill(CComboBox& box) {
   for (const char16_t* s : {u"Polygon", u"Line", u"Point", u"Raster"}) {
     const int i = box.AddString(s);
@@ -89,7 +81,6 @@ TEST(ComboWindowGui, ItemsAndSortedInsertion) {
 }
 
 TEST(ComboWindowGui, KeysOfTheBoxAndTheOpenList) {
-  pointer_restore pointer;
   host h;
   CComboBox box;
   ASSERT_TRUE(box.CreateEx(0, combo_window_class, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, {10, 10, 160, 150},
@@ -147,7 +138,6 @@ TEST(ComboWindowGui, KeysOfTheBoxAndTheOpenList) {
 }
 
 TEST(ComboWindowGui, MouseOpensChoosesAndClosesElsewhere) {
-  pointer_restore pointer;
   host h;
   CComboBox box;
   ASSERT_TRUE(box.CreateEx(0, combo_window_class, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, {10, 10, 160, 150},
@@ -196,7 +186,6 @@ TEST(ComboWindowGui, MouseOpensChoosesAndClosesElsewhere) {
 }
 
 TEST(ComboWindowGui, FlatComboKeepsOpenAndCloseFromTheParentAndLightsOnItsEdit) {
-  pointer_restore pointer;
   host h;
   CKeloFlatComboBox combo;
   ASSERT_TRUE(combo.CreateEx(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, {10, 10, 160, 150},

@@ -84,16 +84,6 @@ double deg(double d) { return d * std::numbers::pi / 180.0; }
 // A key as the picker hands it on (the toolkit's key events take the same way).
 void type(CKeloDmsInputCtrl& ctrl, UINT vk) { ctrl.SendMessage(WM_KEYDOWN, vk, 1); }
 
-// Puts the pointer back where it was: without a window manager the keyboard
-// focus follows the pointer, and later tests expect it where it started.
-struct pointer_restore {
-  wxPoint at = wxGetMousePosition();
-  ~pointer_restore() {
-    wxUIActionSimulator().MouseMove(at);
-    kv_gui::pump(20);
-  }
-};
-
 }  // namespace
 
 TEST(DmsInputGui, FormatAndFieldTexts) {
@@ -127,7 +117,6 @@ TEST(DmsInputGui, FormatAndFieldTexts) {
 }
 
 TEST(DmsInputGui, TypingInTheFields) {
-  pointer_restore pointer;
   owner_frame owner;
   CKeloDmsInputCtrl lat(u"", u""), lon(u"", u"");
   make_picker(lat, owner.hwnd(), 72, 0, {10, 10, 200, 32});
@@ -177,7 +166,6 @@ TEST(DmsInputGui, TypingInTheFields) {
 }
 
 TEST(DmsInputGui, SpinChildStepsTheField) {
-  pointer_restore pointer;
   owner_frame owner;
   CKeloDmsInputCtrl lat(u"", u"");
   make_picker(lat, owner.hwnd(), 74, DTS_UPDOWN, {10, 10, 220, 34});
@@ -203,7 +191,6 @@ TEST(DmsInputGui, SpinChildStepsTheField) {
 }
 
 TEST(DateTimeCtrlGui, LayoutNotificationsAndMinutes) {
-  pointer_restore pointer;
   owner_frame owner;
   CKeloDateTimeCtrl dt;
   const CKeloDateTimeCtrl::format f = CKeloDateTimeCtrl::format_datetime;

@@ -56,20 +56,9 @@ void make(T& ctrl, const char16_t* cls, const char16_t* text, DWORD style, const
   ASSERT_TRUE(ctrl.SubclassWindow(h));
 }
 
-// Puts the pointer back where it was: without a window manager the keyboard
-// focus follows the pointer, and later tests expect it where it started.
-struct pointer_restore {
-  wxPoint at = wxGetMousePosition();
-  ~pointer_restore() {
-    wxUIActionSimulator().MouseMove(at);
-    kv_gui::pump(20);
-  }
-};
-
 }  // namespace
 
 TEST(FlatControlsGui, HoverAndFocusHighlightTheBuddies) {
-  pointer_restore pointer;
   owner_frame owner;
   CKeloFlatEditCtrl edit;
   CKeloFlatSpinButtonCtrl spin;
@@ -206,7 +195,6 @@ bool grab(wxWindow* w, image_canvas& out) {
 // edit on the window colour inside its ring, its spin button framed in the
 // window colour, and a flat combo box with its list open.
 TEST(FlatControlsPictures, LiveEditSpinAndOpenList) {
-  pointer_restore pointer;
   owner_frame owner;
   const flat_colors colors = flat_colors::current();
   owner.panel->SetBackgroundColour(wxColour(GetRValue(colors.face), GetGValue(colors.face), GetBValue(colors.face)));

@@ -6,11 +6,34 @@
 #include <wx/debug.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <functional>
 
+#include "ui/controls/tests/gui/gui_support.h"
+
 namespace kv_gui {
+
+// What one test leaves behind is gone before the next starts: windows it
+// destroyed (the toolkit deletes them when idle; one that held the keyboard
+// focus would drop it in the middle of the next test) and the pointer it moved
+// (without a window manager the keyboard focus follows the pointer).
+class test_isolation : public testing::EmptyTestEventListener {
+ public:
+  test_isolation() : m_pointer(wxGetMousePosition()) {}
+  void OnTestEnd(const testing::TestInfo&) override {
+    pump(10);
+    if (wxGetMousePosition() != m_pointer) {
+      wxUIActionSimulator().MouseMove(m_pointer);
+      pump(20);
+    }
+  }
+
+ private:
+  wxPoint m_pointer;
+};
 
 struct gui_test_options {
   // A failed toolkit check fails the running test (and never shows a box
@@ -37,6 +60,7 @@ inline int run_gui_tests(int argc, char** argv, const gui_test_options& options)
     return 1;
   }
   if (options.image_handlers) wxInitAllImageHandlers();
+  testing::UnitTest::GetInstance()->listeners().Append(new test_isolation);
   const int result = !options.started || options.started() ? RUN_ALL_TESTS() : 1;
   wxTheApp->OnExit();
   wxEntryCleanup();

@@ -62,14 +62,6 @@ struct host : kv_gui::panel_host<recording_parent> {
   host() : panel_host("ratio", wxPoint(40, 40), wxSize(360, 160)) {}
 };
 
-struct pointer_restore {
-  wxPoint at = wxGetMousePosition();
-  ~pointer_restore() {
-    wxUIActionSimulator().MouseMove(at);
-    kv_gui::pump(20);
-  }
-};
-
 LPARAM at(const POINT& p) { return MAKELPARAM(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y)); }
 POINT centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
@@ -130,7 +122,6 @@ TEST(RatioCtrlGui, InlineEditorEnterAndEscape) {
 }
 
 TEST(RatioCtrlGui, PopupSliderMovesCancelsAndCloses) {
-  pointer_restore pointer;
   host h;
   CKeloRatioCtrl ratio;
   make_ratio(ratio, h);
@@ -240,7 +231,6 @@ TEST(PopupableEditGui, PopupRequestAndEditing) {
 // Rows of states, each control drawn on its own: normal, hovered over the
 // value, hovered over the button, dropped (popped up), disabled.
 TEST(RatioAndPopupableGui, StatesLook) {
-  pointer_restore pointer;
   host h;
   const int width = CKeloRatioCtrl::CalcWidth(u"Opacity");
   image_canvas c(2 * width + 40, 5 * 28 + 10);

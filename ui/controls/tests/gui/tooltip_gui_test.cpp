@@ -66,16 +66,6 @@ tt::tooltip_info text_info(const char16_t* text) {
 
 bool shown(const tt& t) { return IsWindowVisible(t.GetSafeHwnd()); }
 
-// Puts the pointer back where it was: without a window manager the keyboard
-// focus follows the pointer, and later tests expect it where it started.
-struct pointer_restore {
-  wxPoint at = wxGetMousePosition();
-  ~pointer_restore() {
-    wxUIActionSimulator().MouseMove(at);
-    kv_gui::pump(20);
-  }
-};
-
 }  // namespace
 
 TEST(ToolTipGui, DelayedShowAndHides) {
@@ -148,7 +138,6 @@ TEST(ToolTipGui, PlacedAboveTheAnchorOnTheScreen) {
 }
 
 TEST(ToolTipGui, AutoHideWhenTheMouseLeavesTheHoverArea) {
-  pointer_restore pointer;
   owner_frame owner;
   clock_scope clock;
   tt tip;
@@ -184,7 +173,6 @@ TEST(ToolTipGui, AutoHideWhenTheMouseLeavesTheHoverArea) {
 }
 
 TEST(ToolTipGui, MouseGoesThroughToTheWindowBelow) {
-  pointer_restore pointer;
   owner_frame owner;
   tt tip;
   ASSERT_TRUE(tip.create(owner.hwnd()));

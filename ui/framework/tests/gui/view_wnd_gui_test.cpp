@@ -98,6 +98,7 @@ struct view_fixture {
   ~view_fixture() {
     view.reset();
     frame.release()->Destroy();
+    kv_gui::pump(10);
   }
   bool create() {
     {
