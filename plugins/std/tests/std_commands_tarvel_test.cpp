@@ -3,6 +3,7 @@
 // sits in a menu, on a tool bar or behind a key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -140,6 +141,26 @@ TEST_F(StdCommandsInTarvel, EveryPlugInCommandHasAMenuItemAButtonOrAKey) {
   // Undo and redo answer to the usual keys: Ctrl (8) with a virtual key (1).
   EXPECT_NE(report.find("key undo=9+90\n"), std::string::npos) << report;
   EXPECT_NE(report.find("key redo=9+89\n"), std::string::npos) << report;
+  EXPECT_EQ(tarvel->wait_exit(), 0) << tree.output();
+}
+
+TEST_F(StdCommandsInTarvel, MenuItemsSitUnderWhatTheyActOn) {
+  ASSERT_TRUE(start("", "reach done"));
+  std::istringstream lines(tree.report());
+  std::vector<std::string> items;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("menu ", 0) == 0) items.push_back(line.substr(5));
+  ASSERT_FALSE(items.empty()) << tree.report();
+  const auto has = [&](const std::string& path) {
+    return std::find(items.begin(), items.end(), path) != items.end();
+  };
+  // The overview map's projections under a submenu that names the pane, not
+  // unlabelled at the top of View.
+  EXPECT_TRUE(has("View>Overview map pane>Mercator")) << tree.report();
+  EXPECT_FALSE(has("View>Mercator")) << tree.report();
+  // The axis-range commands act on the axis under the mouse: the graph's own
+  // popup holds them, no menu of the bar.
+  for (const std::string& item : items) EXPECT_EQ(item.find("axis range"), std::string::npos) << item;
   EXPECT_EQ(tarvel->wait_exit(), 0) << tree.output();
 }
 

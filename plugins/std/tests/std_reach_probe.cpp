@@ -7,6 +7,8 @@
 //   reach commands=N
 //   unreached NAME        (one line for each command found nowhere)
 //   key NAME=FLAGS+KEY    (one line for each shortcut key)
+//   menu PATH             (one line for each item of the menu bar, PATH the
+//                          labels from the bar's menu down, joined by ">")
 //   reach done
 // and closes the program.
 // With REACH_PROBE_MODE=bars it instead reports where each tool-bar button
@@ -92,7 +94,11 @@ class reach_probe : public CKeloModule {
     for (const ACCEL& a : mgr().Accels())
       if (const KeloCommandInfo* c = mgr().FindCommandInfo(a.cmd); c && c->name)
         keys += "key " + to_utf8(c->name) + "=" + std::to_string(a.fVirt) + "+" + std::to_string(a.key) + "\n";
-    report("reach commands=" + std::to_string(count) + "\n" + unreached + keys + "reach done");
+    std::string menus;
+    if (wxMenuBar* bar = frame->frame_window()->GetMenuBar())
+      for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        describe(bar->GetMenu(i), std::string(bar->GetMenuLabelText(i).utf8_str()), menus);
+    report("reach commands=" + std::to_string(count) + "\n" + unreached + keys + menus + "reach done");
     KeloApp().OnAppExit();
   }
 
@@ -116,6 +122,17 @@ class reach_probe : public CKeloModule {
         continue;
       }
       found.insert(command_of_toolkit_id(item->GetId()));
+    }
+  }
+
+  // Each item as a person reads it, after walk() opened the menus.
+  static void describe(wxMenu* menu, const std::string& path, std::string& out) {
+    for (size_t i = 0; i < menu->GetMenuItemCount(); ++i) {
+      wxMenuItem* item = menu->FindItemByPosition(i);
+      if (item->IsSeparator()) continue;
+      const std::string label = path + ">" + std::string(item->GetItemLabelText().utf8_str());
+      out += "menu " + label + "\n";
+      if (item->IsSubMenu()) describe(item->GetSubMenu(), label, out);
     }
   }
 
