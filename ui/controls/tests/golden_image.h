@@ -5,7 +5,9 @@
 // <name>.actual.png and <name>.diff.png (differences in red) into the
 // working directory.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -51,8 +53,10 @@ inline bool import_screen(int x, int y, int width, int height, const std::string
 }
 
 // The screen at (x, y), as large as `out`, as the X server shows it (read
-// through a scratch file); false when it cannot be read.
-inline bool grab_screen(int x, int y, kwin::image_canvas& out, const std::string& scratch) {
+// through a scratch file, named apart for each process: test programs of
+// other builds may run at the same time); false when it cannot be read.
+inline bool grab_screen(int x, int y, kwin::image_canvas& out, std::string scratch) {
+  scratch.insert(std::min(scratch.rfind('.'), scratch.size()), "-" + std::to_string(::getpid()));
   if (!import_screen(x, y, out.width(), out.height(), scratch)) return false;
   int width = 0, height = 0;
   std::vector<std::uint32_t> px;

@@ -2,6 +2,7 @@
 // draws on the page the GTK print job gives, at the job's resolution, and
 // the printed file holds the page.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <wx/gtk/print.h>
 #include <wx/timer.h>
@@ -29,7 +30,8 @@ TEST(PrintJobGui, TheGtkJobDrawsOnItsOwnPage) {
   const auto type_name = reinterpret_cast<type_name_fn>(dlsym(RTLD_DEFAULT, "g_type_name"));
   const auto free_list = reinterpret_cast<free_fn>(dlsym(RTLD_DEFAULT, "g_list_free"));
   ASSERT_TRUE(settings_set && list_toplevels && respond && type_name && free_list);
-  const std::string pdf = testing::TempDir() + "gtk_job.pdf";
+  // Named apart: the same test of another build may run at the same time.
+  const std::string pdf = testing::TempDir() + "gtk_job-" + std::to_string(::getpid()) + ".pdf";
   std::remove(pdf.c_str());
   wxPrintDialogData data;
   data.GetPrintData().SetPrinterName("Print to File");
@@ -87,6 +89,7 @@ TEST(PrintJobGui, TheGtkJobDrawsOnItsOwnPage) {
   EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
   // The page in device pixels at the job's resolution: A4 wide.
   EXPECT_EQ(caps.horzres, int(210 * caps.logpixelsx / 25.4 + 0.5));
+  std::remove(pdf.c_str());
 }
 
 }  // namespace print_job_gui_test
