@@ -50,6 +50,10 @@ HWND handle_of(wxWindow* window) {
   registry& r = reg();
   auto it = r.by_window.find(window);
   if (it != r.by_window.end()) return HWND{it->second};
+  // A window in its destruction has had its destroy event: a handle made now
+  // would never be forgotten, and a window made later at the same address
+  // would be taken for the dead one (a lookup by id finding nothing).
+  if (window->IsBeingDeleted()) return {};
   const std::uint32_t h = r.next++;
   r.by_window.emplace(window, h);
   r.by_handle.emplace(h, window_record{window, nullptr, 0, 0});

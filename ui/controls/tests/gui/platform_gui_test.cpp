@@ -1,5 +1,5 @@
-// The platform windows: handles never reused, messages sent and posted in
-// order, and timers driven by a test clock.
+// The platform windows: handles never reused nor made for a dying window,
+// messages sent and posted in order, and timers driven by a test clock.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
@@ -40,6 +40,27 @@ TEST(PlatformWindows, HandlesAreNeverReused) {
   EXPECT_FALSE(PostMessage(h1, WM_USER, 0, 0));
   EXPECT_EQ(SendMessage(h1, WM_USER, 0, 0), 0);
   second->Destroy();
+  kv_gui::pump(30);
+}
+
+// Code that runs while a window is destroyed (a focus change, another
+// destroy handler) may ask for its handle: it gets none, and nothing of the
+// dead window stays behind for a later window at the same address.
+TEST(PlatformWindows, AWindowInItsDestructionGetsNoHandle) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "parent");
+  auto* child = new wxWindow(frame, wxID_ANY);
+  HWND asked{};
+  bool destroyed = false;
+  child->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+    destroyed = true;
+    asked = handle_of(child);
+    e.Skip();
+  });
+  child->Destroy();
+  ASSERT_TRUE(destroyed);
+  EXPECT_EQ(asked, HWND{});
+  EXPECT_EQ(window_of(asked), nullptr);
+  frame->Destroy();
   kv_gui::pump(30);
 }
 
