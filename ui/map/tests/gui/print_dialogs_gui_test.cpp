@@ -4,6 +4,7 @@
 // is up and stays open on Escape.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -95,7 +96,7 @@ TEST(PrintingDialogGui, NamesTheDocumentAndHoldsTheMainWindow) {
   wxTheApp->SetTopWindow(frame);
   frame->Show();
   kv_gui::pump(30);
-  const std::string pdf = testing::TempDir() + "printing_dialog.pdf";
+  const std::string pdf = testing::TempDir() + "printing_dialog-" + std::to_string(::getpid()) + ".pdf";
   {
     CKeloPrintDC dc(make_file_print_target(pdf, 210, 297));
     CKeloPrintingDialog dialog;
@@ -132,6 +133,7 @@ TEST(PrintingDialogGui, NamesTheDocumentAndHoldsTheMainWindow) {
   wxTheApp->SetTopWindow(previous_top);
   frame->Destroy();
   kv_gui::pump(20);
+  std::remove(pdf.c_str());
 }
 
 }  // namespace print_dialogs_gui_test

@@ -6,6 +6,7 @@
 // compared with its reference picture as the screen shows it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -93,7 +94,8 @@ std::unique_ptr<kwin::image_canvas> grab(wxWindow* w) {
   kv_gui::pump(300);
   const wxRect r = w->GetScreenRect();
   if (r.width <= 0 || r.height <= 0) return nullptr;
-  const std::string scratch = ::testing::TempDir() + "balloon_grab.png";
+  // Named apart: the same test of another build may run at the same time.
+  const std::string scratch = ::testing::TempDir() + "balloon_grab-" + std::to_string(::getpid()) + ".png";
   const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
                               "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + scratch + "'";
   if (std::system(command.c_str()) != 0) return nullptr;
