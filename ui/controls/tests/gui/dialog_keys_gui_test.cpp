@@ -71,8 +71,9 @@ struct opened {
   bool ok = false;
 };
 
+// The server's focus change comes back late on a loaded machine.
 bool focus_is(HWND h) {
-  return kv_gui::pump_until([h] { return GetFocus() == h; }, 1000);
+  return kv_gui::pump_until([h] { return GetFocus() == h; }, 5000);
 }
 
 }  // namespace
@@ -114,6 +115,7 @@ TEST(DialogKeysGui, TabTypedWithTheActionSimulatorMovesTheFocus) {
   opened o(dlg);
   ASSERT_TRUE(o.ok);
   wxWindow* edit = wx_item(dlg, 1100);
+  ASSERT_NE(edit, nullptr);
   // Click into the edit so that the server gives the window the keyboard.
   wxUIActionSimulator sim;
   sim.MouseMove(edit->ClientToScreen(wxPoint(5, 5)));
@@ -415,6 +417,7 @@ TEST(DialogKeysGui, EnterAndEscapeTypedWithTheActionSimulator) {
     // keyboard, then type the key on a later turn of the loop.
     auto start = [&dlg, key] {
       wxWindow* edit = wx_item(dlg, 1100);
+      if (!edit) return;  // the time-out ends the dialog and the test fails
       wxUIActionSimulator sim;
       sim.MouseMove(edit->ClientToScreen(wxPoint(5, 5)));
       dlg.GetWxWindow()->CallAfter([&dlg, key] {
