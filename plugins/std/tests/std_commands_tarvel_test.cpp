@@ -241,6 +241,30 @@ TEST_F(StdCommandsInTarvel, LegendSettingsButtonOpensTheLegendSettings) {
   tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " key Escape 2>/dev/null");
 }
 
+TEST_F(StdCommandsInTarvel, LegendExportSavesUnderTheDefaultExtensionFromATitledChooser) {
+  tree.t.dir("home");
+  ASSERT_TRUE(start("legend", "legend shown", {"HOME=" + tree.t.at("home")}));
+  tree.tell("export");
+  // The toolkit's chooser says what it does.
+  const std::string chooser = window_named("Save As");
+  ASSERT_FALSE(chooser.empty()) << "no chooser titled Save As";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // A name typed without its extension, as people do. The chooser looks up
+  // the typed folder as the name changes and may let a Return typed too soon
+  // go: it is typed again while the chooser stays.
+  tarvel_test::run("timeout 5 xdotool windowfocus --sync " + chooser + " key ctrl+a type '" + tree.t.at("home/lu") +
+                   "' 2>/dev/null");
+  bool done = false;
+  for (int i = 0; i < 3 && !done; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    tarvel_test::run("timeout 5 xdotool windowfocus --sync " + chooser + " key Return 2>/dev/null");
+    done = tarvel->wait_report("export done", 5000);
+  }
+  ASSERT_TRUE(done) << tree.report() << tree.output();
+  EXPECT_TRUE(fs::exists(tree.t.at("home/lu.legend")));
+  EXPECT_FALSE(fs::exists(tree.t.at("home/lu")));
+}
+
 TEST_F(StdCommandsInTarvel, PrintToFileWritesTheMapPage) {
   tree.t.dir("home");
   // The toolkit's dialog offers output.pdf in the program's working folder.

@@ -20,6 +20,9 @@
 // dialog's entries ("listed A|B|..."), unchecks the "Map" bar when the test
 // says "uncheck", presses OK and reports "map shown=0|1"; the program stays
 // until the test closes it.
+// With REACH_PROBE_MODE=legend it chooses View > Legend settings, reports
+// "legend shown" while the dialog is up, presses its Export button when the
+// test says "export" and reports "export done" once the chooser has closed.
 #include <wx/aui/framemanager.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
@@ -47,6 +50,7 @@
 #include "ui/framework/toolbar_dialog.h"
 #include "ui/framework/toolbar_mgr.h"
 #include "ui/framework/ui_manager_module.h"
+#include "ui/graph/legend_setting_dialog.h"
 
 namespace {
 
@@ -64,6 +68,7 @@ class reach_probe : public CKeloModule {
     const char* mode = std::getenv("REACH_PROBE_MODE");
     if (mode && std::string(mode) == "bars") return report_tools(*frame);
     if (mode && std::string(mode) == "dialog") return run_toolbar_dialog(*frame);
+    if (mode && std::string(mode) == "legend") return run_legend_export(*frame);
     std::set<unsigned> found;
     if (wxMenuBar* bar = frame->frame_window()->GetMenuBar())
       for (size_t i = 0; i < bar->GetMenuCount(); ++i) walk(bar->GetMenu(i), found);
@@ -218,6 +223,29 @@ class reach_probe : public CKeloModule {
     for (CKeloToolBar* bar : frame.toolbars().Bars())
       if (bar->GetLabel() == "Map")
         report(std::string("map shown=") + (bar->pane() && bar->pane()->IsVisible() ? "1" : "0"));
+  }
+
+  // View > Legend settings as the menu sends it; the Export button is
+  // pressed from a timer while the dialog runs.
+  void run_legend_export(CKeloFrameWnd& frame) {
+    const KeloCommandInfo* command = mgr().FindCommandInfo(mgr().ui_mgr(), u"legendSetting");
+    if (!command) return report("no legendSetting");
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal())
+          if (auto* dialog = dynamic_cast<CKeloLegendSettingDialog*>(kwin::object_of(kwin::handle_of(d)))) {
+            if (m_ticks++ == 0) report("legend shown");
+            if (!probe_plugin::told("export")) return;
+            m_timer.Stop();
+            dialog->SendMessage(kwin::WM_COMMAND, CKeloLegendSettingDialog::IDC_EXPORT, 0);
+            report("export done");
+            return;
+          }
+    });
+    m_timer.Start(100);
+    wxCommandEvent choose(wxEVT_MENU, toolkit_id_of_command(command->id));
+    frame.frame_window()->ProcessWindowEvent(choose);
+    m_timer.Stop();
   }
 
   bool m_shown = false;
