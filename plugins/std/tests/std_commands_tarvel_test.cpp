@@ -210,6 +210,24 @@ TEST_F(StdCommandsInTarvel, ToggleButtonsShowTheirCheck) {
   EXPECT_TRUE(tools["scrollMode"].checked);
 }
 
+// The Objects pane's tree in the text size of the menus and captions, its
+// labels apart ("Shapes", not squeezed to a few pixels high).
+TEST_F(StdCommandsInTarvel, ObjectsTreeReadsInTheTextSizeOfTheFrame) {
+  ASSERT_TRUE(start("bars", "tools done"));
+  const std::string report = tree.report();
+  const std::size_t at = report.find("pane Objects ");
+  ASSERT_NE(at, std::string::npos) << report;
+  std::istringstream in(report.substr(at + 13));
+  int x = 0, y = 0, w = 0, h = 0;
+  in >> x >> y >> w >> h;
+  ASSERT_GT(w, 0);
+  tarvel_test::run("timeout 5 xdotool mousemove 5 1000 2>/dev/null");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto shot = grab(x, y, std::min(w, 160), std::min(h, 76), "std_objects_tree");
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(kv_test::matches_golden(*shot, KELO_STD_GOLDEN, "objects_tree", 24, 0.02));
+}
+
 TEST_F(StdCommandsInTarvel, ToolBarsAndPanesDialogListsTheBarsAndHidesOne) {
   ASSERT_TRUE(start("dialog", "listed "));
   const std::string report = tree.report();

@@ -14,6 +14,7 @@
 // With REACH_PROBE_MODE=bars it instead reports where each tool-bar button
 // is on the screen and whether it shows a check, one line each:
 //   tool NAME x y w h checked=0|1
+//   pane CAPTION x y w h  (each shown pane's window)
 //   tools done
 // and again each time the test says "again".
 // and with REACH_PROBE_MODE=dialog it chooses View > Tool bars, reports the
@@ -183,6 +184,16 @@ class reach_probe : public CKeloModule {
           lines += "tool " + to_utf8(c->name) + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
                    std::to_string(r.width) + " " + std::to_string(r.height) +
                    " checked=" + std::to_string((tool->GetState() & wxAUI_BUTTON_STATE_CHECKED) ? 1 : 0) + "\n";
+        }
+      }
+      if (wxAuiManager* docking = wxAuiManager::GetManager(frame.frame_window())) {
+        const wxAuiPaneInfoArray& panes = docking->GetAllPanes();
+        for (size_t i = 0; i < panes.GetCount(); ++i) {
+          const wxAuiPaneInfo& pane = panes.Item(i);
+          if (!pane.IsShown() || !pane.window || pane.IsToolbar()) continue;
+          const wxRect r = pane.window->GetScreenRect();
+          lines += "pane " + std::string(pane.caption.utf8_str()) + " " + std::to_string(r.x) + " " +
+                   std::to_string(r.y) + " " + std::to_string(r.width) + " " + std::to_string(r.height) + "\n";
         }
       }
       report(lines + "tools done");
