@@ -24,7 +24,9 @@ class test_isolation : public testing::EmptyTestEventListener {
  public:
   test_isolation() : m_pointer(wxGetMousePosition()) {}
   void OnTestEnd(const testing::TestInfo&) override {
-    pump(10);
+    // Only when there is something to put right: the loop's own tests count
+    // the idle passes from a loop nobody has turned before them.
+    if (!wxPendingDelete.IsEmpty()) pump(10);
     if (wxGetMousePosition() != m_pointer) {
       wxUIActionSimulator().MouseMove(m_pointer);
       pump(20);
