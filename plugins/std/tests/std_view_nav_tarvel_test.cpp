@@ -137,9 +137,12 @@ struct nav_view_session {
     in >> lon;
     return true;
   }
-  // The middle of the view as the screen shows it, once two looks agree
-  // (tiles stop arriving).
-  std::unique_ptr<kwin::image_canvas> steady_picture(int cw, int ch) {
+  // The view as the screen shows it less `margin` pixels around, once two
+  // looks agree (tiles stop arriving). The view's place is read again first:
+  // on a loaded machine the frame's layout may have moved since.
+  std::unique_ptr<kwin::image_canvas> steady_picture(int margin) {
+    find_view();
+    const int cw = w - 2 * margin, ch = h - 2 * margin;
     auto last = std::make_unique<kwin::image_canvas>(cw, ch);
     const std::string scratch = tree.t.at("shot.png");
     kv_test::grab_screen(x + (w - cw) / 2, y + (h - ch) / 2, *last, scratch);
@@ -230,7 +233,7 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   EXPECT_NEAR(c.heading, 0, 0.5) << "still facing north";
   EXPECT_FALSE(s.ground(cx, s.h / 10, top_lat, top_lon)) << "sky at the top";
   EXPECT_TRUE(s.ground(cx, s.h / 3, top_lat, top_lon)) << "the horizon in the upper third";
-  auto jumped = s.steady_picture(s.w - 4, s.h - 4);
+  auto jumped = s.steady_picture(2);
   EXPECT_GT(nav_mean_brightness(*jumped, jumped->height() / 2), 60) << "the ground is lit";
   EXPECT_TRUE(kv_test::matches_golden(*jumped, nav_golden_dir, "view_jump_scale_tilt", 16, 0.03));
 
@@ -250,7 +253,7 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   double after_lat = 0, after_lon = 0;
   ASSERT_TRUE(s.ground(wx, wy, after_lat, after_lon));
   EXPECT_LT(nav_apart(before_lat, before_lon, after_lat, after_lon), 60) << "the ground under the cursor stays";
-  auto wheeled = s.steady_picture(s.w - 4, s.h - 4);
+  auto wheeled = s.steady_picture(2);
   EXPECT_GT(nav_pixels_changed(*jumped, *wheeled), (s.w - 4) * (s.h - 4) / 4);
 
   // A left drag from the middle down and to the right: the ground grabbed
@@ -288,9 +291,9 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   EXPECT_GT(up.height, 0);
 
   // The decorations: lines, compass, scale bar and look-at mark in the view.
-  auto plain = s.steady_picture(s.w - 4, s.h - 4);
+  auto plain = s.steady_picture(2);
   ASSERT_EQ(s.ask("decorate", "decorated"), "decorated");
-  auto decorated = s.steady_picture(s.w - 4, s.h - 4);
+  auto decorated = s.steady_picture(2);
   EXPECT_GT(nav_pixels_changed(*plain, *decorated), 2000);
   EXPECT_TRUE(kv_test::matches_golden(*decorated, nav_golden_dir, "view_decorations", 16, 0.03));
 
