@@ -56,8 +56,8 @@ endfunction()
 # framework and the standard headers every test file includes precompiled.
 # Their code is mostly the test framework's macros and calls into the
 # libraries, which keep their optimisation: optimising it cost a third of the
-# tests' compile time, over a quarter of a first build, and saved the suite
-# nothing measurable. Called once at the end of the top-level
+# tests' compile time, over a quarter of a first build, and made the slowest
+# test programs only about a sixth faster. Called once at the end of the top-level
 # file, it finds them all by name: <name>_tests, <name>_replay.
 # Then every target's precompiled header is shared with the targets that
 # agree with it (kelo_share_precompiled_headers).
