@@ -51,9 +51,13 @@ function(kelo_area_tests name dir)
   kelo_add_sharded_gtest(${name}_tests "${sources}")
 endfunction()
 
-# Test programs compile with lighter debug information (line tables, enough
-# for a backtrace) and with the test framework and the standard headers every
-# test file includes precompiled. Called once at the end of the top-level
+# Test programs compile without optimisation and with lighter debug
+# information (line tables, enough for a backtrace), and with the test
+# framework and the standard headers every test file includes precompiled.
+# Their code is mostly the test framework's macros and calls into the
+# libraries, which keep their optimisation: optimising it cost a third of the
+# tests' compile time, over a quarter of a first build, and made the slowest
+# test programs only about a sixth faster. Called once at the end of the top-level
 # file, it finds them all by name: <name>_tests, <name>_replay.
 # Then every target's precompiled header is shared with the targets that
 # agree with it (kelo_share_precompiled_headers).
@@ -71,7 +75,7 @@ function(kelo_tune_test_programs)
       if(NOT type STREQUAL "EXECUTABLE" OR NOT target MATCHES "_(tests|replay)$")
         continue()
       endif()
-      target_compile_options(${target} PRIVATE -g1)
+      target_compile_options(${target} PRIVATE -O0 -g1)
       if(target MATCHES "_tests$")
         target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>
           <algorithm> <cmath> <cstdint> <cstring> <filesystem> <functional> <map>

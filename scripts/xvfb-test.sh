@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs a command on an X server of its own, so GUI tests can run side by side.
+# Xvfb picks a free display itself and writes its number to us (-displayfd),
+# which two servers started at once cannot both take.
+#
+#   scripts/xvfb-test.sh <program> [args...]
+set -euo pipefail
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/xvfb-test.XXXXXX")
+server=
+cleanup() {
+  if [[ -n "$server" ]]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/server.log" &
+server=$!
+for _ in $(seq 200); do
+  [[ -s "$work/display" ]] && break
+  if ! kill -0 "$server" 2>/dev/null; then
+    echo "xvfb-test: the X server did not start:" >&2
+    cat "$work/server.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+if [[ ! -s "$work/display" ]]; then
+  echo "xvfb-test: the X server gave no display number within 10 s" >&2
+  exit 1
+fi
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+status=0
+"$@" || status=$?
+exit $status
