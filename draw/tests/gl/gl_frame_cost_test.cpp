@@ -1,0 +1,77 @@
+// What a frame of the 3-D view costs the software renderer beyond its
+// drawing: mipmaps made without a round trip through the renderer's
+// threads (and the same to the bit), pictures uploaded a bounded number a
+// frame, and frames that do not fault fresh memory in each time.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <wx/wx.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "draw/gl_api.h"
+#include "draw/gl_terrain.h"
+#include "draw/gl_view_impl.h"
+#include "draw/tests/gl/gl_view_fixtures.h"
+
+namespace gl_frame_cost_test {
+
+namespace {
+
+using namespace gl_test;
+
+struct GlFrameCost : ::testing::Test {
+  cone_world data;
+  view_on_frame on;
+  draw::glview_impl* impl = nullptr;
+  void open(bool imagery, uint16_t most_per_frame = 0) {
+    data.write(imagery);
+    data.load();
+    ASSERT_TRUE(on.open(data.datasets.get()));
+    if (most_per_frame) {
+      view3d_settings s;
+      on.view->get_settings(s);
+      s.set_u16(0x08, 1000);  // a budget no frame reaches: only the count bounds uploads
+      s.set_u16(0x0A, most_per_frame);
+      on.view->set_settings(s);
+    }
+    impl = static_cast<draw::glview_impl*>(on.view.get());
+    look(*on.view, data.shape.centre, 800, 30 * deg, 20 * deg, 42000);
+  }
+  // A frame into the window; false when the loaders still work afterwards
+  // or it left work for the next frame.
+  bool frame() {
+    EXPECT_TRUE(impl->draw_window(true));
+    glFinish();
+    for (int i = 0; i < 500 && data.datasets->is_loading(); ++i) wxMilliSleep(2);
+    return !impl->scene().has_pending();
+  }
+};
+
+long minor_faults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+// Once its tiles are resident, a frame reuses the memory the renderer freed
+// after the last one; faulting it in again cost most of a frame. First in
+// the file: a large block freed earlier raises the allocator's own
+// threshold and would hide the fault.
+TEST_F(GlFrameCost, ResidentFramesFaultNoFreshMemoryIn) {
+  open(true);
+  for (int i = 0; i < 200 && !(frame() && i > 2); ++i) {
+  }
+  ASSERT_FALSE(impl->scene().has_pending());
+  for (int i = 0; i < 3; ++i) frame();
+  constexpr int frames = 20;
+  const long before = minor_faults();
+  for (int i = 0; i < frames; ++i) frame();
+  const long per_frame = (minor_faults() - before) / frames;
+  EXPECT_LT(per_frame, 16) << "pages faulted in per frame";
+}
+
+}  // namespace
+
+}  // namespace gl_frame_cost_test
