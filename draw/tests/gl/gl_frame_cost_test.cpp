@@ -55,6 +55,14 @@ long minor_faults() {
   return u.ru_minflt;
 }
 
+std::vector<uint8_t> level_of(GLuint texture, int level, int width, int height) {
+  std::vector<uint8_t> out(size_t(width) * height * 4);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  return out;
+}
+
 // Once its tiles are resident, a frame reuses the memory the renderer freed
 // after the last one; faulting it in again cost most of a frame. First in
 // the file: a large block freed earlier raises the allocator's own
@@ -70,6 +78,39 @@ TEST_F(GlFrameCost, ResidentFramesFaultNoFreshMemoryIn) {
   for (int i = 0; i < frames; ++i) frame();
   const long per_frame = (minor_faults() - before) / frames;
   EXPECT_LT(per_frame, 16) << "pages faulted in per frame";
+}
+
+TEST_F(GlFrameCost, UploadedMipmapsAreTheDriversOwnToTheBit) {
+  open(false);
+  ASSERT_TRUE(impl->draw_window(false));  // its context current
+  std::mt19937 random(11);
+  struct sides {
+    int width, height;
+  };
+  for (const sides s : {sides{64, 64}, sides{256, 256}, sides{32, 8},  // square and oblong tile pictures
+                        sides{1, 16},                                  // one texel wide from the start
+                        sides{48, 20}}) {                              // not powers of two: the driver's path
+    std::vector<uint8_t> rgba(size_t(s.width) * s.height * 4);
+    for (auto& b : rgba) b = uint8_t(random());
+    const GLuint ours = draw::upload_tile_picture(s.width, s.height, rgba.data());
+    GLuint drivers = 0;
+    glGenTextures(1, &drivers);
+    glBindTexture(GL_TEXTURE_2D, drivers);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    int w = s.width, h = s.height;
+    for (int level = 0;; ++level) {
+      EXPECT_EQ(level_of(ours, level, w, h), level_of(drivers, level, w, h))
+          << s.width << "x" << s.height << " level " << level;
+      if (w == 1 && h == 1) break;
+      w = std::max(w / 2, 1);
+      h = std::max(h / 2, 1);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDeleteTextures(1, &ours);
+    glDeleteTextures(1, &drivers);
+  }
 }
 
 }  // namespace
