@@ -334,9 +334,12 @@ terrain_cache::record* terrain_cache::texture_holder(const datum_id& id, bool co
         }
         continue;
       }
-      // Past the budget an ancestor's picture serves; a few uploads a frame
-      // go through regardless, so pictures keep arriving.
-      if (!complete && stats.texture_uploads >= min_texture_uploads && std::chrono::steady_clock::now() > deadline) {
+      // Past the budget or the most uploads a frame an ancestor's picture
+      // serves: a picture's first draw costs the renderer more than its
+      // upload. A few uploads a frame go through regardless, so pictures
+      // keep arriving.
+      if (!complete && stats.texture_uploads >= min_texture_uploads &&
+          (stats.texture_uploads >= m_options.max_builds || std::chrono::steady_clock::now() > deadline)) {
         m_pending = true;
         continue;
       }

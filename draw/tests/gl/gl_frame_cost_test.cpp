@@ -113,6 +113,25 @@ TEST_F(GlFrameCost, UploadedMipmapsAreTheDriversOwnToTheBit) {
   }
 }
 
+// More pictures ready than a frame may take: the rest come over the next
+// frames, an ancestor's picture or none standing in meanwhile.
+TEST_F(GlFrameCost, PicturesUploadedPerFrameKeepToTheTileLimit) {
+  constexpr int most = 3;
+  open(true, most);
+  int total = 0, frames_at_limit = 0;
+  for (int i = 0; i < 200; ++i) {
+    const bool settled = frame();
+    const int uploads = impl->last_stats().texture_uploads;
+    EXPECT_LE(uploads, most) << "frame " << i;
+    total += uploads;
+    frames_at_limit += uploads == most;
+    if (settled && i > 2) break;
+  }
+  EXPECT_GT(total, 2 * most);
+  EXPECT_GE(frames_at_limit, 2);
+  EXPECT_FALSE(impl->scene().has_pending());
+}
+
 }  // namespace
 
 }  // namespace gl_frame_cost_test
