@@ -2,10 +2,13 @@
 // a 4,096 x 4,096-cell textured DEM at 1280 x 720, once while the tiles
 // stream in through the loader threads and once with them resident, beside
 // an empty frame (clear and swap) in the same run. Prints the median and
-// 95th-percentile frame times, the slowest streaming frame, and the
-// triangles and texels drawn per frame, and a step of the view moved by
-// hand with its frame beside a pan frame (target: no slower). Runs itself
-// under xvfb-run when there is no display.
+// 95th-percentile frame times, the slowest streaming frame (target: 100 ms)
+// with the drawing thread's processor time in it and its time in resident
+// pan frames of the same run, the pages the drawing thread faults in per
+// frame, the triangles and texels drawn per frame, and a pan step and a
+// zoom step of the view moved by hand, each with its frame beside a pan
+// frame (target: no slower). Runs itself under xvfb-run when there is no
+// display.
 //
 // The datasets are made on the fly: a data source of its own answers every
 // tile name with a generated DEM or 64 x 64 BMP tile, so the loader reads,
@@ -162,18 +165,27 @@ constexpr int frames_per_pass = 240;
 
 struct pass_figures {
   std::vector<double> ms;
+  std::vector<double> thread_ms;  // the drawing thread's processor time in each frame
   double triangles = 0, texels = 0;
   double cpu_ms = 0;  // processor time of all the process's threads, per frame
+  double faults = 0;  // pages the drawing thread faulted in, per frame
 };
 
-// User and system time of the whole process (the GL rasteriser's threads
-// included), milliseconds: less sensitive to other loads than wall time.
-double process_cpu_ms() {
+// User and system time (milliseconds) and minor page faults of the whole
+// process (the GL rasteriser's threads included) or of the calling thread:
+// less sensitive to other loads than wall time.
+struct usage {
+  double cpu_ms = 0;
+  long faults = 0;
+};
+usage usage_of(int who) {
   rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
-         (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) * 1e-3;
+  getrusage(who, &u);
+  return {(double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
+              (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) * 1e-3,
+          u.ru_minflt};
 }
+double process_cpu_ms() { return usage_of(RUSAGE_SELF).cpu_ms; }
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -184,18 +196,22 @@ double percentile(std::vector<double> v, double p) {
 pass_figures pan_pass() {
   pass_figures f;
   const double cpu0 = process_cpu_ms();
+  const long faults0 = usage_of(RUSAGE_THREAD).faults;
   for (int i = 0; i < frames_per_pass; ++i) {
     place(i);
+    const double thread0 = usage_of(RUSAGE_THREAD).cpu_ms;
     const auto t0 = std::chrono::steady_clock::now();
     g_impl->draw_window(true);
     glFinish();
     f.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    f.thread_ms.push_back(usage_of(RUSAGE_THREAD).cpu_ms - thread0);
     f.triangles += double(g_impl->last_stats().triangles);
     f.texels += double(g_impl->last_stats().texels);
   }
   f.triangles /= frames_per_pass;
   f.texels /= frames_per_pass;
   f.cpu_ms = (process_cpu_ms() - cpu0) / frames_per_pass;
+  f.faults = double(usage_of(RUSAGE_THREAD).faults - faults0) / frames_per_pass;
   return f;
 }
 
@@ -224,25 +240,31 @@ void BM_pan_frame_resident(benchmark::State& state) {
 }
 BENCHMARK(BM_pan_frame_resident)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// A step of the view moved by hand (a wheel notch in or out at the middle,
-// an arrow's scroll right or left) and the frame that shows it, over the
-// same resident tiles.
-void BM_navigation_step_frame(benchmark::State& state) {
+// A step of the view moved by hand and the frame that shows it, over the
+// same resident tiles: an arrow's scroll right then left (pan), a wheel
+// notch in then out at the middle (zoom).
+void BM_pan_step_frame(benchmark::State& state) {
   place(0);
-  const view3d_point middle{width / 2, height / 2};
   int i = 0;
   for (auto _ : state) {
-    switch (i++ % 4) {
-      case 0: g_impl->navigate_wheel(120, middle); break;
-      case 1: g_impl->navigate_key(draw::view_navigator::key_right, false); break;
-      case 2: g_impl->navigate_wheel(-120, middle); break;
-      default: g_impl->navigate_key(draw::view_navigator::key_left, false); break;
-    }
+    g_impl->navigate_key(i++ % 2 ? draw::view_navigator::key_left : draw::view_navigator::key_right, false);
     g_impl->draw_window(true);
     glFinish();
   }
 }
-BENCHMARK(BM_navigation_step_frame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_pan_step_frame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_zoom_step_frame(benchmark::State& state) {
+  place(0);
+  const view3d_point middle{width / 2, height / 2};
+  int i = 0;
+  for (auto _ : state) {
+    g_impl->navigate_wheel(i++ % 2 ? -120 : 120, middle);
+    g_impl->draw_window(true);
+    glFinish();
+  }
+}
+BENCHMARK(BM_zoom_step_frame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
@@ -263,7 +285,9 @@ int main(int argc, char** argv) {
   const pass_figures streaming = pan_pass();
   // KELO_GLBENCH_FRAMES=1: each streaming frame's time, to find the slow ones.
   if (std::getenv("KELO_GLBENCH_FRAMES"))
-    for (size_t i = 0; i < streaming.ms.size(); ++i) std::fprintf(stderr, "streaming frame %zu: %.1f ms\n", i, streaming.ms[i]);
+    for (size_t i = 0; i < streaming.ms.size(); ++i)
+      std::fprintf(stderr, "streaming frame %zu: %.1f ms, drawing thread %.1f ms\n", i, streaming.ms[i],
+                   streaming.thread_ms[i]);
   // Let the loaders finish, then pan again over resident tiles.
   for (int i = 0; i < 200 && g_datasets->is_loading(); ++i) wxMilliSleep(20);
   pan_pass();
@@ -278,14 +302,25 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   kelo_bench::print_ratios(reporter,
                            {{"pan frame", "BM_pan_frame_resident", "BM_empty_frame", "empty frame"},
-                            {"navigation step", "BM_navigation_step_frame", "BM_pan_frame_resident", "pan frame", 1.0}},
+                            {"pan step", "BM_pan_step_frame", "BM_pan_frame_resident", "pan frame", 1.0},
+                            {"zoom step", "BM_zoom_step_frame", "BM_pan_frame_resident", "pan frame", 1.0}},
                            "3-D view");
   const double rm = percentile(resident.ms, 0.5), r95 = percentile(resident.ms, 0.95);
   std::printf("pan, tiles resident : median %7.2f ms (%5.1f fps, target at least 20), 95th %7.2f ms%s\n", rm,
               1000 / rm, r95, 1000 / rm < 20 ? "  (off target)" : "");
-  const double smax = *std::max_element(streaming.ms.begin(), streaming.ms.end());
+  const auto slowest = std::max_element(streaming.ms.begin(), streaming.ms.end());
+  const double smax = *slowest;
   std::printf("pan, tiles streaming: median %7.2f ms, 95th %7.2f ms, slowest %7.2f ms (target at most 100)%s\n",
               percentile(streaming.ms, 0.5), percentile(streaming.ms, 0.95), smax, smax > 100 ? "  (off target)" : "");
+  // The slowest frame's own work: the drawing thread's processor time, and
+  // its time in resident pan frames of this run (both less sensitive to
+  // other loads than its wall time).
+  std::printf("slowest streaming frame: drawing thread %.2f ms, %.1f resident pan frames (median); "
+              "drawing thread's slowest %.2f ms\n",
+              streaming.thread_ms[size_t(slowest - streaming.ms.begin())], smax / rm,
+              *std::max_element(streaming.thread_ms.begin(), streaming.thread_ms.end()));
+  std::printf("pages faulted in by the drawing thread per frame: resident %.1f, streaming %.1f\n", resident.faults,
+              streaming.faults);
   std::printf("empty frame (clear and swap): median %7.2f ms, 95th %7.2f ms\n", percentile(empty, 0.5),
               percentile(empty, 0.95));
   std::printf("processor time per frame (all threads): resident %.2f ms, streaming %.2f ms\n", resident.cpu_ms,

@@ -1,9 +1,27 @@
 #include "draw/gl_scene.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <mutex>
 #include <numbers>
 
 namespace Kelo::draw {
+
+namespace {
+
+// The software renderer takes each frame's command memory from the heap in
+// 64 KiB blocks (a copy of the fragment state for every tile drawn) and
+// frees it once the frame is drawn. Under glibc's default threshold that
+// freed top of the heap went back to the system every frame, and the next
+// frame faulted megabytes of fresh pages in again: most of a frame's time
+// on a virtual machine. A frame's worth stays in the heap now.
+void keep_frame_memory() {
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 64 << 20); });
+}
+
+}  // namespace
 
 gl_scene::~gl_scene() { release(); }
 
@@ -16,6 +34,7 @@ bool gl_scene::init(std::string& error) {
     m_plain_program.release();
     return false;
   }
+  keep_frame_memory();
   warm_up();
   return true;
 }

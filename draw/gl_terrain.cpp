@@ -75,7 +75,21 @@ GLuint upload_tile_picture(int width, int height, const uint8_t* rgba) {
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The software renderer makes mipmaps by drawing each level, and every
+  // level drawn hands a frame's worth of queued work to its threads and
+  // waits for them: pictures arriving mid-frame stalled the frame. Levels
+  // halved here are the same to the bit; other sides keep the driver's.
+  const auto power_of_two = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+  if (power_of_two(width) && power_of_two(height)) {
+    tile_pixels level{width, height, std::vector<uint8_t>(rgba, rgba + size_t(width) * height * 4)};
+    for (GLint i = 1; level.width > 1 || level.height > 1; ++i) {
+      level = half_picture(level);
+      glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   level.rgba.data());
+    }
+  } else {
+    glGenerateMipmap(GL_TEXTURE_2D);
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -320,9 +334,12 @@ terrain_cache::record* terrain_cache::texture_holder(const datum_id& id, bool co
         }
         continue;
       }
-      // Past the budget an ancestor's picture serves; a few uploads a frame
-      // go through regardless, so pictures keep arriving.
-      if (!complete && stats.texture_uploads >= min_texture_uploads && std::chrono::steady_clock::now() > deadline) {
+      // Past the budget or the most uploads a frame an ancestor's picture
+      // serves: a picture's first draw costs the renderer more than its
+      // upload. A few uploads a frame go through regardless, so pictures
+      // keep arriving.
+      if (!complete && stats.texture_uploads >= min_texture_uploads &&
+          (stats.texture_uploads >= m_options.max_builds || std::chrono::steady_clock::now() > deadline)) {
         m_pending = true;
         continue;
       }

@@ -1,8 +1,28 @@
 #include "draw/gl_tile_texture.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Kelo::draw {
+
+tile_pixels half_picture(const tile_pixels& picture) {
+  tile_pixels out;
+  if (picture.empty()) return out;
+  out.width = std::max(picture.width / 2, 1);
+  out.height = std::max(picture.height / 2, 1);
+  out.rgba.resize(size_t(out.width) * out.height * 4);
+  const int dx = picture.width > 1 ? 1 : 0, dy = picture.height > 1 ? 1 : 0;
+  const auto halve = [](int a, int b) { return (a + b + 1) >> 1; };
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const uint8_t* top = &picture.rgba[(size_t(2 * y * dy) * picture.width + size_t(2 * x * dx)) * 4];
+      const uint8_t* bottom = top + size_t(dy) * picture.width * 4;
+      uint8_t* d = &out.rgba[(size_t(y) * out.width + x) * 4];
+      for (int k = 0; k < 4; ++k)
+        d[k] = uint8_t(halve(halve(top[k], top[k + dx * 4]), halve(bottom[k], bottom[k + dx * 4])));
+    }
+  return out;
+}
 
 tile_pixels pixels_of_image(const image_buffer& image) {
   tile_pixels out;

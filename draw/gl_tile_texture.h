@@ -22,6 +22,12 @@ struct tile_pixels {
 
 using landuse_colour = std::function<std::array<uint8_t, 3>(unsigned landuse_class)>;
 
+// The next level of a picture's mipmap chain, half as wide and high (a side
+// of 1 stays 1): each texel the mean of the 2 x 2 above it, as two rounded
+// halvings, across then down, which is the software renderer's own mipmap
+// filter to the bit. Sides must be even or 1.
+KELODRAW_API tile_pixels half_picture(const tile_pixels& picture);
+
 // Empty when the image is empty or of a depth this does not read. A 32-bit
 // image keeps its alpha unless that is zero everywhere.
 KELODRAW_API tile_pixels pixels_of_image(const image_buffer& image);

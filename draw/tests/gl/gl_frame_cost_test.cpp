@@ -1,0 +1,137 @@
+// What a frame of the 3-D view costs the software renderer beyond its
+// drawing: mipmaps made without a round trip through the renderer's
+// threads (and the same to the bit), pictures uploaded a bounded number a
+// frame, and frames that do not fault fresh memory in each time.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <wx/wx.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "draw/gl_api.h"
+#include "draw/gl_terrain.h"
+#include "draw/gl_view_impl.h"
+#include "draw/tests/gl/gl_view_fixtures.h"
+
+namespace gl_frame_cost_test {
+
+namespace {
+
+using namespace gl_test;
+
+struct GlFrameCost : ::testing::Test {
+  cone_world data;
+  view_on_frame on;
+  draw::glview_impl* impl = nullptr;
+  void open(bool imagery, uint16_t most_per_frame = 0) {
+    data.write(imagery);
+    data.load();
+    ASSERT_TRUE(on.open(data.datasets.get()));
+    if (most_per_frame) {
+      view3d_settings s;
+      on.view->get_settings(s);
+      s.set_u16(0x08, 1000);  // a budget no frame reaches: only the count bounds uploads
+      s.set_u16(0x0A, most_per_frame);
+      on.view->set_settings(s);
+    }
+    impl = static_cast<draw::glview_impl*>(on.view.get());
+    look(*on.view, data.shape.centre, 800, 30 * deg, 20 * deg, 42000);
+  }
+  // A frame into the window; false when the loaders still work afterwards
+  // or it left work for the next frame.
+  bool frame() {
+    EXPECT_TRUE(impl->draw_window(true));
+    glFinish();
+    for (int i = 0; i < 500 && data.datasets->is_loading(); ++i) wxMilliSleep(2);
+    return !impl->scene().has_pending();
+  }
+};
+
+long minor_faults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+std::vector<uint8_t> level_of(GLuint texture, int level, int width, int height) {
+  std::vector<uint8_t> out(size_t(width) * height * 4);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  return out;
+}
+
+// Once its tiles are resident, a frame reuses the memory the renderer freed
+// after the last one; faulting it in again cost most of a frame. First in
+// the file: a large block freed earlier raises the allocator's own
+// threshold and would hide the fault.
+TEST_F(GlFrameCost, ResidentFramesFaultNoFreshMemoryIn) {
+  open(true);
+  for (int i = 0; i < 200 && !(frame() && i > 2); ++i) {
+  }
+  ASSERT_FALSE(impl->scene().has_pending());
+  for (int i = 0; i < 3; ++i) frame();
+  constexpr int frames = 20;
+  const long before = minor_faults();
+  for (int i = 0; i < frames; ++i) frame();
+  const long per_frame = (minor_faults() - before) / frames;
+  EXPECT_LT(per_frame, 16) << "pages faulted in per frame";
+}
+
+TEST_F(GlFrameCost, UploadedMipmapsAreTheDriversOwnToTheBit) {
+  open(false);
+  ASSERT_TRUE(impl->draw_window(false));  // its context current
+  std::mt19937 random(11);
+  struct sides {
+    int width, height;
+  };
+  for (const sides s : {sides{64, 64}, sides{256, 256}, sides{32, 8},  // square and oblong tile pictures
+                        sides{1, 16},                                  // one texel wide from the start
+                        sides{48, 20}}) {                              // not powers of two: the driver's path
+    std::vector<uint8_t> rgba(size_t(s.width) * s.height * 4);
+    for (auto& b : rgba) b = uint8_t(random());
+    const GLuint ours = draw::upload_tile_picture(s.width, s.height, rgba.data());
+    GLuint drivers = 0;
+    glGenTextures(1, &drivers);
+    glBindTexture(GL_TEXTURE_2D, drivers);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    int w = s.width, h = s.height;
+    for (int level = 0;; ++level) {
+      EXPECT_EQ(level_of(ours, level, w, h), level_of(drivers, level, w, h))
+          << s.width << "x" << s.height << " level " << level;
+      if (w == 1 && h == 1) break;
+      w = std::max(w / 2, 1);
+      h = std::max(h / 2, 1);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDeleteTextures(1, &ours);
+    glDeleteTextures(1, &drivers);
+  }
+}
+
+// More pictures ready than a frame may take: the rest come over the next
+// frames, an ancestor's picture or none standing in meanwhile.
+TEST_F(GlFrameCost, PicturesUploadedPerFrameKeepToTheTileLimit) {
+  constexpr int most = 3;
+  open(true, most);
+  int total = 0, frames_at_limit = 0;
+  for (int i = 0; i < 200; ++i) {
+    const bool settled = frame();
+    const int uploads = impl->last_stats().texture_uploads;
+    EXPECT_LE(uploads, most) << "frame " << i;
+    total += uploads;
+    frames_at_limit += uploads == most;
+    if (settled && i > 2) break;
+  }
+  EXPECT_GT(total, 2 * most);
+  EXPECT_GE(frames_at_limit, 2);
+  EXPECT_FALSE(impl->scene().has_pending());
+}
+
+}  // namespace
+
+}  // namespace gl_frame_cost_test
