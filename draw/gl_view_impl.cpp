@@ -1,5 +1,6 @@
 #include "draw/gl_view_impl.h"
 
+#include <dlfcn.h>
 #include <wx/glcanvas.h>
 #include <wx/wx.h>
 
@@ -223,6 +224,13 @@ bool glview_impl::create(wxWindow* window, dataset_manager_interface* datasets, 
     canvas->Destroy();
     return false;
   }
+#if defined(__SANITIZE_ADDRESS__)
+  // The GL dispatch library unloads Mesa's GLX library at exit, before the
+  // leak check, which then sees the display state Mesa keeps for the process
+  // as lost. Kept loaded, that state stays reachable.
+  static void* const keep_glx = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  (void)keep_glx;
+#endif
   m_parent = window;
   m_canvas = canvas;
   m_context = std::move(context);

@@ -1,5 +1,6 @@
 #include "ui/controls/kelo_pane.h"
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/window_class.h"
 #include "ui/base/app_services.h"
 
@@ -52,6 +53,7 @@ CKeloDockablePane::~CKeloDockablePane() {
   Undock();
   if (m_registered)
     KeloAppServices().UnregisterPane(m_module, this);
+  if (m_icon) kwin::DestroyIcon(m_icon);
 }
 
 bool CKeloDockablePane::Create(const wchar_t* title, const kwin::RECT& rect, kwin::DWORD style,
@@ -76,6 +78,7 @@ bool CKeloDockablePane::Create(const std::u16string& title, const kwin::RECT& re
 }
 
 kwin::HICON CKeloDockablePane::SetIcon(kwin::HICON icon) {
+  m_icon = icon;
   return reinterpret_cast<kwin::HICON>(
       SendMessage(kwin::WM_SETICON, kwin::ICON_SMALL, reinterpret_cast<kwin::LPARAM>(icon)));
 }

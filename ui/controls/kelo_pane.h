@@ -67,7 +67,9 @@ class KELOVIEW_API CKeloDockablePane : public kwin::CDockablePane, public IKeloP
               kwin::DWORD tabbedStyle = kwin::AFX_CBRS_REGULAR_TABS,
               kwin::DWORD controlBarStyle = kwin::AFX_DEFAULT_DOCKING_PANE_STYLE);
 
-  // The previous icon; null when there was none.
+  // The pane owns the icon from here on and destroys it with itself (the
+  // window only shows it); the previous icon goes back to the caller, null
+  // when there was none.
   kwin::HICON SetIcon(kwin::HICON icon);
 
   kwin::CDockablePane* GetPane() override { return this; }
@@ -85,6 +87,7 @@ class KELOVIEW_API CKeloDockablePane : public kwin::CDockablePane, public IKeloP
  private:
   CKeloModule& m_module;
   bool m_registered = false;
+  kwin::HICON m_icon = nullptr;
 };
 
 }  // namespace Kelo

@@ -111,6 +111,8 @@ class KELOVIEW_API CKeloFrameWnd : public kwin::CWnd {
   view3d* active_view_object() const;
   handler_manager* handler_mgr() const;
   CKeloModuleMgr* module_mgr() const { return m_modules; }
+  // The module manager going before the frame: the frame no longer names it.
+  void forget_module_mgr() { m_modules = nullptr; }
   wxFrame* frame_window() const;
 
   void SetActiveView(std::shared_ptr<active_view3d> view) { m_activeView = std::move(view); }

@@ -22,6 +22,7 @@ CKeloModuleMgr::~CKeloModuleMgr() {
   for (CKeloModule* m : owned) delete m;
   m_owned.clear();
   m_queue.reset();
+  if (m_frame && m_frame->module_mgr() == this) m_frame->forget_module_mgr();
 }
 
 bool CKeloModuleMgr::initialize(CKeloFrameWnd* frame, handler_manager* handlers) {

@@ -116,13 +116,17 @@ def app_log(folder):
         return ""
 
 
-def wait_for_line(folder, text, seconds=30):
+def wait_until(condition, seconds=30):
     end = time.time() + seconds
     while time.time() < end:
-        if text in app_log(folder):
+        if condition():
             return True
         time.sleep(0.02)
     return False
+
+
+def wait_for_line(folder, text, seconds=30):
+    return wait_until(lambda: text in app_log(folder), seconds)
 
 
 def read_set(base, drawing=False):
@@ -157,8 +161,11 @@ def case_events_in_order():
     dr, dw = full_pipe()
     p = start(folder, [abort, resume, dw], pid=os.getpid(), abort=abort, resume=resume, drawing=dw)
     try:
+        # Start-up takes longer than a second under the sanitizers: wait for
+        # the drawing set, then see the run held at its event.
+        check(wait_until(lambda: all(exists(folder + "/logs/run", DRAWING)), 30),
+              "the drawing set is not open at the drawing event")
         check(not readable(resume, 1.0), "resume was set while the drawing event could not be")
-        check(all(exists(folder + "/logs/run", DRAWING)), "the drawing set is not open at the drawing event")
         drain(dr)
         check(readable(resume, 30), "resume was never set")
         check(p.wait(60) == 0, "exit code %s\n%s" % (p.returncode, app_log(folder)))

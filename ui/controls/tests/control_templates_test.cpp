@@ -42,8 +42,13 @@ TEST(WndClass, RegisteredOncePerNameAndInstance) {
   UnregisterClass(u"KeloTestClassA", &other);
   UnregisterClass(u"KeloTestClassA", AfxGetInstanceHandle());
 
-  // A refused class throws the resource exception.
-  EXPECT_THROW(KeloRegisterWndClass(u"", nullptr, IDC_ARROW, 0), CResourceException*);
+  // A refused class throws the resource exception, which the catcher deletes.
+  try {
+    KeloRegisterWndClass(u"", nullptr, IDC_ARROW, 0);
+    ADD_FAILURE() << "a refused class throws";
+  } catch (CResourceException* e) {
+    e->Delete();
+  }
 }
 
 TEST(ButtonState, BitsAndCapture) {

@@ -166,7 +166,12 @@ TEST(UiHelpers, AbbreviatedTextFitsInARealFont) {
   EXPECT_TRUE(fit.Abbreviate(text, fit.EllipsisWidth()).IsEmpty());
   // A window that is gone cannot give its font.
   CWnd dead;
-  EXPECT_THROW(CKeloAbbreviateString{&dead}, CResourceException*);
+  try {
+    CKeloAbbreviateString{&dead};
+    ADD_FAILURE() << "a window that is gone throws";
+  } catch (CResourceException* e) {
+    e->Delete();
+  }
 }
 
 }  // namespace ui_helpers_test

@@ -1,9 +1,11 @@
 // Docking panes in a frame: creation with the module's pane ids and the
 // frame's registration, activation reported once per change at idle time,
-// failure of a pane's own creation, destruction, floating, and dialog panes.
+// failure of a pane's own creation, destruction with the icon it was given,
+// floating, and dialog panes.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/dock_manager.h"
 
 #include "ui/controls/kelo_pane.h"
@@ -118,11 +120,16 @@ TEST(PanesGui, DestroyedPanesLeaveTheListAndTheRecord) {
   test_pane b(f.module);
   ASSERT_TRUE(a->Create(u"A", RECT{0, 0, 100, 100}));
   ASSERT_TRUE(b.Create(u"B", RECT{0, 0, 100, 100}));
+  const std::uint32_t pixels[4] = {};
+  const HICON icon = CreateIconFromPixels(2, 2, pixels);
+  ASSERT_NE(icon, nullptr);
+  a->SetIcon(icon);
   f.frame.DockManager()->ActivatePane(a->GetWxWindow());
   f.idle();
   ASSERT_EQ(Kelo::KeloGetActivePane(), a.get());
   a.reset();
   EXPECT_EQ(Kelo::KeloGetActivePane(), nullptr);
+  EXPECT_FALSE(DestroyIcon(icon)) << "the pane destroys the icon it was given";
   EXPECT_EQ(f.frame.GetPanes(), (std::vector<Kelo::IKeloPane*>{&b}));
   f.idle();
   // The window dying first unregisters the pane through PostNcDestroy.

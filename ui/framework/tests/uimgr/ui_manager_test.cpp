@@ -46,9 +46,10 @@ bool transparent(const wxBitmap& bitmap) {
 }
 
 struct UIManager : testing::Test {
+  // The view outlives the manager, whose markers leave it when they go.
+  test_glview view;
   CKeloModuleMgr mgr;
   test_ui_manager* ui = new test_ui_manager(mgr);
-  test_glview view;
   void SetUp() override {
     mgr.set_ui_mgr(ui);
     ui->view = &view;

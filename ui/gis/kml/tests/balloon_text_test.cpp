@@ -20,12 +20,14 @@ using namespace Kelo::KML;
 // The balloon text of the document's first placemark, styles resolved as
 // for a view.
 std::string balloon_of(const std::string& document, bool* shown = nullptr) {
+  // The view outlives the drawables that the document and the compound hold.
+  draw::recording_view3d view_object;
+  intrusive_ptr<view3d> view(&view_object);
   dom::document doc = kml_test::parse_text("<kml>" + document + "</kml>");
   dom::node node = kml_test::find_element(doc.as_node(), u"Document");
   intrusive_ptr<Document> root = kml_test::read_node<Document>(node);
   // Balloon styles take effect for a view.
   gls_compound compound;
-  intrusive_ptr<view3d> view(new draw::recording_view3d);
   CShapeParams params(&compound, nullptr, view, nullptr);
   root->update_style(params);
   root->create_shape(params);

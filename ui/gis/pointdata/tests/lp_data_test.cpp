@@ -233,11 +233,12 @@ TEST_F(PointData, PlaneZoneFileUsesTheSameIndicesAsAGeographicOne) {
 TEST_F(PointData, DrawableHoldsEveryPointInFileOrder) {
   write_text(dir.file("d.txt"), "35,139,127\n36,140,-100\n");
   LPData::save_defs(dir.path("d.def"), geographic_conf());
+  // The view outlives the layer, whose drawable leaves it when it goes.
+  draw::recording_view3d view;
+  const intrusive_ptr<view3d> view_ptr(&view);
   LPData::CLoadState state;
   LPData data;
   ASSERT_TRUE(data.load(dir.path("d.txt"), state, nullptr));
-  draw::recording_view3d view;
-  const intrusive_ptr<view3d> view_ptr(&view);
   data.create_shape(view_ptr);
   ASSERT_TRUE(data.drawable());
   const auto& points = data.drawable()->get_points();

@@ -35,9 +35,10 @@ class drawn_set {
     layer.set_cs(CoordinateSystem(cs_geog_grs, 0));
   }
   temp_dir dir;
-  Shape layer;
+  // The view outlives the layer, whose drawables leave it when they go.
   draw::recording_view3d view;
   intrusive_ptr<view3d> view_ptr{&view};
+  Shape layer;
 };
 
 std::vector<uint8_t> point(double x, double y) {

@@ -58,9 +58,10 @@ class ShpPropertyMap : public ::testing::Test {
     layer->create_shape(view_ptr);
   }
   temp_dir dir;
-  intrusive_ptr<Shape> layer{new Shape};
+  // The view outlives the layer, whose drawables leave it when they go.
   draw::recording_view3d view;
   intrusive_ptr<view3d> view_ptr{&view};
+  intrusive_ptr<Shape> layer{new Shape};
 };
 
 }  // namespace

@@ -4,12 +4,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "kernel/foundation/parse.h"
+#include "kernel/foundation/tests/fuzz/fuzz_file.h"
 #include "ui/graph/xy_table.h"
 
 namespace {
@@ -33,12 +32,8 @@ struct any_numbers : Kelo::CKeloGenericXYInputInfo {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/xy_import_fuzz_" + std::to_string(::getpid()) + ".csv";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  std::u16string name(path.begin(), path.end());
+  const std::string& path = kelo_fuzz::input_file(data, size);
+  const std::u16string name(path.begin(), path.end());
   any_numbers info;
   std::vector<Kelo::point_2<double>> pairs;
   if (Kelo::xy_import_csv(info, name.c_str(), pairs)) {
@@ -48,6 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (i > 0 && !(pairs[i - 1].x < pairs[i].x)) std::abort();
     }
   }
-  std::remove(path.c_str());
   return 0;
 }

@@ -123,7 +123,7 @@ class KmlBalloonGui : public ::testing::Test {
     auto* doc = dynamic_cast<Document*>(kml->feature().get());
     ASSERT_TRUE(doc);
     for (const auto& child : doc->children) features.push_back(child.get());
-    CShapeParams params(&kml->compound(), nullptr, intrusive_ptr<view3d>(new draw::recording_view3d), nullptr);
+    CShapeParams params(&kml->compound(), nullptr, intrusive_ptr<view3d>(&styles_view), nullptr);
     kml->feature()->update_style(params);
     kml->feature()->create_shape(params);
   }
@@ -135,6 +135,8 @@ class KmlBalloonGui : public ::testing::Test {
 
   kwin::HWND hwnd() const { return kwin::handle_of(view); }
 
+  // Outlives the document's drawables.
+  draw::recording_view3d styles_view;
   wxFrame* frame = nullptr;
   wxPanel* view = nullptr;
   intrusive_ptr<Kml> kml;
