@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -33,6 +34,28 @@ struct rgb {
 // The four quadrants of a painted frame, as seen: top left, top right,
 // bottom left, bottom right.
 inline constexpr rgb quadrant_colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+
+// A disk that fills up mid-way: the write function of the movie outputs
+// fails from the fail_at-th call on, but never before the sampler has
+// rendered two frames, so "mid-way" does not depend on how far the encoder
+// thread has got when the main thread renders.
+struct failing_writes {
+  static inline std::atomic<int> fail_at = 0;
+  static inline std::atomic<int> calls = 0;
+  static inline std::atomic<int> frames_rendered = 0;
+  static void arm(int at) {
+    fail_at = at;
+    calls = 0;
+    frames_rendered = 0;
+  }
+  static ssize_t write(int fd, const void* data, std::size_t size) {
+    if (++calls >= fail_at && frames_rendered >= 2) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, data, size);
+  }
+};
 
 class recording_sampler : public Kelo::CKeloMakeMovieSampler {
  public:
@@ -63,6 +86,7 @@ class recording_sampler : public Kelo::CKeloMakeMovieSampler {
     frame_call(c, "OnRenderFrame");
     paint(c);
     ++frames_rendered;
+    ++failing_writes::frames_rendered;
     output_times.push_back(c.outputTime);
     return true;
   }
@@ -199,18 +223,6 @@ inline std::vector<std::string> folder_entries(const std::string& folder) {
 }
 
 // A movie file's writes fail from the n-th call on (the file seam).
-struct failing_writes {
-  static inline int fail_at = 0;
-  static inline int calls = 0;
-  static ssize_t write(int fd, const void* data, std::size_t size) {
-    if (++calls >= fail_at) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return ::write(fd, data, size);
-  }
-};
-
 inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 // ffprobe's view of the first video stream and of the container.

@@ -189,8 +189,7 @@ TEST(Mp4MovieWriter, FailuresLeaveNoPartialFileAndKeepAnExistingOne) {
     settings.size = r.size;
     settings.frameRate = r.fps;
     settings.frameInterval = r.interval;
-    failing_writes::fail_at = r.failing_write;
-    failing_writes::calls = 0;
+    failing_writes::arm(r.failing_write);
     auto previous = CKeloMFEncodeSession::SetWriteFunctionForTesting(r.failing_write ? &failing_writes::write : nullptr);
     const auto result = write_movie(sampler, settings);
     CKeloMFEncodeSession::SetWriteFunctionForTesting(previous);

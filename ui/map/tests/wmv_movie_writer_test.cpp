@@ -171,8 +171,7 @@ TEST(WmvMovieWriter, EncoderFailureOrTimeOutFailsAndLeavesNoFile) {
     recording_sampler sampler;
     sampler.noise = true;
     auto settings = wmv_settings(dir.path(r.file), 8000, 10, r.size, 3);
-    failing_writes::fail_at = r.failing_write;
-    failing_writes::calls = 0;
+    failing_writes::arm(r.failing_write);
     auto previous = Kelo::av::output_file::SetWriteFunctionForTesting(r.failing_write ? &failing_writes::write : nullptr);
     int requests = 0;
     if (r.timeout_at)
