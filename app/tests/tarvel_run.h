@@ -5,7 +5,9 @@
 // configuration and the shipped menu configuration, lang/ and data/ copied
 // from the build's, and per-user, run-time and temporary folders of its own.
 // The probe plug-in reports what it saw into probe.log (see the plug-in).
+// The program's output goes with the tree, so a test that failed shows it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -31,6 +33,24 @@ namespace fs = std::filesystem;
 
 inline std::string build_dir() { return KELO_BUILD_DIR; }
 
+// Failed assertions of the running test so far (none outside a test).
+inline int failed_assertions() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!test) return 0;
+  int n = 0;
+  for (int i = 0; i < test->result()->total_part_count(); ++i) n += test->result()->GetTestPartResult(i).failed();
+  return n;
+}
+
+// A sanitizer build's report in the program's output: a test whose program
+// exits non-zero on purpose would otherwise pass with one.
+inline bool sanitizer_reported(const std::string& output) {
+  for (const char* summary : {"SUMMARY: AddressSanitizer", "SUMMARY: LeakSanitizer", "SUMMARY: ThreadSanitizer",
+                              "SUMMARY: UndefinedBehaviorSanitizer"})
+    if (output.find(summary) != std::string::npos) return true;
+  return false;
+}
+
 class install_tree {
  public:
   // `settings` goes inside <settings>; `plugins` are the plug-in names.
@@ -53,6 +73,13 @@ class install_tree {
                (withDataset ? "<dataset>" + t.at("data/dataset.ini") + "</dataset>" : std::string()) + settings,
            "<plugins>" + list + "</plugins>");
   }
+  ~install_tree() {
+    const std::string out = output();
+    if (sanitizer_reported(out)) ADD_FAILURE() << "a sanitizer report in the program's output";
+    if (failed_assertions() > m_failedBefore && !out.empty())
+      std::fprintf(stderr, "--- the program's output (%s) ---\n%s--- end of the program's output ---\n",
+                   t.at("out.log").c_str(), out.c_str());
+  }
   void config(const std::string& settings, const std::string& more) const {
     t.file("conf/Tarvel.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration><settings>" + settings +
                                   "</settings>" + more + "</configuration>\n");
@@ -64,6 +91,9 @@ class install_tree {
   std::string socket() const { return t.at("run/Tarvel.dde"); }
 
   kelo_test::temp_tree t;
+
+ private:
+  int m_failedBefore = failed_assertions();
 };
 
 // The program running; killed when the object goes while it still runs.
