@@ -33,6 +33,20 @@ namespace fs = std::filesystem;
 
 inline std::string build_dir() { return KELO_BUILD_DIR; }
 
+// A sanitizer build's program runs a few times slower; the waits for it
+// stretch by this much (the test's time limit in CMake by as much).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int wait_scale = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr int wait_scale = 3;
+#else
+inline constexpr int wait_scale = 1;
+#endif
+#else
+inline constexpr int wait_scale = 1;
+#endif
+
 // Failed assertions of the running test so far (none outside a test).
 inline int failed_assertions() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -145,7 +159,7 @@ class process {
   // Waits until the report holds `text`; false at the timeout or when the
   // program ended first.
   bool wait_report(const std::string& text, int ms = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
     while (std::chrono::steady_clock::now() < end) {
       if (m_tree.report().find(text) != std::string::npos) return true;
       if (poll_exit()) return m_tree.report().find(text) != std::string::npos;
@@ -155,7 +169,7 @@ class process {
   }
   // The exit: its code, 128 + the signal when one ended it, -1 at the timeout.
   int wait_exit(int ms = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
     while (!poll_exit()) {
       if (std::chrono::steady_clock::now() >= end) return -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -208,7 +222,7 @@ inline std::string output_of(const std::string& command) {
 inline int answer_boxes(process& p, const std::string& key, const std::string& display, int ms) {
   const std::string env = display.empty() ? std::string() : "DISPLAY=" + display + " ";
   std::vector<std::string> answered;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
   while (std::chrono::steady_clock::now() < end) {
     if (p.wait_exit(0) != -1) break;
     std::string windows = output_of(env + "timeout 5 xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null");
