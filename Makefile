@@ -52,10 +52,14 @@ fuzz: deps
 # The suite under the address and undefined-behaviour sanitizers, and under the
 # thread sanitizer, each in its own build folder (KELO_SANITIZE in CMakeLists.txt).
 # scripts/lsan.supp holds the allocations of outside libraries that are not leaks.
+# The runtime's watch on __tls_get_addr stays off: up to GCC 13 it takes some
+# thread-local blocks of libraries loaded at run time for an old glibc's, and
+# the leak check at exit dies reading them ("Tracer caught signal 11").
 asan: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_SANITIZE=address $(COMPILER_ARGS) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && LSAN_OPTIONS="suppressions=$(CURDIR)/scripts/lsan.supp $(LSAN_OPTIONS)" \
+	@cd build-asan && ASAN_OPTIONS="intercept_tls_get_addr=0 $(ASAN_OPTIONS)" \
+	  LSAN_OPTIONS="suppressions=$(CURDIR)/scripts/lsan.supp $(LSAN_OPTIONS)" \
 	  ctest --output-on-failure -j $(JOBS) --timeout 1200
 
 # scripts/tsan.supp holds the reports of outside libraries that are not races.

@@ -19,6 +19,17 @@ glview_ptr create_glview(handler_manager* handlers) { return glview_ptr(new draw
 
 }  // namespace Kelo
 
+#if defined(__SANITIZE_ADDRESS__)
+// GDK loads Mesa's GLX library as it opens the display (GL or not), and the
+// GL dispatch library's own finaliser unloads it at exit, before the leak
+// check, which then sees the display state Mesa keeps as lost. This library
+// uses the dispatch library, so its finaliser runs first and keeps Mesa's
+// loaded to the end.
+__attribute__((destructor)) static void keep_mesa_glx_to_the_leak_check() {
+  dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
+
 namespace Kelo::draw {
 
 // The canvas fills its parent and hands the parent its input.
@@ -224,13 +235,6 @@ bool glview_impl::create(wxWindow* window, dataset_manager_interface* datasets, 
     canvas->Destroy();
     return false;
   }
-#if defined(__SANITIZE_ADDRESS__)
-  // The GL dispatch library unloads Mesa's GLX library at exit, before the
-  // leak check, which then sees the display state Mesa keeps for the process
-  // as lost. Kept loaded, that state stays reachable.
-  static void* const keep_glx = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-  (void)keep_glx;
-#endif
   m_parent = window;
   m_canvas = canvas;
   m_context = std::move(context);

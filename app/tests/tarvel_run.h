@@ -5,7 +5,9 @@
 // configuration and the shipped menu configuration, lang/ and data/ copied
 // from the build's, and per-user, run-time and temporary folders of its own.
 // The probe plug-in reports what it saw into probe.log (see the plug-in).
+// The program's output goes with the tree, so a test that failed shows it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -31,6 +33,38 @@ namespace fs = std::filesystem;
 
 inline std::string build_dir() { return KELO_BUILD_DIR; }
 
+// A sanitizer build's program runs a few times slower; the waits for it
+// stretch by this much (the test's time limit in CMake by as much).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int wait_scale = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr int wait_scale = 3;
+#else
+inline constexpr int wait_scale = 1;
+#endif
+#else
+inline constexpr int wait_scale = 1;
+#endif
+
+// Failed assertions of the running test so far (none outside a test).
+inline int failed_assertions() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!test) return 0;
+  int n = 0;
+  for (int i = 0; i < test->result()->total_part_count(); ++i) n += test->result()->GetTestPartResult(i).failed();
+  return n;
+}
+
+// A sanitizer build's report in the program's output: a test whose program
+// exits non-zero on purpose would otherwise pass with one.
+inline bool sanitizer_reported(const std::string& output) {
+  for (const char* summary : {"SUMMARY: AddressSanitizer", "SUMMARY: LeakSanitizer", "SUMMARY: ThreadSanitizer",
+                              "SUMMARY: UndefinedBehaviorSanitizer"})
+    if (output.find(summary) != std::string::npos) return true;
+  return false;
+}
+
 class install_tree {
  public:
   // `settings` goes inside <settings>; `plugins` are the plug-in names.
@@ -53,6 +87,13 @@ class install_tree {
                (withDataset ? "<dataset>" + t.at("data/dataset.ini") + "</dataset>" : std::string()) + settings,
            "<plugins>" + list + "</plugins>");
   }
+  ~install_tree() {
+    const std::string out = output();
+    if (sanitizer_reported(out)) ADD_FAILURE() << "a sanitizer report in the program's output";
+    if (failed_assertions() > m_failedBefore && !out.empty())
+      std::fprintf(stderr, "--- the program's output (%s) ---\n%s--- end of the program's output ---\n",
+                   t.at("out.log").c_str(), out.c_str());
+  }
   void config(const std::string& settings, const std::string& more) const {
     t.file("conf/Tarvel.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration><settings>" + settings +
                                   "</settings>" + more + "</configuration>\n");
@@ -64,6 +105,9 @@ class install_tree {
   std::string socket() const { return t.at("run/Tarvel.dde"); }
 
   kelo_test::temp_tree t;
+
+ private:
+  int m_failedBefore = failed_assertions();
 };
 
 // The program running; killed when the object goes while it still runs.
@@ -115,7 +159,7 @@ class process {
   // Waits until the report holds `text`; false at the timeout or when the
   // program ended first.
   bool wait_report(const std::string& text, int ms = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
     while (std::chrono::steady_clock::now() < end) {
       if (m_tree.report().find(text) != std::string::npos) return true;
       if (poll_exit()) return m_tree.report().find(text) != std::string::npos;
@@ -125,7 +169,7 @@ class process {
   }
   // The exit: its code, 128 + the signal when one ended it, -1 at the timeout.
   int wait_exit(int ms = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
     while (!poll_exit()) {
       if (std::chrono::steady_clock::now() >= end) return -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -178,7 +222,7 @@ inline std::string output_of(const std::string& command) {
 inline int answer_boxes(process& p, const std::string& key, const std::string& display, int ms) {
   const std::string env = display.empty() ? std::string() : "DISPLAY=" + display + " ";
   std::vector<std::string> answered;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
   while (std::chrono::steady_clock::now() < end) {
     if (p.wait_exit(0) != -1) break;
     std::string windows = output_of(env + "timeout 5 xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null");

@@ -152,7 +152,9 @@ void CKeloPropertyPanel::capture_when_shown(int tries) {
     m_shadow.follow(GetWxWindow());
     return;
   }
-  s->CallAfter([this, tries] { capture_when_shown(tries - 1); });
+  s->CallAfter([this, tries, alive = std::weak_ptr<const bool>(m_alive)] {
+    if (!alive.expired()) capture_when_shown(tries - 1);
+  });
 }
 
 void CKeloPropertyPanel::invalidate(const RECT* rect) { InvalidateRect(m_surface.GetSafeHwnd(), rect, false); }

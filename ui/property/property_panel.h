@@ -7,6 +7,7 @@
 // deriving class in client coordinates. So far the least the colour picker
 // needs; the property grid's panels build on the same operations.
 #include <cstdint>
+#include <memory>
 
 #include "platform/ui/dc.h"
 #include "ui/controls/drop_shadow.h"
@@ -82,6 +83,9 @@ class KELOVIEW_API CKeloPropertyPanel : public CKeloSyncActiveWnd<CKeloDialog> {
   kwin::RECT m_placed;
   surface_wnd m_surface{*this};
   CKeloDropShadow m_shadow;
+  // Gone with the panel: a retry of capture_when_shown queued on the
+  // surface, whose window the toolkit deletes later, then does nothing.
+  std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace Kelo

@@ -49,6 +49,16 @@ struct GlFrameCost : ::testing::Test {
   }
 };
 
+// Under the address sanitizer freed blocks wait in its quarantine and new
+// ones come from fresh pages, by design.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitized = true;
+#elif defined(__has_feature)
+constexpr bool address_sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool address_sanitized = false;
+#endif
+
 long minor_faults() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -68,6 +78,7 @@ std::vector<uint8_t> level_of(GLuint texture, int level, int width, int height) 
 // the file: a large block freed earlier raises the allocator's own
 // threshold and would hide the fault.
 TEST_F(GlFrameCost, ResidentFramesFaultNoFreshMemoryIn) {
+  if (address_sanitized) GTEST_SKIP() << "the address sanitizer holds freed memory back from reuse";
   open(true);
   for (int i = 0; i < 200 && !(frame() && i > 2); ++i) {
   }

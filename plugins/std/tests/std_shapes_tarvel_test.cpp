@@ -51,7 +51,7 @@ struct session {
     };
     const std::size_t before = count();
     send(command);
-    for (int waited = 0; waited < ms; waited += 50) {
+    for (int waited = 0; waited < ms * wait_scale; waited += 50) {
       if (count() > before) {
         const std::string r = tree.report();
         const std::size_t at = r.rfind(prefix);
@@ -65,7 +65,7 @@ struct session {
   // Asks until the answer is the expected one (the program may still be
   // handling the input before).
   bool ask_until(process& p, const std::string& command, const std::string& expected, int ms = 8000) {
-    for (int waited = 0; waited < ms; waited += 250) {
+    for (int waited = 0; waited < ms * wait_scale; waited += 250) {
       if (ask(p, command, expected.substr(0, expected.find('=') + 1)) == expected) return true;
       sleep_ms(200);
     }
@@ -176,14 +176,14 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   };
   const std::string before = windows();
   xdo("key Down Down Return");
-  for (int i = 0; i < 50 && windows() == before; ++i) sleep_ms(100);
+  for (int i = 0; i < 50 * wait_scale && windows() == before; ++i) sleep_ms(100);
   sleep_ms(600);  // drawn and ready for keys
   EXPECT_FALSE(screenshot("std_save_as_dialog.png").empty());
   xdo("key ctrl+a");
   xdo("type --delay 5 '" + t.at("saved") + "'");
   sleep_ms(200);
   xdo("key Return");
-  for (int i = 0; i < 80 && !t.exists("saved.kmz"); ++i) sleep_ms(100);
+  for (int i = 0; i < 80 * wait_scale && !t.exists("saved.kmz"); ++i) sleep_ms(100);
   ASSERT_TRUE(t.exists("saved.kmz")) << s.tree.output();
   EXPECT_EQ(output_of("unzip -Z1 '" + t.at("saved.kmz") + "' | head -1"), "doc.kml");
 

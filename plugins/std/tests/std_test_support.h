@@ -167,9 +167,11 @@ inline std::unique_ptr<Kelo::xml::CConfiguration> document(const kelo_test::temp
 // A manager with the UI manager and the std module, numbered and created.
 struct std_fixture {
   kelo_test::temp_tree tree;
+  // Outlives the manager: the module it deletes still holds parts of the
+  // view (the transport manager of its vehicles) as it goes.
+  test_view view;
   Kelo::CKeloModuleMgr mgr;
   Kelo::CKeloUIManagerImpl* ui = new Kelo::CKeloUIManagerImpl(mgr);
-  test_view view;
   test_module* module = nullptr;
   std::unique_ptr<Kelo::xml::CConfiguration> user, defaults, global;
 

@@ -18,21 +18,10 @@
 #include <wx/ipc.h>
 #include <wx/string.h>
 
-int main(int argc, char** argv) {
-  if (argc < 4) return 3;
-  std::string form = "utf16";
-  long euid = -1;
-  for (int i = 4; i + 1 < argc; i += 2) {
-    const std::string opt = argv[i];
-    if (opt == "--form") form = argv[i + 1];
-    else if (opt == "--euid") euid = std::strtol(argv[i + 1], nullptr, 10);
-    else return 3;
-  }
-  if (euid >= 0) {
-    // Another effective user for the peer credentials, file access as before.
-    if (setresuid(uid_t(-1), uid_t(euid), uid_t(-1)) != 0) return 3;
-    setfsuid(0);
-  }
+namespace {
+
+// Sends the command as `form` and asks for the answer; the exit code.
+int send_command(char** argv, const std::string& form) {
   wxInitializer init;
   if (!init.IsOk()) return 3;
   const wxString command = wxString::FromUTF8(argv[3]);
@@ -58,4 +47,29 @@ int main(int argc, char** argv) {
   ok = answer && size >= 1 && *static_cast<const char*>(answer) == '1';
   conn->Disconnect();
   return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return 3;
+  std::string form = "utf16";
+  long euid = -1;
+  for (int i = 4; i + 1 < argc; i += 2) {
+    const std::string opt = argv[i];
+    if (opt == "--form") form = argv[i + 1];
+    else if (opt == "--euid") euid = std::strtol(argv[i + 1], nullptr, 10);
+    else return 3;
+  }
+  if (euid >= 0) {
+    // Another effective user for the peer credentials, file access as before.
+    if (setresuid(uid_t(-1), uid_t(euid), uid_t(-1)) != 0) return 3;
+    setfsuid(0);
+  }
+  const int code = send_command(argv, form);
+  // Root again before the exit: the address sanitizer's leak check cannot
+  // inspect a process running as another user and ends it with 1, the code
+  // of a refusal.
+  if (euid >= 0 && setresuid(uid_t(-1), 0, uid_t(-1)) != 0) return 3;
+  return code;
 }
