@@ -68,6 +68,10 @@ std::vector<uint8_t> level_of(GLuint texture, int level, int width, int height) 
 // the file: a large block freed earlier raises the allocator's own
 // threshold and would hide the fault.
 TEST_F(GlFrameCost, ResidentFramesFaultNoFreshMemoryIn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers' allocators and shadow memory fault pages in of their own.
+  GTEST_SKIP() << "page faults are the sanitizer's own in this build";
+#endif
   open(true);
   for (int i = 0; i < 200 && !(frame() && i > 2); ++i) {
   }
