@@ -23,7 +23,18 @@ namespace {
 
 using namespace tarvel_test;
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// The sanitizer builds run the program many times slower: loading, which
+// draws the layers' outlines into the 3-D view first, and each answer to
+// the keys and clicks the session sends after a pause.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int load_ms = 240000;
+constexpr int slower = 5;
+#else
+constexpr int load_ms = 20000;
+constexpr int slower = 1;
+#endif
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms * slower)); }
 
 std::string screenshot(const std::string& name) {
   const std::string folder = build_dir() + "/screenshots";
@@ -128,7 +139,7 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   ASSERT_TRUE(tarvel.started());
   ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
   s.send("load");
-  ASSERT_TRUE(tarvel.wait_report("items done")) << s.tree.report() << s.tree.output();
+  ASSERT_TRUE(tarvel.wait_report("items done", load_ms)) << s.tree.report() << s.tree.output();
   EXPECT_NE(s.tree.report().find("loaded kml=1 shp=1 lp=1"), std::string::npos) << s.tree.report();
   const auto items = s.items();
   for (const char* name : {"KML", "Rivers", "Gauges", "Gauge A", "Shapefiles", "lux", "Point data", "pts"})
@@ -225,7 +236,7 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
   ASSERT_TRUE(tarvel.started());
   ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
   s.send("load");
-  ASSERT_TRUE(tarvel.wait_report("items done")) << s.tree.report() << s.tree.output();
+  ASSERT_TRUE(tarvel.wait_report("items done", load_ms)) << s.tree.report() << s.tree.output();
   EXPECT_TRUE(s.items().count("\u6d78\u6c34\u60f3\u5b9a")) << s.tree.report();
 }
 
