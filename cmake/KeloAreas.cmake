@@ -12,6 +12,15 @@ function(kelo_collect_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# Sets a test's time limit in seconds, four times as long in the sanitizer
+# builds (make asan, make tsan), which run the programs several times slower.
+function(kelo_test_timeout test seconds)
+  if(KELO_SANITIZE)
+    math(EXPR seconds "${seconds} * 4")
+  endif()
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
+endfunction()
+
 # Registers a test program with ctest as a few shards of its cases, each shard
 # one run of the program. A process per case cost more than most cases: the
 # suite spent over half its time starting programs. The shards, one for about
@@ -31,8 +40,9 @@ function(kelo_add_sharded_gtest target sources)
       set(test ${target}_${number}of${shards})
     endif()
     add_test(NAME ${test} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${test} PROPERTIES TIMEOUT 300
+    set_tests_properties(${test} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    kelo_test_timeout(${test} 300)
   endforeach()
 endfunction()
 

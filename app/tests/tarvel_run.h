@@ -34,12 +34,12 @@ namespace fs = std::filesystem;
 inline std::string build_dir() { return KELO_BUILD_DIR; }
 
 // A sanitizer build's program runs a few times slower; the waits for it
-// stretch by this much (the test's time limit in CMake by as much).
+// stretch by this much (the test's time limit in CMake, kelo_test_timeout, by as much).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr int wait_scale = 3;
+inline constexpr int wait_scale = 4;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr int wait_scale = 3;
+inline constexpr int wait_scale = 4;
 #else
 inline constexpr int wait_scale = 1;
 #endif

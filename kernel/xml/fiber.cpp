@@ -17,10 +17,30 @@
 #endif
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define KELO_FIBER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KELO_FIBER_TSAN 1
+#endif
+#endif
+
 #ifdef KELO_FIBER_ASAN
 extern "C" {
 void __sanitizer_start_switch_fiber(void** fake_stack_save, const void* bottom, std::size_t size);
 void __sanitizer_finish_switch_fiber(void* fake_stack_save, const void** bottom_old, std::size_t* size_old);
+}
+#endif
+
+// The thread sanitizer keeps a call stack per thread; switched under its
+// feet, a fiber that finishes leaves its frames there and some thousands of
+// commands overrun it. Each fiber gets a sanitizer fiber of its own.
+#ifdef KELO_FIBER_TSAN
+extern "C" {
+void* __tsan_get_current_fiber();
+void* __tsan_create_fiber(unsigned flags);
+void __tsan_destroy_fiber(void* fiber);
+void __tsan_switch_to_fiber(void* fiber, unsigned flags);
 }
 #endif
 
@@ -64,6 +84,9 @@ struct fiber::state {  // trivially destructible: a thread's own lives in thread
     const void* stack_bottom = nullptr;
     std::size_t asan_stack_size = 0;
 #endif
+#ifdef KELO_FIBER_TSAN
+    void* tsan_fiber = nullptr;
+#endif
 };
 
 static_assert(std::is_trivially_destructible_v<fiber::state>);
@@ -98,6 +121,9 @@ fiber::fiber(state* s, bool owned) : m_state(s), m_owned(owned) { m_state->self 
 
 fiber::~fiber() {
     if (!m_owned) return;
+#ifdef KELO_FIBER_TSAN
+    if (m_state->tsan_fiber) __tsan_destroy_fiber(m_state->tsan_fiber);
+#endif
     if (m_state->mapping) munmap(m_state->mapping, m_state->mapping_size);
     delete m_state;
 }
@@ -108,6 +134,9 @@ fiber* fiber::current() { return t_current; }
 
 fiber* fiber::convert_thread() {
     if (t_current) return t_current;
+#ifdef KELO_FIBER_TSAN
+    t_thread_state.tsan_fiber = __tsan_get_current_fiber();
+#endif
     t_current = new (t_thread_fiber) fiber(&t_thread_state, false);
     return t_current;
 }
@@ -157,6 +186,9 @@ std::unique_ptr<fiber> fiber::create(std::size_t stack_size, start_routine start
     const auto bits = reinterpret_cast<std::uintptr_t>(s.get());
     makecontext(&s->context, reinterpret_cast<void (*)()>(&fiber_entry), 2, unsigned(bits >> 32),
                 unsigned(bits & 0xFFFFFFFFu));
+#ifdef KELO_FIBER_TSAN
+    s->tsan_fiber = __tsan_create_fiber(0);
+#endif
     return std::unique_ptr<fiber>(new fiber(s.release(), true));
 }
 
@@ -173,6 +205,9 @@ void fiber::switch_to(fiber& target) {
     t_switch_from = &f;
     __sanitizer_start_switch_fiber(&f.fake_stack, t.stack_bottom, t.asan_stack_size);
 #endif
+#ifdef KELO_FIBER_TSAN
+    __tsan_switch_to_fiber(t.tsan_fiber, 0);
+#endif
     swapcontext(&f.context, &t.context);
     after_switch(f);
 }
@@ -187,6 +222,9 @@ void fiber::finish_and_switch_to(fiber& target) {
     t_switch_from = from ? from->m_state : nullptr;
     // Null: this stack is left for good and its fake frames may go.
     __sanitizer_start_switch_fiber(nullptr, t.stack_bottom, t.asan_stack_size);
+#endif
+#ifdef KELO_FIBER_TSAN
+    __tsan_switch_to_fiber(t.tsan_fiber, 0);
 #endif
     if (from)
         swapcontext(&from->m_state->context, &t.context);

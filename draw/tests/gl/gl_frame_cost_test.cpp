@@ -49,14 +49,15 @@ struct GlFrameCost : ::testing::Test {
   }
 };
 
-// Under the address sanitizer freed blocks wait in its quarantine and new
-// ones come from fresh pages, by design.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitized = true;
+// The sanitizers' allocators and shadow memory fault pages in of their own:
+// the address sanitizer's quarantine holds freed blocks back from reuse by
+// design, and the thread sanitizer's shadow grows with the memory touched.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
 #elif defined(__has_feature)
-constexpr bool address_sanitized = __has_feature(address_sanitizer);
+constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
 #else
-constexpr bool address_sanitized = false;
+constexpr bool sanitized = false;
 #endif
 
 long minor_faults() {
@@ -78,7 +79,7 @@ std::vector<uint8_t> level_of(GLuint texture, int level, int width, int height) 
 // the file: a large block freed earlier raises the allocator's own
 // threshold and would hide the fault.
 TEST_F(GlFrameCost, ResidentFramesFaultNoFreshMemoryIn) {
-  if (address_sanitized) GTEST_SKIP() << "the address sanitizer holds freed memory back from reuse";
+  if (sanitized) GTEST_SKIP() << "page faults are the sanitizer's own in this build";
   open(true);
   for (int i = 0; i < 200 && !(frame() && i > 2); ++i) {
   }

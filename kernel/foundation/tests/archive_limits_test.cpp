@@ -170,13 +170,21 @@ double thread_cpu_seconds() {
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+// A quick refusal's CPU time: the sanitizers check every memory access and
+// make the same work several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double quick_seconds = 5.0;
+#else
+constexpr double quick_seconds = 1.0;
+#endif
+
 // Runs one refusal and checks that it was quick and cheap.
 template <typename F>
 void expect_quick_refusal(const char* what, F&& refuse) {
   const uint64_t rss_before = peak_rss();
   const double start = thread_cpu_seconds();
   EXPECT_FALSE(refuse()) << what;
-  EXPECT_LT(thread_cpu_seconds() - start, 1.0) << what;
+  EXPECT_LT(thread_cpu_seconds() - start, quick_seconds) << what;
   EXPECT_LT(peak_rss() - rss_before, 64 * MiB) << what;
 }
 

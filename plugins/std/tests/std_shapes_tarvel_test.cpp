@@ -23,7 +23,17 @@ namespace {
 
 using namespace tarvel_test;
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// The sanitizer builds run the program many times slower. Loading, which
+// draws the layers' outlines into the 3-D view first, gets a wait of its own;
+// the pauses after keys and clicks stretch with the harness's other waits, so
+// the polling loops below count unscaled steps.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int load_ms = 60000;
+#else
+constexpr int load_ms = 20000;
+#endif
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms * wait_scale)); }
 
 std::string screenshot(const std::string& name) {
   const std::string folder = build_dir() + "/screenshots";
@@ -51,7 +61,7 @@ struct session {
     };
     const std::size_t before = count();
     send(command);
-    for (int waited = 0; waited < ms * wait_scale; waited += 50) {
+    for (int waited = 0; waited < ms; waited += 50) {
       if (count() > before) {
         const std::string r = tree.report();
         const std::size_t at = r.rfind(prefix);
@@ -65,7 +75,7 @@ struct session {
   // Asks until the answer is the expected one (the program may still be
   // handling the input before).
   bool ask_until(process& p, const std::string& command, const std::string& expected, int ms = 8000) {
-    for (int waited = 0; waited < ms * wait_scale; waited += 250) {
+    for (int waited = 0; waited < ms; waited += 250) {
       if (ask(p, command, expected.substr(0, expected.find('=') + 1)) == expected) return true;
       sleep_ms(200);
     }
@@ -128,7 +138,7 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   ASSERT_TRUE(tarvel.started());
   ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
   s.send("load");
-  ASSERT_TRUE(tarvel.wait_report("items done")) << s.tree.report() << s.tree.output();
+  ASSERT_TRUE(tarvel.wait_report("items done", load_ms)) << s.tree.report() << s.tree.output();
   EXPECT_NE(s.tree.report().find("loaded kml=1 shp=1 lp=1"), std::string::npos) << s.tree.report();
   const auto items = s.items();
   for (const char* name : {"KML", "Rivers", "Gauges", "Gauge A", "Shapefiles", "lux", "Point data", "pts"})
@@ -176,14 +186,14 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   };
   const std::string before = windows();
   xdo("key Down Down Return");
-  for (int i = 0; i < 50 * wait_scale && windows() == before; ++i) sleep_ms(100);
+  for (int i = 0; i < 50 && windows() == before; ++i) sleep_ms(100);
   sleep_ms(600);  // drawn and ready for keys
   EXPECT_FALSE(screenshot("std_save_as_dialog.png").empty());
   xdo("key ctrl+a");
   xdo("type --delay 5 '" + t.at("saved") + "'");
   sleep_ms(200);
   xdo("key Return");
-  for (int i = 0; i < 80 * wait_scale && !t.exists("saved.kmz"); ++i) sleep_ms(100);
+  for (int i = 0; i < 80 && !t.exists("saved.kmz"); ++i) sleep_ms(100);
   ASSERT_TRUE(t.exists("saved.kmz")) << s.tree.output();
   EXPECT_EQ(output_of("unzip -Z1 '" + t.at("saved.kmz") + "' | head -1"), "doc.kml");
 
@@ -225,7 +235,7 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
   ASSERT_TRUE(tarvel.started());
   ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
   s.send("load");
-  ASSERT_TRUE(tarvel.wait_report("items done")) << s.tree.report() << s.tree.output();
+  ASSERT_TRUE(tarvel.wait_report("items done", load_ms)) << s.tree.report() << s.tree.output();
   EXPECT_TRUE(s.items().count("\u6d78\u6c34\u60f3\u5b9a")) << s.tree.report();
 }
 

@@ -188,6 +188,15 @@ double nav_apart(double lat0, double lon0, double lat1, double lon1) {
 double nav_turned(double from, double to) { return std::remainder(to - from, 360.0); }
 
 const std::string nav_golden_dir = std::string(KELO_STD_GOLDEN);
+// In a program run several times slower (the sanitizer builds) the view is
+// not where the reference shows it: tiles still arrive after two looks
+// agree, and the drags, wheel and keys, each within its tolerance, add up to
+// some hundred metres. The camera checks still hold there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool nav_pictures_compared = false;
+#else
+constexpr bool nav_pictures_compared = true;
+#endif
 
 TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   nav_window_manager wm;
@@ -235,7 +244,8 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   EXPECT_TRUE(s.ground(cx, s.h / 3, top_lat, top_lon)) << "the horizon in the upper third";
   auto jumped = s.steady_picture(2);
   EXPECT_GT(nav_mean_brightness(*jumped, jumped->height() / 2), 60) << "the ground is lit";
-  EXPECT_TRUE(kv_test::matches_golden(*jumped, nav_golden_dir, "view_jump_scale_tilt", 16, 0.03));
+  if (nav_pictures_compared)
+    EXPECT_TRUE(kv_test::matches_golden(*jumped, nav_golden_dir, "view_jump_scale_tilt", 16, 0.03));
 
   // Five wheel notches forward, a third of the way right of the middle:
   // down toward the ground there, which stays under the cursor.
@@ -295,7 +305,8 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   ASSERT_EQ(s.ask("decorate", "decorated"), "decorated");
   auto decorated = s.steady_picture(2);
   EXPECT_GT(nav_pixels_changed(*plain, *decorated), 2000);
-  EXPECT_TRUE(kv_test::matches_golden(*decorated, nav_golden_dir, "view_decorations", 16, 0.03));
+  if (nav_pictures_compared)
+    EXPECT_TRUE(kv_test::matches_golden(*decorated, nav_golden_dir, "view_decorations", 16, 0.03));
 
   EXPECT_EQ(s.ask("exit", "exiting"), "exiting");
   EXPECT_EQ(s.tarvel->wait_exit(), 0) << s.tree.output();

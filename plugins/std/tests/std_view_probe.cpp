@@ -68,11 +68,19 @@ class view_probe : public CKeloModule {
   }
 
   void poll() {
+    if (m_yielding) return;
     const char* file = std::getenv("VIEW_PROBE_COMMANDS");
     std::ifstream in(file ? file : "");
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
       if (!line.empty()) lines.push_back(line);
+    if (m_done == lines.size()) return;
+    // The pointer drags and keys the test sent before the command come
+    // first, as they would for a person: a slow program may not have read
+    // them yet when the timer fires.
+    m_yielding = true;
+    wxTheApp->Yield(true);
+    m_yielding = false;
     while (m_done < lines.size()) run(lines[m_done++]);
   }
 
@@ -145,6 +153,7 @@ class view_probe : public CKeloModule {
 
   bool m_started = false;
   std::size_t m_done = 0;
+  bool m_yielding = false;
   wxTimer m_timer;
 };
 
