@@ -561,7 +561,16 @@ TEST_F(TreeCtrlGui, AutoScrollOutsideTheClientArea) {
   std::vector<CKeloTreeItem> items;
   for (int i = 0; i < 40; ++i) items.push_back(t.RootParent().InsertItem(source));
   t.EnsureVisible(items[20].TreeItem());
-  kv_gui::pump(20);
+  // The toolkit applies the scroll from its own events: wait until the top
+  // line stays put, or a slow run measures the line step from a tree still moving.
+  HTREEITEM top = nullptr;
+  kv_gui::pump_until([&] {
+    const HTREEITEM now = t.GetFirstVisibleItem();
+    const bool same = now == top && now != items[0].TreeItem();
+    top = now;
+    kv_gui::pump(20);
+    return same;
+  });
   const HTREEITEM first = t.GetFirstVisibleItem();
   ASSERT_NE(first, items[0].TreeItem()) << "scrolled down";
   NMTREEVIEW nm = begin_drag(t, items[20].TreeItem());
