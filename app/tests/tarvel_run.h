@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/foundation/tests/sanitized_build.h"
 #include "kernel/foundation/tests/temp_tree.h"
 
 extern char** environ;
@@ -35,17 +36,7 @@ inline std::string build_dir() { return KELO_BUILD_DIR; }
 
 // A sanitizer build's program runs a few times slower; the waits for it
 // stretch by this much (the test's time limit in CMake, kelo_test_timeout, by as much).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr int wait_scale = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr int wait_scale = 4;
-#else
-inline constexpr int wait_scale = 1;
-#endif
-#else
-inline constexpr int wait_scale = 1;
-#endif
+inline constexpr int wait_scale = kelo_test::k_sanitized_build ? 4 : 1;
 
 // Failed assertions of the running test so far (none outside a test).
 inline int failed_assertions() {

@@ -14,6 +14,7 @@
 #include "draw/gl_terrain.h"
 #include "draw/gl_view_impl.h"
 #include "draw/tests/gl/gl_view_fixtures.h"
+#include "kernel/foundation/tests/sanitized_build.h"
 
 namespace gl_frame_cost_test {
 
@@ -49,17 +50,6 @@ struct GlFrameCost : ::testing::Test {
   }
 };
 
-// The sanitizers' allocators and shadow memory fault pages in of their own:
-// the address sanitizer's quarantine holds freed blocks back from reuse by
-// design, and the thread sanitizer's shadow grows with the memory touched.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
-
 long minor_faults() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -79,7 +69,10 @@ std::vector<uint8_t> level_of(GLuint texture, int level, int width, int height) 
 // the file: a large block freed earlier raises the allocator's own
 // threshold and would hide the fault.
 TEST_F(GlFrameCost, ResidentFramesFaultNoFreshMemoryIn) {
-  if (sanitized) GTEST_SKIP() << "page faults are the sanitizer's own in this build";
+  // The sanitizers' allocators and shadow memory fault pages in of their own:
+  // the address sanitizer's quarantine holds freed blocks back from reuse by
+  // design, and the thread sanitizer's shadow grows with the memory touched.
+  if (kelo_test::k_sanitized_build) GTEST_SKIP() << "page faults are the sanitizer's own in this build";
   open(true);
   for (int i = 0; i < 200 && !(frame() && i > 2); ++i) {
   }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/tests/sanitized_build.h"
 #include "runoff_test_support.h"
 
 namespace {
@@ -206,17 +207,7 @@ TEST(ChannelStateDamage, EveryDamageGivesNoModel)
 
 // The sanitizers make a sound loader several times slower: the thread
 // sanitizer's build took 1.02 s on a busy machine.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double kLoadSecondsAllowed = 5.0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr double kLoadSecondsAllowed = 5.0;
-#else
-constexpr double kLoadSecondsAllowed = 1.0;
-#endif
-#else
-constexpr double kLoadSecondsAllowed = 1.0;
-#endif
+constexpr double kLoadSecondsAllowed = kelo_test::k_sanitized_build ? 5.0 : 1.0;
 
 // A capacity or count of 2^31-1 followed by a megabyte of data: the loader
 // neither reserves for the count nor runs long.

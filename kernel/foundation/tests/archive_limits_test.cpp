@@ -16,6 +16,7 @@
 #include "kernel/foundation/stdio_file.h"
 #include "kernel/foundation/xbuffer.h"
 #include "kernel/foundation/zip_archive.h"
+#include "sanitized_build.h"
 #include "temp_tree.h"
 
 namespace archive_limits_test {
@@ -172,11 +173,7 @@ double thread_cpu_seconds() {
 
 // A quick refusal's CPU time: the sanitizers check every memory access and
 // make the same work several times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double quick_seconds = 5.0;
-#else
-constexpr double quick_seconds = 1.0;
-#endif
+constexpr double quick_seconds = kelo_test::k_sanitized_build ? 5.0 : 1.0;
 
 // Runs one refusal and checks that it was quick and cheap.
 template <typename F>

@@ -14,21 +14,13 @@
 #include <functional>
 #include <string>
 
+#include "kernel/foundation/tests/sanitized_build.h"
+
 namespace kelo_test {
 
 // The sanitizers reserve terabytes of address space for their shadow memory:
 // under them the cap is left off and only the result is checked.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool k_memory_cap_applies = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-inline constexpr bool k_memory_cap_applies = false;
-#else
-inline constexpr bool k_memory_cap_applies = true;
-#endif
-#else
-inline constexpr bool k_memory_cap_applies = true;
-#endif
+inline constexpr bool k_memory_cap_applies = !k_sanitized_build;
 
 // The largest resident size this process has had (VmHWM), in bytes.
 inline uint64_t peak_resident_bytes() {

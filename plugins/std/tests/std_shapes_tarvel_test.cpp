@@ -27,11 +27,7 @@ using namespace tarvel_test;
 // draws the layers' outlines into the 3-D view first, gets a wait of its own;
 // the pauses after keys and clicks stretch with the harness's other waits, so
 // the polling loops below count unscaled steps.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int load_ms = 60000;
-#else
-constexpr int load_ms = 20000;
-#endif
+constexpr int load_ms = kelo_test::k_sanitized_build ? 60000 : 20000;
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms * wait_scale)); }
 

@@ -192,11 +192,7 @@ const std::string nav_golden_dir = std::string(KELO_STD_GOLDEN);
 // not where the reference shows it: tiles still arrive after two looks
 // agree, and the drags, wheel and keys, each within its tolerance, add up to
 // some hundred metres. The camera checks still hold there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool nav_pictures_compared = false;
-#else
-constexpr bool nav_pictures_compared = true;
-#endif
+constexpr bool nav_pictures_compared = !kelo_test::k_sanitized_build;
 
 TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   nav_window_manager wm;
