@@ -117,15 +117,21 @@ struct nav_view_session {
     c.flying = flying != 0;
     return c;
   }
-  // The camera once a move has arrived.
+  // The camera once a move has arrived: no flight under way and the same
+  // camera on two looks a moment apart. A slow run (the sanitizer builds)
+  // may still have drag steps to handle when the first look comes.
   nav_camera_state settled(int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
     nav_camera_state c = camera();
-    while (c.flying && std::chrono::steady_clock::now() < end) {
-      nav_sleep(50);
-      c = camera();
+    for (;;) {
+      if (std::chrono::steady_clock::now() >= end) return c;
+      nav_sleep(c.flying ? 50 : 100 * wait_scale);
+      const nav_camera_state next = camera();
+      const bool same = !c.flying && !next.flying && next.lat == c.lat && next.lon == c.lon &&
+                        next.height == c.height && next.tilt == c.tilt && next.heading == c.heading;
+      c = next;
+      if (same) return c;
     }
-    return c;
   }
   // The ground under a point of the view (client pixels); false off the globe.
   bool ground(int px, int py, double& lat, double& lon) {
@@ -270,6 +276,7 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   nav_xdo("mousedown 1");
   for (int i = 1; i <= 10; ++i) s.screen_point(cx + 15 * i, cy + 10 * i);
   nav_xdo("mouseup 1");
+  s.settled();
   double dropped_lat = 0, dropped_lon = 0;
   ASSERT_TRUE(s.ground(cx + 150, cy + 100, dropped_lat, dropped_lon));
   EXPECT_LT(nav_apart(grabbed_lat, grabbed_lon, dropped_lat, dropped_lon), 30) << "the ground followed the mouse";
