@@ -61,8 +61,10 @@ bool view_navigator::motion(host& h, const view3d_point& at) {
   return false;  // drag mode moves on the clock
 }
 
-bool view_navigator::release(host& h, button b) {
+bool view_navigator::release(host& h, button b, const view3d_point& at) {
   if (m_mode == mode::none || b != m_button) return false;
+  // A busy toolkit may merge or drop the motion just before the release.
+  if (at.x != m_last.x || at.y != m_last.y) motion(h, at);
   if (m_mode == mode::scroll) tick(h, std::chrono::steady_clock::now());
   m_mode = mode::none;
   return true;

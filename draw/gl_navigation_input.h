@@ -56,8 +56,9 @@ class KELODRAW_API view_navigator {
   bool press(host& h, button b, bool ctrl, const view3d_point& at, const options& o);
   // The mouse moved; true when it moved the camera.
   bool motion(host& h, const view3d_point& at);
-  // A button came up; true when it ended a drag.
-  bool release(host& h, button b);
+  // A button came up at `at`; true when it ended a drag. The drag ends
+  // where the button came up, even when the last motion never arrived.
+  bool release(host& h, button b, const view3d_point& at);
   // The wheel turned by delta (120 a notch, positive forward).
   bool wheel(host& h, int delta, const view3d_point& at, const options& o);
   bool press_key(host& h, key k, bool shift);

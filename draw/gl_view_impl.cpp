@@ -147,7 +147,7 @@ class gl_canvas : public wxGLCanvas {
     if (m_view->navigating()) {
       if (t == wxEVT_MOTION) {
         m_view->navigate_motion(at);
-      } else if (up && button_of(t, b) && m_view->navigate_release(b) && HasCapture()) {
+      } else if (up && button_of(t, b) && m_view->navigate_release(b, at) && HasCapture()) {
         ReleaseMouse();
       }
       return;

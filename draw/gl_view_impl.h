@@ -141,7 +141,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry, pri
   // they did or a drag goes on.
   bool navigate_press(view_navigator::button b, bool ctrl, const view3d_point& at);
   bool navigate_motion(const view3d_point& at);
-  bool navigate_release(view_navigator::button b);
+  bool navigate_release(view_navigator::button b, const view3d_point& at);
   bool navigate_wheel(int delta, const view3d_point& at);
   bool navigate_key(view_navigator::key k, bool shift);
   void navigate_cancel() { m_navigator.cancel(); }

@@ -51,7 +51,9 @@ bool glview_impl::navigate_press(view_navigator::button b, bool ctrl, const view
 
 bool glview_impl::navigate_motion(const view3d_point& at) { return m_navigator.motion(*this, at); }
 
-bool glview_impl::navigate_release(view_navigator::button b) { return m_navigator.release(*this, b); }
+bool glview_impl::navigate_release(view_navigator::button b, const view3d_point& at) {
+  return m_navigator.release(*this, b, at);
+}
 
 bool glview_impl::navigate_wheel(int delta, const view3d_point& at) {
   return m_navigator.wheel(*this, delta, at, navigation_options());

@@ -209,6 +209,14 @@ TEST(Navigation, GrabbedGroundLandsUnderTheCursorAndOrbitKeepsTheTarget) {
 TEST(Navigator, MouseWheelAndKeysMoveThePaneAsAPersonExpects) {
   using nav = view_navigator;
   const view_navigator::options grip, reversed{true, true}, drag{false, false};
+  // Turned about the target by a middle drag of 200 pixels across the 800.
+  const auto middle_turned_200px = [](const flat_pane& p, const gl_camera& before) {
+    double t0, h0, t1, h1;
+    before.tilt_heading(t0, h0);
+    p.camera.tilt_heading(t1, h1);
+    EXPECT_NEAR(h1 - h0, 200 * std::numbers::pi / 800, 1e-6);
+    EXPECT_NEAR(length(p.camera.target - before.target), 0, 1e-3);
+  };
   struct row {
     const char* what;
     std::function<void(nav&, flat_pane&)> act;
@@ -230,7 +238,7 @@ TEST(Navigator, MouseWheelAndKeysMoveThePaneAsAPersonExpects) {
          EXPECT_TRUE(n.press(p, nav::left, false, {200, 200}, grip));
          EXPECT_TRUE(n.motion(p, {260, 330}));
          EXPECT_TRUE(n.motion(p, {320, 380}));
-         EXPECT_TRUE(n.release(p, nav::left));
+         EXPECT_TRUE(n.release(p, nav::left, {320, 380}));
        },
        [](const flat_pane& p, const gl_camera& before) {
          EXPECT_NEAR(length(p.under(320.5, 380.5) - under_of(before, 200.5, 200.5)), 0, 1);
@@ -252,20 +260,21 @@ TEST(Navigator, MouseWheelAndKeysMoveThePaneAsAPersonExpects) {
        [&](nav& n, flat_pane& p) {
          EXPECT_TRUE(n.press(p, nav::middle, false, {400, 300}, grip));
          EXPECT_TRUE(n.motion(p, {600, 300}));
-         EXPECT_TRUE(n.release(p, nav::middle));
+         EXPECT_TRUE(n.release(p, nav::middle, {600, 300}));
        },
-       [](const flat_pane& p, const gl_camera& before) {
-         double t0, h0, t1, h1;
-         before.tilt_heading(t0, h0);
-         p.camera.tilt_heading(t1, h1);
-         EXPECT_NEAR(h1 - h0, 200 * std::numbers::pi / 800, 1e-6);
-         EXPECT_NEAR(length(p.camera.target - before.target), 0, 1e-3);
-       }},
+       middle_turned_200px},
+      {"a drag ends where the button came up, though its last motion never arrived",
+       [&](nav& n, flat_pane& p) {
+         EXPECT_TRUE(n.press(p, nav::middle, false, {400, 300}, grip));
+         EXPECT_TRUE(n.motion(p, {500, 300}));
+         EXPECT_TRUE(n.release(p, nav::middle, {600, 300}));
+       },
+       middle_turned_200px},
       {"Ctrl and a left drag up tilt toward the horizon",
        [&](nav& n, flat_pane& p) {
          EXPECT_TRUE(n.press(p, nav::left, true, {400, 300}, grip));
          EXPECT_TRUE(n.motion(p, {400, 240}));
-         EXPECT_TRUE(n.release(p, nav::left));
+         EXPECT_TRUE(n.release(p, nav::left, {400, 240}));
        },
        [](const flat_pane& p, const gl_camera& before) {
          double t0, h0, t1, h1;
