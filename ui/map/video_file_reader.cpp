@@ -292,8 +292,14 @@ const std::uint8_t* video_file_reader::picture() {
   int sourceRange = 0, range = 0, brightness = 0, contrast = 0, saturation = 0;
   if (sws_getColorspaceDetails(m->scaler, &inverse, &sourceRange, &table, &range, &brightness, &contrast,
                                &saturation) >= 0) {
-    const int space = f->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_ITU601 : int(f->colorspace);
-    if (f->color_range == AVCOL_RANGE_JPEG) sourceRange = 1;
+    // A damaged stream can leave values outside both enumerations in these
+    // tags: read them as the integers they are stored as.
+    int space = 0, tagged_range = 0;
+    static_assert(sizeof space == sizeof f->colorspace && sizeof tagged_range == sizeof f->color_range);
+    std::memcpy(&space, &f->colorspace, sizeof space);
+    std::memcpy(&tagged_range, &f->color_range, sizeof tagged_range);
+    if (space == AVCOL_SPC_UNSPECIFIED || space < 0 || space >= AVCOL_SPC_NB) space = SWS_CS_ITU601;
+    if (tagged_range == AVCOL_RANGE_JPEG) sourceRange = 1;
     sws_setColorspaceDetails(m->scaler, sws_getCoefficients(space), sourceRange, table, range, brightness, contrast,
                              saturation);
   }
