@@ -38,6 +38,8 @@ using KeloLegendType = int32_t;
 using KeloLegendBoundary = int32_t;
 // -1: below every value; 0: a value; 1: above every value.
 using KeloLegendValueClass = int32_t;
+// A class read from a file: anything but -1 or 1 is a value.
+constexpr KeloLegendValueClass legend_class_from_stored(int stored) { return stored == -1 || stored == 1 ? stored : 0; }
 
 // One 16-bit character, a key type of its own.
 struct Char_t {

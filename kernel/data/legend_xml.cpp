@@ -91,12 +91,11 @@ bool CLegendPatternImpl::load(const dom::node& element) {
     if (!read_text(attrs, u"value", value) || !read_text(attrs, u"displayText", display) ||
         !r.getLineStyle(u"lineStyle", line) || !r.getFillStyle(u"fillStyle", fill) || !r.getInt(u"valueClass", cls))
       return;
-    if (cls != -1 && cls != 1) cls = 0;
     value_item item(this);
     item.display_text = display;
     item.line_style = line;
     item.fill_style = fill;
-    if (!item.set_value(value.GetString(), cls)) return;
+    if (!item.set_value(value.GetString(), legend_class_from_stored(cls))) return;
     append(item);
   });
   return true;

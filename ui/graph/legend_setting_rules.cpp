@@ -7,6 +7,7 @@
 
 #include "kernel/foundation/parse.h"
 #include "kernel/xml/xml_document.h"
+#include "kernel/xml/xml_node_access.h"
 #include "ui/base/keloview_resources.h"
 
 namespace Kelo {
@@ -223,10 +224,13 @@ bool finite_values(const dom::node& root, KeloLegendValueType type) {
   if (type != legend_value_float && type != legend_value_double) return true;
   for (dom::node c = root.first_child(); c; c = c.next_sibling()) {
     if (c.type() != dom::node_element || c.name() != u"item") continue;
-    const std::optional<CKeloString> cls = xml::getAttributeText(c.attributes(), u"valueClass");
-    if (cls && *cls != u"0") continue;
-    const std::optional<CKeloString> value = xml::getAttributeText(c.attributes(), u"value");
-    if (!value) continue;  // the item does not read: counted below
+    const dom::attribute_map attrs = c.attributes();
+    int cls;
+    // The class is read as the loader reads it: an unknown class is a value.
+    if (!CXmlAttributeReader(attrs).getInt(u"valueClass", cls)) continue;  // the item does not read: counted below
+    if (legend_class_from_stored(cls) != 0) continue;
+    const std::optional<CKeloString> value = xml::getAttributeText(attrs, u"value");
+    if (!value) continue;
     if (!legend_value_text_valid(type, *value)) return false;
   }
   return true;

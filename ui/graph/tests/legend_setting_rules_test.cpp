@@ -266,6 +266,8 @@ TEST(LegendPatternFile, BadFilesAreRefused) {
                                     "fieldName=\"\" boundary=\"1\" interpolation=\"true\"/>", "value type"},
       {"Shift_JIS", sjis, "UTF-8"},
       {"NaN value", head + "<legendPattern " + attrs + ">" + item("1") + item("nan") + "</legendPattern>", "finite"},
+      {"NaN value of an unknown class", head + "<legendPattern " + attrs + ">" + item("nan", 5) + "</legendPattern>",
+       "finite"},
       {"infinite value", head + "<legendPattern " + attrs + ">" + item("inf") + "</legendPattern>", "finite"},
       {"huge value", head + "<legendPattern " + attrs + ">" + item("1e400") + "</legendPattern>", "finite"},
       {"item without a style", head + "<legendPattern " + attrs + "><item value=\"1\" displayText=\"\" "
