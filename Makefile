@@ -29,8 +29,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Ends with the cases that skipped and why (scripts/list-skipped.sh), and
+# with ctest's exit status.
 check: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@rm -rf $(BUILD_DIR)/Testing/Skipped
+	@cd $(BUILD_DIR) && status=0 && { ctest --output-on-failure -j $(JOBS) --timeout 600 || status=$$?; } && \
+	  $(CURDIR)/scripts/list-skipped.sh Testing/Skipped && exit $$status
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

@@ -19,6 +19,7 @@ function(kelo_test_timeout test seconds)
     math(EXPR seconds "${seconds} * 4")
   endif()
   set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
+  kelo_test_harness_environment(${test} ${seconds})
 endfunction()
 
 # Registers a test program with ctest as a few shards of its cases, each shard
@@ -68,7 +69,8 @@ endfunction()
 # libraries, which keep their optimisation: optimising it cost a third of the
 # tests' compile time, over a quarter of a first build, and made the slowest
 # test programs only about a sixth faster. Called once at the end of the top-level
-# file, it finds them all by name: <name>_tests, <name>_replay.
+# file, it finds them all by name: <name>_tests, <name>_replay. The test
+# programs also link the test harness (cmake/KeloTestHarness.cmake).
 # Then every target's precompiled header is shared with the targets that
 # agree with it (kelo_share_precompiled_headers).
 function(kelo_tune_test_programs)
@@ -87,6 +89,7 @@ function(kelo_tune_test_programs)
       endif()
       target_compile_options(${target} PRIVATE -O0 -g1)
       if(target MATCHES "_tests$")
+        target_link_libraries(${target} PRIVATE kelo_test_harness)
         target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>
           <algorithm> <cmath> <cstdint> <cstring> <filesystem> <functional> <map>
           <memory> <string> <vector>)
