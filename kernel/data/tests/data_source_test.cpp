@@ -7,6 +7,7 @@
 #include "kernel/data/data_source.h"
 #include "kernel/data/url_cache.h"
 #include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/tests/scope_end.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "loopback_server.h"
 
@@ -111,6 +112,7 @@ TEST(HttpDataSource, ReadsByLocation) {
   ASSERT_GT(server.port(), 0);
   kelo_test::temp_tree t;
   urlcache_set_folder(t.path("cache/"));
+  kelo_test::at_scope_end default_cache([] { urlcache_set_folder(pathname()); });
   data_source_ptr s = data_source_factory::create(pathname(from_utf8(server.base() + "/d/src")), nullptr);
   ASSERT_TRUE(s);
   xbuffer b;
@@ -123,7 +125,6 @@ TEST(HttpDataSource, ReadsByLocation) {
   // Writing is not offered and sends nothing.
   EXPECT_FALSE(s->write(u"tile.bin", b));
   EXPECT_EQ(server.count("src"), 1);
-  urlcache_set_folder(pathname());
 }
 
 }  // namespace data_source_test

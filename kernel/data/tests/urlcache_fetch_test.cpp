@@ -20,8 +20,9 @@
 #include "kernel/data/url_cache.h"
 #include "kernel/data/urlcache_fetch.h"
 #include "kernel/foundation/kelo_string.h"
-#include "kernel/foundation/syslog.h"
+#include "kernel/foundation/tests/log_capture.h"
 #include "kernel/foundation/tests/memory_limit.h"
+#include "kernel/foundation/tests/scope_end.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "loopback_server.h"
 
@@ -42,9 +43,11 @@ class Fetcher : public ::testing::Test {
     urlcache_set_folder(m_tree.path("cache/"));
     urlcache_set_size_limit(uint64_t(1) << 30);
   }
+  // What a case changed for the whole process goes back however it ended.
   void TearDown() override {
     urlcache_set_folder(pathname());
-    http_reset_timeouts();
+    urlcache_set_size_limit(uint64_t(1) << 30);
+      http_reset_timeouts();
   }
   // A URL of its own per test: the server counts requests per token.
   std::u16string url(const std::string& token, const std::string& query = "") {
@@ -141,7 +144,6 @@ TEST_F(Fetcher, StatusCodesAndTries) {
   EXPECT_EQ(d, DownloadDetail(DownloadDetail::no_answer, 0));
   EXPECT_FALSE(get(u"ftp://127.0.0.1/x", body, d));
   EXPECT_EQ(d, DownloadDetail(DownloadDetail::no_answer, 0));
-  urlcache_set_retry_pause(50);
 }
 
 TEST_F(Fetcher, RememberedMissingStaysMissingWithoutRequests) {
@@ -198,7 +200,6 @@ TEST_F(Fetcher, TruncatedAndStalledBodiesFail) {
   // Half a body, then silence until the server hangs up: a failure, not a short success.
   EXPECT_EQ(http_fetch(nullptr, url("stall", "n=4000&stall=1").c_str(), stalled, nullptr, true, d),
             http_fetch_failed);
-  urlcache_set_retry_pause(50);
 }
 
 TEST_F(Fetcher, ThreadsAskingForOneUrlShareOneRequest) {
@@ -257,21 +258,27 @@ TEST_F(Fetcher, DamagedEntriesCountAsAbsent) {
 
 TEST(FetchMutex, WaitsAreBoundedAndAReleaseLetsTheNextIn) {
   urlcache_set_mutex_wait(30);
-  std::promise<void> held, release;
+  kelo_test::at_scope_end default_wait([] { urlcache_set_mutex_wait(20000); });
+  std::promise<bool> held;
+  std::promise<void> release;
   std::thread holder([&] {
     std::unique_lock<urlcache_mutex> lock;
-    ASSERT_TRUE(urlcache_lock_fetch_mutex(lock));
-    held.set_value();
+    held.set_value(urlcache_lock_fetch_mutex(lock));
     release.get_future().wait();
   });
-  held.get_future().wait();
+  // The holder lets go and ends however this case ends.
+  kelo_test::at_scope_end let_go([&] {
+    release.set_value();
+    holder.join();
+  });
+  std::future<bool> locked = held.get_future();
+  ASSERT_EQ(locked.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_TRUE(locked.get());
   std::unique_lock<urlcache_mutex> mine;
   EXPECT_FALSE(urlcache_lock_fetch_mutex(mine));  // held elsewhere: gives up after its wait
   EXPECT_FALSE(urlcache_fetch_mutex().try_lock());
-  release.set_value();
-  holder.join();
+  let_go.now();
   EXPECT_TRUE(urlcache_lock_fetch_mutex(mine));
-  urlcache_set_mutex_wait(20000);
 }
 
 TEST_F(Fetcher, RecordClaimingAHugeBodyAllocatesNothing) {
@@ -329,7 +336,6 @@ TEST_F(Fetcher, CertificatesAreChecked) {
   DownloadDetail d;
   EXPECT_FALSE(get(to_u16string(tls.base("https") + "/d/tls"), body, d, false));
   EXPECT_EQ(d, DownloadDetail(DownloadDetail::no_answer, 0));
-  urlcache_set_retry_pause(50);
 }
 
 TEST_F(Fetcher, BufferLoadGoesThroughTheFetcher) {
@@ -388,10 +394,7 @@ TEST_F(Fetcher, ProcessesShareTheCacheFolder) {
 TEST_F(Fetcher, ASilentServerCostsOneTimeOutAndLogsToTheFileOnly) {
   http_set_timeouts(1000, 1000);
   urlcache_set_retry_pause(5);
-  syslog& log = KeloGetSysLog();
-  const bool was_quiet = log.get_quiet_mode();
-  log.set_quiet_mode(false);
-  ASSERT_TRUE(log.init_path(m_tree.path("log"), syslog::keep_single_file, u"fetch", u".log"));
+  kelo_test::log_capture log(false);  // lines may also go to standard output
   // Standard output into a file for the call.
   std::fflush(stdout);
   const int saved_stdout = dup(1);
@@ -406,13 +409,11 @@ TEST_F(Fetcher, ASilentServerCostsOneTimeOutAndLogsToTheFileOnly) {
   dup2(saved_stdout, 1);
   close(saved_stdout);
   std::fclose(out);
-  log.set_quiet_mode(was_quiet);
-  urlcache_set_retry_pause(50);
 
   EXPECT_FALSE(got);
   EXPECT_EQ(d, DownloadDetail(DownloadDetail::no_answer, 0));
   EXPECT_EQ(count("never"), 1);  // one try: the pause between tries is no wait
   EXPECT_EQ(m_tree.read("stdout.txt"), "");
-  EXPECT_NE(m_tree.read("log/fetch.log").find("HttpSendRequest: "), std::string::npos);
+  EXPECT_NE(log.text().find("HttpSendRequest: "), std::string::npos) << log.text();
 }
 }  // namespace urlcache_fetch_test

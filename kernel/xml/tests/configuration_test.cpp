@@ -11,6 +11,7 @@
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/tests/log_capture.h"
+#include "kernel/foundation/tests/scope_end.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/configuration.h"
 
@@ -375,6 +376,7 @@ TEST(Configuration, SaveRetriesThenGivesUpAndCloseReportsIt) {
   temp_tree t;
   t.dir("target.xml/occupied");  // a folder where the file should go: every move fails
   auto old = set_file_retry_sleep(count_wait);
+  kelo_test::at_scope_end restore_sleep([old] { set_file_retry_sleep(old); });
   CConfiguration conf;
   ASSERT_TRUE(conf.createDocument(t.path("target.xml"), nullptr, u"conf"));
   conf.putInt(u"s", u"k", 1);
@@ -387,7 +389,6 @@ TEST(Configuration, SaveRetriesThenGivesUpAndCloseReportsIt) {
   EXPECT_FALSE(conf.closeDocument(false));  // the lost changes are reported
   EXPECT_FALSE(conf);
   EXPECT_TRUE(conf.is_modified());
-  set_file_retry_sleep(old);
 }
 
 TEST(Configuration, SaveReplacesTheFileWhole) {
