@@ -4,16 +4,16 @@
 #include "kernel/xml/path_conf.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/startup.h"
+#include "kernel/foundation/tests/harness/case_run.h"
+#include "kernel/foundation/tests/scope_end.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/resource_mgr.h"
 #include "kernel/xml/tests/kernel_texts_scope.h"
@@ -42,12 +42,12 @@ TEST(PathConf, LanguageCodeTakesThreeUpperCaseLetters) {
       {u"eng", false}, {u"EN", false}, {u"ENGL", false}, {u"J1N", false}, {nullptr, false}, {u"\u00C4NG", false},
   };
   const std::u16string before = CPathConf::GetUILanguageCode();
+  kelo_test::at_scope_end restore_code([&before] { CPathConf::SetUILanguageCode(before.c_str()); });
   for (const auto& c : cases) {
     ASSERT_TRUE(CPathConf::SetUILanguageCode(u"JPN"));
     EXPECT_EQ(CPathConf::SetUILanguageCode(c.code), c.accepted) << (c.code ? to_utf8(c.code) : "null");
     EXPECT_EQ(std::u16string(CPathConf::GetUILanguageCode()), c.accepted ? std::u16string(c.code) : u"JPN");
   }
-  CPathConf::SetUILanguageCode(before.c_str());
 }
 
 TEST(PathConf, LookupPrefersAFileInTheLanguageFolder) {
@@ -92,9 +92,10 @@ TEST(PathConf, BuildIdentification) {
   EXPECT_EQ(date.size(), 25u) << date;
 }
 
-// Runs inside the install tree (see InitInInstallTree): checks what Init
-// chose against the expectations passed in the environment.
-TEST(PathConf, InstalledChild) {
+// Runs inside the install tree only (see InitInInstallTree), which asks for
+// it by name: checks what Init chose against the expectations passed in the
+// environment.
+TEST(PathConf, DISABLED_InstalledChild) {
   if (std::string(env("KELO_PATHCONF_CHILD")) != "1") GTEST_SKIP() << "runs inside the install tree only";
   EXPECT_EQ(s8(CPathConf::GetLangSpecificConfigFileName(u"x.xml")), "x.xml");  // nothing set yet
   ASSERT_EQ(kelobase_module_path(), env("KELO_EXPECT_LIB"));
@@ -175,20 +176,16 @@ TEST(PathConf, InitInInstallTree) {
       std::filesystem::create_directories(home + "/data/Tarvel");
       std::ofstream(home + "/data/Tarvel/Tarvel.xml") << settings("", c.user_lang);
     }
-    std::ostringstream cmd;
-    cmd << "env -u LC_ALL -u LC_MESSAGES KELO_PATHCONF_CHILD=1 KELO_APP_ROOT='" << app << "'"
-        << " LD_LIBRARY_PATH='" << app << "/bin' KELO_EXPECT_COMPAT=" << (c.compat ? 1 : 0)
-        << " KELO_EXPECT_LIB='" << app << "/bin/libkelobase.so'"
-        << " HOME='" << home << "' XDG_DATA_HOME='" << home << "/data' XDG_CONFIG_HOME='" << home << "/config'"
-        << " XDG_DOCUMENTS_DIR='" << home << "/docs' LANG='" << c.system << "' KELO_EXPECT_LANG=" << c.expect
-        << " KELO_EXPECT_TEXT='" << c.text << "' KELO_CHANGE_USER=" << (c.change_user ? 1 : 0) << " '" << app
-        << "/bin/xml_tests' --gtest_filter=PathConf.InstalledChild > '" << tree.at("child.log") << "' 2>&1";
-    const int status = std::system(cmd.str().c_str());
-    std::ifstream log(tree.at("child.log"));
-    std::stringstream out;
-    out << log.rdbuf();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.edge << "\n" << out.str();
-    EXPECT_EQ(out.str().find("SKIPPED"), std::string::npos) << c.edge;
+    const kelo_test::case_run child = kelo_test::run_test_case(
+        app + "/bin/xml_tests", "PathConf.DISABLED_InstalledChild",
+        {"KELO_PATHCONF_CHILD=1", "KELO_APP_ROOT=" + app, "LD_LIBRARY_PATH=" + app + "/bin",
+         std::string("KELO_EXPECT_COMPAT=") + (c.compat ? "1" : "0"), "KELO_EXPECT_LIB=" + app + "/bin/libkelobase.so",
+         "HOME=" + home, "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
+         "XDG_DOCUMENTS_DIR=" + home + "/docs", std::string("LANG=") + c.system,
+         std::string("KELO_EXPECT_LANG=") + c.expect, "KELO_EXPECT_TEXT=" + c.text,
+         std::string("KELO_CHANGE_USER=") + (c.change_user ? "1" : "0")},
+        {"LC_ALL", "LC_MESSAGES"});
+    EXPECT_TRUE(child.passed()) << c.edge << "\n" << child.output;
   }
 }
 
