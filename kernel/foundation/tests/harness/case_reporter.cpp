@@ -96,10 +96,11 @@ void catch_fatal_signals() {
   // A stack overflow needs a stack of its own to be reported on.
   stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
-    static std::vector<char> alternate(1 << 16);
+    constexpr size_t size = 1 << 16;
+    static char* const alternate = new char[size];  // never freed: a signal may come at exit
     stack_t mine{};
-    mine.ss_sp = alternate.data();
-    mine.ss_size = alternate.size();
+    mine.ss_sp = alternate;
+    mine.ss_size = size;
     sigaltstack(&mine, nullptr);
   }
   for (int signal : k_fatal_signals) {
@@ -113,7 +114,7 @@ void catch_fatal_signals() {
 
 // A case that ends the program cuts off the cases after it, and an exit code
 // of 0 would hide that.
-void on_exit() {
+void on_program_exit() {
   if (getpid() != g_program || !g_running.load()) return;
   say_where("[  EXITED  ] ", " ended the program (exit); the cases after it did not run\n");
   std::fflush(nullptr);
@@ -154,7 +155,8 @@ void check_leaks(const char* after) {
   g_checking_leaks = false;
 }
 
-std::string skip_record(const testing::TestInfo& info) {
+// "Suite.Case: why", the lines of the reason joined.
+std::string skip_record(const char* name, const testing::TestInfo& info) {
   std::string why;
   const testing::TestResult& result = *info.result();
   for (int i = 0; i < result.total_part_count(); ++i) {
@@ -164,8 +166,7 @@ std::string skip_record(const testing::TestInfo& info) {
     why += part.message();
   }
   std::replace(why.begin(), why.end(), '\n', ' ');
-  std::string line = std::string(info.test_suite_name()) + "." + info.name();
-  return why.empty() ? line : line + ": " + why;
+  return why.empty() ? name : name + (": " + why);
 }
 
 // Places a sanitizer report among the cases.
@@ -192,7 +193,7 @@ class case_reporter : public testing::EmptyTestEventListener {
     if (!GTEST_FLAG_GET(internal_run_death_test).empty()) return;
     g_program = getpid();
     catch_fatal_signals();
-    std::atexit(on_exit);
+    std::atexit(on_program_exit);
     watch_time_limit();
     check_leaks(nullptr);
   }
@@ -203,7 +204,7 @@ class case_reporter : public testing::EmptyTestEventListener {
     if (g_near_time_limit) say({"[ RUN      ] ", name, "\n"});
   }
   void OnTestEnd(const testing::TestInfo& info) override {
-    if (info.result()->Skipped()) m_skipped.push_back(skip_record(info));
+    if (info.result()->Skipped()) m_skipped.push_back(skip_record(g_running.load(), info));
     check_leaks(g_running.load());
     g_running = nullptr;
   }
