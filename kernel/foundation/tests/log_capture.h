@@ -21,7 +21,9 @@ class log_capture {
   explicit log_capture(bool quiet = true)
       : m_log(Kelo::KeloGetSysLog()), m_flags(m_log.get_flags()), m_pattern(m_log.get_pattern()) {
     using Kelo::syslog;
-    if (!m_log.init_path(m_tree.path(), (quiet ? unsigned(syslog::quiet) : 0u) | syslog::keep_single_file, u"test", u".log"))
+    if (m_flags & syslog::daily_files) ADD_FAILURE() << "the process log is daily: it could not be put back";
+    const unsigned flags = (quiet ? unsigned(syslog::quiet) : 0u) | syslog::keep_single_file;
+    if (!m_log.init_path(m_tree.path(), flags, u"test", u".log"))
       ADD_FAILURE() << "the process log could not be sent to " << m_tree.root();
     m_log.set_quiet_mode(quiet);
     {
@@ -46,35 +48,16 @@ class log_capture {
  private:
   using syslog = Kelo::syslog;
 
+  // The program's log is one file (the start-up builds it so); init_path
+  // adds flags and never takes one away, so a daily log could not be put back.
   void restore() {
     m_log.set_quiet_mode(m_flags & syslog::quiet);
     // A log that had no file keeps pointing into the removed scratch folder,
     // where its lines go nowhere, as before.
     if (!(m_flags & syslog::paths_set)) return;
-    const bool daily = m_flags & syslog::daily_files;
-    std::u16string file, suffix;
-    split_pattern(daily, file, suffix);
-    const Kelo::pathname whole(file.c_str());
-    const unsigned flags = (m_flags & (syslog::thread_id | syslog::quiet | syslog::daily_files)) | syslog::keep_single_file;
-    m_log.init_path(whole.dirname(), flags, whole.filename().c_str(), suffix.c_str());
-  }
-
-  // What init_path made the pattern of: a single file is its own name; a
-  // daily pattern is "<folder>/<prefix>%y%m%d<suffix>", each literal "%" doubled.
-  void split_pattern(bool daily, std::u16string& head, std::u16string& suffix) const {
-    const std::u16string pattern(m_pattern.GetString(), size_t(m_pattern.GetLength()));
-    std::u16string* out = &head;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-      if (daily && pattern[i] == u'%') {
-        if (out == &head && pattern.compare(i, 6, u"%y%m%d") == 0) {
-          out = &suffix;
-          i += 5;
-          continue;
-        }
-        ++i;  // "%%"
-      }
-      *out += pattern[i];
-    }
+    const Kelo::pathname file(m_pattern);
+    const unsigned flags = (m_flags & (syslog::thread_id | syslog::quiet)) | syslog::keep_single_file;
+    m_log.init_path(file.dirname(), flags, file.filename().c_str(), u"");
   }
 
   temp_tree m_tree;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/foundation/syslog.h"
+#include "kernel/foundation/tests/log_capture.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "ui/base/menu_ids.h"
 #include "ui/framework/menu_loader.h"
@@ -78,14 +79,13 @@ struct MenuLoader : testing::Test {
   commands_module main{u"Main", mgr, mainTable};
   commands_module other{u"Other", mgr, otherTable};
   kelo_test::temp_tree tree;
+  kelo_test::log_capture log;
   xml::CConfiguration menus, captions;
 
   void SetUp() override {
     mgr.post_load_modules();
-    tree.dir("log");
     main.with_image = {open, save};
     other.with_image = {print};
-    KeloGetSysLog().init_path(tree.path("log"), syslog::quiet | syslog::keep_single_file, u"menutest", u".log");
   }
   void load(const std::string& body, const std::string& captionBody = "") {
     tree.file("menu.xml", "<configuration>" + body + "</configuration>");
@@ -112,11 +112,7 @@ struct MenuLoader : testing::Test {
     EXPECT_EQ(ok, !items.empty());
     return render(items);
   }
-  std::string log_text() const {
-    std::string all;
-    for (auto& e : std::filesystem::directory_iterator(tree.at("log"))) all += tree.read("log/" + e.path().filename().string());
-    return all;
-  }
+  std::string log_text() const { return log.text(); }
 };
 
 struct menu_case {

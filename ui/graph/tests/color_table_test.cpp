@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/foundation/syslog.h"
+#include "kernel/foundation/tests/log_capture.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/configuration.h"
 #include "ui/controls/log_buffer.h"
@@ -61,13 +62,12 @@ std::vector<int> pixel(const image_buffer& image, int x) {
 
 struct ColorTables : ::testing::Test {
   kelo_test::temp_tree tree;
+  kelo_test::log_capture log;
   xml::CConfiguration config;
   CKeloLogBuffer messages;
 
   void SetUp() override {
     ASSERT_TRUE(kv_test::load_keloview_texts());
-    tree.dir("log");
-    KeloGetSysLog().init_path(tree.path("log"), syslog::quiet | syslog::keep_single_file, u"ctab", u".log");
     tree.file("a.bmp", bmp(4, 24));
     tree.file("b.bmp", bmp(3, 24));
   }
@@ -78,11 +78,7 @@ struct ColorTables : ::testing::Test {
     EXPECT_TRUE(config.loadDocument(tree.path("conf.xml"), &error, false, false, u"configuration"));
     return mgr.Load(config);
   }
-  std::string log_text() const {
-    std::string all;
-    for (auto& e : std::filesystem::directory_iterator(tree.at("log"))) all += tree.read("log/" + e.path().filename().string());
-    return all;
-  }
+  std::string log_text() const { return log.text(); }
   static std::vector<std::string> keys(const CKeloColorTableDefMgr& mgr) {
     std::vector<std::string> out;
     for (const auto& [key, def] : mgr.Defs()) out.push_back(to_utf8(key.GetString()));

@@ -12,6 +12,7 @@
 
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/syslog.h"
+#include "kernel/foundation/tests/log_capture.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "ui/controls/map_tool_services.h"
 
@@ -28,7 +29,7 @@ inline std::string ascii(const char16_t* s) {
   return out;
 }
 
-// Texts by id, message boxes recorded, the log in the tree's "log" folder.
+// Texts by id, message boxes recorded, the process log captured.
 class print_env {
  public:
   class id_texts : public Kelo::map_tool_services {
@@ -47,21 +48,13 @@ class print_env {
       return int(Kelo::IDOK);
     });
     boxes().clear();
-    tree.dir("log");
-    Kelo::KeloGetSysLog().init_path(tree.path("log"), Kelo::syslog::quiet | Kelo::syslog::keep_single_file,
-                                    u"printtest", u".log");
   }
   ~print_env() {
     Kelo::set_tool_services(previous_services);
     Kelo::set_message_box_handler(previous_box);
   }
 
-  std::string log_text() const {
-    std::string all;
-    for (auto& e : std::filesystem::directory_iterator(tree.at("log")))
-      all += tree.read("log/" + e.path().filename().string());
-    return all;
-  }
+  std::string log_text() const { return log.text(); }
   // Files of the tree's top folder, sorted.
   std::vector<std::string> files() const {
     std::vector<std::string> out;
@@ -72,6 +65,7 @@ class print_env {
   }
 
   kelo_test::temp_tree tree;
+  kelo_test::log_capture log;
   id_texts texts;
   Kelo::map_tool_services* previous_services = nullptr;
   Kelo::message_box_handler previous_box = nullptr;
