@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/tests/scope_end.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/foundation/text_file.h"
 #include "plugins/std/std_mark_import.h"
@@ -131,6 +132,7 @@ TEST(MarkImport, ProjectedRecordsMatchCs2cs) {
 TEST(MarkImport, ContentCodePageAndByteOrderMarks) {
   const int saved = get_content_code_page();
   set_content_code_page(932);
+  kelo_test::at_scope_end restore_code_page([saved] { set_content_code_page(saved); });
   // "水位計" (water gauge) in CP932 without a mark, and in UTF-8 after its
   // byte-order mark.
   const std::string cp932 = "\x90\x85\x88\xca\x8c\x76,35,139\n";
@@ -140,7 +142,6 @@ TEST(MarkImport, ContentCodePageAndByteOrderMarks) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(u8(rows[0].name), "水位計");
   }
-  set_content_code_page(saved);
 }
 
 TEST(MarkImport, OverlongRecordEndsTheReadingWithoutLosingEarlierRows) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/foundation/message_box.h"
+#include "kernel/foundation/tests/scope_end.h"
 
 namespace log_buffer_test {
 
@@ -119,6 +120,7 @@ TEST(LogBuffer, ShowMessageHandsEntriesToTheHandler) {
   CKeloLogBuffer log;
   g_handler_calls = 0;
   CKeloLogBuffer::MessageHandler old = CKeloLogBuffer::SetMessageHandler(&hand);
+  kelo_test::at_scope_end restore_handler([old] { CKeloLogBuffer::SetMessageHandler(old); });
   EXPECT_EQ(old, nullptr);
   // Nothing to show: 1, and the handler is not called.
   EXPECT_EQ(log.ShowMessage(3), 1);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/tests/scope_end.h"
 #include "kernel/xml/path_conf.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/timer.h"
@@ -175,6 +176,7 @@ TEST(ItemListGui, ClicksSelectEditAndToggle) {
 TEST(ItemListGui, ColourCellsThroughThePicker) {
   fixture f;
   const style_picker_fn old = SetStylePicker(&colour_picker);
+  kelo_test::at_scope_end restore_picker([old] { SetStylePicker(old); });
   g_picks = 0;
   f.click(2, 3);  // selects
   EXPECT_EQ(g_picks, 0);
@@ -192,7 +194,6 @@ TEST(ItemListGui, ColourCellsThroughThePicker) {
   f.click(2, 2);
   EXPECT_EQ(g_picks, 2);
   EXPECT_EQ(f.events.modified, 1);
-  SetStylePicker(old);
 }
 
 TEST(ItemListGui, SelectionNoticeOnceAfterABurst) {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "kernel/foundation/tests/scope_end.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
@@ -132,6 +133,11 @@ TEST(ListHelpersGui, ColourCellsDrawnAndClicked) {
   int pressed = -1;
   g_pressed = &pressed;
   const style_picker_fn old = SetStylePicker(&scripted_picker);
+  kelo_test::at_scope_end restore_picker([old] {
+    SetStylePicker(old);
+    g_script = nullptr;
+    g_pressed = nullptr;
+  });
   NMITEMACTIVATE click;
   click.iItem = 0;
   click.iSubItem = 1;
@@ -160,9 +166,6 @@ TEST(ListHelpersGui, ColourCellsDrawnAndClicked) {
   // Without a picker nothing opens.
   SetStylePicker(nullptr);
   EXPECT_FALSE(OnClickedListCtrlColorPicker(&click, list, colour, &pressed, true));
-  SetStylePicker(old);
-  g_script = nullptr;
-  g_pressed = nullptr;
   dlg.DestroyWindow();
   kv_gui::pump(10);
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "kernel/foundation/tests/scope_end.h"
 #include "kernel/xml/path_conf.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/window_class.h"
@@ -166,10 +167,10 @@ TEST(LogMessageGui, ShowMessageWithoutEntriesOrWithAHandler) {
   EXPECT_FALSE(buffer.HasErrors());
   g_handed.clear();
   CKeloLogBuffer::MessageHandler old = CKeloLogBuffer::SetMessageHandler(&recording_handler);
+  kelo_test::at_scope_end restore_handler([old] { CKeloLogBuffer::SetMessageHandler(old); });
   EXPECT_EQ(buffer.ShowMessage(2), 1);
   ASSERT_EQ(g_handed.size(), 1u);
   EXPECT_EQ(g_handed[0].text, u"note");
-  CKeloLogBuffer::SetMessageHandler(old);
 }
 
 }  // namespace log_message_gui_test

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "frame_support.h"
+#include "kernel/foundation/tests/scope_end.h"
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/dock_manager.h"
 #include "platform/ui/registered_message.h"
@@ -260,6 +261,7 @@ TEST_F(FrameTest, MessagesPostedFromOtherThreadsWakeTheFrameOnce) {
 TEST_F(FrameTest, TimersReachTheModuleThatOwnsThem) {
   kwin::manual_clock clock;
   kwin::set_ui_clock(&clock);
+  kelo_test::at_scope_end system_clock([] { kwin::set_ui_clock(nullptr); });
   ASSERT_TRUE(load());
   const std::uint64_t timer = probe->set_timer(100);
   ASSERT_NE(timer, 0u);
@@ -271,7 +273,6 @@ TEST_F(FrameTest, TimersReachTheModuleThatOwnsThem) {
   kwin::SendMessage(frame->GetSafeHwnd(), kwin::WM_TIMER, 999, 0);
   EXPECT_FALSE(recorded(u"timer 999"));
   probe->kill_timer(timer);
-  kwin::set_ui_clock(nullptr);
 }
 
 TEST_F(FrameTest, APlainMenuItemWhoseHandlerChecksItBecomesACheckItemWhenTheMenuOpens) {

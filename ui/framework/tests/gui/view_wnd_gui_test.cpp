@@ -15,6 +15,7 @@
 
 #include "draw/fake/recording_glview.h"
 #include "kernel/foundation/message_box.h"
+#include "kernel/foundation/tests/scope_end.h"
 #include "kernel/foundation/xbuffer.h"
 #include "kernel/xml/configuration.h"
 #include "kernel/xml/controller.h"
@@ -210,6 +211,7 @@ TEST(ViewWindow, FailedCreationShowsTheReasonAndLeavesNoWindow) {
   const row rows[] = {{"no graphics library", false, keloview_text::viewNoOpenGL},
                       {"graphics library too old", true, keloview_text::viewOpenGLTooOld}};
   const message_box_handler previous = set_message_box_handler(&kwin::ToolkitMessageBox);
+  kelo_test::at_scope_end restore_handler([previous] { set_message_box_handler(previous); });
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     kv_test::scripted_dialogs dialogs;
@@ -226,7 +228,6 @@ TEST(ViewWindow, FailedCreationShowsTheReasonAndLeavesNoWindow) {
     // The settings were written for the attempt; nothing after it.
     EXPECT_EQ(f.fake.settings.flags(), 0u);
   }
-  set_message_box_handler(previous);
 }
 
 TEST(ViewWindow, NoViewObjectFailsWithoutABox) {

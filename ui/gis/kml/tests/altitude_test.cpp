@@ -6,6 +6,7 @@
 
 #include "kernel/data/tests/dataset_fixtures.h"
 #include "kernel/data/tests/one_tile_dem.h"
+#include "kernel/foundation/tests/scope_end.h"
 #include "ui/gis/kml/kml_altitude.h"
 #include "ui/gis/kml/kml_enums.h"
 
@@ -28,6 +29,7 @@ TEST(Altitude, GroundElevationComesFromTheDemAtLevel12) {
   intrusive_ptr<one_tile_dataset> dem(new one_tile_dataset(&tiles));
   kelo_test::one_dataset_manager datasets(dem, kelo_test::one_dataset_manager::serves::dem);
   KML::set_elevation_source(dataset_manager_ptr(&datasets));
+  kelo_test::at_scope_end no_source([] { KML::set_elevation_source({}); });
   const latlonalt inside(11 * deg, 21 * deg, 25);
   EXPECT_NEAR(KML::effective_altitude(inside, KML::clampToGround), 300, 1e-9);
   EXPECT_NEAR(KML::effective_altitude(inside, KML::relativeToGround), 325, 1e-9);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/tests/scope_end.h"
 #include "kernel/foundation/zip_archive.h"
 #include "kml_document_util.h"
 #include "ui/base/keloview_resources.h"
@@ -222,6 +223,7 @@ TEST(KmlIcons, AFailedWebIconIsFetchedOnceAMinute) {
   // passes of the next minute (drawing goes on while the view moves) do not
   // ask at all; after it the host may have come back.
   set_icon_fetch_clock(icon_test_clock);
+  kelo_test::at_scope_end system_clock([] { set_icon_fetch_clock(nullptr); });
   g_icon_clock_ms = 1000;
   temp_dir dir;
   std::string marks;
@@ -232,6 +234,7 @@ TEST(KmlIcons, AFailedWebIconIsFetchedOnceAMinute) {
   intrusive_ptr<Kml> kml(new Kml);
   ASSERT_TRUE(kml->load(dir.path("a.kml"), nullptr));
   const http_loader previous = set_http_loader(unreachable_host);
+  kelo_test::at_scope_end real_fetcher([previous] { set_http_loader(previous); });
   g_fetches = 0;
   kml->create_shape({});
   EXPECT_EQ(g_fetches, 1);
@@ -247,8 +250,6 @@ TEST(KmlIcons, AFailedWebIconIsFetchedOnceAMinute) {
   g_icon_clock_ms += 1;
   kml->create_shape({});
   EXPECT_EQ(g_fetches, 2);
-  set_http_loader(previous);
-  set_icon_fetch_clock(nullptr);
 }
 
 TEST(KmlIcons, KeptIconsGoIntoTheSavedKmzInsideTheArchive) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/data/url_cache.h"
+#include "kernel/foundation/tests/scope_end.h"
 #include "kml_document_util.h"
 #include "ui/gis/kml/kml_document.h"
 
@@ -84,6 +85,7 @@ TEST(KmlDocumentUrl, KmlAndKmzOverHttpReadAsFromDisk) {
   load_texts();
   temp_dir dir;
   urlcache_set_folder(dir.path("cache/"));
+  kelo_test::at_scope_end default_cache([] { urlcache_set_folder(pathname()); });
   write_file(dir.file("gauges.kml"),
              "<kml><Document><name>web gauges</name><Placemark><name>north</name></Placemark>"
              "<Placemark><name>south</name></Placemark></Document></kml>");
@@ -115,7 +117,6 @@ TEST(KmlDocumentUrl, KmlAndKmzOverHttpReadAsFromDisk) {
       << to_utf8(kml->get_error_message());
   EXPECT_TRUE(kml->is_modified());
   EXPECT_FALSE(kml->feature());
-  urlcache_set_folder(pathname());
 }
 
 }  // namespace document_url_test

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kernel/foundation/message_box.h"
+#include "kernel/foundation/tests/scope_end.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dock_manager.h"
 #include "platform/ui/window_ops.h"
@@ -189,6 +190,7 @@ TEST(CrossSectionPaneGui, ProviderPrecisionChoosesThePitch) {
 TEST(CrossSectionPaneGui, DegenerateLinesAndNoDemGiveNoCrash) {
   docking_frame f;
   const message_box_handler before = set_message_box_handler(&message_log::handler);
+  kelo_test::at_scope_end restore_handler([before] { set_message_box_handler(before); });
   // One point: the end point alone, at distance 0.
   latlon_line_t one;
   one.push_back({0, 0});
@@ -212,7 +214,6 @@ TEST(CrossSectionPaneGui, DegenerateLinesAndNoDemGiveNoCrash) {
   const point_2<double>* pts = none->terrain().impl()->points();
   for (std::size_t i = 0; i < count_of(none->terrain()); ++i) EXPECT_EQ(pts[i].y, 0);
   close_pane(none);
-  set_message_box_handler(before);
 }
 
 }  // namespace cross_section_pane_gui_test

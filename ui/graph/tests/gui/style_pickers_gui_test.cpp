@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/tests/scope_end.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/combo_window.h"
 #include "platform/ui/window_class.h"
@@ -119,6 +120,7 @@ TEST(StylePickersGui, FaceArrowAndSpaceKey) {
   ASSERT_TRUE(line.Create(u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, {10, 10, 90, 32}, h.parent.GetSafeHwnd(), 501));
   line.set_linestyle({0, 2, {0, 0, 0, 255}});
   const style_picker_fn previous = SetStylePicker(&scripted::pick);
+  kelo_test::at_scope_end restore_picker([previous] { SetStylePicker(previous); });
   scripted::opened = 0;
   scripted::reply = line.get_linestyle();
 
@@ -140,7 +142,6 @@ TEST(StylePickersGui, FaceArrowAndSpaceKey) {
   EXPECT_EQ(line.get_linestyle().code2, 3);
   line.SendMessage(WM_KEYDOWN, 'A', 0);
   EXPECT_EQ(scripted::opened, 2) << "other keys open nothing";
-  SetStylePicker(previous);
   line.Detach();
 }
 
@@ -229,6 +230,7 @@ TEST(StylePickersGui, CellButtonsOpenBelowTheButtonAndTellTheItem) {
   intrusive_ptr<style_item> item(new style_item);
   grid.SetProperty(item);
   const style_picker_fn previous = SetStylePicker(&recording_picker::pick);
+  kelo_test::at_scope_end restore_picker([previous] { SetStylePicker(previous); });
   recording_picker::asked.clear();
   recording_picker::answer = kwin::IDOK;
 
@@ -289,7 +291,6 @@ TEST(StylePickersGui, CellButtonsOpenBelowTheButtonAndTellTheItem) {
   EXPECT_EQ(item->edits, 5);
   item->fill.OnButtonClicked(grid, grid.get_item_style(), grid.get_item_data());
   EXPECT_EQ(item->edits, 5) << "unchanged";
-  SetStylePicker(previous);
   grid.SetProperty(nullptr);
   grid.Detach();
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kernel/foundation/tests/scope_end.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/window.h"
 #include "ui/controls/tests/gui/gui_support.h"
@@ -130,6 +131,7 @@ TEST(VideoWindowGui, CapturePreviewDrawsTheFrames) {
   CKeloDXShowCapture::SetSourcesForTesting(
       {{CKeloString(u"Test Camera"), "lavfi", "testsrc=size=320x240:rate=30"}},
       {{CKeloString(u"Test Microphone"), "lavfi", "sine=frequency=440"}});
+  kelo_test::at_scope_end real_sources([] { CKeloDXShowCapture::SetSourcesForTesting({}, {}, true); });
   {
     host_window host(480, 240);
     CKeloDXShowCapture capture;
@@ -143,7 +145,6 @@ TEST(VideoWindowGui, CapturePreviewDrawsTheFrames) {
     const rgb centre = pixel(shown, c.x + 240, c.y + 60);
     EXPECT_GT(centre.r + centre.g + centre.b, 100);
   }
-  CKeloDXShowCapture::SetSourcesForTesting({}, {}, true);
 }
 
 }  // namespace

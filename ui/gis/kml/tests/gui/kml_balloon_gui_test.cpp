@@ -28,6 +28,7 @@
 
 #include "draw/fake/recording_view3d.h"
 #include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/tests/scope_end.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/shell_open.h"
 #include "platform/ui/window.h"
@@ -232,6 +233,7 @@ TEST_F(KmlBalloonGui, LinksGoToTheHandlerThenTheShell) {
     opened.push_back(target);
     return true;
   });
+  kelo_test::at_scope_end restore_launcher([&old] { set_shell_launcher(std::move(old)); });
   recording_handler handler;
   kml->show_balloon(hwnd(), kwin::POINT{200, 300}, true, features[0], &handler);
   CBalloonDialog* balloon = kml->balloon_window();
@@ -240,7 +242,7 @@ TEST_F(KmlBalloonGui, LinksGoToTheHandlerThenTheShell) {
   balloon->OnLink(u"http://example.org/gauge");
   balloon->OnLink(u"mailto:desk@example.org");
   balloon->OnLink(u"javascript:alert(1)");
-  set_shell_launcher(std::move(old));
+  restore_launcher.now();
   EXPECT_EQ(handler.links, (std::vector<std::string>{"file:///srv/flood/area.kml", "http://example.org/gauge",
                                                      "mailto:desk@example.org", "javascript:alert(1)"}));
   EXPECT_EQ(opened, (std::vector<std::string>{"http://example.org/gauge", "mailto:desk@example.org"}));
