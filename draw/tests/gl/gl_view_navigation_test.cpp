@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -153,17 +154,25 @@ TEST_F(GlViewNavigation, DecorationsDrawnInTheView) {
   EXPECT_GT(differs(width / 2 - 12, height / 2 - 12, width / 2 + 12, height / 2 + 12), 40);
   EXPECT_TRUE(draw_test::matches_reference(decorated, "decorations", 8, 0.01));
   // A picture for the printed page leaves the compass, the bar and the mark
-  // to the page: the corner as without them.
+  // to the page: the view with its lines only, ground and all.
   render_bitmap_context page;
   ASSERT_TRUE(page.create(width, height));
   render_bitmap_info info;
   ASSERT_TRUE(on.view->renderToBitmap(size2i{width, height}, page, info, systime(), nullptr, view3d_active_pane));
+  draw_test::picture printed(width, height);
+  for (int y = 0; y < height; ++y)
+    std::copy_n(page.pixels() + size_t(y) * page.stride(), width * 4, printed.bgra.begin() + size_t(y) * width * 4);
+  d.show_flags &= ~(0x100u | 0x4000u | 0x4000000u);
+  on.view->set_display_params(d);
+  const draw_test::picture lines = on.render();
+  EXPECT_GT(brightness(printed), 60) << "the page's picture shows the ground";
+  int apart = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) apart += printed.at(x, y) != lines.at(x, y);
+  EXPECT_EQ(apart, 0) << "the page's picture differs from the view with its lines only";
   int corner = 0;
   for (int y = 10; y < 80; ++y)
-    for (int x = width - 80; x < width - 10; ++x) {
-      const uint8_t* p = page.pixels() + size_t(y) * page.stride() + size_t(x) * 4;
-      corner += (uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]) != decorated.at(x, y);
-    }
+    for (int x = width - 80; x < width - 10; ++x) corner += printed.at(x, y) != decorated.at(x, y);
   EXPECT_GT(corner, 500) << "no compass on the page's picture";
   // Off again: the plain picture.
   d.show_flags &= ~(0x40u | 0x100u | 0x4000u | 0x4000000u);

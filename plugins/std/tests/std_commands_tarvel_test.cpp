@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -45,24 +46,28 @@ void add_plugins(tarvel_test::install_tree& tree) {
 struct tool {
   int x = 0, y = 0, w = 0, h = 0;
   bool checked = false;
+  bool hover = false;
   int cx() const { return x + w / 2; }
   int cy() const { return y + h / 2; }
 };
 
+using tool_map = std::map<std::string, tool>;
+
 // The buttons of the probe's n-th report (0 for the first).
-std::map<std::string, tool> tools_of(const std::string& report, int n = 0) {
+tool_map tools_of(const std::string& report, int n = 0) {
   std::size_t from = 0;
   for (int i = 0; i < n; ++i) from = report.find("tools done", from) + 10;
   const std::size_t to = report.find("tools done", from);
-  std::map<std::string, tool> out;
+  tool_map out;
   std::istringstream lines(report.substr(from, to - from));
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("tool ", 0) != 0) continue;
     std::istringstream in(line.substr(5));
-    std::string name, checked;
+    std::string name, checked, hover;
     tool t;
-    in >> name >> t.x >> t.y >> t.w >> t.h >> checked;
+    in >> name >> t.x >> t.y >> t.w >> t.h >> checked >> hover;
     t.checked = checked == "checked=1";
+    t.hover = hover == "hover=1";
     out[name] = t;
   }
   return out;
@@ -84,18 +89,43 @@ bool wait_count(const tarvel_test::install_tree& tree, const std::string& text, 
   return true;
 }
 
-// The screen's rectangle, kept beside the test's results.
+// Asks the probe for the buttons again until `ready` holds for them (10 s at
+// most): a click or a move of the pointer shows once the toolkit has handled
+// it. False when it never did; `tools` holds the last seen.
+bool tools_when(const tarvel_test::install_tree& tree, tool_map& tools, const std::function<bool(const tool_map&)>& ready) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const int seen = reports_of(tree.report(), "tools done");
+    tree.tell("again");
+    if (!wait_count(tree, "tools done", seen + 1)) return false;
+    tools = tools_of(tree.report(), seen);
+    if (ready(tools)) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+  }
+}
+
+bool none_hovered(const tool_map& tools) {
+  return std::none_of(tools.begin(), tools.end(), [](const auto& t) { return t.second.hover; });
+}
+
+// The pointer away from the bars, and no button lit under it any more.
+bool pointer_away(const tarvel_test::install_tree& tree) {
+  tarvel_test::run("timeout 5 xdotool mousemove --sync 5 1000 2>/dev/null");
+  tool_map tools;
+  return tools_when(tree, tools, none_hovered);
+}
+
+// The screen's rectangle once a repaint on its way has come, kept beside
+// the test's results.
 std::unique_ptr<kwin::image_canvas> grab(int x, int y, int w, int h, const std::string& name) {
   const std::string folder = tarvel_test::build_dir() + "/screenshots";
   fs::create_directories(folder);
-  const std::string file = folder + "/" + name + ".png";
-  if (!kv_test::import_screen(x, y, w, h, file)) return nullptr;
-  return kv_test::load_png_canvas(file);
+  return kv_test::steady_screen(x, y, w, h, folder + "/" + name + ".png");
 }
 
-// The first visible window whose title is `name`, looked for 10 s.
-std::string window_named(const std::string& name) {
-  for (int i = 0; i < 100; ++i) {
+// The first visible window whose title is `name`, looked for `seconds`.
+std::string window_named(const std::string& name, int seconds = 10) {
+  for (int i = 0; i < seconds * 10; ++i) {
     const std::string w =
         tarvel_test::output_of("timeout 5 xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -1");
     if (!w.empty()) return w;
@@ -166,48 +196,41 @@ TEST_F(StdCommandsInTarvel, MenuItemsSitUnderWhatTheyActOn) {
 
 TEST_F(StdCommandsInTarvel, ToggleButtonsShowTheirCheck) {
   ASSERT_TRUE(start("bars", "tools done"));
-  std::map<std::string, tool> tools = tools_of(tree.report());
-  ASSERT_TRUE(tools.count("scrollMode") && tools.count("measureDistance")) << tree.report();
+  tool_map tools = tools_of(tree.report());
+  ASSERT_TRUE(tools.contains("scrollMode") && tools.contains("measureDistance") && tools.contains("print"))
+      << tree.report();
   // No tool runs: the scroll mode is the checked one.
-  EXPECT_TRUE(tools["scrollMode"].checked);
-  EXPECT_FALSE(tools["measureDistance"].checked);
-  EXPECT_FALSE(tools["print"].checked);
+  EXPECT_TRUE(tools.at("scrollMode").checked);
+  EXPECT_FALSE(tools.at("measureDistance").checked);
+  EXPECT_FALSE(tools.at("print").checked);
   // The scroll button has a drop-down (a plain button to the toolkit): its
   // check is drawn as well.
-  tarvel_test::run("timeout 5 xdotool mousemove 5 1000 2>/dev/null");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const tool& scroll = tools["scrollMode"];
+  ASSERT_TRUE(pointer_away(tree)) << tree.report();
+  const tool scroll = tools.at("scrollMode");
   const auto scrollShot = grab(scroll.x - 2, scroll.y - 2, scroll.w + 4, scroll.h + 4, "std_scroll_button_checked");
   ASSERT_TRUE(scrollShot);
   EXPECT_TRUE(kv_test::matches_golden(*scrollShot, KELO_STD_GOLDEN, "scroll_button_checked", 24, 0.02));
 
   // A click on the distance tool, as a person makes it: the tool runs and
   // its button shows it; the scroll mode's does not any more.
-  click(tools["measureDistance"]);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  tree.tell("again");
-  ASSERT_TRUE(wait_count(tree, "tools done", 2)) << tree.report();
-  tools = tools_of(tree.report(), 1);
-  EXPECT_TRUE(tools["measureDistance"].checked) << tree.report();
-  EXPECT_FALSE(tools["scrollMode"].checked) << tree.report();
+  click(tools.at("measureDistance"));
+  EXPECT_TRUE(tools_when(tree, tools, [](const tool_map& t) {
+    return t.at("measureDistance").checked && !t.at("scrollMode").checked;
+  })) << "the distance tool did not take over from the scroll mode\n" << tree.report();
 
   // The bar from the scroll button to the distance tool, with the pointer away.
-  tarvel_test::run("timeout 5 xdotool mousemove 5 1000 2>/dev/null");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const tool& from = tools["scrollMode"];
-  const tool& to = tools["measureDistance"];
+  ASSERT_TRUE(pointer_away(tree)) << tree.report();
+  const tool from = tools.at("scrollMode");
+  const tool to = tools.at("measureDistance");
   const auto shot = grab(from.x - 2, from.y - 2, to.x + to.w - from.x + 4, from.h + 4, "std_map_bar_checked");
   ASSERT_TRUE(shot);
   EXPECT_TRUE(kv_test::matches_golden(*shot, KELO_STD_GOLDEN, "map_bar_checked", 24, 0.02));
 
   // A second click ends the tool again.
-  click(tools["measureDistance"]);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  tree.tell("again");
-  ASSERT_TRUE(wait_count(tree, "tools done", 3)) << tree.report();
-  tools = tools_of(tree.report(), 2);
-  EXPECT_FALSE(tools["measureDistance"].checked);
-  EXPECT_TRUE(tools["scrollMode"].checked);
+  click(tools.at("measureDistance"));
+  EXPECT_TRUE(tools_when(tree, tools, [](const tool_map& t) {
+    return !t.at("measureDistance").checked && t.at("scrollMode").checked;
+  })) << "the second click did not end the distance tool\n" << tree.report();
 }
 
 // The Objects pane's tree in the text size of the menus and captions, its
@@ -221,8 +244,7 @@ TEST_F(StdCommandsInTarvel, ObjectsTreeReadsInTheTextSizeOfTheFrame) {
   int x = 0, y = 0, w = 0, h = 0;
   in >> x >> y >> w >> h;
   ASSERT_GT(w, 0);
-  tarvel_test::run("timeout 5 xdotool mousemove 5 1000 2>/dev/null");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(pointer_away(tree)) << tree.report();
   const auto shot = grab(x, y, std::min(w, 160), std::min(h, 76), "std_objects_tree");
   ASSERT_TRUE(shot);
   EXPECT_TRUE(kv_test::matches_golden(*shot, KELO_STD_GOLDEN, "objects_tree", 24, 0.02));
@@ -249,9 +271,9 @@ TEST_F(StdCommandsInTarvel, ToolBarsAndPanesDialogListsTheBarsAndHidesOne) {
 
 TEST_F(StdCommandsInTarvel, LegendSettingsButtonOpensTheLegendSettings) {
   ASSERT_TRUE(start("bars", "tools done"));
-  std::map<std::string, tool> tools = tools_of(tree.report());
-  ASSERT_TRUE(tools.count("legendSetting")) << tree.report();
-  click(tools["legendSetting"]);
+  const tool_map tools = tools_of(tree.report());
+  ASSERT_TRUE(tools.contains("legendSetting")) << tree.report();
+  click(tools.at("legendSetting"));
   const std::string dialog = window_named("Legend settings");
   ASSERT_FALSE(dialog.empty()) << "no legend setting dialog after a click on its button";
   tarvel_test::run("import -window " + dialog + " '" + tarvel_test::build_dir() +
@@ -266,19 +288,19 @@ TEST_F(StdCommandsInTarvel, LegendExportSavesUnderTheDefaultExtensionFromATitled
   // The toolkit's chooser says what it does.
   const std::string chooser = window_named("Save As");
   ASSERT_FALSE(chooser.empty()) << "no chooser titled Save As";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  // A name typed without its extension, as people do. The chooser looks up
-  // the typed folder as the name changes and may let a Return typed too soon
-  // go: it is typed again while the chooser stays.
-  tarvel_test::run("timeout 5 xdotool windowfocus --sync " + chooser + " key ctrl+a type '" + tree.t.at("home/lu") +
-                   "' 2>/dev/null");
-  bool done = false;
-  for (int i = 0; i < 3 && !done; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    tarvel_test::run("timeout 5 xdotool windowfocus --sync " + chooser + " key Return 2>/dev/null");
-    done = tarvel->wait_report("export done", 5000);
+  // A name typed without its extension, as people do, and Return once the
+  // chooser has looked up the typed folder and takes the name in it. Keys
+  // typed before the chooser is ready for them may be lost: the name is
+  // typed again while the chooser does not have it.
+  const std::string name = tree.t.at("home/lu");
+  bool taken = false;
+  for (int i = 0; i < 5 && !taken; ++i) {
+    tarvel_test::run("timeout 5 xdotool windowfocus --sync " + chooser + " key ctrl+a type '" + name + "' 2>/dev/null");
+    taken = tarvel->wait_report("chooser " + name + "\n", 2000);
   }
-  ASSERT_TRUE(done) << tree.report() << tree.output();
+  ASSERT_TRUE(taken) << tree.report();
+  tarvel_test::run("timeout 5 xdotool windowfocus --sync " + chooser + " key Return 2>/dev/null");
+  ASSERT_TRUE(tarvel->wait_report("export done")) << tree.report() << tree.output();
   EXPECT_TRUE(fs::exists(tree.t.at("home/lu.legend")));
   EXPECT_FALSE(fs::exists(tree.t.at("home/lu")));
 }
@@ -291,26 +313,30 @@ TEST_F(StdCommandsInTarvel, PrintToFileWritesTheMapPage) {
   const bool started = start("bars", "tools done", {"HOME=" + tree.t.at("home")});
   fs::current_path(folder);
   ASSERT_TRUE(started);
-  std::map<std::string, tool> tools = tools_of(tree.report());
-  ASSERT_TRUE(tools.count("print")) << tree.report();
-  click(tools["print"]);
+  const tool_map tools = tools_of(tree.report());
+  ASSERT_TRUE(tools.contains("print")) << tree.report();
+  click(tools.at("print"));
   // The toolkit's print dialog; with no printer on this machine its only
   // choice is the file.
   const std::string dialog = window_named("Print");
   ASSERT_FALSE(dialog.empty()) << "no print dialog";
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  tarvel_test::run("import -window " + dialog + " '" + tarvel_test::build_dir() +
-                   "/screenshots/std_print_dialog.png' 2>/dev/null");
-  // Nothing is chosen at first: the only entry, "Print to File", is clicked
-  // (the list's first row), then the dialog's default button.
-  tarvel_test::run("timeout 5 xdotool mousemove --window " + dialog + " 80 88 click 1 2>/dev/null");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " key Return 2>/dev/null");
+  // Nothing is chosen at first. Worked by keyboard: Tab takes the focus
+  // from the dialog's tabs to its list of printers, the name typed there
+  // finds "Print to File" and Return prints to it. The dialog fills the list
+  // as it learns of the printers: the name is typed again while it stays.
   const std::string pdf = tree.t.at("home/output.pdf");
+  const std::string shot = tarvel_test::build_dir() + "/screenshots/std_print_dialog.png";
+  tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " key Tab 2>/dev/null");
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::string info;
-  for (int i = 0; i < 600 && info.find("Pages:") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (fs::exists(pdf)) info = tarvel_test::output_of("pdfinfo '" + pdf + "' 2>/dev/null | tr '\\n' ' '");
+  while (info.find("Pages:") == std::string::npos && std::chrono::steady_clock::now() < end) {
+    if (!fs::exists(pdf) && !window_named("Print", 1).empty())
+      tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " type 'Print to File' 2>/dev/null && import -window " +
+                       dialog + " '" + shot + "' 2>/dev/null; timeout 5 xdotool key Return 2>/dev/null");
+    for (int i = 0; i < 20 && info.find("Pages:") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (fs::exists(pdf)) info = tarvel_test::output_of("pdfinfo '" + pdf + "' 2>/dev/null | tr '\\n' ' '");
+    }
   }
   // One A4 page in landscape, read back by poppler.
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info << tree.output();

@@ -13,7 +13,7 @@
 // and closes the program.
 // With REACH_PROBE_MODE=bars it instead reports where each tool-bar button
 // is on the screen and whether it shows a check, one line each:
-//   tool NAME x y w h checked=0|1
+//   tool NAME x y w h checked=0|1 hover=0|1
 //   pane CAPTION x y w h  (each shown pane's window)
 //   tools done
 // and again each time the test says "again".
@@ -23,11 +23,14 @@
 // until the test closes it.
 // With REACH_PROBE_MODE=legend it chooses View > Legend settings, reports
 // "legend shown" while the dialog is up, presses its Export button when the
-// test says "export" and reports "export done" once the chooser has closed.
+// test says "export", reports "chooser PATH" each time the file the chooser
+// would take changes, and "export done" once the chooser has closed.
 #include <wx/aui/framemanager.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 
 #include <cstdlib>
@@ -183,7 +186,8 @@ class reach_probe : public CKeloModule {
           const wxPoint at = bar->ClientToScreen(r.GetTopLeft());
           lines += "tool " + to_utf8(c->name) + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
                    std::to_string(r.width) + " " + std::to_string(r.height) +
-                   " checked=" + std::to_string((tool->GetState() & wxAUI_BUTTON_STATE_CHECKED) ? 1 : 0) + "\n";
+                   " checked=" + std::to_string((tool->GetState() & wxAUI_BUTTON_STATE_CHECKED) ? 1 : 0) +
+                   " hover=" + std::to_string((tool->GetState() & wxAUI_BUTTON_STATE_HOVER) ? 1 : 0) + "\n";
         }
       }
       if (wxAuiManager* docking = wxAuiManager::GetManager(frame.frame_window())) {
@@ -248,10 +252,22 @@ class reach_probe : public CKeloModule {
             if (m_ticks++ == 0) report("legend shown");
             if (!probe_plugin::told("export")) return;
             m_timer.Stop();
+            m_running.Register();
+            m_chooser.Start(50);
             dialog->SendMessage(kwin::WM_COMMAND, CKeloLegendSettingDialog::IDC_EXPORT, 0);
+            m_chooser.Stop();
+            m_running.Unregister();
             report("export done");
             return;
           }
+    });
+    // While the chooser runs, the file it would take, each time that changes.
+    m_chooser.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      if (!m_running.chooser) return;
+      if (const std::string path = m_running.chooser->GetPath().utf8_string(); path != m_chosen) {
+        m_chosen = path;
+        report("chooser " + path);
+      }
     });
     m_timer.Start(100);
     wxCommandEvent choose(wxEVT_MENU, toolkit_id_of_command(command->id));
@@ -262,6 +278,20 @@ class reach_probe : public CKeloModule {
   bool m_shown = false;
   int m_ticks = 0;
   wxTimer m_timer;
+  wxTimer m_chooser;
+  std::string m_chosen;
+  // The toolkit's chooser is a window of its own, not among the top-level
+  // ones: it is known from its start to its end.
+  struct running_chooser : wxModalDialogHook {
+    wxFileDialog* chooser = nullptr;
+    int Enter(wxDialog* d) override {
+      if (auto* f = dynamic_cast<wxFileDialog*>(d)) chooser = f;
+      return wxID_NONE;
+    }
+    void Exit(wxDialog* d) override {
+      if (d == chooser) chooser = nullptr;
+    }
+  } m_running;
 };
 
 }  // namespace

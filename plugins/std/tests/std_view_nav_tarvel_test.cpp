@@ -1,18 +1,21 @@
 // A person moving Tarvel's 3-D view over the Luxembourg sample, under Xvfb
 // with a window manager, with the desktop's own mouse and keys (xdotool):
-// a jump and a scale as the commands make them, a tilt toward the horizon
-// with Ctrl and the left button, then the wheel, drags with the left and
-// middle buttons, arrows, Shift and PgDn, then the view's decorations. A probe (std_view_probe.cpp) reads the camera and the ground
-// under points; screenshots of the view are compared with reviewed
-// pictures in tests/golden.
+// a jump through its dialog and a scale as the scale box makes it, a tilt
+// toward the horizon with Ctrl and the left button, then the wheel, drags
+// with the left and middle buttons, arrows, Shift and PgDn, then the view's
+// decorations. A probe (std_view_probe.cpp) reads the camera, the ground
+// under points and where the jump dialog's parts are; screenshots of the
+// view are compared with reviewed pictures in tests/golden.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <sstream>
 #include <thread>
@@ -40,16 +43,32 @@ class nav_window_manager {
     for (std::string& s : argv) a.push_back(s.data());
     a.push_back(nullptr);
     if (posix_spawn(&m_pid, a[0], nullptr, nullptr, a.data(), environ) != 0) m_pid = -1;
-    nav_sleep(300);
   }
   ~nav_window_manager() {
-    if (m_pid <= 0) return;
+    if (m_pid <= 0 || m_exited) return;
     ::kill(m_pid, SIGTERM);
     ::waitpid(m_pid, nullptr, 0);
+  }
+  // Running and managing the screen: it names its check window on the root
+  // window once it has taken the screen over (10 s at most).
+  ::testing::AssertionResult ready() {
+    if (m_pid <= 0) return ::testing::AssertionFailure() << "the window manager did not start";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 * wait_scale);
+    while (std::chrono::steady_clock::now() < end) {
+      if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+        m_exited = true;
+        return ::testing::AssertionFailure() << "the window manager ended at its start";
+      }
+      if (output_of("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id #") != std::string::npos)
+        return ::testing::AssertionSuccess();
+      nav_sleep(20);
+    }
+    return ::testing::AssertionFailure() << "the window manager did not take the screen within 10 s";
   }
 
  private:
   pid_t m_pid = -1;
+  bool m_exited = false;
 };
 
 struct nav_camera_state {
@@ -165,6 +184,58 @@ struct nav_view_session {
     return last;
   }
   void screen_point(int px, int py) { nav_xdo("mousemove --sync " + std::to_string(x + px) + " " + std::to_string(y + py)); }
+
+  // The jump dialog as the probe sees it.
+  struct jump_dialog {
+    bool open = false;
+    int page = -1, tab_x = 0, tab_y = 0, ok_x = 0, ok_y = 0;
+    int lat_x = 0, lat_y = 0, lon_x = 0, lon_y = 0;  // 0 without number fields
+    std::string lat, lon;                            // what the fields hold
+  };
+  // Asks for the dialog until `done` holds for it (10 s at most); false
+  // when it never did.
+  bool jump_dialog_when(const std::function<bool(const jump_dialog&)>& done, jump_dialog& d) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 * wait_scale);
+    while (std::chrono::steady_clock::now() < end) {
+      std::istringstream in(ask("jumpdialog", "jumpdialog "));
+      std::string word, page, lat, lon;
+      d = jump_dialog{};
+      in >> word >> page >> d.tab_x >> d.tab_y >> d.ok_x >> d.ok_y >> d.lat_x >> d.lat_y >> d.lon_x >> d.lon_y >> lat >>
+          lon;
+      d.open = !page.empty() && page != "none";
+      d.page = d.open && std::isdigit(static_cast<unsigned char>(page[0])) ? std::stoi(page) : -1;
+      d.lat = lat.substr(std::min<std::size_t>(4, lat.size()));
+      d.lon = lon.substr(std::min<std::size_t>(4, lon.size()));
+      if (done(d)) return true;
+      nav_sleep(50);
+    }
+    return false;
+  }
+  // "Go to latitude and longitude" as a person goes there: the command as
+  // the menu sends it, the "Degrees" tab clicked, each number typed over its
+  // field's, and OK clicked once the fields hold them.
+  ::testing::AssertionResult jump_to(const std::string& lat, const std::string& lon) {
+    if (ask("jump", "jump chosen") != "jump chosen") return ::testing::AssertionFailure() << "no jump command";
+    jump_dialog d;
+    if (!jump_dialog_when([](const jump_dialog& j) { return j.page >= 0; }, d))
+      return ::testing::AssertionFailure() << "no jump dialog";
+    const auto click = [](int px, int py) {
+      nav_xdo("mousemove --sync " + std::to_string(px) + " " + std::to_string(py) + " click 1");
+    };
+    click(d.tab_x, d.tab_y);
+    if (!jump_dialog_when([](const jump_dialog& j) { return j.page == 1 && j.lat_x > 0; }, d))
+      return ::testing::AssertionFailure() << "the degrees page did not show: page " << d.page;
+    click(d.lat_x, d.lat_y);
+    nav_xdo("key ctrl+a type " + lat);
+    click(d.lon_x, d.lon_y);
+    nav_xdo("key ctrl+a type " + lon);
+    if (!jump_dialog_when([&](const jump_dialog& j) { return j.lat == lat && j.lon == lon; }, d))
+      return ::testing::AssertionFailure() << "the fields hold " << d.lat << " and " << d.lon;
+    click(d.ok_x, d.ok_y);
+    if (!jump_dialog_when([](const jump_dialog& j) { return !j.open; }, d))
+      return ::testing::AssertionFailure() << "the dialog stayed";
+    return ::testing::AssertionSuccess();
+  }
 };
 
 // Mean brightness of the rows from `top` down.
@@ -202,6 +273,7 @@ constexpr bool nav_pictures_compared = !kelo_test::k_sanitized_build;
 
 TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   nav_window_manager wm;
+  ASSERT_TRUE(wm.ready());
   nav_view_session s;
   ASSERT_TRUE(s.tarvel->started());
   ASSERT_TRUE(s.tarvel->wait_report("probe ready")) << s.tree.report() << s.tree.output();
@@ -212,7 +284,7 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
 
   // "Go to latitude and longitude" 49.61 / 6.13: 2,000 m over the point,
   // looking straight down.
-  ASSERT_EQ(s.ask("jump 49.61 6.13", "jumped"), "jumped");
+  ASSERT_TRUE(s.jump_to("49.61", "6.13"));
   nav_camera_state c = s.settled();
   EXPECT_NEAR(c.lat, 49.61, 1e-6);
   EXPECT_NEAR(c.lon, 6.13, 1e-6);

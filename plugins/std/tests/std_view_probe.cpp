@@ -1,9 +1,14 @@
 // A probe beside the std plug-in in Tarvel for the walk through the 3-D
 // view. It reads commands, one a line, from the file named by
 // VIEW_PROBE_COMMANDS and answers into TARVEL_PROBE_REPORT:
-//   jump LAT LON   moves the camera as "Go to latitude and longitude" does
-//                  (the view's record with 6,372,000 m, looking straight
-//                  down, north up, animated) ("jumped")
+//   jump           chooses "Go to latitude and longitude" as the menu does
+//                  ("jump chosen"); its dialog runs after the answer
+//   jumpdialog     that dialog as the screen shows it: "jumpdialog none", or
+//                  "jumpdialog PAGE TX TY OX OY" (the selected tab, the
+//                  middles of the "Degrees" tab and of OK) followed, when
+//                  the page shows number fields, by " LX LY NX NY lat=TEXT
+//                  lon=TEXT" (the middles of the latitude and longitude
+//                  fields, and what they hold)
 //   scale N        enters 1:N as the scale box tells the modules ("scaled")
 //   camera         "camera LAT LON HEIGHT TILT HEADING FLYING" (degrees,
 //                  metres over the 6,370 km globe; FLYING 1 while a move
@@ -15,6 +20,7 @@
 //                  scale bar and the look-at mark ("decorated")
 //   exit           closes the program
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/timer.h>
 
 #include <cmath>
@@ -29,7 +35,11 @@
 #include "app/tests/plugins/probe_plugin.h"
 #include "draw/gl_view_impl.h"
 #include "kernel/geo/globe.h"
+#include "platform/ui/tab_ctrl.h"
+#include "platform/ui/window.h"
 #include "platform/ui/window_ops.h"
+#include "plugins/std/std_resource_ids.h"
+#include "ui/base/menu_ids.h"
 #include "ui/controls/tool_fields.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
@@ -97,14 +107,17 @@ class view_probe : public CKeloModule {
     camera_parameter3d c;
     c.fovy.value = 60;
     if (command == "jump") {
-      double lat = 0, lon = 0;
-      words >> lat >> lon;
-      if (!v->get_camera(c, view3d_active_pane)) return report("no camera");
-      c.location = latlonalt(lat * view_probe_deg, lon * view_probe_deg, 6372000.0);
-      c.tilt.value = std::numbers::pi / 2;
-      c.heading.value = 0;
-      v->move_camera(c, true, false, 1000, view3d_active_pane, true);
-      report("jumped");
+      const KeloCommandInfo* info = mgr().FindCommandInfo(mgr().find_module(u"Std"), u"latlonJump");
+      if (!info) return report("no jump command");
+      // Later, so that the probe goes on answering while the dialog runs.
+      wxWindow* window = frame->frame_window();
+      window->CallAfter([window, id = toolkit_id_of_command(info->id)] {
+        wxCommandEvent choose(wxEVT_MENU, id);
+        window->ProcessWindowEvent(choose);
+      });
+      report("jump chosen");
+    } else if (command == "jumpdialog") {
+      report(jump_dialog());
     } else if (command == "scale") {
       // What the scale box tells the modules when a scale is entered.
       std::int32_t n = 0;
@@ -149,6 +162,37 @@ class view_probe : public CKeloModule {
       report("exiting");
       KeloApp().OnAppExit();
     }
+  }
+
+  static std::string middle_of(const wxRect& r) {
+    return std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2);
+  }
+
+  static std::string jump_dialog() {
+    wxDialog* dialog = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal() && d->GetTitle() == "Go to latitude and longitude")
+        dialog = d;
+    if (!dialog) return "jumpdialog none";
+    const kwin::HWND handle = kwin::handle_of(dialog);
+    kwin::CTabCtrl tabs;
+    tabs.UseHandle(kwin::GetDlgItem(handle, std_plugin::control::tab));
+    kwin::RECT tab{};
+    wxWindow* ok = kwin::window_of(kwin::GetDlgItem(handle, kwin::IDOK));
+    if (!tabs.GetItemRect(1, tab) || !ok) return "jumpdialog incomplete";
+    const kwin::POINT degrees = kwin::ClientToScreen(tabs.GetSafeHwnd(), {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+    std::string out = "jumpdialog " + std::to_string(tabs.GetCurSel()) + " " + std::to_string(degrees.x) + " " +
+                      std::to_string(degrees.y) + " " + middle_of(ok->GetScreenRect());
+    for (wxWindow* page : dialog->GetChildren()) {
+      if (!page->IsShown()) continue;
+      wxWindow* lat = kwin::window_of(kwin::GetDlgItem(kwin::handle_of(page), std_plugin::control::edtLatitude));
+      wxWindow* lon = kwin::window_of(kwin::GetDlgItem(kwin::handle_of(page), std_plugin::control::edtLongitude));
+      if (!lat || !lon) continue;
+      out += " " + middle_of(lat->GetScreenRect()) + " " + middle_of(lon->GetScreenRect()) +
+             " lat=" + to_utf8(kwin::GetWindowText(kwin::handle_of(lat))) +
+             " lon=" + to_utf8(kwin::GetWindowText(kwin::handle_of(lon)));
+    }
+    return out;
   }
 
   bool m_started = false;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -83,6 +84,31 @@ inline std::unique_ptr<kwin::image_canvas> load_png_canvas(const std::string& pa
       out->SetPixel(x, y, kwin::RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
     }
   return out;
+}
+
+inline bool same_pixels(const kwin::image_canvas& a, const kwin::image_canvas& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return false;
+  return true;
+}
+
+// The screen's rectangle, kept in `png`, once two looks in a row agree: a
+// repaint may still be on its way. After `ms` the last look; null when the
+// screen cannot be read.
+inline std::unique_ptr<kwin::image_canvas> steady_screen(int x, int y, int width, int height, const std::string& png,
+                                                         int ms = 10000) {
+  if (!import_screen(x, y, width, height, png)) return nullptr;
+  std::unique_ptr<kwin::image_canvas> last = load_png_canvas(png);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (last && std::chrono::steady_clock::now() < end) {
+    if (!import_screen(x, y, width, height, png)) return nullptr;
+    std::unique_ptr<kwin::image_canvas> now = load_png_canvas(png);
+    if (now && same_pixels(*now, *last)) return now;
+    last = std::move(now);
+  }
+  return last;
 }
 
 // At most `share` of the pixels may differ by more than `levels` in a channel.

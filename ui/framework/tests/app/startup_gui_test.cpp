@@ -16,6 +16,7 @@
 #include "ui/base/app_identity.h"
 #include "ui/framework/data_folder_dialog.h"
 #include "ui/framework/tests/app/app_fixture.h"
+#include "ui/gis/pointdata/import_lp_data_dialog.h"
 #include "ui/gis/pointdata/lp_data.h"
 #include "ui/tests/scripted_dialogs.h"
 
@@ -230,13 +231,31 @@ TEST(AppStartup, CaptionVersionAndWindowSettings) {
 }
 
 TEST(AppStartup, InstallsThePointDataImportDialog) {
-  // The dialog lives above the framework; the start still puts it in place.
+  // The dialog lives above the framework; the start still puts it in place:
+  // an import asks with the point-data import dialog, naming the file.
   const LPData::import_dialog before = LPData::set_import_dialog(nullptr);
   install_tree tree;
   app_scope app(tree);
   ASSERT_NE(app->InitInstance(), 0);
   const LPData::import_dialog installed = LPData::set_import_dialog(before);
-  EXPECT_TRUE(static_cast<bool>(installed));
+  ASSERT_TRUE(static_cast<bool>(installed));
+  kv_test::scripted_dialogs script;
+  std::u16string named;
+  script.steps.push_back([&named](wxDialog* window) {
+    auto* dialog = dynamic_cast<CKeloImportLPDataDialog*>(kwin::object_of(kwin::handle_of(window)));
+    EXPECT_NE(dialog, nullptr) << "not the point-data import dialog: " << window->GetTitle().utf8_string();
+    if (!dialog) return wxID_CANCEL;
+    window->CallAfter([dialog, &named] {
+      named = dialog->GetDlgItemText(CKeloImportLPDataDialog::IDC_STC_FILENAME);
+      dialog->OnCancel();
+    });
+    return wxID_NONE;
+  });
+  LPData::import_request request;
+  request.path = tree.t.path("points.txt");
+  request.column_count = 3;
+  EXPECT_EQ(installed(request), kwin::IDCANCEL);
+  EXPECT_EQ(to_utf8(named), path8(request.path));
   app->ExitInstance();
 }
 

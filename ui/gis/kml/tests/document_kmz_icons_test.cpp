@@ -239,7 +239,7 @@ TEST(KmlIcons, AFailedWebIconIsFetchedOnceAMinute) {
   kml->create_shape({});
   EXPECT_EQ(g_fetches, 1);
   EXPECT_EQ(kml->compound().icons().size(), 40u);  // each falls back to the default icon
-  g_icon_clock_ms += icon_fetch_retry_ms - 1;
+  g_icon_clock_ms += 60 * 1000 - 1;  // a minute less a millisecond
   kml->create_shape({});
   EXPECT_EQ(g_fetches, 1);
   // Another document asking for the same icon within the minute waits neither.

@@ -228,7 +228,8 @@ TEST(Styles, StyleMapsWhosePairsBothLeadOnAreResolvedOnce) {
     table->entries[from_utf8("m" + std::to_string(i))] = read<StyleMap>("<StyleMap>" + pair + pair + "</StyleMap>");
   }
   table->entries[from_utf8("m" + std::to_string(depth))] =
-      read<Style>("<Style><LineStyle><width>4</width></LineStyle></Style>");
+      read<Style>("<Style><LineStyle><width>4</width></LineStyle>"
+                  "<ListStyle><listItemType>radioFolder</listItemType></ListStyle></Style>");
   table->entries[u"self"] = read<StyleMap>(
       "<StyleMap><Pair><key>normal</key><styleUrl>#self</styleUrl></Pair>"
       "<Pair><key>normal</key><styleUrl>#self</styleUrl></Pair></StyleMap>");
@@ -239,13 +240,19 @@ TEST(Styles, StyleMapsWhosePairsBothLeadOnAreResolvedOnce) {
     CListStyles l;
     l.styles = table;
     apply_style_url(l, start);
-    EXPECT_EQ(p.line_style.code2, std::u16string_view(start) == u"#m0" ? 4 : 1) << to_utf8(start);
+    const bool reaches_style = std::u16string_view(start) == u"#m0";
+    EXPECT_EQ(p.line_style.code2, reaches_style ? 4 : 1) << to_utf8(start);
+    EXPECT_EQ(l.item_type, reaches_style ? radioFolder : check) << to_utf8(start);
   }
   // A later lookup starts afresh: the same style applies again.
   CShapeParams q = fresh_params();
   q.styles = table;
   apply_style_url(q, u"#m29");
   EXPECT_EQ(q.line_style.code2, 4);
+  CListStyles r;
+  r.styles = table;
+  apply_style_url(r, u"#m29");
+  EXPECT_EQ(r.item_type, radioFolder);
 }
 
 TEST(Styles, StyleTableCopiesShareSelectorsNotEntries) {

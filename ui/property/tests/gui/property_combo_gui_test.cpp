@@ -170,14 +170,20 @@ TEST(PropertyComboGui, ListTakesTheMouseInsideAModalDialog) {
     CKeloPropertyComboBox box(grid, item.level);
     EXPECT_TRUE(box.Create({10, 70, 200, 90}, handle_of(panel), 1));
     for (int i = 0; i < 3; ++i) box.AddString(u"entry " + std::u16string(1, u'0' + i), i);
-    kv_gui::pump(100);
     box.OpenList(-1);
     wasOpen = box.list().IsOpen();
     const RECT list = box.list().screen_rect();
     const int row = (list.bottom - list.top) / 3;
+    // The pointer onto the third entry until the list has it under the
+    // pointer: the list may not be on the screen yet when it first moves.
     wxUIActionSimulator mouse;
-    mouse.MouseMove(list.left + 20, list.top + row * 2 + row / 2);  // the third entry
-    kv_gui::pump(100);
+    int moves = 0;
+    const bool hot = kv_gui::pump_until([&] {
+      if (box.list().hot() == 2) return true;
+      mouse.MouseMove(list.left + 20 + moves++ % 2, list.top + row * 2 + row / 2);
+      return false;
+    }, 3000);
+    EXPECT_TRUE(hot) << "the list did not follow the pointer";
     mouse.MouseClick();
     kv_gui::pump_until([&] { return !box.list().IsOpen(); }, 3000);
     chosen = box.GetCurSel();
