@@ -92,7 +92,8 @@ bool wait_count(const tarvel_test::install_tree& tree, const std::string& text, 
 // Asks the probe for the buttons again until `ready` holds for them (10 s at
 // most): a click or a move of the pointer shows once the toolkit has handled
 // it. False when it never did; `tools` holds the last seen.
-bool tools_when(const tarvel_test::install_tree& tree, tool_map& tools, const std::function<bool(const tool_map&)>& ready) {
+bool tools_when(const tarvel_test::install_tree& tree, tool_map& tools,
+                const std::function<bool(const tool_map&)>& ready) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
     const int seen = reports_of(tree.report(), "tools done");
@@ -299,8 +300,14 @@ TEST_F(StdCommandsInTarvel, LegendExportSavesUnderTheDefaultExtensionFromATitled
     taken = tarvel->wait_report("chooser " + name + "\n", 2000);
   }
   ASSERT_TRUE(taken) << tree.report();
-  tarvel_test::run("timeout 5 xdotool windowfocus --sync " + chooser + " key Return 2>/dev/null");
-  ASSERT_TRUE(tarvel->wait_report("export done")) << tree.report() << tree.output();
+  // A Return may only close the chooser's list of completions: it is
+  // pressed again while the chooser stays.
+  bool done = false;
+  for (int i = 0; i < 5 && !done; ++i) {
+    tarvel_test::run("timeout 5 xdotool windowfocus --sync " + chooser + " key Return 2>/dev/null");
+    done = tarvel->wait_report("export done", 3000);
+  }
+  ASSERT_TRUE(done) << tree.report() << tree.output();
   EXPECT_TRUE(fs::exists(tree.t.at("home/lu.legend")));
   EXPECT_FALSE(fs::exists(tree.t.at("home/lu")));
 }
@@ -331,8 +338,9 @@ TEST_F(StdCommandsInTarvel, PrintToFileWritesTheMapPage) {
   std::string info;
   while (info.find("Pages:") == std::string::npos && std::chrono::steady_clock::now() < end) {
     if (!fs::exists(pdf) && !window_named("Print", 1).empty())
-      tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " type 'Print to File' 2>/dev/null && import -window " +
-                       dialog + " '" + shot + "' 2>/dev/null; timeout 5 xdotool key Return 2>/dev/null");
+      tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " type 'Print to File' 2>/dev/null && " +
+                       "import -window " + dialog + " '" + shot + "' 2>/dev/null; " +
+                       "timeout 5 xdotool key Return 2>/dev/null");
     for (int i = 0; i < 20 && info.find("Pages:") == std::string::npos; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (fs::exists(pdf)) info = tarvel_test::output_of("pdfinfo '" + pdf + "' 2>/dev/null | tr '\\n' ' '");

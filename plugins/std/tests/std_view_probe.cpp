@@ -180,7 +180,8 @@ class view_probe : public CKeloModule {
     kwin::RECT tab{};
     wxWindow* ok = kwin::window_of(kwin::GetDlgItem(handle, kwin::IDOK));
     if (!tabs.GetItemRect(1, tab) || !ok) return "jumpdialog incomplete";
-    const kwin::POINT degrees = kwin::ClientToScreen(tabs.GetSafeHwnd(), {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+    const kwin::POINT degrees =
+        kwin::ClientToScreen(tabs.GetSafeHwnd(), {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
     std::string out = "jumpdialog " + std::to_string(tabs.GetCurSel()) + " " + std::to_string(degrees.x) + " " +
                       std::to_string(degrees.y) + " " + middle_of(ok->GetScreenRect());
     for (wxWindow* page : dialog->GetChildren()) {
