@@ -23,8 +23,12 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
+# Configures a build folder that has none yet; afterwards the build runs
+# CMake again by itself when a CMakeLists.txt changes. Options of a
+# configured folder change with `cmake -B $(BUILD_DIR) -D...`.
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILER_ARGS) >/dev/null
+	@test -f $(BUILD_DIR)/CMakeCache.txt -a -f $(BUILD_DIR)/build.ninja || \
+	  cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILER_ARGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

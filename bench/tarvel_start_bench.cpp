@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "app/tests/tarvel_run.h"
+#include "app/tests/tarvel_process.h"
 #include "xvfb_rerun.h"
 
 namespace {
@@ -23,7 +23,7 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 double run_tarvel(const std::string& settings) {
-  tarvel_test::install_tree tree(settings);
+  tarvel_test::plain_install_tree tree(settings);
   const auto start = clock_type::now();
   tarvel_test::process tarvel(tree, {}, {"TARVEL_PROBE_CLOSE=1"});
   while (tree.report().find("shown ") == std::string::npos) {

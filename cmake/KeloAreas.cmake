@@ -12,11 +12,12 @@ function(kelo_collect_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Sets a test's time limit in seconds, four times as long in the sanitizer
-# builds (make asan, make tsan), which run the programs several times slower.
+# Sets a test's time limit in seconds, KELO_SANITIZER_SLOWDOWN times as long
+# in the sanitizer builds (make asan, make tsan), which run the programs
+# several times slower.
 function(kelo_test_timeout test seconds)
-  if(KELO_SANITIZE)
-    math(EXPR seconds "${seconds} * 4")
+  if(KELO_SANITIZED)
+    math(EXPR seconds "${seconds} * ${KELO_SANITIZER_SLOWDOWN}")
   endif()
   set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
   kelo_test_harness_environment(${test} ${seconds})
@@ -62,6 +63,12 @@ function(kelo_area_tests name dir)
   kelo_add_sharded_gtest(${name}_tests "${sources}")
 endfunction()
 
+# The tests' own time budgets and waits stretch by the same figure as their
+# limits (kernel/foundation/tests/sanitized_build.h).
+function(kelo_pass_sanitizer_slowdown target)
+  target_compile_definitions(${target} PRIVATE KELO_SANITIZER_SLOWDOWN=${KELO_SANITIZER_SLOWDOWN})
+endfunction()
+
 # Test programs compile without optimisation and with lighter debug
 # information (line tables, enough for a backtrace), and with the test
 # framework and the standard headers every test file includes precompiled.
@@ -87,6 +94,7 @@ function(kelo_tune_test_programs)
       if(NOT type STREQUAL "EXECUTABLE" OR NOT target MATCHES "_(tests|replay)$")
         continue()
       endif()
+      kelo_pass_sanitizer_slowdown(${target})
       target_compile_options(${target} PRIVATE -O0 -g1)
       if(target MATCHES "_tests$")
         target_link_libraries(${target} PRIVATE kelo_test_harness)

@@ -37,11 +37,7 @@ function(kelo_fuzz_target name source)
              COMMAND ${name}_replay --mutations=${KELO_FUZZ_MUTATIONS} ${corpus})
     # Sanitized programs run several times slower: a slow target's seeds
     # alone (layer definitions) pass the normal limit.
-    if(KELO_SANITIZE)
-      set_tests_properties(fuzz_${name} PROPERTIES TIMEOUT 1200)
-    else()
-      set_tests_properties(fuzz_${name} PROPERTIES TIMEOUT 300)
-    endif()
+    kelo_test_timeout(fuzz_${name} 300)
   endif()
   target_link_libraries(${exe} PRIVATE ${F_LIBS})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${src_dir})

@@ -137,7 +137,9 @@ std::vector<uint8_t> FileBytes(const Ombrix::Frame& frame, const Ombrix::Crop& c
   }
   out[6] = 0x01, out[7] = 0x04;
   const Kelo::dt local = Kelo::systime(frame.baseTime).localtime();
-  char stamp[32];
+  // The field holds the 16 characters of a time in the years 0 to 9999, the
+  // years of every product; the buffer has room for any broken-down time.
+  char stamp[40];
   std::snprintf(stamp, sizeof stamp, "%04d.%02d.%02d.%02d.%02d", local.year, local.month, local.day, local.hour,
                 local.minute);
   for (int k = 0; k < 16 && stamp[k]; ++k) out[size_t(8 + k)] = uint8_t(stamp[k]);

@@ -33,8 +33,8 @@ TEST(Sun, SubsolarPointAtAlmanacMoments) {
   for (const row& r : rows) {
     const draw::vec3 s = draw::sun_direction(systime(systime::unix_epoch + r.unix_seconds * 1000));
     EXPECT_NEAR(draw::length(s), 1.0, 1e-12) << r.what;
-    if (!std::isnan(r.lat)) EXPECT_NEAR(std::asin(s.z) * 180 / std::numbers::pi, r.lat, 0.15) << r.what;
-    if (!std::isnan(r.lon)) EXPECT_NEAR(std::atan2(s.y, s.x) * 180 / std::numbers::pi, r.lon, 0.2) << r.what;
+    if (!std::isnan(r.lat)) { EXPECT_NEAR(std::asin(s.z) * 180 / std::numbers::pi, r.lat, 0.15) << r.what; }
+    if (!std::isnan(r.lon)) { EXPECT_NEAR(std::atan2(s.y, s.x) * 180 / std::numbers::pi, r.lon, 0.2) << r.what; }
   }
 }
 

@@ -32,7 +32,7 @@ TEST(ViewDecorations, ScaleBarTakesTheLongestRoundLengthThatFits) {
   for (const auto& r : rows) {
     const double m = scale_bar_metres(r.metres_per_pixel, r.max_pixels);
     EXPECT_NEAR(m, r.metres, r.metres * 1e-12) << r.metres_per_pixel;
-    if (r.label) EXPECT_EQ(scale_bar_label(m), r.label);
+    if (r.label) { EXPECT_EQ(scale_bar_label(m), r.label); }
   }
 }
 

@@ -56,13 +56,6 @@ namespace Kelo {
 
 namespace {
 
-struct eh_globals {
-    void* caught_exceptions;
-    unsigned int uncaught_exceptions;
-};
-
-eh_globals* thread_eh_globals() { return reinterpret_cast<eh_globals*>(__cxxabiv1::__cxa_get_globals()); }
-
 std::size_t page_size() {
     static const std::size_t size = std::size_t(sysconf(_SC_PAGESIZE));
     return size;
@@ -71,6 +64,14 @@ std::size_t page_size() {
 }  // namespace
 
 struct fiber::state {  // trivially destructible: a thread's own lives in thread storage
+    struct eh_globals {
+        void* caught_exceptions;
+        unsigned int uncaught_exceptions;
+    };
+    static eh_globals* thread_eh_globals() {
+        return reinterpret_cast<eh_globals*>(__cxxabiv1::__cxa_get_globals());
+    }
+
     ucontext_t context{};
     void* mapping = nullptr;  // guard page and stack; null for a thread's own fiber
     std::size_t mapping_size = 0;
@@ -197,7 +198,7 @@ void fiber::switch_to(fiber& target) {
     if (!from || from == &target) return;
     state& f = *from->m_state;
     state& t = *target.m_state;
-    eh_globals* eh = thread_eh_globals();
+    state::eh_globals* eh = state::thread_eh_globals();
     f.exceptions = *eh;
     *eh = t.exceptions;
     t_current = &target;
@@ -215,7 +216,7 @@ void fiber::switch_to(fiber& target) {
 void fiber::finish_and_switch_to(fiber& target) {
     fiber* from = t_current;
     state& t = *target.m_state;
-    eh_globals* eh = thread_eh_globals();
+    state::eh_globals* eh = state::thread_eh_globals();
     *eh = t.exceptions;
     t_current = &target;
 #ifdef KELO_FIBER_ASAN

@@ -7,8 +7,6 @@
 
 namespace gallery {
 
-namespace {
-
 // A tree that keeps its items' check flags itself and accepts every change.
 class layer_tree : public Kelo::CKeloTreeCtrl {
  public:
@@ -72,8 +70,6 @@ class layer_pane : public Kelo::CKeloTreePaneT<layer_tree> {
     for (kwin::HTREEITEM h = tree.GetChildItem(item); h; h = tree.GetNextSiblingItem(h)) set_below(tree, h, check);
   }
 };
-
-}  // namespace
 
 struct layer_tree_pane::parts {
   explicit parts(Kelo::CKeloModule& module) : pane(module) {}

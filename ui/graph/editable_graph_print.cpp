@@ -13,17 +13,6 @@ namespace Kelo {
 
 using namespace kwin;
 
-namespace {
-
-// The view values a print may change, put back when it ends.
-struct view_values {
-  point_2<double> origin;
-  vector_2<double> pitch, scale;
-  double zoom;
-};
-
-}  // namespace
-
 // Saves the view and the screen's fonts and margins for the life of a print.
 class CKeloEditableGraphEditor::print_scope {
  public:
@@ -40,6 +29,13 @@ class CKeloEditableGraphEditor::print_scope {
   }
 
  private:
+  // The view values a print may change, put back when it ends.
+  struct view_values {
+    point_2<double> origin;
+    vector_2<double> pitch, scale;
+    double zoom;
+  };
+
   CKeloEditableGraphEditor& m_g;
   view_values m_view;
   LOGFONTW m_font;

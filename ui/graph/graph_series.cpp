@@ -36,8 +36,6 @@ std::u16string number_text(int v) {
   return std::u16string(buf, buf + std::char_traits<char>::length(buf));
 }
 
-COLORREF inverted(COLORREF c) { return c ^ 0x00FFFFFF; }
-
 // The polygon trimmed to a box (one edge at a time).
 std::vector<point_2<double>> trim_to_box(std::vector<point_2<double>> poly, const windows& w) {
   auto pass = [&](auto in, auto cross) {

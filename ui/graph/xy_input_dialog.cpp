@@ -26,8 +26,6 @@ const CKeloLayoutMgr::LayoutData xy_layout[] = {
     {CKeloLayoutMgr::END_ID, 0},
 };
 
-std::u16string u16(const CKeloString& s) { return std::u16string(s.GetString(), s.GetLength()); }
-
 }  // namespace
 
 CKeloGenericXYInputDialog::CKeloGenericXYInputDialog(CKeloGenericXYInputInfo& info, wxWindow* parent)

@@ -62,10 +62,12 @@ sources_override& overrides() {
 
 constexpr int preview_tick_ms = 33;
 
+}  // namespace
+
 // A recording in progress: both readers' threads write through it.
-class recording {
+class capture_recording {
  public:
-  recording(const pathname& path, const capture_size_scale& row, unsigned fps, int sampleRate, int channels)
+  capture_recording(const pathname& path, const capture_size_scale& row, unsigned fps, int sampleRate, int channels)
       : m_video(WMVEncoderSetup({row.width, row.height, row.bitRate ? 0 : WMVQuantiserOf(1), row.bitRate}, fps)),
         m_audio("wmav2", sampleRate, channels, 64000 * channels),
         m_file(path, "asf") {
@@ -121,8 +123,6 @@ class recording {
   bool m_failed = false;
 };
 
-}  // namespace
-
 struct CKeloDXShowCapture::impl {
   std::vector<source> videoDevices, audioDevices;
   int activeVideo = -1, activeAudio = -1;
@@ -141,7 +141,7 @@ struct CKeloDXShowCapture::impl {
   bool resizeInstalled = false;
   bool mute = false;
   CKeloString error;
-  std::unique_ptr<recording> recorder;
+  std::unique_ptr<capture_recording> recorder;
 
   // The newest frame, written by the video reader's thread.
   std::mutex frameMutex;
@@ -265,11 +265,11 @@ struct CKeloDXShowCapture::impl {
         frameFresh = true;
       }
     }
-    if (recording* r = recorder.get()) r->video(f, ms);
+    if (capture_recording* r = recorder.get()) r->video(f, ms);
   }
 
   void on_audio_frame(const AVFrame* f) {
-    if (recording* r = recorder.get()) r->audio(f);
+    if (capture_recording* r = recorder.get()) r->audio(f);
   }
 
   // UI thread: takes the newest frame for the preview.
@@ -504,7 +504,7 @@ bool CKeloDXShowCapture::begin_capture(const pathname& path) {
   m->mode = mode_capture;
   try {
     if (!sound) throw movie_error("no sound source");
-    m->recorder = std::make_unique<recording>(path, row, fps, sound->sample_rate,
+    m->recorder = std::make_unique<capture_recording>(path, row, fps, sound->sample_rate,
                                               std::clamp(sound->ch_layout.nb_channels, 1, 2));
   } catch (const movie_error& e) {
     KeloSysLog(syslog_error, "Kelo::CKeloDXShowCapture::begin_capture: %s\n", e.what());

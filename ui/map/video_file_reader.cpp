@@ -23,36 +23,37 @@ constexpr int io_buffer_size = 32 * 1024;
 // make a seek decode the whole file).
 constexpr int max_frames_per_seek = 100000;
 
-struct memory_source {
-  const std::uint8_t* data = nullptr;
-  std::int64_t size = 0;
-  std::int64_t at = 0;
-};
-
-int read_memory(void* opaque, std::uint8_t* buffer, int size) {
-  auto* s = static_cast<memory_source*>(opaque);
-  const std::int64_t n = std::min<std::int64_t>(size, s->size - s->at);
-  if (n <= 0) return AVERROR_EOF;
-  std::memcpy(buffer, s->data + s->at, std::size_t(n));
-  s->at += n;
-  return int(n);
-}
-
-std::int64_t seek_memory(void* opaque, std::int64_t offset, int whence) {
-  auto* s = static_cast<memory_source*>(opaque);
-  whence &= ~AVSEEK_FORCE;
-  if (whence == AVSEEK_SIZE) return s->size;
-  std::int64_t to = offset;
-  if (whence == SEEK_CUR) to += s->at;
-  else if (whence == SEEK_END) to += s->size;
-  if (to < 0 || to > s->size) return AVERROR(EINVAL);
-  s->at = to;
-  return to;
-}
-
 }  // namespace
 
 struct video_file_reader::state {
+  // The bytes of open_bytes, read through the I/O callbacks.
+  struct memory_source {
+    const std::uint8_t* data = nullptr;
+    std::int64_t size = 0;
+    std::int64_t at = 0;
+
+    static int read(void* opaque, std::uint8_t* buffer, int size) {
+      auto* s = static_cast<memory_source*>(opaque);
+      const std::int64_t n = std::min<std::int64_t>(size, s->size - s->at);
+      if (n <= 0) return AVERROR_EOF;
+      std::memcpy(buffer, s->data + s->at, std::size_t(n));
+      s->at += n;
+      return int(n);
+    }
+
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+      auto* s = static_cast<memory_source*>(opaque);
+      whence &= ~AVSEEK_FORCE;
+      if (whence == AVSEEK_SIZE) return s->size;
+      std::int64_t to = offset;
+      if (whence == SEEK_CUR) to += s->at;
+      else if (whence == SEEK_END) to += s->size;
+      if (to < 0 || to > s->size) return AVERROR(EINVAL);
+      s->at = to;
+      return to;
+    }
+  };
+
   std::string name;
   std::string error;
   memory_source memory;
@@ -241,7 +242,8 @@ bool video_file_reader::open_bytes(const void* data, std::size_t size, const std
   m->memory = {static_cast<const std::uint8_t*>(data), std::int64_t(size), 0};
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(io_buffer_size));
   if (!buffer) return m->fail("out of memory");
-  m->io = avio_alloc_context(buffer, io_buffer_size, 0, &m->memory, &read_memory, nullptr, &seek_memory);
+  m->io = avio_alloc_context(buffer, io_buffer_size, 0, &m->memory, &state::memory_source::read, nullptr,
+                              &state::memory_source::seek);
   if (!m->io) {
     av_free(buffer);
     return m->fail("out of memory");

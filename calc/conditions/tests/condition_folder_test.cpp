@@ -53,7 +53,7 @@ TEST(ConditionFolder, OnlyPresentFoldersLoadAndSavingWritesAllTwenty) {
   EXPECT_EQ(Kelo::to_utf8(embanks->Item(1).m_name.value), "e2");
   EXPECT_EQ(Kelo::to_utf8(embanks->m_defaultLineStyle.value), "0,1,255,0,0,255");
   for (const CVelCondition* m : folder.Children())
-    if (m != embanks) EXPECT_TRUE(static_cast<const CVelConditionMgr*>(m)->Children().empty());
+    if (m != embanks) { EXPECT_TRUE(static_cast<const CVelConditionMgr*>(m)->Children().empty()); }
 
   Kelo::dom::document out = Empty(u"Tidewell");
   CVelXmlContext w = Writing(out);

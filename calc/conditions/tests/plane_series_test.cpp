@@ -21,7 +21,7 @@ TEST(PlaneSeries, RateLookup) {
   for (const Step& s : steps) {
     const std::optional<float> got = LookupRate(reader, s.t);
     ASSERT_EQ(got.has_value(), s.rate.has_value()) << s.t;
-    if (got) EXPECT_FLOAT_EQ(*got, *s.rate) << s.t;
+    if (got) { EXPECT_FLOAT_EQ(*got, *s.rate) << s.t; }
   }
 
   CVelPairTable none;
@@ -53,7 +53,7 @@ TEST(PlaneSeries, SampleFeedSendsEachRowOnce) {
   for (const Step& s : steps) {
     const std::optional<CVelTableRow> row = feed.Next(reader, s.t);
     ASSERT_EQ(row.has_value(), s.sent.has_value()) << s.t;
-    if (row) EXPECT_EQ(row->first, *s.sent) << s.t;
+    if (row) { EXPECT_EQ(row->first, *s.sent) << s.t; }
   }
 
   CVelPairTable none;

@@ -164,7 +164,7 @@ TEST_F(ProjectTest, ProjectionFollowsCoordModeZoneAndTheRangeOfTheConditions) {
     auto projection = project.CreateProjection();
     EXPECT_EQ(projection->GetType(), c.type) << c.attrs;
     EXPECT_NEAR(projection->GetOrigin().lon, c.lon0 * deg, 1e-12) << c.attrs;
-    if (c.type == 1) EXPECT_EQ(projection->GetOrigin().lat, 35 * deg);
+    if (c.type == 1) { EXPECT_EQ(projection->GetOrigin().lat, 35 * deg); }
   }
 }
 

@@ -14,8 +14,6 @@ namespace command_line_test {
 
 using namespace calc_test;
 
-namespace {
-
 class CommandLine : public ShellTest {
  protected:
   // The second pass over args (without the program name).
@@ -44,8 +42,6 @@ class CommandLine : public ShellTest {
 };
 
 std::string Text(const Kelo::pathname& p) { return N(p.string()); }
-
-}  // namespace
 
 TEST_F(CommandLine, EveryOptionSetsItsValue) {
   struct Row {

@@ -15,8 +15,6 @@ namespace entry_test {
 
 using namespace calc_test;
 
-namespace {
-
 class Entry : public EntryTest {
  protected:
   void SetUp() override {
@@ -30,8 +28,6 @@ class Entry : public EntryTest {
 
   std::string project;
 };
-
-}  // namespace
 
 TEST_F(Entry, DatasetStepAndItsFailures) {
   bool calculated = false;

@@ -16,8 +16,6 @@ namespace process_test {
 
 using namespace calc_test;
 
-namespace {
-
 struct Outcome {
   int code = -1;
   std::string out, err, log;
@@ -66,8 +64,6 @@ class Process : public ::testing::Test {
 
   ScratchFolder scratch;
 };
-
-}  // namespace
 
 TEST_F(Process, ExitCodesAndConsoleOutput) {
   const std::string complete = Settings("complete.xml",

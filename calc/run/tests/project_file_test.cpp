@@ -18,8 +18,6 @@ namespace project_file_test {
 
 using namespace calc_test;
 
-namespace {
-
 class ProjectFile : public EntryTest {
  protected:
   int Main(const std::string& project, std::vector<std::string> extra = {}) {
@@ -29,8 +27,6 @@ class ProjectFile : public EntryTest {
     return RunEntry(std::move(args));
   }
 };
-
-}  // namespace
 
 TEST_F(ProjectFile, LoadCalculateAndSave) {
   const std::string project = scratch.write("river.xml", "<Tidewell meshSize=\"100\" simTime=\"5000\"/>");

@@ -14,8 +14,6 @@ namespace settings_file_test {
 
 using namespace calc_test;
 
-namespace {
-
 std::string Fixture(const std::string& name) { return std::string(KELO_TEST_DATA_DIR) + "/" + name; }
 
 // The independent check that a fixture is well-formed XML.
@@ -54,8 +52,6 @@ class SettingsFile : public ShellTest {
   }
   CVelCalcSettings& S() { return TheCalcApp().Settings(); }
 };
-
-}  // namespace
 
 TEST_F(SettingsFile, EveryKeyFromTheFileAndItsOptionOverride) {
   const std::string file = Fixture("every_key.xml");

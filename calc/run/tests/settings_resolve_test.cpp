@@ -12,8 +12,6 @@ namespace settings_resolve_test {
 
 using namespace calc_test;
 
-namespace {
-
 class Resolve : public ShellTest {
  protected:
   // A record that passes every check.
@@ -43,8 +41,6 @@ class Resolve : public ShellTest {
 };
 
 std::string Text(const Kelo::pathname& p) { return N(p.string()); }
-
-}  // namespace
 
 TEST_F(Resolve, ChecksInTheirOrder) {
   struct Row {

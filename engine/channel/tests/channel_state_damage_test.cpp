@@ -207,7 +207,7 @@ TEST(ChannelStateDamage, EveryDamageGivesNoModel)
 
 // The sanitizers make a sound loader several times slower: the thread
 // sanitizer's build took 1.02 s on a busy machine.
-constexpr double kLoadSecondsAllowed = kelo_test::k_sanitized_build ? 5.0 : 1.0;
+constexpr double kLoadSecondsAllowed = 1.0 * kelo_test::k_sanitizer_slowdown;
 
 // A capacity or count of 2^31-1 followed by a megabyte of data: the loader
 // neither reserves for the count nor runs long.

@@ -201,10 +201,12 @@ TEST(PRConnGeometry, RiverAcrossTheGridClosesItsCellsAndLinesItsBanks)
             const CellPlace p = Place(i, j);
             const bool c = m.Closed(i, j);
             closed += c;
-            if (p.inside)
+            if (p.inside) {
                 EXPECT_TRUE(c) << "inside cell " << i << "," << j << " left open";
-            if (!p.meets)
+            }
+            if (!p.meets) {
                 EXPECT_FALSE(c) << "cell " << i << "," << j << " clear of the river closed";
+            }
         }
     EXPECT_GT(closed, 0);
 
@@ -227,8 +229,9 @@ TEST(PRConnGeometry, RiverAcrossTheGridClosesItsCellsAndLinesItsBanks)
         EXPECT_LE((int)u.isRight, prevRight) << "unit " << k;
         prevRight = u.isRight;
         (u.isRight ? lengthRight : lengthLeft) += u.length;
-        if (u.isRight)
+        if (u.isRight) {
             EXPECT_GE(u.riverCell, lastCell[1 - u.isRight] = std::max(lastCell[0], -1)) << "unit " << k;
+        }
         lastCell[0] = u.isRight ? u.riverCell : lastCell[0];
         if (!u.isRight) {
             EXPECT_LE(u.riverCell, lastCell[1]) << "unit " << k;
@@ -240,8 +243,9 @@ TEST(PRConnGeometry, RiverAcrossTheGridClosesItsCellsAndLinesItsBanks)
         EXPECT_GT(u.isRight ? n : -n, kHalfWidth - kDx * 0.75) << "unit " << k << " on the wrong bank";
         EXPECT_LT(std::fabs(n), kHalfWidth + 2 * kDx * 1.5) << "unit " << k << " far from its bank";
         EXPECT_LE(std::fabs(s / kCellDx - u.riverCell), 1.5) << "unit " << k;
-        if (u.enabled)
+        if (u.enabled) {
             EXPECT_FALSE(m.Closed(u.planeI, u.planeJ)) << "enabled unit " << k << " on a closed cell";
+        }
         EXPECT_FLOAT_EQ(u.leveeLevel, kWall);
         EXPECT_FLOAT_EQ(u.planeGlev, kPlaneGlev);
         EXPECT_FLOAT_EQ(u.crestLevel, kWall);
@@ -367,8 +371,9 @@ TEST(PRConnGeometry, OverflowSectionTakesTheBankOutOfTheExchange)
     EXPECT_GE(cut, 1);
     // The left bank is untouched.
     for (auto &u : m.conn->units)
-        if (!u->isRight)
+        if (!u->isRight) {
             EXPECT_EQ(u->overflowSectionMode, 0);
+        }
 }
 
 TEST(PRConnExchange, WeirLaw)

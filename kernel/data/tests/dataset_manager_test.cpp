@@ -23,8 +23,6 @@ namespace dataset_manager_test {
 
 using namespace Kelo;
 
-namespace {
-
 struct recording_handler : world_notify_handler {
   std::vector<std::string> messages;
   void notify(const char16_t* subject, const char16_t* message, bool) override {
@@ -98,8 +96,6 @@ struct manager_test : ::testing::Test {
 void wait_idle(dataset_manager_interface& m) {
   while (m.is_loading()) std::this_thread::yield();
 }
-
-}  // namespace
 
 TEST_F(manager_test, NestedDescriptionFiles) {
   ini("data/dataset.ini",

@@ -12,8 +12,6 @@ using namespace Kelo;
 using kelo_test::gate_source;
 using kelo_test::test_dataset_interface;
 
-namespace {
-
 struct dataset_test : ::testing::Test {
   loader tiles;
   intrusive_ptr<test_dataset_interface> dataset{new kelo_test::test_dataset(u"test", 1, &tiles)};
@@ -35,8 +33,6 @@ struct dataset_test : ::testing::Test {
     return md;
   }
 };
-
-}  // namespace
 
 TEST_F(dataset_test, LevelsAndCoverage) {
   EXPECT_EQ(dataset->level_count(0), 0);

@@ -187,8 +187,6 @@ TEST(GmtBlankTile, IsTheKernelResource) {
   EXPECT_GT(dark, 1000u);
 }
 
-namespace {
-
 // Pattern tiles at zoom 2 on the loopback server; each test folder below
 // /f/ is one set of tiles.
 class GmtServer : public ::testing::Test {
@@ -276,8 +274,6 @@ class GmtServer : public ::testing::Test {
 
 kelo_test::temp_tree* GmtServer::s_root = nullptr;
 kelo_test::loopback_server* GmtServer::s_server = nullptr;
-
-}  // namespace
 
 TEST_F(GmtServer, ComposesAcrossTilesAndServesTheSecondReadFromTheCache) {
   ASSERT_GT(s_server->port(), 0);

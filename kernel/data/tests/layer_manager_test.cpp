@@ -16,8 +16,6 @@ namespace layer_manager_test {
 
 using namespace Kelo;
 
-namespace {
-
 std::string utf8(const char16_t* s) { return to_utf8(CKeloString(s)); }
 
 struct manager_fixture : ::testing::Test {
@@ -39,8 +37,6 @@ struct manager_fixture : ::testing::Test {
   }
   void ini(const std::string& rel, const std::string& utf8_text) { t.file(rel, kelo_test::cp932(utf8_text)); }
 };
-
-}  // namespace
 
 TEST_F(manager_fixture, LoadsLayersCategoriesAndSymbols) {
   ini("defs/dataset.ini",

@@ -19,8 +19,6 @@ using kelo_test::gate_source;
 using kelo_test::test_dataset_interface;
 using kelo_test::test_tile;
 
-namespace {
-
 struct loader_test : ::testing::Test {
   loader tiles;
   intrusive_ptr<test_dataset_interface> dataset{new kelo_test::test_dataset(u"test", 1, &tiles)};
@@ -53,8 +51,6 @@ struct loader_test : ::testing::Test {
     return intrusive_ptr<test_tile>(new test_tile(dataset, datum_id(7, x, y), block));
   }
 };
-
-}  // namespace
 
 TEST_F(loader_test, OldestFirstAndDequeueStatuses) {
   ASSERT_TRUE(tiles.start());

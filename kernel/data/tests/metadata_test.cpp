@@ -14,8 +14,6 @@ using kelo_test::test_dataset_interface;
 
 kelo_test::gate_source_factory g_gate_factory;
 
-namespace {
-
 struct block_test : ::testing::Test {
   loader tiles;  // never started: blocks only
   intrusive_ptr<test_dataset_interface> dataset{new kelo_test::test_dataset(u"test", 1, &tiles)};
@@ -25,8 +23,6 @@ struct block_test : ::testing::Test {
     return metadata_impl::create(manager, data_source_ptr(), profile_of(u"[metadata]\n" + body + u"\n[sparseMap]\n" + rows));
   }
 };
-
-}  // namespace
 
 TEST_F(block_test, KeysAndDefaults) {
   metadata_ptr md = single(u"dataType=test\nlevel=5\nbounds=whole\nlocation=gate:t\ncompress=GZIP\nextension=png\n"

@@ -32,8 +32,6 @@ using namespace Kelo;
 using kelo_test::served_bytes;
 using kelo_test::shared_server;
 
-namespace {
-
 std::string text_of(const xbuffer& b) { return std::string(reinterpret_cast<const char*>(b.cdata()), b.size()); }
 
 class Fetcher : public ::testing::Test {
@@ -62,8 +60,6 @@ class Fetcher : public ::testing::Test {
 
   kelo_test::temp_tree m_tree;
 };
-
-}  // namespace
 
 TEST_F(Fetcher, SecondReadComesFromTheCache) {
   auto u = url("cached", "n=70000&cc=max-age%3D600");

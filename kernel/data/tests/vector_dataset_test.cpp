@@ -24,8 +24,6 @@ namespace vector_dataset_test {
 
 using namespace Kelo;
 
-namespace {
-
 using std::numbers::pi;
 constexpr double deg = pi / 180;
 // Level 2: 40 x 20 tiles of 9 degrees. Files exist for columns 20 and 21
@@ -153,8 +151,6 @@ struct vector_dataset_test : ::testing::Test {
     return e;
   }
 };
-
-}  // namespace
 
 TEST_F(vector_dataset_test, PolylineInsideOneTile) {
   vobj_key key;

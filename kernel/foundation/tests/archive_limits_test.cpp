@@ -173,7 +173,7 @@ double thread_cpu_seconds() {
 
 // A quick refusal's CPU time: the sanitizers check every memory access and
 // make the same work several times slower.
-constexpr double quick_seconds = kelo_test::k_sanitized_build ? 5.0 : 1.0;
+constexpr double quick_seconds = 1.0 * kelo_test::k_sanitizer_slowdown;
 
 // Runs one refusal and checks that it was quick and cheap.
 template <typename F>

@@ -162,7 +162,7 @@ TEST(LicenseData, BuiltInThenAddedNotices) {
     EXPECT_FALSE(entry.title.IsEmpty()) << i;
     const bool has_text = i == 4 || i == 5 || i == 6 || i == 8;
     EXPECT_EQ(!entry.text.IsEmpty(), has_text) << i;
-    if (has_text) EXPECT_EQ(entry.text[0], u'\xFEFF') << i;
+    if (has_text) { EXPECT_EQ(entry.text[0], u'\xFEFF') << i; }
   }
   Kelo::GetLicenseData(8, entry);
   EXPECT_NE(entry.text.Find(u"zlib"), -1);

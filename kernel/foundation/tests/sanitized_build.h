@@ -16,4 +16,13 @@ inline constexpr bool k_sanitized_build = false;
 inline constexpr bool k_sanitized_build = false;
 #endif
 
+// How many times slower such a program runs: the build's one figure
+// (KELO_SANITIZER_SLOWDOWN in CMakeLists.txt), by which the tests' time
+// limits stretch too. Time budgets and waits in tests stretch by it; 1 in
+// other builds.
+#ifndef KELO_SANITIZER_SLOWDOWN
+#error "KELO_SANITIZER_SLOWDOWN comes from the build (kelo_tune_test_programs)"
+#endif
+inline constexpr int k_sanitizer_slowdown = k_sanitized_build ? KELO_SANITIZER_SLOWDOWN : 1;
+
 }  // namespace kelo_test

@@ -207,7 +207,7 @@ TEST(TextFileReader, DetectsOnlyTheUtf8Mark) {
     text_file_reader r;
     ASSERT_TRUE(r.open(cp::detect, t.path("d.txt"), false, 0));
     EXPECT_EQ(r.code_page(), c.page);
-    if (c.page == cp::utf8) EXPECT_EQ(read_all(r), u"\u3042");
+    if (c.page == cp::utf8) { EXPECT_EQ(read_all(r), u"\u3042"); }
   }
 }
 

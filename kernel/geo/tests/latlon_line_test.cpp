@@ -36,7 +36,7 @@ TEST(PlaneSegment, IntersectionCountsFirstEndsOnly) {
   for (const auto& c : cases) {
     latlon x{-9, -9};
     EXPECT_EQ(segment_intersection(c.p0, c.p1, c.q0, c.q1, x), c.want) << c.edge;
-    if (c.want) EXPECT_NEAR(x.distance({1, 1}), 0.0, 1e-15) << c.edge;
+    if (c.want) { EXPECT_NEAR(x.distance({1, 1}), 0.0, 1e-15) << c.edge; }
   }
 }
 

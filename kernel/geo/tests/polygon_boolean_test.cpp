@@ -68,8 +68,9 @@ TEST(PolygonBoolean, NoCrossingDecidedByContainment) {
     EXPECT_TRUE(c.subject.clip_polygon(c.other, clip, c.orientation)) << c.edge;
     EXPECT_EQ(std::vector<latlon_line_t>(clip.begin(), clip.end()), c.clipped) << c.edge;
     EXPECT_TRUE(c.subject.merge_polygon(c.other, merge, c.orientation)) << c.edge;
-    if (c.orientation == sign_negative)
+    if (c.orientation == sign_negative) {
       EXPECT_EQ(std::vector<latlon_line_t>(merge.begin(), merge.end()), c.merged) << c.edge;
+    }
     EXPECT_TRUE(c.subject.clip_merge_polygon(c.other, both_c, both_m, c.orientation)) << c.edge;
     EXPECT_EQ(std::vector<latlon_line_t>(both_c.begin(), both_c.end()), c.clipped) << c.edge;
     EXPECT_EQ(std::vector<latlon_line_t>(both_m.begin(), both_m.end()), c.merged) << c.edge;
@@ -205,7 +206,7 @@ TEST(PolygonBoolean, SplitPolygon) {
     std::list<latlon_line_t> out;
     EXPECT_EQ(sq.split_polygon(c.line, out), c.ok) << c.edge;
     EXPECT_EQ(out.size(), c.parts) << c.edge;
-    if (c.ok) EXPECT_NEAR(total_area(out), 4.0, 1e-12) << c.edge;
+    if (c.ok) { EXPECT_NEAR(total_area(out), 4.0, 1e-12) << c.edge; }
     for (const latlon_line_t& part : out) EXPECT_EQ(part.orientation(), sq.orientation()) << c.edge;
   }
 }

@@ -147,7 +147,7 @@ TEST(CGetOptions, CodesAndIndicesMatchGetoptLong) {
     ASSERT_EQ(mine.steps.size(), theirs.size()) << line[1];
     for (size_t i = 0; i < theirs.size(); ++i) {
       EXPECT_EQ(mine.steps[i].code, theirs[i].code) << line[1] << " step " << i;
-      if (theirs[i].code != 'l') EXPECT_EQ(mine.steps[i].arg, theirs[i].arg) << line[1] << " step " << i;
+      if (theirs[i].code != 'l') { EXPECT_EQ(mine.steps[i].arg, theirs[i].arg) << line[1] << " step " << i; }
     }
     EXPECT_EQ(mine.index, optind) << line[1];
   }

@@ -88,7 +88,9 @@ TEST(ConfigHelper, EveryKindWritesAndReadsBack) {
 #define KELO_READ(NAME, T, VALUE, INIT, TEXT)                                           \
   {                                                                                     \
     SCOPED_TRACE(#NAME);                                                                \
-    if (*TEXT) EXPECT_EQ(s8(conf.getString(u"s", u"k" #NAME, u"")), std::string(TEXT)); \
+    if (*TEXT) {                                                                        \
+      EXPECT_EQ(s8(conf.getString(u"s", u"k" #NAME, u"")), std::string(TEXT));          \
+    }                                                                                   \
     const T written = VALUE;                                                            \
     T v = INIT;                                                                         \
     EXPECT_TRUE(in.io##NAME(u"s", u"k" #NAME, v));                                      \

@@ -482,7 +482,7 @@ TEST(Configuration, TimesInFixedFormats) {
   for (const auto& c : cases) {
     systime got = conf.getSysTime(u"t", c.key, c.bias, c.mask, c.expected, fallback);
     EXPECT_EQ(got != fallback, c.found) << s8(c.key);
-    if (c.found && c.mask == date_time) EXPECT_EQ(got, utc) << s8(c.key);
+    if (c.found && c.mask == date_time) { EXPECT_EQ(got, utc) << s8(c.key); }
   }
 }
 

@@ -45,7 +45,7 @@ TEST(DomLayer, NodeKindsNamesAndValues) {
     EXPECT_EQ(s8(c.name()), e.name);
     CKeloString v;
     EXPECT_EQ(c.value(v), e.value != nullptr) << e.name;
-    if (e.value) EXPECT_EQ(s8(v), e.value);
+    if (e.value) { EXPECT_EQ(s8(v), e.value); }
     c = c.next_sibling();
   }
   EXPECT_FALSE(c);

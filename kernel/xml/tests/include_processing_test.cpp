@@ -39,7 +39,7 @@ class Includes : public ::testing::Test {
     CInclusion inclusion(context, conf);
     dom::node node = inclusion.Process();
     if (result) *result = node;
-    if (!node) EXPECT_FALSE(context.GetMessage().IsEmpty());
+    if (!node) { EXPECT_FALSE(context.GetMessage().IsEmpty()); }
     return node ? std::string() : s8(context.GetMessage());
   }
   std::string full(const std::string& rel) { return s8(tree.path(rel).get_full_pathname().string()); }

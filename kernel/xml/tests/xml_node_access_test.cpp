@@ -401,7 +401,7 @@ TEST(XmlTypedAccess, ConditionalPuts) {
     dom::node n = c.put();
     EXPECT_EQ(bool(n), c.written);
     EXPECT_EQ(bool(f.root.attributes().get_named_item(u"v")), c.written);
-    if (c.written) EXPECT_EQ(attribute_text(f.root, u"v"), c.text);
+    if (c.written) { EXPECT_EQ(attribute_text(f.root, u"v"), c.text); }
   }
 }
 

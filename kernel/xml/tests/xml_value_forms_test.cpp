@@ -293,7 +293,7 @@ TEST(XmlValueForms, FontFaceIsFirstInstalledOfTheList) {
     CKeloString face = u"unchanged";
     bool ok = from_text(c.text).getFontFace(face);
     EXPECT_EQ(ok ? s8(face) : std::string("FAIL"), c.expect);
-    if (!ok) EXPECT_EQ(s8(face), "unchanged");
+    if (!ok) { EXPECT_EQ(s8(face), "unchanged"); }
   }
   xml::set_font_checker(old);
 }

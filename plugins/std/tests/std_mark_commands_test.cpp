@@ -61,11 +61,6 @@ intrusive_ptr<KML::Kml> document_with(const intrusive_ptr<KML::Folder>& folder) 
   return kml;
 }
 
-std::u16string text_of(unsigned id) {
-  const CKeloString s = resources().getString(id);
-  return std::u16string(s.GetString(), std::size_t(s.GetLength()));
-}
-
 }  // namespace
 
 TEST(MarkCommands, AddMarkNamesItAfterTheChildrenAndAppendsIt) {

@@ -72,7 +72,7 @@ TEST(StdCommands, ImageRowsAndTheModulesPictures) {
     if (r == int(cmd::onlineMap2)) map2 = row->image == 46;
     // Rows of maps not configured match no command.
     EXPECT_FALSE(r > int(cmd::onlineMap2) && r <= int(cmd::onlineMap8)) << r;
-    if (r == int(cmd::addFavorite)) EXPECT_EQ(row->image, 41 + (4 << 16));
+    if (r == int(cmd::addFavorite)) { EXPECT_EQ(row->image, 41 + (4 << 16)); }
   }
   EXPECT_EQ(rows, 61);
   EXPECT_TRUE(map1);

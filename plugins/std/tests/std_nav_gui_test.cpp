@@ -517,7 +517,7 @@ TEST(StdNavDialogs, AreaFieldKeysLeaveTheOpenListAlone) {
     pump(40);
     EXPECT_EQ(box.GetCurSel(), 1) << key;
     EXPECT_TRUE(kwin::IsWindowVisible(d.GetSafeHwnd())) << key;
-    if (key == WXK_RETURN) EXPECT_EQ(to_utf8(d.CurrentArea().code0.GetString()), "13");
+    if (key == WXK_RETURN) { EXPECT_EQ(to_utf8(d.CurrentArea().code0.GetString()), "13"); }
   }
   // Return reaching the dialog from the field while the list is open does
   // not search for the typed text.

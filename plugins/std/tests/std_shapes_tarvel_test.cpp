@@ -23,11 +23,11 @@ namespace {
 
 using namespace tarvel_test;
 
-// The sanitizer builds run the program many times slower. Loading, which
-// draws the layers' outlines into the 3-D view first, gets a wait of its own;
-// the pauses after keys and clicks stretch with the harness's other waits, so
-// the polling loops below count unscaled steps.
-constexpr int load_ms = kelo_test::k_sanitized_build ? 60000 : 20000;
+// Loading, which draws the layers' outlines into the 3-D view first, gets a
+// longer wait than the harness's 20 s. It stretches in the sanitizer builds
+// with the harness's other waits (wait_report), as do the pauses after keys
+// and clicks, so the polling loops below count unscaled steps.
+constexpr int load_ms = 60000;
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms * wait_scale)); }
 

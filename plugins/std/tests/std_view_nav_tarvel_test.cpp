@@ -318,8 +318,9 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   EXPECT_TRUE(s.ground(cx, s.h / 3, top_lat, top_lon)) << "the horizon in the upper third";
   auto jumped = s.steady_picture(2);
   EXPECT_GT(nav_mean_brightness(*jumped, jumped->height() / 2), 60) << "the ground is lit";
-  if (nav_pictures_compared)
+  if (nav_pictures_compared) {
     EXPECT_TRUE(kv_test::matches_golden(*jumped, nav_golden_dir, "view_jump_scale_tilt", 16, 0.03));
+  }
 
   // Five wheel notches forward, a third of the way right of the middle:
   // down toward the ground there, which stays under the cursor.
@@ -380,8 +381,9 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   ASSERT_EQ(s.ask("decorate", "decorated"), "decorated");
   auto decorated = s.steady_picture(2);
   EXPECT_GT(nav_pixels_changed(*plain, *decorated), 2000);
-  if (nav_pictures_compared)
+  if (nav_pictures_compared) {
     EXPECT_TRUE(kv_test::matches_golden(*decorated, nav_golden_dir, "view_decorations", 16, 0.03));
+  }
 
   EXPECT_EQ(s.ask("exit", "exiting"), "exiting");
   EXPECT_EQ(s.tarvel->wait_exit(), 0) << s.tree.output();

@@ -20,8 +20,6 @@ using namespace kwin;
 using kv_test::scripted_boxes;
 using kv_test::text_of;
 
-namespace {
-
 struct fake_box {
   std::vector<std::uintptr_t> data;
   int sel = -1;
@@ -131,8 +129,6 @@ class DataExchange : public testing::Test {
   CDataExchange save{dialog, true};
   fake_dialog dialog;
 };
-
-}  // namespace
 
 TEST_F(DataExchange, NumberShowsItsPrecisionAndTheNullValueAsEmpty) {
   struct row {

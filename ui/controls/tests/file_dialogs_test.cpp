@@ -14,8 +14,6 @@ using namespace Kelo;
 using kv_test::scripted_boxes;
 using kv_test::scripted_chooser;
 
-namespace {
-
 std::u16string u(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 std::u16string str(const CKeloString& s) { return std::u16string(s.GetString(), static_cast<std::size_t>(s.GetLength())); }
 
@@ -33,8 +31,6 @@ class FileDialogs : public testing::Test {
   scripted_chooser chooser;
   kelo_test::temp_tree tree;
 };
-
-}  // namespace
 
 TEST_F(FileDialogs, EncodingChoiceOnlyWhenAsked) {
   CKeloFileDialog plain(1, nullptr, nullptr, u"CSV|*.csv||");

@@ -10,8 +10,6 @@ namespace undo_manager_test {
 
 using namespace Kelo;
 
-namespace {
-
 int g_live = 0;
 std::vector<std::string> g_played;
 
@@ -63,8 +61,6 @@ protected:
   void SetUp() override { g_played.clear(); }
   void TearDown() override { EXPECT_EQ(g_live, 0) << "records leaked"; }
 };
-
-}  // namespace
 
 TEST_F(UndoManager, CommitStoresSessionsAndEmptyCommitOnlyClearsRedo) {
   CKeloUndoManager m;

@@ -17,8 +17,6 @@ namespace menu_loader_test {
 
 using namespace Kelo;
 
-namespace {
-
 class commands_module : public CKeloModule {
  public:
   commands_module(const char16_t* name, CKeloModuleMgr& mgr, const KeloCommandNameDef* table)
@@ -120,8 +118,6 @@ struct menu_case {
   const char* xml;
   const char* expected;
 };
-
-}  // namespace
 
 TEST_F(MenuLoader, MenuShapes) {
   const menu_case cases[] = {
@@ -271,7 +267,7 @@ TEST(MenuIds, CommandsShiftIntoTheToolkitRangeAndBack) {
                {39999, 39999}, {100, 100}};
   for (const auto& c : cases) {
     EXPECT_EQ(toolkit_id_of_command(c.command), c.toolkit) << c.command;
-    if (c.toolkit >= 0x2000 && c.toolkit < 0x6000) EXPECT_EQ(command_of_toolkit_id(c.toolkit), c.command);
+    if (c.toolkit >= 0x2000 && c.toolkit < 0x6000) { EXPECT_EQ(command_of_toolkit_id(c.toolkit), c.command); }
   }
   EXPECT_LT(toolkit_id_of_command(40000 + 0x3FFF), 0x7FFF);
   EXPECT_EQ(command_of_toolkit_id(5), 5u);

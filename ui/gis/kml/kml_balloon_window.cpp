@@ -32,7 +32,6 @@ wxColour colour_of(uint32_t colorref) {
   return wxColour(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
 }
 
-wxString wx_text(const CKeloString& s) { return wxString(to_utf8(s).c_str(), wxConvUTF8); }
 CKeloString kelo_text(const wxString& s) { return from_utf8(s.utf8_str().data()); }
 
 // Whether the address names nothing outside this machine: a file or a
@@ -61,6 +60,11 @@ wxRegion rounded_region(int w, int h, int d) {
   arc(r, r, 180);
   return wxRegion(pts.size(), pts.data());
 }
+
+}  // namespace
+
+// The balloon's own windows, named as the frame holds them.
+namespace balloon_windows {
 
 // The triangular pointer: its own shaped window of the balloon's colour.
 class foot_window : public wxFrame {
@@ -136,7 +140,7 @@ class page_view : public wxHtmlWindow {
   CBalloonDialog* m_owner;
 };
 
-}  // namespace
+}  // namespace balloon_windows
 
 struct CBalloonDialog::frame : public wxFrame {
   frame(CBalloonDialog* owner_, wxWindow* parent, kwin::POINT anchor_, bool at_point_, const wxColour& colour)
@@ -145,8 +149,8 @@ struct CBalloonDialog::frame : public wxFrame {
         owner(owner_), anchor(anchor_), at_point(at_point_), close_timer(this) {
     SetBackgroundColour(colour);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    foot = new foot_window(this, colour);  // goes with the balloon
-    html = new page_view(this, owner);
+    foot = new balloon_windows::foot_window(this, colour);  // goes with the balloon
+    html = new balloon_windows::page_view(this, owner);
     html->SetBackgroundColour(colour);
     Bind(wxEVT_PAINT, &frame::on_paint, this);
     Bind(wxEVT_SIZE, &frame::on_size, this);
@@ -371,8 +375,8 @@ struct CBalloonDialog::frame : public wxFrame {
   kwin::POINT anchor;
   bool at_point;
   wxTimer close_timer;
-  page_view* html = nullptr;
-  foot_window* foot = nullptr;
+  balloon_windows::page_view* html = nullptr;
+  balloon_windows::foot_window* foot = nullptr;
   bool placed = false;
   bool was_active = false;
   bool hot = false;

@@ -11,8 +11,6 @@ namespace {
 
 using node_text = xml::textNodeValue;
 
-bool is_default_hotspot(const vec2& h) { return h.x == 0.390625 && h.y == 0.03125; }
-
 void add_count(uint64_t& count, const Object* o) {
   if (o) o->count_objects(count);
 }

@@ -22,8 +22,6 @@ namespace color_table_test {
 
 using namespace Kelo;
 
-namespace {
-
 std::string fixtures() { return std::string(KELO_TEST_DATA_DIR) + "/color_tables"; }
 
 void put16(std::string& s, unsigned v) { s += char(v & 0xFF), s += char(v >> 8 & 0xFF); }
@@ -85,8 +83,6 @@ struct ColorTables : ::testing::Test {
     return out;
   }
 };
-
-}  // namespace
 
 TEST_F(ColorTables, ConfigurationEdgeCases) {
   {  // No table list at all: false, and the manager stays as it was.

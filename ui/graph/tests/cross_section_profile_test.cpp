@@ -166,8 +166,8 @@ TEST(CrossSectionProfile, AxisRangesAndUnits) {
     EXPECT_LE(range.min, r.min - 1) << r.min << " " << r.max;
     EXPECT_GE(range.max, r.max + 1) << r.min << " " << r.max;
     EXPECT_GT(range.pitch, 0);
-    if (!r.full && r.min >= 0) EXPECT_EQ(range.min, 0);
-    if (!r.full && r.max < 0) EXPECT_EQ(range.max, 0);
+    if (!r.full && r.min >= 0) { EXPECT_EQ(range.min, 0); }
+    if (!r.full && r.max < 0) { EXPECT_EQ(range.max, 0); }
   }
   EXPECT_EQ(Kelo::distance_unit_for_step(1000).factor, 0.001);
   EXPECT_EQ(std::u16string(Kelo::distance_unit_for_step(500).unit), u"m");

@@ -45,9 +45,9 @@ TEST(GraphCtrlLogic, MouseScriptsInBothModes) {
   for (const step& s : script) {
     SCOPED_TRACE(n++);
     if (s.mode >= 0) logic.set_cursor_mode(s.mode);
-    if (s.event == down) EXPECT_EQ(logic.left_down(s.p, s.ctrl, plot), s.press);
-    if (s.event == move) EXPECT_TRUE(logic.mouse_move(s.p, plot));
-    if (s.event == up) EXPECT_EQ(logic.left_up(), s.zoom);
+    if (s.event == down) { EXPECT_EQ(logic.left_down(s.p, s.ctrl, plot), s.press); }
+    if (s.event == move) { EXPECT_TRUE(logic.mouse_move(s.p, plot)); }
+    if (s.event == up) { EXPECT_EQ(logic.left_up(), s.zoom); }
     EXPECT_EQ(logic.dragging(), s.dragging_after);
   }
   graph_ctrl_logic off;

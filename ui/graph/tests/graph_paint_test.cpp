@@ -47,8 +47,6 @@ struct chart {
 const shape_line_style red{0, 2, {220, 0, 0, 255}};
 const shape_line_style green_dash{1, 1, {0, 140, 0, 255}};
 
-std::uint32_t rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
-
 int count_colour(const image_canvas& c, std::uint32_t colour, const RECT& r) {
   int n = 0;
   for (int yy = r.top; yy < r.bottom; ++yy)
@@ -478,7 +476,7 @@ TEST(GraphBadInput, NothingIsDrawnWithoutFiniteValues) {
       ch.paint(c);
       const RECT p = ch.box.plot_rect();
       const int drawn = count_colour(c, 0xFF00FF, {p.left + 1, p.top + 1, p.right, p.bottom});
-      if (k == 3 || k == 4) EXPECT_EQ(drawn, 0) << "style " << style << " set " << k;
+      if (k == 3 || k == 4) { EXPECT_EQ(drawn, 0) << "style " << style << " set " << k; }
       graph_tooltip_request req;
       ch.box.find_graph({p.left + 10, p.top + 10}, 1, &req);
     }

@@ -152,7 +152,7 @@ TEST(EditHandlers, PolylineEditsACopy) {
     const bool interrupt = script.size() > 9 && script.substr(script.size() - 9) == "interrupt";
     if (interrupt) script.resize(script.size() - 9);
     f.env.run(script);
-    if (interrupt) EXPECT_TRUE(f.env.handlers.terminate_handler());
+    if (interrupt) { EXPECT_TRUE(f.env.handlers.terminate_handler()); }
     EXPECT_FALSE(f.running());
     EXPECT_TRUE(f.drawing->is_visible());
     EXPECT_EQ(text_of(callers), "0,0 0,10 10,10 ");

@@ -237,7 +237,7 @@ TEST(EditPolyLine, PickModeScripts) {
     EXPECT_EQ(degrees_of(data.GetPoints()), open3);
     EXPECT_TRUE(info.markers->log().named("set_points").empty());  // no vertex markers
     EXPECT_EQ(info.pick_marker->is_visible(), r.picked);
-    if (run.outcome == "running") EXPECT_EQ(env.panel(0), r.guidance);
+    if (run.outcome == "running") { EXPECT_EQ(env.panel(0), r.guidance); }
     env.run("key 27");
   }
 }

@@ -170,7 +170,7 @@ TEST(MeasureController, Scripts) {
     EXPECT_EQ(info->distances.size(), r.sides);
     EXPECT_EQ(env.services.beeps, r.beeps);
     EXPECT_EQ(s.outcome, r.outcome);
-    if (r.guidance) EXPECT_EQ(env.panel(0), r.guidance);
+    if (r.guidance) { EXPECT_EQ(env.panel(0), r.guidance); }
     if (s.outcome == "running") env.run("release ctrl; key 27");
     EXPECT_FALSE(env.view->captured);
   }

@@ -86,8 +86,8 @@ TEST(PointController, ScriptedPicks) {
     EXPECT_EQ(to_deg(info.location.lon), r.lon);
     EXPECT_EQ(env.services.beeps, r.beeps);
     EXPECT_EQ(result.term_key, r.term_key);
-    if (result.outcome == "running") EXPECT_EQ(env.panel(0), r.guidance);
-    if (result.outcome == "ended" && r.lat != 5) EXPECT_EQ(info.location_alt.alt, 12.5);
+    if (result.outcome == "running") { EXPECT_EQ(env.panel(0), r.guidance); }
+    if (result.outcome == "ended" && r.lat != 5) { EXPECT_EQ(info.location_alt.alt, 12.5); }
     EXPECT_FALSE(env.view->captured);  // no capture outlives a press or the tool
     env.run("key 27");
   }

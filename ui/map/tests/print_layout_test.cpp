@@ -404,11 +404,12 @@ TEST(PrintDateBlock, LinesSizeAndPaint) {
   block.Paint(dc, layout);
   ASSERT_TRUE(dc.EndDoc());
   const dt local = when.localtime();
-  char clock[16], date[16];
+  char clock[16], date[24];  // room for any year the broken-down time can hold
   std::snprintf(clock, sizeof clock, "%02d:%02d", int(local.hour), int(local.minute));
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", int(local.year), int(local.month), int(local.day));
   const std::string text = kelo_print_test::pdftext(path);
-  for (const std::string expected : {std::string(clock), std::string(date), std::string("Gauge A"), std::string("River level")})
+  for (const std::string& expected :
+       {std::string(clock), std::string(date), std::string("Gauge A"), std::string("River level")})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
 }
 

@@ -179,7 +179,7 @@ TEST(PrintMapPage, FailuresLogTextAndResult) {
         kwin::CDC memory;
         render_bitmap_context context;
         EXPECT_EQ(given_dc ? page.Create(memory, context) : page.Create(), r.created) << r.what;
-        if (r.page_mm > 0) ASSERT_TRUE(dc.StartDocW(u"Map")) << r.what;
+        if (r.page_mm > 0) { ASSERT_TRUE(dc.StartDocW(u"Map")) << r.what; }
         if (r.open_page) dc.StartPage();
         EXPECT_EQ(page.Print(dc), r.printed) << r.what;
         dc.EndDoc();

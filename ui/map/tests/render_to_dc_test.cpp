@@ -71,7 +71,7 @@ TEST(RenderToDeviceContext, RefusedContextsKeepTheirBitmap) {
     info.pane_count = 2;
     EXPECT_FALSE(view.renderToBitmap(dc, r.width, r.height, 96, info, Kelo::systime(0), nullptr, r.pane));
     EXPECT_EQ(info.pane_count, 0u);
-    if (r.bits) EXPECT_EQ(dc.GetPixel(3, 3), kwin::RGB(1, 2, 3));
+    if (r.bits) { EXPECT_EQ(dc.GetPixel(3, 3), kwin::RGB(1, 2, 3)); }
   }
 }
 

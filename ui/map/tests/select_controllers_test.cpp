@@ -108,7 +108,7 @@ TEST(SelectObjectController, Scripts) {
     Kelo::CKeloSelectObjectController::Info info(env.module);
     tool_session<Kelo::CKeloSelectObjectController> s;
     s.start(env, info, select);
-    if (s.controller) EXPECT_EQ(env.panel(0), "#288");
+    if (s.controller) { EXPECT_EQ(env.panel(0), "#288"); }
     env.run(r.script);
     EXPECT_EQ(s.outcome, r.outcome);
     EXPECT_EQ(select.selects, r.selects);
@@ -230,7 +230,7 @@ TEST(PartsEditController, Drags) {
     // radius (the grip's own place), 50 at two.
     const double r_deg = to_deg(info.radius);
     EXPECT_NEAR(info.height_offset, r.raised_to ? (r.raised_to - r_deg) * 50 / r_deg : 0, 1e-2);
-    if (r.raised_to) EXPECT_NEAR(info.height_offset, r.raised_to == 4 ? 0 : 50, 0.1);
+    if (r.raised_to) { EXPECT_NEAR(info.height_offset, r.raised_to == 4 ? 0 : 50, 0.1); }
     EXPECT_EQ(env.services.beeps, r.beeps);
     EXPECT_FALSE(env.view->captured);
     EXPECT_EQ(s.controller->grab().type, 0);

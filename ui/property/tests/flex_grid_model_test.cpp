@@ -82,7 +82,7 @@ TEST(FlexGridContainer, ResizeSharesTheDefaultCellUntilWritten) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) {
       if (g.at(r, c) != g.c.default_cell()) ++own;
-      if (r != 1 || c != 2) EXPECT_TRUE(g.at(r, c)->get_string().IsEmpty());
+      if (r != 1 || c != 2) { EXPECT_TRUE(g.at(r, c)->get_string().IsEmpty()); }
     }
   EXPECT_EQ(own, 1);
   EXPECT_EQ(g.at(1, 2)->get_string(), u"x");

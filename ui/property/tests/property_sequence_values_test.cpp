@@ -105,7 +105,7 @@ TEST(PropertyLines, CoordsNeedTheirNumbersAndTheRowsMinimum) {
     EXPECT_EQ(load(alt, xml, u"l"), r.alt) << r.coord;
     EXPECT_EQ(load(gls, xml, u"l"), r.gls) << r.coord;
     EXPECT_EQ(plain->size(), r.plain ? 2u : 0u) << "a bad point empties the line";
-    if (r.alt) EXPECT_EQ((*alt)[1].alt, r.altitude);
+    if (r.alt) { EXPECT_EQ((*alt)[1].alt, r.altitude); }
   }
 }
 

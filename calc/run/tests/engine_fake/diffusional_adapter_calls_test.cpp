@@ -94,7 +94,7 @@ TEST_F(DiffusionalAdapterCalls, ConnectTiesThePartsInOrder) {
                                    FirstCall("FcBPConn_Configurate"),          FirstCall("FcRiver_AddBcondMovableWeir")};
   for (size_t k = 0; k < order.size(); ++k) {
     EXPECT_GE(order[k], 0) << k;
-    if (k) EXPECT_GT(order[k], order[k - 1]) << k;
+    if (k) { EXPECT_GT(order[k], order[k - 1]) << k; }
   }
   // The walls span the sections from 250 to 750: three of the five.
   EXPECT_EQ(std::count_if(RecordingEngine::Get().calls.begin(), RecordingEngine::Get().calls.end(),

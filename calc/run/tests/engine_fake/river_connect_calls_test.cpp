@@ -26,17 +26,6 @@ using river_fixture::TestRiver;
 
 namespace {
 
-// Every call from the first of the prefix on, in order.
-std::vector<std::string> CallsFrom(const std::string& prefix) {
-  std::vector<std::string> out;
-  bool on = false;
-  for (const std::string& call : RecordingEngine::Get().calls) {
-    on = on || call.rfind(prefix, 0) == 0;
-    if (on) out.push_back(call);
-  }
-  return out;
-}
-
 std::vector<std::string> Matching(const std::string& prefix) {
   std::vector<std::string> out;
   for (const std::string& call : RecordingEngine::Get().calls)

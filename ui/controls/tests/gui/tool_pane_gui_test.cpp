@@ -174,7 +174,9 @@ TEST(ToolPaneGui, ScrollingIsClampedAndFollowsTheFocus) {
   edit->SetFocus();
   pane.EnsurePaneDialog();
   settle();
-  if (window_of(kwin::GetFocus()) == edit) EXPECT_EQ(impl.ScrollPos(), impl.CaptionHeight() + edit->GetPosition().y);
+  if (window_of(kwin::GetFocus()) == edit) {
+    EXPECT_EQ(impl.ScrollPos(), impl.CaptionHeight() + edit->GetPosition().y);
+  }
 }
 
 TEST(ToolPaneGui, FloatingPaneIsFittedAndFailedSectionsFailTheCreation) {

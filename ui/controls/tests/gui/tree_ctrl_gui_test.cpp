@@ -30,8 +30,6 @@ namespace tree_ctrl_gui_test {
 using namespace Kelo;
 using namespace kwin;
 
-namespace {
-
 // A property item whose drag answers are set by the test.
 class test_item : public CKeloPropertyItemImpl {
  public:
@@ -174,8 +172,6 @@ class TreeCtrlGui : public ::testing::Test {
   std::unique_ptr<counting_tree> tree;
 };
 
-}  // namespace
-
 TEST_F(TreeCtrlGui, ItemHandlesInsertFindAndNames) {
   counting_tree& t = make_tree(nullptr);
   intrusive_ptr<test_item> rivers(new test_item(u"Rivers")), gauge(new test_item(u"Gauge 3"));
@@ -276,8 +272,9 @@ TEST_F(TreeCtrlGui, SiblingWalksFollowChangesBetweenSteps) {
     // First the step from where the walk stands.
     for (const auto& [p, children] : model) {
       const auto it = std::find(children.begin(), children.end(), here);
-      if (it != children.end())
+      if (it != children.end()) {
         EXPECT_EQ(t.GetNextSiblingItem(here), it + 1 != children.end() ? *(it + 1) : nullptr) << s.what;
+      }
     }
     for (const auto& [p, children] : model) {
       if (children.empty()) continue;

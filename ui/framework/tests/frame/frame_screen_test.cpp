@@ -43,8 +43,6 @@ namespace frame_screen_test {
 using namespace frame_test;
 using Kelo::CKeloFrameWnd;
 
-namespace {
-
 constexpr unsigned kLayersPane = 4100, kDepthPane = 4101, kLogPane = 4102;
 constexpr int kLayersLabel = 4110;
 
@@ -222,8 +220,6 @@ class FrameScreen : public testing::Test {
  private:
   std::unique_ptr<kelo_test::temp_tree> m_dir;
 };
-
-}  // namespace
 
 TEST_F(FrameScreen, MenuBarFromTheConfigurationCarriesTheRegisteredCommands) {
   ASSERT_TRUE(load());
@@ -406,8 +402,11 @@ TEST_F(FrameScreen, OpenMenuShowsChecksInPicturesAndBeforeBareItems) {
     SCOPED_TRACE(c.pos);
     EXPECT_TRUE(item->GetBitmap().IsOk() == c.picture);
     EXPECT_EQ(pictured != nullptr || item->IsCheckable(), c.checkable);
-    if (pictured) EXPECT_EQ(pictured->check_shown(), c.checked);
-    else if (item->IsCheckable()) EXPECT_EQ(item->IsChecked(), c.checked);
+    if (pictured) {
+      EXPECT_EQ(pictured->check_shown(), c.checked);
+    } else if (item->IsCheckable()) {
+      EXPECT_EQ(item->IsChecked(), c.checked);
+    }
   }
 
   // Turned over: the toggle's picture is framed and the bare item is clear.

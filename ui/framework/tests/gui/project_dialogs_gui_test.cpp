@@ -150,7 +150,7 @@ TEST(SaveProjectDialogGui, ChecksOnSave) {
       else
         EXPECT_EQ(shown, text_of(r.text)) << r.what;
     }
-    if (r.focus) EXPECT_EQ(kwin::GetFocus(), d.GetDlgItem(static_cast<int>(r.focus))) << r.what;
+    if (r.focus) { EXPECT_EQ(kwin::GetFocus(), d.GetDlgItem(static_cast<int>(r.focus))) << r.what; }
     if (r.accepted) {
       EXPECT_EQ(to_utf8(d.m_name), to_utf8(CKeloSaveProjectDialog::TrimName(CKeloString(r.name.c_str())))) << r.what;
       EXPECT_EQ(d.m_location.native(), tree.at(r.location)) << r.what;

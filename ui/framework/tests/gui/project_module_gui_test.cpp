@@ -45,8 +45,6 @@ using namespace Kelo;
 using kelo_test::temp_tree;
 using kv_test::text_of;
 
-namespace {
-
 std::string u8(const CKeloString& s) { return to_utf8(s); }
 std::string u8(const std::u16string& s) { return to_utf8(CKeloString(s.c_str())); }
 
@@ -249,8 +247,6 @@ class ProjectModuleGui : public ::testing::Test {
   CKeloModuleMgr modules{&frame};
   std::unique_ptr<test_module> module;
 };
-
-}  // namespace
 
 TEST_F(ProjectModuleGui, CreateStartsANewProjectAndLoadsTheRecentList) {
   ASSERT_TRUE(module->project());

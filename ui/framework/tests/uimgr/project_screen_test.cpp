@@ -28,8 +28,6 @@ namespace project_screen_test {
 
 using namespace Kelo;
 
-namespace {
-
 // Texts of the product: the pane's caption and the labels of the values.
 enum : unsigned { caption_text = 1, name_text = 2, visible_text = 3 };
 const resource_id_name_pair product_strings[] = {
@@ -177,8 +175,6 @@ std::string file_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-}  // namespace
 
 TEST_F(ProjectScreen, OpenFromTheRecentListEditInThePropertyPaneSaveAndLook) {
   // A saved survey with two gauges, the one entry of the recent list.

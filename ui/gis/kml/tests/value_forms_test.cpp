@@ -142,7 +142,7 @@ TEST(ValueForms, ColoursReadAsAabbggrrAndWriteBack) {
     color c = unchanged;
     EXPECT_EQ(parse_color(c, r.text), r.result) << (r.text ? to_utf8(r.text) : "null");
     EXPECT_TRUE(same_color(c, r.value)) << (r.text ? to_utf8(r.text) : "null");
-    if (r.written) EXPECT_EQ(s8(format_color(c)), r.written);
+    if (r.written) { EXPECT_EQ(s8(format_color(c)), r.written); }
   }
 }
 

@@ -17,8 +17,6 @@ using namespace Kelo;
 using shp_test::temp_dir;
 using shp_test::write_text;
 
-namespace {
-
 constexpr double deg = M_PI / 180.0;
 
 LPData::Conf geographic_conf() {
@@ -52,8 +50,6 @@ class PointData : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(shp_test::load_texts()); }
   temp_dir dir;
 };
-
-}  // namespace
 
 TEST_F(PointData, ConfValidity) {
   LPData::Conf c = geographic_conf();

@@ -19,8 +19,6 @@ using namespace Kelo;
 using namespace Kelo::SHP;
 using namespace shp_test;
 
-namespace {
-
 // A set of three polygons with the fields KIND and NAME; KIND holds "a",
 // "b" and "a".
 void make_polygons(const temp_dir& dir, const std::string& name) {
@@ -87,8 +85,6 @@ class ShpAttributes : public ::testing::Test {
   }
   temp_dir dir;
 };
-
-}  // namespace
 
 TEST_F(ShpAttributes, DefaultsClampsAndPerValueStyles) {
   write_text(dir.file("p.atr"),

@@ -18,8 +18,6 @@ using namespace Kelo;
 using namespace Kelo::SHP;
 using namespace shp_test;
 
-namespace {
-
 const Kelo_PROPERTY_MAP_ENTRY* row_named(const Shape& layer, const std::u16string& name) {
   for (const Kelo_PROPERTY_MAP_ENTRY* row = layer.GetPropertyMap().entries; row->offset != -1; ++row)
     if (row->name && name == row->name) return row;
@@ -63,8 +61,6 @@ class ShpPropertyMap : public ::testing::Test {
   intrusive_ptr<view3d> view_ptr{&view};
   intrusive_ptr<Shape> layer{new Shape};
 };
-
-}  // namespace
 
 TEST_F(ShpPropertyMap, RowsInOrderWithTheirLabelsAndFlags) {
   const struct {

@@ -17,8 +17,6 @@ using namespace Kelo;
 using namespace Kelo::SHP;
 using namespace shp_test;
 
-namespace {
-
 // The parts of every shape as shpdump prints them (x, y, z per vertex).
 struct dumped_shape {
   std::string type;
@@ -131,8 +129,6 @@ class ShpReader : public ::testing::Test {
   }
   temp_dir dir;
 };
-
-}  // namespace
 
 TEST_F(ShpReader, ShapelibSetsOfEveryReadKindMatchTheirDumps) {
   struct kind_case {

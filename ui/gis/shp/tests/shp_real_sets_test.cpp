@@ -18,8 +18,6 @@ using namespace Kelo;
 using namespace Kelo::SHP;
 using namespace shp_test;
 
-namespace {
-
 std::string fixture(const std::string& name) { return std::string(KELO_TEST_DATA_DIR) + "/" + name; }
 
 // Counts and the first and last vertex of each shape from shpdump, and every
@@ -95,8 +93,6 @@ class RealSets : public ::testing::Test {
     if (!have_tool("shpdump") || !have_tool("dbfdump")) GTEST_SKIP() << "shapelib tools missing";
   }
 };
-
-}  // namespace
 
 TEST_F(RealSets, PolygonSetsMatchTheirDumpsAndNameTheirSystems) {
   struct set_case {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#define KELO_TEST_DATA_DIR KELO_PROPERTY_GOLDEN "/.."
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#define KELO_TEST_DATA_DIR KELO_PROPERTY_GOLDEN "/../../data"
 #include "platform/ui/canvas.h"
 #include "platform/ui/window_ops.h"
 #include "ui/base/keloview_resources.h"

@@ -44,8 +44,6 @@ namespace kml_balloon_gui_test {
 using namespace Kelo;
 using namespace Kelo::KML;
 
-namespace {
-
 const char* const kBalloons =
     "<kml><Document>"
     "<Style id='styled'><BalloonStyle><bgColor>ffe0f0ff</bgColor><textColor>ff402000</textColor>"
@@ -143,8 +141,6 @@ class KmlBalloonGui : public ::testing::Test {
   intrusive_ptr<Kml> kml;
   std::vector<const Feature*> features;
 };
-
-}  // namespace
 
 
 TEST_F(KmlBalloonGui, EachKindOpensInsideTheWorkAreaBesideItsAnchor) {

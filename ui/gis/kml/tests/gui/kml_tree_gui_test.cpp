@@ -22,8 +22,6 @@ namespace kml_tree_gui_test {
 using namespace Kelo;
 using namespace Kelo::KML;
 
-namespace {
-
 const char* const kTree =
     "<Document>"
     "<Style id='radio'><ListStyle><listItemType>radioFolder</listItemType></ListStyle></Style>"
@@ -81,8 +79,6 @@ class KmlTreeGui : public ::testing::Test {
   std::unique_ptr<CKeloTreeCtrl> tree;
   intrusive_ptr<Kml> kml;
 };
-
-}  // namespace
 
 TEST_F(KmlTreeGui, ItemsFollowTheFeaturesAndAreReusedOnARefresh) {
   EXPECT_EQ(to_utf8(kml->root_name()), "sample.kml");

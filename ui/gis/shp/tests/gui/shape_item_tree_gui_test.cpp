@@ -27,8 +27,6 @@ namespace shape_item_tree_gui_test {
 using namespace Kelo;
 using namespace Kelo::SHP;
 
-namespace {
-
 // A shape item whose answers the test sets.
 class fake_shape : public CKeloShapeItemImpl {
  public:
@@ -130,8 +128,6 @@ class ShapeItemTreeGui : public ::testing::Test {
   IconIndices icons{};
   std::unique_ptr<CKeloShapeItemTreeCtrl> tree;
 };
-
-}  // namespace
 
 TEST_F(ShapeItemTreeGui, ChecksFollowVisibility) {
   intrusive_ptr<fake_shape> shown(new fake_shape(u"shown")), hidden(new fake_shape(u"hidden")),

@@ -36,8 +36,6 @@ using namespace Kelo::SHP;
 using namespace kwin;
 using D = CKeloGenericMatrixInputDialog;
 
-namespace {
-
 std::u16string u16(const CKeloString& s) { return std::u16string(s.GetString(), size_t(s.GetLength())); }
 
 std::string narrow_text(const char16_t* text) { return to_utf8(CKeloString(text ? text : u"")); }
@@ -89,8 +87,6 @@ class ShpAttributeTableGui : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(kv_test::load_keloview_texts()); }
 };
-
-}  // namespace
 
 TEST_F(ShpAttributeTableGui, RealTableShowsReadOnlyAndExportsACsvThatReadsBackEqual) {
   intrusive_ptr<Shape> layer(new Shape);

@@ -21,8 +21,6 @@ namespace shp_tree_gui_test {
 using namespace Kelo;
 using namespace Kelo::SHP;
 
-namespace {
-
 std::string text_of(CKeloTreeCtrl& tree, const CKeloTreeItem& item) {
   return to_utf8(CKeloString(tree.GetItemText(item.TreeItem()).c_str()));
 }
@@ -59,8 +57,6 @@ class ShpTreeGui : public ::testing::Test {
   std::unique_ptr<CKeloTreeCtrl> tree;
   shp_test::temp_dir dir;
 };
-
-}  // namespace
 
 TEST_F(ShpTreeGui, LayerItemHoldsItsLegendValues) {
   const std::string base = dir.file("land use");
