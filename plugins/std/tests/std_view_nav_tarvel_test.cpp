@@ -31,6 +31,27 @@ constexpr double nav_deg = std::numbers::pi / 180;
 void nav_sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 void nav_xdo(const std::string& args) { run("timeout 10 xdotool " + args + " 2>/dev/null"); }
 
+// The window manager on the test's display, ended with the test.
+class nav_window_manager {
+ public:
+  nav_window_manager() {
+    std::vector<std::string> argv{"/usr/bin/openbox", "--sm-disable"};
+    std::vector<char*> a;
+    for (std::string& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    if (posix_spawn(&m_pid, a[0], nullptr, nullptr, a.data(), environ) != 0) m_pid = -1;
+    nav_sleep(300);
+  }
+  ~nav_window_manager() {
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGTERM);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+
+ private:
+  pid_t m_pid = -1;
+};
+
 struct nav_camera_state {
   double lat = 0, lon = 0, height = 0, tilt = 0, heading = 0;
   bool flying = true;
@@ -180,7 +201,7 @@ const std::string nav_golden_dir = std::string(KELO_STD_GOLDEN);
 constexpr bool nav_pictures_compared = !kelo_test::k_sanitized_build;
 
 TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
-  window_manager wm;
+  nav_window_manager wm;
   nav_view_session s;
   ASSERT_TRUE(s.tarvel->started());
   ASSERT_TRUE(s.tarvel->wait_report("probe ready")) << s.tree.report() << s.tree.output();
@@ -225,9 +246,8 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   EXPECT_TRUE(s.ground(cx, s.h / 3, top_lat, top_lon)) << "the horizon in the upper third";
   auto jumped = s.steady_picture(2);
   EXPECT_GT(nav_mean_brightness(*jumped, jumped->height() / 2), 60) << "the ground is lit";
-  if (nav_pictures_compared) {
+  if (nav_pictures_compared)
     EXPECT_TRUE(kv_test::matches_golden(*jumped, nav_golden_dir, "view_jump_scale_tilt", 16, 0.03));
-  }
 
   // Five wheel notches forward, a third of the way right of the middle:
   // down toward the ground there, which stays under the cursor.
@@ -288,9 +308,8 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   ASSERT_EQ(s.ask("decorate", "decorated"), "decorated");
   auto decorated = s.steady_picture(2);
   EXPECT_GT(nav_pixels_changed(*plain, *decorated), 2000);
-  if (nav_pictures_compared) {
+  if (nav_pictures_compared)
     EXPECT_TRUE(kv_test::matches_golden(*decorated, nav_golden_dir, "view_decorations", 16, 0.03));
-  }
 
   EXPECT_EQ(s.ask("exit", "exiting"), "exiting");
   EXPECT_EQ(s.tarvel->wait_exit(), 0) << s.tree.output();
