@@ -635,7 +635,9 @@ void glview_impl::set_surface_alpha(float alpha, view3d_pane_id pane) {
 
 bool glview_impl::is_vector_category_shown(int index, view3d_pane_id pane) const {
   const int p = pane_of(pane);
-  return p >= 0 && m_vector_shown[p].count(index) != 0;
+  if (p < 0) return false;
+  // -1 stands for any category: the menus' "no vector data" entry asks it.
+  return index == -1 ? !m_vector_shown[p].empty() : m_vector_shown[p].count(index) != 0;
 }
 
 void glview_impl::show_vector_category(int index, bool visible, view3d_pane_id pane) {

@@ -60,6 +60,8 @@ packages=(
   xdotool x11-utils
   # the window manager of the GUI walks through the whole program
   openbox
+  # the menu walk reads menus and dialogs through the accessibility bus on a session bus of its own
+  dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
 
 # One query for all of them (a query per package took seconds): the

@@ -8,11 +8,13 @@
 #include "kernel/data/dataset_manager.h"
 #include "kernel/data/texture_data.h"
 #include "kernel/foundation/message_box.h"
+#include "kernel/foundation/text_utils.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/shell_open.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_config_pages.h"
 #include "plugins/std/std_effect_pane.h"
+#include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "plugins/std/std_shape_mgr.h"
 #include "ui/base/menu_ids.h"
@@ -176,9 +178,72 @@ bool CStdModule::OnTimer(std::uint64_t id) {
   return true;
 }
 
+namespace {
+
+// Separators that lead or trail a menu, or follow another, once entries
+// were taken out.
+void tidy_separators(wxMenu* menu) {
+  bool lastWasSeparator = true;
+  for (std::size_t i = 0; i < menu->GetMenuItemCount();) {
+    wxMenuItem* item = menu->FindItemByPosition(i);
+    if (item->IsSeparator() && lastWasSeparator) {
+      menu->Destroy(item);
+      continue;
+    }
+    lastWasSeparator = item->IsSeparator();
+    ++i;
+  }
+  while (menu->GetMenuItemCount() > 0) {
+    wxMenuItem* last = menu->FindItemByPosition(menu->GetMenuItemCount() - 1);
+    if (!last->IsSeparator()) break;
+    menu->Destroy(last);
+  }
+}
+
+}  // namespace
+
+bool CStdModule::ShowsUnconfigured(unsigned command, CKeloString& label) const {
+  const int row = cmd::row_of(command);
+  if (!m_settings) return true;
+  if (row >= int(cmd::showHelp1) && row <= int(cmd::showHelp9)) {
+    const pathname& file = m_settings->helpFileNames[row - int(cmd::showHelp1)];
+    if (file.empty()) return false;
+    // A file is named by its name; a web address keeps the command's caption.
+    if (IsHttpScheme(file.string().GetString()) == 0) label = file.unqualified_filename().string();
+    return true;
+  }
+  if (row >= int(cmd::onlineMap1) && row <= int(cmd::onlineMap8))
+    return std::size_t(row - int(cmd::onlineMap1)) < m_settings->onlineMaps.size();
+  return true;
+}
+
+void CStdModule::LeaveOutUnconfigured(wxMenu* menu) const {
+  for (std::size_t i = 0; i < menu->GetMenuItemCount();) {
+    wxMenuItem* item = menu->FindItemByPosition(i);
+    if (wxMenu* sub = item->GetSubMenu()) {
+      LeaveOutUnconfigured(sub);
+      if (sub->GetMenuItemCount() == 0) {
+        menu->Destroy(item);
+        continue;
+      }
+    } else if (!item->IsSeparator()) {
+      CKeloString label;
+      if (!ShowsUnconfigured(command_of_toolkit_id(item->GetId()), label)) {
+        menu->Destroy(item);
+        continue;
+      }
+      if (!label.IsEmpty()) item->SetItemLabel(wxString::FromUTF8(to_utf8(label)));
+    }
+    ++i;
+  }
+  tidy_separators(menu);
+}
+
 void CStdModule::OnInitMenuPopup(kwin::CMenu* menu, unsigned, int sysMenu) {
   if (sysMenu || !menu || !menu->GetWxMenu()) return;
   wxMenu* wx = menu->GetWxMenu();
+  // Help files and online maps the configuration does not name stay out.
+  LeaveOutUnconfigured(wx);
   FillFavoritesMenu(wx);
   FillRideMenu(wx);
   const dataset_manager_ptr& datasets = KeloApp().DatasetMgr();
@@ -214,22 +279,24 @@ std::int64_t CStdModule::OnRegisteredMessage(unsigned msg, std::uint64_t wParam,
 bool CStdModule::GetMessageString(unsigned command, CKeloString& text) const {
   const dataset_manager_ptr& datasets = KeloApp().DatasetMgr();
   if (!datasets) return false;
+  // The first id's own guidance text describes its entry (no data shown);
+  // the categories after it take a text of their own that names them.
   struct range {
     unsigned row;
     const CKeloDatasetMenu& menu;
     dataset_ptr dataset;
+    unsigned pattern;
   };
   const range ranges[] = {
-      {cmd::viewTexture, m_textureMenu, datasets->get_texture_dataset()},
-      {cmd::viewVector, m_vectorMenu, datasets->get_vector_dataset()},
-      {cmd::wideMapTexture, m_textureMenu, datasets->get_texture_dataset()},
-      {cmd::wideMapVector, m_vectorMenu, datasets->get_vector_dataset()},
+      {cmd::viewTexture, m_textureMenu, datasets->get_texture_dataset(), text::viewTextureCategory},
+      {cmd::viewVector, m_vectorMenu, datasets->get_vector_dataset(), text::viewVectorCategory},
+      {cmd::wideMapTexture, m_textureMenu, datasets->get_texture_dataset(), text::wideMapTextureCategory},
+      {cmd::wideMapVector, m_vectorMenu, datasets->get_vector_dataset(), text::wideMapVectorCategory},
   };
   for (const range& r : ranges) {
     const unsigned first = cmd::id(r.row);
     if (command <= first || command > first + 15) continue;
-    const KeloCommandInfo* info = mgr().FindCommandInfo(first);
-    return r.menu.get_message_string(command, first, info ? info->guidanceText.GetString() : u"", text, r.dataset);
+    return r.menu.get_message_string(command, first, resources().getString(r.pattern).GetString(), text, r.dataset);
   }
   return false;
 }

@@ -99,6 +99,11 @@ class CStdModule : public Kelo::CKeloModule {
   // Rebuilds the favourites entries where the popup holds "favoriteItem" or
   // "favoriteItem1"; other popups stay as they are.
   void FillFavoritesMenu(wxMenu* menu);
+  // Takes out the help and online-map entries the configuration does not
+  // fill (and sub-menus left empty), and names the help entries by their files.
+  void LeaveOutUnconfigured(wxMenu* menu) const;
+  // False for such an entry; `label` is the name it shows, when not its caption.
+  bool ShowsUnconfigured(unsigned command, CKeloString& label) const;
 
   // The effect settings pane and its vehicle animation (std_effect_module.cpp):
   // null unless the settings asked for the pane at creation.

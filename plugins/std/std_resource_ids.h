@@ -145,7 +145,11 @@ enum : unsigned {
   langENG = 136,
   switchingLanguageDoesNotAffectUntilRestart = 137,
   printFailed = 138,
-  count = 139,
+  viewTextureCategory = 139,
+  viewVectorCategory = 140,
+  wideMapTextureCategory = 141,
+  wideMapVectorCategory = 142,
+  count = 143,
 };
 }  // namespace text
 

@@ -150,6 +150,10 @@ const resource_id_name_pair string_rows[] = {
     {136, u"langENG"},
     {137, u"switchingLanguageDoesNotAffectUntilRestart"},
     {138, u"printFailed"},
+    {139, u"viewTextureCategory"},
+    {140, u"viewVectorCategory"},
+    {141, u"wideMapTextureCategory"},
+    {142, u"wideMapVectorCategory"},
 };
 
 const resource_id_name_pair dialog_rows[] = {

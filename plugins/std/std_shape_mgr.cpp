@@ -11,6 +11,7 @@
 #include "platform/ui/registered_message.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_class.h"
+#include "plugins/std/std_kml_properties.h"
 #include "plugins/std/std_mark_handlers.h"
 #include "plugins/std/std_module.h"
 #include "plugins/std/std_resource_ids.h"
@@ -447,7 +448,11 @@ void CStdShapeMgr::SetEmbeddedFiles(Feature& feature, const std::vector<pathname
 void CStdShapeMgr::ShowSelectedProperties() {
   CKeloUIManager* ui = m_module.ui_mgr();
   if (!ui) return;
-  ui->property_ctrl().SetProperty(intrusive_ptr<CKeloPropertyItemImpl>(SelectedData()));
+  CKeloPropertyItemImpl* data = SelectedData();
+  // A KML object lists no values of its own: the grid gets them copied.
+  if (const auto* feature = dynamic_cast<const Feature*>(data))
+    return ui->property_ctrl().SetProperty(intrusive_ptr<CKeloPropertyItemImpl>(new CKmlFeatureProperties(*feature)));
+  ui->property_ctrl().SetProperty(intrusive_ptr<CKeloPropertyItemImpl>(data));
 }
 
 // --- Saving and closing.

@@ -710,8 +710,11 @@ TEST(GlViewVectors, ShownCategoryDrawsItsTilesLines) {
   };
   picture p = on.render();
   EXPECT_EQ(red_near(p, east) + red_near(p, west), 0);
+  // Category -1 asks for any category (the menus' "no vector data" entry).
+  EXPECT_FALSE(on.view->is_vector_category_shown(-1, view3d_active_pane));
   on.view->show_vector_category(0, true, view3d_active_pane);
   EXPECT_TRUE(on.view->is_vector_category_shown(0, view3d_active_pane));
+  EXPECT_TRUE(on.view->is_vector_category_shown(-1, view3d_active_pane));
   p = on.render();
   EXPECT_GT(red_near(p, east), 0);
   EXPECT_GT(red_near(p, west), 0);
@@ -731,6 +734,7 @@ TEST(GlViewVectors, ShownCategoryDrawsItsTilesLines) {
   }
   on.view->show_vector_category(0, true, 1);
   EXPECT_FALSE(on.view->is_vector_category_shown(0, 0));
+  EXPECT_FALSE(on.view->is_vector_category_shown(-1, 0));
   p = on.render();
   view3d_point left, right;
   ASSERT_TRUE(on.view->project(latlonalt(latlon(c.lat, c.lon + 0.01 * deg), 0), left, 0));

@@ -9,12 +9,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/tests/tarvel_run.h"
+#include "plugins/std/tests/std_tarvel_datasets.h"
 #include "platform/ui/canvas.h"
 #include "ui/controls/tests/golden_image.h"
 
@@ -176,12 +178,24 @@ TEST_F(StdCommandsInTarvel, EveryPlugInCommandHasAMenuItemAButtonOrAKey) {
 }
 
 TEST_F(StdCommandsInTarvel, MenuItemsSitUnderWhatTheyActOn) {
+  std_tarvel_datasets::add_imagery_and_vectors(tree);
   ASSERT_TRUE(start("", "reach done"));
   std::istringstream lines(tree.report());
   std::vector<std::string> items;
-  for (std::string line; std::getline(lines, line);)
+  std::map<std::string, std::string> status;
+  for (std::string line; std::getline(lines, line);) {
     if (line.rfind("menu ", 0) == 0) items.push_back(line.substr(5));
+    if (line.rfind("status ", 0) == 0) status[line.substr(7, line.find('\t') - 7)] = line.substr(line.find('\t') + 1);
+  }
   ASSERT_FALSE(items.empty()) << tree.report();
+  // No label and no status-bar text shows an unfilled placeholder.
+  const std::regex placeholder("\\{[0-9]+\\}|%[sdS]");
+  for (const std::string& item : items) EXPECT_FALSE(std::regex_search(item, placeholder)) << item;
+  for (const auto& [item, text] : status) EXPECT_FALSE(std::regex_search(text, placeholder)) << item << ": " << text;
+  // The dataset menus name the project's categories, in the status bar too.
+  EXPECT_EQ(status["View>Imagery>No imagery"], "Shows the ground without imagery");
+  EXPECT_EQ(status["View>Imagery>Relief shading"], "Shows the imagery Relief shading");
+  EXPECT_EQ(status["View>Vector data>Rivers"], "Shows or hides Rivers");
   const auto has = [&](const std::string& path) {
     return std::find(items.begin(), items.end(), path) != items.end();
   };

@@ -197,6 +197,63 @@ TEST(StdCommands, PopupsLoseTheVehicleItemWithoutVehicles) {
   EXPECT_EQ(command_of_toolkit_id(view.GetMenuItemID(1)), cmd::id(cmd::gripScroll));
 }
 
+// The help and online-map entries the configuration fills, named from it;
+// the rest leave the menus, and a sub-menu left empty goes with them.
+TEST(StdCommands, MenusShowOnlyConfiguredHelpFilesAndOnlineMaps) {
+  std_fixture f;
+  f.tree.file("bin/help/User guide.html", "<html/>");
+  f.create("", "<settings><helpFileName2>help/User guide.html</helpFileName2>"
+               "<helpFileName3>https://example.org/help</helpFileName3></settings>",
+           "<onlineMaps><map url=\"https://osm.example/#%z/%b/%l\" caption=\"OSM\"/></onlineMaps>");
+  const auto labels = [](wxMenu& menu) {
+    std::string out;
+    for (std::size_t i = 0; i < menu.GetMenuItemCount(); ++i) {
+      const wxMenuItem* item = menu.FindItemByPosition(i);
+      out += item->IsSeparator() ? std::string("-") : std::string(item->GetItemLabelText().utf8_str());
+      out += "|";
+    }
+    return out;
+  };
+  wxMenu help;
+  for (unsigned row = cmd::showHelp1; row <= cmd::showHelp9; ++row)
+    help.Append(toolkit_id_of_command(cmd::id(row)), "Help " + std::to_string(row - cmd::showHelp1 + 1));
+  help.AppendSeparator();
+  help.Append(toolkit_id_of_command(cmd::id(cmd::about)), "About Tarvel...");
+  kwin::CMenu helpMenu(&help);
+  f.module->OnInitMenuPopup(&helpMenu, 0, 0);
+  EXPECT_EQ(labels(help), "User guide|Help 3|-|About Tarvel...|");
+
+  // Tools with two sub-menus of online maps: one keeps its configured map,
+  // the other, with none configured, goes, and the separator before it.
+  wxMenu tools;
+  tools.Append(toolkit_id_of_command(cmd::id(cmd::config)), "Options...");
+  tools.AppendSeparator();
+  auto* maps = new wxMenu;
+  auto* later = new wxMenu;
+  for (unsigned row = cmd::onlineMap1; row <= cmd::onlineMap8; ++row)
+    maps->Append(toolkit_id_of_command(cmd::id(row)), row == cmd::onlineMap1 ? "OSM" : "Online map");
+  for (unsigned row = cmd::onlineMap2; row <= cmd::onlineMap8; ++row)
+    later->Append(toolkit_id_of_command(cmd::id(row)), "Online map");
+  tools.AppendSubMenu(maps, "Online maps");
+  tools.AppendSeparator();
+  tools.AppendSubMenu(later, "More maps");
+  kwin::CMenu toolsMenu(&tools);
+  f.module->OnInitMenuPopup(&toolsMenu, 0, 0);
+  EXPECT_EQ(labels(tools), "Options...|-|Online maps|");
+  EXPECT_EQ(labels(*maps), "OSM|");
+
+  // Nothing configured: the help menu keeps only what is not a help file.
+  std_fixture bare;
+  bare.create();
+  wxMenu plain;
+  plain.Append(toolkit_id_of_command(cmd::id(cmd::showHelp1)), "Help 1");
+  plain.AppendSeparator();
+  plain.Append(toolkit_id_of_command(cmd::id(cmd::about)), "About Tarvel...");
+  kwin::CMenu plainMenu(&plain);
+  bare.module->OnInitMenuPopup(&plainMenu, 0, 0);
+  EXPECT_EQ(labels(plain), "About Tarvel...|");
+}
+
 TEST(StdCommands, HelpFilesOpenThroughTheShell) {
   std_fixture f;
   f.tree.file("bin/help/guide 1.html", "<html/>");

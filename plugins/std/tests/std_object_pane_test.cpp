@@ -6,6 +6,8 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "draw/call_log.h"
 #include "platform/ui/cmd_ui.h"
@@ -109,11 +111,26 @@ TEST(ObjectPane, SelectionDoubleClickAndActivation) {
   loaded f;
   auto& m = f.shapes();
   CKeloPropertyCtrl& grid = f.ui->property_ctrl();
-  // Selecting shows the item in the property grid (the tree tells its pane).
+  // Selecting shows the item's values in the property grid (the tree tells
+  // its pane): a placemark's name, its check and its place.
   f.marks().Expand();
   f.gauge("Gauge B").Select();
   std_test::pump_events(20);
-  EXPECT_EQ(grid.GetCurrentProperty().get(), f.gauge("Gauge B").GetRawItemPtr());
+  const intrusive_ptr<CKeloPropertyItemImpl> shown = grid.GetCurrentProperty();
+  ASSERT_TRUE(shown);
+  std::vector<std::string> rows;
+  for (const Kelo_PROPERTY_MAP_ENTRY* row = shown->GetPropertyMap().entries; row->offset != -1; ++row) {
+    CKeloString buffer;
+    const CKeloPropertyValue* value = shown->ValueOf(*row);
+    ASSERT_TRUE(value);
+    rows.push_back(to_utf8(row->name) + "=" + to_utf8(value->GetTextRaw(row->flags, row->extra, buffer)));
+  }
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], "name=Gauge B");
+  EXPECT_EQ(rows[1], "visibility=True");
+  EXPECT_EQ(rows[2].substr(0, 9), "latitude=");
+  EXPECT_EQ(rows[3].substr(0, 10), "longitude=");
+  EXPECT_NE(rows[2], "latitude=0");
   // A double click flies to the selected item; on a root it does nothing.
   f.view.log.clear();
   kwin::NMHDR hdr{};

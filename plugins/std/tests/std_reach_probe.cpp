@@ -9,6 +9,7 @@
 //   key NAME=FLAGS+KEY    (one line for each shortcut key)
 //   menu PATH             (one line for each item of the menu bar, PATH the
 //                          labels from the bar's menu down, joined by ">")
+//   status PATH<TAB>TEXT  (each command item's status-bar text)
 //   reach done
 // and closes the program.
 // With REACH_PROBE_MODE=bars it instead reports where each tool-bar button
@@ -106,7 +107,7 @@ class reach_probe : public CKeloModule {
     std::string menus;
     if (wxMenuBar* bar = frame->frame_window()->GetMenuBar())
       for (size_t i = 0; i < bar->GetMenuCount(); ++i)
-        describe(bar->GetMenu(i), std::string(bar->GetMenuLabelText(i).utf8_str()), menus);
+        describe(*frame, bar->GetMenu(i), std::string(bar->GetMenuLabelText(i).utf8_str()), menus);
     report("reach commands=" + std::to_string(count) + "\n" + unreached + keys + menus + "reach done");
     KeloApp().OnAppExit();
   }
@@ -134,14 +135,19 @@ class reach_probe : public CKeloModule {
     }
   }
 
-  // Each item as a person reads it, after walk() opened the menus.
-  static void describe(wxMenu* menu, const std::string& path, std::string& out) {
+  // Each item as a person reads it, after walk() opened the menus, with the
+  // text the status bar shows while it is highlighted.
+  static void describe(const CKeloFrameWnd& frame, wxMenu* menu, const std::string& path, std::string& out) {
     for (size_t i = 0; i < menu->GetMenuItemCount(); ++i) {
       wxMenuItem* item = menu->FindItemByPosition(i);
       if (item->IsSeparator()) continue;
       const std::string label = path + ">" + std::string(item->GetItemLabelText().utf8_str());
       out += "menu " + label + "\n";
-      if (item->IsSubMenu()) describe(item->GetSubMenu(), label, out);
+      if (item->IsSubMenu()) {
+        describe(frame, item->GetSubMenu(), label, out);
+        continue;
+      }
+      out += "status " + label + "\t" + to_utf8(frame.GetMessageString(command_of_toolkit_id(item->GetId()))) + "\n";
     }
   }
 

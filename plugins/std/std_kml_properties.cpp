@@ -1,0 +1,33 @@
+#include "plugins/std/std_kml_properties.h"
+
+#include <numbers>
+
+#include "plugins/std/std_resource_ids.h"
+#include "plugins/std/std_resources.h"
+#include "ui/base/keloview_resources.h"
+
+namespace std_plugin {
+
+using namespace Kelo;
+
+CKmlFeatureProperties::CKmlFeatureProperties(const KML::Feature& feature)
+    : m_name(feature.name), m_shown(feature.visibility) {
+  // Shown, not edited here: the tree's box and the object's commands change them.
+  const std::uint32_t flags = PROP_DISABLED | PROP_NO_LOAD | PROP_NO_SAVE;
+  const resource_mgr* texts = &resources();
+  _AddPropertyMapEntry(this, m_rows, m_name, u"name", text::headerName, flags, 0, texts);
+  _AddPropertyMapEntry(this, m_rows, m_shown, u"visibility", text::labelShow, flags, 0, texts);
+  latlonalt place;
+  if (feature.get_location(place)) {
+    *m_latitude = place.lat * 180 / std::numbers::pi;
+    *m_longitude = place.lon * 180 / std::numbers::pi;
+    *m_altitude = place.alt;
+    _AddPropertyMapEntry(this, m_rows, m_latitude, u"latitude", text::labelLatitude, flags, 0, texts);
+    _AddPropertyMapEntry(this, m_rows, m_longitude, u"longitude", text::labelLongitude, flags, 0, texts);
+    _AddPropertyMapEntry(this, m_rows, m_altitude, u"altitude", keloview_text::locationAltitude, flags, 0,
+                         &keloview_resources());
+  }
+  _FinishPropertyMapEntry(m_map, m_rows);
+}
+
+}  // namespace std_plugin

@@ -1,0 +1,30 @@
+#pragma once
+// What the Properties pane shows for a KML object chosen in the Objects pane:
+// its name, whether it is shown and, for one with a place, where it is. The
+// KML objects keep no values of the grid's kinds, so this item copies them
+// when it is made; they are changed through the object's own commands.
+#include <vector>
+
+#include "ui/gis/kml/kml_features.h"
+#include "ui/property/property_item.h"
+
+namespace std_plugin {
+
+class CKmlFeatureProperties : public Kelo::CKeloPropertyItemImpl {
+ public:
+  explicit CKmlFeatureProperties(const Kelo::KML::Feature& feature);
+
+  const char16_t* TagName() const override { return u"KmlFeature"; }
+  const Kelo::Kelo_PROPERTY_MAP& GetPropertyMap() const override { return m_map; }
+
+ private:
+  Kelo::CKeloPropertyString m_name;
+  Kelo::CKeloPropertyBool m_shown;
+  Kelo::CKeloPropertyDouble m_latitude;
+  Kelo::CKeloPropertyDouble m_longitude;
+  Kelo::CKeloPropertyDouble m_altitude;
+  std::vector<Kelo::Kelo_PROPERTY_MAP_ENTRY> m_rows;
+  Kelo::Kelo_PROPERTY_MAP m_map{};
+};
+
+}  // namespace std_plugin

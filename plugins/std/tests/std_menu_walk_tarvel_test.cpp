@@ -1,0 +1,198 @@
+// Tarvel with the std plug-in and its shipped menus under Xvfb and a window
+// manager, used as a person uses it: every entry of every menu chosen in
+// turn, what opens read and closed, the program alive and answering after
+// each, File > Exit last with a clean end. The desktop's accessibility bus
+// gives the entries' labels, grey state, check marks and places; xdotool
+// moves the mouse (tarvel_menu_walk.py does both).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/tests/tarvel_run.h"
+#include "platform/ui/canvas.h"
+#include "plugins/std/tests/std_tarvel_datasets.h"
+#include "ui/controls/tests/golden_image.h"
+
+namespace std_menu_walk_tarvel_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tarvel_test;
+
+// Tarvel on a desktop with a session bus, over the sample terrain with
+// imagery and vector data.
+class MenuWalkInTarvel : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(KELO_STD_PLUGIN, tree.t.at("bin/std64f.plg"), fs::copy_options::overwrite_existing);
+    fs::copy_file(KELO_REACH_PROBE, tree.t.at("bin/reachprobe64f.plg"), fs::copy_options::overwrite_existing);
+    std_tarvel_datasets::add_imagery_and_vectors(tree);
+    ASSERT_FALSE(bus.address().empty()) << "no session bus";
+    // The toolkit joins the accessibility bus (the tests' environment keeps
+    // it off elsewhere); no web browser is started from a menu.
+    tarvel = std::make_unique<process>(tree, std::vector<std::string>{},
+                                       std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
+                                                                "NO_AT_BRIDGE=0", "BROWSER=/bin/false",
+                                                                "REACH_PROBE_MODE=bars"});
+    ASSERT_TRUE(tarvel->started());
+  }
+  // The walker's verb and arguments; its output, and its exit status in `status`.
+  std::string walker(const std::string& arguments, int& status) {
+    const std::string out = tree.t.at("walker.out");
+    status = run("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "' TARVEL_WAIT_SCALE=" +
+                 std::to_string(wait_scale) + " timeout " + std::to_string(300 * wait_scale) +
+                 " /usr/bin/python3 '" KELO_MENU_WALKER "' --pid " + std::to_string(tarvel->pid()) + " " +
+                 arguments + " >'" + out + "' 2>&1");
+    return tree.t.read("walker.out");
+  }
+  std::string walker(const std::string& arguments) {
+    int status = 0;
+    const std::string out = walker(arguments, status);
+    EXPECT_EQ(status, 0) << arguments << "\n" << out;
+    return out;
+  }
+  // Walks one menu of the bar, then ends the program from File > Exit.
+  void walk(const std::string& menu) {
+    int status = 0;
+    const std::string out = walker("walk '" + menu + "' --exit", status);
+    std::printf("%s", out.c_str());
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("choose File > Exit"), std::string::npos) << out;
+    EXPECT_EQ(tarvel->wait_exit(30000), 0) << out;
+  }
+
+  install_tree tree{"<maximized>true</maximized>", {"std", "reachprobe"}};
+  window_manager wm;
+  session_bus bus;
+  std::unique_ptr<process> tarvel;
+};
+
+TEST_F(MenuWalkInTarvel, File) { walk("File"); }
+TEST_F(MenuWalkInTarvel, Edit) { walk("Edit"); }
+TEST_F(MenuWalkInTarvel, View) { walk("View"); }
+TEST_F(MenuWalkInTarvel, Favourites) { walk("Favourites"); }
+TEST_F(MenuWalkInTarvel, Tools) { walk("Tools"); }
+TEST_F(MenuWalkInTarvel, Help) { walk("Help"); }
+
+// A menu's entries as the walker lists them: label, then "grey" and
+// "checked" when they apply.
+std::vector<std::string> entries_of(const std::string& listing) {
+  std::vector<std::string> out;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string kind, label, sensitive, checked;
+    if (!std::getline(fields, kind, '\t') || !std::getline(fields, label, '\t') ||
+        !std::getline(fields, sensitive, '\t') || !std::getline(fields, checked, '\t'))
+      continue;
+    out.push_back(label + (sensitive == "0" ? " grey" : "") + (checked == "1" ? " checked" : ""));
+  }
+  return out;
+}
+
+// The mean colour of a square at the view's middle.
+struct colour {
+  double r = 0, g = 0, b = 0;
+};
+colour view_colour(const std::string& name) {
+  const std::string file = build_dir() + "/screenshots/" + name + ".png";
+  fs::create_directories(build_dir() + "/screenshots");
+  colour c;
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  if (!kv_test::import_screen(590, 480, 100, 100, file) || !kv_test::load_png_pixels(file, w, h, pixels) ||
+      pixels.empty())
+    return c;
+  for (const std::uint32_t p : pixels) {
+    c.r += (p >> 16) & 0xFF;
+    c.g += (p >> 8) & 0xFF;
+    c.b += p & 0xFF;
+  }
+  const double n = double(pixels.size());
+  return {c.r / n, c.g / n, c.b / n};
+}
+
+// View > Imagery and View > Vector data list the project's categories by
+// name; choosing one moves the check and, for imagery, changes the view;
+// their first entry shows none, and choosing a shown category again goes
+// back to none.
+TEST_F(MenuWalkInTarvel, DatasetMenusListAndSwitchTheProjectsData) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(entries_of(walker("list View Imagery")), (V{"No imagery", "Aerial photographs", "Relief shading"}));
+  const colour before = view_colour("std_walk_view_default");
+  walker("choose View Imagery 'Relief shading'");
+  EXPECT_EQ(entries_of(walker("list View Imagery")),
+            (V{"No imagery", "Aerial photographs", "Relief shading checked"}));
+  // The globe turns from the land-use green to the imagery's orange.
+  const auto orange = [](const colour& c) { return c.r > c.g + 40 && c.g > c.b + 20; };
+  EXPECT_FALSE(orange(before));
+  colour after;
+  for (int i = 0; i < 50 * wait_scale && !orange(after); ++i) after = view_colour("std_walk_view_relief");
+  EXPECT_TRUE(orange(after)) << before.r << "," << before.g << "," << before.b << " -> " << after.r << "," << after.g
+                             << "," << after.b;
+  walker("choose View Imagery 'No imagery'");
+  EXPECT_EQ(entries_of(walker("list View Imagery")), (V{"No imagery checked", "Aerial photographs", "Relief shading"}));
+
+  EXPECT_EQ(entries_of(walker("list View 'Vector data'")), (V{"No vector data checked", "Roads", "Rivers"}));
+  walker("choose View 'Vector data' Rivers");
+  EXPECT_EQ(entries_of(walker("list View 'Vector data'")), (V{"No vector data", "Roads", "Rivers checked"}));
+  // Chosen twice, "No vector data" hides what shows, then shows the default
+  // category again (not listed, as the first category of a dataset is not).
+  walker("choose View 'Vector data' 'No vector data'");
+  EXPECT_EQ(entries_of(walker("list View 'Vector data'")), (V{"No vector data checked", "Roads", "Rivers"}));
+  walker("choose View 'Vector data' 'No vector data'");
+  EXPECT_EQ(entries_of(walker("list View 'Vector data'")), (V{"No vector data", "Roads", "Rivers"}));
+
+  // Help files and online maps: only what the configuration names.
+  EXPECT_EQ(entries_of(walker("list Help")), (V{"About Tarvel..."}));
+  EXPECT_EQ(entries_of(walker("list Tools 'Online maps'")), (V{"OpenStreetMap"}));
+  walker("choose File Exit");
+  EXPECT_EQ(tarvel->wait_exit(30000), 0);
+}
+
+// A KML object chosen in the Objects pane shows its values in the
+// Properties pane (File > New KML twice leaves the second chosen).
+TEST_F(MenuWalkInTarvel, ChosenKmlObjectShowsItsProperties) {
+  ASSERT_TRUE(tarvel->wait_report("tools done", 60000)) << tree.report();
+  walker("choose File 'New KML'");
+  walker("choose File 'New KML'");
+  const std::string report = tree.report();
+  const std::size_t at = report.find("pane Properties ");
+  ASSERT_NE(at, std::string::npos) << report;
+  std::istringstream in(report.substr(at + 16));
+  int x = 0, y = 0, w = 0, h = 0;
+  in >> x >> y >> w >> h;
+  ASSERT_GT(w, 0);
+  run("timeout 5 xdotool mousemove 5 1000 2>/dev/null");
+  // The grid repaints after the choice: the picture is taken once two
+  // grabs a moment apart agree.
+  const std::string file = build_dir() + "/screenshots/std_kml_properties.png";
+  std::vector<std::uint32_t> last, now;
+  for (int i = 0; i < 40 * wait_scale; ++i) {
+    ASSERT_TRUE(kv_test::import_screen(x, y, std::min(w, 220), 64, file));
+    int pw = 0, ph = 0;
+    ASSERT_TRUE(kv_test::load_png_pixels(file, pw, ph, now));
+    if (now == last) break;
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const auto shot = kv_test::load_png_canvas(file);
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(kv_test::matches_golden(*shot, KELO_STD_GOLDEN, "kml_properties", 24, 0.02));
+  walker("choose File Exit");
+  EXPECT_EQ(tarvel->wait_exit(30000), 0);
+}
+
+}  // namespace
+
+}  // namespace std_menu_walk_tarvel_test
