@@ -145,7 +145,9 @@ enum : unsigned {
   langENG = 136,
   switchingLanguageDoesNotAffectUntilRestart = 137,
   printFailed = 138,
-  count = 139,
+  // (139 to 142 are the dataset menus' guidance texts.)
+  noWebBrowser = 143,
+  count = 144,
 };
 }  // namespace text
 

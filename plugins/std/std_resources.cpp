@@ -150,6 +150,7 @@ const resource_id_name_pair string_rows[] = {
     {136, u"langENG"},
     {137, u"switchingLanguageDoesNotAffectUntilRestart"},
     {138, u"printFailed"},
+    {143, u"noWebBrowser"},
 };
 
 const resource_id_name_pair dialog_rows[] = {
