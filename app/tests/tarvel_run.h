@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -268,6 +269,75 @@ class server_without_gl {
  private:
   pid_t m_pid = -1;
   std::string m_display;
+};
+
+// A program of the desktop started for the test (window manager, session
+// bus), with its output discarded, so that programs it starts in turn hold
+// none of the test's; ended with the test.
+class helper_process {
+ public:
+  explicit helper_process(std::vector<std::string> argv, int outputFd = -1) {
+    std::vector<char*> a;
+    for (std::string& x : argv) a.push_back(x.data());
+    a.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    if (outputFd >= 0)
+      posix_spawn_file_actions_adddup2(&files, outputFd, 1);
+    else
+      posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&m_pid, a[0], &files, nullptr, a.data(), environ) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+  }
+  ~helper_process() {
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGTERM);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+  bool started() const { return m_pid > 0; }
+
+ private:
+  pid_t m_pid = -1;
+};
+
+// The window manager on the test's display, there once it has taken the
+// screen (dialogs, focus and maximising behave as on a desktop).
+class window_manager {
+ public:
+  window_manager() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10 * wait_scale);
+    while (std::chrono::steady_clock::now() < end &&
+           output_of("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") == std::string::npos)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+
+ private:
+  helper_process m_openbox{{"/usr/bin/openbox", "--sm-disable"}};
+};
+
+// A session bus of the test's own, for the accessibility bus the toolkit
+// starts on it; its address, empty when it did not start.
+class session_bus {
+ public:
+  session_bus() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    m_daemon = std::make_unique<helper_process>(
+        std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"}, fds[1]);
+    ::close(fds[1]);
+    std::string line;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(fds[0]);
+    m_address = line;
+  }
+  const std::string& address() const { return m_address; }
+
+ private:
+  std::unique_ptr<helper_process> m_daemon;
+  std::string m_address;
 };
 
 #ifdef KELO_DDE_CLIENT
