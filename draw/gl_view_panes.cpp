@@ -1,6 +1,7 @@
 // The GL view's panes: their layout by the pane style, the wide map, the
 // active pane, and animated camera moves.
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "draw/gl_view_impl.h"
@@ -9,11 +10,22 @@ namespace Kelo::draw {
 
 namespace {
 // The wide map: this share of the window's width and height, this far in
-// from the corner, and this many times the active pane's eye distance up.
+// from the corner, and this many times the active pane's eye distance up,
+// but never so far that the globe fills less than this share of its height
+// (from a high eye the map would show a dot).
 constexpr double wide_share = 0.3;
 constexpr int wide_margin = 8;
 constexpr double wide_range_factor = 8;
 constexpr double wide_min_range = 20000;
+constexpr double wide_globe_share = 0.9;
+constexpr double wide_globe_radius = 6378137;
+
+// The eye's distance from the ground at which the globe spans the share of
+// a field of view (degrees).
+double globe_filling_range(double fovy_degrees) {
+  const double half = wide_globe_share * fovy_degrees / 2 * std::numbers::pi / 180;
+  return wide_globe_radius / std::sin(half) - wide_globe_radius;
+}
 }  // namespace
 
 int glview_impl::pane_of(view3d_pane_id pane) const {
@@ -124,8 +136,10 @@ void glview_impl::follow_active() {
   if (!shown(view3d_wide_map_pane)) return;
   const gl_camera& active = m_panes[m_active].camera;
   const latlonalt target = world_to_geodetic(active.target);
-  const double range = std::max(length(active.eye - active.target) * wide_range_factor, wide_min_range);
-  m_panes[view3d_wide_map_pane].camera.look_from(target, std::numbers::pi / 2, 0, range);
+  gl_camera& wide = m_panes[view3d_wide_map_pane].camera;
+  const double range = std::clamp(length(active.eye - active.target) * wide_range_factor, wide_min_range,
+                                  globe_filling_range(wide.fovy_degrees));
+  wide.look_from(target, std::numbers::pi / 2, 0, range);
 }
 
 scene_pane glview_impl::scene_pane_of(int pane, const pane_rect& r) const {

@@ -20,6 +20,8 @@ packages=(
   libtbb-dev
   # oracles used by tests only
   proj-bin geographiclib-tools qhull-bin sqlite3
+  # the desktop's own report of the user folders (documents), the oracle of the shell-folder tests
+  xdg-user-dirs
   # projections and canonical XML of the condition model tests (run with /usr/bin/python3)
   python3-pyproj python3-lxml
   # graph oracle of the route search tests

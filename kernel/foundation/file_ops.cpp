@@ -8,13 +8,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/message_box.h"
+#include "kernel/foundation/user_dirs.h"
 
 namespace Kelo {
 
@@ -203,6 +208,12 @@ pathname env_folder(const char* var, const char* home_suffix) {
   const char* home = getenv("HOME");
   if (!home || *home != '/') return pathname();
   return pathname(from_utf8(std::string(home) + home_suffix));
+}
+
+// A folder of the desktop's user directories (user_dir); empty without one.
+pathname desktop_folder(std::string_view name, const char* home_suffix) {
+  const std::string folder = user_dir(name, home_suffix);
+  return folder.empty() ? pathname() : pathname(from_utf8(folder));
 }
 
 }  // namespace
@@ -441,11 +452,109 @@ bool pathname::delete_files(int depth) const {
 
 // ---- special folders ---------------------------------------------------------------------
 
+namespace {
+
+// The user-dirs.dirs file is a few lines; anything larger is not one.
+constexpr std::streamsize user_dirs_max_size = 64 * 1024;
+
+bool starts_with_home(std::string_view s, std::size_t& length) {
+  for (std::string_view form : {std::string_view("${HOME}"), std::string_view("$HOME")})
+    if (s.substr(0, form.size()) == form) {
+      // "$HOMEX" names another variable.
+      const char next = s.size() > form.size() ? s[form.size()] : '/';
+      if (form[1] == '{' || !(std::isalnum(static_cast<unsigned char>(next)) || next == '_')) {
+        length = form.size();
+        return true;
+      }
+    }
+  return false;
+}
+
+// One shell word (the value of an assignment) with its quotes taken off;
+// none when it uses a variable other than $HOME at its start.
+std::optional<std::string> shell_word(std::string_view s, std::string_view home) {
+  std::string out;
+  char quote = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (quote == '\'') {
+      if (c == '\'') quote = 0; else out += c;
+      continue;
+    }
+    if (c == '\\' && i + 1 < s.size()) {
+      const char next = s[i + 1];
+      // Inside double quotes a backslash escapes only these.
+      if (quote == '"' && std::string_view("$`\"\\").find(next) == std::string_view::npos) out += c;
+      out += next;
+      ++i;
+      continue;
+    }
+    if (c == '$') {
+      std::size_t length = 0;
+      if (!out.empty() || home.empty() || !starts_with_home(s.substr(i), length)) return std::nullopt;
+      out += home;
+      i += length - 1;
+      continue;
+    }
+    if (c == '`') return std::nullopt;
+    if (quote == '"') {
+      if (c == '"') quote = 0; else out += c;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == ';' || c == '#') break;
+    out += c;
+  }
+  if (quote) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::string user_dir_in_text(std::string_view text, std::string_view name, std::string_view home) {
+  const std::string key = "XDG_" + std::string(name) + "_DIR=";
+  std::string found;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.substr(0, key.size()) != key) continue;
+    const std::optional<std::string> value = shell_word(line.substr(key.size()), home);
+    if (value && !value->empty() && value->front() == '/') found = *value;
+  }
+  // A trailing separator names the same folder.
+  while (found.size() > 1 && found.back() == '/') found.pop_back();
+  return found;
+}
+
+std::string user_dir(std::string_view name, const char* home_suffix) {
+  const char* home = std::getenv("HOME");
+  const std::string h = home && *home == '/' ? home : "";
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string folder = config && *config == '/' ? std::string(config) : h.empty() ? "" : h + "/.config";
+  if (!folder.empty()) {
+    std::ifstream in(folder + "/user-dirs.dirs", std::ios::binary);
+    std::string text(static_cast<std::size_t>(user_dirs_max_size), '\0');
+    in.read(text.data(), user_dirs_max_size);
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    const std::string found = user_dir_in_text(text, name, h);
+    if (!found.empty()) return found;
+  }
+  const char* set = std::getenv(("XDG_" + std::string(name) + "_DIR").c_str());
+  if (set && *set == '/') return set;
+  return h.empty() ? std::string() : h + home_suffix;
+}
+
+
 pathname pathname::get_special_folder(int folder_id) {
   pathname folder;
   switch (folder_id) {
-    case shell_folder::personal: folder = env_folder("XDG_DOCUMENTS_DIR", "/Documents"); break;
-    case shell_folder::desktop: folder = env_folder("XDG_DESKTOP_DIR", "/Desktop"); break;
+    case shell_folder::personal: folder = desktop_folder("DOCUMENTS", "/Documents"); break;
+    case shell_folder::desktop: folder = desktop_folder("DESKTOP", "/Desktop"); break;
     case shell_folder::appdata: folder = env_folder("XDG_CONFIG_HOME", "/.config"); break;
     case shell_folder::local_appdata:
     case shell_folder::common_appdata: folder = env_folder("XDG_DATA_HOME", "/.local/share"); break;

@@ -19,8 +19,8 @@ KELOBASE_API file_retry_sleep_fn set_file_retry_sleep(file_retry_sleep_fn fn);
 // Shell folder ids understood by pathname::get_special_folder, mapped to the
 // per-user folders of this platform.
 namespace shell_folder {
-inline constexpr int personal = 5;             // $HOME/Documents
-inline constexpr int desktop = 16;             // $HOME/Desktop
+inline constexpr int personal = 5;             // the desktop's documents folder (user-dirs.dirs), else $HOME/Documents
+inline constexpr int desktop = 16;             // the desktop's desktop folder, else $HOME/Desktop
 inline constexpr int appdata = 26;             // $XDG_CONFIG_HOME
 inline constexpr int local_appdata = 28;       // $XDG_DATA_HOME
 inline constexpr int common_appdata = 35;      // $XDG_DATA_HOME as well: no shared folder is writable

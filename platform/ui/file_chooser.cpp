@@ -18,6 +18,9 @@ using kwin::to_wx;
 
 using kwin::from_wx;
 
+// The file choosers' size: the list shows its name, size and date columns.
+const wxSize chooser_size(860, 600);
+
 // "Text|pattern|...||" becomes the toolkit's wildcard "Text|pattern|...".
 wxString wildcard(const std::u16string& filter) {
   std::u16string f = filter;
@@ -76,6 +79,8 @@ class toolkit_chooser : public file_chooser {
         if (request.flags & OFN_ALLOWMULTISELECT) style |= wxFD_MULTIPLE;
         if (!(request.flags & OFN_NOCHANGEDIR)) style |= wxFD_CHANGE_DIR;
         wxFileDialog d(parent, to_wx(request.title), to_wx(dir), to_wx(name), wildcard(request.filter), style);
+        // The toolkit's own first size cuts the list's last column short.
+        d.SetSize(d.FromDIP(chooser_size));
         choice_hook hook(request);
         d.SetCustomizeHook(hook);
         const int r = d.ShowModal();

@@ -17,7 +17,7 @@ namespace Kelo {
 namespace {
 
 // Shell-execution results.
-constexpr std::intptr_t se_ok = 42, se_file_not_found = 2, se_access_denied = 5, se_no_association = 31;
+constexpr std::intptr_t se_ok = 42, se_file_not_found = 2, se_access_denied = 5, se_no_association = SE_ERR_NOASSOC;
 
 bool launch_xdg_open(const std::string& target) {
   char program[] = "xdg-open";
@@ -25,11 +25,12 @@ bool launch_xdg_open(const std::string& target) {
   char* argv[] = {program, arg.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
-  // xdg-open hands the target on and ends; reap it so no zombie stays.
+  // xdg-open hands the target on and ends; reap it so no zombie stays. It
+  // fails when it finds nothing to open the target with (no browser).
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return true;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 shell_launcher& launcher() {

@@ -3,6 +3,7 @@
 // mail links ("http:", "https:", "mailto:") and "file:" links that name an
 // existing folder or a regular file that is not executable are handed to
 // xdg-open, as one argument and without a shell; anything else is refused.
+// xdg-open missing, or ending in failure (no browser), counts as no program.
 // The answer follows the shell-execution numbering: above 32 on success,
 // else an error number that KeloSEErrorMessage turns into a text.
 #include <cstdint>
@@ -13,10 +14,14 @@
 
 namespace Kelo {
 
+// The answer when no program opens the target (for a web link: no browser).
+inline constexpr std::intptr_t SE_ERR_NOASSOC = 31;
+
 KWIN_API std::intptr_t KeloShellOpen(const char16_t* target);
 
 // The program that opens an accepted target (UTF-8); answers whether it
-// started. Tests put a recorder here; null restores xdg-open.
+// started and took the target. Tests put a recorder here; null restores
+// xdg-open.
 using shell_launcher = std::function<bool(const std::string& target)>;
 KWIN_API shell_launcher set_shell_launcher(shell_launcher launcher);
 

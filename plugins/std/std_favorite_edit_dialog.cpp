@@ -51,6 +51,10 @@ bool CFavoriteEditDialog::OnInitDialog() {
   CKeloThemedTabDialog::OnInitDialog();
   m_tabs.SubclassDlgItem(control::tab, *this);
   m_tabs.EnableDrag(true);
+  // Bound now, not at the first exchange: without a favourite the pickers
+  // would show their own date.
+  m_lat.SubclassWindow(GetDlgItem(control::dmsLatitude));
+  m_lon.SubclassWindow(GetDlgItem(control::dmsLongitude));
   if (auto* name = dynamic_cast<wxTextEntry*>(kwin::window_of(GetDlgItem(control::edtName))))
     name->SetMaxLength(max_name);
   const unsigned spins[3][2] = {{control::spnAltitude, 20000000}, {control::spnHeading, 359}, {control::spnTilt, 90}};
@@ -125,6 +129,8 @@ void CFavoriteEditDialog::EnableFields(bool enable) {
 void CFavoriteEditDialog::ShowCurrent() {
   const bool any = m_current >= 0 && std::size_t(m_current) < m_list.items.size();
   EnableFields(any);
+  m_lat.SetValid(any);
+  m_lon.SetValid(any);
   if (!any) {
     for (unsigned id : {control::edtName, control::edtAltitude, control::edtHeading, control::edtTilt})
       SetDlgItemText(int(id), u"");

@@ -24,6 +24,8 @@ class CFavoriteEditDialog : public Kelo::CKeloThemedTabDialog {
   CFavoriteList& List() { return m_list; }
   int Current() const { return m_current; }
   Kelo::CKeloThemedTabCtrl& Tabs() { return m_tabs; }
+  const Kelo::CKeloDmsInputCtrl& Latitude() const { return m_lat; }
+  const Kelo::CKeloDmsInputCtrl& Longitude() const { return m_lon; }
   // Selects a tab as a click does: the shown favourite is taken back first;
   // false when that was refused.
   bool SelectTab(int index);

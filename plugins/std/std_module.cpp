@@ -11,6 +11,7 @@
 #include "kernel/foundation/text_utils.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/shell_open.h"
+#include "plugins/std/std_address_box.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_config_pages.h"
 #include "plugins/std/std_effect_pane.h"
@@ -313,6 +314,11 @@ void CStdModule::RunAboutBox(const std::vector<std::pair<CKeloString, bool>>& cr
 std::intptr_t CStdModule::ShellOpen(const CKeloString& target) { return KeloShellOpen(target.GetString()); }
 
 void CStdModule::Warn(const CKeloString& text) { KeloMessageBox(text.GetString(), MB_ICONEXCLAMATION); }
+
+void CStdModule::ShowAddress(const CKeloString& text, const CKeloString& address) {
+  CKeloFrameWnd* f = frame();
+  ShowAddressBox(text, address, f ? f->frame_window() : nullptr);
+}
 
 void CStdModule::AddLegend(const std_legends::sink_ptr& sink) {
   if (CKeloUIManager* ui = ui_mgr()) ui->add_legend(sink->connector(), true, true, false);

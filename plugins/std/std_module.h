@@ -148,6 +148,8 @@ class CStdModule : public Kelo::CKeloModule {
   virtual std::intptr_t ShellOpen(const CKeloString& target);
   // A warning message box.
   virtual void Warn(const CKeloString& text);
+  // A message with a web address to copy (one that could not be opened).
+  virtual void ShowAddress(const CKeloString& text, const CKeloString& address);
   // The legends pane's add and remove.
   virtual void AddLegend(const std_legends::sink_ptr& sink);
   virtual void RemoveLegend(const std_legends::sink_ptr& sink);

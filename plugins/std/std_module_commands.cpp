@@ -18,6 +18,7 @@
 #include "kernel/xml/handler_manager.h"
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/control_codes.h"
+#include "platform/ui/shell_open.h"
 #include "plugins/std/std_attribute_search.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_effect_pane.h"
@@ -374,7 +375,11 @@ struct command_handlers {
       return;
     }
     const std::intptr_t result = m.ShellOpen(url);
-    if (result <= 32) m.Warn(FormatCString(u"%s\n%s", url.GetString(), KeloSEErrorMessage(result).GetString()));
+    // Without a browser the address is shown where it can be copied.
+    if (result == SE_ERR_NOASSOC)
+      m.ShowAddress(resources().getString(text::noWebBrowser), url);
+    else if (result <= 32)
+      m.Warn(FormatCString(u"%s\n%s", url.GetString(), KeloSEErrorMessage(result).GetString()));
   }
   static void update_online_map(CStdModule& m, CCmdUI& ui) {
     if (!m.settings()) return ui.Enable(false);

@@ -149,7 +149,8 @@ enum : unsigned {
   viewVectorCategory = 140,
   wideMapTextureCategory = 141,
   wideMapVectorCategory = 142,
-  count = 143,
+  noWebBrowser = 143,
+  count = 144,
 };
 }  // namespace text
 

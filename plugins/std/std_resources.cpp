@@ -154,6 +154,7 @@ const resource_id_name_pair string_rows[] = {
     {140, u"viewVectorCategory"},
     {141, u"wideMapTextureCategory"},
     {142, u"wideMapVectorCategory"},
+    {143, u"noWebBrowser"},
 };
 
 const resource_id_name_pair dialog_rows[] = {

@@ -11,6 +11,7 @@
 #include "platform/ui/registered_message.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_class.h"
+#include "plugins/std/std_commands.h"
 #include "plugins/std/std_kml_properties.h"
 #include "plugins/std/std_mark_handlers.h"
 #include "plugins/std/std_module.h"
@@ -72,10 +73,12 @@ bool run_file_dialog(const shape_mgr_dialogs::file_request& r, std::vector<pathn
   pathname folder = r.folder ? *r.folder : pathname();
   if (r.open) {
     CKeloFileDialog dialog(1, r.default_ext, initial, r.filter.GetString(), flags);
+    dialog.m_title = r.title;
     answer = dialog.DoModal(folder);
     if (answer == IDOK) dialog.GetFiles(files);
   } else {
     CKeloFileDialogEx dialog(0, r.default_ext, initial, r.filter.GetString(), 1);
+    dialog.m_title = r.title;
     answer = dialog.DoModal(folder);
     if (answer == IDOK) files.push_back(pathname(dialog.GetPathName()));
   }
@@ -489,6 +492,7 @@ bool CStdShapeMgr::SaveKmlAs(const kml_ptr& document) {
     initial = initial.Mid(7);
   shape_mgr_dialogs::file_request request;
   request.open = false;
+  request.title = CommandTitle(cmd::kmlSaveAs);
   request.default_ext = u"kmz";
   request.initial_name = initial;
   request.filter = Text(text::filterKMZ);

@@ -45,6 +45,7 @@ extern const char16_t* const embedded_files_namespace;
 struct shape_mgr_dialogs {
   struct file_request {
     bool open = true;
+    CKeloString title;  // what is chosen for, as the command that asks says it
     const char16_t* default_ext = u"";
     CKeloString initial_name;
     CKeloString filter;
@@ -151,6 +152,9 @@ class CStdShapeMgr : public Kelo::IKeloShapeManager,
  private:
   Kelo::glview* view() const;
   static CKeloString Text(unsigned id);
+  // A chooser's title: the caption of the command (a row of the command
+  // table) without its mnemonic and its trailing dots.
+  CKeloString CommandTitle(unsigned row) const;
   void ShowPane();
   void RedrawTree();
   void MarkChanged() { SetChanged(true); }

@@ -14,6 +14,7 @@
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
 #include "ui/framework/menu_frame.h"
+#include "ui/framework/module_mgr.h"
 #include "ui/framework/view_wnd.h"
 #include "ui/gis/kml/kml_document.h"
 #include "ui/gis/kml/kml_features.h"
@@ -29,8 +30,24 @@ using Kelo::KML::Kml;
 
 // --- Opening by dialog.
 
+CKeloString CStdShapeMgr::CommandTitle(unsigned row) const {
+  const KeloCommandInfo* info = m_module.mgr().FindCommandInfo(cmd::id(row));
+  const std::u16string caption = info ? std::u16string(info->caption.GetString()) : std::u16string();
+  std::u16string title;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;  // "&&" stands for one
+    title += caption[i];
+  }
+  for (const std::u16string_view end : {std::u16string_view(u"..."), std::u16string_view(u"\u2026")})
+    if (title.size() >= end.size() && std::u16string_view(title).substr(title.size() - end.size()) == end)
+      title.resize(title.size() - end.size());
+  while (!title.empty() && title.back() == u' ') title.pop_back();
+  return CKeloString(title.c_str());
+}
+
 void CStdShapeMgr::OnKmlLoad() {
   shape_mgr_dialogs::file_request request;
+  request.title = CommandTitle(cmd::kmlLoad);
   request.default_ext = u"kmz";
   request.filter = Text(text::filterKML);
   request.folder = m_module.settings() ? &m_module.settings()->kmlFolder : nullptr;
@@ -40,6 +57,7 @@ void CStdShapeMgr::OnKmlLoad() {
 
 void CStdShapeMgr::OnShpLoad() {
   shape_mgr_dialogs::file_request request;
+  request.title = CommandTitle(cmd::shpLoad);
   request.default_ext = u"shp";
   request.filter = Text(text::filterSHP);
   request.folder = m_module.settings() ? &m_module.settings()->shpFolder : nullptr;
@@ -49,6 +67,7 @@ void CStdShapeMgr::OnShpLoad() {
 
 void CStdShapeMgr::OnLPDataLoad() {
   shape_mgr_dialogs::file_request request;
+  request.title = CommandTitle(cmd::lpDataLoad);
   request.default_ext = u"txt";
   request.filter = Text(text::filterLPData);
   request.multiple = true;

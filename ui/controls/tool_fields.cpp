@@ -220,10 +220,12 @@ LRESULT CKeloToolComboBoxCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
       SetComboItemHeight(combo, -1, std::min(client.height() - 6, field.height()));
       SetComboItemHeight(combo, 0, field.height());
       SetComboDroppedHeight(combo, 200);
-      // The edit reaches down to one pixel above the box's bottom.
+      // The edit at the height it asks for, centred in the box: the
+      // toolkit's entry places its text for that height, so one sized to
+      // the box shows the text low, against the box's bottom edge.
       if (wxWindow* edit = window_of(GetComboEdit(combo))) {
-        const wxPoint at = edit->GetPosition();
-        edit->SetSize(at.x, at.y, edit->GetSize().x, std::max(c->GetSize().y - 1 - at.y, 1));
+        const int need = edit->GetBestSize().y;
+        edit->SetSize(edit->GetPosition().x, (c->GetSize().y - need) / 2, edit->GetSize().x, need);
       }
       c->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) { on_key(e); });
       centre_field();

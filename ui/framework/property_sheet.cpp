@@ -170,12 +170,18 @@ bool CKeloPropertySheet::OnInitDialog() {
     return false;
   }
   AdjustSheetSize(MeasureMaxSize());
+  // The toolkit placed the sheet at its template's size: centred again.
+  window->CentreOnParent();
   {
     WxLayoutHost host(window);
     LayoutMgr().OnInitDialog(host);
   }
   if (HTREEITEM root = m_tree.GetRootItem()) {
-    m_tree.SelectItem(root);
+    // The root shows its first page; that page's item takes the highlight,
+    // so that the tree names the page shown.
+    const HTREEITEM first = m_tree.GetChildItem(root);
+    const PageItem* entry = item_of(first);
+    m_tree.SelectItem(entry && entry->page ? first : root);
     m_tree.Expand(root, TVE_EXPAND);
   }
   if (wxWindow* apply = window->FindWindow(apply_id)) apply->Enable(false);

@@ -226,6 +226,32 @@ TEST(GlViewWideMap, DrawsGroundOfElevationDataWithOnlyFineLevels) {
   EXPECT_NEAR(hit.alt, 0.75 * peak, 400);
 }
 
+// From an eye far out in space the wide map still shows the globe across
+// most of its height, not as a dot: places 60 degrees north and south of
+// the target lie near its top and bottom edges.
+TEST(GlViewWideMap, GlobeFillsTheMapFromAHighEye) {
+  cone_world data;
+  data.write(true);
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  const latlon target(20 * deg, 140 * deg);
+  ASSERT_TRUE(look_pane(*on.view, view3d_active_pane, target, 90 * deg, 0, 20000000));
+  view3d_display_params dp;
+  ASSERT_TRUE(on.view->get_display_params(dp));
+  dp.show_flags |= 0x2000000;
+  on.view->set_display_params(dp);
+  on.render();
+  int l, t, r, b;
+  ASSERT_TRUE(on.view->get_viewport(l, t, r, b, view3d_wide_map_pane));
+  view3d_point north, south;
+  ASSERT_TRUE(on.view->project(latlonalt(latlon(target.lat + 60 * deg, target.lon), 0), north, view3d_wide_map_pane));
+  ASSERT_TRUE(on.view->project(latlonalt(latlon(target.lat - 60 * deg, target.lon), 0), south, view3d_wide_map_pane));
+  EXPECT_GT(south.y - north.y, 0.7 * (b - t)) << north.y << " " << south.y << " in " << t << ".." << b;
+  EXPECT_GE(north.y, t);
+  EXPECT_LE(south.y, b);
+}
+
 }  // namespace
 
 }  // namespace gl_view_panes_test

@@ -15,6 +15,7 @@
 #include "kernel/foundation/process_utils.h"
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/cmenu.h"
+#include "platform/ui/shell_open.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
@@ -307,6 +308,19 @@ TEST(StdCommands, OnlineMapsOpenOnlyWebLinks) {
   EXPECT_EQ(f.module->shell.size(), 2u);
   f.module->settings()->onlineMap = 9;
   EXPECT_FALSE(c.state(cmd::onlineMap).first);
+  // No browser: the address is shown to be copied, not the shell's text.
+  f.module->shell_answer = Kelo::SE_ERR_NOASSOC;
+  c.run(cmd::onlineMap1);
+  ASSERT_EQ(f.module->addresses.size(), 1u);
+  EXPECT_EQ(f.module->addresses[0],
+            u8(std_plugin::resources().getString(std_plugin::text::noWebBrowser)) + "|" +
+                f.module->shell.back());
+  EXPECT_EQ(f.module->warnings.size(), 2u);
+  // Another failure still says what the shell reported.
+  f.module->shell_answer = 2;
+  c.run(cmd::onlineMap1);
+  EXPECT_EQ(f.module->warnings.size(), 3u);
+  EXPECT_EQ(f.module->addresses.size(), 1u);
 }
 
 TEST(StdCommands, ZoomLevelAndScaleFromTheCamera) {

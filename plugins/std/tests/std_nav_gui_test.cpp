@@ -106,6 +106,15 @@ std::string fields_of(const CKeloDmsInputCtrl& c) {
   return b;
 }
 
+// The position fields of the favourites' dialog show degrees (their own
+// fields, bound to the picker) or nothing, never the picker's own date.
+void expect_position_fields(const CFavoriteEditDialog& d, bool shown) {
+  for (const CKeloDmsInputCtrl* c : {&d.Latitude(), &d.Longitude()}) {
+    EXPECT_TRUE(c->GetSafeHwnd()) << "not bound: the picker shows its date";
+    EXPECT_EQ(c->IsValid(), shown);
+  }
+}
+
 void select_tab(CLatLonJumpDialog& d, int index) {
   d.Tabs().SetCurSel(index);
   d.ShowSelectedPage();
@@ -380,6 +389,8 @@ TEST(StdNavDialogs, EditingFavourites) {
   EXPECT_EQ(u8(d.GetDlgItemText(control::edtTilt)), "60");
   EXPECT_EQ(u8(d.GetDlgItemText(control::edtHeading)), "15");
   EXPECT_TRUE(enabled(d, control::chkInitialLocation));
+  pump(10);
+  expect_position_fields(d, true);
   screenshot(d, "std_favorite_edit.png");
 
   // Another tab: the shown favourite is taken back with a new view's extras.
@@ -431,7 +442,20 @@ TEST(StdNavDialogs, EditingFavourites) {
     EXPECT_EQ(d.Current(), -1);
     EXPECT_FALSE(enabled(d, control::edtName));
     EXPECT_TRUE(enabled(d, kwin::IDOK));
+    expect_position_fields(d, false);
   }
+}
+
+TEST(StdNavDialogs, FavouriteDialogWithoutFavouritesShowsEmptyFields) {
+  CFavoriteList none;
+  CFavoriteEditDialog d(none, nullptr, true);
+  shown<CFavoriteEditDialog> s(d);
+  ASSERT_TRUE(s.ok);
+  pump(10);
+  EXPECT_EQ(d.Current(), -1);
+  EXPECT_FALSE(enabled(d, control::dmsLatitude));
+  expect_position_fields(d, false);
+  screenshot(d, "std_favorite_edit_empty.png");
 }
 
 // A tab shows the name cut to fit; its tip, which the dialog gives, is the

@@ -84,6 +84,7 @@ class test_module : public std_plugin::CStdModule {
   std::vector<std::string> shell;        // targets handed to the shell
   std::intptr_t shell_answer = 42;
   std::vector<std::string> warnings;
+  std::vector<std::string> addresses;  // "text|address" of the address boxes
   std::vector<std::string> legend_calls;  // "add NAME" / "remove NAME"
   std::vector<std::pair<std::string, bool>> credits;
   // The favourites' dialogs; unset ones are cancelled.
@@ -114,6 +115,9 @@ class test_module : public std_plugin::CStdModule {
     return shell_answer;
   }
   void Warn(const CKeloString& text) override { warnings.push_back(Kelo::to_utf8(text.GetString())); }
+  void ShowAddress(const CKeloString& text, const CKeloString& address) override {
+    addresses.push_back(Kelo::to_utf8(text.GetString()) + "|" + Kelo::to_utf8(address.GetString()));
+  }
 
  public:
   std::vector<std::string> popups;  // "ID X Y"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,38 @@ TEST(LinkOpen, OnlyHarmlessTargetsReachTheLauncher) {
   // A launcher that cannot start answers a failure.
   set_shell_launcher([](const std::string&) { return false; });
   EXPECT_LE(KeloShellOpen(u"https://example.org"), 32);
+  set_shell_launcher(old);
+}
+
+// The desktop's opener itself, stood in for by scripts on the path: one
+// that fails as xdg-open does when it finds no browser (status 3), one that
+// opens, and none at all.
+TEST(LinkOpen, NoBrowserIsNoProgramForTheLink) {
+  kelo_test::temp_tree t;
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path ? old_path : "";
+  const shell_launcher old = set_shell_launcher(nullptr);
+  struct row {
+    const char* script;  // the opener's body; null: no opener on the path
+    bool ok;
+  } rows[] = {{"exit 3", false}, {"exit 4", false}, {"echo \"$1\" > \"$(dirname \"$0\")/opened\"", true},
+              {nullptr, false}};
+  for (const row& r : rows) {
+    const std::string bin = t.at("bin" + std::to_string(&r - rows));
+    t.dir("bin" + std::to_string(&r - rows));
+    if (r.script) {
+      t.file("bin" + std::to_string(&r - rows) + "/xdg-open", std::string("#!/bin/sh\n") + r.script + "\n");
+      chmod((bin + "/xdg-open").c_str(), 0755);
+    }
+    setenv("PATH", (bin + ":/bin").c_str(), 1);
+    const std::intptr_t result = KeloShellOpen(u"https://example.org/map#5/35/139");
+    EXPECT_EQ(result > 32, r.ok) << (r.script ? r.script : "(none)");
+    if (!r.ok) {
+      EXPECT_EQ(result, SE_ERR_NOASSOC) << (r.script ? r.script : "(none)");
+    }
+  }
+  EXPECT_EQ(t.read("bin2/opened"), "https://example.org/map#5/35/139\n");
+  setenv("PATH", saved.c_str(), 1);
   set_shell_launcher(old);
 }
 

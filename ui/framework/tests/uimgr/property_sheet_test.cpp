@@ -102,8 +102,10 @@ struct PropertySheet : testing::Test {
 
 TEST_F(PropertySheet, RootsAndFoldersShowTheirFirstPageThenTheLastShown) {
   const std::intptr_t result = run([&](wxDialog* d) {
-    // The first root is selected at the start: its first page shows.
+    // The first root's first page shows at the start, and its item is the
+    // one highlighted.
     EXPECT_EQ(sheet->current_page(), &pages->a);
+    EXPECT_EQ(sheet->tree().GetSelectedItem(), pages->itemA);
     EXPECT_EQ(pages->a.activated, 1);
     EXPECT_GE(pages->a.filled, 1);
     EXPECT_FALSE(apply_enabled(d));

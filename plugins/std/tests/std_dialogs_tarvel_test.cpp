@@ -1,0 +1,227 @@
+// Tarvel's dialogs and choosers as a person meets them, under Xvfb with a
+// window manager: chosen from the menus with the keyboard, looked at
+// (titles, places, sizes, reviewed pictures) and closed again.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/tests/tarvel_run.h"
+#include "platform/ui/canvas.h"
+#include "ui/controls/tests/golden_image.h"
+
+namespace std_dialogs_tarvel_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tarvel_test;
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms * wait_scale)); }
+void xdo(const std::string& args) { run("timeout 10 xdotool " + args + " 2>/dev/null"); }
+
+struct geometry {
+  int x = 0, y = 0, w = 0, h = 0;
+  int cx() const { return x + w / 2; }
+  int cy() const { return y + h / 2; }
+};
+
+// A window's place and size on the screen.
+geometry geometry_of(const std::string& window) {
+  geometry g;
+  std::istringstream in(output_of("timeout 5 xdotool getwindowgeometry --shell " + window + " 2>/dev/null | tr '\\n' ' '"));
+  for (std::string field; in >> field;) {
+    const std::size_t eq = field.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = field.substr(0, eq);
+    const int value = std::atoi(field.c_str() + eq + 1);
+    if (key == "X") g.x = value;
+    if (key == "Y") g.y = value;
+    if (key == "WIDTH") g.w = value;
+    if (key == "HEIGHT") g.h = value;
+  }
+  return g;
+}
+
+// The first visible window titled `title` other than `other`, looked for
+// a while.
+std::string window_titled(const std::string& title, const std::string& other = "", int ms = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
+  while (std::chrono::steady_clock::now() < end) {
+    std::istringstream found(output_of("timeout 5 xdotool search --onlyvisible --name '^" + title +
+                                       "$' 2>/dev/null | tr '\\n' ' '"));
+    for (std::string w; found >> w;)
+      if (w != other) return w;
+    pause(100);
+  }
+  return std::string();
+}
+
+// The menu titles on the menu bar, by their places in the frame.
+enum class menu { file = 18, view = 100, favourites = 165, tools = 229 };
+constexpr int menu_bar_y = 12;
+
+// The bar of value boxes in the frame's client area (below the menu bar
+// and the first tool bar).
+constexpr int value_bar_top = 50, value_bar_width = 360, value_bar_height = 30;
+
+// A window as the X server shows it (a part of it: "WxH+X+Y"), kept
+// beside the test's results.
+std::unique_ptr<kwin::image_canvas> picture_of(const std::string& window, const std::string& name,
+                                               const std::string& part = "") {
+  const std::string folder = build_dir() + "/screenshots";
+  fs::create_directories(folder);
+  const std::string file = folder + "/" + name + ".png";
+  const std::string crop = part.empty() ? std::string() : " -crop " + part + " +repage";
+  if (run("import -window " + window + crop + " '" + file + "' 2>/dev/null") != 0) return nullptr;
+  return kv_test::load_png_canvas(file);
+}
+
+// Tarvel with the std plug-in, its user configuration and the home folder
+// of the test, on the test's display with a window manager.
+class StdDialogsInTarvel : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(KELO_STD_PLUGIN, tree.t.at("bin/std64f.plg"), fs::copy_options::overwrite_existing);
+    tree.t.dir("home");
+  }
+  // Starts the program; true once its frame shows.
+  bool start(std::vector<std::string> env = {}) {
+    env.push_back("HOME=" + tree.t.at("home"));
+    tarvel = std::make_unique<process>(tree, std::vector<std::string>{}, env);
+    if (!tarvel->started()) return false;
+    frame = window_titled(".*Tarvel.*", "", 60000);
+    if (frame.empty()) return false;
+    pause(1500);  // its panes and bars laid out
+    return true;
+  }
+  // Chooses a menu entry: a click on the menu's title, then the keys that
+  // move to the entry (Down from the top, Up from the bottom), then Return.
+  void choose(menu title, const std::string& moves) {
+    xdo("mousemove --window " + frame + " " + std::to_string(int(title)) + " " + std::to_string(menu_bar_y) +
+        " click 1");
+    pause(600);
+    xdo("key --delay 150 " + moves);
+    pause(200);
+    xdo("key Return");
+  }
+  void close(const std::string& window) { xdo("windowfocus --sync " + window + " key Escape"); }
+  // The dialog as a person sees it, against its reviewed picture.
+  void look_at(const std::string& window, const std::string& name) {
+    pause(800);
+    const auto shot = picture_of(window, "std_" + name);
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(kv_test::matches_golden(*shot, KELO_STD_GOLDEN, name, 24, 0.02));
+  }
+  // The program still answers and ends with status 0 on File > Exit.
+  void exit_program() {
+    choose(menu::file, "Up");
+    EXPECT_EQ(tarvel->wait_exit(30000), 0) << tree.output();
+  }
+
+  window_manager wm;
+  install_tree tree{"<maximized>false</maximized>", {"std"}};
+  std::unique_ptr<process> tarvel;
+  std::string frame;
+};
+
+TEST_F(StdDialogsInTarvel, OrganiseFavouritesIsTitledAsItsMenuEntryAndShowsDegrees) {
+  tree.t.dir("user/data/Tarvel");
+  tree.t.file("user/data/Tarvel/Tarvel.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration><favorites>"
+              "<favorite name=\"Castle\" location=\"49.611,6.131,6390000\" tilt=\"30\" heading=\"0\" fovy=\"60\""
+              " textureCategory=\"\" vectorCategory=\"\" demLevel=\"-1\" surfaceAlpha=\"1\" zScale=\"1\"/>"
+              "</favorites></configuration>\n");
+  ASSERT_TRUE(start());
+  choose(menu::favourites, "Down Down");
+  const std::string dialog = window_titled("Organise favourites");
+  ASSERT_FALSE(dialog.empty()) << "no dialog titled as the menu entry";
+  look_at(dialog, "organise_favourites");
+  close(dialog);
+  exit_program();
+}
+
+TEST_F(StdDialogsInTarvel, SettingsOpenCentredOnTheFrameWithThePageShownChosen) {
+  ASSERT_TRUE(start());
+  choose(menu::tools, "Up");
+  const std::string dialog = window_titled("Settings");
+  ASSERT_FALSE(dialog.empty());
+  look_at(dialog, "settings");
+  const geometry f = geometry_of(frame), d = geometry_of(dialog);
+  EXPECT_NEAR(d.cx(), f.cx(), 40) << "frame " << f.x << "," << f.y << " dialog " << d.x << "," << d.y;
+  EXPECT_NEAR(d.cy(), f.cy(), 60) << "frame " << f.x << "," << f.y << " dialog " << d.x << "," << d.y;
+  close(dialog);
+  exit_program();
+}
+
+TEST_F(StdDialogsInTarvel, FileChoosersSayWhatTheyOpenAndShowTheirColumns) {
+  ASSERT_TRUE(start());
+  struct chooser {
+    const char* moves;  // from the File menu's first entry
+    const char* title;
+  };
+  for (const chooser& c : {chooser{"Down Down", "Open KML"}, chooser{"Down Down Down", "Open Shapefile"},
+                           chooser{"Down Down Down Down", "Open point data"}}) {
+    choose(menu::file, c.moves);
+    const std::string dialog = window_titled(c.title);
+    ASSERT_FALSE(dialog.empty()) << "no chooser titled " << c.title;
+    pause(800);
+    // Wide enough for the name, size, type and date columns of the list.
+    EXPECT_GE(geometry_of(dialog).w, 800) << c.title;
+    if (std::string(c.title) == "Open KML") EXPECT_TRUE(picture_of(dialog, "std_open_kml"));
+    close(dialog);
+    pause(500);
+  }
+  exit_program();
+}
+
+TEST_F(StdDialogsInTarvel, OnlineMapWithoutABrowserShowsItsAddressToCopy) {
+  // The desktop's opener finds no browser, as xdg-open does (status 3); it
+  // notes the address it was given.
+  tree.t.dir("opener");
+  tree.t.file("opener/xdg-open", "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/asked\"\nexit 3\n");
+  ::chmod(tree.t.at("opener/xdg-open").c_str(), 0755);
+  ASSERT_TRUE(start({"PATH=" + tree.t.at("opener") + ":/usr/bin:/bin"}));
+  choose(menu::tools, "Up Up Right");
+  const std::string box = window_titled("Tarvel", frame);
+  ASSERT_FALSE(box.empty()) << "no box about the missing browser";
+  look_at(box, "no_browser");
+  ASSERT_TRUE(tree.t.exists("opener/asked"));
+  EXPECT_EQ(tree.t.read("opener/asked").rfind("https://", 0), 0u) << tree.t.read("opener/asked");
+  close(box);
+  exit_program();
+}
+
+// The scale, z-scale and transparency boxes of the second bar: each value
+// centred in its box, level with its label.
+TEST_F(StdDialogsInTarvel, ToolBarBoxesShowTheirTextCentred) {
+  ASSERT_TRUE(start());
+  xdo("mousemove 5 1000");
+  pause(300);
+  const auto shot = picture_of(frame, "std_value_bar",
+                               std::to_string(value_bar_width) + "x" + std::to_string(value_bar_height) + "+0+" +
+                                   std::to_string(value_bar_top));
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(kv_test::matches_golden(*shot, KELO_STD_GOLDEN, "value_bar", 24, 0.02));
+  exit_program();
+}
+
+TEST_F(StdDialogsInTarvel, DocumentsFolderIsTheDesktopsOne) {
+  // The desktop keeps the documents in a renamed folder.
+  tree.t.file("user/config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(fs::is_directory(tree.t.at("home/Dokumente/Tarvel")));
+  EXPECT_FALSE(fs::exists(tree.t.at("home/Documents")));
+  exit_program();
+}
+
+}  // namespace
+
+}  // namespace std_dialogs_tarvel_test
