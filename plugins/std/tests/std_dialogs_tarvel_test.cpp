@@ -175,7 +175,9 @@ TEST_F(StdDialogsInTarvel, FileChoosersSayWhatTheyOpenAndShowTheirColumns) {
     pause(800);
     // Wide enough for the name, size, type and date columns of the list.
     EXPECT_GE(geometry_of(dialog).w, 800) << c.title;
-    if (std::string(c.title) == "Open KML") EXPECT_TRUE(picture_of(dialog, "std_open_kml"));
+    if (std::string(c.title) == "Open KML") {
+      EXPECT_TRUE(picture_of(dialog, "std_open_kml"));
+    }
     close(dialog);
     pause(500);
   }
