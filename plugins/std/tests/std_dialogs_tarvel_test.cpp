@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tarvel_test;
 
+// One step of a poll; the polls below end on the state they wait for.
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms * wait_scale)); }
 void xdo(const std::string& args) { run("timeout 10 xdotool " + args + " 2>/dev/null"); }
 
@@ -84,6 +86,31 @@ std::unique_ptr<kwin::image_canvas> picture_of(const std::string& window, const 
   return kv_test::load_png_canvas(file);
 }
 
+// The window's picture once two looks in a row agree: a repaint or a layout
+// may still be on its way.
+std::unique_ptr<kwin::image_canvas> steady_picture_of(const std::string& window, const std::string& name,
+                                                      const std::string& part = "") {
+  std::unique_ptr<kwin::image_canvas> last = picture_of(window, name, part);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 * wait_scale);
+  while (last && std::chrono::steady_clock::now() < end) {
+    pause(100);
+    std::unique_ptr<kwin::image_canvas> now = picture_of(window, name, part);
+    if (now && kv_test::same_pixels(*now, *last)) return now;
+    last = std::move(now);
+  }
+  return last;
+}
+
+// True once no visible window has the title.
+bool window_gone(const std::string& title, int ms = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
+  while (std::chrono::steady_clock::now() < end) {
+    if (output_of("timeout 5 xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").empty()) return true;
+    pause(100);
+  }
+  return false;
+}
+
 // Tarvel with the std plug-in, its user configuration and the home folder
 // of the test, on the test's display with a window manager.
 class StdDialogsInTarvel : public testing::Test {
@@ -99,24 +126,24 @@ class StdDialogsInTarvel : public testing::Test {
     if (!tarvel->started()) return false;
     frame = window_titled(".*Tarvel.*", "", 60000);
     if (frame.empty()) return false;
-    pause(1500);  // its panes and bars laid out
-    return true;
+    // Its panes and bars laid out.
+    return steady_picture_of(frame, "std_dialogs_frame") != nullptr;
   }
   // Chooses a menu entry: a click on the menu's title, then the keys that
   // move to the entry (Down from the top, Up from the bottom), then Return.
+  // The keys follow a moment after the click, for the menu to take the
+  // keyboard.
   void choose(menu title, const std::string& moves) {
     xdo("mousemove --window " + frame + " " + std::to_string(int(title)) + " " + std::to_string(menu_bar_y) +
         " click 1");
     pause(600);
     xdo("key --delay 150 " + moves);
-    pause(200);
     xdo("key Return");
   }
   void close(const std::string& window) { xdo("windowfocus --sync " + window + " key Escape"); }
   // The dialog as a person sees it, against its reviewed picture.
   void look_at(const std::string& window, const std::string& name) {
-    pause(800);
-    const auto shot = picture_of(window, "std_" + name);
+    const auto shot = steady_picture_of(window, "std_" + name);
     ASSERT_TRUE(shot);
     EXPECT_TRUE(kv_test::matches_golden(*shot, KELO_STD_GOLDEN, name, 24, 0.02));
   }
@@ -172,14 +199,14 @@ TEST_F(StdDialogsInTarvel, FileChoosersSayWhatTheyOpenAndShowTheirColumns) {
     choose(menu::file, c.moves);
     const std::string dialog = window_titled(c.title);
     ASSERT_FALSE(dialog.empty()) << "no chooser titled " << c.title;
-    pause(800);
+    std::string name = std::string("std_") + c.title;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    const auto shot = steady_picture_of(dialog, name);
+    EXPECT_TRUE(shot) << c.title;
     // Wide enough for the name, size, type and date columns of the list.
     EXPECT_GE(geometry_of(dialog).w, 800) << c.title;
-    if (std::string(c.title) == "Open KML") {
-      EXPECT_TRUE(picture_of(dialog, "std_open_kml"));
-    }
     close(dialog);
-    pause(500);
+    ASSERT_TRUE(window_gone(c.title)) << c.title << " stayed open";
   }
   exit_program();
 }
@@ -206,8 +233,7 @@ TEST_F(StdDialogsInTarvel, OnlineMapWithoutABrowserShowsItsAddressToCopy) {
 TEST_F(StdDialogsInTarvel, ToolBarBoxesShowTheirTextCentred) {
   ASSERT_TRUE(start());
   xdo("mousemove 5 1000");
-  pause(300);
-  const auto shot = picture_of(frame, "std_value_bar",
+  const auto shot = steady_picture_of(frame, "std_value_bar",
                                std::to_string(value_bar_width) + "x" + std::to_string(value_bar_height) + "+0+" +
                                    std::to_string(value_bar_top));
   ASSERT_TRUE(shot);
