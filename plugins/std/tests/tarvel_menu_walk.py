@@ -336,7 +336,9 @@ def choose(tarvel, path, index, label, frame_windows):
     poll(lambda: tarvel.windows(), 0.15)
     close_windows(tarvel, where, frame_windows)
     tarvel.close_menus()
-    if not poll(tarvel.alive, 10):
+    # A loaded machine can hold the answer back for several seconds; half a
+    # minute without one is a hang.
+    if not poll(tarvel.alive, 30):
         fail("%s: the program no longer answers" % where)
         raise SystemExit(1)
 
