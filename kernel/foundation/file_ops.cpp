@@ -202,12 +202,24 @@ std::u16string base36(uint64_t v) {
   return s;
 }
 
-pathname env_folder(const char* var, const char* home_suffix) {
-  const char* v = getenv(var);
-  if (v && *v == '/') return pathname(from_utf8(v));
+// $HOME when it is an absolute path, else empty.
+std::string home_folder_text() {
   const char* home = getenv("HOME");
-  if (!home || *home != '/') return pathname();
-  return pathname(from_utf8(std::string(home) + home_suffix));
+  return home && *home == '/' ? std::string(home) : std::string();
+}
+
+// The folder the environment variable names when it is an absolute path,
+// else $HOME followed by `home_suffix`; empty without an absolute $HOME.
+std::string env_folder_text(const char* var, const char* home_suffix) {
+  const char* v = getenv(var);
+  if (v && *v == '/') return v;
+  const std::string home = home_folder_text();
+  return home.empty() ? home : home + home_suffix;
+}
+
+pathname env_folder(const char* var, const char* home_suffix) {
+  const std::string folder = env_folder_text(var, home_suffix);
+  return folder.empty() ? pathname() : pathname(from_utf8(folder));
 }
 
 // A folder of the desktop's user directories (user_dir); empty without one.
@@ -532,23 +544,17 @@ std::string user_dir_in_text(std::string_view text, std::string_view name, std::
 }
 
 std::string user_dir(std::string_view name, const char* home_suffix) {
-  const char* home = std::getenv("HOME");
-  const std::string h = home && *home == '/' ? home : "";
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string folder = config && *config == '/' ? std::string(config) : h.empty() ? "" : h + "/.config";
+  const std::string folder = env_folder_text("XDG_CONFIG_HOME", "/.config");
   if (!folder.empty()) {
     std::ifstream in(folder + "/user-dirs.dirs", std::ios::binary);
     std::string text(static_cast<std::size_t>(user_dirs_max_size), '\0');
     in.read(text.data(), user_dirs_max_size);
     text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    const std::string found = user_dir_in_text(text, name, h);
+    const std::string found = user_dir_in_text(text, name, home_folder_text());
     if (!found.empty()) return found;
   }
-  const char* set = std::getenv(("XDG_" + std::string(name) + "_DIR").c_str());
-  if (set && *set == '/') return set;
-  return h.empty() ? std::string() : h + home_suffix;
+  return env_folder_text(("XDG_" + std::string(name) + "_DIR").c_str(), home_suffix);
 }
-
 
 pathname pathname::get_special_folder(int folder_id) {
   pathname folder;
