@@ -2,15 +2,15 @@
 // calculation the test scripts in place of the real one.
 #pragma once
 
-#include <stdlib.h>
-
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "calc/run/run_services.h"
 #include "calc/run/tests/run_fixture.h"
+#include "kernel/foundation/tests/scoped_env.h"
 
 namespace calc_test {
 
@@ -24,11 +24,13 @@ class EntryTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    // The path configuration makes per-user folders below HOME.
+    // The path configuration makes per-user folders below HOME, whatever
+    // the caller's environment names; the caller's come back at the end.
     const std::string home = scratch.path("home");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    env.emplace_back("HOME", home.c_str());
+    env.emplace_back("XDG_DATA_HOME", (home + "/data").c_str());
+    env.emplace_back("XDG_CONFIG_HOME", (home + "/config").c_str());
+    env.emplace_back("XDG_DOCUMENTS_DIR", nullptr);
     dataset = scratch.write("set/dataset.ini", "[dataset]\n");
     auto calculation = std::make_unique<ScriptedCalculation>();
     scripted = calculation.get();
@@ -63,6 +65,7 @@ class EntryTest : public ShellTest {
 
   ScriptedCalculation* scripted = nullptr;
   std::string dataset;
+  std::list<kelo_test::scoped_env> env;
 };
 
 }  // namespace calc_test

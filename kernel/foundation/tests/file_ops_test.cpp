@@ -13,6 +13,7 @@
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/message_box.h"
+#include "kernel/foundation/tests/scoped_env.h"
 #include "temp_tree.h"
 
 namespace file_ops_test {
@@ -224,7 +225,7 @@ TEST_F(FileOps, Queries) {
 }
 
 TEST_F(FileOps, TemporaryFileNames) {
-  setenv("TMPDIR", tree.root().c_str(), 1);
+  const kelo_test::scoped_env tmpdir("TMPDIR", tree.root().c_str());
   struct row {
     const char16_t* suffix;
     const char* ending;
@@ -239,7 +240,6 @@ TEST_F(FileOps, TemporaryFileNames) {
     EXPECT_TRUE(p.is_regular_file());
     EXPECT_EQ(utf8(p.dirname()), tree.root());
   }
-  unsetenv("TMPDIR");
 
   pathname beside;
   tree.file("sub/doc.xml");
@@ -289,15 +289,19 @@ TEST_F(FileOps, TemporaryPathNameOwnsItsFile) {
 }
 
 TEST_F(FileOps, SpecialFoldersFollowTheUsersDataFolders) {
-  std::string old_home = getenv("HOME") ? getenv("HOME") : "";
-  setenv("XDG_DATA_HOME", tree.at("data").c_str(), 1);
+  const kelo_test::scoped_env home("HOME", tree.root().c_str());
+  const kelo_test::scoped_env data_home("XDG_DATA_HOME", tree.at("data").c_str());
+  const kelo_test::scoped_env config_home("XDG_CONFIG_HOME", nullptr);
   pathname data = pathname::get_special_folder(Kelo::shell_folder::local_appdata);
   EXPECT_EQ(utf8(data), tree.at("data") + "/");
   EXPECT_TRUE(tree.path("data").is_directory());  // created on demand
-  unsetenv("XDG_DATA_HOME");
-  setenv("HOME", tree.root().c_str(), 1);
+  // Without the variable: the usual folder below the home folder.
   EXPECT_EQ(utf8(pathname::get_special_folder(Kelo::shell_folder::appdata)), tree.at(".config") + "/");
-  setenv("HOME", old_home.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(utf8(pathname::get_special_folder(Kelo::shell_folder::common_appdata)), tree.at(".local/share") + "/");
+  // A relative value counts as none.
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  EXPECT_EQ(utf8(pathname::get_special_folder(Kelo::shell_folder::appdata)), tree.at(".config") + "/");
   EXPECT_TRUE(pathname::get_special_folder(12345).empty());
   pathname temp;
   EXPECT_TRUE(temp.get_temp_path());

@@ -12,6 +12,7 @@
 
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/systime.h"
+#include "kernel/foundation/tests/scoped_env.h"
 #include "temp_tree.h"
 
 namespace syslog_test {
@@ -203,12 +204,9 @@ TEST_F(SysLog, InitPathRules) {
   log.info("x\n");
   EXPECT_TRUE(tree.exists("prog/foundation_tests.log"));
 
-  std::string old = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
-  setenv("XDG_DATA_HOME", tree.at("xdg").c_str(), 1);
+  const kelo_test::scoped_env data_home("XDG_DATA_HOME", tree.at("xdg").c_str());
   syslog user(28, syslog::quiet, u"u", u".log");
   EXPECT_EQ(Kelo::to_utf8(user.get_pattern()), tree.at("xdg") + "/Tarvel/log/u.log");
-  if (old.empty()) unsetenv("XDG_DATA_HOME");
-  else setenv("XDG_DATA_HOME", old.c_str(), 1);
 }
 
 TEST_F(SysLog, WritersOnManyThreadsKeepLinesWhole) {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/user_dirs.h"
+#include "kernel/foundation/tests/scoped_env.h"
 #include "oracle_tool.h"
 #include "temp_tree.h"
 
@@ -48,29 +48,12 @@ TEST(UserDirs, TextIsReadAsTheShellReadsIt) {
   EXPECT_EQ(Kelo::user_dir_in_text("XDG_DOCUMENTS_DIR=\"$HOME/D\"", "DOCUMENTS", ""), "");
 }
 
-// The environment of a case, put back afterwards.
-class saved_env {
- public:
-  explicit saved_env(const char* name) : m_name(name) {
-    if (const char* v = std::getenv(name)) m_value = v;
-  }
-  ~saved_env() {
-    if (m_value)
-      setenv(m_name, m_value->c_str(), 1);
-    else
-      unsetenv(m_name);
-  }
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_value;
-};
-
 TEST(UserDirs, DocumentsFolderIsTheOneXdgUserDirReports) {
   if (!kelo_test::tool_present("xdg-user-dir")) GTEST_SKIP() << "xdg-user-dir is not installed";
-  const saved_env home("HOME"), config("XDG_CONFIG_HOME"), documents("XDG_DOCUMENTS_DIR");
   kelo_test::temp_tree tree;
-  setenv("HOME", tree.root().c_str(), 1);
+  const kelo_test::scoped_env home("HOME", tree.root().c_str());
+  const kelo_test::scoped_env config("XDG_CONFIG_HOME", nullptr);
+  const kelo_test::scoped_env documents("XDG_DOCUMENTS_DIR", nullptr);
   struct oracle_case {
     const char* config_home;  // relative to the home folder; null: unset
     const char* file;         // the user-dirs.dirs text; null: no file

@@ -8,12 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kernel/data/dataset_manager.h"
+#include "kernel/foundation/tests/scoped_env.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/xml/path_conf.h"
 #include "kernel/xml/resource_mgr.h"
@@ -54,21 +56,11 @@ class install_tree {
     t.file("conf/global.res.xml", "<?xml version=\"1.0\"?><configuration/>");
     t.file("data/dataset.ini", sample_dataset);
     t.file("data/rivers.txt", "1, 1, 2, 0, 0, 2, 0, 0, 1, 0, 0, river\n");
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
-      const char* old = std::getenv(name);
-      m_env.emplace_back(name, old ? std::string(old) : std::string("\x01"));
-    }
-    ::setenv("XDG_DATA_HOME", t.at("user/data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", t.at("user/config").c_str(), 1);
-    ::setenv("XDG_DOCUMENTS_DIR", t.at("user/documents").c_str(), 1);
+    m_env.emplace_back("XDG_DATA_HOME", t.at("user/data").c_str());
+    m_env.emplace_back("XDG_CONFIG_HOME", t.at("user/config").c_str());
+    m_env.emplace_back("XDG_DOCUMENTS_DIR", t.at("user/documents").c_str());
   }
   ~install_tree() {
-    for (const auto& [name, value] : m_env) {
-      if (value == "\x01")
-        ::unsetenv(name.c_str());
-      else
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
     Kelo::CPathConf::g_confPath.clear();
     Kelo::CPathConf::g_langPath.clear();
   }
@@ -85,7 +77,7 @@ class install_tree {
   kelo_test::temp_tree t;
 
  private:
-  std::vector<std::pair<std::string, std::string>> m_env;
+  std::list<kelo_test::scoped_env> m_env;
 };
 
 // Records what the start-up tells its notification handler.
