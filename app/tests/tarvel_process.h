@@ -3,7 +3,8 @@
 // copy of the program and of the probe plug-in in bin/ (the program finds
 // its configuration beside the folder it runs from), conf/ with the test's
 // configuration and the shipped menu configuration, lang/ and data/ copied
-// from the build's, and per-user, run-time and temporary folders of its own.
+// from the build's, and home, per-user, run-time and temporary folders of its
+// own.
 // The probe plug-in reports what it saw into probe.log (see the plug-in).
 // The program's output goes with the tree. Free of the test framework, so
 // that the start benchmark runs the program the same way; the tests take
@@ -51,7 +52,7 @@ class plain_install_tree {
     fs::copy(build_dir() + "/data", t.at("data"), copy);
     t.dir("conf");
     fs::copy_file(build_dir() + "/conf/Tarvel-menu.xml", t.at("conf/Tarvel-menu.xml"));
-    for (const char* d : {"user/data", "user/config", "tmp"}) t.dir(d);
+    for (const char* d : {"user/data", "user/config", "user/cache", "home", "tmp"}) t.dir(d);
     t.dir("run");
     ::chmod(t.at("run").c_str(), 0700);
     std::string list;
@@ -88,8 +89,13 @@ class process {
         continue;
       env.push_back(v);
     }
+    // The per-user folders are the tree's, whatever the caller's are: the
+    // program makes its documents and cache folders there.
+    if (std::none_of(extraEnv.begin(), extraEnv.end(), [](const std::string& x) { return x.rfind("HOME=", 0) == 0; }))
+      env.push_back("HOME=" + tree.t.at("home"));
     env.push_back("XDG_DATA_HOME=" + tree.t.at("user/data"));
     env.push_back("XDG_CONFIG_HOME=" + tree.t.at("user/config"));
+    env.push_back("XDG_CACHE_HOME=" + tree.t.at("user/cache"));
     env.push_back("XDG_RUNTIME_DIR=" + tree.t.at("run"));
     env.push_back("TMPDIR=" + tree.t.at("tmp"));
     env.push_back("TARVEL_PROBE_REPORT=" + tree.t.at("probe.log"));
