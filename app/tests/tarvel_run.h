@@ -2,8 +2,9 @@
 // The Tarvel program in a scratch install tree for tests
 // (app/tests/tarvel_process.h): a failed test shows the program's output,
 // and a sanitizer report in it fails the test. Beside it the helpers of
-// the whole-program tests: commands, answering the program's dialogs, an
-// X server without OpenGL, outside commands.
+// the whole-program tests: commands, plug-ins, answering the program's
+// dialogs, finding windows by title, an X server without OpenGL, outside
+// commands.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,9 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/tests/tarvel_process.h"
@@ -69,6 +73,42 @@ inline std::string output_of(const std::string& command);
 // the timeout passed). `display` is the X display to look on ("" for the
 // test's).
 inline int answer_boxes(process& p, const std::string& key, const std::string& display = "", int ms = 20000);
+
+// The visible windows on the test's display whose title matches `title` (a
+// regular expression, as xdotool takes it, matched whole).
+inline std::vector<std::string> windows_titled(const std::string& title);
+// The first of them other than `other`, looked for up to `ms`; empty when
+// none came.
+inline std::string window_titled(const std::string& title, const std::string& other = "", int ms = 10000);
+// True once no visible window has the title (within `ms`).
+inline bool window_gone(const std::string& title, int ms = 10000);
+
+// True once the window is no longer shown (within `ms`).
+inline bool window_closed(const std::string& window, int ms = 10000);
+
+// The visible windows of the program (frames, dialogs, open menus) on the
+// display `env` names ("DISPLAY=:n ", "" for the test's).
+inline std::vector<std::string> program_windows(const std::string& env = "");
+// A visible window of the program on the test's display that is not among
+// `before` (a menu or a dialog it opened), looked for up to `ms`; empty when
+// none came.
+inline std::string new_program_window(const std::vector<std::string>& before, int ms = 10000);
+
+// Chooses an entry of the frame's menu bar as a person does: a click on the
+// menu's title at `x` on the bar (frame coordinates), then, once the menu
+// shows (it takes the keyboard then), the keys that move to the entry and
+// Return. False when no menu showed.
+inline bool choose_from_menu(const std::string& frame, int x, const std::string& moves);
+
+// The screen kept as build/screenshots/<name> once two looks in a row
+// agree (a repaint may still be on its way; 10 s at most); the file, empty
+// when the screen could not be read.
+inline std::string steady_screenshot(const std::string& name);
+
+// Plug-ins built beside the program, copied into the tree's bin/ where the
+// program loads them by name (<name>64f.plg): pairs of name and built file.
+inline void add_plugins(const plain_install_tree& tree,
+                        std::initializer_list<std::pair<std::string, std::string>> plugins);
 inline int run(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -86,32 +126,124 @@ inline std::string output_of(const std::string& command) {
   return out;
 }
 
+// Whether the X window is mapped and viewable; `env` names its display.
+inline bool window_viewable(const std::string& env, const std::string& window) {
+  return output_of(env + "xwininfo -id " + window + " 2>/dev/null | grep -c IsViewable") == "1";
+}
+
 inline int answer_boxes(process& p, const std::string& key, const std::string& display, int ms) {
   const std::string env = display.empty() ? std::string() : "DISPLAY=" + display + " ";
   std::vector<std::string> answered;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
   while (std::chrono::steady_clock::now() < end) {
     if (p.wait_exit(0) != -1) break;
-    std::string windows = output_of(env + "timeout 5 xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null");
-    std::size_t start = 0;
-    while (start < windows.size()) {
-      std::size_t nl = windows.find('\n', start);
-      if (nl == std::string::npos) nl = windows.size();
-      const std::string w = windows.substr(start, nl - start);
-      start = nl + 1;
-      if (w.empty() || std::find(answered.begin(), answered.end(), w) != answered.end()) continue;
+    for (const std::string& w : program_windows(env)) {
+      if (std::find(answered.begin(), answered.end(), w) != answered.end()) continue;
       const std::string props = output_of(env + "xprop -id " + w + " _NET_WM_PID _NET_WM_WINDOW_TYPE 2>/dev/null | tr '\\n' ' '");
       if (props.find("= " + std::to_string(p.pid()) + " ") == std::string::npos ||
           props.find("_NET_WM_WINDOW_TYPE_DIALOG") == std::string::npos)
         continue;
-      // Drawn and ready for keys before the press.
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      run(env + "timeout 5 xdotool windowfocus --sync " + w + " key " + key + " 2>/dev/null");
       answered.push_back(w);
+      // A key that comes before the box takes keys is lost: it is pressed
+      // again while the box stays.
+      while (std::chrono::steady_clock::now() < end) {
+        run(env + "timeout 5 xdotool windowfocus --sync " + w + " key " + key + " 2>/dev/null");
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000 * wait_scale);
+        while (std::chrono::steady_clock::now() < next && p.wait_exit(0) == -1 && window_viewable(env, w))
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (p.wait_exit(0) != -1 || !window_viewable(env, w)) break;
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return int(answered.size());
+}
+
+// The words of a command's whole output.
+inline std::vector<std::string> words_of(const std::string& command) {
+  std::vector<std::string> out;
+  std::istringstream found(output_of(command + " | tr '\\n' ' '"));
+  for (std::string w; found >> w;) out.push_back(w);
+  return out;
+}
+
+inline std::vector<std::string> windows_titled(const std::string& title) {
+  return words_of("timeout 5 xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+}
+
+inline bool window_closed(const std::string& window, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
+  while (window_viewable("", window)) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+inline std::vector<std::string> program_windows(const std::string& env) {
+  return words_of(env + "timeout 5 xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null");
+}
+
+inline std::string new_program_window(const std::vector<std::string>& before, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
+  for (;;) {
+    for (const std::string& w : program_windows())
+      if (std::find(before.begin(), before.end(), w) == before.end()) return w;
+    if (std::chrono::steady_clock::now() >= end) return std::string();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+inline std::string window_titled(const std::string& title, const std::string& other, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
+  for (;;) {
+    for (const std::string& w : windows_titled(title))
+      if (w != other) return w;
+    if (std::chrono::steady_clock::now() >= end) return std::string();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+inline bool window_gone(const std::string& title, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
+  for (;;) {
+    if (windows_titled(title).empty()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+inline bool choose_from_menu(const std::string& frame, int x, const std::string& moves) {
+  const std::vector<std::string> before = program_windows();
+  run("timeout 10 xdotool mousemove --window " + frame + " " + std::to_string(x) + " 12 click 1 2>/dev/null");
+  if (new_program_window(before).empty()) return false;
+  // Paced: a submenu opened by a key takes the keys after it once it shows.
+  run("timeout 10 xdotool key --delay 150 " + moves + " 2>/dev/null");
+  run("timeout 10 xdotool key Return 2>/dev/null");
+  return true;
+}
+
+inline std::string steady_screenshot(const std::string& name) {
+  const std::string folder = build_dir() + "/screenshots";
+  fs::create_directories(folder);
+  const std::string file = folder + "/" + name, last = file + ".last.png";
+  const auto shoot = [&] { return run("import -window root '" + file + "' 2>/dev/null") == 0; };
+  if (!shoot()) return std::string();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 * wait_scale);
+  while (std::chrono::steady_clock::now() < end) {
+    fs::rename(file, last);
+    if (!shoot()) return std::string();
+    // ImageMagick's count of differing pixels: status 0 when there are none.
+    if (run("compare -metric AE '" + last + "' '" + file + "' null: 2>/dev/null") == 0) break;
+  }
+  fs::remove(last);
+  return file;
+}
+
+inline void add_plugins(const plain_install_tree& tree,
+                        std::initializer_list<std::pair<std::string, std::string>> plugins) {
+  for (const auto& [name, built] : plugins)
+    fs::copy_file(built, tree.t.at("bin/" + name + "64f.plg"), fs::copy_options::overwrite_existing);
 }
 
 // An X server of its own without the OpenGL extension; its display name.

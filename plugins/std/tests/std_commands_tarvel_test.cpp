@@ -37,13 +37,6 @@ std::string seventeen_favourites() {
   return out + "</favorites>";
 }
 
-// The std plug-in and the probes beside the program.
-void add_plugins(tarvel_test::install_tree& tree) {
-  const auto copy = fs::copy_options::overwrite_existing;
-  fs::copy_file(KELO_STD_PLUGIN, tree.t.at("bin/std64f.plg"), copy);
-  fs::copy_file(KELO_REACH_PROBE, tree.t.at("bin/reachprobe64f.plg"), copy);
-}
-
 // A button as the probe saw it on the screen.
 struct tool {
   int x = 0, y = 0, w = 0, h = 0;
@@ -126,17 +119,6 @@ std::unique_ptr<kwin::image_canvas> grab(int x, int y, int w, int h, const std::
   return kv_test::steady_screen(x, y, w, h, folder + "/" + name + ".png");
 }
 
-// The first visible window whose title is `name`, looked for `seconds`.
-std::string window_named(const std::string& name, int seconds = 10) {
-  for (int i = 0; i < seconds * 10; ++i) {
-    const std::string w =
-        tarvel_test::output_of("timeout 5 xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -1");
-    if (!w.empty()) return w;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return std::string();
-}
-
 void click(const tool& t) {
   tarvel_test::run("timeout 5 xdotool mousemove " + std::to_string(t.cx()) + " " + std::to_string(t.cy()) +
                    " click 1 2>/dev/null");
@@ -145,7 +127,7 @@ void click(const tool& t) {
 // The program with the std plug-in and the probe, started in a probe mode.
 class StdCommandsInTarvel : public testing::Test {
  protected:
-  void SetUp() override { add_plugins(tree); }
+  void SetUp() override { tarvel_test::add_plugins(tree, {{"std", KELO_STD_PLUGIN}, {"reachprobe", KELO_REACH_PROBE}}); }
   // Starts the program and waits for `until` in the report.
   ::testing::AssertionResult start(const std::string& mode, const std::string& until,
                                    std::vector<std::string> env = {}) {
@@ -277,7 +259,7 @@ TEST_F(StdCommandsInTarvel, ToolBarsAndPanesDialogListsTheBarsAndHidesOne) {
   EXPECT_NE(view, std::string::npos) << listed;
   EXPECT_LT(standard, map) << listed;
   EXPECT_LT(map, view) << listed;
-  const std::string dialog = window_named("Tool bars and panes");
+  const std::string dialog = tarvel_test::window_titled("Tool bars and panes");
   if (!dialog.empty()) tarvel_test::run("import -window " + dialog + " '" + tarvel_test::build_dir() +
                                         "/screenshots/std_toolbar_dialog.png' 2>/dev/null");
   tree.tell("uncheck");
@@ -289,7 +271,7 @@ TEST_F(StdCommandsInTarvel, LegendSettingsButtonOpensTheLegendSettings) {
   const tool_map tools = tools_of(tree.report());
   ASSERT_TRUE(tools.contains("legendSetting")) << tree.report();
   click(tools.at("legendSetting"));
-  const std::string dialog = window_named("Legend settings");
+  const std::string dialog = tarvel_test::window_titled("Legend settings");
   ASSERT_FALSE(dialog.empty()) << "no legend setting dialog after a click on its button";
   tarvel_test::run("import -window " + dialog + " '" + tarvel_test::build_dir() +
                    "/screenshots/std_legend_setting_from_bar.png' 2>/dev/null");
@@ -301,7 +283,7 @@ TEST_F(StdCommandsInTarvel, LegendExportSavesUnderTheDefaultExtensionFromATitled
   ASSERT_TRUE(start("legend", "legend shown", {"HOME=" + tree.t.at("home")}));
   tree.tell("export");
   // The toolkit's chooser says what it does.
-  const std::string chooser = window_named("Save As");
+  const std::string chooser = tarvel_test::window_titled("Save As");
   ASSERT_FALSE(chooser.empty()) << "no chooser titled Save As";
   // A name typed without its extension, as people do, and Return once the
   // chooser has looked up the typed folder and takes the name in it. Keys
@@ -339,7 +321,7 @@ TEST_F(StdCommandsInTarvel, PrintToFileWritesTheMapPage) {
   click(tools.at("print"));
   // The toolkit's print dialog; with no printer on this machine its only
   // choice is the file.
-  const std::string dialog = window_named("Print");
+  const std::string dialog = tarvel_test::window_titled("Print");
   ASSERT_FALSE(dialog.empty()) << "no print dialog";
   // Nothing is chosen at first. Worked by keyboard: Tab takes the focus
   // from the dialog's tabs to its list of printers, the name typed there
@@ -351,7 +333,7 @@ TEST_F(StdCommandsInTarvel, PrintToFileWritesTheMapPage) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::string info;
   while (info.find("Pages:") == std::string::npos && std::chrono::steady_clock::now() < end) {
-    if (!fs::exists(pdf) && !window_named("Print", 1).empty())
+    if (!fs::exists(pdf) && !tarvel_test::window_titled("Print", "", 1000).empty())
       tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " type 'Print to File' 2>/dev/null && " +
                        "import -window " + dialog + " '" + shot + "' 2>/dev/null; " +
                        "timeout 5 xdotool key Return 2>/dev/null");

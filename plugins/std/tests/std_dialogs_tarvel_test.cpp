@@ -52,20 +52,6 @@ geometry geometry_of(const std::string& window) {
   return g;
 }
 
-// The first visible window titled `title` other than `other`, looked for
-// a while.
-std::string window_titled(const std::string& title, const std::string& other = "", int ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
-  while (std::chrono::steady_clock::now() < end) {
-    std::istringstream found(output_of("timeout 5 xdotool search --onlyvisible --name '^" + title +
-                                       "$' 2>/dev/null | tr '\\n' ' '"));
-    for (std::string w; found >> w;)
-      if (w != other) return w;
-    pause(100);
-  }
-  return std::string();
-}
-
 // The menu titles on the menu bar, by their places in the frame.
 enum class menu { file = 18, view = 100, favourites = 165, tools = 229 };
 constexpr int menu_bar_y = 12;
@@ -101,16 +87,6 @@ std::unique_ptr<kwin::image_canvas> steady_picture_of(const std::string& window,
   return last;
 }
 
-// True once no visible window has the title.
-bool window_gone(const std::string& title, int ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
-  while (std::chrono::steady_clock::now() < end) {
-    if (output_of("timeout 5 xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").empty()) return true;
-    pause(100);
-  }
-  return false;
-}
-
 // Tarvel with the std plug-in, its user configuration and the home folder
 // of the test, on the test's display with a window manager.
 class StdDialogsInTarvel : public testing::Test {
@@ -131,12 +107,12 @@ class StdDialogsInTarvel : public testing::Test {
   }
   // Chooses a menu entry: a click on the menu's title, then the keys that
   // move to the entry (Down from the top, Up from the bottom), then Return.
-  // The keys follow a moment after the click, for the menu to take the
-  // keyboard.
+  // The keys follow once the menu shows, for it takes the keyboard then.
   void choose(menu title, const std::string& moves) {
+    const std::vector<std::string> before = program_windows();
     xdo("mousemove --window " + frame + " " + std::to_string(int(title)) + " " + std::to_string(menu_bar_y) +
         " click 1");
-    pause(600);
+    EXPECT_FALSE(new_program_window(before).empty()) << "no menu shown";
     xdo("key --delay 150 " + moves);
     xdo("key Return");
   }

@@ -34,8 +34,7 @@ using namespace tarvel_test;
 class MenuWalkInTarvel : public testing::Test {
  protected:
   void SetUp() override {
-    fs::copy_file(KELO_STD_PLUGIN, tree.t.at("bin/std64f.plg"), fs::copy_options::overwrite_existing);
-    fs::copy_file(KELO_REACH_PROBE, tree.t.at("bin/reachprobe64f.plg"), fs::copy_options::overwrite_existing);
+    add_plugins(tree, {{"std", KELO_STD_PLUGIN}, {"reachprobe", KELO_REACH_PROBE}});
     std_tarvel_datasets::add_imagery_and_vectors(tree);
     ASSERT_FALSE(bus.address().empty()) << "no session bus";
     // The toolkit joins the accessibility bus (the tests' environment keeps

@@ -8,8 +8,8 @@
 // colouring on in the first pane (land use is on by default), shows the
 // legend pane, reports "legends=N" with the pane's legend count once the std
 // module has added them, then opens the first legend's setting dialog
-// ("setting shown" while it is up, "setting closed" after it was cancelled)
-// and closes the program.
+// ("setting shown" while it is up, cancelled when the test tells it "close"
+// or after 30 seconds, then "setting closed") and closes the program.
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
@@ -108,14 +108,12 @@ class std_probe : public CKeloModule {
       // inside its own handler).
       int inner = 0;
       m_inner.Bind(wxEVT_TIMER, [&inner](wxTimerEvent&) {
-        if (++inner == 1) {
-          report("setting shown");
-          return;
-        }
+        if (++inner == 1) report("setting shown");
+        if (!probe_plugin::told("close") && inner < 300) return;
         for (wxWindow* w : wxTopLevelWindows)
           if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
       });
-      m_inner.Start(1500);
+      m_inner.Start(100);
       const auto& items = ui->legend_pane().control().items();
       if (!items.empty() && !items.front().connectors.empty()) items.front().connectors.front()->setting(nullptr);
       m_inner.Stop();

@@ -5,6 +5,7 @@
 //           manager's shape manager ("loaded kml=K shp=S lp=L"), then lists
 //           the object tree's items with the screen centres of their labels
 //           ("item TEXT X Y"), then "items done"
+//   selected "selected=TEXT", the object tree's focused item
 //   state   "visible doc=D layer=L lp=P" (1 shown, 0 hidden)
 //   search  flies to the document, starts the attribute search command and
 //           reports the first placemark's screen point ("mark X Y")
@@ -119,6 +120,10 @@ class shapes_probe : public CKeloModule {
       wxSafeYield();
       if (wxTreeCtrl* tree = find_tree(frame->frame_window())) list_items(*tree, tree->GetRootItem());
       report("items done");
+    } else if (command == "selected") {
+      wxTreeCtrl* tree = find_tree(frame->frame_window());
+      const wxTreeItemId item = tree ? tree->GetFocusedItem() : wxTreeItemId();
+      report("selected=" + (item.IsOk() ? tree->GetItemText(item).ToStdString(wxConvUTF8) : std::string()));
     } else if (command == "state") {
       const auto shown = [](bool v) { return std::string(v ? "1" : "0"); };
       report("visible doc=" + shown(!m->kml_list().empty() && m->kml_list()[0]->feature()->visibility) +

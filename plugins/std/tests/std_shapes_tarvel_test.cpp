@@ -25,18 +25,12 @@ using namespace tarvel_test;
 
 // Loading, which draws the layers' outlines into the 3-D view first, gets a
 // longer wait than the harness's 20 s. It stretches in the sanitizer builds
-// with the harness's other waits (wait_report), as do the pauses after keys
-// and clicks, so the polling loops below count unscaled steps.
+// with the harness's other waits (wait_report), as do the poll steps, so the
+// polling loops below count unscaled steps.
 constexpr int load_ms = 60000;
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms * wait_scale)); }
-
-std::string screenshot(const std::string& name) {
-  const std::string folder = build_dir() + "/screenshots";
-  std::filesystem::create_directories(folder);
-  const std::string file = folder + "/" + name;
-  return run("import -window root '" + file + "' 2>/dev/null") == 0 ? file : std::string();
-}
+// One step of a poll (the polls below end on the state they wait for).
+void poll_step(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms * wait_scale)); }
 
 void xdo(const std::string& args) { run("timeout 5 xdotool " + args + " 2>/dev/null"); }
 
@@ -64,7 +58,7 @@ struct session {
         return r.substr(at, r.find('\n', at) - at);
       }
       if (p.wait_exit(0) != -1) break;
-      sleep_ms(50);
+      poll_step(50);
     }
     return "";
   }
@@ -73,9 +67,15 @@ struct session {
   bool ask_until(process& p, const std::string& command, const std::string& expected, int ms = 8000) {
     for (int waited = 0; waited < ms; waited += 250) {
       if (ask(p, command, expected.substr(0, expected.find('=') + 1)) == expected) return true;
-      sleep_ms(200);
+      poll_step(200);
     }
     return false;
+  }
+  // Right-clicks at the point; the popup menu shown, empty when none came.
+  std::string popup(const std::string& point) const {
+    const std::vector<std::string> before = program_windows();
+    xdo("mousemove " + point + " click 3");
+    return new_program_window(before);
   }
   // "item TEXT X Y" lines of the report, by text.
   std::map<std::string, std::pair<int, int>> items() const {
@@ -99,9 +99,7 @@ struct session {
 // their settings in in/.
 void add_plugins_and_layers(session& s) {
   auto& t = s.tree.t;
-  const auto copy = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(KELO_STD_PLUGIN, t.at("bin/std64f.plg"), copy);
-  std::filesystem::copy_file(KELO_SHAPES_PROBE, t.at("bin/shapesprobe64f.plg"), copy);
+  add_plugins(s.tree, {{"std", KELO_STD_PLUGIN}, {"shapesprobe", KELO_SHAPES_PROBE}});
   t.dir("in");
   for (const char* ext : {".shp", ".shx", ".dbf", ".prj"})
     std::filesystem::copy_file(std::string(KELO_SHP_FIXTURES) + "/lux" + ext, t.at(std::string("in/lux") + ext));
@@ -142,7 +140,6 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   const auto at = [&](const std::string& name) {
     return std::to_string(items.at(name).first) + " " + std::to_string(items.at(name).second);
   };
-  sleep_ms(500);
 
   // Each kind of item's popup menu, opened as a person does.
   const std::pair<const char*, const char*> popups[] = {
@@ -150,46 +147,48 @@ TEST(StdShapesInTarvel, ScriptedSession) {
       {"Shapefiles", "shpRoot"}, {"lux", "shpItem"},        {"Point data", "lpDataRoot"}, {"pts", "lpData"},
   };
   for (const auto& [item, menu] : popups) {
-    xdo("mousemove " + at(item) + " click 3");
-    sleep_ms(500);
-    EXPECT_FALSE(screenshot(std::string("std_pane_popup_") + menu + ".png").empty()) << menu;
+    const std::string shown = s.popup(at(item));
+    EXPECT_FALSE(shown.empty()) << "no popup menu on " << item;
+    EXPECT_FALSE(steady_screenshot(std::string("std_pane_popup_") + menu + ".png").empty()) << menu;
     xdo("key Escape");
-    sleep_ms(200);
+    EXPECT_TRUE(window_closed(shown)) << menu << " stayed open";
   }
 
-  // Check boxes toggled with the space key on the selected item.
-  for (const char* item : {"Rivers", "lux", "pts"}) {
-    xdo("mousemove " + at(item) + " click 1");
-    sleep_ms(200);
-    xdo("key space");
-    sleep_ms(200);
-  }
-  EXPECT_TRUE(s.ask_until(tarvel, "state", "visible doc=0 layer=0 lp=0")) << s.tree.report();
-  for (const char* item : {"Rivers", "lux", "pts"}) {
-    xdo("mousemove " + at(item) + " click 1");
-    sleep_ms(150);
-    xdo("key space");
-    sleep_ms(150);
-  }
-  EXPECT_FALSE(screenshot("std_pane.png").empty());
+  // Check boxes toggled with the space key on the chosen item, each seen
+  // by the program before the next.
+  const char* toggled[] = {"Rivers", "lux", "pts"};
+  const auto shown_after = [](int hidden, bool hiding) {
+    std::string state = "visible";
+    const char* names[] = {" doc=", " layer=", " lp="};
+    for (int i = 0; i < 3; ++i) state += names[i] + std::string((i < hidden) == hiding ? "0" : "1");
+    return state;
+  };
+  for (const bool hiding : {true, false})
+    for (int i = 0; i < 3; ++i) {
+      xdo("mousemove " + at(toggled[i]) + " click 1");
+      EXPECT_TRUE(s.ask_until(tarvel, "selected", std::string("selected=") + toggled[i])) << s.tree.report();
+      xdo("key space");
+      EXPECT_TRUE(s.ask_until(tarvel, "state", shown_after(i + 1, hiding))) << toggled[i] << "\n" << s.tree.report();
+    }
+  EXPECT_FALSE(steady_screenshot("std_pane.png").empty());
 
   // Save As from the document's popup menu (its second item), into the
   // save dialog by name; the dialog adds ".kmz".
-  xdo("mousemove " + at("Rivers") + " click 3");
-  sleep_ms(500);
-  const auto windows = [] {
-    return output_of("timeout 5 xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null | wc -l");
-  };
-  const std::string before = windows();
+  const std::vector<std::string> before = program_windows();
+  ASSERT_FALSE(s.popup(at("Rivers")).empty());
   xdo("key Down Down Return");
-  for (int i = 0; i < 50 && windows() == before; ++i) sleep_ms(100);
-  sleep_ms(600);  // drawn and ready for keys
-  EXPECT_FALSE(screenshot("std_save_as_dialog.png").empty());
-  xdo("key ctrl+a");
-  xdo("type --delay 5 '" + t.at("saved") + "'");
-  sleep_ms(200);
-  xdo("key Return");
-  for (int i = 0; i < 80 && !t.exists("saved.kmz"); ++i) sleep_ms(100);
+  const std::string dialog = new_program_window(before);
+  ASSERT_FALSE(dialog.empty()) << "no save dialog";
+  EXPECT_FALSE(steady_screenshot("std_save_as_dialog.png").empty());
+  // Keys typed before the dialog takes them may be lost, and a Return may
+  // only close its list of completions: the name is typed again while the
+  // dialog stays and no file came.
+  for (int i = 0; i < 5 && !t.exists("saved.kmz") && window_viewable("", dialog); ++i) {
+    xdo("windowfocus --sync " + dialog + " key ctrl+a");
+    xdo("type --delay 5 '" + t.at("saved") + "'");  // paced: the chooser completes as it reads
+    xdo("key Return");
+    for (int waited = 0; waited < 3000 && !t.exists("saved.kmz"); waited += 100) poll_step(100);
+  }
   ASSERT_TRUE(t.exists("saved.kmz")) << s.tree.output();
   EXPECT_EQ(output_of("unzip -Z1 '" + t.at("saved.kmz") + "' | head -1"), "doc.kml");
 
@@ -199,11 +198,15 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   const std::string report = s.tree.report();
   const std::string mark = report.substr(report.find("mark ") + 5, report.find('\n', report.find("mark ")) - report.find("mark ") - 5);
   ASSERT_NE(mark.find_first_of("0123456789"), std::string::npos) << mark;
-  sleep_ms(800);
-  xdo("mousemove " + mark + " click 1");
-  EXPECT_TRUE(s.ask_until(tarvel, "balloon", "balloon=1")) << s.tree.report();
-  sleep_ms(300);
-  EXPECT_FALSE(screenshot("std_attribute_balloon.png").empty());
+  // A click before the search tool has taken the view does nothing: it is
+  // made again while no balloon opens.
+  bool balloon = false;
+  for (int i = 0; i < 5 && !balloon; ++i) {
+    xdo("mousemove " + mark + " click 1");
+    balloon = s.ask_until(tarvel, "balloon", "balloon=1", 2000);
+  }
+  EXPECT_TRUE(balloon) << s.tree.report();
+  EXPECT_FALSE(steady_screenshot("std_attribute_balloon.png").empty());
 
   // Closing with a changed document: the save question, answered No.
   s.send("exit");

@@ -4,8 +4,8 @@
 // the frame and of the box are kept in the build's screenshots/ folder.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "app/tests/tarvel_run.h"
 
@@ -15,18 +15,9 @@ namespace {
 
 using namespace tarvel_test;
 
-std::string screenshot(const std::string& name) {
-  const std::string folder = build_dir() + "/screenshots";
-  std::filesystem::create_directories(folder);
-  const std::string file = folder + "/" + name;
-  return run("import -window root '" + file + "' 2>/dev/null") == 0 ? file : std::string();
-}
-
 TEST(StdInTarvel, LoadsDeclaresItsCommandsAndShowsTheAboutBox) {
   install_tree tree("<maximized>false</maximized>", {"std", "stdprobe"});
-  const auto copy = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(KELO_STD_PLUGIN, tree.t.at("bin/std64f.plg"), copy);
-  std::filesystem::copy_file(KELO_STD_PROBE, tree.t.at("bin/stdprobe64f.plg"), copy);
+  add_plugins(tree, {{"std", KELO_STD_PLUGIN}, {"stdprobe", KELO_STD_PROBE}});
   // The shipped global resources with one online map.
   process tarvel(tree, {}, {"STD_PROBE_ABOUT=1"});
   ASSERT_TRUE(tarvel.started());
@@ -47,20 +38,21 @@ TEST(StdInTarvel, LoadsDeclaresItsCommandsAndShowsTheAboutBox) {
   EXPECT_GE(std::stoi(report.substr(menus + 7)), 5) << report;
   EXPECT_GE(std::stoi(report.substr(bars + 6)), 2) << report;
   EXPECT_EQ(tree.output().find("std64f.plg skipped"), std::string::npos) << tree.output();
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  EXPECT_FALSE(screenshot("std_frame.png").empty());
-  // The View menu open, as a person would open it.
-  const std::string window = output_of("timeout 5 xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null | head -1");
-  if (!window.empty()) {
-    run("timeout 5 xdotool windowfocus --sync " + window + " key alt+v 2>/dev/null");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_FALSE(screenshot("std_view_menu.png").empty());
+  EXPECT_FALSE(steady_screenshot("std_frame.png").empty());
+  // The View menu open, as a person would open it: a click on its title.
+  const std::string frame = window_titled(".*Tarvel.*");
+  EXPECT_FALSE(frame.empty()) << "no frame";
+  if (!frame.empty()) {
+    const std::vector<std::string> before = program_windows();
+    run("timeout 5 xdotool mousemove --window " + frame + " 100 12 click 1 2>/dev/null");
+    const std::string menu = new_program_window(before);
+    EXPECT_FALSE(menu.empty()) << "no View menu";
+    EXPECT_FALSE(steady_screenshot("std_view_menu.png").empty());
     run("timeout 5 xdotool key Escape 2>/dev/null");
   }
   tree.tell("about");
   ASSERT_TRUE(tarvel.wait_report("about shown")) << tree.report();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_FALSE(screenshot("std_about.png").empty());
+  EXPECT_FALSE(steady_screenshot("std_about.png").empty());
   tree.tell("close");
   EXPECT_TRUE(tarvel.wait_report("about closed")) << tree.report();
   EXPECT_EQ(tarvel.wait_exit(), 0) << tree.output();
@@ -68,19 +60,17 @@ TEST(StdInTarvel, LoadsDeclaresItsCommandsAndShowsTheAboutBox) {
 
 TEST(StdInTarvel, LegendPaneShowsTheLandUseAndElevationLegends) {
   install_tree tree("<maximized>false</maximized>", {"std", "stdprobe"});
-  const auto copy = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(KELO_STD_PLUGIN, tree.t.at("bin/std64f.plg"), copy);
-  std::filesystem::copy_file(KELO_STD_PROBE, tree.t.at("bin/stdprobe64f.plg"), copy);
+  add_plugins(tree, {{"std", KELO_STD_PLUGIN}, {"stdprobe", KELO_STD_PROBE}});
   process tarvel(tree, {}, {"STD_PROBE_LEGENDS=1"});
   ASSERT_TRUE(tarvel.started());
   ASSERT_TRUE(tarvel.wait_report("legends=")) << tree.report() << tree.output();
   const std::string report = tree.report();
   EXPECT_NE(report.find("legends=2"), std::string::npos) << report;
-  EXPECT_FALSE(screenshot("std_legend_pane.png").empty());
+  EXPECT_FALSE(steady_screenshot("std_legend_pane.png").empty());
   // The land-use legend's setting dialog over the frame.
   ASSERT_TRUE(tarvel.wait_report("setting shown")) << tree.report();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(screenshot("std_legend_setting.png").empty());
+  EXPECT_FALSE(steady_screenshot("std_legend_setting.png").empty());
+  tree.tell("close");
   EXPECT_TRUE(tarvel.wait_report("setting closed")) << tree.report();
   EXPECT_EQ(tarvel.wait_exit(), 0) << tree.output();
 }
