@@ -62,6 +62,8 @@ packages=(
   xdotool x11-utils
   # the window manager of the GUI walks through the whole program
   openbox
+  # the desktop's opener the program hands web links to; without a desktop it runs the browser itself
+  xdg-utils
   # the menu walk reads menus and dialogs through the accessibility bus on a session bus of its own
   dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
 )

@@ -19,6 +19,14 @@ inline constexpr std::intptr_t SE_ERR_NOASSOC = 31;
 
 KWIN_API std::intptr_t KeloShellOpen(const char16_t* target);
 
+// KeloShellOpen's answer handed to `ended` without waiting for the opener:
+// xdg-open on a system without a desktop runs the browser itself and ends
+// only when the browser does, and the program's windows would stand still
+// that long. A refused target, a test's launcher or a program without a
+// running event loop answers at once; otherwise `ended` runs on the UI
+// thread once the opener has ended.
+KWIN_API void KeloShellOpenAsync(const char16_t* target, std::function<void(std::intptr_t)> ended);
+
 // The program that opens an accepted target (UTF-8); answers whether it
 // started and took the target. Tests put a recorder here; null restores
 // xdg-open.

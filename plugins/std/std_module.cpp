@@ -311,7 +311,12 @@ void CStdModule::RunAboutBox(const std::vector<std::pair<CKeloString, bool>>& cr
   box.DoModal();
 }
 
-std::intptr_t CStdModule::ShellOpen(const CKeloString& target) { return KeloShellOpen(target.GetString()); }
+void CStdModule::ShellOpen(const CKeloString& target, std::function<void(std::intptr_t)> ended) {
+  KeloShellOpenAsync(target.GetString(), [alive = std::weak_ptr<int>(m_alive), ended = std::move(ended)](
+                                             std::intptr_t result) {
+    if (!alive.expired()) ended(result);
+  });
+}
 
 void CStdModule::Warn(const CKeloString& text) { KeloMessageBox(text.GetString(), MB_ICONEXCLAMATION); }
 

@@ -4,6 +4,7 @@
 // module manager's hooks and routes the plug-in's commands (the command
 // handlers are in std_module_commands.cpp, the legends in std_legends.cpp).
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "draw/gl_view.h"
@@ -144,8 +145,10 @@ class CStdModule : public Kelo::CKeloModule {
   virtual void LoadSettings(CStdSettings& settings);
   // Shows the About box; tests replace it.
   virtual void RunAboutBox(const std::vector<std::pair<CKeloString, bool>>& credits);
-  // Opens a URL or file with the shell; the shell's result (above 32: done).
-  virtual std::intptr_t ShellOpen(const CKeloString& target);
+  // Opens a URL or file with the shell; `ended` gets the shell's result
+  // (above 32: done) once the opener has ended, on the UI thread, unless
+  // the module has gone by then. The program goes on meanwhile.
+  virtual void ShellOpen(const CKeloString& target, std::function<void(std::intptr_t)> ended);
   // A warning message box.
   virtual void Warn(const CKeloString& text);
   // A message with a web address to copy (one that could not be opened).
@@ -163,6 +166,8 @@ class CStdModule : public Kelo::CKeloModule {
   friend class std_legends;
 
   std::unique_ptr<CStdSettings> m_settings;
+  // Held weakly by the answers of openers still running.
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
   Kelo::CKeloDatasetMenu m_textureMenu{1, false};
   Kelo::CKeloDatasetMenu m_vectorMenu{1, false};
   std_legends m_legends;

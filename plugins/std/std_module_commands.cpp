@@ -150,7 +150,9 @@ struct command_handlers {
     if (name.empty()) return;
     const CKeloString target =
         IsHttpScheme(name.string().GetString()) != 0 ? name.string() : file_link(name);
-    if (m.ShellOpen(target) <= 32) m.Warn(resources().getString(text::showHelpFailed));
+    m.ShellOpen(target, [&m](std::intptr_t result) {
+      if (result <= 32) m.Warn(resources().getString(text::showHelpFailed));
+    });
   }
   static void update_help(CStdModule& m, CCmdUI& ui) {
     const unsigned n = ui.m_nID - first(cmd::showHelp1);
@@ -374,12 +376,13 @@ struct command_handlers {
       m.Warn(FormatCString(u"%s\n%s", url.GetString(), KeloSEErrorMessage(31).GetString()));
       return;
     }
-    const std::intptr_t result = m.ShellOpen(url);
-    // Without a browser the address is shown where it can be copied.
-    if (result == SE_ERR_NOASSOC)
-      m.ShowAddress(resources().getString(text::noWebBrowser), url);
-    else if (result <= 32)
-      m.Warn(FormatCString(u"%s\n%s", url.GetString(), KeloSEErrorMessage(result).GetString()));
+    m.ShellOpen(url, [&m, url](std::intptr_t result) {
+      // Without a browser the address is shown where it can be copied.
+      if (result == SE_ERR_NOASSOC)
+        m.ShowAddress(resources().getString(text::noWebBrowser), url);
+      else if (result <= 32)
+        m.Warn(FormatCString(u"%s\n%s", url.GetString(), KeloSEErrorMessage(result).GetString()));
+    });
   }
   static void update_online_map(CStdModule& m, CCmdUI& ui) {
     if (!m.settings()) return ui.Enable(false);

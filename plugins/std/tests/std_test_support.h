@@ -110,9 +110,9 @@ class test_module : public std_plugin::CStdModule {
   void RunAboutBox(const std::vector<std::pair<CKeloString, bool>>& c) override {
     for (const auto& [text, body] : c) credits.emplace_back(Kelo::to_utf8(text.GetString()), body);
   }
-  std::intptr_t ShellOpen(const CKeloString& target) override {
+  void ShellOpen(const CKeloString& target, std::function<void(std::intptr_t)> ended) override {
     shell.push_back(Kelo::to_utf8(target.GetString()));
-    return shell_answer;
+    ended(shell_answer);
   }
   void Warn(const CKeloString& text) override { warnings.push_back(Kelo::to_utf8(text.GetString())); }
   void ShowAddress(const CKeloString& text, const CKeloString& address) override {

@@ -78,12 +78,18 @@ TEST(LinkOpen, NoBrowserIsNoProgramForTheLink) {
       t.file("bin" + std::to_string(&r - rows) + "/xdg-open", std::string("#!/bin/sh\n") + r.script + "\n");
       chmod((bin + "/xdg-open").c_str(), 0755);
     }
-    setenv("PATH", (bin + ":/bin").c_str(), 1);
+    // The scripts take their tools from /bin; with no script, no opener at
+    // all (the desktop's own may be installed there).
+    setenv("PATH", (r.script ? bin + ":/bin" : bin).c_str(), 1);
     const std::intptr_t result = KeloShellOpen(u"https://example.org/map#5/35/139");
     EXPECT_EQ(result > 32, r.ok) << (r.script ? r.script : "(none)");
     if (!r.ok) {
       EXPECT_EQ(result, SE_ERR_NOASSOC) << (r.script ? r.script : "(none)");
     }
+    // Without a running event loop the answer comes at once, the same.
+    std::intptr_t answered = 0;
+    KeloShellOpenAsync(u"https://example.org/map#5/35/139", [&answered](std::intptr_t a) { answered = a; });
+    EXPECT_EQ(answered, result) << (r.script ? r.script : "(none)");
   }
   EXPECT_EQ(t.read("bin2/opened"), "https://example.org/map#5/35/139\n");
   setenv("PATH", saved.c_str(), 1);
