@@ -173,12 +173,15 @@ bool CKeloPropertyClickableString::OnSetCursor(CKeloPropertyCtrl& grid, HWND, st
 
 bool CKeloPropertyClickableString::OnLButtonDown(CKeloPropertyCtrl&, std::uint32_t, POINT, bool) {
   if (!IsClickable()) return false;
-  const CKeloString error = KeloSEErrorMessage(KeloShellOpen(m_value.GetString()));
-  if (!error.IsEmpty()) {
+  // The grid goes on while the browser runs; a failure is told when it ends.
+  const CKeloString target = m_value;
+  KeloShellOpenAsync(target.GetString(), [target](std::intptr_t result) {
+    const CKeloString error = KeloSEErrorMessage(result);
+    if (error.IsEmpty()) return;
     CKeloString text;
-    text.Format(u"%s\n%s", m_value.GetString(), error.GetString());
+    text.Format(u"%s\n%s", target.GetString(), error.GetString());
     KeloMessageBox(text.GetString(), MB_ICONEXCLAMATION);
-  }
+  });
   return true;
 }
 

@@ -442,11 +442,15 @@ void CBalloonDialog::OnLink(const char16_t* url) {
   } catch (...) {
     // A failing handler leaves the link to the shell.
   }
-  const std::intptr_t result = KeloShellOpen(url);
-  if (result > 32) return;
-  CKeloString message;
-  message.Format(u"%s\n%s", url, KeloSEErrorMessage(result).GetString());
-  KeloMessageBox(message.GetString(), k_window_exclamation);
+  // The balloon may be gone by the time the browser ends: the answer holds
+  // the link only.
+  const CKeloString link(url);
+  KeloShellOpenAsync(url, [link](std::intptr_t result) {
+    if (result > 32) return;
+    CKeloString message;
+    message.Format(u"%s\n%s", link.GetString(), KeloSEErrorMessage(result).GetString());
+    KeloMessageBox(message.GetString(), k_window_exclamation);
+  });
 }
 
 }  // namespace Kelo
