@@ -162,6 +162,8 @@ TEST(VideoCapture, RecordingWritesWmvWithSoundByTheTable) {
   ASSERT_TRUE(c.begin_capture(dir.path("rec.wmv")));
   EXPECT_EQ(c.mode(), capture::mode_capture);
   EXPECT_FALSE(c.begin_capture(dir.path("again.wmv")));
+  // A recording of about a second: its length and frame count are what the
+  // checks below measure, not an event to wait for.
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   ASSERT_TRUE(c.end_capture());
   EXPECT_EQ(c.mode(), capture::mode_preview);
