@@ -82,7 +82,9 @@ class process {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
-      if (v.rfind("XDG_", 0) == 0 || v.rfind("TMPDIR=", 0) == 0 || v.rfind("TARVEL_PROBE", 0) == 0) continue;
+      if (v.rfind("XDG_", 0) == 0 || v.rfind("HOME=", 0) == 0 || v.rfind("TMPDIR=", 0) == 0 ||
+          v.rfind("TARVEL_PROBE", 0) == 0)
+        continue;
       // A variable among the extra ones (DISPLAY, HOME, ...) replaces the test's.
       const std::string name = v.substr(0, v.find('=') + 1);
       if (std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& x) { return x.rfind(name, 0) == 0; }))
