@@ -330,10 +330,11 @@ def choose(tarvel, path, index, label, frame_windows):
     say("choose " + where)
     xdo("mousemove", place[0], place[1], "click", 1)
     # What the entry opens shows by the time the program answers twice and
-    # a moment after.
+    # a moment after; an online map's box about the missing browser (the
+    # walk's) once the desktop's opener has given up, which takes a while.
     tarvel.alive()
     tarvel.alive()
-    poll(lambda: tarvel.windows(), 0.15)
+    poll(lambda: tarvel.windows(), 20 if path[:2] == ONLINE_MAPS else 0.15)
     close_windows(tarvel, where, frame_windows)
     tarvel.close_menus()
     # A loaded machine can hold the answer back for several seconds; half a
@@ -358,6 +359,7 @@ def walk(tarvel, path, frame_windows, skip):
 
 
 EXIT = ["File", "Exit"]
+ONLINE_MAPS = ["Tools", "Online maps"]
 
 
 def gone(pid):
@@ -370,7 +372,8 @@ def gone(pid):
         return True
 
 
-def choose_exit(tarvel):
+def choose_exit(tarvel, frame_windows):
+    close_windows(tarvel, " > ".join(EXIT) + " (before)", frame_windows)
     menu = tarvel.open_path(EXIT[:1])
     item = next((c for c in children(menu) if name_of(c) == EXIT[1]), None) if menu else None
     place = poll(lambda: centre(item), 5) if item else None
@@ -439,13 +442,13 @@ def main():
         if args.path[-1] not in labels:
             fail("%s: no such entry" % " > ".join(args.path))
         elif args.path == EXIT:
-            choose_exit(tarvel)
+            choose_exit(tarvel, frame_windows)
         else:
             choose(tarvel, args.path[:-1], labels.index(args.path[-1]), args.path[-1], frame_windows)
     else:
         walk(tarvel, [args.menu], frame_windows, [EXIT])
         if args.exit:
-            choose_exit(tarvel)
+            choose_exit(tarvel, frame_windows)
     return 1 if failures else 0
 
 
