@@ -1,5 +1,6 @@
 #include "platform/ui/item_boxes.h"
 
+#include <wx/combobox.h>
 #include <wx/ctrlsub.h>
 #include <wx/window.h>
 
@@ -46,6 +47,8 @@ int CItemBox::SetCurSel(int index) {
   if (!box) return -1;
   if (!in_range(box, index)) {
     box->SetSelection(wxNOT_FOUND);
+    // The toolkit's combo box keeps the old choice's text in its field.
+    if (auto* combo = dynamic_cast<wxComboBox*>(box)) combo->ChangeValue(wxString());
     return -1;
   }
   box->SetSelection(index);

@@ -121,7 +121,9 @@ class tab_window : public wxWindow {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(tab_colour(GetSysColor(COLOR_BTNFACE))));
     dc.DrawRectangle(0, 0, size.x, size.y);
-    const int h = tab_height();
+    // Without a tab the page's frame takes the whole control: no empty band
+    // where the tabs would be.
+    const int h = tabs.empty() ? 1 : tab_height();
     dc.SetPen(wxPen(tab_colour(GetSysColor(COLOR_BTNSHADOW))));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(0, h - 1, size.x, size.y - h + 1);

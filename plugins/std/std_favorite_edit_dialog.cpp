@@ -134,10 +134,16 @@ void CFavoriteEditDialog::ShowCurrent() {
   if (!any) {
     for (unsigned id : {control::edtName, control::edtAltitude, control::edtHeading, control::edtTilt})
       SetDlgItemText(int(id), u"");
-    for (unsigned id : {control::cmbTextureCategory, control::cmbVectorCategory, control::cmbDemLevel})
-      if (wxItemContainer* items = dialog_items(*this, id)) items->SetSelection(wxNOT_FOUND);
+    for (unsigned id : {control::cmbTextureCategory, control::cmbVectorCategory, control::cmbDemLevel}) {
+      kwin::CComboBox box;
+      box.UseHandle(GetDlgItem(int(id)));
+      box.SetCurSel(-1);
+    }
     if (auto* check = dynamic_cast<wxCheckBox*>(kwin::window_of(GetDlgItem(control::chkInitialLocation))))
       check->SetValue(false);
+    // A greyed field (Delete, just pressed) would keep the keys from the
+    // dialog: Escape and Return would do nothing.
+    if (!kwin::IsWindowEnabled(kwin::GetFocus())) kwin::SetFocus(m_tabs.GetSafeHwnd());
     return;
   }
   UpdateData(false);

@@ -87,6 +87,11 @@ std::unique_ptr<kwin::image_canvas> steady_picture_of(const std::string& window,
   return last;
 }
 
+// The Delete button of Organise favourites, in the dialog.
+constexpr struct {
+  int x, y;
+} delete_button{383, 357};
+
 // Tarvel with the std plug-in, its user configuration and the home folder
 // of the test, on the test's display with a window manager.
 class StdDialogsInTarvel : public testing::Test {
@@ -118,10 +123,10 @@ class StdDialogsInTarvel : public testing::Test {
   }
   void close(const std::string& window) { xdo("windowfocus --sync " + window + " key Escape"); }
   // The dialog as a person sees it, against its reviewed picture.
-  void look_at(const std::string& window, const std::string& name) {
+  void look_at(const std::string& window, const std::string& name, double share = 0.02) {
     const auto shot = steady_picture_of(window, "std_" + name);
     ASSERT_TRUE(shot);
-    EXPECT_TRUE(kv_test::matches_golden(*shot, KELO_STD_GOLDEN, name, 24, 0.02));
+    EXPECT_TRUE(kv_test::matches_golden(*shot, KELO_STD_GOLDEN, name, 24, share));
   }
   // The program still answers and ends with status 0 on File > Exit.
   void exit_program() {
@@ -135,19 +140,48 @@ class StdDialogsInTarvel : public testing::Test {
   std::string frame;
 };
 
-TEST_F(StdDialogsInTarvel, OrganiseFavouritesIsTitledAsItsMenuEntryAndShowsDegrees) {
+// The user's configuration with one favourite, "Castle".
+void keep_one_favourite(install_tree& tree) {
   tree.t.dir("user/data/Tarvel");
   tree.t.file("user/data/Tarvel/Tarvel.xml",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration><favorites>"
               "<favorite name=\"Castle\" location=\"49.611,6.131,6390000\" tilt=\"30\" heading=\"0\" fovy=\"60\""
               " textureCategory=\"\" vectorCategory=\"\" demLevel=\"-1\" surfaceAlpha=\"1\" zScale=\"1\"/>"
               "</favorites></configuration>\n");
+}
+
+TEST_F(StdDialogsInTarvel, OrganiseFavouritesIsTitledAsItsMenuEntryAndShowsDegrees) {
+  keep_one_favourite(tree);
   ASSERT_TRUE(start());
   choose(menu::favourites, "Down Down");
   const std::string dialog = window_titled("Organise favourites");
   ASSERT_FALSE(dialog.empty()) << "no dialog titled as the menu entry";
   look_at(dialog, "organise_favourites");
   close(dialog);
+  exit_program();
+}
+
+// The last favourite deleted in the dialog: no empty band of tabs, every
+// field empty and greyed (the boxes without their old choice), OK and Cancel
+// still there.
+TEST_F(StdDialogsInTarvel, OrganiseFavouritesAfterTheLastIsDeletedShowsNoFavourite) {
+  keep_one_favourite(tree);
+  ASSERT_TRUE(start());
+  choose(menu::favourites, "Down Down");
+  const std::string dialog = window_titled("Organise favourites");
+  ASSERT_FALSE(dialog.empty());
+  look_at(dialog, "organise_favourites");
+  xdo("mousemove --window " + dialog + " " + std::to_string(delete_button.x) + " " + std::to_string(delete_button.y) +
+      " click 1");
+  const std::string question = window_titled("Tarvel", frame);
+  ASSERT_FALSE(question.empty()) << "Delete asked nothing";
+  xdo("windowfocus --sync " + question + " key Return");
+  ASSERT_TRUE(window_closed(question));
+  xdo("mousemove 5 1000");
+  look_at(dialog, "organise_favourites_none", 0.0005);
+  // The keys still reach the dialog, though the field that had them is greyed.
+  close(dialog);
+  EXPECT_TRUE(window_closed(dialog)) << "Escape left the dialog open";
   exit_program();
 }
 

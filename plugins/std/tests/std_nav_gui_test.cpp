@@ -4,6 +4,7 @@
 // GeoConvert), and a screenshot of each in the build's screenshots/ folder.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/utils.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
@@ -113,6 +114,24 @@ void expect_position_fields(const CFavoriteEditDialog& d, bool shown) {
     EXPECT_TRUE(c->GetSafeHwnd()) << "not bound: the picker shows its date";
     EXPECT_EQ(c->IsValid(), shown);
   }
+}
+
+// No favourite shown: every field empty (the boxes without a choice, the
+// check box clear) and greyed; the tabs, OK and Cancel still usable.
+void expect_no_favourite_shown(CFavoriteEditDialog& d) {
+  expect_position_fields(d, false);
+  for (unsigned id : {control::edtName, control::edtAltitude, control::edtHeading, control::edtTilt,
+                      control::cmbTextureCategory, control::cmbVectorCategory, control::cmbDemLevel})
+    EXPECT_EQ(u8(d.GetDlgItemText(int(id))), "") << "control " << id;
+  auto* check = dynamic_cast<wxCheckBox*>(kwin::window_of(d.GetDlgItem(control::chkInitialLocation)));
+  ASSERT_TRUE(check);
+  EXPECT_FALSE(check->GetValue());
+  for (unsigned id : {control::edtName, control::dmsLatitude, control::dmsLongitude, control::edtAltitude,
+                      control::spnAltitude, control::edtHeading, control::spnHeading, control::edtTilt,
+                      control::spnTilt, control::chkInitialLocation, control::cmbTextureCategory,
+                      control::cmbVectorCategory, control::cmbDemLevel, control::btnDelete})
+    EXPECT_FALSE(enabled(d, int(id))) << "control " << id;
+  for (int id : {int(control::tab), kwin::IDOK, kwin::IDCANCEL}) EXPECT_TRUE(enabled(d, id)) << "control " << id;
 }
 
 void select_tab(CLatLonJumpDialog& d, int index) {
@@ -437,12 +456,15 @@ TEST(StdNavDialogs, EditingFavourites) {
     d.DeleteCurrent();
     EXPECT_EQ(d.List().initial, -1);
     EXPECT_EQ(d.Current(), 0);
+    // The last one, its check box ticked and its boxes showing "(none)".
+    auto* check = dynamic_cast<wxCheckBox*>(kwin::window_of(d.GetDlgItem(control::chkInitialLocation)));
+    ASSERT_TRUE(check);
+    check->SetValue(true);
+    EXPECT_EQ(d.GetDlgItemText(control::cmbDemLevel), text_of(text::none));
     b.answers = {IDYES};
     d.DeleteCurrent();
     EXPECT_EQ(d.Current(), -1);
-    EXPECT_FALSE(enabled(d, control::edtName));
-    EXPECT_TRUE(enabled(d, kwin::IDOK));
-    expect_position_fields(d, false);
+    expect_no_favourite_shown(d);
   }
 }
 
@@ -453,8 +475,7 @@ TEST(StdNavDialogs, FavouriteDialogWithoutFavouritesShowsEmptyFields) {
   ASSERT_TRUE(s.ok);
   pump(10);
   EXPECT_EQ(d.Current(), -1);
-  EXPECT_FALSE(enabled(d, control::dmsLatitude));
-  expect_position_fields(d, false);
+  expect_no_favourite_shown(d);
   screenshot(d, "std_favorite_edit_empty.png");
 }
 

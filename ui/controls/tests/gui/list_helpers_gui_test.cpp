@@ -64,6 +64,11 @@ TEST(ListHelpersGui, StringsWithDataAndSelection) {
   EXPECT_EQ(SelectByItemData(sorted, 2), 1);
   EXPECT_EQ(SelectByItemData(sorted, 99), -1);
   EXPECT_EQ(sorted.GetCurSel(), 1) << "kept";
+  EXPECT_EQ(GetWindowText(sorted.GetSafeHwnd()), u"fig");
+  // No selection: the box shows no text either.
+  EXPECT_EQ(sorted.SetCurSel(-1), -1);
+  EXPECT_EQ(sorted.GetCurSel(), -1);
+  EXPECT_EQ(GetWindowText(sorted.GetSafeHwnd()), u"");
 
   EXPECT_EQ(AddStringData(names, u"b", 20), 0);
   EXPECT_EQ(InsertStringData(names, 0, u"a", 10), 0);
