@@ -10,14 +10,7 @@
 
 #include "kernel/geo/latlon_line.h"
 
-#if __has_include(<boost/geometry.hpp>)
-#define KELO_BENCH_WITH_BOOST 1
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
-#endif
+#include "kernel/geo/tests/boost_geometry.h"
 
 namespace {
 
@@ -73,7 +66,7 @@ void BM_Kelo_ClipToGrid16x16(benchmark::State& state) {
 }
 BENCHMARK(BM_Kelo_ClipToGrid16x16)->Unit(benchmark::kMillisecond);
 
-#ifdef KELO_BENCH_WITH_BOOST
+#ifdef KELO_HAVE_BOOST_GEOMETRY
 namespace bg = boost::geometry;
 using bg_point = bg::model::d2::point_xy<double>;
 using bg_polygon = bg::model::polygon<bg_point>;

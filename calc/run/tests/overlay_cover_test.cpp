@@ -2,10 +2,6 @@
 // against Boost.Geometry's point-in-polygon and point-to-segment distances.
 #include <gtest/gtest.h>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
-#include <boost/geometry/geometries/segment.hpp>
 #include <cmath>
 #include <map>
 #include <string>
@@ -13,6 +9,7 @@
 #include <vector>
 
 #include "calc/run/overlay_cover.h"
+#include "kernel/geo/tests/boost_geometry.h"
 
 namespace overlay_cover_test {
 

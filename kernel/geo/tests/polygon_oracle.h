@@ -9,17 +9,13 @@
 
 #include "kernel/geo/latlon_line.h"
 
-#if __has_include(<boost/geometry.hpp>)
-#define KELO_HAVE_BOOST_GEOMETRY 1
 // Overlay without rounding to an integer grid, so areas compare to 1e-12.
 #ifndef BOOST_GEOMETRY_NO_ROBUSTNESS
 #define BOOST_GEOMETRY_NO_ROBUSTNESS
 #endif
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
+#include "kernel/geo/tests/boost_geometry.h"
+
+#ifdef KELO_HAVE_BOOST_GEOMETRY
 
 namespace geo_test {
 
