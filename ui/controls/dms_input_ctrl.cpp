@@ -49,6 +49,9 @@ void CKeloDmsInputCtrl::PreSubclassWindow() {
   CDateTimeCtrl::PreSubclassWindow();
   PostMessage(WM_APP);
   m_fields.set_longitude((GetStyle() & DTS_LONGDATEFORMAT) != 0);
+  // The toolkit paints a new dialog before it delivers posted messages: the
+  // picker would show its own date until the posted set-up came.
+  InitFormat();
 }
 
 void CKeloDmsInputCtrl::InitFormat() {

@@ -116,6 +116,24 @@ TEST(DmsInputGui, FormatAndFieldTexts) {
   EXPECT_EQ(empty.find(u"Est"), std::u16string::npos) << "an invalid control shows no fields";
 }
 
+// A dialog paints its fields before the toolkit delivers the posted set-up:
+// the picker must already show degrees then, not its own date.
+TEST(DmsInputGui, DegreesShowBeforeThePostedSetUp) {
+  owner_frame owner;
+  CDateTimeCtrl maker;
+  ASSERT_TRUE(maker.CreateEx(0, u"SysDateTimePick32", u"", WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 32}, owner.hwnd(), 72));
+  const HWND h = maker.GetSafeHwnd();
+  maker.Detach();
+  CKeloDmsInputCtrl lat(u"", u"");
+  ASSERT_TRUE(lat.SubclassWindow(h));
+  EXPECT_FALSE(lat.picker_format().empty());
+  const std::u16string shown = lat.GetDisplayText();
+  EXPECT_NE(shown.find(u"\u00B0"), std::u16string::npos) << Kelo::to_utf8(shown);
+  EXPECT_EQ(shown.find(u"/"), std::u16string::npos) << Kelo::to_utf8(shown);
+  kv_gui::pump(20);
+  EXPECT_EQ(lat.GetDisplayText(), shown) << "the posted set-up changes nothing more";
+}
+
 TEST(DmsInputGui, TypingInTheFields) {
   owner_frame owner;
   CKeloDmsInputCtrl lat(u"", u""), lon(u"", u"");
