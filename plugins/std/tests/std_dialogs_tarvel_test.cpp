@@ -54,7 +54,6 @@ geometry geometry_of(const std::string& window) {
 
 // The menu titles on the menu bar, by their places in the frame.
 enum class menu { file = 18, view = 100, favourites = 165, tools = 229 };
-constexpr int menu_bar_y = 12;
 
 // The bar of value boxes in the frame's client area (below the menu bar
 // and the first tool bar).
@@ -97,7 +96,7 @@ constexpr struct {
 class StdDialogsInTarvel : public testing::Test {
  protected:
   void SetUp() override {
-    fs::copy_file(KELO_STD_PLUGIN, tree.t.at("bin/std64f.plg"), fs::copy_options::overwrite_existing);
+    add_plugins(tree, {{"std", KELO_STD_PLUGIN}});
     tree.t.dir("home");
   }
   // Starts the program; true once its frame shows.
@@ -112,14 +111,8 @@ class StdDialogsInTarvel : public testing::Test {
   }
   // Chooses a menu entry: a click on the menu's title, then the keys that
   // move to the entry (Down from the top, Up from the bottom), then Return.
-  // The keys follow once the menu shows, for it takes the keyboard then.
   void choose(menu title, const std::string& moves) {
-    const std::vector<std::string> before = program_windows();
-    xdo("mousemove --window " + frame + " " + std::to_string(int(title)) + " " + std::to_string(menu_bar_y) +
-        " click 1");
-    EXPECT_FALSE(new_program_window(before).empty()) << "no menu shown";
-    xdo("key --delay 150 " + moves);
-    xdo("key Return");
+    EXPECT_TRUE(choose_from_menu(frame, int(title), moves)) << "no menu shown";
   }
   void close(const std::string& window) { xdo("windowfocus --sync " + window + " key Escape"); }
   // The dialog as a person sees it, against its reviewed picture.
