@@ -86,6 +86,17 @@ inline bool window_gone(const std::string& title, int ms = 10000);
 // True once the window is no longer shown (within `ms`).
 inline bool window_closed(const std::string& window, int ms = 10000);
 
+// A window with the title that was not among `before` (a box the program
+// opened: a tool tip or a menu that came with it has no such title); empty
+// when none came.
+inline std::string new_window_titled(const std::string& title, const std::vector<std::string>& before,
+                                     int ms = 10000);
+
+// Presses the key on the window, and again while it stays: a key sent while
+// a loaded program is still mapping or focusing the window is lost. True
+// once the window is gone.
+inline bool press_until_closed(const std::string& window, const std::string& key, int ms = 10000);
+
 // The visible windows of the program (frames, dialogs, open menus) on the
 // display `env` names ("DISPLAY=:n ", "" for the test's).
 inline std::vector<std::string> program_windows(const std::string& env = "");
@@ -180,6 +191,15 @@ inline bool window_closed(const std::string& window, int ms) {
   return true;
 }
 
+inline bool press_until_closed(const std::string& window, const std::string& key, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
+  do {
+    run("timeout 5 xdotool windowfocus --sync " + window + " key " + key + " 2>/dev/null");
+    if (window_closed(window, 2000)) return true;
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
 inline std::vector<std::string> program_windows(const std::string& env) {
   return words_of(env + "timeout 5 xdotool search --onlyvisible --classname '^Tarvel$' 2>/dev/null");
 }
@@ -201,6 +221,16 @@ inline std::string window_titled(const std::string& title, const std::string& ot
       if (w != other) return w;
     if (std::chrono::steady_clock::now() >= end) return std::string();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+inline std::string new_window_titled(const std::string& title, const std::vector<std::string>& before, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
+  for (;;) {
+    for (const std::string& w : windows_titled(title))
+      if (std::find(before.begin(), before.end(), w) == before.end()) return w;
+    if (std::chrono::steady_clock::now() >= end) return std::string();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 

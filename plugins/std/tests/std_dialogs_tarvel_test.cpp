@@ -86,6 +86,21 @@ std::unique_ptr<kwin::image_canvas> steady_picture_of(const std::string& window,
   return last;
 }
 
+// The window's picture against its reviewed reference. A loaded program may
+// leave a stale picture on the screen for a while (a box it has just
+// closed, fields it has not yet redrawn) that two looks in a row agree on:
+// it is looked at again until it matches or 10 s have passed.
+::testing::AssertionResult picture_matches(const std::string& window, const std::string& name, double share,
+                                           const std::string& part = "") {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 * wait_scale);
+  for (;;) {
+    const std::unique_ptr<kwin::image_canvas> shot = steady_picture_of(window, "std_" + name, part);
+    if (!shot) return ::testing::AssertionFailure() << "no picture of " << name;
+    ::testing::AssertionResult same = kv_test::matches_golden(*shot, KELO_STD_GOLDEN, name, 24, share);
+    if (same || std::chrono::steady_clock::now() >= end) return same;
+  }
+}
+
 // The Delete button of Organise favourites, in the dialog.
 constexpr struct {
   int x, y;
@@ -114,12 +129,10 @@ class StdDialogsInTarvel : public testing::Test {
   void choose(menu title, const std::string& moves) {
     EXPECT_TRUE(choose_from_menu(frame, int(title), moves)) << "no menu shown";
   }
-  void close(const std::string& window) { xdo("windowfocus --sync " + window + " key Escape"); }
+  void close(const std::string& window) { EXPECT_TRUE(press_until_closed(window, "Escape")) << "Escape left it open"; }
   // The dialog as a person sees it, against its reviewed picture.
   void look_at(const std::string& window, const std::string& name, double share = 0.02) {
-    const auto shot = steady_picture_of(window, "std_" + name);
-    ASSERT_TRUE(shot);
-    EXPECT_TRUE(kv_test::matches_golden(*shot, KELO_STD_GOLDEN, name, 24, share));
+    EXPECT_TRUE(picture_matches(window, name, share));
   }
   // The program still answers and ends with status 0 on File > Exit.
   void exit_program() {
@@ -164,17 +177,21 @@ TEST_F(StdDialogsInTarvel, OrganiseFavouritesAfterTheLastIsDeletedShowsNoFavouri
   const std::string dialog = window_titled("Organise favourites");
   ASSERT_FALSE(dialog.empty());
   look_at(dialog, "organise_favourites");
+  const std::vector<std::string> before = program_windows();
   xdo("mousemove --window " + dialog + " " + std::to_string(delete_button.x) + " " + std::to_string(delete_button.y) +
       " click 1");
-  const std::string question = window_titled("Tarvel", frame);
-  ASSERT_FALSE(question.empty()) << "Delete asked nothing";
-  xdo("windowfocus --sync " + question + " key Return");
-  ASSERT_TRUE(window_closed(question));
   xdo("mousemove 5 1000");
+  ASSERT_FALSE(new_window_titled("Tarvel", before).empty()) << "Delete asked nothing";
+  // Yes (Return) until no new window of that title is left: the box may come
+  // as more than one window, and a key sent before it takes the focus is lost.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20000 * wait_scale);
+  for (std::string question; !(question = new_window_titled("Tarvel", before, 0)).empty();) {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the question stayed";
+    press_until_closed(question, "Return", 2000);
+  }
   look_at(dialog, "organise_favourites_none", 0.0005);
   // The keys still reach the dialog, though the field that had them is greyed.
   close(dialog);
-  EXPECT_TRUE(window_closed(dialog)) << "Escape left the dialog open";
   exit_program();
 }
 
@@ -236,11 +253,9 @@ TEST_F(StdDialogsInTarvel, OnlineMapWithoutABrowserShowsItsAddressToCopy) {
 TEST_F(StdDialogsInTarvel, ToolBarBoxesShowTheirTextCentred) {
   ASSERT_TRUE(start());
   xdo("mousemove 5 1000");
-  const auto shot = steady_picture_of(frame, "std_value_bar",
-                               std::to_string(value_bar_width) + "x" + std::to_string(value_bar_height) + "+0+" +
-                                   std::to_string(value_bar_top));
-  ASSERT_TRUE(shot);
-  EXPECT_TRUE(kv_test::matches_golden(*shot, KELO_STD_GOLDEN, "value_bar", 24, 0.02));
+  EXPECT_TRUE(picture_matches(frame, "value_bar", 0.02,
+                              std::to_string(value_bar_width) + "x" + std::to_string(value_bar_height) + "+0+" +
+                                  std::to_string(value_bar_top)));
   exit_program();
 }
 
