@@ -1,9 +1,13 @@
 #include "calc/run/calc_log.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 
 #include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/log_echo.h"
 
 namespace {
 
@@ -41,6 +45,19 @@ void PrintLogQuiet(int priority, const char16_t* fmt, ...) {
   log.formatV(priority, fmt, args);
   va_end(args);
   log.set_quiet_mode(was_quiet);
+}
+
+void PrintLogFileOnly(int priority, const char16_t* fmt, ...) {
+  Kelo::log_echo_off quiet;
+  va_list args;
+  va_start(args, fmt);
+  CalcLog().formatV(priority, fmt, args);
+  va_end(args);
+}
+
+bool VelNoSuchFile(const Kelo::pathname& path) {
+  struct stat st {};
+  return ::stat(path.native().c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 CKeloString VelShownPath(const Kelo::pathname& path) { return Kelo::from_utf8(path.native()); }

@@ -15,9 +15,15 @@ void PrintLog(int priority, const char16_t* fmt, ...);
 void PrintLogNarrow(int priority, const char* fmt, ...);
 // Writes with the console echo off, then restores the echo as it was.
 void PrintLogQuiet(int priority, const char16_t* fmt, ...);
+// A line for the log file only, whatever the echo: what a developer needs
+// and a person at the console does not. Safe on any thread.
+void PrintLogFileOnly(int priority, const char16_t* fmt, ...);
 
 // A path as the disk has it, for log lines: the run keeps its paths with
 // backslashes, a person reads the platform's separators.
 CKeloString VelShownPath(const Kelo::pathname& path);
+// True when nothing is at the path (as opposed to a file that is there but
+// cannot be read or parsed).
+bool VelNoSuchFile(const Kelo::pathname& path);
 // One line for a file that does not parse: "reason: line: column: file".
 void PrintLoadError(const CKeloString& reason, long line, long column, const Kelo::pathname& file);

@@ -7,6 +7,7 @@
 
 #include "calc/run/calc_log.h"
 #include "calc/run/simulation.h"
+#include "kernel/foundation/log_echo.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ int OnDrawSelectTarget(void* user, int target) { return Sim(user).recorder.Selec
 void* OnDrawGetContext(void* user) { return const_cast<char*>(Sim(user).simLogFolder.c_str()); }
 
 void VelEnginePrintLog(unsigned int priority, const char* format, ...) {
+  // The engine's lines name its own cells and objects: the log keeps them,
+  // the console shows what the run says in its own words.
+  Kelo::log_echo_off quiet;
   va_list args;
   va_start(args, format);
   CalcLog().formatV(int(priority), format, args);

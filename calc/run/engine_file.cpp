@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "calc/run/calc_log.h"
+
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/last_error.h"
 
@@ -9,6 +11,13 @@ CKeloString VelFileError(const Kelo::stdio_file_ex& file) {
   CKeloString text = file.get_raw_error_message();
   text.Trim();
   return text;
+}
+
+void VelLogLoadFailed(const Kelo::pathname& path, const CKeloString& error) {
+  if (VelNoSuchFile(path))
+    PrintLogFileOnly(Kelo::syslog_info, u"Load %s failed: %s\n", VelShownPath(path).GetString(), error.GetString());
+  else
+    PrintLog(Kelo::syslog_warning, u"Load %s failed: %s\n", VelShownPath(path).GetString(), error.GetString());
 }
 
 bool VelSaveEngineFile(const Kelo::pathname& path, const std::function<bool(Kelo::stdio_file_ex&)>& writeHead,

@@ -19,6 +19,11 @@ struct VelStreamGuard {
 // The file's last error as one line, for a log message.
 CKeloString VelFileError(const Kelo::stdio_file_ex& file);
 
+// "Load <path> failed: <error>" for a cache or state file that could not be
+// taken. A file that is not there yet (the first run of a set-up) is normal:
+// the line then goes to the log only, as information.
+void VelLogLoadFailed(const Kelo::pathname& path, const CKeloString& error);
+
 // Writes path: writeHead writes what comes before the engine's stream (false
 // when it failed), then writeBody writes through the stream. The bytes go to
 // a temporary file that replaces path only when all were written and closed.

@@ -115,7 +115,7 @@ bool LoadRiverState(CVelSimulation& sim) {
         PrintLog(Kelo::syslog_info, u"Load %s\n", VelShownPath(path).GetString());
         break;
       case VelStateLoad::notOpened:
-        PrintLog(Kelo::syslog_warning, u"Load %s failed: %s\n", VelShownPath(path).GetString(), error.GetString());
+        VelLogLoadFailed(path, error);
         break;
       case VelStateLoad::attributesChanged:
         PrintLog(Kelo::syslog_warning, u"Load %s failed: attributes changed\n", VelShownPath(path).GetString());

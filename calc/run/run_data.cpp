@@ -38,10 +38,11 @@ Kelo::world& CVelRunData::World() { return m->world; }
 Kelo::dataset_manager_interface* CVelRunData::Dataset() const { return m->dataset.get(); }
 
 void WriteLoadingProgress(const char16_t* subject, const char16_t* message) {
-  // An empty text is left out with its separator: no bare ": " lines.
+  // An empty text is left out with its separator: no bare ": " lines. What
+  // the data layer reports while loading is for the log, not the console.
   const bool hasSubject = subject && *subject, hasMessage = message && *message;
   if (hasSubject && hasMessage)
-    PrintLog(Kelo::syslog_info, u"%s: %s\n", subject, message);
+    PrintLogFileOnly(Kelo::syslog_info, u"%s: %s\n", subject, message);
   else if (hasSubject || hasMessage)
-    PrintLog(Kelo::syslog_info, u"%s\n", hasSubject ? subject : message);
+    PrintLogFileOnly(Kelo::syslog_info, u"%s\n", hasSubject ? subject : message);
 }
