@@ -1,6 +1,7 @@
 // The condition object model (see condition.h).
 #include "calc/conditions/condition.h"
 
+#include "calc/run/calc_log.h"
 #include "kernel/xml/xml_document.h"
 
 namespace dom = Kelo::dom;
@@ -71,8 +72,15 @@ bool CVelConditionMgr::Verify() {
 }
 
 bool CVelConditionMgr::Prepare(CVelSimulation& sim) {
-  for (CVelCondition* child : m_children)
-    if (child->IsValid() && !child->Prepare(sim)) return false;
+  for (CVelCondition* child : m_children) {
+    if (!child->IsValid() || child->Prepare(sim)) continue;
+    // The condition's own message said what; this says which (a folder's
+    // failing child has said it already).
+    if (!dynamic_cast<const CVelConditionMgr*>(child))
+      PrintLog(Kelo::syslog_error, u"The condition <%s> \"%s\" cannot be prepared.\n", child->ElementName(),
+               child->m_name.value.GetString());
+    return false;
+  }
   return true;
 }
 

@@ -209,6 +209,7 @@ static bool OpenInFolders(CVelCalcSettings* settings, const CKeloString& name, F
     return false;
   }
   const Kelo::pathname given(name.GetString());
+  CKeloString looked;
   if (given.is_absolute()) {
     if (open(file, given)) return true;
   } else if (settings) {
@@ -217,9 +218,19 @@ static bool OpenInFolders(CVelCalcSettings* settings, const CKeloString& name, F
       Kelo::pathname path = *folder;
       path.append_component(name.GetString());
       if (open(file, path)) return true;
+      if (!looked.IsEmpty()) looked += u", ";
+      looked += VelShownPath(path);
     }
   }
   LogMessage(VelMsg::openDataFileFailed, name.GetString());
+  // Where it was looked for: a name relative to no data folder names no file.
+  if (!given.is_absolute())
+    PrintLog(Kelo::syslog_error, u"%s\n",
+             looked.IsEmpty() ? u"No data folder is set: give one with --data-folder or as an absolute name."
+                              : (u"Looked for it as " + looked +
+                                 u" (the data folder is the project file's name with \".data\" unless "
+                                 u"--data-folder names another).")
+                                    .GetString());
   return false;
 }
 

@@ -160,6 +160,15 @@ bool VelDeleteLogFile(const Kelo::pathname& path) {
   return false;
 }
 
+bool VelRenameLogFile(const Kelo::pathname& from, const Kelo::pathname& to, bool important) {
+  if (::rename(Utf8(from).c_str(), Utf8(to).c_str()) == 0) return true;
+  if (errno == ENOENT) return false;
+  const std::string text = ErrorText(errno);
+  PrintLog(important ? Kelo::syslog_error : Kelo::syslog_warning, u"Rename %S to %S failed: %S\n",
+           Utf8(from).c_str(), Utf8(to).c_str(), text.c_str());
+  return false;
+}
+
 bool CVelLogFileSet::Close() {
   bool ok = true;
   for (int i = 0; i < 3; ++i) {

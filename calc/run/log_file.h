@@ -84,3 +84,7 @@ class CVelLogFileSet {
 // Deletes one file; a failure other than a missing file logs "Delete %s
 // failed" at Warning. True when the file is gone.
 bool VelDeleteLogFile(const Kelo::pathname& path);
+// Renames one file over `to`; a failure other than a missing file logs
+// "Rename %s failed" at Warning, or at Error when `important`. True when
+// the file was renamed.
+bool VelRenameLogFile(const Kelo::pathname& from, const Kelo::pathname& to, bool important);

@@ -1,6 +1,10 @@
 #include "calc/run/log_writer.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "calc/run/calc_log.h"
 #include "calc/run/exit_code.h"
@@ -12,7 +16,25 @@ namespace {
 
 constexpr size_t kDataBuffer = 1048576;
 
+// Moves one file of an earlier set aside; true when there is one to put
+// back. Anything else in the way (a folder, a file that cannot be moved) is
+// deleted as before, and what cannot go makes the new set's create fail.
+bool SetAside(const Kelo::pathname& path) {
+  struct stat st {};
+  const std::string native = path.native();
+  if (::lstat(native.c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) {
+    const Kelo::pathname aside = VelEarlierLogPath(path);
+    VelDeleteLogFile(aside);
+    if (::rename(native.c_str(), aside.native().c_str()) == 0) return true;
+  }
+  VelDeleteLogFile(path);
+  return false;
+}
+
 }  // namespace
+
+Kelo::pathname VelEarlierLogPath(const Kelo::pathname& path) { return path + u".earlier"; }
 
 bool CVelLogWriter::OpenFiles(const Kelo::pathname& base, int32_t kind, int& err) {
   const char16_t* const* ext = VelLog::Extensions(kind);
@@ -31,8 +53,13 @@ bool CVelLogWriter::Create(const Kelo::pathname& base, const VelLog::RunDescript
   Close();
   const char16_t* const* ext = VelLog::Extensions(kind);
   if (!base.empty()) {
-    for (int i = 0; i < 3; ++i)
-      if (ext[i]) VelDeleteLogFile(base + ext[i]);
+    for (int i = 0; i < 3; ++i) {
+      if (!ext[i]) continue;
+      if (kind != VelLog::kResultSet)
+        VelDeleteLogFile(base + ext[i]);
+      else if (SetAside(base + ext[i]))
+        m_earlier[i] = base + ext[i];
+    }
   }
   if (!OpenFiles(base, kind, err)) return false;
   m_files[kData].SetBuffer(kDataBuffer);
@@ -54,7 +81,7 @@ bool CVelLogWriter::Open(const Kelo::pathname& base, const VelLog::RunDescriptor
   int err = 0;
   const CKeloString shown = VelShownPath(base);
   if (Create(base, run, kind, err)) {
-    PrintLog(Kelo::syslog_info, u"create %s: %d\n", shown.GetString(), int(kind));
+    PrintLogFileOnly(Kelo::syslog_info, u"create %s: %d\n", shown.GetString(), int(kind));
     return true;
   }
   SetDeleteOnClose(true);
@@ -71,7 +98,25 @@ bool CVelLogWriter::Close() {
   m_pendingIndex.clear();
   m_pendingExt.clear();
   m_holdRecords = false;
-  return CVelLogFileSet::Close();
+  const bool discarded = m_deleteOnClose;
+  const bool closed = CVelLogFileSet::Close();
+  for (Kelo::pathname& path : m_earlier) {
+    if (path.empty()) continue;
+    // Back over whatever of the new set could not be deleted.
+    if (discarded)
+      VelRenameLogFile(VelEarlierLogPath(path), path, true);
+    else
+      VelDeleteLogFile(VelEarlierLogPath(path));
+    path = Kelo::pathname();
+  }
+  return closed;
+}
+
+void CVelLogWriter::DropEarlierSet() {
+  for (Kelo::pathname& path : m_earlier) {
+    if (!path.empty()) VelDeleteLogFile(VelEarlierLogPath(path));
+    path = Kelo::pathname();
+  }
 }
 
 bool CVelLogWriter::BeginRecord(int32_t kind, int32_t length) {

@@ -15,12 +15,18 @@ class CVelLogWriter : public CVelLogFileSet {
   // Creates the files of the kind (a kind without an extension file skips
   // it); a file that exists is refused (err 17).
   bool OpenFiles(const Kelo::pathname& base, int32_t kind, int& err);
-  // Deletes old files, opens new ones and writes and flushes the headers.
+  // Opens new files and writes and flushes the headers. The files of an
+  // earlier result set at the base are moved aside, not deleted: a run that
+  // fails before its first block puts them back (see DropEarlierSet); an
+  // earlier drawing set is deleted.
   bool Create(const Kelo::pathname& base, const VelLog::RunDescriptor& run, int32_t kind, int& err);
   // Create with its log lines; a failure records exit code 17 (the file
   // exists) or 16 and leaves nothing behind.
   bool Open(const Kelo::pathname& base, const VelLog::RunDescriptor& run, int32_t kind);
   bool Close() override;
+  // The new set holds what the earlier one held: the earlier files go. A
+  // set closed before this, when marked for deletion, gives way to them.
+  void DropEarlierSet();
 
   // The head of an extension record; its payload follows through Ext().
   // Only before HoldRecords.
@@ -57,4 +63,9 @@ class CVelLogWriter : public CVelLogFileSet {
   std::vector<uint8_t> m_pendingExt;  // held records, whole
   bool m_holdRecords = false;
   int64_t m_created = 0;
+  // Where the earlier set's files were, by part; empty when there was none.
+  Kelo::pathname m_earlier[3];
 };
+
+// Where Create keeps an earlier set's file while the new set is made.
+Kelo::pathname VelEarlierLogPath(const Kelo::pathname& path);

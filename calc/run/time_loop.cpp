@@ -116,7 +116,8 @@ void CVelCalcControl::SimulationLoop() {
   const CVelProject& project = m_project;
   m_runSucceeded = false;
   Log(Kelo::syslog_info, VelMsg::beginSimulation);
-  // Until the first output is written a failed run leaves no result files.
+  // Until the first output is written a failed run leaves no result files
+  // (and an earlier set comes back).
   m_resultWriter.SetDeleteOnClose(true);
   if (!StartLoop(console)) return;
 
@@ -139,6 +140,7 @@ void CVelCalcControl::SimulationLoop() {
     return;
   }
   m_resultWriter.SetDeleteOnClose(false);
+  m_resultWriter.DropEarlierSet();
   m_tally.resultWritten = true;
   m_tally.outputSteps = 1;
   if (project.m_calcSteadyFlow.value && project.m_calcOnlySteadyFlow.value) {
