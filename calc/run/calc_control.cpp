@@ -246,6 +246,7 @@ bool CVelCalcControl::Calculate() {
   if (!OpenLogSets()) return false;
   const bool ran = RunThread(abort, parent);
   // The thread has ended: its counts and the engine's state can be read.
+  m_sim->NameMissingTiles();
   if (m_tally.resultWritten)
     VelLogRunSummary(VelComposeRunSummary(*m_sim, m_settings, m_tally, Kelo::systime::current_time().value()));
   if (!ran) return false;

@@ -140,6 +140,30 @@ void CVelSimulation::WarnOnceIfGroundMissing() {
            (long long)groundCellsMissing, (long long)groundCellsDescribed);
 }
 
+void CVelSimulation::NameMissingTiles() {
+  const CVelTilesRead* reads = groundSources ? groundSources->TilesRead() : nullptr;
+  if (!reads) return;
+  std::vector<CKeloString> fresh;
+  for (const VelTileRead& r : reads->Unread())
+    if (unreadTilesNamed.insert(r.unreadFile.GetString()).second) fresh.push_back(r.unreadFile);
+  if (fresh.empty()) return;
+  constexpr size_t kNamed = 5;
+  CKeloString names;
+  for (size_t k = 0; k < fresh.size() && k < kNamed; ++k) {
+    if (k) names += u", ";
+    names += fresh[k];
+  }
+  if (fresh.size() > kNamed) {
+    CKeloString more;
+    more.Format(u" and %lld more", (long long)(fresh.size() - kNamed));
+    names += more;
+  }
+  PrintLog(Kelo::syslog_warning,
+           u"%lld tile file(s) that the dataset lists could not be read (missing or damaged): %s; the cells on them "
+           u"have no ground data.\n",
+           (long long)fresh.size(), names.GetString());
+}
+
 void CVelSimulation::GetElevationBlock(double x, double y, float* out) {
   const int32_t i0 = FirstCell(x, dx), j0 = FirstCell(y, dy);
   for (int k = 0; k < kCells; ++k) {

@@ -8,6 +8,7 @@
 // must be safe for that.
 #include <cstdint>
 
+#include "calc/run/tiles_read.h"
 #include "kernel/geo/latlon.h"
 
 struct VelPitchInfo {
@@ -36,4 +37,9 @@ class IVelGroundSources {
   // classes, 100 codes to translate into land-use classes, else classes.
   virtual bool Landuse(const Kelo::latlon& p, int32_t category, int32_t level, uint8_t& value,
                        int32_t& codeSystem) const = 0;
+  // The account of the tiles the lookups have read; null for sources that
+  // keep none (their ground is known by other means).
+  virtual const CVelTilesRead* TilesRead() const { return nullptr; }
+  // What a tile of the account answers now; the account stays as it is.
+  virtual VelTileRead AskAgain(const VelTileRead& asked) const { return asked; }
 };

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -176,6 +178,10 @@ class CVelSimulation {
   // domain found no ground data (missing elevation tiles make every cell a
   // sink without a word otherwise).
   void WarnOnceIfGroundMissing();
+  // A warning naming the tile files that the dataset lists but that could
+  // not be read, each once (the loader's own line for every failed lookup
+  // stays out of the console).
+  void NameMissingTiles();
   bool GetTerrainGroundData(double x, double y, const TerrainGroundData& record);
   void GetElevationBlock(double x, double y, float* levels);
   const LandUseRow* FindLayerRow(const VelLayerList& list, int32_t i, int32_t j) const;
@@ -366,6 +372,7 @@ class CVelSimulation {
   // those of them without ground data (no elevation tile or value).
   int64_t groundCellsDescribed = 0, groundCellsMissing = 0;
   bool groundMissingWarned = false;
+  std::set<std::u16string> unreadTilesNamed;
   CVelDrawRecorder recorder;
   CVelPlaneOutput planeOutput;
 

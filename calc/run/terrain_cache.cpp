@@ -52,6 +52,24 @@ VelCacheLoad LoadTerrainCacheFile(CVelSimulation& sim, const Kelo::pathname& pat
     error = VelFileError(file);
     return VelCacheLoad::headDiffers;
   }
+  if (sim.groundSources && sim.groundSources->TilesRead()) {
+    std::vector<VelTileRead> reads;
+    if (!VelReadTilesRead(file, reads)) {
+      file.set_invalid_format();
+      error = VelFileError(file);
+      return VelCacheLoad::headDiffers;
+    }
+    for (const VelTileRead& then : reads) {
+      const VelTileRead now = sim.groundSources->AskAgain(then);
+      if (now.SameAnswer(then)) continue;
+      const CKeloString name = then.Name();
+      error.Format(!then.present ? u"the %s was missing when it was made and is there now"
+                   : !now.present ? u"the %s it was made from is missing now"
+                                  : u"the %s it was made from has changed",
+                   name.GetString());
+      return VelCacheLoad::groundChanged;
+    }
+  }
   ChannelNet::CChannelNetSim* model = nullptr;
   {
     VelStreamGuard guard{FlowcoreStream_Connect(static_cast<FILE*>(file), &ReadStreamBytes, nullptr)};
@@ -73,7 +91,15 @@ bool SaveTerrainCacheFile(CVelSimulation& sim, const Kelo::pathname& path, CKelo
       path,
       [&](Kelo::stdio_file_ex& file) {
         CWriteCache head(file);
-        return sim.HashAll(head);
+        if (!sim.HashAll(head)) return false;
+        const CVelTilesRead* reads = sim.groundSources ? sim.groundSources->TilesRead() : nullptr;
+        if (!reads) return true;
+        try {
+          VelWriteTilesRead(head, reads->List());
+        } catch (const std::exception&) {
+          return false;
+        }
+        return true;
       },
       [&](FlowcoreStream* stream) { FlowcoreFormmatter_Save(stream, sim.channelNet); }, error);
 }
@@ -92,8 +118,11 @@ bool LoadOrBuildTerrainCache(CVelSimulation& sim, CTerrainFactory& factory) {
     sim.terrainCacheFile = path;
     if (!sim.CreateChannelNetwork(true)) return false;
   } else {
-    if (load != VelCacheLoad::bodyRefused)
-      PrintLog(Kelo::syslog_warning, u"Load %s failed: %s\n", VelShownPath(path).GetString(), error.GetString());
+    if (load == VelCacheLoad::groundChanged)
+      PrintLog(Kelo::syslog_info, u"The terrain cache %s is not used: %s. The terrain is analysed again.\n",
+               VelShownPath(path).GetString(), error.GetString());
+    else if (load != VelCacheLoad::bodyRefused)
+      VelLogLoadFailed(path, error);
     sim.recorder.SelectTarget(true);
     static_assert(sizeof(bool) == sizeof(uint8_t));
     const bool analysed =

@@ -19,11 +19,15 @@ enum class VelCacheLoad {
   loaded,        // sim.channelNet holds the model (not yet registered)
   notOpened,     // error holds the file's error text
   headDiffers,   // another set-up
+  groundChanged, // the same set-up over other ground tiles; error names one
   bodyRefused,   // the model did not load, or bytes follow it
 };
-// Reads a cache file whose head must be the context's HashAll stream.
+// Reads a cache file whose head must be the context's HashAll stream and,
+// with ground sources that keep an account of their tiles, the account of
+// the tiles the analysis read, each of which must answer as it did then.
 VelCacheLoad LoadTerrainCacheFile(CVelSimulation& sim, const Kelo::pathname& path, CKeloString& error);
-// Writes sim.channelNet with the context's HashAll head through a temporary
+// Writes sim.channelNet with the context's HashAll head (and the sources'
+// account of the tiles read) through a temporary
 // file in the same folder; false with the error text when anything failed
 // (no file is left behind then, and an old file stays as it was).
 bool SaveTerrainCacheFile(CVelSimulation& sim, const Kelo::pathname& path, CKeloString& error);

@@ -82,6 +82,7 @@ bool CVelCalcControl::StartLoop(bool /*console*/) {
     }
     return false;
   }
+  sim.NameMissingTiles();
   // Records of units that come during the run go out with the blocks.
   m_resultWriter.HoldRecords();
   sim.recorder.AppendLogBlock(true);

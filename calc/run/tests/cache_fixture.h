@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "calc/run/cached_river.h"
 #include "calc/run/calc_log.h"
@@ -53,6 +55,33 @@ inline void MakeValleyTerrain(CVelSimulation& sim, CTerrainFactory& factory) {
   FcChannelNetTerrain_SetCallbackGetGroundData(factory.terrain, &ServeValley);
   FcChannelNetSim_SetDrain(factory.terrain, (kValleyCols / 2 + 0.5) * sim.terrainDx, 0.5 * sim.terrainDx, true);
 }
+
+// Ground sources over a row of tiles of their own bytes that keep the
+// account of the tiles asked for, as the dataset's sources do.
+struct TileSources : IVelGroundSources {
+  std::map<uint32_t, std::string> tiles;  // by x; a missing x has no tile
+  CVelTilesRead read;
+  explicit TileSources(std::map<uint32_t, std::string> t = {}) : tiles(std::move(t)) {}
+  VelPitchInfo GetPitchInfo(float) const override { return {}; }
+  bool DemNearest(const Kelo::latlon&, int32_t, int32_t, double&, bool*) const override { return false; }
+  bool Landuse(const Kelo::latlon&, int32_t, int32_t, uint8_t&, int32_t&) const override { return false; }
+  const CVelTilesRead* TilesRead() const override { return &read; }
+  VelTileRead AskAgain(const VelTileRead& asked) const override { return Answer(asked.x); }
+  VelTileRead Answer(uint32_t x) const {
+    VelTileRead r;
+    r.level = 11;
+    r.x = x;
+    r.y = 5572;
+    if (const auto it = tiles.find(x); it != tiles.end()) {
+      r.present = true;
+      VelTileDigest(11, x, 5572, {{it->second.data(), it->second.size()}}, r.digest);
+    }
+    return r;
+  }
+  void Ask(const std::vector<uint32_t>& xs) {
+    for (uint32_t x : xs) read.Note(Answer(x));
+  }
+};
 
 // A context whose set-up digest is fixed, with an engine controller.
 inline std::unique_ptr<CVelSimulation> MakeCacheContext(const std::string& folder) {

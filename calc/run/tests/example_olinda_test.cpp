@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -276,6 +277,103 @@ TEST(ExampleOlinda, MissingTilesAreSaidAndTheirRainIsListed) {
   const double rain = SummaryVolume(log, "rain");
   EXPECT_GT(lost, 0.9 * rain) << log;
   EXPECT_GT(rain, 0) << log;
+}
+
+// How often a text is in another.
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// The terrain cache keeps the account of the tiles it was made from: tiles
+// missing then and there now, or tiles changed since, make a run analyse
+// the terrain again; the same tiles load it. A dataset whose tile files are
+// missing names them once, in a line of the run's own.
+TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
+  ScratchFolder scratch;
+  std::filesystem::copy(kExample + "/data", scratch.path("data"), std::filesystem::copy_options::recursive);
+  const std::string ini = scratch.path("data/dataset.ini");
+  const std::vector<std::string> dataset = {"-d", ini};
+  const std::string project = kExample + "/olinda.xml";
+  const std::string tiles = scratch.path("data/tiles"), away = scratch.path("data/away");
+
+  std::filesystem::rename(tiles, away);
+  ASSERT_EQ(RunOnExample(scratch, project, 60, {}, dataset), 0) << ReadFile(scratch.path("console.txt"));
+  std::string console = ReadFile(scratch.path("console.txt"));
+  // Each unread file is named once at most (a few by name, the rest counted).
+  size_t named = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(away)) {
+    const size_t times = Count(console, tiles + "/" + entry.path().filename().string());
+    EXPECT_LE(times, 1u) << entry.path() << console;
+    named += times;
+  }
+  EXPECT_GE(named, 1u) << console;
+  EXPECT_EQ(console.find("Kelo::loader"), std::string::npos) << console;
+  EXPECT_EQ(console.find('\\'), std::string::npos) << console;
+  const std::string cache = CacheFile(scratch.path("out"));
+  ASSERT_FALSE(cache.empty()) << console;
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* said;  // why the cache is not used; null: it is loaded
+  };
+  const Step steps[] = {
+      {"tiles there now", [&] { std::filesystem::rename(away, tiles); },
+       "was missing when it was made and is there now"},
+      {"the same tiles", [] {}, nullptr},
+      {"a tile changed",
+       [&] {
+         for (const auto& entry : std::filesystem::directory_iterator(tiles)) {
+           std::string bytes = ReadFile(entry.path().string());
+           bytes[64 + 4 * 500] ^= 1;
+           scratch.write("data/tiles/" + entry.path().filename().string(), bytes);
+         }
+       },
+       "it was made from has changed"},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    ASSERT_EQ(RunOnExample(scratch, project, 60, {}, dataset), 0) << step.what;
+    console = ReadFile(scratch.path("console.txt"));
+    const std::string name = std::filesystem::path(cache).filename().string();
+    if (step.said) {
+      EXPECT_NE(console.find(step.said), std::string::npos) << step.what << "\n" << console;
+      EXPECT_NE(console.find("Save " + scratch.path("out") + "/" + name), std::string::npos) << step.what << console;
+    } else {
+      EXPECT_TRUE(LoadsFile(console, name)) << step.what << "\n" << console;
+    }
+    EXPECT_EQ(CacheFile(scratch.path("out")), cache) << step.what;
+  }
+}
+
+// A run that fails before its first step leaves the result set of the run
+// before it as it was, and names what failed: the data file, where it was
+// looked for, and the condition.
+TEST(ExampleOlinda, AFailedRunKeepsTheEarlierResultSet) {
+  ScratchFolder scratch;
+  ASSERT_EQ(RunOnExample(scratch, kExample + "/olinda.xml", 60), 0) << ReadFile(scratch.path("console.txt"));
+  const std::string base = scratch.path("out/olinda");
+  std::map<std::string, std::string> earlier;
+  for (const char* ext : {".fsxidx", ".fsxdat", ".fsxext"}) earlier[ext] = ReadFile(base + ext);
+  ASSERT_FALSE(earlier[".fsxidx"].empty());
+
+  std::string project = ReadFile(kExample + "/olinda.xml");
+  const size_t at = project.find("<diffusionalRivers");
+  ASSERT_NE(at, std::string::npos);
+  project.insert(at, "<rainfalls><rainfall name=\"radar rain\" valid=\"True\" appearTime=\"0\" "
+                     "disappearTime=\"464269071599999\" data=\"no_such_rain.dat\"/></rainfalls>");
+  const std::string bad = scratch.write("bad.xml", project);
+  EXPECT_EQ(RunOnExample(scratch, bad, 60), 23);
+  const std::string console = ReadFile(scratch.path("console.txt"));
+  EXPECT_NE(console.find("no_such_rain.dat"), std::string::npos) << console;
+  EXPECT_NE(console.find("Looked for it as " + scratch.path("bad.xml.data/no_such_rain.dat")), std::string::npos)
+      << console;
+  EXPECT_NE(console.find("<rainfall> \"radar rain\""), std::string::npos) << console;
+  for (const auto& [ext, bytes] : earlier) EXPECT_EQ(ReadFile(base + ext), bytes) << ext;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path("out")))
+    EXPECT_EQ(entry.path().string().find(".earlier"), std::string::npos) << entry.path();
 }
 
 // Mesh data of one grid: magic, rows, columns, values in thousandths.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 
 #include "calc/run/engine_callbacks.h"
 #include "calc/run/log_bytes.h"
@@ -21,6 +23,7 @@ namespace {
 using cache_test::LogToFile;
 using cache_test::MakeCacheContext;
 using cache_test::MakeValleyTerrain;
+using cache_test::TileSources;
 using calc_test::ReadFile;
 using calc_test::ScratchFolder;
 
@@ -319,6 +322,55 @@ TEST_F(TerrainCache, StoppedAnalysisFailsTheSetUp) {
   EXPECT_EQ(Run([](CVelSimulation& s) { s.running = false; }, &ok), -1);
   EXPECT_FALSE(ok);
   EXPECT_TRUE(CacheFiles().empty());
+}
+
+// The cache keeps the account of the tiles its analysis read: a later run
+// takes it only while each of them answers as it did, whatever the tiles
+// that were not read.
+TEST_F(TerrainCache, TheTilesReadKeyTheCache) {
+  using Tiles = std::map<uint32_t, std::string>;
+  const Tiles two = {{8253, "tile a"}, {8254, "tile b"}};
+  struct Case {
+    const char* what;
+    std::optional<Tiles> then;  // none: sources that keep no account
+    Tiles now;
+    const char* said;  // the reason the cache is not used; null: loaded
+  };
+  const Case cases[] = {
+      {"the same tiles", two, two, nullptr},
+      {"a tile not read changed", Tiles{{8253, "tile a"}, {8254, "tile b"}, {8255, "c"}},
+       Tiles{{8253, "tile a"}, {8254, "tile b"}, {8255, "C"}}, nullptr},
+      {"a tile's bytes changed", two, Tiles{{8253, "tile a"}, {8254, "tile B"}},
+       "the DEM tile 8254_5572 of level 11 it was made from has changed"},
+      {"a tile missing then is there now", Tiles{{8253, "tile a"}}, two,
+       "the DEM tile 8254_5572 of level 11 was missing when it was made and is there now"},
+      {"a tile there then is missing now", two, Tiles{{8254, "tile b"}},
+       "the DEM tile 8253_5572 of level 11 it was made from is missing now"},
+      {"no account then", std::nullopt, two, "failed: "},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& name : CacheFiles()) std::filesystem::remove(scratch.path(name));
+    std::optional<TileSources> then;
+    if (c.then) then.emplace(*c.then);
+    const int channels = Run([&](CVelSimulation& sim) {
+      if (!then) return;
+      then->Ask({8253, 8254});
+      sim.groundSources = &*then;
+    });
+    ASSERT_GE(channels, 1) << c.what;
+    const std::string path = OnlyCache();
+    TileSources now(c.now);
+    log.Clear();
+    EXPECT_EQ(Run([&](CVelSimulation& sim) { sim.groundSources = &now; }), channels) << c.what;
+    const std::string text = log.Text();
+    if (!c.said) {
+      EXPECT_NE(text.find("Load " + path + "\n"), std::string::npos) << c.what << text;
+      EXPECT_EQ(text.find("Save "), std::string::npos) << c.what << text;
+    } else {
+      EXPECT_NE(text.find(c.said), std::string::npos) << c.what << text;
+      EXPECT_NE(text.find("Save " + path), std::string::npos) << c.what << text;
+    }
+  }
 }
 
 TEST(NearestIndex, TiesTakeTheLowerIndex) {

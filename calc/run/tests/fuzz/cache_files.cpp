@@ -1,7 +1,9 @@
 // Fuzz entry of the terrain cache and river-state loaders. The first byte
-// picks the loader (bit 0: river state) and whether the file starts with the
-// head the context expects (bit 1), so that the bodies are reached; the rest
-// of the input follows as the file.
+// picks the loader (bit 0: river state), whether the file starts with the
+// head the context expects (bit 1), so that the bodies are reached, and
+// whether the context's ground sources keep an account of their tiles
+// (bit 2), so that a cache's account is read; the rest of the input follows
+// as the file.
 #include <unistd.h>
 
 #include <cstddef>
@@ -20,6 +22,7 @@ struct Setting {
   std::string folder;
   std::unique_ptr<CVelSimulation> sim;
   std::unique_ptr<cache_test::TestRiver> river;
+  cache_test::TileSources tiles{{{8253, "tile a"}}};
   std::string cacheHead;
   uint8_t stateHead[kRiverStateHeadSize];
   Setting() {
@@ -47,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setting s;
   if (size < 1) return 0;
   const bool riverState = data[0] & 1, withHead = data[0] & 2;
+  s.sim->groundSources = data[0] & 4 ? &s.tiles : nullptr;
   const std::string path = s.folder + "/input";
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return 0;
