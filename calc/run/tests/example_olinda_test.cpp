@@ -311,6 +311,12 @@ TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
   EXPECT_GE(named, 1u) << console;
   EXPECT_EQ(console.find("Kelo::loader"), std::string::npos) << console;
   EXPECT_EQ(console.find('\\'), std::string::npos) << console;
+  // A first run: no cache or river state yet is normal, and the engine's
+  // and the writer's own lines are for the log.
+  EXPECT_EQ(console.find(" failed"), std::string::npos) << console;
+  for (const char* developer : {"Set breach point", "\ncreate ", "\n" "/"})
+    EXPECT_EQ(console.find(developer), std::string::npos) << developer << "\n" << console;
+  EXPECT_NE(ReadFile(scratch.path("logs/hydrorun.log")).find("Set breach point"), std::string::npos);
   const std::string cache = CacheFile(scratch.path("out"));
   ASSERT_FALSE(cache.empty()) << console;
 
