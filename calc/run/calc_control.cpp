@@ -343,13 +343,15 @@ bool CVelCalcControl::WaitForSimulation(std::thread& thread, int threadEnd, int 
     thread.join();
     return m_runSucceeded;
   }
-  // A stop signal is the abort event of a person at the console.
+  // A stop signal ends the run as the abort event does, but the launcher
+  // did not ask for it: the run counts as interrupted and says by what.
   const bool stopSignal = outcome == kSignalled && list[which].fd == stopSignals;
   if (stopSignal) {
     unsigned char number = 0;
     if (::read(stopSignals, &number, 1) != 1) number = 0;
-    PrintLog(Kelo::syslog_warning, u"%s received: the run stops after the current step.\n", VelSignalName(number));
-    Warning(VelMsg::simulationInterrupted);
+    PrintLog(Kelo::syslog_warning,
+             u"%s received: the run stops after the current step; the result set keeps the steps computed so far.\n",
+             VelSignalName(number));
   } else if (outcome == kSignalled) {
     if (list[which].fd == abortEvent)
       Warning(VelMsg::simulationInterrupted);
@@ -364,7 +366,11 @@ bool CVelCalcControl::WaitForSimulation(std::thread& thread, int threadEnd, int 
   }
   std::atomic_ref<bool>(m_sim->running).store(false);
   thread.join();
-  if (outcome == kSignalled && (which == 1 || stopSignal)) {
+  if (stopSignal) {
+    SetExitCode(exitInterrupted);
+    return m_runSucceeded;
+  }
+  if (outcome == kSignalled && which == 1) {
     if (m_runSucceeded) return true;
     SetExitCode(exitInterrupted);
   }

@@ -8,6 +8,7 @@
 #include "calc/run/calc_app.h"
 #include "calc/run/calc_log.h"
 #include "calc/run/messages.h"
+#include "kernel/foundation/log_echo.h"
 
 namespace {
 
@@ -47,12 +48,21 @@ bool CVelCalcApp::LoadProjectFile(const Kelo::pathname& path) {
   PrintLog(Kelo::syslog_info, u"Load %s.\n", VelShownPath(path).GetString());
   try {
     Kelo::xml::document doc = Kelo::xml::createDocument(u"UTF-8");
-    if (!Kelo::xml::loadDocument(doc, path, VelProjectPackage())) {
+    bool loaded = false;
+    {
+      // The loader's own line carries a system code; the run says it in words.
+      Kelo::log_echo_off quiet;
+      loaded = Kelo::xml::loadDocument(doc, path, VelProjectPackage());
+    }
+    if (!loaded) {
       PrintLog(Kelo::syslog_error, u"%s\n",
                VelMessageText(VelMsg::openProjectFileFailed, VelShownPath(path).GetString()).GetString());
-      // Where the parser stopped, when it was the parser.
+      // Why: no file, or where the parser stopped.
       const Kelo::dom::parse_error& parse = doc.last_parse_error();
-      if (parse.code != 0) PrintLoadError(parse.reason, parse.line, parse.column, path);
+      if (VelNoSuchFile(path))
+        PrintLog(Kelo::syslog_error, u"There is no such file.\n");
+      else if (parse.code != 0)
+        PrintLoadError(parse.reason, parse.line, parse.column, path);
       return false;
     }
     if (!m_project->Load(doc)) {

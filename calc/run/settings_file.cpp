@@ -5,6 +5,7 @@
 
 #include "calc/run/calc_app.h"
 #include "calc/run/calc_log.h"
+#include "kernel/foundation/log_echo.h"
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/xbuffer.h"
 #include "kernel/xml/config_helper.h"
@@ -150,8 +151,18 @@ void ReadLandUseRows(std::vector<LandUseRow>& table, const Kelo::xml::CConfigura
 bool CVelCalcApp::LoadSettingsFile(CVelCalcSettings& settings, const Kelo::pathname& path) {
   Kelo::xml::CConfiguration config;
   Kelo::xml::LoadErrorInfo error;
-  if (!config.loadDocument(path, &error, false, false, kRoot)) {
-    LogLoadError(path, error);
+  bool loaded = false;
+  {
+    // The loader's own line carries a system code; the run says it in words.
+    Kelo::log_echo_off quiet;
+    loaded = config.loadDocument(path, &error, false, false, kRoot);
+  }
+  if (!loaded) {
+    if (VelNoSuchFile(path))
+      PrintLog(Kelo::syslog_error, u"Cannot read the settings file %s: there is no such file.\n",
+               VelShownPath(path).GetString());
+    else
+      LogLoadError(path, error);
     return false;
   }
   ApplyDocument(settings, config);

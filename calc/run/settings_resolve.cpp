@@ -84,7 +84,11 @@ bool CVelCalcApp::ResolveSettings(CVelCalcSettings& s) {
     LogNotSpecified(VelMsg::calcTime);
     return false;
   }
-  if (s.calcTime == 0 || s.calcTime > CVelCalcSettings::kCalcTimeMax) s.calcTime = CVelCalcSettings::kCalcTimeMax;
+  if (s.calcTime == 0 || s.calcTime > CVelCalcSettings::kCalcTimeMax) {
+    PrintLog(Kelo::syslog_warning, u"The calculation time %u s is %s: the run calculates %u s.\n", unsigned(s.calcTime),
+             s.calcTime == 0 ? u"0" : u"above the longest there is", unsigned(CVelCalcSettings::kCalcTimeMax));
+    s.calcTime = CVelCalcSettings::kCalcTimeMax;
+  }
 
   s.dataFolder.append_sepchar_gracefully();
   s.workDataFolder.append_sepchar_gracefully();
@@ -94,7 +98,19 @@ bool CVelCalcApp::ResolveSettings(CVelCalcSettings& s) {
   s.sourceLogFolder.append_sepchar_gracefully();
   if (s.dataFolder.empty() && !s.fromTarvel && !s.projectFileName.empty())
     s.dataFolder = s.projectFileName + u".data\\";
-  s.logInterval = std::clamp(s.logInterval, 1, 600);
+  const int32_t interval = std::clamp(s.logInterval, 1, 600);
+  if (interval != s.logInterval)
+    PrintLog(Kelo::syslog_warning, u"The output interval %d s is outside 1 to 600 s: the run writes every %d s.\n",
+             int(s.logInterval), int(interval));
+  s.logInterval = interval;
+  // The run ends with an output; outputs come at whole intervals.
+  if (ok && s.calcTime % uint32_t(s.logInterval) != 0) {
+    const uint32_t last = (s.calcTime / uint32_t(s.logInterval) + 1) * uint32_t(s.logInterval);
+    PrintLog(Kelo::syslog_warning,
+             u"The calculation time %u s is not a whole number of output intervals (%d s): the run ends with the "
+             u"output at %u s.\n",
+             unsigned(s.calcTime), int(s.logInterval), unsigned(last));
+  }
   s.ravlonFolder.append_sepchar_gracefully();
 
   if (StartsWithHttp(s.dataSet))

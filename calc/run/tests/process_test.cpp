@@ -76,6 +76,7 @@ TEST_F(Process, ExitCodesAndConsoleOutput) {
     int code;
     char stream;  // where the text is expected: 'o' standard output, 'e' error stream
     const char* text;
+    int times = 0;  // how often the text is there, when it matters
   };
   const Row rows[] = {
       {"no arguments", {}, 6, 'o', "The dataset file name is not specified."},
@@ -87,7 +88,19 @@ TEST_F(Process, ExitCodesAndConsoleOutput) {
       // The first settings file would end the run with 5; only the second is read.
       {"two settings files", {"-c", broken, "--config-file=" + complete}, 7, 'o', "Cannot load the dataset"},
       {"second settings file broken", {"-c", complete, "--config-file=" + broken}, 5, 'o', "broken.xml"},
-      {"settings file missing", {"-c", scratch.path("none.xml")}, 5, 'o', "none.xml"},
+      {"settings file missing", {"-c", scratch.path("none.xml")}, 5, 'o',
+       "none.xml: there is no such file.", 1},
+      {"settings file cut short", {"-c", scratch.write("cut.xml", "<TidewellSettings><settings><dataSet>")}, 5, 'o',
+       ": 1: ", 1},
+      {"usage names the exit codes", {"--help"}, 4, 'e', "20 interrupted"},
+      {"usage says the project comes last", {"-h"}, 4, 'e', "The project file comes\nlast"},
+      // Values the settings cannot hold are said once, with what is done.
+      {"calculation time too long", {"-c", complete, "-t", "21601"}, 7, 'o',
+       "The calculation time 21601 s is above the longest there is: the run calculates 21600 s.", 1},
+      {"output interval 0", {"-c", complete, "-I", "0"}, 7, 'o',
+       "The output interval 0 s is outside 1 to 600 s: the run writes every 1 s.", 1},
+      {"calculation time between outputs", {"-c", complete, "-t", "10000", "-I", "300"}, 7, 'o',
+       "the run ends with the output at 10200 s.", 1},
       {"time step 1e-6", {"--timestep=1e-6"}, 4, 'o', "The time step is not valid"},
       {"time step 1e-5", {"--timestep=1e-5"}, 6, 'o', "is not specified"},
       {"option after the project", {"-c", complete, "/p/river.xml", "--mesh-size=100"}, 4, 'o', "Too many arguments."},
@@ -100,6 +113,14 @@ TEST_F(Process, ExitCodesAndConsoleOutput) {
     EXPECT_EQ(o.code, row.code) << row.edge << "\nout: " << o.out << "\nerr: " << o.err;
     const std::string& stream = row.stream == 'o' ? o.out : o.err;
     EXPECT_NE(stream.find(row.text), std::string::npos) << row.edge << "\nout: " << o.out << "\nerr: " << o.err;
+    if (row.times) {
+      int seen = 0;
+      for (size_t at = 0; (at = stream.find(row.text, at)) != std::string::npos; ++at) ++seen;
+      EXPECT_EQ(seen, row.times) << row.edge << "\n" << stream;
+    }
+    // No line of the kernel's loaders, no Windows paths.
+    EXPECT_EQ(o.out.find("loadXml"), std::string::npos) << row.edge << "\n" << o.out;
+    EXPECT_EQ(o.out.find('\\'), std::string::npos) << row.edge << "\n" << o.out;
   }
 }
 

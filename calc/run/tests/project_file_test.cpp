@@ -75,9 +75,11 @@ TEST_F(ProjectFile, FailuresAndTheirCodes) {
   };
   const Row rows[] = {
       {"missing project", scratch.path("none.xml"), {}, nullptr, exitLoadProject,
-       "Error: Cannot open the project file " + scratch.path("none.xml") + ".\n"},
+       "Error: Cannot read the project file " + scratch.path("none.xml") + ".\n"},
+      {"missing project says so", scratch.path("none.xml"), {}, nullptr, exitLoadProject,
+       "Error: There is no such file.\n"},
       {"not XML", not_xml, {}, nullptr, exitLoadProject,
-       "Error: Cannot open the project file " + not_xml + ".\n"},
+       "Error: Cannot read the project file " + not_xml + ".\n"},
       {"other root", other_root, {}, nullptr, exitLoadProject,
        "Error: Cannot load the project file " + other_root + ". \n"},
       {"calculation fails", good, {}, [](CVelCalcApp&, CVelProject&) { return false; }, exitCalculationFailed, ""},

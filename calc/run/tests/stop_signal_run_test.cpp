@@ -1,6 +1,7 @@
 // hydrorun on the Olinda example stopped midway by a signal: SIGINT, SIGTERM
 // and SIGHUP stop it as the launcher's abort event does, with the result
-// set closed; SIGKILL ends it outright, and the set stays readable up to its
+// set closed, but the run ends as interrupted (exit code 20) and says which
+// signal stopped it; SIGKILL ends it outright, and the set stays readable up to its
 // last whole block. The sets are read back by the independent reader and by
 // the run's own.
 #include <signal.h>
@@ -11,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "calc/run/exit_code.h"
 #include "calc/run/log_reader.h"
+#include "calc/run/messages.h"
 #include "calc/run/tests/example_run.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
@@ -61,7 +64,7 @@ TEST(StopSignalRun, ASignalStopsTheRunAndTheResultSetStaysReadable) {
   const std::string base = scratch.path("out/olinda");
   struct Row {
     int signal;
-    bool clean;  // stopped by the run itself, exit code 0
+    bool clean;  // stopped by the run itself, exit code 20
     const char* logged;
   };
   const Row rows[] = {
@@ -86,9 +89,11 @@ TEST(StopSignalRun, ASignalStopsTheRunAndTheResultSetStaysReadable) {
     ASSERT_TRUE(running) << console;
     if (row.clean) {
       ASSERT_TRUE(WIFEXITED(status)) << console;
-      EXPECT_EQ(WEXITSTATUS(status), 0) << console;
+      EXPECT_EQ(WEXITSTATUS(status), exitInterrupted) << console;
       const std::string log = ReadFile(scratch.path("logs/hydrorun.log"));
       EXPECT_NE(log.find(row.logged), std::string::npos) << log;
+      // The launcher did not stop it.
+      EXPECT_EQ(log.find(N(VelMessageText(VelMsg::simulationInterrupted))), std::string::npos) << log;
       // The summary is written for the steps that were run.
       EXPECT_NE(log.find("Summary: volumes (m3):"), std::string::npos) << log;
     } else {
