@@ -2,6 +2,7 @@
 // independent reader), what the reader accepts and refuses, and the order in
 // which blocks and their index entries reach the disk.
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
@@ -274,6 +275,33 @@ TEST_F(LogSetTest, ShortBlockHeaderIsZeroFilledAndEntriesOutsideTheDataAreRefuse
     EXPECT_TRUE(reader.SeekBlock(0));
     EXPECT_FALSE(reader.SeekBlock(1)) << bad;
     reader.Close();
+  }
+}
+
+// The independent reader as a person calls it: its usage when asked, and a
+// message, not a traceback, for a set that is not there.
+TEST_F(LogSetTest, TheIndependentReaderAnswersAPerson) {
+  const std::string script = std::string(KELO_TEST_DATA_DIR) + "/../logset_reader.py";
+  struct Row {
+    std::string args;
+    int status;
+    const char* said;
+  };
+  const Row rows[] = {
+      {"--help", 0, "Usage: logset_reader.py BASE"},
+      {"", 2, "Usage: logset_reader.py BASE"},
+      {"'" + BaseText("none") + "'", 2, "none.fsxidx: No such file or directory"},
+  };
+  for (const Row& row : rows) {
+    FILE* pipe = popen(("/usr/bin/python3 '" + script + "' " + row.args + " 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    const int status = pclose(pipe);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, row.status) << row.args << out;
+    EXPECT_NE(out.find(row.said), std::string::npos) << row.args << out;
+    EXPECT_EQ(out.find("Traceback"), std::string::npos) << row.args << out;
   }
 }
 

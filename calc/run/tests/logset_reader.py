@@ -10,7 +10,8 @@ river steps after them and the breach, pump and weir parts, with "storages"
 the basin and storage values, found back from the block's end) and the
 extension records, the known kinds decoded; --flat prints one "path=value"
 line per leaf instead.
-Exits with 2 and a message when the set is not well formed.
+Exits with 2 and a message when the set is not well formed or cannot be
+read; -h or --help prints this text.
 """
 import json
 import struct
@@ -45,6 +46,10 @@ def short_header(raw, magic, name):
 
 
 def main():
+    if len(sys.argv) < 2 or sys.argv[1] in ("-h", "--help"):
+        asked = len(sys.argv) >= 2
+        print(__doc__.strip(), file=sys.stdout if asked else sys.stderr)
+        raise SystemExit(0 if asked else 2)
     if sys.argv[1] == "--status":
         for base in sys.argv[2:]:
             try:
@@ -53,7 +58,10 @@ def main():
             except (SystemExit, OSError, struct.error):
                 print("bad")
         return
-    out = read_set(sys.argv[1], "drawing" in sys.argv[2:])
+    try:
+        out = read_set(sys.argv[1], "drawing" in sys.argv[2:])
+    except OSError as e:
+        fail("%s: %s" % (e.filename or sys.argv[1], e.strerror or e))
     if "--flat" in sys.argv[2:]:
         flatten("", out)
     else:
