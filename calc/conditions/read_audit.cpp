@@ -35,6 +35,10 @@ void CVelReadAudit::Read(const Kelo::dom::node& attribute) {
   if (attribute) m_read.insert(attribute.raw());
 }
 
+void CVelReadAudit::Took(const Kelo::dom::node& element) {
+  if (element) m_took.insert(element.raw());
+}
+
 void CVelReadAudit::Refuse(const Kelo::dom::node& attribute, const char16_t* why) {
   if (!attribute) return;
   m_read.insert(attribute.raw());
@@ -42,19 +46,38 @@ void CVelReadAudit::Refuse(const Kelo::dom::node& attribute, const char16_t* why
 }
 
 bool CVelReadAudit::Report(const Kelo::dom::document& doc, const CKeloString& file) const {
-  bool ok = true;
-  std::set<std::u16string> unknownElements;
-  std::set<std::pair<std::u16string, std::u16string>> unknownAttributes;
-  // `known`: some attribute of the parent was read by the forms, so its
-  // children are elements of theirs. Elements that other readers take in
-  // (sections, their points) have no attribute the forms read and are not
-  // judged, nor are their children.
-  auto visit = [&](auto&& self, const Kelo::dom::node& element, bool parentKnown) -> void {
+  const Kelo::dom::node root = doc.root_element();
+  if (!root) return true;
+  auto elements = [](const Kelo::dom::node& parent, auto&& each) {
+    for (Kelo::dom::node c = parent.first_child(); c; c = c.next_sibling())
+      if (c.type() == Kelo::dom::node_element) each(c);
+  };
+  // Which elements some reader took something from (themselves or below),
+  // and the names of the attributes and elements read anywhere: a condition
+  // type that leaves out what others read (a river's appearTime, a rainfall
+  // grid's outline) leaves it out by design, and is not worth a word.
+  std::unordered_map<void*, bool> used;
+  std::set<std::u16string> readNames, usedTags;
+  auto scan = [&](auto&& self, const Kelo::dom::node& element) -> bool {
+    bool any = m_took.count(element.raw()) != 0;
     const Kelo::dom::attribute_map attrs = element.attributes();
-    const long n = attrs ? attrs.length() : 0;
-    bool anyRead = false;
-    for (long i = 0; i < n; ++i) anyRead = anyRead || m_read.count(attrs.item(i).raw()) != 0;
-    for (long i = 0; i < n; ++i) {
+    for (long i = 0, n = attrs ? attrs.length() : 0; i < n; ++i)
+      if (m_read.count(attrs.item(i).raw())) {
+        any = true;
+        readNames.insert(attrs.item(i).name().GetString());
+      }
+    elements(element, [&](const Kelo::dom::node& c) { any = self(self, c) || any; });
+    used[element.raw()] = any;
+    if (any) usedTags.insert(element.name().GetString());
+    return any;
+  };
+  scan(scan, root);
+
+  bool ok = true;
+  std::set<std::u16string> unknownElements, unknownAttributes;
+  auto visit = [&](auto&& self, const Kelo::dom::node& element) -> void {
+    const Kelo::dom::attribute_map attrs = element.attributes();
+    for (long i = 0, n = attrs ? attrs.length() : 0; i < n; ++i) {
       const Kelo::dom::node a = attrs.item(i);
       const auto refused = m_refused.find(a.raw());
       if (refused != m_refused.end()) {
@@ -63,20 +86,25 @@ bool CVelReadAudit::Report(const Kelo::dom::document& doc, const CKeloString& fi
         PrintLog(Kelo::syslog_error, u"%s: %s, attribute %s: the value \"%s\" %s.\n", file.GetString(),
                  Describe(element).GetString(), a.name().GetString(), ValueOf(a).GetString(),
                  why.empty() ? u"is not a value this attribute can hold" : why.c_str());
-      } else if (anyRead && !m_read.count(a.raw()) &&
-                 unknownAttributes.emplace(element.name().GetString(), a.name().GetString()).second) {
+      } else if (!m_read.count(a.raw()) && !readNames.count(a.name().GetString()) &&
+                 unknownAttributes.insert(a.name().GetString()).second) {
         PrintLog(Kelo::syslog_warning, u"%s: %s has an attribute %s that this program does not know; it is left out.\n",
                  file.GetString(), Describe(element).GetString(), a.name().GetString());
       }
     }
-    if (parentKnown && n > 0 && !anyRead && unknownElements.emplace(element.name().GetString()).second)
-      PrintLog(Kelo::syslog_warning, u"%s: %s is an element this program does not know; it is left out.\n",
-               file.GetString(), Describe(element).GetString());
-    const bool known = anyRead || (parentKnown && n == 0);
-    for (Kelo::dom::node c = element.first_child(); c; c = c.next_sibling())
-      if (c.type() == Kelo::dom::node_element) self(self, c, known);
+    elements(element, [&](const Kelo::dom::node& c) {
+      const Kelo::dom::attribute_map ca = c.attributes();
+      const bool hasContent = (ca && ca.length() > 0) || c.first_child();
+      if (!used[c.raw()]) {
+        if (hasContent && !usedTags.count(c.name().GetString()) && unknownElements.insert(c.name().GetString()).second)
+          PrintLog(Kelo::syslog_warning, u"%s: %s is an element this program does not know; it is left out.\n",
+                   file.GetString(), Describe(c).GetString());
+        return;
+      }
+      self(self, c);
+    });
   };
-  if (const Kelo::dom::node root = doc.root_element()) visit(visit, root, false);
+  visit(visit, root);
   return ok;
 }
 
@@ -97,6 +125,7 @@ void VelRefuseAttribute(const Kelo::dom::attribute_map& attrs, const char16_t* n
 void VelAuditElementRead(const Kelo::dom::node& element) {
   CVelReadAudit* audit = CVelReadAudit::Current();
   if (!audit || !element) return;
+  audit->Took(element);
   const Kelo::dom::attribute_map attrs = element.attributes();
   for (long i = 0, n = attrs ? attrs.length() : 0; i < n; ++i) audit->Read(attrs.item(i));
   for (Kelo::dom::node c = element.first_child(); c; c = c.next_sibling())

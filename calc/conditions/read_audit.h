@@ -28,6 +28,8 @@ class CVelReadAudit {
   // An attribute whose value cannot be used, and why ("" for a text that is
   // not a value of its form).
   void Refuse(const Kelo::dom::node& attribute, const char16_t* why = u"");
+  // An element a reader other than the forms took in.
+  void Took(const Kelo::dom::node& element);
 
   // Logs the refused values as errors and the unknown elements and
   // attributes as warnings, each once, naming the file. False when a value
@@ -36,6 +38,7 @@ class CVelReadAudit {
 
  private:
   std::unordered_set<void*> m_read;
+  std::unordered_set<void*> m_took;  // elements other readers took in
   std::unordered_map<void*, std::u16string> m_refused;
   CVelReadAudit* m_previous = nullptr;
 };
