@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/conditions/read_audit.h"
 #include "kernel/foundation/parse.h"
 #include "kernel/xml/xml_document.h"
 #include "kernel/xml/xml_value_forms.h"
@@ -52,6 +53,7 @@ void LoadList(CVelXmlContext& ctx, const char16_t* name, Line& line, Accept acce
   if (!ctx.element) throw dom::dom_error(dom::code::invalid_pointer, "no element to load a coordinate list from");
   dom::node_list nodes = ctx.element.select_nodes(path);
   long n = nodes.length();
+  for (long i = 0; i < n; ++i) VelAuditElementRead(nodes.item(i));
   if (n < 2) return;
   line.reserve(size_t(n));
   for (long i = 0; i < n; ++i) {

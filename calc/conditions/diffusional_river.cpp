@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "calc/conditions/coord_lists.h"
+#include "calc/conditions/read_audit.h"
 #include "calc/conditions/river_adapter_access.h"
 #include "calc/run/simulation.h"
 #include "kernel/xml/xml_document.h"
@@ -50,6 +51,7 @@ void ExchangeRecords(CVelXmlContext& ctx, const char16_t* list, const char16_t* 
   dom::node_list nodes = ctx.element.select_nodes(path);
   for (long k = 0; k < nodes.length(); ++k) {
     Kelo::CXmlAttributeReader reader(nodes.item(k));
+    VelAuditElementRead(nodes.item(k));
     Record r;
     if (read(reader, r)) records.push_back(r);
   }

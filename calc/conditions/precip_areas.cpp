@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "calc/conditions/coord_lists.h"
+#include "calc/conditions/read_audit.h"
 #include "calc/run/simulation.h"
 
 void CVelPrecip::Exchange(CVelXmlContext& ctx) {
@@ -12,6 +13,12 @@ void CVelPrecip::Exchange(CVelXmlContext& ctx) {
   ExchangeInt64Attribute(ctx, attrs, m_appearTime);
   ExchangeInt64Attribute(ctx, attrs, m_disappearTime);
   ExchangePairTableAttribute(ctx, attrs, m_precip);
+  if (!ctx.storing)
+    for (const CVelTableRow& row : m_precip.value)
+      if (row.second < 0) {
+        VelRefuseAttribute(attrs, m_precip.name, u"holds negative rain");
+        break;
+      }
   ExchangeBoolAttribute(ctx, attrs, m_valid);
   ExchangeBoolAttribute(ctx, attrs, m_watershedDelineation);
   ExchangeStringAttribute(ctx, attrs, m_lineStyle);

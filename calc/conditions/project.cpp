@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "calc/conditions/read_audit.h"
 #include "calc/run/calc_log.h"
 #include "calc/run/calc_settings.h"
 #include "calc/run/exit_code.h"
@@ -89,6 +90,7 @@ void CVelProject::SaveViewParameters(CVelXmlContext& ctx) {
 void CVelProject::LoadViewParameters(CVelXmlContext& ctx) {
   dom::node element = ctx.element.select_single(u"viewParameters");
   if (element) m_viewParameters.Load(element);
+  VelAuditElementRead(element);
 }
 
 dom::node CVelProject::SaveRoot(const dom::document& doc) {

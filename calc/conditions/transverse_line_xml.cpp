@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "calc/conditions/transverse_line.h"
+#include "calc/conditions/read_audit.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/parse.h"
 
@@ -72,6 +73,7 @@ bool CVelTransverseLineData::Read(const Kelo::CXmlAttributeReader& reader) {
 
 bool CVelTransverseLine::Read(const Kelo::CXmlNodeReader& reader) {
   if (!reader || !m_data.Read(Kelo::CXmlAttributeReader(static_cast<const Kelo::dom::node&>(reader)))) return false;
+  VelAuditElementRead(static_cast<const Kelo::dom::node&>(reader));
   const Kelo::dom::node_list points = reader.getNodes(u"point");
   m_points.assign(size_t(points.length()), VelProfilePoint{});
   for (size_t k = 0; k < m_points.size(); ++k) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "calc/conditions/read_audit.h"
 #include "kernel/foundation/parse.h"
 #include "kernel/xml/xml_document.h"
 #include "kernel/xml/xml_value_forms.h"
@@ -36,23 +37,34 @@ bool ParseBoolWord(const CKeloString& text, bool& out) {
   return false;
 }
 
+// The named attribute's text, noted as read by the audit when one is installed.
+std::optional<CKeloString> ReadAttribute(const attribute_map& attrs, const char16_t* name) {
+  auto text = GetXmlAttribute(name, attrs);
+  if (text) VelAuditAttribute(attrs, name, true);
+  return text;
+}
+// A text the form cannot read: the audit refuses it.
+void Unreadable(const attribute_map& attrs, const char16_t* name) { VelAuditAttribute(attrs, name, false); }
+
 template <class T>
 void ReadNumber(const attribute_map& attrs, CVelAttr<T>& cell) {
-  if (auto text = GetXmlAttribute(cell.name, attrs)) Kelo::parse_number(text->GetString(), cell.value);
+  // A blank text keeps the value like an absent one.
+  if (auto text = ReadAttribute(attrs, cell.name))
+    if (!Kelo::parse_number(text->GetString(), cell.value) && !IsBlank(*text)) Unreadable(attrs, cell.name);
 }
 
 // The optional forms: absent or blank is "not set" with value 0; any other
 // text sets the cell, and a text that does not parse keeps the old value.
 template <class T>
 void ReadOptionalNumber(const attribute_map& attrs, CVelOptAttr<T>& cell) {
-  auto text = GetXmlAttribute(cell.name, attrs);
+  auto text = ReadAttribute(attrs, cell.name);
   if (!text || IsBlank(*text)) {
     cell.value = T();
     cell.has = false;
     return;
   }
   cell.has = true;
-  Kelo::parse_number(text->GetString(), cell.value);
+  if (!Kelo::parse_number(text->GetString(), cell.value)) Unreadable(attrs, cell.name);
 }
 
 // Exactly N numbers or nothing.
@@ -72,24 +84,25 @@ std::optional<CKeloString> GetXmlAttribute(const char16_t* name, const attribute
 
 void ExchangeStringAttribute(CVelXmlContext& ctx, const attribute_map& attrs, CVelAttr<CKeloString>& cell) {
   if (ctx.storing) return Put(ctx, attrs, cell.name, cell.value);
-  if (auto text = GetXmlAttribute(cell.name, attrs)) cell.value = *text;
+  if (auto text = ReadAttribute(attrs, cell.name)) cell.value = *text;
 }
 
 void ExchangeBoolAttribute(CVelXmlContext& ctx, const attribute_map& attrs, CVelAttr<bool>& cell) {
   if (ctx.storing) return Put(ctx, attrs, cell.name, cell.value ? u"True" : u"False");
-  if (auto text = GetXmlAttribute(cell.name, attrs)) ParseBoolWord(*text, cell.value);
+  if (auto text = ReadAttribute(attrs, cell.name))
+    if (!ParseBoolWord(*text, cell.value) && !IsBlank(*text)) Unreadable(attrs, cell.name);
 }
 
 void ExchangeOptionalBoolAttribute(CVelXmlContext& ctx, const attribute_map& attrs, CVelOptAttr<bool>& cell) {
   if (ctx.storing) return Put(ctx, attrs, cell.name, cell.has ? (cell.value ? u"True" : u"False") : u"");
-  auto text = GetXmlAttribute(cell.name, attrs);
+  auto text = ReadAttribute(attrs, cell.name);
   if (!text || IsBlank(*text)) {
     cell.value = false;
     cell.has = false;
     return;
   }
   cell.has = true;
-  ParseBoolWord(*text, cell.value);
+  if (!ParseBoolWord(*text, cell.value)) Unreadable(attrs, cell.name);
 }
 
 void ExchangeIntAttribute(CVelXmlContext& ctx, const attribute_map& attrs, CVelAttr<int32_t>& cell) {
@@ -143,30 +156,39 @@ void ExchangeOptionalFloatAttribute(CVelXmlContext& ctx, const attribute_map& at
 void ExchangeDoublePairAttribute(CVelXmlContext& ctx, const attribute_map& attrs, CVelAttr<CVelDoublePair>& cell) {
   if (ctx.storing)
     return Put(ctx, attrs, cell.name, xml::formatDouble(cell.value.first) + u" " + xml::formatDouble(cell.value.second));
-  auto text = GetXmlAttribute(cell.name, attrs);
+  auto text = ReadAttribute(attrs, cell.name);
   if (!text) return;
   std::array<double, 2> v{0, 0};
-  if (!ParseExactly(*text, v)) v = {0, 0};
+  if (!ParseExactly(*text, v)) {
+    v = {0, 0};
+    if (!IsBlank(*text)) Unreadable(attrs, cell.name);
+  }
   cell.value = {v[0], v[1]};
 }
 
 void ExchangeUIntPairAttribute(CVelXmlContext& ctx, const attribute_map& attrs, CVelAttr<CVelUIntPair>& cell) {
   if (ctx.storing)
     return Put(ctx, attrs, cell.name, xml::formatUInt(cell.value.first) + u" " + xml::formatUInt(cell.value.second));
-  auto text = GetXmlAttribute(cell.name, attrs);
+  auto text = ReadAttribute(attrs, cell.name);
   if (!text) return;
   std::array<unsigned, 2> v{0, 0};
-  if (!ParseExactly(*text, v)) v = {0, 0};
+  if (!ParseExactly(*text, v)) {
+    v = {0, 0};
+    if (!IsBlank(*text)) Unreadable(attrs, cell.name);
+  }
   cell.value = {v[0], v[1]};
 }
 
 void ExchangeIntPairAttribute(CVelXmlContext& ctx, const attribute_map& attrs, CVelAttr<CVelIntPair>& cell) {
   if (ctx.storing)
     return Put(ctx, attrs, cell.name, xml::formatInt(cell.value.first) + u" " + xml::formatInt(cell.value.second));
-  auto text = GetXmlAttribute(cell.name, attrs);
+  auto text = ReadAttribute(attrs, cell.name);
   if (!text) return;
   std::array<int, 2> v{0, 0};
-  if (!ParseExactly(*text, v)) v = {0, 0};
+  if (!ParseExactly(*text, v)) {
+    v = {0, 0};
+    if (!IsBlank(*text)) Unreadable(attrs, cell.name);
+  }
   cell.value = {v[0], v[1]};
 }
 
@@ -174,7 +196,7 @@ void ExchangeCountDoubleAttribute(CVelXmlContext& ctx, const attribute_map& attr
                                   CVelAttr<CVelCountDouble>& cell) {
   if (ctx.storing)
     return Put(ctx, attrs, cell.name, xml::formatUInt(cell.value.count) + u" " + xml::formatDouble(cell.value.value));
-  auto text = GetXmlAttribute(cell.name, attrs);
+  auto text = ReadAttribute(attrs, cell.name);
   if (!text) return;
   cell.value = CVelCountDouble{};
   // An unsigned decimal count of 32 bits, then a double; blanks before each
@@ -208,10 +230,13 @@ void ExchangeFiveDoublesAttribute(CVelXmlContext& ctx, const attribute_map& attr
     }
     return Put(ctx, attrs, cell.name, text);
   }
-  auto text = GetXmlAttribute(cell.name, attrs);
+  auto text = ReadAttribute(attrs, cell.name);
   if (!text) return;
   CVelFiveDoubles v{};
-  if (!ParseExactly(*text, v)) v.fill(-9999);
+  if (!ParseExactly(*text, v)) {
+    v.fill(-9999);
+    if (!IsBlank(*text)) Unreadable(attrs, cell.name);
+  }
   cell.value = v;
 }
 
@@ -235,21 +260,29 @@ bool NextTableFloat(const char16_t*& p, float& out) {
 
 }  // namespace
 
-CVelPairTable ParsePairTable(const char16_t* text) {
+CVelPairTable ParsePairTable(const char16_t* text, bool* whole) {
   CVelPairTable rows;
+  if (whole) *whole = false;
   if (!text) return rows;
   const char16_t* p = Kelo::skip_white(text);
+  // An empty table is a table.
+  if (whole && !*p) *whole = true;
   const char16_t* end = nullptr;
   int32_t count = Kelo::xstrtol(p, &end);
-  if (end == p || count <= 0) return rows;
+  if (end == p || count < 0) return rows;
   if (*end && !Kelo::is_blank(*end)) return rows;
   p = end;
   // The count is only a promise: room is taken for the rows as they come.
   for (int32_t i = 0; i < count; ++i) {
     CVelTableRow row{};
-    if (!NextTableFloat(p, row.first) || !NextTableFloat(p, row.second)) break;
+    if (!NextTableFloat(p, row.first) || !NextTableFloat(p, row.second)) {
+      // Running out of rows is allowed; a text that is not a number is not.
+      if (whole) *whole = !*Kelo::skip_white(p);
+      return rows;
+    }
     rows.push_back(row);
   }
+  if (whole) *whole = true;
   return rows;
 }
 
@@ -264,7 +297,9 @@ void ExchangePairTableAttribute(CVelXmlContext& ctx, const attribute_map& attrs,
     }
     return Put(ctx, attrs, cell.name, text);
   }
-  auto text = GetXmlAttribute(cell.name, attrs);
+  auto text = ReadAttribute(attrs, cell.name);
   if (!text) return;
-  cell.value = ParsePairTable(text->GetString());
+  bool whole = false;
+  cell.value = ParsePairTable(text->GetString(), &whole);
+  if (!whole) Unreadable(attrs, cell.name);
 }

@@ -87,5 +87,6 @@ void ExchangeCountDoubleAttribute(CVelXmlContext& ctx, const attribute_map& attr
 void ExchangeFiveDoublesAttribute(CVelXmlContext& ctx, const attribute_map& attrs, CVelAttr<CVelFiveDoubles>& cell);
 void ExchangePairTableAttribute(CVelXmlContext& ctx, const attribute_map& attrs, CVelAttr<CVelPairTable>& cell);
 
-// Reading a pair table's text on its own: the rows it gives (see the form).
-CVelPairTable ParsePairTable(const char16_t* text);
+// Reading a pair table's text on its own: the rows it gives (see the form);
+// `whole`, when given, tells whether the text was a table and nothing more.
+CVelPairTable ParsePairTable(const char16_t* text, bool* whole = nullptr);

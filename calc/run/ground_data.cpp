@@ -86,6 +86,7 @@ bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) 
     if (valid && c > 0 && c < kUnit - 1 && r > 0 && r < kUnit - 1) {
       ++groundCellsDescribed;
       groundCellsMissing += e < kNoValue;
+      groundCellsNoData += e == kNoValue;
     }
     g.groundLevel[k] = e > kNoValue ? float(e) : 0.0f;
     levels[k] = sink ? float(kNoValue) : g.groundLevel[k];

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "calc/conditions/project.h"
+#include "calc/conditions/read_audit.h"
 #include "calc/run/calc_app.h"
 #include "calc/run/calc_log.h"
 #include "calc/run/messages.h"
@@ -65,11 +66,14 @@ bool CVelCalcApp::LoadProjectFile(const Kelo::pathname& path) {
         PrintLoadError(parse.reason, parse.line, parse.column, path);
       return false;
     }
+    // Values the project cannot hold stop the run before anything is
+    // computed; what the program does not know is said once.
+    CVelReadAudit audit;
     if (!m_project->Load(doc)) {
       LogError(VelMsg::loadProjectFileFailed, path, CKeloString());
       return false;
     }
-    return true;
+    return audit.Report(doc, VelShownPath(path));
   } catch (const std::bad_alloc&) {
     throw;  // out of memory ends the run at the entry point
   } catch (const Kelo::xml::dom_error& e) {

@@ -121,6 +121,8 @@ VelRunSummary VelComposeRunSummary(CVelSimulation& sim, const CVelCalcSettings& 
   s.balanceError = *s.rain - s.closedCellRain - s.notTakenRain + *s.inflow + s.opening.Total() + s.placedLater -
                    held.Total() - *s.outflow;
   s.unmeasuredOutlets = sim.water.CellsTakingOut();
+  s.noDataCells = sim.groundCellsNoData;
+  s.noDataSinks = sim.excludeWaters;
 
   s.resultSet = (settings.simLogFolder + settings.simLogFileName.GetString()).c_str();
   s.resultSet += u".fsxidx";
@@ -162,6 +164,13 @@ void VelLogRunSummary(const VelRunSummary& s) {
     PrintLog(info, u"Summary: %lld plane cells (sinks, drainage) can take water out unmeasured; "
                    u"what they take is part of the balance error\n",
              (long long)s.unmeasuredOutlets);
+  // A hole in the DEM stands at ground level 0 unless waters are excluded:
+  // a deep pit inland, so the user must hear of it.
+  if (s.noDataCells > 0)
+    PrintLog(info, u"Summary: %lld plane cells have no ground data (no-data samples of the DEM); %s\n",
+             (long long)s.noDataCells,
+             s.noDataSinks ? u"they are sinks (excludeWaters)"
+                           : u"they stand at ground level 0 (excludeWaters=\"True\" makes them sinks)");
   if (s.water.wet)
     PrintLog(info, u"Summary: largest plane depth %.3f m at %.6f, %.6f (cell %d, %d)\n", double(s.water.maxDepth),
              s.maxLat, s.maxLon, int(s.water.maxI), int(s.water.maxJ));

@@ -51,6 +51,8 @@ struct VelRunSummary {
   double closedCellRain = 0;  // m3 of the rain, on cells the plane closed
   double notTakenRain = 0;    // m3 of the rain, on cells that hold no water
   int64_t unmeasuredOutlets = 0;  // plane cells that take water out
+  int64_t noDataCells = 0;        // plane cells whose DEM sample has no value
+  bool noDataSinks = false;       // those cells are sinks (excludeWaters)
   VelPlaneWater water;
   double maxLat = 0, maxLon = 0;  // degrees, centre of the largest depth's cell
   std::u16string resultSet, appLog, terrainCache;

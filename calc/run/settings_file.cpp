@@ -6,6 +6,7 @@
 #include "calc/run/calc_app.h"
 #include "calc/run/calc_log.h"
 #include "kernel/foundation/log_echo.h"
+#include "kernel/foundation/parse.h"
 #include "kernel/foundation/syslog.h"
 #include "kernel/foundation/xbuffer.h"
 #include "kernel/xml/config_helper.h"
@@ -104,6 +105,31 @@ void ApplyDocument(CVelCalcSettings& s, Kelo::xml::CConfiguration& config) {
   io.ioDouble(section, u"layer3Ebot", s.layer3Ebot);
 }
 
+// A number the settings give that does not read is left alone; the user
+// hears which, rather than a later "not specified" for a value they gave.
+template <class T>
+void SayUnreadable(const Kelo::xml::CConfiguration& config, const Kelo::pathname& path, const char16_t* section,
+                   const char16_t* key) {
+  bool found = false;
+  const CKeloString text = config.getString(section, key, &found, u"");
+  T value{};
+  if (!found || !*Kelo::skip_white(text.GetString()) || Kelo::parse_number(text.GetString(), value)) return;
+  PrintLog(Kelo::syslog_warning, u"%s: <%s> \"%s\" is not a value this setting can hold; it is left out.\n",
+           VelShownPath(path).GetString(), key, text.GetString());
+}
+
+void SayUnreadableNumbers(const Kelo::xml::CConfiguration& config, const Kelo::pathname& path) {
+  for (const char16_t* key : {u"appLogPurgeDays", u"logInterval", u"calcLimitMinutes", u"extraHours"})
+    SayUnreadable<int32_t>(config, path, u"settings", key);
+  SayUnreadable<uint32_t>(config, path, u"settings", u"calcTime");
+  for (const char16_t* key : {u"meshSize", u"terrainResolX", u"terrainResolY", u"extraPrecip"})
+    SayUnreadable<float>(config, path, u"settings", key);
+  for (const char16_t* key : {u"nHours", u"forecastHours"}) SayUnreadable<uint32_t>(config, path, u"ombrix", key);
+  for (const char16_t* key :
+       {u"layer1Depth", u"coefPermeability21", u"layer2Depth", u"layer2CoefPermeability", u"layer3Ebot"})
+    SayUnreadable<double>(config, path, u"threeLayerParam", key);
+}
+
 void LogLoadError(const Kelo::pathname& path, const Kelo::xml::LoadErrorInfo& error) {
   PrintLoadError(error.reason, long(error.line), long(error.position),
                  error.source.IsEmpty() ? path : Kelo::pathname(error.source.GetString()));
@@ -166,6 +192,7 @@ bool CVelCalcApp::LoadSettingsFile(CVelCalcSettings& settings, const Kelo::pathn
     return false;
   }
   ApplyDocument(settings, config);
+  SayUnreadableNumbers(config, path);
   return true;
 }
 

@@ -371,6 +371,8 @@ class CVelSimulation {
   // Interior cells inside the domain that the ground data described, and
   // those of them without ground data (no elevation tile or value).
   int64_t groundCellsDescribed = 0, groundCellsMissing = 0;
+  // Cells inside the domain whose DEM sample has no value.
+  int64_t groundCellsNoData = 0;
   bool groundMissingWarned = false;
   std::set<std::u16string> unreadTilesNamed;
   CVelDrawRecorder recorder;

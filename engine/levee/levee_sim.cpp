@@ -67,7 +67,10 @@ void CBreach::Update()
         const double glev = onewayRToP ? -DBL_MAX : (double)planeGlev;
         const double crest = std::max({(double)breachedLeveeGlev, (double)riverBed, glev});
         if (onewayRToP)
-            q = BreachWeir(crest, riverWlev, riverWet, -DBL_MAX, false);
+            // One way bars the return flow, not the head: plane water above
+            // the crest drowns the overflow, and at the river's level or
+            // higher (a dry plane's ground included) stops it.
+            q = std::max(0.0, BreachWeir(crest, riverWlev, riverWet, planeWlev, planeWet));
         else
             q = BreachWeir(crest, riverWlev, riverWet, planeWlev, planeWet);
         q *= sideOverflowCoef;

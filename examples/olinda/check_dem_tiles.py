@@ -10,9 +10,13 @@
    height of the cell under it, and no data off the grid. Samples within a
    millimetre of a cell edge are left out: there the two projections may
    pick different cells.
+3. A copy of the grid with a 5 x 5 hole of NODATA cells makes tiles with no
+   data exactly over the hole, as 2 checks them; a copy without its .prj is
+   refused, naming it.
 """
 import math
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -44,6 +48,42 @@ def main():
             names = sorted(set(made) ^ set(kept)) or [n for n in made if made[n] != kept.get(n)]
             failures.append('tiles differ from what the converter makes: %s' % names[:5])
 
+    check_samples(grid, kept, failures, 10000)
+
+    with tempfile.TemporaryDirectory() as scratch:
+        holed = os.path.join(scratch, 'holed.asc')
+        with open(grid) as f:
+            lines = f.read().split('\n')
+        first = next(i for i, line in enumerate(lines) if line.split() and not line.split()[0][0].isalpha())
+        nodata = '-9999'
+        lines.insert(first, 'NODATA_value ' + nodata)
+        for r in range(first + 1 + 50, first + 1 + 55):
+            values = lines[r].split()
+            values[50:55] = [nodata] * 5
+            lines[r] = ' '.join(values)
+        with open(holed, 'w') as f:
+            f.write('\n'.join(lines))
+        out = os.path.join(scratch, 'holed')
+        made = subprocess.run([program, holed, out], capture_output=True, text=True)
+        if made.returncode == 0:
+            failures.append('a grid without its .prj was not refused')
+        elif 'holed.prj' not in made.stderr:
+            failures.append('the refusal does not name the .prj: %r' % made.stderr)
+        shutil.copy(os.path.splitext(grid)[0] + '.prj', os.path.join(scratch, 'holed.prj'))
+        subprocess.run([program, holed, out], check=True, stdout=subprocess.DEVNULL)
+        holes = check_samples(holed, read_tiles(out), failures, 10000, float(nodata))
+        if holes < 4:
+            failures.append('only %d samples in the hole have no data' % holes)
+
+    print('%d tiles' % len(kept))
+    for f in failures:
+        print('FAIL', f)
+    return 1 if failures else 0
+
+
+def check_samples(grid, kept, failures, least, nodata=None):
+    """Every sample against cs2cs and gdallocationinfo; the number of samples
+    on the grid in its NODATA cells."""
     head = {}
     with open(grid) as f:
         for line in f:
@@ -85,20 +125,21 @@ def main():
     query = ''.join('%.6f %.6f\n' % (x, y) for _, x, y in keep)
     values = subprocess.run(['gdallocationinfo', '-valonly', '-geoloc', grid], input=query,
                             capture_output=True, text=True, check=True).stdout.split('\n')
-    checked = inside = 0
+    checked = inside = holes = 0
     for (s, x, y), v in zip(keep, values):
         v = v.strip()
-        want = 0 if v == '' else int(math.floor(float(v) * SCALE + 0.5)) + OFFSET
+        hole = v != '' and nodata is not None and float(v) == nodata
+        want = 0 if v == '' or hole else int(math.floor(float(v) * SCALE + 0.5)) + OFFSET
         checked += 1
         inside += v != ''
+        holes += hole
         if s[3] != want and len(failures) < 20:
-            failures.append('%s row %d column %d (%.3f, %.3f): tile %d, grid %s' % (s[0], s[1], s[2], x, y, s[3], v))
-    if inside < 10000:
-        failures.append('only %d samples on the grid' % inside)
-    print('%d tiles, %d samples checked, %d on the grid' % (len(kept), checked, inside))
-    for f in failures:
-        print('FAIL', f)
-    return 1 if failures else 0
+            failures.append('%s: %s row %d column %d (%.3f, %.3f): tile %d, grid %s'
+                            % (grid, s[0], s[1], s[2], x, y, s[3], v))
+    if inside < least:
+        failures.append('%s: only %d samples on the grid' % (grid, inside))
+    print('%s: %d samples checked, %d on the grid, %d in NODATA cells' % (grid, checked, inside, holes))
+    return holes
 
 
 if __name__ == '__main__':

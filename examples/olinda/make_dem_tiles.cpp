@@ -1,13 +1,15 @@
-// Makes the example's DEM dataset from its UTM grid: "!DEM" tiles of level 11
-// (the level hydrorun reads for 100 m cells) around the grid, each sample the
-// height of the grid cell that holds it, found with the kernel's UTM (zone 25
-// south); samples off the grid have no data. Writes <out>/dataset.ini and
-// <out>/tiles/<x>_<y>.dem.
+// Makes a DEM dataset from a UTM grid (ESRI ASCII, its projection in the .prj
+// beside it): "!DEM" tiles of level 11 (the level hydrorun reads for 100 m
+// cells) around the grid, each sample the height of the grid cell that holds
+// it, found with the kernel's UTM; samples off the grid or in its NODATA cells
+// have no data. Writes <out>/dataset.ini and <out>/tiles/<x>_<y>.dem.
 //
 //   make_dem_tiles <grid.asc> <out folder>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +27,6 @@ constexpr int kLevel = 11;
 constexpr int kSamples = 35;  // 32 intervals across the tile and one sample of halo on each side
 constexpr uint16_t kScale = 100;
 constexpr int32_t kOffset = 999900;
-constexpr unsigned kZone = 25;
 
 struct Grid {
   int columns = 0, rows = 0;
@@ -70,6 +71,52 @@ bool ReadGrid(const char* path, Grid& g, std::string& error) {
   return true;
 }
 
+// The UTM zone of a grid from its .prj (WKT): a transverse Mercator with the
+// UTM scale and false easting whose central meridian is a zone's; south when
+// the false northing is 10,000 km.
+struct Zone {
+  unsigned number = 0;
+  bool south = false;
+};
+
+bool WktParameter(const std::string& wkt, const std::string& name, double& value) {
+  std::string lower = wkt;
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const std::string key = "parameter[\"" + name + "\",";
+  const size_t at = lower.find(key);
+  if (at == std::string::npos) return false;
+  char* end = nullptr;
+  value = std::strtod(wkt.c_str() + at + key.size(), &end);
+  return end != wkt.c_str() + at + key.size();
+}
+
+bool ReadZone(const std::filesystem::path& prj, Zone& zone, std::string& error) {
+  std::ifstream in(prj);
+  if (!in) {
+    error = prj.string() + ": cannot open (the grid's projection is read from it)";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string wkt = text.str();
+  double meridian = 0, scale = 0, easting = 0, northing = 0, origin = 0;
+  if (wkt.find("Transverse_Mercator") == std::string::npos || !WktParameter(wkt, "central_meridian", meridian) ||
+      !WktParameter(wkt, "scale_factor", scale) || !WktParameter(wkt, "false_easting", easting) ||
+      !WktParameter(wkt, "false_northing", northing) || !WktParameter(wkt, "latitude_of_origin", origin) ||
+      scale != 0.9996 || easting != 500000 || origin != 0 || (northing != 0 && northing != 10000000)) {
+    error = prj.string() + ": not a UTM projection (transverse Mercator, scale 0.9996, false easting 500 km)";
+    return false;
+  }
+  const double number = (meridian + 183) / 6;
+  if (number < 1 || number > 60 || number != std::floor(number)) {
+    error = prj.string() + ": central meridian " + std::to_string(meridian) + " is not a UTM zone's";
+    return false;
+  }
+  zone.number = unsigned(number);
+  zone.south = northing != 0;
+  return true;
+}
+
 void Put(std::string& out, const void* p, size_t n) { out.append(static_cast<const char*>(p), n); }
 template <class T>
 void PutLe(std::string& out, T v) {
@@ -87,11 +134,13 @@ int main(int argc, char** argv) {
   }
   Grid grid;
   std::string error;
-  if (!ReadGrid(argv[1], grid, error)) {
+  Zone zone;
+  const std::filesystem::path source(argv[1]);
+  if (!ReadGrid(argv[1], grid, error) || !ReadZone(std::filesystem::path(source).replace_extension(".prj"), zone, error)) {
     std::cerr << error << "\n";
     return 1;
   }
-  const Kelo::CTmUTM utm(kZone, true);
+  const Kelo::CTmUTM utm(zone.number, zone.south);
   // The grid's corners give the tiles to make.
   double minLat = 1e9, maxLat = -1e9, minLon = 1e9, maxLon = -1e9;
   for (int k = 0; k < 4; ++k) {
@@ -110,6 +159,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path out(argv[2]);
   std::filesystem::create_directories(out / "tiles");
   int written = 0;
+  long long noData = 0;
   for (uint32_t y = y0; y <= y1; ++y)
     for (uint32_t x = x0; x <= x1; ++x) {
       const Kelo::datum_id id(kLevel, x, y);
@@ -121,7 +171,10 @@ int main(int argc, char** argv) {
         for (int c = 0; c < kSamples; ++c) {
           const Kelo::latlon p(b.min.lat + (r - 1) * dLat, b.min.lon + (c - 1) * dLon);
           double v = 0;
-          if (!grid.At(utm.bl2xy(p).x, utm.bl2xy(p).y, v)) continue;
+          if (!grid.At(utm.bl2xy(p).x, utm.bl2xy(p).y, v)) {
+            ++noData;
+            continue;
+          }
           raw[size_t(r) * kSamples + size_t(c)] = uint32_t(int32_t(std::floor(v * kScale + 0.5)) + kOffset);
           lo = std::min(lo, v);
           hi = std::max(hi, v);
@@ -144,10 +197,12 @@ int main(int argc, char** argv) {
       ++written;
     }
   std::ostringstream ini;
-  ini << "; DEM tiles of the Olinda grid, made by make_dem_tiles\n"
+  const std::string zoneName = "UTM zone " + std::to_string(zone.number) + (zone.south ? " south" : " north");
+  ini << "; DEM tiles of " << source.filename().string() << " (" << zoneName << "), made by make_dem_tiles\n"
       << "[metadata]\ndataType=dem\nlevel=" << kLevel << "\nlocation=tiles\nextension=dem\n"
       << "bounds=" << x0 << "," << y0 << "," << x1 + 1 << "," << y1 + 1 << "\n";
   std::ofstream(out / "dataset.ini", std::ios::binary) << ini.str();
-  std::cout << written << " tiles, x " << x0 << ".." << x1 << ", y " << y0 << ".." << y1 << "\n";
+  std::cout << written << " tiles of " << zoneName << ", x " << x0 << ".." << x1 << ", y " << y0 << ".." << y1
+            << "; " << noData << " samples without ground data (off the grid or in its NODATA cells)\n";
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/conditions/read_audit.h"
 #include "calc/conditions/tests/xml_test_support.h"
 
 namespace value_forms_test {
@@ -243,6 +244,68 @@ TEST(ValueForms, PairTable) {
 
   EXPECT_EQ(Write(Cell(Rows{{0, 0.383f}, {3600, 12.5f}}), ExchangePairTableAttribute), "2 0 0.383 3600 12.5");
   EXPECT_EQ(Write(Cell(Rows{}), ExchangePairTableAttribute), "0");
+}
+
+// With an audit installed a text that is not a value of its form is
+// refused (the form still keeps or falls back as above); values, blanks
+// and tables that run out early are not.
+TEST(ValueForms, AnAuditRefusesTextsThatAreNotValues) {
+  using Exchange = void (*)(CVelXmlContext&, const attribute_map&);
+  const Exchange number = [](CVelXmlContext& c, const attribute_map& a) {
+    CVelAttr<double> cell(u"a", 0);
+    ExchangeDoubleAttribute(c, a, cell);
+  };
+  const Exchange optional = [](CVelXmlContext& c, const attribute_map& a) {
+    CVelOptAttr<float> cell(u"a", 0, false);
+    ExchangeOptionalFloatAttribute(c, a, cell);
+  };
+  const Exchange flag = [](CVelXmlContext& c, const attribute_map& a) {
+    CVelAttr<bool> cell(u"a", false);
+    ExchangeBoolAttribute(c, a, cell);
+  };
+  const Exchange pair = [](CVelXmlContext& c, const attribute_map& a) {
+    CVelAttr<CVelIntPair> cell(u"a");
+    ExchangeIntPairAttribute(c, a, cell);
+  };
+  const Exchange table = [](CVelXmlContext& c, const attribute_map& a) {
+    CVelAttr<CVelPairTable> cell(u"a");
+    ExchangePairTableAttribute(c, a, cell);
+  };
+  struct Case {
+    const char* edge;
+    Exchange exchange;
+    const char* text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"number", number, "-5", false},
+      {"letter in a number", number, "4O", true},
+      {"blank number", number, "", false},
+      {"blank optional", optional, " ", false},
+      {"optional with a letter", optional, "1.5m", true},
+      {"bool", flag, "True", false},
+      {"bool misspelt", flag, "Ture", true},
+      {"pair", pair, "100 100", false},
+      {"one of a pair", pair, "100", true},
+      {"table", table, "3 0 40 3600 40 3601 0", false},
+      {"table running out early", table, "3 0 40 3600 40", false},
+      {"empty table", table, "", false},
+      {"letter in a table", table, "3 0 4O 3600 40 3601 0", true},
+      {"letter in a count", table, "3x 0 40", true},
+  };
+  for (const Case& c : cases) {
+    Kelo::dom::document doc = Parse(std::string("<e a=\"") + c.text + "\"/>");
+    CVelXmlContext ctx = Reading(doc);
+    CVelReadAudit audit;
+    c.exchange(ctx, ctx.Attributes());
+    EXPECT_EQ(!audit.Report(doc, u"p.xml"), c.refused) << c.edge;
+  }
+  // Elements and attributes no form asks for are said, not refused.
+  Kelo::dom::document doc = Parse("<e a=\"1\" preicp=\"2\"><precipz precip=\"x\"/></e>");
+  CVelXmlContext ctx = Reading(doc);
+  CVelReadAudit audit;
+  number(ctx, ctx.Attributes());
+  EXPECT_TRUE(audit.Report(doc, u"p.xml"));
 }
 
 TEST(ValueForms, EveryFormRoundTripsThroughItsText) {

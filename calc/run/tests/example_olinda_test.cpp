@@ -179,6 +179,12 @@ TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore
   const double deepest = std::stod(console.substr(at + 20));
   EXPECT_GT(deepest, 0);
   EXPECT_LT(deepest, 20);
+  // The tiles' samples off the grid have no ground data: the cells there are
+  // counted and said to stand at ground level 0.
+  const size_t noData = console.find(" plane cells have no ground data (no-data samples of the DEM); they stand at "
+                                     "ground level 0");
+  ASSERT_NE(noData, std::string::npos) << console;
+  EXPECT_GT(std::stoi(console.substr(console.rfind("Summary: ", noData) + 9)), 0);
 
   // The water balance: what the files put in is held by the models or has
   // left through a counted outlet.
@@ -250,6 +256,95 @@ TEST(ExampleOlinda, WaterInTheModelsAtTheStartIsPartOfTheBalance) {
     const double total = SummaryVolume(console, "total", opening);
     const double in = SummaryVolume(console, "rain") + SummaryVolume(console, "inflow") + total;
     EXPECT_LE(std::fabs(SummaryVolume(console, "error")), 0.005 * in) << console;
+  }
+}
+
+// The breach passes water by the head between the river and the plane's
+// water behind it. With the breach opening at 7 m down to a 7.5 m crest the
+// river (7.5 to 9 m) stays below the plane behind the breach (ground 10 m):
+// a one-way breach lets nothing through (it filled that cell to 12.7 m with
+// the river's water), a two-way breach returns the plane's water.
+TEST(ExampleOlinda, TheBreachPassesWaterByTheHead) {
+  struct Row {
+    const char* edge;
+    const char* oneway;
+    bool returns;  // water goes back from the plane to the river
+  };
+  const Row rows[] = {{"one-way", "notOneway=\"False\"", false}, {"two-way", "notOneway=\"True\"", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.edge);
+    ScratchFolder scratch;
+    std::string project = ReadFile(kExample + "/olinda.xml");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"wlev=\"9\" leveeGlev=\"2 0 12 600 9\"",
+                                                                       "wlev=\"7\" leveeGlev=\"2 0 12 600 7.5\""},
+                                   {"notOneway=\"False\"", row.oneway}}) {
+      const size_t at = project.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      project.replace(at, from.size(), to);
+    }
+    ASSERT_EQ(RunOnExample(scratch, scratch.write("olinda.xml", project), 1800), 0)
+        << ReadFile(scratch.path("console.txt"));
+    const OracleResult set = RunLogSetOracle(scratch.path("out/olinda"), false, "rivers");
+    ASSERT_EQ(set.status, 0);
+    int flowing = 0, returning = 0;
+    for (int b = 0; b < std::stoi(set["blocks.size"]); ++b) {
+      const std::string step = "blocks." + std::to_string(b) + ".breachSteps.0.";
+      if (set[step + "discharge"] == "<missing>") continue;
+      const double q = std::stod(set[step + "discharge"]);
+      const double head = std::stod(set[step + "riverLevel"]) - std::stod(set[step + "planeLevel"]);
+      if (q == 0) continue;
+      ++flowing;
+      returning += q < 0;
+      EXPECT_GT(q * head, 0) << "block " << b << ": " << q << " m3/s against a head of " << head << " m";
+    }
+    EXPECT_EQ(returning > 0, row.returns) << flowing << " blocks with flow";
+  }
+}
+
+// Values no condition can hold stop the run before anything is computed,
+// naming the file, the element and the value; elements and attributes the
+// program does not know are said once and the run goes on without them.
+TEST(ExampleOlinda, BadValuesAreRefusedAndUnknownNamesSaid) {
+  const std::string rain = "precip=\"3 0 40 3600 40 3601 0\"";
+  const std::string area = "<precip> \"rain 40 mm/h for 1 h on the upper valley's catchments\"";
+  struct Row {
+    const char* edge;
+    std::string from, to;
+    int exitCode;
+    std::string said;  // in the console
+    int unknown;       // lines saying the program does not know a name
+  };
+  const Row rows[] = {
+      {"the example", "", "", 0, "Summary:", 0},
+      {"negative rain", rain, "precip=\"3 0 -40 3600 -40 3601 0\"", 8,
+       "olinda.xml: " + area + ", attribute precip: the value \"3 0 -40 3600 -40 3601 0\" holds negative rain",
+       0},
+      {"a letter in a number", rain, "precip=\"3 0 4O 3600 40 3601 0\"", 8,
+       "the value \"3 0 4O 3600 40 3601 0\" is not a value this attribute can hold", 0},
+      {"a misspelt attribute", rain, "preicp=\"3 0 40 3600 40 3601 0\"", 0,
+       area + " has an attribute preicp that this program does not know", 1},
+      {"a misspelt element", "<precips defaultLineStyle=\"\">",
+       "<precips defaultLineStyle=\"\"><precipz name=\"x\" precip=\"1 0 40\"/><precipz name=\"y\"/>", 0,
+       "<precipz> \"x\" is an element this program does not know", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.edge);
+    ScratchFolder scratch;
+    std::string project = ReadFile(kExample + "/olinda.xml");
+    if (!row.from.empty()) {
+      const size_t at = project.find(row.from);
+      ASSERT_NE(at, std::string::npos);
+      project.replace(at, row.from.size(), row.to);
+    }
+    EXPECT_EQ(RunOnExample(scratch, scratch.write("olinda.xml", project), 60), row.exitCode);
+    const std::string console = ReadFile(scratch.path("console.txt"));
+    EXPECT_NE(console.find(row.said), std::string::npos) << console;
+    int unknown = 0;
+    for (size_t at = 0; (at = console.find("this program does not know", at)) != std::string::npos; ++at) ++unknown;
+    EXPECT_EQ(unknown, row.unknown) << console;
+    if (row.exitCode != 0) {
+      EXPECT_FALSE(std::filesystem::exists(scratch.path("out/olinda.fsxidx")));
+    }
   }
 }
 

@@ -244,6 +244,18 @@ TEST_F(SettingsFile, BadValuesLeaveTheFieldAlone) {
   EXPECT_EQ(S().referenceTime.value(), -1);
   EXPECT_EQ(S().layer1Depth, defaults.layer1Depth);
   EXPECT_EQ(S().layer3Ebot, defaults.layer3Ebot);
+  // Each number given that does not read is named, with its file; a blank
+  // one is as if not given.
+  for (const char* said : {"<logInterval> \"ten\"", "<calcTime> \"-5\"", "<meshSize> \"1e999\"",
+                           "<terrainResolX> \"nan\"", "<terrainResolY> \"50x\"", "<calcLimitMinutes> \"99999999999\"",
+                           "<appLogPurgeDays> \"3.5\"", "<nHours> \"-1\"", "<forecastHours> \"4294967296\"",
+                           "<layer1Depth> \"deep\"", "<layer3Ebot> \"1e400\""}) {
+    EXPECT_NE(Log().find(std::string("bad-values.xml: ") + said + " is not a value this setting can hold"),
+              std::string::npos)
+        << said << "\n"
+        << Log();
+  }
+  EXPECT_EQ(Log().find("<extraHours>"), std::string::npos) << Log();
 }
 
 TEST_F(SettingsFile, FilesThatAreNotSettingsFiles) {

@@ -212,10 +212,48 @@ TEST(LeveeOneSim, WeirDischargeUsesTheHighestCrest)
     f.Step();
     const double h1 = 101.0 - bed, h2 = (double)100.9f - bed;
     EXPECT_NEAR(b->qPerMetre, 0.5 * 4.03 * std::sqrt(h1 - h2) * h2, 1e-5);
-    // ...but not one-way, which ignores the plane side.
+    // ...one-way too: it bars the return flow only.
     FcLeveeOneBreach_SetOnewayRToP(b, 1);
     f.Step();
-    EXPECT_NEAR(b->qPerMetre, 0.5 * 1.55 * std::pow(h1, 1.5), 1e-5);
+    EXPECT_NEAR(b->qPerMetre, 0.5 * 4.03 * std::sqrt(h1 - h2) * h2, 1e-5);
+}
+
+// The breach passes water by the head between the river and the plane's
+// water at the breach: two-way in both directions, one-way from the river
+// only and never against the head.
+TEST(LeveeOneSim, BreachFlowFollowsTheHead)
+{
+    struct Case {
+        const char *edge;
+        int oneway;
+        float river, plane;
+        uint8_t planeWet;
+        double expected;
+    };
+    // Breached crest 99, plane ground 98.5, river bed 99.5 (the crest).
+    const double c = 99.5;
+    const Case cases[] = {
+        {"two-way, river above a dry plane", 0, 100.5f, 98.5f, 0, 1.55 * std::pow(100.5 - c, 1.5)},
+        {"two-way, plane water above the river", 0, 100.0f, 100.5f, 1, -1.55 * std::pow(100.5 - c, 1.5)},
+        {"one-way, river above a dry plane", 1, 100.5f, 98.5f, 0, 1.55 * std::pow(100.5 - c, 1.5)},
+        {"one-way, plane water just below the river", 1, 100.5f, 100.4f, 1,
+         4.03 * std::sqrt(100.5 - (double)100.4f) * ((double)100.4f - c)},
+        {"one-way, plane water above the river", 1, 100.0f, 100.5f, 1, 0.0},
+        {"one-way, dry plane ground above the river", 1, 100.0f, 100.5f, 0, 0.0},
+    };
+    for (const Case &k : cases) {
+        Fixture f;
+        CBreach *b = f.Breach(500.0, 100.0f, 99.6f);
+        FcLeveeOneBreach_SetOnewayRToP(b, k.oneway);
+        FcLeveeOneBreach_SetPlaneGlev(b, 98.5f);
+        b->riverWet = 1;
+        b->riverWlev = k.river;
+        b->planeWlev = k.plane;
+        b->planeWet = k.planeWet;
+        f.Step();
+        ASSERT_EQ(b->breached, 1) << k.edge;
+        EXPECT_NEAR(b->qPerMetre, k.expected, 1e-5) << k.edge;
+    }
 }
 
 TEST(LeveeOneSim, BreachWithoutShapeSeriesStaysClosed)

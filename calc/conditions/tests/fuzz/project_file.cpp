@@ -1,10 +1,12 @@
 // Project files: parsing, loading into the condition tree (with a condition
 // type in every folder so that condition attributes and coordinate lists are
-// read), saving again, and the pair-table text form.
+// read), saving again, the pair-table text form, and the audit's report of
+// what the calculation program could not use.
 #include <cstdint>
 #include <string>
 
 #include "calc/conditions/project.h"
+#include "calc/conditions/read_audit.h"
 #include "calc/conditions/tests/test_conditions.h"
 #include "kernel/xml/xml_document.h"
 
@@ -29,10 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.to_indented_utf8();
   } catch (const Kelo::dom::dom_error&) {
   }
-  // The built-in condition types (rivers and their sub-items among them).
+  // The built-in condition types (rivers and their sub-items among them),
+  // read as the calculation program reads them, under the audit.
   try {
     CVelProject project(nullptr);
+    CVelReadAudit audit;
     if (!project.Load(doc)) return 0;
+    audit.Report(doc, u"fuzz.xml");
     project.GetRange();
     Kelo::dom::document out = Kelo::xml::createDocument(u"UTF-8");
     project.SaveRoot(out);
