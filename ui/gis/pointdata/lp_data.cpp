@@ -181,7 +181,7 @@ void LPData::create_shape(const intrusive_ptr<view3d>& view) {
 }
 
 bool LPData::lookat(const intrusive_ptr<view3d>& view, bool animate) const {
-  return view && view->move_range(m_bounds, 1.0, animate, true, -2);
+  return view && view->move_range(m_bounds, view3d::fit_factor, animate, true, -2);
 }
 
 void LPData::calc_bounds() {
