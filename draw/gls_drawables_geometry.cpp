@@ -92,7 +92,9 @@ void gls_point3d::geometry(std::vector<overlay_item>& out) const {
                          uint32_t(p.color.alpha) << 24;
     auto [it, added] = by_colour.emplace(key, out.size());
     if (added) {
-      out.push_back(marker_item(-1, 3, overlay_colour(p.color), {0, 0, 0, 0}));
+      // Dots of 8 pixels (as Shapefile markers) edged in dark grey: the
+      // ramp's light greens stay visible on green ground.
+      out.push_back(marker_item(-1, 8, overlay_colour(p.color), {0.15f, 0.15f, 0.15f, 1}));
       out.back().draped = false;
     }
     out[it->second].positions.push_back(p.position);

@@ -163,6 +163,10 @@ class KELOBASE_API view3d {
                            view3d_pane_id /*pane*/) {
     return false;
   }
+  // The factor for move_range that fits a view to data just opened: the
+  // data fills the pane with room around it, so that symbols and labels at
+  // its edge show too.
+  static constexpr double fit_factor = 1.25;
   // Moves the pane so the range fills it, enlarged by factor; false when the
   // view cannot.
   virtual bool move_range(const latlon_range& /*range*/, double /*factor*/, bool /*animate*/, bool /*redraw*/,

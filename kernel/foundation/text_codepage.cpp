@@ -35,7 +35,9 @@ std::string iconv_name(int code_page) {
     case 51949: return "EUC-KR";
     case 10000: return "MACINTOSH";
     case 20866: return "KOI8-R";
-    default: return code_page > 0 ? "CP" + std::to_string(code_page) : std::string();
+    default:
+      if (code_page >= 28592 && code_page <= 28605) return "ISO-8859-" + std::to_string(code_page - 28590);
+      return code_page > 0 ? "CP" + std::to_string(code_page) : std::string();
   }
 }
 
@@ -81,6 +83,7 @@ class converter {
         in += skip;
         in_left -= skip;
         out += replacement;
+        ++replaced;
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         continue;
       }
@@ -88,10 +91,21 @@ class converter {
     }
   }
 
+  size_t replaced = 0;  // input units that had no form in the target
+
  private:
   iconv_t m_cd;
   bool flushed = false;
 };
+
+std::string utf16le_bytes(const char16_t* src, size_t length) {
+  std::string bytes(length * 2, '\0');
+  for (size_t i = 0; i < length; ++i) {
+    bytes[2 * i] = static_cast<char>(src[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<char>(src[i] >> 8);
+  }
+  return bytes;
+}
 
 }  // namespace
 
@@ -139,12 +153,70 @@ bool utf16_to_codepage(int code_page, const char16_t* src, size_t length, std::s
   }
   converter cv(iconv_name(code_page), "UTF-16LE");
   if (!cv.ok()) return false;
-  std::string bytes(length * 2, '\0');
-  for (size_t i = 0; i < length; ++i) {
-    bytes[2 * i] = static_cast<char>(src[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<char>(src[i] >> 8);
-  }
+  const std::string bytes = utf16le_bytes(src, length);
   return cv.run(bytes.data(), bytes.size(), 2, "?", out);
+}
+
+bool codepage_holds(int code_page, const char16_t* src, size_t length) {
+  if (code_page == 65001) return true;
+  converter cv(iconv_name(code_page), "UTF-16LE");
+  if (!cv.ok()) return false;
+  const std::string bytes = utf16le_bytes(src, length);
+  std::string out;
+  return cv.run(bytes.data(), bytes.size(), 2, "?", out) && cv.replaced == 0;
+}
+
+namespace {
+
+// Whether iconv converts from the code page.
+bool known_code_page(int code_page) {
+  if (code_page <= 3) return false;  // the process's own set is no declaration
+  const converter cv("UTF-16LE", iconv_name(code_page));
+  return cv.ok();
+}
+
+}  // namespace
+
+int code_page_from_name(std::string_view name) {
+  while (!name.empty() && (name.front() == ' ' || (name.front() >= '\t' && name.front() <= '\r'))) name.remove_prefix(1);
+  while (!name.empty() && (name.back() == ' ' || (name.back() >= '\t' && name.back() <= '\r'))) name.remove_suffix(1);
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  static const struct {
+    const char* name;
+    int code_page;
+  } names[] = {
+      {"UTF-8", 65001},     {"UTF8", 65001},      {"SHIFT_JIS", 932},   {"SHIFT-JIS", 932},   {"SJIS", 932},
+      {"MS_KANJI", 932},    {"EUC-JP", 20932},    {"EUCJP", 20932},     {"ISO-2022-JP", 50220}, {"GBK", 936},
+      {"GB2312", 936},      {"GB18030", 54936},   {"BIG5", 950},        {"EUC-KR", 51949},    {"KOI8-R", 20866},
+      {"US-ASCII", 20127},  {"ASCII", 20127},     {"LATIN1", 28591},    {"ISO-8859-1", 28591},
+  };
+  for (const auto& n : names)
+    if (upper == n.name) return n.code_page;
+  std::string_view rest(upper);
+  if (rest.rfind("ISO-8859-", 0) == 0 || rest.rfind("ISO8859-", 0) == 0) {
+    rest.remove_prefix(rest.find('-', 4) + 1);
+    if (rest.empty() || rest.size() > 2) return 0;
+    int part = 0;
+    for (char c : rest) {
+      if (c < '0' || c > '9') return 0;
+      part = part * 10 + (c - '0');
+    }
+    return part >= 1 && part <= 15 && known_code_page(28590 + part) ? 28590 + part : 0;
+  }
+  for (const char* prefix : {"WINDOWS-", "WINDOWS", "ANSI ", "ANSI_", "ANSI", "CP"})
+    if (rest.rfind(prefix, 0) == 0) {
+      rest.remove_prefix(std::strlen(prefix));
+      break;
+    }
+  if (rest.empty() || rest.size() > 6) return 0;
+  int number = 0;
+  for (char c : rest) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return known_code_page(number) ? number : 0;
 }
 
 codepage_decoder::codepage_decoder(int code_page) {

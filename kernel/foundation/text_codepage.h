@@ -7,6 +7,7 @@
 // platform's conversions do without flags; an unknown code page fails.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "kernel/kelobase_export.h"
 
@@ -19,6 +20,17 @@ KELOBASE_API bool is_dbcs_lead_byte(int code_page, unsigned char byte);
 
 KELOBASE_API bool codepage_to_utf16(int code_page, const char* src, size_t length, std::u16string& out);
 KELOBASE_API bool utf16_to_codepage(int code_page, const char16_t* src, size_t length, std::string& out);
+
+// Whether every character of the text has a form in the code page, so that
+// writing it there loses nothing; false for an unknown code page.
+KELOBASE_API bool codepage_holds(int code_page, const char16_t* src, size_t length);
+
+// The code page a declaration of an encoding names, as a ".cpg" beside a
+// dBASE file holds it: the UTF-8 spellings, a Windows code page number with
+// or without "CP", "windows-", "ANSI " before it, or a name of a set that
+// has a number here ("Shift_JIS", "ISO-8859-1", "EUC-JP"...), any case,
+// blanks around it allowed. 0 when it names nothing the conversions know.
+KELOBASE_API int code_page_from_name(std::string_view name);
 
 // The same conversion to UTF-16 for a stream read piece by piece: one
 // conversion state stays open, so small pieces cost no set-up each. Each

@@ -95,10 +95,14 @@ struct settings_file {
       case file_encoding::utf8:
         bytes = "\xEF\xBB\xBF" + to_utf8(text);
         break;
-      case file_encoding::content: {
-        utf16_to_codepage(get_content_code_page(), text.data(), text.size(), bytes);
+      case file_encoding::content:
+        // Text the content code page cannot hold would lose characters
+        // there: such a file becomes UTF-8 with its mark, read back as that.
+        if (codepage_holds(get_content_code_page(), text.data(), text.size()))
+          utf16_to_codepage(get_content_code_page(), text.data(), text.size(), bytes);
+        else
+          bytes = "\xEF\xBB\xBF" + to_utf8(text);
         break;
-      }
     }
     // Replaced whole through a temporary file beside it, or left as it was.
     xbuffer out;

@@ -6,6 +6,7 @@
 
 #include "draw/gl_view.h"
 #include "kernel/foundation/message_box.h"
+#include "kernel/foundation/syslog.h"
 #include "kernel/xml/handler_manager.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/registered_message.h"
@@ -57,8 +58,10 @@ bool has_suffix4(const CKeloString& name, const char16_t* suffix) {
 }
 
 
-// "%s\n%s" with the path and the reason.
+// "%s\n%s" with the path and the reason; the reason alone when it names
+// the file already.
 CKeloString path_and_reason(const pathname& path, const CKeloString& reason) {
+  if (!path.empty() && reason.Find(path.c_str()) >= 0) return reason;
   CKeloString message;
   message.Format(u"%s\n%s", path.c_str(), reason.GetString());
   return message;
@@ -87,9 +90,10 @@ bool run_file_dialog(const shape_mgr_dialogs::file_request& r, std::vector<pathn
   return true;
 }
 
-bool run_cs_dialog(CoordinateSystem& cs) {
+bool run_cs_dialog(CoordinateSystem& cs, const pathname& file) {
   CKeloCoordinateSystemDialog dialog;
   dialog.init(cs);
+  dialog.m_fileName = file;
   if (dialog.DoModal() != IDOK) return false;
   cs = dialog.result();
   return true;
@@ -240,9 +244,15 @@ CStdShapeMgr::shape_ptr CStdShapeMgr::AddShape(const pathname& path, bool noFlyT
       return {};
     }
   }
+  // A set that is cut short or whose files disagree is read as far as it
+  // is whole; the user is told what was wrong.
+  if (const CKeloString& warning = layer->get_warning_message(); !warning.IsEmpty()) {
+    KeloSysLog(syslog_warning, u"%s\n", warning.GetString());
+    Message(warning, MB_ICONEXCLAMATION);
+  }
   if (layer->cs().type == cs_undefined) {
     CoordinateSystem cs = m_lastCS;
-    if (!m_dialogs.choose_coordinate_system || !m_dialogs.choose_coordinate_system(cs)) {
+    if (!m_dialogs.choose_coordinate_system || !m_dialogs.choose_coordinate_system(cs, layer->filename())) {
       // Nothing of the dropped layer may be written back.
       layer->set_save_projection(false);
       layer->set_save_attributes(false);

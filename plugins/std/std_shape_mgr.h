@@ -54,8 +54,9 @@ struct shape_mgr_dialogs {
   };
   // True on OK with the chosen files in the dialog's order.
   std::function<bool(const file_request&, std::vector<Kelo::pathname>&)> choose_files;
-  // True on OK; the system is given in and taken back.
-  std::function<bool(Kelo::CoordinateSystem&)> choose_coordinate_system;
+  // True on OK; the system is given in and taken back. The dialog names the
+  // file it asks about.
+  std::function<bool(Kelo::CoordinateSystem&, const Kelo::pathname& file)> choose_coordinate_system;
   // Shows the named popup menu at a screen point (unset: the module's menu).
   std::function<void(const char16_t* name, kwin::POINT screen)> show_popup;
 };

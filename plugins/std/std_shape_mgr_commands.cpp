@@ -185,7 +185,7 @@ void CStdShapeMgr::OnShpCoordinateSystem() {
   auto* layer = dynamic_cast<SHP::Shape*>(SelectedData());
   if (!layer || !m_dialogs.choose_coordinate_system) return;
   CoordinateSystem cs = layer->cs();
-  if (!m_dialogs.choose_coordinate_system(cs)) return;
+  if (!m_dialogs.choose_coordinate_system(cs, layer->filename())) return;
   m_lastCS = cs;
   layer->set_cs(cs);
   layer->create_shape(intrusive_ptr<view3d>(view()));

@@ -12,6 +12,7 @@
 
 #include "kernel/foundation/tests/oracle_tool.h"
 #include "kernel/foundation/tests/temp_tree.h"
+#include "kernel/foundation/text_codepage.h"
 
 namespace text_file_test {
 
@@ -329,5 +330,30 @@ TEST(TextFileReader, OverlongLineFailsNamingFileAndLine) {
 }
 
 }  // namespace
+
+// The encoding a ".cpg" names, and whether text survives a code page.
+TEST(CodePageNames, DeclarationsNameCodePagesIconvKnows) {
+  const struct {
+    const char* name;
+    int code_page;
+  } cases[] = {
+      {"UTF-8", 65001},      {"utf8\r\n", 65001},  {" 65001 ", 65001},   {"1252", 1252},
+      {"CP932", 932},        {"cp1251", 1251},     {"windows-1252", 1252}, {"ANSI 1252", 1252},
+      {"Shift_JIS", 932},    {"sjis", 932},        {"EUC-JP", 20932},    {"ISO-8859-1", 28591},
+      {"iso-8859-5", 28595}, {"ISO8859-15", 28605}, {"GB18030", 54936},
+      // Nothing known: no guess.
+      {"", 0},               {"0", 0},             {"UTF-9", 0},         {"99999", 0},
+      {"CP", 0},             {"ISO-8859-99", 0},   {"1252x", 0},         {"12345678", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Kelo::code_page_from_name(c.name), c.code_page) << c.name;
+
+  const std::u16string japanese = u"\u6771\u4eac\u99c5";  // Tokyo station
+  EXPECT_TRUE(Kelo::codepage_holds(932, japanese.data(), japanese.size()));
+  EXPECT_TRUE(Kelo::codepage_holds(65001, japanese.data(), japanese.size()));
+  EXPECT_FALSE(Kelo::codepage_holds(1252, japanese.data(), japanese.size()));
+  const std::u16string replaced = u"a\ufffdb";  // what an unreadable byte became
+  EXPECT_FALSE(Kelo::codepage_holds(932, replaced.data(), replaced.size()));
+  EXPECT_TRUE(Kelo::codepage_holds(1252, u"caf\u00e9", 4));
+}
 
 }  // namespace text_file_test

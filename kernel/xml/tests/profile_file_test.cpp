@@ -108,6 +108,12 @@ TEST_F(ProfileFiles, KeepsTheFileEncoding) {
     EXPECT_TRUE(WriteLocalProfileString(file(), u"S", u"n", u"\u6F22"));
     EXPECT_EQ(read(), c.after);
   }
+  // A value the content code page has no form for turns the file into
+  // UTF-8 with its mark rather than losing the character.
+  write("[S]\r\nk=\x82\xA0\r\n");
+  EXPECT_TRUE(WriteLocalProfileString(file(), u"S", u"n", u"caf\u00E9 \U0001F30A"));
+  EXPECT_EQ(read(), "\xEF\xBB\xBF[S]\r\nk=\xE3\x81\x82\r\nn=caf\xC3\xA9 \xF0\x9F\x8C\x8A\r\n");
+  EXPECT_EQ(GetLocalProfileString(file(), u"S", u"n", nullptr), u"caf\u00E9 \U0001F30A");
 }
 
 TEST_F(ProfileFiles, FailedReplacementLeavesNothingBehind) {

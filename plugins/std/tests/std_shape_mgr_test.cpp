@@ -5,8 +5,10 @@
 // on closing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
+#include "kernel/foundation/tests/log_capture.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
@@ -156,14 +158,36 @@ TEST(ShapeManager, BadInputLeavesEverythingAsItWas) {
       continue;
     }
     ASSERT_EQ(message_boxes::shown.size(), 1u) << r.what;
-    EXPECT_NE(message_boxes::shown[0].text.find(r.mentions), std::string::npos) << r.what << ": "
-                                                                               << message_boxes::shown[0].text;
+    const std::string& text = message_boxes::shown[0].text;
+    const std::size_t at = text.find(r.mentions);
+    EXPECT_NE(at, std::string::npos) << r.what << ": " << text;
+    EXPECT_EQ(text.find(r.mentions, at + 1), std::string::npos) << r.what << " twice: " << text;
     EXPECT_EQ(message_boxes::shown[0].style, unsigned(MB_ICONEXCLAMATION)) << r.what;
   }
   EXPECT_EQ(f.offered_cs.size(), 1u);
+  ASSERT_EQ(f.cs_files.size(), 1u);
+  EXPECT_EQ(to_utf8(f.cs_files[0].c_str()), to_utf8(noPrj.c_str())) << "the dialog names the file it asks about";
   // The dropped layer wrote nothing back.
   EXPECT_FALSE(std::filesystem::exists(f.tree.at("noprj.prj")));
   EXPECT_FALSE(std::filesystem::exists(f.tree.at("noprj.atr")));
+}
+
+// A Shapefile cut short loads its whole records; a box and the log say,
+// naming the file, what is wrong.
+TEST(ShapeManager, ADamagedShapefileIsToldAndKeepsItsWholeRecords) {
+  shape_fixture f;
+  const pathname cut = f.copy_set("tokyo", "cut");
+  std::filesystem::resize_file(f.tree.at("cut.shp"), 150);
+  message_boxes::shown.clear();
+  kelo_test::log_capture log;
+  const auto layer = f.shapes().AddShape(cut, true);
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->record_count(), 1);
+  ASSERT_EQ(message_boxes::shown.size(), 1u);
+  const std::string& text = message_boxes::shown[0].text;
+  EXPECT_NE(text.find(f.tree.at("cut.shp") + " is cut short"), std::string::npos) << text;
+  EXPECT_EQ(message_boxes::shown[0].style, unsigned(MB_ICONEXCLAMATION));
+  EXPECT_NE(log.text().find(f.tree.at("cut.shp") + " is cut short"), std::string::npos) << log.text();
 }
 
 TEST(ShapeManager, FilePrefixIsDroppedOnlyInLowerCase) {

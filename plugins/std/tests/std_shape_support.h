@@ -75,6 +75,7 @@ struct shape_fixture {
   std::vector<std_plugin::shape_mgr_dialogs::file_request> file_requests;
   std::deque<Kelo::CoordinateSystem> chosen_cs;
   std::vector<Kelo::CoordinateSystem> offered_cs;
+  std::vector<Kelo::pathname> cs_files;  // the file each offer named
   std::vector<std::string> popups;
 
   explicit shape_fixture(const std::string& userBody = "", const std::string& defaultBody = "") {
@@ -102,8 +103,9 @@ struct shape_fixture {
       chosen_files.pop_front();
       return !out.empty();
     };
-    d.choose_coordinate_system = [this](Kelo::CoordinateSystem& cs) {
+    d.choose_coordinate_system = [this](Kelo::CoordinateSystem& cs, const Kelo::pathname& file) {
       offered_cs.push_back(cs);
+      cs_files.push_back(file);
       if (chosen_cs.empty()) return false;
       cs = chosen_cs.front();
       chosen_cs.pop_front();

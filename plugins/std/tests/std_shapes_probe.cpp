@@ -10,12 +10,18 @@
 //   search  flies to the document, starts the attribute search command and
 //           reports the first placemark's screen point ("mark X Y")
 //   balloon "balloon=B" (1 while the document's balloon is open)
+//   table   the Shapefile's attribute table as its dialog fills it, a line
+//           a row: "row N: TEXT|TEXT..." (N from 0, the names), "table done"
+//   fit     flies to the Shapefile and then to the document as the open
+//           commands do and reports the least distance in pixels of their
+//           points from the view's edges ("fit shp=D kml=D", -1: one is out)
 //   exit    marks the document changed and closes the program
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -30,12 +36,15 @@
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/ui_manager_module.h"
 #include "ui/framework/view_wnd.h"
+#include "draw/gl_view.h"
 #include "ui/gis/kml/kml_balloon_window.h"
 #include "ui/gis/kml/kml_document.h"
 #include "ui/gis/kml/kml_features.h"
 #include "ui/gis/pointdata/lp_data.h"
 #include "ui/gis/shape_manager.h"
+#include "ui/gis/shp/shp_dbase_info.h"
 #include "ui/gis/shp/shp_shape.h"
+#include "ui/property/matrix_ctrl.h"
 
 namespace {
 
@@ -72,6 +81,28 @@ void list_items(wxTreeCtrl& tree, const wxTreeItemId& parent) {
     }
     list_items(tree, c);
   }
+}
+
+void placemark_points(const KML::Feature* f, std::vector<latlonalt>& out) {
+  latlonalt at;
+  if (auto* p = dynamic_cast<const KML::Placemark*>(f); p && p->get_location(at)) out.push_back(at);
+  if (auto* c = dynamic_cast<const KML::Container*>(f))
+    for (const auto& child : c->children) placemark_points(child.get(), out);
+}
+
+// The least distance of the points from the edges of the view's pane, in
+// pixels; -1 when one is outside or cannot be placed.
+int least_margin(const view3d& view, const std::vector<latlonalt>& points) {
+  const auto* gl = dynamic_cast<const glview*>(&view);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (!gl || !gl->get_viewport(left, top, right, bottom, -2) || points.empty()) return -1;
+  int least = right - left;
+  for (const latlonalt& p : points) {
+    view3d_point at;
+    if (!view.project(p, at, -2)) return -1;
+    least = std::min({least, at.x - left, right - at.x, at.y - top, bottom - at.y});
+  }
+  return std::max(least, -1);
 }
 
 const KML::Placemark* first_placemark(const KML::Feature* f) {
@@ -153,6 +184,35 @@ class shapes_probe : public CKeloModule {
       const bool open = !m->kml_list().empty() && m->kml_list()[0]->balloon_window() &&
                         m->kml_list()[0]->balloon_window()->HasWindow();
       report(std::string("balloon=") + (open ? "1" : "0"));
+    } else if (command == "table") {
+      if (m->shape_list().empty()) return report("table done");
+      SHP::CdBASEInfo info(m->shape_list()[0].get());
+      CKeloMatrixCtrl matrix;
+      info.init_matrix(matrix);
+      for (int r = 0; r <= matrix.get_row_max(); ++r) {
+        std::string line = "row " + std::to_string(r) + ":";
+        for (int c = 1; c <= matrix.get_col_max(); ++c) {
+          const char16_t* text = matrix.get_text(r, c);
+          line += (c > 1 ? "|" : " ") + to_utf8(text ? text : u"");
+        }
+        report(line);
+      }
+      report("table done");
+    } else if (command == "fit") {
+      view3d* view = frame->active_view_object();
+      if (!view || m->shape_list().empty() || m->kml_list().empty()) return report("fit none");
+      const intrusive_ptr<view3d> target(view);
+      std::vector<latlonalt> points;
+      for (const auto& object : m->shape_list()[0]->objs())
+        if (auto* p = dynamic_cast<const SHP::CPoint*>(object.get())) points.push_back(latlonalt(p->bl.lat, p->bl.lon, 0));
+      m->shape_list()[0]->lookat(target, false);
+      wxSafeYield();
+      const int shp = least_margin(*view, points);
+      points.clear();
+      placemark_points(m->kml_list()[0]->feature().get(), points);
+      m->kml_list()[0]->lookat(target, false);
+      wxSafeYield();
+      report("fit shp=" + std::to_string(shp) + " kml=" + std::to_string(least_margin(*view, points)));
     } else if (command == "exit") {
       if (!m->kml_list().empty()) m->kml_list()[0]->modify(true);
       report("exiting");

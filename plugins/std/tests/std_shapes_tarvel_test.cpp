@@ -7,6 +7,7 @@
 // exit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -216,7 +217,9 @@ TEST(StdShapesInTarvel, ScriptedSession) {
 
 // A KML file without an encoding declaration, in the legacy Japanese code
 // page, opened while LC_ALL names Japanese and LANG does not: the name reads
-// as the C library's locale says (LC_ALL first).
+// as the C library's locale says (LC_ALL first). A Shapefile whose ".cpg"
+// says UTF-8 shows its table's texts as written, and the view flown to
+// either shows all their points with room around them.
 TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
   session s;
   auto& t = s.tree.t;
@@ -225,17 +228,32 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
   t.file("in/doc.kml",
          "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>\x90\x5a\x90\x85\x91\x7a\x92\xe8</name>"
          "<Placemark><name>A</name><Point><coordinates>6.1,49.6</coordinates></Point></Placemark>"
+         "<Placemark><name>B</name><Point><coordinates>6.5,49.8</coordinates></Point></Placemark>"
          "</Document></kml>\n");
+  for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+    std::filesystem::copy_file(std::string(KELO_SHP_FIXTURES) + "/tokyo" + ext, t.at(std::string("in/tokyo") + ext));
 
   process tarvel(s.tree, {},
                  {"SHAPES_PROBE_COMMANDS=" + s.commands, "SHAPES_KMZ=" + t.at("in/doc.kml"),
-                  "SHAPES_SHP=" + t.at("in/lux.shp"), "SHAPES_LP=" + t.at("in/pts.txt"), "LC_ALL=ja_JP.UTF-8",
+                  "SHAPES_SHP=" + t.at("in/tokyo.shp"), "SHAPES_LP=" + t.at("in/pts.txt"), "LC_ALL=ja_JP.UTF-8",
                   "LANG=C.UTF-8", "LC_MESSAGES="});
   ASSERT_TRUE(tarvel.started());
   ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
   s.send("load");
   ASSERT_TRUE(tarvel.wait_report("items done", load_ms)) << s.tree.report() << s.tree.output();
   EXPECT_TRUE(s.items().count("\u6d78\u6c34\u60f3\u5b9a")) << s.tree.report();
+
+  s.send("table");
+  ASSERT_TRUE(tarvel.wait_report("table done")) << s.tree.report();
+  for (const char* row : {"row 0: NAME|VAL", "row 1: \u6771\u4eac\u99c5|10", "row 2: \u7687\u5c45|20",
+                          "row 4: \u30b9\u30ab\u30a4\u30c4\u30ea\u30fc|40"})
+    EXPECT_NE(s.tree.report().find(std::string(row) + "\n"), std::string::npos) << row << "\n" << s.tree.report();
+
+  const std::string fit = s.ask(tarvel, "fit", "fit ");
+  int shp = -1, kml = -1;
+  ASSERT_EQ(std::sscanf(fit.c_str(), "fit shp=%d kml=%d", &shp, &kml), 2) << fit;
+  EXPECT_GE(shp, 20) << fit;
+  EXPECT_GE(kml, 20) << fit;
 }
 
 }  // namespace std_shapes_tarvel_test

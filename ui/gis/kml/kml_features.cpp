@@ -151,7 +151,7 @@ bool Feature::lookat(const intrusive_ptr<view3d>& target, bool animate) const {
   get_bounds(range);
   if (range.min.lat > range.max.lat || !target) return false;
   if (range.min == range.max) range.inflate(single_point_margin, single_point_margin);
-  return target->move_range(range, 1.0, animate, true, -2);
+  return target->move_range(range, view3d::fit_factor, animate, true, -2);
 }
 
 bool Feature::has_balloon_extended_data() const {

@@ -1,5 +1,6 @@
 #include "ui/gis/pointdata/import_lp_data_dialog.h"
 
+#include <wx/stattext.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -20,10 +21,14 @@ namespace {
 constexpr int red = 3;
 constexpr std::uintptr_t no_column = static_cast<std::uintptr_t>(-1);
 
-std::u16string column_title(std::uint32_t number) {
+std::u16string column_title(std::uint32_t number, const std::vector<CKeloString>& names) {
   CKeloString n;
   n.Format(u"%u", number);
-  const CKeloString text = keloview_resources().formatString(keloview_text::lpDataColumn, n.GetString());
+  const bool named = number - 1 < names.size() && !names[number - 1].IsEmpty();
+  const CKeloString text =
+      named ? keloview_resources().formatString(keloview_text::lpDataNamedColumn, n.GetString(),
+                                                names[number - 1].GetString())
+            : keloview_resources().formatString(keloview_text::lpDataColumn, n.GetString());
   return std::u16string(text.GetString(), static_cast<std::size_t>(text.GetLength()));
 }
 
@@ -74,7 +79,7 @@ bool CKeloImportLPDataDialog::OnInitDialog() {
       if (m_columns[k] == -1) combo.SetCurSel(at);
     }
     for (std::uint32_t j = 0; j < m_columnCount; ++j) {
-      const int at = combo.AddString(column_title(j + 1));
+      const int at = combo.AddString(column_title(j + 1, m_columnNames));
       combo.SetItemData(at, j);
       if (m_columns[k] == static_cast<std::int32_t>(j)) combo.SetCurSel(at);
     }
@@ -87,7 +92,7 @@ bool CKeloImportLPDataDialog::OnInitDialog() {
   }
   m_preview_list.InsertColumn(0, u"", kwin::LVCFMT_LEFT, 0);
   for (std::uint32_t j = 1; j <= m_columnCount; ++j)
-    m_preview_list.InsertColumn(static_cast<int>(j), column_title(j), kwin::LVCFMT_RIGHT, 80);
+    m_preview_list.InsertColumn(static_cast<int>(j), column_title(j, m_columnNames), kwin::LVCFMT_RIGHT, 80);
   for (std::size_t row = 0; row < m_preview.size(); ++row) {
     const std::vector<CKeloString>& fields = m_preview[row];
     if (fields.empty()) continue;
@@ -147,11 +152,29 @@ bool CKeloImportLPDataDialog::SelectColumn(int kind, int column) {
   return false;
 }
 
+unsigned CKeloImportLPDataDialog::MissingText(bool cs_defined, const std::int32_t (&columns)[column_kinds],
+                                              bool all_selected, std::uint32_t count) {
+  if (!cs_defined) return keloview_text::lpDataNoCoordinateSystem;
+  if (all_selected && IsValidAssignment(columns, count)) return 0;
+  if (columns[0] < 0 || columns[1] < 0) return keloview_text::lpDataMissingPosition;
+  if (columns[2] < 0) return keloview_text::lpDataMissingElevation;
+  const int colours = (columns[3] >= 0) + (columns[4] >= 0) + (columns[5] >= 0);
+  if (colours != 0 && colours != 3) return keloview_text::lpDataColoursAllOrNone;
+  return all_selected ? keloview_text::lpDataColumnTwice : keloview_text::lpDataNoColumn;
+}
+
 void CKeloImportLPDataDialog::UpdateButtons() {
   std::int32_t columns[column_kinds];
-  const bool ok = bool(m_cs) && ReadColumns(columns, nullptr) && IsValidAssignment(columns, m_columnCount);
+  for (int k = 0; k < column_kinds; ++k) columns[k] = std::max(SelectedColumn(k), -1);
+  const bool selected = ReadColumns(columns, nullptr);
+  const unsigned missing = MissingText(bool(m_cs), columns, selected, m_columnCount);
+  const bool ok = missing == 0;
   enable_window(GetDlgItem(kwin::IDOK), ok);
   enable_window(GetDlgItem(IDC_BTN_IMPORT_ALL), ok && m_allEnabled);
+  // Says beside the disabled OK what it waits for.
+  SetDlgItemText(IDC_STC_MISSING, missing ? text_of(missing) : std::u16string());
+  if (auto* text = dynamic_cast<wxStaticText*>(kwin::window_of(GetDlgItem(IDC_STC_MISSING))))
+    text->Wrap(text->GetSize().x);
 }
 
 void CKeloImportLPDataDialog::SetCoordinateSystem(const CoordinateSystem& cs) {
@@ -226,6 +249,7 @@ void install_lp_data_import_dialog() {
     dlg.m_columnCount = request.column_count > 0 ? static_cast<std::uint32_t>(request.column_count) : 0;
     std::copy(std::begin(request.conf.indices), std::end(request.conf.indices), std::begin(dlg.m_columns));
     dlg.m_preview = request.preview;
+    dlg.m_columnNames = request.column_names;
     dlg.m_allEnabled = request.all_buttons_act;
     dlg.m_allShown = request.show_all_buttons;
     const int result = static_cast<int>(dlg.DoModal(keloview_resources()));

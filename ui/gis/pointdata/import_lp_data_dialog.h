@@ -30,6 +30,7 @@ class KELOVIEW_API CKeloImportLPDataDialog : public CKeloDialog {
     IDC_LST_PREVIEW = 3035,
     IDC_BTN_IMPORT_ALL = 3036,
     IDC_BTN_CANCEL_ALL = 3037,
+    IDC_STC_MISSING = 3157,  // what keeps OK disabled
   };
   enum : int { IMPORT_ALL = 100, CANCEL_ALL = 101 };
   static constexpr int column_kinds = 6;
@@ -44,6 +45,7 @@ class KELOVIEW_API CKeloImportLPDataDialog : public CKeloDialog {
   std::uint32_t m_columnCount = 0;
   std::int32_t m_columns[column_kinds] = {-1, -1, -1, -1, -1, -1};
   std::vector<std::vector<CKeloString>> m_preview;
+  std::vector<CKeloString> m_columnNames;  // of a header line, may be empty
   bool m_allEnabled = false;
   bool m_allShown = false;
 
@@ -52,6 +54,10 @@ class KELOVIEW_API CKeloImportLPDataDialog : public CKeloDialog {
   static bool IsValidAssignment(const std::int32_t (&columns)[column_kinds], std::uint32_t count);
   // The assignment the dialog starts with when the given one is not valid.
   static void DefaultAssignment(std::int32_t (&columns)[column_kinds], std::uint32_t count);
+  // The text that says what a choice still lacks (0: nothing): the system,
+  // a column of the position, the elevation, the colours or a column twice.
+  static unsigned MissingText(bool cs_defined, const std::int32_t (&columns)[column_kinds], bool all_selected,
+                              std::uint32_t count);
 
   void UpdateButtons();
   // The column a combo has selected: -1 for none, -2 without a selection.

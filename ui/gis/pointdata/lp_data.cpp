@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "kernel/foundation/parse.h"
+#include "kernel/foundation/text_codepage.h"
+#include "kernel/foundation/text_file.h"
 #include "kernel/foundation/stdio_file.h"
 #include "kernel/xml/profile_file.h"
 #include "ui/base/keloview_resources.h"
@@ -44,8 +48,61 @@ unsigned char channel(double v) {
 
 }  // namespace
 
+namespace {
+
+// The comma-separated fields of a line without its line end.
+std::vector<std::string_view> fields_of(const char* line) {
+  std::string_view rest(line);
+  while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const size_t comma = rest.find(',');
+    fields.push_back(rest.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return fields;
+}
+
+// A field that is a number and nothing else (blanks around it allowed).
+bool field_number(std::string_view field, double& value) {
+  return xparse_number(std::string(field).c_str(), value) && std::isfinite(value);
+}
+
+bool valid_utf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A text field as written: UTF-8 when it is that, else the content code page.
+CKeloString field_text(std::string_view field) {
+  while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
+  while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
+  if (valid_utf8(field)) return from_utf8(field);
+  std::u16string text;
+  codepage_to_utf16(get_content_code_page(), field.data(), field.size(), text);
+  return CKeloString(text.c_str());
+}
+
+}  // namespace
+
 size_t parse_point_line(const char* line, double* values, size_t count) {
-  return xparse_separated_numbers(line, values, count, true, ',');
+  // The leading numbers as ever (trailing text after the last allowed), then
+  // the fields after them one by one: a column of names or a header field
+  // is no number, and the columns after it keep their places.
+  const size_t leading = xparse_separated_numbers(line, values, count, true, ',');
+  const std::vector<std::string_view> fields = fields_of(line);
+  const size_t n = std::min(fields.size(), count);
+  for (size_t i = leading; i < n; ++i)
+    if (!field_number(fields[i], values[i])) values[i] = std::numeric_limits<double>::quiet_NaN();
+  return std::max(leading, n);
 }
 
 LPData::Conf::operator bool() const {
@@ -106,19 +163,31 @@ void LPData::save_defs(const pathname& path, const Conf& conf) {
     WriteLocalProfileInt(path, settings_section, FormatCString(u"indices%d", i), conf.indices[i]);
 }
 
-int LPData::init_preview_data(FILE* fp, std::vector<std::vector<CKeloString>>& rows) {
+int LPData::init_preview_data(FILE* fp, std::vector<std::vector<CKeloString>>& rows,
+                              std::vector<CKeloString>* names) {
   rows.clear();
+  if (names) names->clear();
   int columns = 0;
   char line[chunk];
   double values[max_numbers];
+  std::vector<CKeloString> header;
   for (int n = 0; n < 10 && rows.size() < 5 && std::fgets(line, sizeof line, fp); ++n) {
     const size_t count = parse_point_line(line, values, max_numbers);
-    if (count <= 2) continue;
+    const std::vector<std::string_view> fields = fields_of(line);
+    const auto numbers = std::count_if(values, values + count, [](double v) { return !std::isnan(v); });
+    if (numbers <= 2) {
+      // A first line of texts where the rows have numbers names the columns.
+      if (n == 0 && count >= 2 && numbers < std::ptrdiff_t(count))
+        for (size_t i = 0; i < count; ++i) header.push_back(field_text(fields[i]));
+      continue;
+    }
     std::vector<CKeloString> row;
-    for (size_t i = 0; i < count; ++i) row.push_back(FormatCString(u"%.*g", 15, values[i]));
+    for (size_t i = 0; i < count; ++i)
+      row.push_back(std::isnan(values[i]) ? field_text(fields[i]) : FormatCString(u"%.*g", 15, values[i]));
     rows.push_back(std::move(row));
     columns = std::max(columns, int(count));
   }
+  if (names && !rows.empty()) *names = std::move(header);
   return columns;
 }
 
@@ -147,6 +216,10 @@ bool LPData::load(FILE* fp, CKeloFrameProgress* progress, const Conf& conf) {
     if (progress) progress->SetPos(read);
     const size_t count = parse_point_line(line, v, max_numbers);
     if (int64_t(count) < int64_t(m) + 1) continue;
+    // A field the settings read that is no number (a header, a name): no point.
+    if (std::any_of(std::begin(conf.indices), std::end(conf.indices),
+                    [&](int i) { return i >= 0 && std::isnan(v[i]); }))
+      continue;
     const double a = v[conf.indices[0]], b = v[conf.indices[1]];
     // Geographic: latitude, longitude; projected: (northing, easting).
     const latlon bl = geographic ? converter(latlon(a, b)) : converter(latlon(b, a));
@@ -181,7 +254,7 @@ void LPData::create_shape(const intrusive_ptr<view3d>& view) {
 }
 
 bool LPData::lookat(const intrusive_ptr<view3d>& view, bool animate) const {
-  return view && view->move_range(m_bounds, 1.0, animate, true, -2);
+  return view && view->move_range(m_bounds, view3d::fit_factor, animate, true, -2);
 }
 
 void LPData::calc_bounds() {
@@ -212,7 +285,7 @@ bool LPData::load(const pathname& path, CLoadState& state, CKeloFrameProgress* p
     } else {
       import_request request;
       request.path = path;
-      request.column_count = init_preview_data(file, request.preview);
+      request.column_count = init_preview_data(file, request.preview, &request.column_names);
       if (request.preview.empty()) {
         m_error = keloview_resources().formatString(keloview_text::lpDataNoPoints, path.c_str());
         return false;

@@ -72,6 +72,7 @@ class KELOVIEW_API LPData : public CKeloShapeItemImpl {
     pathname path;
     std::vector<std::vector<CKeloString>> preview;
     int column_count = 0;
+    std::vector<CKeloString> column_names;  // from a header line; empty without one
     Conf conf;                  // initial choice; the dialog writes the chosen one back
     bool show_all_buttons = false;
     bool all_buttons_act = false;
@@ -108,9 +109,12 @@ class KELOVIEW_API LPData : public CKeloShapeItemImpl {
 
   // The elevation colour ramp.
   static color_4<unsigned char> ramp_color(double elevation);
-  // Up to 10 lines; those with more than 2 numbers become rows of at most 5;
-  // the largest number count among them.
-  static int init_preview_data(FILE* fp, std::vector<std::vector<CKeloString>>& rows);
+  // Up to 10 lines; those with more than 2 numbers become rows of at most 5
+  // (a field that is no number shows as its text); the largest field count
+  // among them. A first line of texts is no row: when rows follow, its
+  // fields are the column names given back in `names`.
+  static int init_preview_data(FILE* fp, std::vector<std::vector<CKeloString>>& rows,
+                               std::vector<CKeloString>* names = nullptr);
   static bool load_defs(const pathname& path, Conf& conf);
   static void save_defs(const pathname& path, const Conf& conf);
 
@@ -127,9 +131,10 @@ class KELOVIEW_API LPData : public CKeloShapeItemImpl {
   bool m_visible = true;
 };
 
-// Parses one line of point data: up to `count` numbers separated by commas
-// (blanks around them allowed), ending at the first text that is not a
-// number; 0 when a number is out of a double's range.
+// Parses one line of point data: up to `count` comma-separated fields
+// (blanks around them allowed) into values, NaN for a field that is not a
+// number (a name, a header, an empty field); the count of fields. Trailing
+// text after the leading numbers is allowed.
 KELOVIEW_API size_t parse_point_line(const char* line, double* values, size_t count);
 
 }  // namespace Kelo

@@ -72,7 +72,7 @@ bool Shape::load_attributes(const pathname& path) {
     while (section + length < end && section[length]) ++length;
     const std::u16string name(section, length);
     section += length + 1;
-    if (find_field_desc(wide_to_content(name.c_str()).c_str()) < 0) continue;
+    if (find_field_desc(table_bytes(name.c_str()).c_str()) < 0) continue;
     int count = GetLocalProfileInt(path, name.c_str(), u"count", 0);
     if (count <= 0) continue;
     // A count above the keys the section holds is cut to them: no loop over
@@ -87,7 +87,7 @@ bool Shape::load_attributes(const pathname& path) {
       CKeloString value = GetLocalProfileString(path, name.c_str(), indexed(u"value", i), u"");
       value.Trim();
       if (value.IsEmpty()) continue;
-      entry.values.push_back(wide_to_content(value.GetString()));
+      entry.values.push_back(table_bytes(value.GetString()));
       const char* bytes = entry.values.back().c_str();
       auto it = entry.styles.find(bytes);
       if (it == entry.styles.end()) it = entry.styles.emplace(bytes, ParticularStyle()).first;
@@ -195,7 +195,7 @@ void Shape::set_point_marker_size(int size) {
 void Shape::init(CShapeParams& params) const {
   params.styles = nullptr;
   params.field_offset = -1;
-  const int field = find_field_desc(wide_to_content(m_particular_name.GetString()).c_str());
+  const int field = find_field_desc(table_bytes(m_particular_name.GetString()).c_str());
   if (field >= 0) {
     const auto it = m_particular.find(std::u16string(m_particular_name.GetString(), size_t(m_particular_name.GetLength())));
     if (it != m_particular.end()) {
@@ -263,7 +263,7 @@ void Shape::init_legend() {
   GeometryType type = geometry_point;
   uint32_t rgb = 0;
   if (!GeometryTypeAndColor(type, rgb)) type = GeometryType(-1);
-  if (find_field_desc(wide_to_content(m_particular_name.GetString()).c_str()) < 0) return;
+  if (find_field_desc(table_bytes(m_particular_name.GetString()).c_str()) < 0) return;
   const auto it = m_particular.find(std::u16string(m_particular_name.GetString(), size_t(m_particular_name.GetLength())));
   if (it == m_particular.end()) return;
   for (const auto& [value, style] : it->second.styles) {
@@ -271,7 +271,7 @@ void Shape::init_legend() {
     if (type == geometry_line_string) color = rgb_of(style.line_color);
     else if (type == geometry_polygon) color = rgb_of(style.fill_color);
     else if (type == geometry_point_marker) color = rgb_of(style.point_color);
-    m_legends.emplace_back(new CKeloShapeLegendImpl(content_to_wide(value), this, color, type, style.key));
+    m_legends.emplace_back(new CKeloShapeLegendImpl(table_text(value), this, color, type, style.key));
   }
 }
 

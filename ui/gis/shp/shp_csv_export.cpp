@@ -1,11 +1,14 @@
 #include "ui/gis/shp/shp_csv_export.h"
 
+#include <vector>
+
 #include "kernel/foundation/csv_file.h"
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/message_box.h"
+#include "kernel/foundation/text_codepage.h"
+#include "kernel/foundation/text_file.h"
 #include "ui/gis/shp/shp_shape.h"
-#include "ui/gis/shp/shp_text.h"
 
 namespace Kelo::SHP {
 
@@ -15,23 +18,28 @@ bool export_attribute_csv(const Shape& layer, const pathname& target) {
     KeloWin32MessageBox(target.c_str(), get_last_error());
     return false;
   }
+  const auto& fields = layer.field_desc();
+  std::vector<CKeloString> cells;
+  cells.reserve((layer.objs().size() + 1) * fields.size());
+  for (const FieldDesc& f : fields) cells.push_back(layer.table_text(f.name));
+  for (const auto& object : layer.objs())
+    for (const FieldDesc& f : fields) cells.push_back(layer.table_text(object->value(f)));
+  int encoding = layer.code_page() ? layer.code_page() : get_content_code_page();
+  for (const CKeloString& cell : cells)
+    if (!codepage_holds(encoding, cell.GetString(), size_t(cell.GetLength()))) {
+      encoding = code_page::utf8;
+      break;
+    }
+
   csv_file_writer writer(u',');
-  if (!writer.open(0, static_cast<const pathname&>(temp), true, share::secure)) {
+  if (!writer.open(encoding, static_cast<const pathname&>(temp), true, share::secure)) {
     writer.show_error_message(MB_ICONEXCLAMATION);
     return false;
   }
-  const auto& fields = layer.field_desc();
   bool ok = true;
-  const auto put_row = [&](auto value_of) {
-    for (size_t f = 0; f < fields.size() && ok; ++f) {
-      const int flags = f + 1 < fields.size() ? csv_file_writer::sep_after : csv_file_writer::line_end;
-      ok = writer.put(flags, content_to_wide(value_of(fields[f])).GetString());
-    }
-  };
-  put_row([](const FieldDesc& f) { return f.name; });
-  for (const auto& object : layer.objs()) {
-    if (!ok) break;
-    put_row([&](const FieldDesc& f) { return object->value(f); });
+  for (size_t i = 0; i < cells.size() && ok; ++i) {
+    const int flags = (i + 1) % fields.size() ? csv_file_writer::sep_after : csv_file_writer::line_end;
+    ok = writer.put(flags, cells[i].GetString());
   }
   ok = writer.close() && ok;
   if (!ok) {

@@ -43,7 +43,7 @@ void CdBASEInfo::init_matrix(CKeloMatrixCtrl& m) {
   m.set_rowcol_max(int(objects.size()), cols);
   for (int k = 1; k <= cols; ++k) {
     m.set_text_align(0, k, column_align(fields[size_t(k - 1)].type), false);
-    m.set_text(0, k, content_to_wide(fields[size_t(k - 1)].name).GetString());
+    m.set_text(0, k, m_layer->table_text(fields[size_t(k - 1)].name).GetString());
   }
   int row = 1;
   for (const auto& object : objects) {
@@ -51,7 +51,7 @@ void CdBASEInfo::init_matrix(CKeloMatrixCtrl& m) {
       const FieldDesc& field = fields[size_t(k - 1)];
       m.set_readonly(row, k, true);
       m.set_text_align(row, k, column_align(field.type), false);
-      m.set_text(row, k, content_to_wide(object->value(field)).GetString());
+      m.set_text(row, k, m_layer->table_text(object->value(field)).GetString());
     }
     ++row;
   }

@@ -221,7 +221,7 @@ bool Shape::lookat(const intrusive_ptr<view3d>& view, bool animate) const {
   latlon_range range;
   if (!get_bounds(range) || !view) return false;
   if (range.empty()) range.inflate(fifteen_seconds, fifteen_seconds);
-  return view->move_range(range, 1.0, animate, true, -2);
+  return view->move_range(range, view3d::fit_factor, animate, true, -2);
 }
 
 int Shape::hittest(const intrusive_ptr<view3d>& view, const gls_hittest_info& info) const {

@@ -3,11 +3,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "kernel/data/http_stdio_file.h"
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/parse.h"
+#include "kernel/foundation/text_codepage.h"
 #include "kernel/geo/wkt.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/framework/frame_progress.h"
@@ -57,10 +59,12 @@ void Shape::clear() {
   m_particular_name.Empty();
   m_particular.clear();
   m_error.Empty();
+  m_warning.Empty();
   m_cs_changed = false;
   m_attributes_changed = false;
   m_type_bits = 0;
   m_source_scheme = source_file;
+  m_code_page = 0;
   m_record_length = 0;
 }
 
@@ -76,6 +80,10 @@ bool Shape::set_sys_error_message(int32_t code) {
   m_error = KeloFormatWin32Message(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, win32, 0, nullptr);
   return !m_error.IsEmpty();
 }
+
+CKeloString Shape::table_text(const char* bytes) const { return content_to_wide(bytes, m_code_page); }
+
+std::string Shape::table_bytes(const char16_t* text) const { return wide_to_content(text, m_code_page); }
 
 int Shape::find_field_desc(const char* name) const {
   for (size_t i = 0; i < m_fields.size(); ++i)
@@ -126,30 +134,49 @@ bool Shape::read_dbf_header(FILE* fp, const pathname& path) {
   return true;
 }
 
-void Shape::read_records(FILE* shp, int64_t shp_length, FILE* shx, FILE* dbf, CKeloFrameProgress* progress) {
+void Shape::read_records(FILE* shp, int64_t shp_length, FILE* shx, FILE* dbf, CKeloFrameProgress* progress,
+                         const file_names& names) {
   if (progress) progress->SetRange(shp_length, 500);
 
   std::vector<uint8_t> content;
   std::vector<char> record(m_record_length);
   int64_t records_bytes = 0;
+  int64_t shp_end = 100;  // where the last record met in the main file ends
+  int number = 0;         // of the record at hand, from 1
+  bool cut_short = false;
+  const auto format = [](unsigned id, const pathname& file, int n) {
+    return keloview_resources().formatString(id, file.c_str(), FormatCString(u"%d", n).GetString());
+  };
+  const auto note_cut_short = [&] {
+    if (!cut_short) add_warning(format(keloview_text::shpCutShort, names.shp, number));
+    cut_short = true;
+  };
   // The attributes of the record at hand, read in step with the shapes also
-  // for records that are skipped.
+  // for records that are skipped; a table that ends early ends the loop.
   const auto read_attributes = [&] {
-    return !dbf || !m_record_length || std::fread(record.data(), 1, m_record_length, dbf) == m_record_length;
+    if (!dbf || !m_record_length || std::fread(record.data(), 1, m_record_length, dbf) == m_record_length) return true;
+    add_warning(format(keloview_text::dbfFewerRecords, names.dbf, number));
+    return false;
   };
   for (;;) {
+    ++number;
     if (shx) {
       uint8_t entry[8];
       if (std::fread(entry, 1, sizeof entry, shx) != sizeof entry) break;
       const int64_t offset = int64_t(uint32_t(bytes::be32(entry))) * 2;
       // A damaged entry or record is skipped: the index locates the next one.
       if (offset + 12 > shp_length || fseeko(shp, offset, SEEK_SET) != 0) {
+        if (offset + 12 > shp_length) note_cut_short();
         if (!read_attributes()) break;
         continue;
       }
     }
     uint8_t h[12];
-    if (std::fread(h, 1, sizeof h, shp) != sizeof h) break;
+    const size_t got = std::fread(h, 1, sizeof h, shp);
+    if (got != sizeof h) {
+      if (got > 0) note_cut_short();
+      break;
+    }
     const int32_t words = bytes::be32(h + 4);
     const int32_t type = bytes::le32(h + 8);
     // The content length counts the shape type: below 2 words, or ending
@@ -158,9 +185,11 @@ void Shape::read_records(FILE* shp, int64_t shp_length, FILE* shx, FILE* dbf, CK
     const int64_t size = int64_t(words) * 2 - 4;
     const int64_t p = ftello(shp);
     if (words < 2 || p < 0 || p + size > shp_length) {
+      note_cut_short();
       if (!shx || !read_attributes()) break;
       continue;
     }
+    shp_end = std::max(shp_end, p + size);
     // An index that points at records already read again and again would
     // make more records than the file holds: the records read may add up to
     // the file's length at most.
@@ -177,6 +206,17 @@ void Shape::read_records(FILE* shp, int64_t shp_length, FILE* shx, FILE* dbf, CK
     m_objects.push_back(std::move(object));
     m_type_bits |= int32_t(1u << type);
   }
+  // Records in the main file after the last one the index lists.
+  if (shx && !cut_short && shp_end + 12 <= shp_length) add_warning(keloview_resources().formatString(
+      keloview_text::shxFewerRecords, names.shx.c_str()));
+  if (!m_warning.IsEmpty())
+    add_warning(keloview_resources().formatString(keloview_text::shpWholeRecordsRead,
+                                                  FormatCString(u"%d", int(m_objects.size())).GetString()));
+}
+
+void Shape::add_warning(const CKeloString& text) {
+  if (!m_warning.IsEmpty()) m_warning += u"\n";
+  m_warning += text;
 }
 
 bool Shape::read_streams(FILE* shp, int64_t shp_length, FILE* shx, FILE* dbf) {
@@ -184,7 +224,7 @@ bool Shape::read_streams(FILE* shp, int64_t shp_length, FILE* shx, FILE* dbf) {
   if (!read_main_header(shp)) return false;
   if (shx && !read_main_header(shx)) shx = nullptr;
   if (dbf && !read_dbf_header(dbf, pathname(u"dbf"))) return false;
-  read_records(shp, shp_length, shx, dbf, nullptr);
+  read_records(shp, shp_length, shx, dbf, nullptr, {pathname(u"shp"), pathname(u"shx"), pathname(u"dbf")});
   return true;
 }
 
@@ -192,6 +232,7 @@ bool Shape::load(const pathname& path, CKeloFrameProgress* progress) {
   clear();
   const pathname shx_path = pathname(path).append_suffix(u".shx", true);
   const pathname dbf_path = pathname(path).append_suffix(u".dbf", true);
+  const pathname cpg_path = pathname(path).append_suffix(u".cpg", true);
   const pathname prj_path = pathname(path).append_suffix(u".prj", true);
   const pathname atr_path = pathname(path).append_suffix(u".atr", true);
 
@@ -212,9 +253,19 @@ bool Shape::load(const pathname& path, CKeloFrameProgress* progress) {
   if (shx.open(shx_path, u"rb") && !read_main_header(shx)) shx.close();
   http_stdio_file dbf;
   if (dbf.open(dbf_path, u"rb") && !read_dbf_header(dbf, dbf_path)) return false;
+  // The table's own declaration of its encoding; without one, or one that
+  // names nothing known, the content code page.
+  if (dbf.is_open()) {
+    http_stdio_file cpg;
+    char name[64] = {};
+    if (cpg.open(cpg_path, u"rb")) {
+      const size_t n = std::fread(name, 1, sizeof name - 1, cpg);
+      m_code_page = code_page_from_name(std::string_view(name, n));
+    }
+  }
 
   read_records(shp, shp.file_length(), shx.is_open() ? static_cast<FILE*>(shx) : nullptr,
-               dbf.is_open() ? static_cast<FILE*>(dbf) : nullptr, progress);
+               dbf.is_open() ? static_cast<FILE*>(dbf) : nullptr, progress, {path, shx_path, dbf_path});
 
   // The coordinate system: undefined when the ".prj" is missing or unusable.
   {

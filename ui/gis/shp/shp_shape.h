@@ -98,9 +98,19 @@ class KELOVIEW_API Shape : public CKeloShapeItemImpl {
   int record_count() const { return int(m_objects.size()); }
   int32_t type_bits() const { return m_type_bits; }
   const CKeloString& get_error_message() const { return m_error; }
+  // After a load that succeeded: what was wrong with a file that is cut
+  // short or disagrees with the others (file names and records), one line
+  // each, and how many whole records were read; empty when all was well.
+  const CKeloString& get_warning_message() const { return m_warning; }
   int32_t source_scheme() const { return m_source_scheme; }
   // Index of the first field named so, ignoring ASCII case; -1 when none.
   int find_field_desc(const char* name) const;
+  // The code page of the table's names and values: the one its ".cpg"
+  // declares, else 0 for the content code page.
+  int code_page() const { return m_code_page; }
+  // A name or value of the table as text, and text in the table's bytes.
+  CKeloString table_text(const char* bytes) const;
+  std::string table_bytes(const char16_t* text) const;
 
   // Styles.
   const shape_line_style& line_style() const { return *m_line_style; }
@@ -191,7 +201,12 @@ class KELOVIEW_API Shape : public CKeloShapeItemImpl {
   void set_error_message(const CKeloString& text) { m_error = text; }
   bool set_sys_error_message(int32_t code);
   bool read_dbf_header(FILE* fp, const pathname& path);
-  void read_records(FILE* shp, int64_t shp_length, FILE* shx, FILE* dbf, CKeloFrameProgress* progress);
+  struct file_names {
+    pathname shp, shx, dbf;
+  };
+  void read_records(FILE* shp, int64_t shp_length, FILE* shx, FILE* dbf, CKeloFrameProgress* progress,
+                    const file_names& names);
+  void add_warning(const CKeloString& text);
   bool load_attributes(const pathname& path);
   void load_attributes(const pathname& path, const char16_t* section, int index, ParticularStyle& style) const;
   bool save_attributes(const pathname& path);
@@ -221,6 +236,7 @@ class KELOVIEW_API Shape : public CKeloShapeItemImpl {
   CKeloString m_particular_name;
   std::map<std::u16string, ParticularAttribute> m_particular;
   CKeloString m_error;
+  CKeloString m_warning;
   CoordinateSystem m_cs;
   int32_t m_type_bits = 0;
   bool m_visible = true;
@@ -230,6 +246,7 @@ class KELOVIEW_API Shape : public CKeloShapeItemImpl {
   bool m_save_attributes = false;
   int32_t m_source_scheme = source_file;
   int m_fit_mode = 1;
+  int m_code_page = 0;
   size_t m_record_length = 0;
 };
 

@@ -7,19 +7,25 @@
 
 namespace Kelo::SHP {
 
-CKeloString content_to_wide(const char* text) {
+namespace {
+
+int resolve(int code_page) { return code_page ? code_page : get_content_code_page(); }
+
+}  // namespace
+
+CKeloString content_to_wide(const char* text, int code_page) {
   std::u16string out;
-  if (!text || !*text || !codepage_to_utf16(get_content_code_page(), text, std::strlen(text), out))
+  if (!text || !*text || !codepage_to_utf16(resolve(code_page), text, std::strlen(text), out))
     return CKeloString();
   return CKeloString(out.c_str(), int(out.size()));
 }
 
-std::string wide_to_content(const char16_t* text) {
+std::string wide_to_content(const char16_t* text, int code_page) {
   std::string out;
   if (!text || !*text) return out;
   size_t n = 0;
   while (text[n]) ++n;
-  if (!utf16_to_codepage(get_content_code_page(), text, n, out)) out.clear();
+  if (!utf16_to_codepage(resolve(code_page), text, n, out)) out.clear();
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -263,11 +264,18 @@ TEST(ImportLPDataDialogGui, StartingColumnsAndTheRulesForOk) {
     int elevation;  // the caller's elevation column
     std::vector<int> expected;
     bool ok;
+    unsigned missing;  // the text beside OK, 0 for none
   } rows[] = {
-      {"3 columns, no elevation given", 3, -1, {0, 1, -2, -1, -1, -1}, false},
-      {"3 columns, elevation given", 3, 2, {0, 1, 2, -1, -1, -1}, true},
-      {"4 columns", 4, 3, {1, 2, 3, -1, -1, -1}, true},
-      {"6 columns", 6, -1, {0, 1, 2, 3, 4, 5}, true},
+      {"3 columns, no elevation given", 3, -1, {0, 1, -2, -1, -1, -1}, false, keloview_text::lpDataMissingElevation},
+      {"3 columns, elevation given", 3, 2, {0, 1, 2, -1, -1, -1}, true, 0},
+      {"4 columns", 4, 3, {1, 2, 3, -1, -1, -1}, true, 0},
+      {"6 columns", 6, -1, {0, 1, 2, 3, 4, 5}, true, 0},
+  };
+  // Wrapped to the width of its place.
+  const auto missing = [](const CKeloImportLPDataDialog& d) {
+    std::u16string text = d.GetDlgItemText(CKeloImportLPDataDialog::IDC_STC_MISSING);
+    std::replace(text.begin(), text.end(), u'\n', u' ');
+    return text;
   };
   for (const row& r : rows) {
     CKeloImportLPDataDialog d;
@@ -282,6 +290,7 @@ TEST(ImportLPDataDialogGui, StartingColumnsAndTheRulesForOk) {
     for (int k = 0; k < CKeloImportLPDataDialog::column_kinds; ++k) got.push_back(d.SelectedColumn(k));
     EXPECT_EQ(got, r.expected) << r.what;
     EXPECT_EQ(enabled(d, kwin::IDOK), r.ok) << r.what;
+    EXPECT_EQ(missing(d), r.missing ? text_of(r.missing) : std::u16string()) << r.what;
     EXPECT_FALSE(kwin::IsWindowVisible(d.GetDlgItem(CKeloImportLPDataDialog::IDC_BTN_IMPORT_ALL))) << r.what;
   }
 
@@ -294,6 +303,7 @@ TEST(ImportLPDataDialogGui, StartingColumnsAndTheRulesForOk) {
   ASSERT_TRUE(o.ok);
   EXPECT_EQ(d.GetDlgItemText(CKeloImportLPDataDialog::IDC_EDT_CS), text_of(keloview_text::lpDataCsUndefined));
   EXPECT_FALSE(enabled(d, kwin::IDOK)) << "no coordinate system";
+  EXPECT_EQ(missing(d), text_of(keloview_text::lpDataNoCoordinateSystem));
   {
     kv_test::scripted_boxes boxes;
     EXPECT_FALSE(d.UpdateData(true));
@@ -306,12 +316,14 @@ TEST(ImportLPDataDialogGui, StartingColumnsAndTheRulesForOk) {
   EXPECT_TRUE(enabled(d, CKeloImportLPDataDialog::IDC_BTN_IMPORT_ALL));
   ASSERT_TRUE(d.SelectColumn(5, -1));
   EXPECT_FALSE(enabled(d, kwin::IDOK)) << "two of three colours";
+  EXPECT_EQ(missing(d), text_of(keloview_text::lpDataColoursAllOrNone));
   EXPECT_FALSE(enabled(d, CKeloImportLPDataDialog::IDC_BTN_IMPORT_ALL));
   ASSERT_TRUE(d.SelectColumn(4, -1));
   ASSERT_TRUE(d.SelectColumn(3, -1));
   EXPECT_TRUE(enabled(d, kwin::IDOK)) << "no colours";
   ASSERT_TRUE(d.SelectColumn(1, 0));
   EXPECT_FALSE(enabled(d, kwin::IDOK)) << "X and Y in one column";
+  EXPECT_EQ(missing(d), text_of(keloview_text::lpDataColumnTwice));
   ASSERT_TRUE(d.SelectColumn(1, 4));
   d.SetCoordinateSystem(CoordinateSystem(cs_proj_utm_n, 54));
   EXPECT_EQ(d.GetDlgItemText(CKeloImportLPDataDialog::IDC_EDT_CS), format_of(keloview_text::lpDataCsUtmNorth, u"54"));

@@ -224,7 +224,7 @@ TEST(Features, FlyToShowsTheBoundsWithAMarginAroundASinglePoint) {
   EXPECT_EQ(view.log.calls()[0].name, "move_range");
   EXPECT_NEAR(view.last_range.max.lat - view.last_range.min.lat, 2 * single_point_margin, 1e-15);
   EXPECT_NEAR(view.last_range.center().lon, 10 * kDeg, 1e-12);
-  EXPECT_TRUE(contains(view.log.calls()[0].args, " 1 1 1 -2"));
+  EXPECT_TRUE(contains(view.log.calls()[0].args, " " + draw::arg(view3d::fit_factor) + " 1 1 -2"));
   intrusive_ptr<Folder> empty(new Folder);
   EXPECT_FALSE(empty->lookat(target, true));
   EXPECT_EQ(view.log.calls().size(), 1u);

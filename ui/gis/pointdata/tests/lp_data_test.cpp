@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "draw/fake/recording_view3d.h"
+#include "draw/overlay_item.h"
 #include "kernel/xml/profile_file.h"
 #include "ui/gis/pointdata/lp_data.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
@@ -202,8 +203,64 @@ TEST_F(PointData, LineRulesAndBounds) {
   EXPECT_NEAR(b.height(), 2 * 7.27220521664304e-5, 1e-15);
   EXPECT_NEAR(b.center().lat, 10 * deg, 1e-12);
 
+  // Fields after the leading numbers keep their places; those that are no
+  // number (empty, a name) are NaN.
   double v[32];
-  EXPECT_EQ(parse_point_line("1, 2 ,3,,4", v, 32), 3u);  // an empty field ends the list
+  EXPECT_EQ(parse_point_line("1, 2 ,3,,4", v, 32), 5u);
+  EXPECT_EQ(v[2], 3);
+  EXPECT_TRUE(std::isnan(v[3]));
+  EXPECT_EQ(v[4], 4);
+  EXPECT_EQ(parse_point_line("a, 2,3 x\r\n", v, 32), 3u);
+  EXPECT_TRUE(std::isnan(v[0]));
+  EXPECT_EQ(v[1], 2);
+  EXPECT_TRUE(std::isnan(v[2]));  // trailing text only after the leading numbers
+}
+
+// CSV files as people write them: a header line and a column of names. The
+// dialog opens with the header's texts as column names and the names in the
+// preview; the header is never a point.
+TEST_F(PointData, HeaderLineAndTextColumnsAreNoPoints) {
+  const std::string tokyo = "\u6771\u4eac\u99c5";
+  const struct {
+    const char* what;
+    std::string text;
+    int columns;
+    std::vector<std::string> names;   // offered as column names
+    std::vector<std::string> first;   // the first preview row
+    int x, y, z;                      // the columns read
+    size_t points;
+    double lat;  // of the first point
+  } cases[] = {
+      {"header and a name column", "name,lat,lon,value\n" + tokyo + ",35.6812,139.7671,10\nB,35.5,139.5,20\n", 4,
+       {"name", "lat", "lon", "value"}, {tokyo, "35.6812", "139.7671", "10"}, 1, 2, 3, 2, 35.6812},
+      {"header of numbers only", "lat, lon, z\r\n35.5,139.5,1\r\n", 3, {"lat", "lon", "z"}, {"35.5", "139.5", "1"},
+       0, 1, 2, 1, 35.5},
+      {"name column last, no header", "35.5,139.5,1,A\n35.6,139.6,2,B\n", 4, {}, {"35.5", "139.5", "1", "A"}, 0, 1,
+       2, 2, 35.5},
+      {"numbers only", "35.5,139.5,1\n", 3, {}, {"35.5", "139.5", "1"}, 0, 1, 2, 1, 35.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_text(dir.file("h.txt"), c.text);
+    std::remove(dir.file("h.def").c_str());
+    LPData::Conf chosen = geographic_conf();
+    chosen.indices[0] = c.x, chosen.indices[1] = c.y, chosen.indices[2] = c.z;
+    scripted_dialog dialog(LPData::import_ok, chosen);
+    LPData::CLoadState state;
+    state.set_last();
+    LPData data;
+    ASSERT_TRUE(data.load(dir.path("h.txt"), state, nullptr)) << to_utf8(data.get_error_message());
+    ASSERT_EQ(dialog.requests.size(), 1u);
+    const LPData::import_request& r = dialog.requests[0];
+    EXPECT_EQ(r.column_count, c.columns);
+    std::vector<std::string> names, first;
+    for (const auto& n : r.column_names) names.push_back(to_utf8(n));
+    for (const auto& f : r.preview.at(0)) first.push_back(to_utf8(f));
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(first, c.first);
+    ASSERT_EQ(data.points().size(), c.points);
+    EXPECT_NEAR(data.points()[0].position.lat / deg, c.lat, 1e-6);
+  }
 }
 
 TEST_F(PointData, PlaneZoneFileUsesTheSameIndicesAsAGeographicOne) {
@@ -242,6 +299,13 @@ TEST_F(PointData, DrawableHoldsEveryPointInFileOrder) {
   EXPECT_EQ(points[1].position.alt, -100);
   EXPECT_EQ(int(points[1].color.red), 221);
   EXPECT_EQ(data.drawable()->log().named("set_level").at(0).args, "6 4294967295");
+  // Dots large enough to see, edged so that light colours show on green ground.
+  std::vector<draw::overlay_item> dots;
+  data.drawable()->geometry(dots);
+  ASSERT_EQ(dots.size(), 2u);
+  EXPECT_GE(dots[0].width, 5.0f);
+  EXPECT_EQ(dots[0].frame[3], 1.0f);
+  EXPECT_LT(dots[0].frame[0] + dots[0].frame[1] + dots[0].frame[2], 1.0f);
   data.set_visible(false);
   EXPECT_FALSE(data.drawable()->is_visible());
   EXPECT_TRUE(data.lookat(view_ptr, false));

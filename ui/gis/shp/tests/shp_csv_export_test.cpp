@@ -114,4 +114,46 @@ TEST(ShpCsvExport, FailedWriteKeepsTheTargetAndShowsTheError) {
   EXPECT_EQ(box_log::s_texts.size(), 2u);
 }
 
+// Every character of the table reaches the CSV: in the table's own code
+// page when it holds them all, else in UTF-8 with a mark.
+TEST(ShpCsvExport, KeepsEveryCharacterOfTheTable) {
+  ASSERT_TRUE(load_texts());
+  if (!have_tool("dbfcreate") || !have_tool("iconv")) GTEST_SKIP() << "shapelib or iconv missing";
+  std::string utf8_table = "NAME,VAL\r\n";
+  for (size_t i = 0; i < tokyo_names.size(); ++i) utf8_table += tokyo_names[i] + "," + std::to_string(10 * (i + 1)) + "\r\n";
+  const auto in = [](const std::string& text, const char* encoding) {
+    temp_dir d;
+    write_text(d.file("t"), text);
+    return run("iconv -f UTF-8 -t " + std::string(encoding) + " '" + d.file("t") + "'");
+  };
+  const struct {
+    const char* what;
+    const char* encoding;  // of the table
+    const char* cpg;       // null: none
+    std::vector<std::string> names;
+    std::string csv;
+  } cases[] = {
+      {"UTF-8 table", "UTF-8", "UTF-8", tokyo_names, "\xEF\xBB\xBF" + utf8_table},
+      {"Shift-JIS table", "CP932", nullptr, tokyo_names, in(utf8_table, "CP932")},
+      {"Latin-1 table", "CP1252", "1252", {"caf\u00e9"}, in("NAME,VAL\r\ncaf\u00e9,10\r\n", "CP1252")},
+      // A byte that is no character in the table's code page became U+FFFD
+      // on reading; that is kept rather than written as '?'.
+      {"Shift-JIS table ending in half a character", "ISO-8859-1", nullptr, {"a\u0081"},
+       "\xEF\xBB\xBFNAME,VAL\r\na\xEF\xBF\xBD,10\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir dir;
+    tokyo_set(dir, "t", c.encoding, c.names);
+    if (c.cpg) write_text(dir.file("t.cpg"), c.cpg);
+    Shape layer;
+    ASSERT_TRUE(layer.load(dir.path("t.shp"), nullptr));
+    box_log boxes;
+    ASSERT_TRUE(export_attribute_csv(layer, dir.path("t.csv")));
+    EXPECT_TRUE(box_log::s_texts.empty());
+    const auto bytes = read_bytes(dir.file("t.csv"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.csv);
+  }
+}
+
 }  // namespace shp_csv_export_test

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "ui/framework/frame_progress.h"
@@ -445,6 +447,97 @@ TEST_F(ShpReader, ADamagedRecordHeaderIsSkippedWhenTheIndexLocatesTheNext) {
     std::remove(dir.file("bad.shx").c_str());
     ASSERT_TRUE(layer.load(dir.path("bad.shp"), nullptr));
     EXPECT_EQ(layer.record_count(), 1);
+  }
+}
+
+// The table's texts come out in the code page the ".cpg" names; without one,
+// or with one naming nothing known, in the content code page (932).
+TEST_F(ShpReader, TheTableIsReadInTheCodePageItsCpgNames) {
+  if (!have_tool("dbfcreate") || !have_tool("iconv")) GTEST_SKIP() << "shapelib or iconv missing";
+  const struct {
+    const char* what;
+    const char* encoding;  // of the table's bytes
+    const char* cpg;       // null: no ".cpg"
+    bool latin;            // only the last name (others have no form there)
+  } cases[] = {
+      {"UTF-8 named so", "UTF-8", "UTF-8", false},
+      {"UTF-8 named with a line end", "UTF-8", "utf8\r\n", false},
+      {"Shift-JIS without .cpg", "CP932", nullptr, false},
+      {"Shift-JIS named by number", "CP932", "932", false},
+      {"Shift-JIS named so", "CP932", "Shift_JIS", false},
+      {"Shift-JIS with a .cpg naming nothing known", "CP932", "no such set", false},
+      {"Latin-1 named by ANSI number", "CP1252", "ANSI 1252", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir set_dir;
+    if (c.latin)
+      tokyo_set(set_dir, "tokyo", c.encoding, {"caf\u00e9", "caf\u00e9", "caf\u00e9", "caf\u00e9"});
+    else
+      tokyo_set(set_dir, "tokyo", c.encoding);
+    if (c.cpg) write_text(set_dir.file("tokyo.cpg"), c.cpg);
+    Shape layer;
+    ASSERT_TRUE(layer.load(set_dir.path("tokyo.shp"), nullptr));
+    ASSERT_EQ(layer.record_count(), 4);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(to_utf8(layer.table_text(layer.objs()[size_t(i)]->value(layer.field_desc()[0]))),
+                c.latin ? std::string("caf\u00e9") : tokyo_names[size_t(i)])
+          << i;
+    EXPECT_EQ(to_utf8(layer.table_text(layer.field_desc()[1].name)), "VAL");
+  }
+}
+
+// A set cut short, or whose index or table disagree with the main file,
+// loads its whole records and says, naming the file, what is wrong.
+TEST_F(ShpReader, DamagedSetsKeepTheirWholeRecordsAndSayWhatIsWrong) {
+  if (!have_tool("dbfcreate") || !have_tool("iconv")) GTEST_SKIP() << "shapelib or iconv missing";
+  const struct {
+    const char* what;
+    std::function<void(const temp_dir&)> damage;
+    int records;
+    const char* file;  // named by the warning; null: no warning
+    const char* says;
+  } cases[] = {
+      {"whole set", [](const temp_dir&) {}, 4, nullptr, ""},
+      {"main file cut inside record 2", [](const temp_dir& d) { std::filesystem::resize_file(d.file("t.shp"), 150); },
+       1, "t.shp", "record 2 runs past the end"},
+      {"main file cut, no index", [](const temp_dir& d) {
+         std::filesystem::resize_file(d.file("t.shp"), 150);
+         std::filesystem::remove(d.file("t.shx"));
+       }, 1, "t.shp", "record 2 runs past the end"},
+      {"main file cut inside a record header", [](const temp_dir& d) {
+         std::filesystem::resize_file(d.file("t.shp"), 100 + 28 + 6);
+         std::filesystem::remove(d.file("t.shx"));
+       }, 1, "t.shp", "record 2 runs past the end"},
+      {"index of two records", [](const temp_dir& d) { std::filesystem::resize_file(d.file("t.shx"), 100 + 16); },
+       2, "t.shx", "lists fewer records"},
+      {"index entry past the end", [](const temp_dir& d) {
+         std::vector<uint8_t> shx = read_bytes(d.file("t.shx"));
+         set_be32(shx, 100 + 8 * 2, 0x10000);
+         write_bytes(d.file("t.shx"), shx);
+       }, 3, "t.shp", "record 3 runs past the end"},
+      {"table of three records", [](const temp_dir& d) {
+         std::vector<uint8_t> dbf = read_bytes(d.file("t.dbf"));
+         dbf.resize(dbf.size() - 1 - 31);  // end-of-file mark and the last record
+         write_bytes(d.file("t.dbf"), dbf);
+       }, 3, "t.dbf", "the table ends before record 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir set_dir;
+    tokyo_set(set_dir, "t", "UTF-8");
+    c.damage(set_dir);
+    Shape layer;
+    ASSERT_TRUE(layer.load(set_dir.path("t.shp"), nullptr));
+    EXPECT_EQ(layer.record_count(), c.records);
+    const std::string warning = to_utf8(layer.get_warning_message());
+    if (!c.file) {
+      EXPECT_EQ(warning, "");
+      continue;
+    }
+    EXPECT_NE(warning.find(set_dir.file(c.file)), std::string::npos) << warning;
+    EXPECT_NE(warning.find(c.says), std::string::npos) << warning;
+    EXPECT_NE(warning.find("The " + std::to_string(c.records) + " whole records"), std::string::npos) << warning;
   }
 }
 

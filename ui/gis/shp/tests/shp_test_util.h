@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,35 @@ inline void write_text(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
 }
+
+#ifdef KELO_TEST_DATA_DIR
+inline const std::vector<std::string> tokyo_names = {"\u6771\u4eac\u99c5", "\u7687\u5c45", "\u65b0\u5bbf",
+                                                     "\u30b9\u30ab\u30a4\u30c4\u30ea\u30fc"};
+
+// The four points of the fixture tokyo.* copied into the folder as `name`,
+// with a table of their names (NAME) and 10, 20, 30, 40 (VAL) written in
+// the given encoding by dbfcreate and iconv.
+inline void tokyo_set(const temp_dir& dir, const std::string& name, const char* encoding,
+                      const std::vector<std::string>& names = tokyo_names) {
+  // Made once per test program for each table (the tools are slow to start).
+  static temp_dir made;
+  std::string all = encoding;
+  for (const auto& n : names) all += "|" + n;
+  const std::string cached = made.file(std::to_string(std::hash<std::string>()(all)));
+  if (!std::filesystem::exists(cached + ".dbf")) {
+    std::string script = "dbfcreate '" + cached + "' -s NAME 24 -n VAL 6 0";
+    for (size_t i = 0; i < names.size(); ++i)
+      script += " && dbfadd '" + cached + "' \"$(printf '%s' '" + names[i] + "' | iconv -f UTF-8 -t " + encoding +
+                ")\" " + std::to_string(10 * (i + 1));
+    run(script);
+  }
+  const std::string from = std::string(KELO_TEST_DATA_DIR) + "/tokyo";
+  const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(from + ".shp", dir.file(name + ".shp"), overwrite);
+  std::filesystem::copy_file(from + ".shx", dir.file(name + ".shx"), overwrite);
+  std::filesystem::copy_file(cached + ".dbf", dir.file(name + ".dbf"), overwrite);
+}
+#endif
 
 // Byte builders.
 inline void put_be32(std::vector<uint8_t>& b, int32_t v) {
