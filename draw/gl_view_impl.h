@@ -280,6 +280,10 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry, pri
     bool operator==(const grid_key&) const = default;
   } m_grid_key;
   view_navigator m_navigator;
+  int m_nav_dragged = -1;  // the pane a drag under way has moved
+  // The other split panes take this pane's camera as the synchronisation
+  // setting asks (draw/gl_view_navigation.cpp).
+  void follow_pane(int pane, bool move_ended);
   view_navigator::options navigation_options() const;
   // view_navigator::host
   int nav_pane_at(const view3d_point& point) const override;

@@ -127,6 +127,51 @@ TEST_F(GlViewNavigation, MouseWheelAndKeysOnTheCanvasMoveTheCamera) {
   EXPECT_GT(camera().location.alt, h0);
 }
 
+TEST_F(GlViewNavigation, SplitPanesFollowTheMovedOneAsTheirSynchronisationAsks) {
+  // Two panes side by side; the left one dragged, then a notch of the wheel.
+  // Synchronised "when moved" (flags 0) the right pane takes the left one's
+  // camera once a move ends, "always" (flags 30) while it goes on; without
+  // the synchronised-panes flag it stays where it was.
+  struct row {
+    const char* what;
+    bool synchronised;
+    uint16_t sync_flags;
+    bool follows_during_drag, follows_after;
+  } rows[] = {
+      {"panes apart", false, 30, false, false},
+      {"synchronised when moved", true, 0, false, true},
+      {"synchronised always", true, 30, true, true},
+  };
+  const auto same = [this] {
+    view3d_camera left, right;
+    EXPECT_TRUE(on.view->get_camera(left, 0));
+    EXPECT_TRUE(on.view->get_camera(right, 1));
+    return std::hypot(left.eye.lat - right.eye.lat, left.eye.lon - right.eye.lon) < 1e-12 &&
+           std::fabs(left.eye.alt - right.eye.alt) < 1e-6;
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    on.view->set_pane_style(0);
+    jump(data.shape.centre, kGlobeRadius + 30000, 60 * deg, 0);
+    on.view->set_pane_style(2);
+    view3d_display_params d;
+    on.view->get_display_params(d);
+    d.show_flags = r.synchronised ? d.show_flags | 0x20000 : d.show_flags & ~0x20000u;
+    d.sync_flags = r.sync_flags;
+    on.view->set_display_params(d);
+    on.render();
+    ASSERT_TRUE(same());
+    mouse(wxEVT_LEFT_DOWN, width / 4, height / 2);
+    mouse(wxEVT_MOTION, width / 4, height / 2 + 60);
+    mouse(wxEVT_MOTION, width / 4 + 30, height / 2 + 120);
+    EXPECT_EQ(same(), r.follows_during_drag);
+    mouse(wxEVT_LEFT_UP, width / 4 + 30, height / 2 + 120);
+    EXPECT_EQ(same(), r.follows_after);
+    mouse(wxEVT_MOUSEWHEEL, width / 4, height / 2, 120);
+    EXPECT_EQ(same(), r.follows_after);
+  }
+}
+
 TEST_F(GlViewNavigation, TheGlobeHidesTheLinesBehindIt) {
   // From 25,000 km the globe shows little ground of the sample's own and
   // its far side lies behind it: every pixel the latitude/longitude lines
