@@ -29,7 +29,7 @@ KELODRAW_API std::u16string scale_bar_label(double metres);
 // and 1 minutes, 30, 10, 5, 2 and 1 seconds, the widest that puts at least
 // four lines across; but wide enough that the ground in view (extent:
 // radians of latitude plus longitude) takes at most grid_most_lines.
-inline constexpr int grid_most_lines = 120;
+inline constexpr int grid_most_lines = 240;
 KELODRAW_API double grid_spacing(double span_radians, double extent_radians = 0);
 
 // The latitudes and longitudes of the ground a pane shows (radians). The
