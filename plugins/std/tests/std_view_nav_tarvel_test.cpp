@@ -3,7 +3,7 @@
 // a jump through its dialog and a scale as the scale box makes it, a tilt
 // toward the horizon with Ctrl and the left button, then the wheel, drags
 // with the left and middle buttons, arrows, Shift and PgDn, then the view's
-// decorations. A probe (std_view_probe.cpp) reads the camera, the ground
+// decorations, and zoomed out over Tokyo to the far limit and past it. A probe (std_view_probe.cpp) reads the camera, the ground
 // under points and where the jump dialog's parts are; screenshots of the
 // view are compared with reviewed pictures in tests/golden.
 #include <gtest/gtest.h>
@@ -384,6 +384,63 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   if (nav_pictures_compared) {
     EXPECT_TRUE(kv_test::matches_golden(*decorated, nav_golden_dir, "view_decorations", 16, 0.03));
   }
+
+  // Over Tokyo, 1:50,000,000 in the scale box (10,000 km up) and PgDn
+  // pressed on past the far limit: the eye stops there over the same place,
+  // north up on the globe and the compass; once there PgDn, the wheel and
+  // the scale box change nothing, and PgUp comes back in with north up.
+  ASSERT_TRUE(s.jump_to("35.68", "139.76"));
+  s.settled();
+  ASSERT_EQ(s.ask("scale 50000000", "scaled"), "scaled");
+  s.settled();
+  nav_xdo("key --delay 30 --repeat 10 Page_Down");
+  const nav_camera_state far = s.settled();
+  EXPECT_GT(far.height, 38.5e6);
+  EXPECT_LT(far.height, 38.7e6);
+  EXPECT_NEAR(far.lat, 35.68, 1e-4);
+  EXPECT_NEAR(far.lon, 139.76, 1e-4);
+  EXPECT_NEAR(nav_turned(0, far.heading), 0, 0.01);
+  const auto north_up = [&s, cx, cy] {
+    double top_lat = 0, top_lon = 0, bottom_lat = 0, bottom_lon = 0;
+    return s.ground(cx, cy - s.h / 20, top_lat, top_lon) && s.ground(cx, cy + s.h / 20, bottom_lat, bottom_lon) &&
+           top_lat > bottom_lat + 1;
+  };
+  EXPECT_TRUE(north_up());
+  // The compass in the view's top-right corner, once two looks agree.
+  const auto compass = [&s] {
+    const int size = std::min(s.w, s.h) / 6;
+    const std::string scratch = s.tree.t.at("compass.png");
+    auto last = std::make_unique<kwin::image_canvas>(size, size);
+    kv_test::grab_screen(s.x + s.w - size, s.y, *last, scratch);
+    for (int i = 0; i < 20; ++i) {
+      auto now = std::make_unique<kwin::image_canvas>(size, size);
+      if (!kv_test::grab_screen(s.x + s.w - size, s.y, *now, scratch)) break;
+      const bool same = nav_pixels_changed(*now, *last) == 0;
+      last = std::move(now);
+      if (same) break;
+      nav_sleep(100);
+    }
+    return last;
+  };
+  const auto at_limit = compass();
+  const auto unmoved = [&far](const nav_camera_state& c) {
+    return std::fabs(c.lat - far.lat) < 1e-6 && std::fabs(c.lon - far.lon) < 1e-6 && std::fabs(c.height - far.height) < 1 &&
+           std::fabs(nav_turned(far.heading, c.heading)) < 1e-4;
+  };
+  nav_xdo("key --delay 30 --repeat 3 Page_Down");
+  EXPECT_TRUE(unmoved(s.settled())) << "PgDn past the limit";
+  s.screen_point(cx, cy);
+  for (int i = 0; i < 3; ++i) nav_xdo("click 5");
+  EXPECT_TRUE(unmoved(s.settled())) << "the wheel past the limit";
+  ASSERT_EQ(s.ask("scale 900000000", "scaled"), "scaled");
+  EXPECT_TRUE(unmoved(s.settled())) << "the scale box past the limit";
+  EXPECT_EQ(nav_pixels_changed(*at_limit, *compass()), 0) << "the compass turned";
+  nav_xdo("key Page_Up");
+  const nav_camera_state in = s.settled();
+  EXPECT_LT(in.height, far.height * 0.9);
+  EXPECT_NEAR(in.lat, 35.68, 1e-4);
+  EXPECT_NEAR(nav_turned(0, in.heading), 0, 0.01);
+  EXPECT_TRUE(north_up());
 
   EXPECT_EQ(s.ask("exit", "exiting"), "exiting");
   EXPECT_EQ(s.tarvel->wait_exit(), 0) << s.tree.output();
