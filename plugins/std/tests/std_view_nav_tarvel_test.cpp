@@ -167,14 +167,17 @@ struct nav_view_session {
   // on a loaded machine the frame's layout may have moved since.
   std::unique_ptr<kwin::image_canvas> steady_picture(int margin) {
     find_view();
-    const int cw = w - 2 * margin, ch = h - 2 * margin;
+    return steady_screen(x + margin, y + margin, w - 2 * margin, h - 2 * margin);
+  }
+  // A part of the screen once two looks agree.
+  std::unique_ptr<kwin::image_canvas> steady_screen(int left, int top, int cw, int ch) {
     auto last = std::make_unique<kwin::image_canvas>(cw, ch);
     const std::string scratch = tree.t.at("shot.png");
-    kv_test::grab_screen(x + (w - cw) / 2, y + (h - ch) / 2, *last, scratch);
+    kv_test::grab_screen(left, top, *last, scratch);
     for (int i = 0; i < 40; ++i) {
       nav_sleep(250);
       auto now = std::make_unique<kwin::image_canvas>(cw, ch);
-      if (!kv_test::grab_screen(x + (w - cw) / 2, y + (h - ch) / 2, *now, scratch)) break;
+      if (!kv_test::grab_screen(left, top, *now, scratch)) break;
       bool same = true;
       for (int yy = 0; yy < ch && same; ++yy)
         for (int xx = 0; xx < cw && same; ++xx) same = now->pixel(xx, yy) == last->pixel(xx, yy);
@@ -406,21 +409,10 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
            top_lat > bottom_lat + 1;
   };
   EXPECT_TRUE(north_up());
-  // The compass in the view's top-right corner, once two looks agree.
+  // The compass in the view's top-right corner.
   const auto compass = [&s] {
     const int size = std::min(s.w, s.h) / 6;
-    const std::string scratch = s.tree.t.at("compass.png");
-    auto last = std::make_unique<kwin::image_canvas>(size, size);
-    kv_test::grab_screen(s.x + s.w - size, s.y, *last, scratch);
-    for (int i = 0; i < 20; ++i) {
-      auto now = std::make_unique<kwin::image_canvas>(size, size);
-      if (!kv_test::grab_screen(s.x + s.w - size, s.y, *now, scratch)) break;
-      const bool same = nav_pixels_changed(*now, *last) == 0;
-      last = std::move(now);
-      if (same) break;
-      nav_sleep(100);
-    }
-    return last;
+    return s.steady_screen(s.x + s.w - size, s.y, size, size);
   };
   const auto at_limit = compass();
   const auto unmoved = [&far](const nav_camera_state& c) {
