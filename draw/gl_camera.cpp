@@ -101,6 +101,12 @@ vec3 gl_camera::up() const {
   return cross(normal, east);
 }
 
+bool gl_camera::looks_straight_down() const {
+  const vec3 forward = normalized(target - eye);
+  const vec3 normal = ellipsoid_normal(world_to_geodetic(target));
+  return dot(forward, normal) < 0 && camera_looks_along_vertical(forward, normal);
+}
+
 void gl_camera::look_from(const latlonalt& where, double tilt, double heading, double range) {
   target = geodetic_to_world(where, where.alt);
   const vec3 up_dir = ellipsoid_normal(where);

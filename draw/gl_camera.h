@@ -56,6 +56,9 @@ class KELODRAW_API gl_camera {
   // positive looking down) and heading (0 north, counter-clockwise seen from
   // above), radians.
   void look_from(const latlonalt& target_position, double tilt, double heading, double range);
+  // The look runs down the vertical at the target (within rounding): its
+  // heading is then the screen's up, not the look's own.
+  bool looks_straight_down() const;
   // Tilt and heading of the view at the target.
   void tilt_heading(double& tilt, double& heading) const;
   // The same in the ground's frame at another position (a camera record's

@@ -63,9 +63,16 @@ vec3 globe_to_world(const point_3<double>& g) {
 }
 
 void keep_clear(gl_camera& camera, const nav_ground& ground) {
-  const double r = length(camera.eye);
-  if (r > nav_limits::max_radius) camera.eye = camera.eye * (nav_limits::max_radius / r);
-  const latlonalt eye = world_to_geodetic(camera.eye);
+  latlonalt eye = world_to_geodetic(camera.eye);
+  if (length(camera.eye) > nav_limits::max_radius) {
+    // Lowered along its own vertical, the eye keeps its place over the
+    // ground: pulled toward the centre it would creep toward the equator
+    // (the vertical misses the centre), turning the look a little each time.
+    const vec3 foot = geodetic_to_world(eye, 0), up = ellipsoid_normal(eye);
+    const double b = dot(foot, up), c = dot(foot, foot) - nav_limits::max_radius * nav_limits::max_radius;
+    eye.alt = -b + std::sqrt(b * b - c);
+    camera.eye = geodetic_to_world(eye, eye.alt);
+  }
   const double lowest = nav_ground_at(ground, eye) + nav_limits::clearance;
   if (!(eye.alt >= lowest)) camera.eye = geodetic_to_world(eye, lowest);
 }
@@ -114,11 +121,27 @@ gl_camera camera_from_record(const latlonalt& record, double tilt, double headin
 }
 
 gl_camera zoom_toward(const gl_camera& camera, const vec3& point, double factor, const nav_ground& ground) {
+  if (factor > 1) {
+    // Out no further than the limit, along the same line: at the limit a
+    // further zoom-out leaves the camera as it is.
+    const vec3 v = camera.eye - point;
+    const double vv = dot(v, v), pv = dot(point, v);
+    const double c = dot(point, point) - nav_limits::max_radius * nav_limits::max_radius;
+    if (vv > 0 && c < 0) factor = std::min(factor, (-pv + std::sqrt(pv * pv - vv * c)) / vv);
+    if (factor <= 1 + 1e-9) return camera;
+  }
   gl_camera c = camera;
   c.eye = point + (camera.eye - point) * factor;
   c.target = point + (camera.target - point) * factor;
   keep_clear(c, ground);
   retarget(c, ground);
+  if (camera.looks_straight_down() && !c.looks_straight_down()) {
+    // Moved off the vertical by a hair in whatever direction the point
+    // lay, the look would take that as its heading and turn the screen:
+    // it goes on looking straight down, north up.
+    c.eye = c.target + ellipsoid_normal(world_to_geodetic(c.target)) * length(c.eye - c.target);
+    keep_clear(c, ground);
+  }
   return c;
 }
 

@@ -135,6 +135,16 @@ void gl_overlay_set::draw(GLuint program, const gl_transform& transform, const g
   const auto mvp = (transform.view_projection * mat4::translation(b.centre)).to_gl();
   glUniformMatrix4fv(glGetUniformLocation(program, "u_mvp"), 1, GL_FALSE, mvp.data());
   glUniform1f(glGetUniformLocation(program, "u_depth_offset"), depth_offset);
+  {
+    // The globe lowered by a kilometre: the ground in view, valleys and
+    // shores below the ellipsoid too, stays in front of it.
+    const double a = 6378137.0 - 1000, c = 6356752.314140356 - 1000;
+    const vec3 eye = transform.eye - b.centre;
+    glUniform3f(glGetUniformLocation(program, "u_eye_local"), float(eye.x), float(eye.y), float(eye.z));
+    glUniform3f(glGetUniformLocation(program, "u_origin"), float(b.centre.x / a), float(b.centre.y / a),
+                float(b.centre.z / c));
+    glUniform3f(glGetUniformLocation(program, "u_globe"), float(1 / a), float(1 / a), float(1 / c));
+  }
   const GLint colour = glGetUniformLocation(program, "u_color");
   const GLint frame = glGetUniformLocation(program, "u_frame");
   const GLint marker = glGetUniformLocation(program, "u_marker");

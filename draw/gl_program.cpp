@@ -133,7 +133,9 @@ layout(location = 0) in vec3 a_position;
 uniform mat4 u_mvp;
 uniform float u_depth_offset;
 uniform float u_point_size;
+out vec3 v_local;
 void main() {
+  v_local = a_position;
   gl_Position = u_mvp * vec4(a_position, 1.0);
   gl_Position.z -= u_depth_offset * gl_Position.w;
   gl_PointSize = u_point_size;
@@ -141,13 +143,30 @@ void main() {
 )";
 
 // Markers are point sprites cut to their shape; the frame colour edges
-// them when it is not transparent.
+// them when it is not transparent. What lies beyond the globe is dropped:
+// where no ground has been drawn yet (tiles still loading, or none there)
+// the depth test alone would let it through.
 const char* const overlay_fragment_shader = R"(#version 330 core
 uniform vec4 u_color;
 uniform vec4 u_frame;
 uniform int u_marker;  // -2 not a marker, -1 a plain dot
 uniform float u_point_size;
+uniform vec3 u_eye_local;  // the eye less the positions' origin
+uniform vec3 u_origin;     // the positions' origin, in units of the globe's radii
+uniform vec3 u_globe;      // 1 / the radii of the globe, a little lowered
+in vec3 v_local;
 out vec4 o_color;
+// The way from the eye passes through the globe and out again before it
+// gets here: the point lies on the far side. A point under the near
+// ground (seen through a clear surface) is not one of them.
+bool beyond_globe() {
+  vec3 e = u_eye_local * u_globe + u_origin, d = (v_local - u_eye_local) * u_globe;
+  float a = dot(d, d), b = dot(e, d), c = dot(e, e) - 1.0;
+  float disc = b * b - a * c;
+  if (c <= 0.0 || disc <= 0.0 || a <= 0.0) return false;
+  float root = sqrt(disc);
+  return (-b - root) > 0.0 && (-b + root) < a;
+}
 bool inside(vec2 p) {
   vec2 a = abs(p);
   if (u_marker == 1) return abs(a.x - a.y) <= 0.3 && max(a.x, a.y) <= 1.0;
@@ -161,6 +180,7 @@ bool inside(vec2 p) {
   return max(a.x, a.y) <= 1.0;
 }
 void main() {
+  if (beyond_globe()) discard;
   if (u_marker < -1) { o_color = u_color; return; }
   vec2 p = gl_PointCoord * 2.0 - 1.0;
   p.y = -p.y;

@@ -38,17 +38,23 @@ void glview_impl::update_grid(int width, int height) {
   const gl_transform t = m_scene.transform(scene_pane_of(m_active, r));
   const double mpp = centre_metres_per_pixel(m_active, t);
   const double span = mpp > 0 ? mpp * r.height / view_decor_semi_major : std::numbers::pi;
-  const latlonalt around = world_to_geodetic(m_panes[m_active].camera.target);
+  std::vector<gl_transform> panes{t};
+  for (int pane = 0; pane < split_count(); ++pane) {
+    const pane_rect pr = layout(pane, width, height);
+    if (pane != m_active && pr.width > 0 && pr.height > 0) panes.push_back(m_scene.transform(scene_pane_of(pane, pr)));
+  }
+  const grid_plan plan = plan_grid(panes, span, world_to_geodetic(m_panes[m_active].camera.target));
+  const ground_range& range = plan.range;
   grid_key key;
-  key.spacing = grid_spacing(span);
+  key.spacing = plan.spacing;
   if (key.spacing < 10 * std::numbers::pi / 180 * (1 - 1e-9)) {
-    key.lat_cell = std::llround(std::floor(around.lat / key.spacing));
-    key.lon_cell = std::llround(std::floor(around.lon / key.spacing));
+    key.cells = {std::llround(std::floor(range.south / key.spacing)), std::llround(std::ceil(range.north / key.spacing)),
+                 std::llround(std::floor(range.west / key.spacing)), std::llround(std::ceil(range.east / key.spacing))};
   }
   if (key == m_grid_key && grid.size()) return;
   m_grid_key = key;
   grid.clear();
-  for (const overlay_item& line : grid_lines(around, key.spacing)) grid.add(line);
+  for (const overlay_item& line : grid_lines(range, key.spacing)) grid.add(line);
 }
 
 bool glview_impl::renderToBitmap(const size2i& size, render_bitmap_context& context, render_bitmap_info& info,

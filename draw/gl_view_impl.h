@@ -8,6 +8,7 @@
 // opacity); panes of one look share its tiles, and every pane shares the
 // datasets and drawables.
 #include "draw/kelodraw_export.h"
+#include <array>
 #include <atomic>
 #include <memory>
 #include <map>
@@ -275,10 +276,14 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry, pri
   bool m_without_decorations = false;  // while renderToBitmap draws
   struct grid_key {
     double spacing = 0;
-    long long lat_cell = 0, lon_cell = 0;
+    std::array<long long, 4> cells{};  // the lines' south, north, west and east in spacings
     bool operator==(const grid_key&) const = default;
   } m_grid_key;
   view_navigator m_navigator;
+  int m_nav_dragged = -1;  // the pane a drag under way has moved
+  // The other split panes take this pane's camera as the synchronisation
+  // setting asks (draw/gl_view_navigation.cpp).
+  void follow_pane(int pane, bool move_ended);
   view_navigator::options navigation_options() const;
   // view_navigator::host
   int nav_pane_at(const view3d_point& point) const override;

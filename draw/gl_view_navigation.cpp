@@ -7,8 +7,21 @@ namespace Kelo::draw {
 
 namespace {
 constexpr uint32_t view_nav_grip_flag = 0x8000;
+constexpr uint32_t view_nav_synchronised_flag = 0x20000;
 constexpr uint16_t view_nav_wheel_reversed = 2;
 }  // namespace
+
+void glview_impl::follow_pane(int pane, bool move_ended) {
+  // Synchronised panes take the moved one's camera: with synchronisation
+  // flags when it moves, else once a move has ended.
+  if (!(m_display.show_flags & view_nav_synchronised_flag) || pane < 0 || pane >= split_count()) return;
+  if (!move_ended && m_display.sync_flags == 0) return;
+  for (int other = 0; other < split_count(); ++other) {
+    if (other == pane) continue;
+    m_panes[other].flight.stop();
+    m_panes[other].camera = m_panes[pane].camera;
+  }
+}
 
 view_navigator::options glview_impl::navigation_options() const {
   view_navigator::options o;
@@ -29,6 +42,9 @@ void glview_impl::nav_set_camera(int pane, const gl_camera& camera) {
   pane_state& p = m_panes[pane];
   p.flight.stop();
   p.camera = camera;
+  // A drag ends on its release; a notch of the wheel or a key is a move.
+  follow_pane(pane, !m_navigator.dragging());
+  if (m_navigator.dragging()) m_nav_dragged = pane;
   redraw();
 }
 
@@ -52,7 +68,13 @@ bool glview_impl::navigate_press(view_navigator::button b, bool ctrl, const view
 bool glview_impl::navigate_motion(const view3d_point& at) { return m_navigator.motion(*this, at); }
 
 bool glview_impl::navigate_release(view_navigator::button b, const view3d_point& at) {
-  return m_navigator.release(*this, b, at);
+  const bool ended = m_navigator.release(*this, b, at);
+  if (ended && m_nav_dragged >= 0) {
+    follow_pane(m_nav_dragged, true);
+    redraw();
+  }
+  if (ended) m_nav_dragged = -1;
+  return ended;
 }
 
 bool glview_impl::navigate_wheel(int delta, const view3d_point& at) {

@@ -178,6 +178,7 @@ void glview_impl::fly(int pane, const gl_camera& to, bool animated, int duration
   if (!animated || !(duration > 0) || !m_canvas) {
     p.flight.stop();
     p.camera = to;
+    if (pane == m_active) follow_pane(pane, true);
     return;
   }
   // From where the camera is now, also in the middle of another flight.
@@ -194,10 +195,12 @@ bool glview_impl::animating() const {
 
 bool glview_impl::animate(std::chrono::steady_clock::time_point now) {
   bool moving = m_navigator.tick(*this, now);
-  for (pane_state& p : m_panes) {
+  for (int i = 0; i < int(std::size(m_panes)); ++i) {
+    pane_state& p = m_panes[i];
     if (!p.flight.active()) continue;
     // The last step too asks for a frame: the one at the destination.
     p.camera = p.flight.at(std::chrono::duration<double, std::milli>(now - p.flight_start).count());
+    if (i == m_active) follow_pane(i, !p.flight.active());
     moving = true;
   }
   return moving;

@@ -245,9 +245,32 @@ void gls_compound::geometry(std::vector<draw::overlay_item>& out) const {
   }
 }
 
+namespace {
+
+// The point falls on the picture of an icon as the view draws it: a
+// pin's head as much as its tip.
+bool compound_icon_drawn_at(const gls_compound::icon_item& i, const gls_hittest_info& info) {
+  if (!info.view || !i.picture || i.image_width <= 0 || i.image_height <= 0) return false;
+  latlonalt anchor = i.position;
+  if (i.style.altitude_mode != gls_altitude_absolute)
+    anchor.alt = info.ground_height + (i.style.altitude_mode == gls_altitude_relative ? i.position.alt : 0.0);
+  view3d_point at;
+  const view3d_pane_id pane = info.view->pane_at(view3d_point{info.point.x, info.point.y});
+  if (!info.view->project(anchor, at, pane)) return false;
+  const double sx = i.style.scale_x > 0 ? i.style.scale_x : 1.0, sy = i.style.scale_y > 0 ? i.style.scale_y : 1.0;
+  const double left = at.x + i.offset.x * sx, bottom = at.y - i.offset.y * sy;
+  const double x = info.point.x + 0.5, y = info.point.y + 0.5;
+  return x >= left && x <= left + i.image_width * sx && y <= bottom + 1 && y >= bottom - i.image_height * sy;
+}
+
+}  // namespace
+
 const void* gls_compound::hittest(const gls_hittest_info& info) const {
-  // Icons and texts are hit within the tolerance of their position, lines
-  // within the tolerance of one of their points.
+  // Icons are hit where their pictures are drawn; icons and texts within
+  // the tolerance of their position, lines within the tolerance of one of
+  // their points.
+  for (auto it = m_icons.rbegin(); it != m_icons.rend(); ++it)
+    if (it->style.visible && compound_icon_drawn_at(*it, info)) return it->style.key;
   const double tol2 = info.tolerance * info.tolerance;
   for (const auto& i : m_icons)
     if (i.style.visible && i.position.distance_sqr(info.position) <= tol2) return i.style.key;

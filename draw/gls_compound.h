@@ -23,6 +23,7 @@ struct gls_hittest_info {
   latlon position{};
   double tolerance = 0;
   view3d* view = nullptr;  // not owned
+  double ground_height = 0;  // metres: the ground at the point, where icons on the ground stand
 };
 
 class KELODRAW_API gls_compound : public glshape {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <numbers>
 
 #include "draw/describe.h"
 #include "draw/fake/recording_view3d.h"
@@ -144,6 +145,50 @@ TEST(Compound, HitTestFindsTheVisibleItemNearThePosition) {
   EXPECT_EQ(c.hittest(q), &b);
   c.set_item_visible(&b, false);
   EXPECT_EQ(c.hittest(q), nullptr);
+}
+
+TEST(Compound, AClickAnywhereOnAnIconsPictureHitsIt) {
+  // A 20 x 30 pin whose tip is its position: the bottom-left corner 10
+  // pixels left of it. The recording view puts latitude and longitude 0 at
+  // (500, 400), ten pixels a degree.
+  int pin = 0;
+  image_buffer picture;
+  ASSERT_TRUE(picture.create32({20, 30}));
+  struct row {
+    const char* what;
+    int x, y;
+    float scale;
+    int32_t altitude_mode;
+    bool hit;
+  } rows[] = {
+      {"the tip", 500, 399, 1, gls_altitude_clamp, true},
+      {"the head", 500, 372, 1, gls_altitude_clamp, true},
+      {"the top-left corner", 491, 371, 1, gls_altitude_clamp, true},
+      {"beside the head", 512, 372, 1, gls_altitude_clamp, false},
+      {"above the head", 500, 366, 1, gls_altitude_clamp, false},
+      {"well below the tip", 500, 406, 1, gls_altitude_clamp, false},
+      {"the head of a pin drawn twice the size", 500, 345, 2, gls_altitude_clamp, true},
+      {"the head of a pin standing in the air", 500, 372, 1, gls_altitude_absolute, true},
+  };
+  draw::recording_view3d view;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    gls_compound c;
+    __gls_compound_icon_style style{};
+    style.key = &pin;
+    style.visible = 1;
+    style.scale_x = style.scale_y = r.scale;
+    style.altitude_mode = r.altitude_mode;
+    c.add_icon({0, 0, 0}, {-10, 0}, picture, style);
+    gls_hittest_info q;
+    q.point = {r.x, r.y};
+    q.position = {(400 - r.y) / 10.0 * std::numbers::pi / 180, (r.x - 500) / 10.0 * std::numbers::pi / 180};
+    q.tolerance = 0.4 * std::numbers::pi / 180;  // four pixels
+    q.view = &view;
+    EXPECT_EQ(c.hittest(q), r.hit ? &pin : nullptr);
+    c.set_item_visible(&pin, false);
+    EXPECT_EQ(c.hittest(q), nullptr);
+  }
 }
 
 TEST(Drawables, PointSetsAndHighlightsKeepWhatTheyWereGiven) {

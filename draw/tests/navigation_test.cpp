@@ -175,6 +175,71 @@ TEST(Navigation, ZoomTowardAPointKeepsTheLookAndStaysOverTheGround) {
   EXPECT_LE(length(c.eye), nav_limits::max_radius + 1e-3);
 }
 
+TEST(Navigation, AtTheFarLimitAFurtherZoomOutChangesNothingAndNorthStays) {
+  // Keys zoom about the target, the wheel about the ground under the
+  // cursor, the scale box asks for an eye record far out; each is pressed
+  // well past the limit. The look keeps its heading where it meets the
+  // ground all the way, and once there a further zoom-out leaves the camera
+  // where it is.
+  using zoom = std::function<gl_camera(const gl_camera&)>;
+  const zoom key = [](const gl_camera& c) {
+    flat_pane p;
+    p.camera = c;
+    view_navigator().press_key(p, view_navigator::key_zoom_out, false);
+    return p.camera;
+  };
+  const zoom wheel_off_centre = [](const gl_camera& c) {
+    flat_pane p;
+    p.camera = c;
+    view_navigator().wheel(p, -120, {560, 200}, {});
+    return p.camera;
+  };
+  const zoom scale_box = [](const gl_camera& c) {
+    latlonalt eye = eye_record(c.eye);
+    double tilt = 0, heading = 0;
+    c.tilt_heading_at(eye, tilt, heading);
+    eye.alt = kGlobeRadius + 2 * length(c.eye);
+    return camera_from_record(eye, tilt, heading, 60, ground_at_flat);
+  };
+  struct row {
+    const char* what;
+    double lat, lon, tilt_degrees, heading_degrees;
+    zoom out;
+    bool keeps_target;
+  } rows[] = {
+      {"PgDn straight down over Tokyo", 35.68, 139.76, 90, 0, key, true},
+      {"PgDn tilted and turned", 35.68, 139.76, 60, 30, key, true},
+      {"PgDn far south", -41.3, 174.8, 90, 0, key, true},
+      {"the wheel off the centre", 35.68, 139.76, 90, 0, wheel_off_centre, false},
+      {"the scale box", 49.61, 6.13, 89.5, 0, scale_box, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    gl_camera c = camera_from_record(latlonalt(r.lat * deg, r.lon * deg, kGlobeRadius + 5000), r.tilt_degrees * deg,
+                                     r.heading_degrees * deg, 60, ground_at_flat);
+    const latlonalt target0 = world_to_geodetic(c.target);
+    double tilt0 = 0, heading0 = 0;
+    c.tilt_heading(tilt0, heading0);
+    for (int i = 0; i < 80; ++i) {
+      c = r.out(c);
+      double tilt = 0, heading = 0;
+      c.tilt_heading(tilt, heading);
+      ASSERT_NEAR(std::remainder(heading - heading0, 2 * std::numbers::pi), 0, 1e-6) << i;
+      ASSERT_LE(length(c.eye), nav_limits::max_radius + 1e-3) << i;
+    }
+    EXPECT_NEAR(length(c.eye), nav_limits::max_radius, 1);
+    const gl_camera again = r.out(c);
+    EXPECT_NEAR(length(again.eye - c.eye), 0, 1e-3);
+    EXPECT_NEAR(length(again.target - c.target), 0, 1e-3);
+    // Keys keep the place looked at in the middle.
+    if (r.keeps_target) {
+      const latlonalt t = world_to_geodetic(c.target);
+      EXPECT_NEAR(t.lat, target0.lat, 1e-6);
+      EXPECT_NEAR(t.lon, target0.lon, 1e-6);
+    }
+  }
+}
+
 TEST(Navigation, GrabbedGroundLandsUnderTheCursorAndOrbitKeepsTheTarget) {
   flat_pane pane;
   pane.camera = camera_from_record(latlonalt(35 * deg, 139 * deg, kGlobeRadius + 5000), 50 * deg, 20 * deg, 60,

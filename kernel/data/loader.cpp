@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <exception>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "kernel/data/dataset.h"
 #include "kernel/foundation/syslog.h"
@@ -12,11 +16,21 @@ namespace Kelo {
 namespace {
 unsigned thread_number() { return unsigned(gettid()); }
 
+// A tile that is not there is asked for again whenever the view passes
+// over it: each one is reported once.
 void log_load(const datum* tile, const char* what) {
   const datum_id& id = tile->id();
   const metadata_impl* md = tile->metadata().get();
+  const std::u16string location = md ? std::u16string(md->location().c_str()) : std::u16string();
+  {
+    static std::mutex lock;
+    static std::set<std::tuple<std::u16string, std::string, int, uint32_t, uint32_t>> reported;
+    std::lock_guard<std::mutex> hold(lock);
+    if (reported.size() >= 100000) reported.clear();
+    if (!reported.emplace(location, what, int(id.level()), uint32_t(id.x()), uint32_t(id.y())).second) return;
+  }
   KeloSysLog(syslog_info, "%u: %s: %s: %S: %d %d %d\n", thread_number(), "Kelo::loader::load", what,
-             md ? md->location().c_str() : u"", int(id.level()), int(id.x()), int(id.y()));
+             location.c_str(), int(id.level()), int(id.x()), int(id.y()));
 }
 }  // namespace
 

@@ -35,13 +35,15 @@ class absent_driver final : public gpu_driver {
   }
 };
 
-// Runs one driver call and logs it when it fails.
+// Runs one driver call and logs it when it fails. A system without the
+// vendor's library is no fault: that is said, not logged as an error.
 struct driver_calls {
   gpu_driver& driver;
   const syslog& log;
   int check(const char* name, int status) const {
     if (status != gpu_driver::ok)
-      log.format(syslog_error, u"%S: %d: %s\n", name, status, driver.status_text(status).GetString());
+      log.format(status == gpu_driver::library_not_found ? syslog_info : syslog_error, u"%S: %d: %s\n", name, status,
+                 driver.status_text(status).GetString());
     return status;
   }
 };

@@ -104,6 +104,7 @@ intrusive_ptr<KML::Kml> CSearchAttributeController::hittest_KmlObjs(point2i poin
   info.position = latlon(ground.lat, ground.lon);
   info.tolerance = tolerance;
   info.view = view.get();
+  info.ground_height = ground.alt;
   hit_handler walk(info, hits);
   ui->traverse_kml(&walk);
   return walk.found;

@@ -37,7 +37,12 @@ bool position_value(int row, const latlonalt& p, CKeloString& out, const glpanel
   switch (row) {
     case 1: out = glpanel_value::format(format, u"%s", glpanel_value::angle2str(p.lat).GetString()); return true;
     case 2: out = glpanel_value::format(format, u"%s", glpanel_value::angle2str(p.lon).GetString()); return true;
-    case 3: out = glpanel_value::format(format, u"%.1fm", p.alt - earth_radius); return true;
+    case 3: {
+      // A height that rounds to nothing reads 0.0m, not -0.0m.
+      const double height = p.alt - earth_radius;
+      out = glpanel_value::format(format, u"%.1fm", std::round(height * 10) == 0 ? 0.0 : height);
+      return true;
+    }
     default: return false;
   }
 }

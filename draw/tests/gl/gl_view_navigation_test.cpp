@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "draw/gl_navigation.h"
 #include "draw/gl_view_impl.h"
 #include "draw/tests/gl/gl_view_fixtures.h"
 #include "kernel/geo/globe.h"
@@ -124,6 +125,89 @@ TEST_F(GlViewNavigation, MouseWheelAndKeysOnTheCanvasMoveTheCamera) {
   const double h0 = camera().location.alt;
   key(WXK_PAGEDOWN);
   EXPECT_GT(camera().location.alt, h0);
+}
+
+TEST_F(GlViewNavigation, SplitPanesFollowTheMovedOneAsTheirSynchronisationAsks) {
+  // Two panes side by side; the left one dragged, then a notch of the wheel.
+  // Synchronised "when moved" (flags 0) the right pane takes the left one's
+  // camera once a move ends, "always" (flags 30) while it goes on; without
+  // the synchronised-panes flag it stays where it was.
+  struct row {
+    const char* what;
+    bool synchronised;
+    uint16_t sync_flags;
+    bool follows_during_drag, follows_after;
+  } rows[] = {
+      {"panes apart", false, 30, false, false},
+      {"synchronised when moved", true, 0, false, true},
+      {"synchronised always", true, 30, true, true},
+  };
+  const auto same = [this] {
+    view3d_camera left, right;
+    EXPECT_TRUE(on.view->get_camera(left, 0));
+    EXPECT_TRUE(on.view->get_camera(right, 1));
+    return std::hypot(left.eye.lat - right.eye.lat, left.eye.lon - right.eye.lon) < 1e-12 &&
+           std::fabs(left.eye.alt - right.eye.alt) < 1e-6;
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    on.view->set_pane_style(0);
+    jump(data.shape.centre, kGlobeRadius + 30000, 60 * deg, 0);
+    on.view->set_pane_style(2);
+    view3d_display_params d;
+    on.view->get_display_params(d);
+    d.show_flags = r.synchronised ? d.show_flags | 0x20000 : d.show_flags & ~0x20000u;
+    d.sync_flags = r.sync_flags;
+    on.view->set_display_params(d);
+    on.render();
+    ASSERT_TRUE(same());
+    mouse(wxEVT_LEFT_DOWN, width / 4, height / 2);
+    mouse(wxEVT_MOTION, width / 4, height / 2 + 60);
+    mouse(wxEVT_MOTION, width / 4 + 30, height / 2 + 120);
+    EXPECT_EQ(same(), r.follows_during_drag);
+    mouse(wxEVT_LEFT_UP, width / 4 + 30, height / 2 + 120);
+    EXPECT_EQ(same(), r.follows_after);
+    mouse(wxEVT_MOUSEWHEEL, width / 4, height / 2, 120);
+    EXPECT_EQ(same(), r.follows_after);
+  }
+}
+
+TEST_F(GlViewNavigation, TheGlobeHidesTheLinesBehindIt) {
+  // From 25,000 km the globe shows little ground of the sample's own and
+  // its far side lies behind it: every pixel the latitude/longitude lines
+  // change shows the near ground at one of their 30 degree lines.
+  jump(data.shape.centre, kGlobeRadius + 2.5e7, 90 * deg, 0);
+  view3d_settings s;
+  on.view->get_settings(s);
+  s.set_u8(0x34, 1);
+  on.view->set_settings(s);
+  on.render();
+  const draw_test::picture plain = on.render();
+  view3d_display_params d;
+  on.view->get_display_params(d);
+  d.show_flags |= 0x40;
+  on.view->set_display_params(d);
+  const draw_test::picture lined = on.render();
+  const camera_parameter3d c = camera();
+  const draw::gl_transform t = draw::camera_from_record(c.location, c.tilt.value, c.heading.value, c.fovy.value, nullptr)
+                                   .transform(0, 0, width, height, 0, 10000);
+  int changed = 0, astray = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (plain.at(x, y) == lined.at(x, y)) continue;
+      ++changed;
+      draw::vec3 o, dir;
+      t.ray(x + 0.5, y + 0.5, o, dir);
+      double at = 0;
+      if (!draw::intersect_ellipsoid(o, dir, 0, at)) continue;  // the edge of a line at the globe's rim
+      const latlonalt p = draw::world_to_geodetic(o + dir * at);
+      const double lat = p.lat / deg, lon = p.lon / deg;
+      const auto off = [](double v) { return std::fabs(std::remainder(v, 30.0)); };
+      // Three degrees of the ground: a few pixels at this height.
+      if (off(lat) > 3 && off(lon) * std::cos(p.lat) > 3) ++astray;
+    }
+  EXPECT_GT(changed, 1000) << "the lines are drawn";
+  EXPECT_LT(astray, changed / 50) << astray << " of " << changed << " pixels show lines of the far side";
 }
 
 TEST_F(GlViewNavigation, DecorationsDrawnInTheView) {

@@ -11,6 +11,7 @@
 
 #include "dataset_fixtures.h"
 #include "kernel/data/loader.h"
+#include "kernel/foundation/tests/log_capture.h"
 
 namespace loader_test {
 
@@ -114,6 +115,32 @@ TEST_F(loader_test, OldestFirstAndDequeueStatuses) {
   source.set("51_50.t", "\x01missing");
   auto missing = tile(51, 50);
   EXPECT_FALSE(tiles.load_now(missing.get()));
+}
+
+TEST_F(loader_test, ATileThatIsNotThereIsReportedOnce) {
+  // Asked for again and again as the view passes over it, on the caller's
+  // thread and by the workers: one line for it, and one for another tile.
+  source.reset(false);
+  ASSERT_TRUE(tiles.start());
+  source.set("5_3.t", "\x01missing");
+  source.set("5_4.t", "\x01missing");
+  kelo_test::log_capture log;
+  auto missing = tile(5, 3), other = tile(5, 4);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(tiles.load_now(missing.get()));
+    tiles.request(missing.get());
+    source.wait_reads(uint32_t(2 * i + 2));
+    tiles.dequeue(missing.get(), true);
+  }
+  EXPECT_FALSE(tiles.load_now(other.get()));
+  const std::string text = log.text();
+  const auto count = [&text](const std::string& needle) {
+    int n = 0;
+    for (size_t at = 0; (at = text.find(needle, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("load failed: gate:: 7 5 3"), 1) << text;
+  EXPECT_EQ(count("load failed: gate:: 7 5 4"), 1) << text;
 }
 
 TEST_F(loader_test, ThrowingTilesAndShutdown) {

@@ -153,6 +153,9 @@ TEST_F(DriverProfile, WithoutADriverOneLineAndFalse) {
   EXPECT_FALSE(changed);
   EXPECT_EQ(log_lines(), 1);
   EXPECT_EQ(log_lines("NvAPI_Initialize"), 1);
+  // Said, not logged as an error: the library is optional.
+  EXPECT_EQ(log_lines("Error: "), 0);
+  EXPECT_EQ(log_lines("Info: "), 1);
 }
 
 }  // namespace

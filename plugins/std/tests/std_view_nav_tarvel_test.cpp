@@ -3,7 +3,7 @@
 // a jump through its dialog and a scale as the scale box makes it, a tilt
 // toward the horizon with Ctrl and the left button, then the wheel, drags
 // with the left and middle buttons, arrows, Shift and PgDn, then the view's
-// decorations. A probe (std_view_probe.cpp) reads the camera, the ground
+// decorations, and zoomed out over Tokyo to the far limit and past it. A probe (std_view_probe.cpp) reads the camera, the ground
 // under points and where the jump dialog's parts are; screenshots of the
 // view are compared with reviewed pictures in tests/golden.
 #include <gtest/gtest.h>
@@ -167,14 +167,17 @@ struct nav_view_session {
   // on a loaded machine the frame's layout may have moved since.
   std::unique_ptr<kwin::image_canvas> steady_picture(int margin) {
     find_view();
-    const int cw = w - 2 * margin, ch = h - 2 * margin;
+    return steady_screen(x + margin, y + margin, w - 2 * margin, h - 2 * margin);
+  }
+  // A part of the screen once two looks agree.
+  std::unique_ptr<kwin::image_canvas> steady_screen(int left, int top, int cw, int ch) {
     auto last = std::make_unique<kwin::image_canvas>(cw, ch);
     const std::string scratch = tree.t.at("shot.png");
-    kv_test::grab_screen(x + (w - cw) / 2, y + (h - ch) / 2, *last, scratch);
+    kv_test::grab_screen(left, top, *last, scratch);
     for (int i = 0; i < 40; ++i) {
       nav_sleep(250);
       auto now = std::make_unique<kwin::image_canvas>(cw, ch);
-      if (!kv_test::grab_screen(x + (w - cw) / 2, y + (h - ch) / 2, *now, scratch)) break;
+      if (!kv_test::grab_screen(left, top, *now, scratch)) break;
       bool same = true;
       for (int yy = 0; yy < ch && same; ++yy)
         for (int xx = 0; xx < cw && same; ++xx) same = now->pixel(xx, yy) == last->pixel(xx, yy);
@@ -384,6 +387,52 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   if (nav_pictures_compared) {
     EXPECT_TRUE(kv_test::matches_golden(*decorated, nav_golden_dir, "view_decorations", 16, 0.03));
   }
+
+  // Over Tokyo, 1:50,000,000 in the scale box (10,000 km up) and PgDn
+  // pressed on past the far limit: the eye stops there over the same place,
+  // north up on the globe and the compass; once there PgDn, the wheel and
+  // the scale box change nothing, and PgUp comes back in with north up.
+  ASSERT_TRUE(s.jump_to("35.68", "139.76"));
+  s.settled();
+  ASSERT_EQ(s.ask("scale 50000000", "scaled"), "scaled");
+  s.settled();
+  nav_xdo("key --delay 30 --repeat 10 Page_Down");
+  const nav_camera_state far = s.settled();
+  EXPECT_GT(far.height, 38.5e6);
+  EXPECT_LT(far.height, 38.7e6);
+  EXPECT_NEAR(far.lat, 35.68, 1e-4);
+  EXPECT_NEAR(far.lon, 139.76, 1e-4);
+  EXPECT_NEAR(nav_turned(0, far.heading), 0, 0.01);
+  const auto north_up = [&s, cx, cy] {
+    double top_lat = 0, top_lon = 0, bottom_lat = 0, bottom_lon = 0;
+    return s.ground(cx, cy - s.h / 20, top_lat, top_lon) && s.ground(cx, cy + s.h / 20, bottom_lat, bottom_lon) &&
+           top_lat > bottom_lat + 1;
+  };
+  EXPECT_TRUE(north_up());
+  // The compass in the view's top-right corner.
+  const auto compass = [&s] {
+    const int size = std::min(s.w, s.h) / 6;
+    return s.steady_screen(s.x + s.w - size, s.y, size, size);
+  };
+  const auto at_limit = compass();
+  const auto unmoved = [&far](const nav_camera_state& c) {
+    return std::fabs(c.lat - far.lat) < 1e-6 && std::fabs(c.lon - far.lon) < 1e-6 && std::fabs(c.height - far.height) < 1 &&
+           std::fabs(nav_turned(far.heading, c.heading)) < 1e-4;
+  };
+  nav_xdo("key --delay 30 --repeat 3 Page_Down");
+  EXPECT_TRUE(unmoved(s.settled())) << "PgDn past the limit";
+  s.screen_point(cx, cy);
+  for (int i = 0; i < 3; ++i) nav_xdo("click 5");
+  EXPECT_TRUE(unmoved(s.settled())) << "the wheel past the limit";
+  ASSERT_EQ(s.ask("scale 900000000", "scaled"), "scaled");
+  EXPECT_TRUE(unmoved(s.settled())) << "the scale box past the limit";
+  EXPECT_EQ(nav_pixels_changed(*at_limit, *compass()), 0) << "the compass turned";
+  nav_xdo("key Page_Up");
+  const nav_camera_state in = s.settled();
+  EXPECT_LT(in.height, far.height * 0.9);
+  EXPECT_NEAR(in.lat, 35.68, 1e-4);
+  EXPECT_NEAR(nav_turned(0, in.heading), 0, 0.01);
+  EXPECT_TRUE(north_up());
 
   EXPECT_EQ(s.ask("exit", "exiting"), "exiting");
   EXPECT_EQ(s.tarvel->wait_exit(), 0) << s.tree.output();

@@ -148,6 +148,21 @@ TEST(LocationPanels, CaptionsAndValuesByHemisphere) {
   EXPECT_EQ(CMouseLocationValue().row_count(), 6);
 }
 
+TEST(LocationPanels, HeightsOnEitherSideOfZero) {
+  // Ground a hair below the ellipsoid reads 0.0m, never -0.0m.
+  const struct {
+    double height;
+    const char16_t* text;
+  } rows[] = {{-0.03, u"0.0m"}, {-0.049, u"0.0m"}, {0.04, u"0.0m"}, {-0.06, u"-0.1m"}, {-12.34, u"-12.3m"}};
+  for (const auto& r : rows) {
+    update_input in;
+    in.set_eye(latlonalt(35 * deg, 139 * deg, R + 500));
+    CMouseLocationValue mouse;
+    ASSERT_TRUE(mouse.update(in.make(true, latlonalt(35 * deg, 139 * deg, r.height))));
+    EXPECT_EQ(value(mouse, 3), r.text) << r.height;
+  }
+}
+
 TEST(LocationPanels, NoPositionLeavesValuesEmptyAndExtentsAlone) {
   const test_font font;
   update_input in;
