@@ -4,7 +4,7 @@
 // it saw, one line per event, appended to the file named by
 // TARVEL_PROBE_REPORT:
 //   create splash=S notify=N     while the modules' windows are made
-//   shown title=T menus=M bars=B view=V datasets=D splash=S maximized=X
+//   shown title=T menus=M bars=B view=V datasets=D splash=S maximized=X width=W
 //         menu0=CAPTION idle=TEXT
 //                                at the first idle pass after the frame shows
 //   opened NAME items=N          a project was opened by an outside command
@@ -145,6 +145,7 @@ class tarvel_probe : public CKeloProjectModule {
            " view=" + std::to_string(view && view->view3d() && view->view3d()->is_created()) +
            " datasets=" + std::to_string(datasets ? datasets->dataset_count() : 0) +
            " splash=" + std::to_string(splash_shown()) + " maximized=" + std::to_string(window->IsMaximized()) +
+           " width=" + std::to_string(window->GetSize().x) +
            " menu0=" + std::string(bar && bar->GetMenuCount() ? bar->GetMenuLabel(0).utf8_str() : "") +
            " idle=" + u8(frame->status().idle_text()));
     // Over the sample's terrain, as in a 3-D view a user turned to it.
