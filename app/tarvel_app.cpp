@@ -80,7 +80,12 @@ int CTarvelApp::InitInstance() {
 
   // The closing splash shows the frame it brings forward: the frame is
   // maximised, when it is to be, before it is first shown.
-  if (ShowCommand() == SW_SHOWMAXIMIZED) window->Maximize(true);
+  if (ShowCommand() == SW_SHOWMAXIMIZED) {
+    // Laid out at about the size it gets, so that its first frames do not
+    // draw the panes and the view at the smaller size it had before.
+    window->SetSize(wxGetClientDisplayRect());
+    window->Maximize(true);
+  }
   if (!noLogo) splash->set_foreground(kwin::handle_of(window));
   guard.reset();
   splash.reset();

@@ -43,6 +43,8 @@ wxString wx_text(const std::u16string& s) {
 
 constexpr double label_pull = 0.15;
 
+float g_picture_scale = 1;
+
 uint8_t byte(float v) { return uint8_t(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); }
 
 // The key of a rendered text: everything its picture depends on.
@@ -170,6 +172,8 @@ gl_labels::texture* gl_labels::text_texture(const overlay_item& item) {
   return it->second.id ? &it->second : nullptr;
 }
 
+void gl_labels::set_picture_scale(float scale) { g_picture_scale = scale > 0 ? scale : 1; }
+
 void gl_labels::draw(const std::vector<label>& labels, const gl_transform& transform, float depth_offset) {
   ++m_frame;
   if (!labels.empty() && !m_failed && !m_program.id()) {
@@ -198,12 +202,23 @@ void gl_labels::draw(const std::vector<label>& labels, const gl_transform& trans
       if (!transform.project(pulled, x, y, &depth) || depth < 0 || depth > 1) continue;
       const overlay_item& item = *l.item;
       const bool icon = item.kind == overlay_item::icon;
-      texture* t = icon ? icon_texture(item) : text_texture(item);
+      const float k = g_picture_scale;
+      texture* t = nullptr;
+      if (icon) {
+        t = icon_texture(item);
+      } else if (k != 1) {
+        // Texts are set anew at the picture's size rather than enlarged.
+        overlay_item scaled = item;
+        scaled.width = item.width * k;
+        t = text_texture(scaled);
+      } else {
+        t = text_texture(item);
+      }
       if (!t) continue;
-      const float sx = icon ? item.scale_x : 1.0f, sy = icon ? item.scale_y : 1.0f;
+      const float sx = (icon ? item.scale_x : 1.0f) * (icon ? k : 1.0f), sy = (icon ? item.scale_y : 1.0f) * (icon ? k : 1.0f);
       const float w = float(t->width) * sx, h = float(t->height) * sy;
-      const float left = float(x) + float(item.offset_x) * sx;
-      const float top = icon ? float(y) - float(item.offset_y) * sy - h : float(y) - float(item.offset_y) - h / 2;
+      const float left = float(x) + float(item.offset_x) * (icon ? sx : k);
+      const float top = icon ? float(y) - float(item.offset_y) * sy - h : float(y) - float(item.offset_y) * k - h / 2;
       const float right = left + w, bottom = top + h;
       if (right < transform.left || bottom < transform.top || left > transform.left + transform.width ||
           top > transform.top + transform.height)

@@ -38,6 +38,11 @@ class KELODRAW_API gl_labels {
   void draw(const std::vector<label>& labels, const gl_transform& transform, float depth_offset);
   void release_gl();
 
+  // Pixels of the picture being drawn to a screen pixel: a picture for a
+  // page at its resolution shows texts and icons at their size on the
+  // screen, not at a third of it. 1 for the screen.
+  static void set_picture_scale(float scale);
+
  private:
   struct texture {
     GLuint id = 0;

@@ -441,6 +441,9 @@ glpanel_context glview_impl::panel_context() const {
 void glview_impl::draw_panels(int width, int height) {
   const CKeloString texts[2] = {panel_text(view3d_guidance_panel), panel_text(view3d_information_panel)};
   m_panels.draw_texts(texts, 2, width, height, m_colors);
+  // The read-outs speak of the screen and its mouse: a picture for a page
+  // or a movie leaves them out.
+  if (m_without_decorations) return;
   if (!(m_settings.flags() & view3d_settings::flag_panels) || m_panels.size() == 0) return;
   m_panels.update(panel_context());
   m_panels.draw(width, height, m_colors);
@@ -468,7 +471,7 @@ void glview_impl::idle() {
   if (moving || loading || (m_scene.has_pending() && m_settling_frames <= settling_limit)) m_canvas->Refresh(false);
 }
 
-bool glview_impl::render(view3d_surface& surface, const size2i& size, int) {
+bool glview_impl::render(view3d_surface& surface, const size2i& size, int dpi) {
   const int w = std::min(size.cx, surface.width), h = std::min(size.cy, surface.height);
   if (w <= 0 || h <= 0 || !make_current() || !ensure_scene()) return false;
   gl_offscreen fbo;
@@ -482,7 +485,9 @@ bool glview_impl::render(view3d_surface& surface, const size2i& size, int) {
     return false;
   }
   animate(std::chrono::steady_clock::now());
+  gl_labels::set_picture_scale(dpi > 0 ? float(dpi) / 96.0f : 1.0f);
   draw_frame(w, h, true);
+  gl_labels::set_picture_scale(1);
   glFinish();
   const bool ok = gl_offscreen::read(surface, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

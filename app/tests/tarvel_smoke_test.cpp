@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,26 @@ TEST(TarvelSmoke, StartsOpensProjectsAndClosesWithExitCodeZero) {
   install_tree tree("<maximized>false</maximized>");
   const std::string first = project_file(tree, "Sample", {"river", "levee"});
   const std::string second = project_file(tree, "Second", {"dam"});
-  process tarvel(tree, {"-ddeexec:[probeOpen(\"" + first + "\")]"});
+  process tarvel(tree, {"-ddeexec:[probeOpen(\"" + first + "\")]"}, {"TARVEL_PROBE_HOLD=" + tree.t.at("go")});
   ASSERT_TRUE(tarvel.started());
+  // Start-up held while the modules load, with no event handled: the X
+  // server shows the splash at its size with its picture.
+  ASSERT_TRUE(tarvel.wait_report("create ")) << tree.report();
+  const std::string splash =
+      output_of("xwininfo -root -tree 2>/dev/null | grep -m1 -E ' 480x360\\+' | awk '{print $1}'");
+  EXPECT_FALSE(splash.empty()) << output_of("xwininfo -root -tree 2>/dev/null");
+  if (!splash.empty()) {
+    const std::string shot = build_dir() + "/screenshots/tarvel_splash.png";
+    run("mkdir -p '" + build_dir() + "/screenshots' && import -window " + splash + " '" + shot + "' 2>/dev/null");
+    // Width, height and the number of colours: a picture, not a blank window.
+    std::istringstream seen(output_of("identify -format '%w %h %k' '" + shot + "' 2>/dev/null"));
+    int w = 0, h = 0, colours = 0;
+    seen >> w >> h >> colours;
+    EXPECT_EQ(w, 480);
+    EXPECT_EQ(h, 360);
+    EXPECT_GT(colours, 100);
+  }
+  tree.t.file("go", "");
   ASSERT_TRUE(tarvel.wait_report("shown ")) << tree.report();
   const std::string report = tree.report();
   // The splash stood while the modules made their windows and took the

@@ -21,7 +21,8 @@ TEST(TarvelStartup, SettingsOfTheDefaultConfiguration) {
       {"no logo: no splash, the texts go nowhere", "<noLogo>true</noLogo>", "create splash=0 notify=0"},
       {"blank caption", "<caption>  \t </caption>", "shown title=Tarvel menus="},
       {"caption trimmed", "<caption>  Flood desk </caption>", "shown title=Flood desk menus="},
-      {"maximized absent", "", " maximized=1"},
+      // At the screen's width (1280) when first shown, not drawn smaller first.
+      {"maximized absent", "", " maximized=1 width=1280 "},
       {"maximized true", "<maximized>true</maximized>", " maximized=1"},
       {"maximized false", "<maximized>false</maximized>", " maximized=0"},
       // The program's own texts: the idle message, and its small menu when

@@ -172,17 +172,19 @@ class route_search {
   double best = -1.0;
   search_sets sets;
 
+  bool stopped = false;
+
   void run() {
-    while (sets.open[0] || sets.open[1]) {
+    while ((sets.open[0] || sets.open[1]) && !halted()) {
       if (sets.open[0]) {
         drm_search_node* m1 = sets.open[1];
         expand(0);
-        while (sets.open[0] && m1 && m1->cost[1] > sets.open[0]->cost[0]) expand(0);
+        while (sets.open[0] && m1 && m1->cost[1] > sets.open[0]->cost[0] && !halted()) expand(0);
       }
-      if (sets.open[1]) {
+      if (sets.open[1] && !stopped) {
         drm_search_node* m0 = sets.open[0];
         expand(1);
-        while (sets.open[1] && m0 && m0->cost[0] > sets.open[1]->cost[1]) expand(1);
+        while (sets.open[1] && m0 && m0->cost[0] > sets.open[1]->cost[1] && !halted()) expand(1);
       }
     }
   }
@@ -213,7 +215,18 @@ class route_search {
     sets.insert_open(t, d);
   }
 
+  // Whether the caller wants the search to end; asked once enough nodes
+  // were expanded since the last question.
+  bool halted() {
+    const drm_pathfinder_impl& f = *m_finder.impl();
+    if (stopped || !f.stop || m_expanded < drm_pathfinder::stop_check_expansions) return stopped;
+    m_expanded = 0;
+    stopped = f.stop(f.stop_user);
+    return stopped;
+  }
+
   void expand(int d) {
+    ++m_expanded;
     drm_search_node* q = sets.pop_open(d);
     KeloDRM::mesh* mesh = q->owner;
     const node_view v = q->view();
@@ -265,6 +278,7 @@ class route_search {
 
   const drm_pathfinder& m_finder;
   uint32_t m_mask;
+  uint32_t m_expanded = 0;
 };
 
 // The candidate point of one segment for the nearest-stretch search.
@@ -387,6 +401,13 @@ bool drm_pathfinder::set_callback_func(drm_tile_callback callback, uint64_t user
   if (!m_impl) return false;
   m_impl->callback = callback;
   m_impl->user = user;
+  return true;
+}
+
+bool drm_pathfinder::set_stop_func(drm_stop_callback stop, uint64_t user) {
+  if (!m_impl) return false;
+  m_impl->stop = stop;
+  m_impl->stop_user = user;
   return true;
 }
 
@@ -582,7 +603,7 @@ bool drm_pathfinder::find_path(const drm_node_id& start, const drm_node_id& goal
   search.seed(s, g);
   search.run();
   search.sets.reset();
-  if (!search.meeting) return false;
+  if (!search.meeting || search.stopped) return false;
   drm_path_impl& route = *path.impl();
   for (drm_search_node* a = search.meeting; a->predecessor[1]; a = a->predecessor[1])
     route.append(a, a->predecessor[1]);

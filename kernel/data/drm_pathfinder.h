@@ -23,6 +23,9 @@ namespace Kelo {
 // Called with each tile the search touches first after find_init; it may
 // close links for the current search by setting flag 0x02.
 using drm_tile_callback = void (*)(KeloDRM::mesh* mesh, uint64_t user);
+// Asked now and then while a route search runs; true stops it, and the
+// search then finds no route.
+using drm_stop_callback = bool (*)(uint64_t user);
 
 // Mask bits beside the admitted link flags (bits 0 to 7).
 constexpr uint32_t drm_mask_time_cost = 0x40000000;
@@ -35,6 +38,8 @@ class KELOBASE_API drm_pathfinder_impl : public reference_counter_impl<drm_pathf
   uint32_t stamp = 0;
   drm_tile_callback callback = nullptr;
   uint64_t user = 0;
+  drm_stop_callback stop = nullptr;
+  uint64_t stop_user = 0;
   // The tiles the last search touched, held so that its route stays readable.
   std::vector<drm_data_ptr> held;
 
@@ -61,6 +66,9 @@ class KELOBASE_API drm_pathfinder {
   // handed to the callback again.
   bool find_init();
   bool set_callback_func(drm_tile_callback callback, uint64_t user);
+  // Lets a caller stop a long search (every stop_check_expansions nodes).
+  bool set_stop_func(drm_stop_callback stop, uint64_t user);
+  static constexpr uint32_t stop_check_expansions = 4096;
 
   bool find_nearest_node(const latlon& position, uint32_t mask, drm_node_id& id) const;
   bool find_nearest_node(const latlon& position, uint32_t mask, drm_node& node) const;

@@ -208,6 +208,7 @@ bool IsKeyDown(UINT vk) {
   switch (vk) {
     case VK_SHIFT: return wxGetKeyState(WXK_SHIFT);
     case VK_CONTROL: return wxGetKeyState(WXK_CONTROL);
+    case VK_ESCAPE: return wxGetKeyState(WXK_ESCAPE);
     default: return false;
   }
 }

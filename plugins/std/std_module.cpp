@@ -338,7 +338,12 @@ void CStdModule::RemoveLegend(const std_legends::sink_ptr& sink) {
 bool CStdModule::PrintView(CKeloPrintDC& dc, const glview_ptr& view) {
   if (!view) return false;
   const CKeloPrintMapLayout layout(dc, rect2i{10, 10, 10, 10});
-  CKeloPrintMapBitmap bitmap(dc, view, layout, 0, nullptr, 0, 600);
+  // The page's own credits, scale bar and compass: the view's picture
+  // leaves its screen decorations out, and a page without a scale says
+  // nothing of distances.
+  constexpr int page_flags = CKeloPrintMapBitmap::acknowledgement_flag | CKeloPrintMapBitmap::scale_flag |
+                             CKeloPrintMapBitmap::compass_flag;
+  CKeloPrintMapBitmap bitmap(dc, view, layout, page_flags, nullptr, 0, 600);
   return bitmap.Create(view3d_active_pane) && dc.StartDocW(CKeloPrintDC::GetUntitledString()) && dc.StartPage() &&
          bitmap.Print(dc) && dc.EndPage() && dc.EndDoc();
 }

@@ -4,11 +4,16 @@
 
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/imaging/image_buffer.h"
+#include "kernel/xml/handler_view.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "ui/controls/cursors.h"
 #include "ui/controls/map_tool_services.h"
 #include "ui/framework/handler_mgr.h"
+
+#include <wx/utils.h>
+
+#include <utility>
 
 namespace std_plugin {
 
@@ -86,8 +91,8 @@ void CStdModule::ClearRouteDrawables() { m_route = route_drawables(); }
 
 // --- Controllers.
 
-CDrmLinkSelectController::CDrmLinkSelectController(CStdModule& module, latlonalt& position)
-    : CKeloController(module), m_position(position), m_hook(module, this, true) {}
+CDrmLinkSelectController::CDrmLinkSelectController(CStdModule& module, latlonalt& position, bool escapeHeld)
+    : CKeloController(module), m_position(position), m_hook(module, this, true), m_escapeHeld(escapeHeld) {}
 
 void CDrmLinkSelectController::finish() {
   release_capture();
@@ -96,6 +101,7 @@ void CDrmLinkSelectController::finish() {
 }
 
 bool CDrmLinkSelectController::OnKeyDown(std::uint32_t key, std::uint32_t, std::uint32_t) {
+  if (key == key_escape && m_escapeHeld) return true;
   if (key == key_back || key == key_escape) {
     terminate(true, false);
     return true;
@@ -104,6 +110,11 @@ bool CDrmLinkSelectController::OnKeyDown(std::uint32_t key, std::uint32_t, std::
     finish();
     return true;
   }
+  return false;
+}
+
+bool CDrmLinkSelectController::OnKeyUp(std::uint32_t key, std::uint32_t, std::uint32_t) {
+  if (key == key_escape) m_escapeHeld = false;
   return false;
 }
 
@@ -162,7 +173,15 @@ CSearchRouteHandler::CSearchRouteHandler(CStdModule& module) : CKeloHandler(modu
   if (const dataset_manager_ptr& datasets = module.Datasets()) {
     m_finder = drm_pathfinder(*datasets);
     m_finder.find_init();
+    m_finder.set_stop_func(&CSearchRouteHandler::stop_requested, reinterpret_cast<std::uint64_t>(this));
   }
+}
+
+bool CSearchRouteHandler::stop_requested(std::uint64_t self) {
+  auto* h = reinterpret_cast<CSearchRouteHandler*>(self);
+  const view_window* window = h->hwnd();
+  if (window && window->is_key_down(key_escape)) h->m_stopped = true;
+  return h->m_stopped;
 }
 
 CSearchRouteHandler::~CSearchRouteHandler() {
@@ -170,9 +189,15 @@ CSearchRouteHandler::~CSearchRouteHandler() {
 }
 
 bool CSearchRouteHandler::FindRoute(const latlonalt& start, const latlonalt& goal) {
-  const route_result r = find_route(m_finder, start, goal, m_module.RouteOptions(), m_module.Route(), m_module.view());
+  m_stopped = false;
+  route_result r;
+  {
+    wxBusyCursor searching;
+    r = find_route(m_finder, start, goal, m_module.RouteOptions(), m_module.Route(), m_module.view());
+  }
   const unsigned tips[] = {0, text::startNotFound, text::goalNotFound, text::routeNotFound};
   if (r == route_result::found) return true;
+  if (m_stopped) return false;
   show_information(resources().getString(tips[int(r)]));
   set_information_timeout(tip_milliseconds);
   return false;
@@ -190,7 +215,7 @@ void CSearchRouteHandler::handler_main() {
       step = goal_step;
     } else if (step == goal_step) {
       set_guidance(resources().getString(text::searchRouteGoal));
-      CDrmLinkSelectController c(m_module, m_goal);
+      CDrmLinkSelectController c(m_module, m_goal, std::exchange(m_stopped, false));
       if (!start(c)) {
         m_module.ClearRouteMark(false);
         step = start_step;
@@ -209,6 +234,12 @@ void CSearchRouteHandler::handler_main() {
       if (FindRoute(m_start, m_goal)) {
         m_keepRoute = true;
         return;
+      }
+      if (m_stopped) {
+        // Stopped with Escape: as Escape before the search, back to the goal.
+        m_module.ClearRouteMark(true);
+        step = goal_step;
+        continue;
       }
       m_module.ClearRouteDrawables();
       step = start_step;

@@ -55,12 +55,15 @@ route_result find_route(const Kelo::drm_pathfinder& finder, const Kelo::latlonal
 
 // Picks a start or a goal: a click on the ground, Return to take the
 // position as it is; Backspace, Escape or the right button cancel.
+// escapeHeld: the Escape that stopped a search is still on its way; its
+// presses are passed over until it is released.
 class CDrmLinkSelectController : public Kelo::CKeloController {
  public:
-  CDrmLinkSelectController(CStdModule& module, Kelo::latlonalt& position);
+  CDrmLinkSelectController(CStdModule& module, Kelo::latlonalt& position, bool escapeHeld = false);
 
  protected:
   bool OnKeyDown(std::uint32_t key, std::uint32_t repeat, std::uint32_t flags) override;
+  bool OnKeyUp(std::uint32_t key, std::uint32_t repeat, std::uint32_t flags) override;
   bool OnLButtonDown(std::uint32_t keys, Kelo::point2i point) override;
   bool OnLButtonUp(std::uint32_t keys, Kelo::point2i point) override;
   bool OnLButtonDblClk(std::uint32_t keys, Kelo::point2i point) override;
@@ -71,6 +74,7 @@ class CDrmLinkSelectController : public Kelo::CKeloController {
   void finish();
   Kelo::latlonalt& m_position;
   Kelo::CKeloAutoScrollHook m_hook;
+  bool m_escapeHeld;
 };
 
 // Waits for Return to search; Backspace, Escape or the right button go back.
@@ -96,10 +100,14 @@ class CSearchRouteHandler : public Kelo::CKeloHandler {
   void handler_main() override;
 
  private:
+  // Escape held down stops a search that runs long.
+  static bool stop_requested(std::uint64_t self);
+
   CStdModule& m_module;
   Kelo::latlonalt m_start, m_goal;
   Kelo::drm_pathfinder m_finder;
   bool m_keepRoute = false;
+  bool m_stopped = false;
 };
 
 }  // namespace std_plugin

@@ -1,12 +1,14 @@
 #include "ui/framework/splash_wnd.h"
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/foundation/fonts.h"
@@ -65,6 +67,7 @@ struct splash_state {
   HWND foreground;
   splash_object object;
   int wait_limit_ms = 10000;
+  bool painted = false;
 };
 
 splash_state& state() {
@@ -74,6 +77,26 @@ splash_state& state() {
 
 void invalidate() {
   if (state().window) InvalidateRect(state().window, nullptr, false);
+}
+
+// The toolkit sizes, maps and paints windows from its event loop, which
+// does not run while the program loads: it does that much now, the window
+// events only (input and timers wait), until the splash has been painted at
+// its size, or the limit has passed.
+void show_now(std::chrono::milliseconds limit) {
+  splash_state& s = state();
+  if (!s.frame || !wxTheApp) return;
+  std::unique_ptr<wxEventLoopGuarantor> guarantor;
+  if (!wxEventLoopBase::GetActive()) guarantor = std::make_unique<wxEventLoopGuarantor>();
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  if (!loop) return;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    loop->YieldFor(wxEVT_CATEGORY_UI);
+    const bool sized = s.frame->GetSize() == wxSize(splash_width, splash_height);
+    if ((s.painted && sized) || std::chrono::steady_clock::now() > end || !s.frame) return;
+    wxMilliSleep(5);
+  }
 }
 
 void close_window() {
@@ -99,6 +122,7 @@ LRESULT splash_object::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         window_dc dc(*target);
         const SIZE size = s.context->Size();
         dc.BitBlt(0, 0, size.cx, size.cy, &s.context->Display(), 0, 0, SRCCOPY);
+        s.painted = true;
       }
       return 0;
     case WM_ERASEBKGND: return 1;
@@ -327,8 +351,10 @@ CKeloSplashWnd::CKeloSplashWnd() {
   RECT work{0, 0, 1280, 1024};
   MonitorWorkArea(POINT{0, 0}, work);
   const int left = (work.left + work.right) / 2 - splash_width / 2, top = (work.top + work.bottom) / 2 - splash_height / 2;
+  // Resizable for the toolkit, which sizes a window that is not by what its
+  // children ask for (nothing: 1 x 1); without a border nobody resizes it.
   s.frame = new wxFrame(nullptr, wxID_ANY, wxEmptyString, wxPoint(left, top), wxSize(splash_width, splash_height),
-                        wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP);
+                        wxBORDER_NONE | wxRESIZE_BORDER | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP);
   s.frame->SetClientSize(splash_width, splash_height);
   s.context = std::make_unique<SplashImageContext>();
   s.context->SetTitle(u"initializing Tarvel");
@@ -348,7 +374,8 @@ CKeloSplashWnd::CKeloSplashWnd() {
   // Clicks neither activate the splash nor reach it.
   kwin::EnableWindow(s.window, false);
   s.frame->ShowWithoutActivating();
-  s.frame->Update();
+  s.painted = false;
+  show_now(std::chrono::seconds(1));
   m_owner = true;
 }
 
@@ -377,7 +404,8 @@ void CKeloSplashWnd::notify(const char16_t* title, const char16_t* message, bool
   // Loading pumps no events: compose and paint now.
   c->Compose();
   invalidate();
-  UpdateWindow(state().window);
+  state().painted = false;
+  show_now(std::chrono::milliseconds(100));
 }
 
 void CKeloSplashWnd::set_foreground(HWND window) { state().foreground = window; }

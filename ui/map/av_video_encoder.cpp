@@ -98,7 +98,7 @@ video_encoder::video_encoder(const video_encoder_setup& setup) : m(std::make_uni
   c->pix_fmt = AV_PIX_FMT_YUV420P;
   c->time_base = AVRational{setup.tick_num, setup.tick_den};
   c->framerate = AVRational{static_cast<int>(setup.fps), 1};
-  c->sample_aspect_ratio = AVRational{1, 1};
+  c->sample_aspect_ratio = AVRational{setup.pixel_aspect_num, setup.pixel_aspect_den};
   c->color_range = AVCOL_RANGE_MPEG;
   if (setup.bt709) {
     c->colorspace = AVCOL_SPC_BT709;

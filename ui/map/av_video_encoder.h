@@ -29,6 +29,9 @@ struct video_encoder_setup {
   // in milliseconds are rounded to it, and a picture that falls on the
   // tick of the one before is dropped.
   int tick_num = 1, tick_den = 1000;
+  // The shape of a pixel, written to the stream so that players show the
+  // picture at its aspect.
+  int pixel_aspect_num = 1, pixel_aspect_den = 1;
   // Sets the rate control on the context before it opens.
   std::function<void(AVCodecContext*)> rate_control;
 };

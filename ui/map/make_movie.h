@@ -50,6 +50,22 @@ class KELOVIEW_API CKeloMakeMovie {
   static bool IsVBR(BitRate rate) { return rate >= 1 && rate <= 3; }
   static int VBRQuality(BitRate rate);
   static std::uint32_t AverageBitRate(BitRate rate, MovieSize size);
+  // The shape of one pixel (width, height) that shows the frame at the
+  // picture aspect of its label. Every size is 16:9 or 4:3 at square pixels
+  // but 720x480, a 3:2 frame shown at 4:3: (480 x 4) : (720 x 3).
+  static kwin::SIZE PixelAspect(MovieSize size) { return size == size720x480 ? kwin::SIZE{8, 9} : kwin::SIZE{1, 1}; }
+
+  // Frame n of a movie at fps frames a second starts at n / fps seconds,
+  // here in whole milliseconds rounded down; the stream's clock counts
+  // frames, so the file keeps the exact rate.
+  static std::int64_t FrameTime(std::int64_t n, std::uint32_t fps) {
+    return fps ? n * 1000 / std::int64_t(fps) : 0;
+  }
+  // The frames of a movie of lengthMs milliseconds: those that start before
+  // its end. 0 without a length: the sampler ends the movie.
+  static std::int64_t FrameCount(std::int64_t lengthMs, std::uint32_t fps) {
+    return lengthMs > 0 ? (lengthMs * std::int64_t(fps) + 999) / 1000 : 0;
+  }
 
   static const KeloPropertyLabelTable* MovieSizeLabels();
   static const KeloPropertyLabelTable* MovieBitrateLabels();

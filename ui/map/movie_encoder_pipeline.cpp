@@ -7,9 +7,14 @@
 
 namespace Kelo {
 
-movie_encoder_pipeline::movie_encoder_pipeline(ui_side& ui, std::size_t frameBytes, std::int64_t frameInterval,
-                                               encode_function encode)
-    : m_ui(ui), m_frameBytes(frameBytes), m_interval(frameInterval), m_encode(std::move(encode)), m_adapter(this) {}
+movie_encoder_pipeline::movie_encoder_pipeline(ui_side& ui, std::size_t frameBytes, std::uint32_t fps,
+                                               std::int64_t frameCount, encode_function encode)
+    : m_ui(ui),
+      m_frameBytes(frameBytes),
+      m_fps(fps),
+      m_frameCount(frameCount),
+      m_encode(std::move(encode)),
+      m_adapter(this) {}
 
 movie_encoder_pipeline::~movie_encoder_pipeline() {
   m_adapter.Abort();
@@ -23,7 +28,8 @@ std::string movie_encoder_pipeline::error() const {
 
 void movie_encoder_pipeline::encoder_thread() {
   std::vector<std::uint8_t> frame(m_frameBytes);
-  for (std::int64_t time = 0;; time += m_interval) {
+  for (std::int64_t n = 0; m_frameCount <= 0 || n < m_frameCount; ++n) {
+    const std::int64_t time = CKeloMakeMovie::FrameTime(n, m_fps);
     if (!m_adapter.RenderRequest(frame.data(), long(frame.size()), long(time))) break;
     try {
       m_encode(frame.data(), time);
@@ -59,7 +65,8 @@ bool movie_encoder_pipeline::SupplyFrame(std::uint8_t* data, long length, long o
     return false;
   }
   std::memcpy(data, m_ui.picture(), std::min<std::size_t>(length < 0 ? 0 : std::size_t(length), m_frameBytes));
-  m_nextTime = outputTime + m_interval;
+  // Requests come in frame order.
+  m_nextTime = CKeloMakeMovie::FrameTime(++m_served, m_fps);
   return true;
 }
 
@@ -74,7 +81,7 @@ movie_encoder_pipeline::outcome movie_encoder_pipeline::run() {
     }
     if (m_streamEnded) break;
     // The encoder works on the frame just served: render the next meanwhile.
-    if (!m_ahead && !m_refused) {
+    if (!m_ahead && !m_refused && (m_frameCount <= 0 || m_served < m_frameCount)) {
       render_ahead();
       continue;
     }
@@ -84,9 +91,10 @@ movie_encoder_pipeline::outcome movie_encoder_pipeline::run() {
   m_thread.join();
   if (m_failed) return failed;
   if (stopped) return cancelled;
-  // The last request was refused by the sampler: the output's end. Any
-  // other end of the stream is a request nobody served in time.
-  return m_refusalServed ? ended : timed_out;
+  // The last frame written, or a request refused by the sampler: the
+  // output's end. Any other end of the stream is a request nobody served in
+  // time.
+  return m_refusalServed || (m_frameCount > 0 && m_frames >= m_frameCount) ? ended : timed_out;
 }
 
 }  // namespace Kelo

@@ -5,7 +5,9 @@
 // frame ahead, so rendering and encoding overlap. Between requests the UI
 // thread waits on the adapter and pumps messages; it never spins.
 //
-// The stream ends when a frame is refused (the output's end), when the user
+// Frame n has the output time CKeloMakeMovie::FrameTime(n, fps); the stream
+// ends after the last frame of a given count, when a frame is refused (the
+// output's end), when the user
 // cancels, when the encoder fails, or when a request is not served in time;
 // run() tells which.
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <thread>
 
 #include "ui/keloview_export.h"
+#include "ui/map/make_movie.h"
 #include "ui/map/movie_image_supplier.h"
 #include "ui/map/movie_thread_adapter.h"
 
@@ -42,7 +45,9 @@ class KELOVIEW_API movie_encoder_pipeline final : public IKeloMovieImageSupplier
   using encode_function = std::function<void(const std::uint8_t* frame, std::int64_t outputTime)>;
   enum outcome { ended, cancelled, failed, timed_out };
 
-  movie_encoder_pipeline(ui_side& ui, std::size_t frameBytes, std::int64_t frameInterval, encode_function encode);
+  // frameCount 0: until a frame is refused.
+  movie_encoder_pipeline(ui_side& ui, std::size_t frameBytes, std::uint32_t fps, std::int64_t frameCount,
+                         encode_function encode);
   movie_encoder_pipeline(const movie_encoder_pipeline&) = delete;
   movie_encoder_pipeline& operator=(const movie_encoder_pipeline&) = delete;
   ~movie_encoder_pipeline();
@@ -69,7 +74,8 @@ class KELOVIEW_API movie_encoder_pipeline final : public IKeloMovieImageSupplier
 
   ui_side& m_ui;
   std::size_t m_frameBytes;
-  std::int64_t m_interval;
+  std::uint32_t m_fps;
+  std::int64_t m_frameCount;
   encode_function m_encode;
   CKeloMakeMovieThreadAdapter m_adapter;
   std::thread m_thread;
@@ -81,6 +87,7 @@ class KELOVIEW_API movie_encoder_pipeline final : public IKeloMovieImageSupplier
   std::string m_error;
   // UI thread only: the frame rendered ahead.
   std::int64_t m_nextTime = 0;
+  std::int64_t m_served = 0;
   bool m_ahead = false;
   bool m_refused = false;
   bool m_refusalServed = false;

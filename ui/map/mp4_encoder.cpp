@@ -20,6 +20,12 @@ av::video_encoder_setup h264_setup(CKeloMakeMovie::BitRate bitRate, CKeloMakeMov
   setup.width = frameSize.cx;
   setup.height = frameSize.cy;
   setup.fps = fps;
+  // One tick a frame: the rate set, exactly.
+  setup.tick_num = 1;
+  setup.tick_den = int(fps);
+  const kwin::SIZE aspect = CKeloMakeMovie::PixelAspect(size);
+  setup.pixel_aspect_num = aspect.cx;
+  setup.pixel_aspect_den = aspect.cy;
   setup.bt709 = true;
   // MP4 keeps the parameter sets in the stream header.
   setup.global_header = true;

@@ -15,9 +15,12 @@ bool CMFMakeMovieImpl::Output(const KeloMakeMovieSettings& settings, bool& cance
     session.InitializeSinkWriter(settings.path);
     {
       loop_scope loop(keloview_text::movieWriting);
-      for (std::int64_t time = 0;; time += settings.frameInterval) {
+      const std::int64_t frames = CKeloMakeMovie::FrameCount(settings.outputLength, settings.frameRate);
+      for (std::int64_t n = 0; frames == 0 || n < frames; ++n) {
+        const std::int64_t time = CKeloMakeMovie::FrameTime(n, settings.frameRate);
         if (!RenderNextFrame(time)) break;
-        session.WriteFrame(static_cast<const std::uint8_t*>(m_context.dib.bits()), time, settings.frameInterval);
+        session.WriteFrame(static_cast<const std::uint8_t*>(m_context.dib.bits()), time,
+                           CKeloMakeMovie::FrameTime(n + 1, settings.frameRate) - time);
         if (!loop.frame_written(m_context, cancelled) || m_context.finished) break;
       }
     }

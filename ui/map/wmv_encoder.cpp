@@ -26,23 +26,21 @@ wmv_encoder_config ConfigureWMEncoder(const KeloMakeMovieSettings& settings) {
   config.width = size.cx;
   config.height = size.cy;
   config.quantiser = WMVQuantiserOf(settings.bitRate);
+  config.pixelAspect = CKeloMakeMovie::PixelAspect(settings.size);
   if (!config.quantiser) config.bitRate = settings.bitRate;
   return config;
 }
 
-av::video_encoder_setup WMVEncoderSetup(const wmv_encoder_config& config, unsigned fps, int frameIntervalMs) {
+av::video_encoder_setup WMVEncoderSetup(const wmv_encoder_config& config, unsigned fps) {
   av::video_encoder_setup setup;
   setup.encoder = "wmv2";
   setup.width = config.width;
   setup.height = config.height;
   setup.fps = fps;
-  if (frameIntervalMs > 0) {
-    setup.tick_num = frameIntervalMs;
-    setup.tick_den = 1000;
-  } else {
-    setup.tick_num = 1;
-    setup.tick_den = int(fps);
-  }
+  setup.tick_num = 1;
+  setup.tick_den = int(fps);
+  setup.pixel_aspect_num = config.pixelAspect.cx;
+  setup.pixel_aspect_den = config.pixelAspect.cy;
   setup.rate_control = [config](AVCodecContext* c) {
     if (config.quantiser) {
       c->flags |= AV_CODEC_FLAG_QSCALE;

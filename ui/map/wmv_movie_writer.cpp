@@ -41,7 +41,7 @@ bool CDXShowMakeMovieImpl::Output(const KeloMakeMovieSettings& settings, bool& c
   if (!InitContext(settings, function)) return false;
   try {
     const wmv_encoder_config config = ConfigureWMEncoder(settings);
-    av::video_encoder encoder(WMVEncoderSetup(config, settings.frameRate, int(settings.frameInterval)));
+    av::video_encoder encoder(WMVEncoderSetup(config, settings.frameRate));
     av::output_file file(settings.path, "asf");
     encoder.attach(file);
     file.write_header();
@@ -49,10 +49,11 @@ bool CDXShowMakeMovieImpl::Output(const KeloMakeMovieSettings& settings, bool& c
     {
       loop_scope loop(keloview_text::movieWriting);
       writer_ui ui(*this, loop, cancelled);
-      const std::int64_t interval = settings.frameInterval;
-      movie_encoder_pipeline pipeline(ui, m_context.frame_bytes(), interval,
-                                      [&encoder, interval](const std::uint8_t* frame, std::int64_t time) {
-                                        encoder.write_bgra_bottom_up(frame, time, interval);
+      const std::uint32_t fps = settings.frameRate;
+      movie_encoder_pipeline pipeline(ui, m_context.frame_bytes(), fps,
+                                      CKeloMakeMovie::FrameCount(settings.outputLength, fps),
+                                      [&encoder, fps](const std::uint8_t* frame, std::int64_t time) {
+                                        encoder.write_bgra_bottom_up(frame, time, 1000 / std::int64_t(fps));
                                       });
       if (s_waitForTesting) pipeline.SetWaitForTesting(s_waitForTesting);
       outcome = pipeline.run();

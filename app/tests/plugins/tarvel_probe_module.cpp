@@ -4,22 +4,26 @@
 // it saw, one line per event, appended to the file named by
 // TARVEL_PROBE_REPORT:
 //   create splash=S notify=N     while the modules' windows are made
-//   shown title=T menus=M bars=B view=V datasets=D splash=S maximized=X
+//   shown title=T menus=M bars=B view=V datasets=D splash=S maximized=X width=W
 //         menu0=CAPTION idle=TEXT
 //                                at the first idle pass after the frame shows
 //   opened NAME items=N          a project was opened by an outside command
 //   box TEXT                     a message box reached the modules
 //   exit                         the program's exit
 // With TARVEL_PROBE_CLOSE set, the probe closes the program right after the
-// "shown" line; with TARVEL_PROBE_FAIL set, it refuses its creation after a
-// message box.
+// "shown" line; with TARVEL_PROBE_HOLD naming a file, start-up waits after
+// the "create" line until the file exists; with TARVEL_PROBE_FAIL set, it
+// refuses its creation after a message box.
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/tests/plugins/probe_plugin.h"
 #include "draw/view_panes.h"
@@ -113,6 +117,13 @@ class tarvel_probe : public CKeloProjectModule {
   bool OnCreate() override {
     const bool notified = KeloApp().notify(nullptr, u"tarvelprobe", false);
     report("create splash=" + std::to_string(splash_shown()) + " notify=" + std::to_string(notified));
+    // Start-up waits here, handling no event, until the file is there (15 s
+    // at most): the screen shows what loading leaves on it.
+    if (const char* hold = std::getenv("TARVEL_PROBE_HOLD")) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+      while (!std::filesystem::exists(hold) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     // A module that cannot make its windows says so and refuses.
     if (std::getenv("TARVEL_PROBE_FAIL")) {
       KeloMessageBox(u"tarvelprobe: the project pane could not be made.", MB_ICONERROR);
@@ -134,6 +145,7 @@ class tarvel_probe : public CKeloProjectModule {
            " view=" + std::to_string(view && view->view3d() && view->view3d()->is_created()) +
            " datasets=" + std::to_string(datasets ? datasets->dataset_count() : 0) +
            " splash=" + std::to_string(splash_shown()) + " maximized=" + std::to_string(window->IsMaximized()) +
+           " width=" + std::to_string(window->GetSize().x) +
            " menu0=" + std::string(bar && bar->GetMenuCount() ? bar->GetMenuLabel(0).utf8_str() : "") +
            " idle=" + u8(frame->status().idle_text()));
     // Over the sample's terrain, as in a 3-D view a user turned to it.

@@ -29,6 +29,19 @@ namespace {
 
 using namespace gl_test;
 
+// The view's picture for a page or a movie, at a resolution.
+picture picture_of(glview& view, int dpi) {
+  render_bitmap_context page;
+  EXPECT_TRUE(page.create(width, height));
+  page.set_resolution(dpi);
+  render_bitmap_info info;
+  EXPECT_TRUE(view.renderToBitmap(size2i{width, height}, page, info, systime(), nullptr, view3d_active_pane));
+  picture p(width, height);
+  for (int y = 0; y < height; ++y)
+    std::copy_n(page.pixels() + size_t(y) * page.stride(), width * 4, p.bgra.begin() + size_t(y) * width * 4);
+  return p;
+}
+
 struct GlView : ::testing::Test {
   cone_world data;
   view_on_frame on;
@@ -204,6 +217,9 @@ TEST(GlViewPanels, PanelsDrawInTheirColoursAtTheBottomLeft) {
   // The panel's corner, inside its padding: the panel colour; beside it the view.
   EXPECT_EQ(p.at(10, height - 10), 0xFF00FFu);
   EXPECT_NE(p.at(width - 10, height - 10), 0xFF00FFu);
+  // The read-outs speak of the screen and its mouse: a picture for a page
+  // or a movie leaves them out.
+  EXPECT_NE(picture_of(*on.view, 96).at(10, height - 10), 0xFF00FFu);
   // Without the panels flag nothing covers the view.
   s.set_flags(s.flags() & ~view3d_settings::flag_panels);
   on.view->set_settings(s);
@@ -427,6 +443,27 @@ TEST_F(GlView, CompoundFillsIconsAndTextsAreDrawnInTheirPanes) {
   EXPECT_GT(count(p, tp.x, tp.y - 12, tp.x + 80, tp.y + 12, yellow), 20);
   EXPECT_EQ(count(p, tp.x - 80, tp.y - 12, tp.x - 2, tp.y + 12, yellow), 0);
   EXPECT_TRUE(draw_test::matches_reference(p, "shapes", 24, 0.01));
+
+  // A picture at twice the screen's resolution, as for a page, shows the
+  // text and the icon at twice their size on the screen.
+  const picture page = picture_of(*on.view, 192);
+  auto extent = [&](const picture& q, int x0, int y0, int x1, int y1, auto test) {
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, width); ++x)
+        if (test(q, x, y)) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return std::pair{right - left + 1, bottom - top + 1};
+  };
+  const auto text_screen = extent(p, tp.x - 4, tp.y - 40, tp.x + 200, tp.y + 40, yellow);
+  const auto text_page = extent(page, tp.x - 4, tp.y - 40, tp.x + 200, tp.y + 40, yellow);
+  EXPECT_NEAR(text_page.first, 2 * text_screen.first, 4);
+  EXPECT_NEAR(text_page.second, 2 * text_screen.second, 4);
+  const auto icon_page = extent(page, ip.x - 4, ip.y - 40, ip.x + 40, ip.y + 4, magenta);
+  EXPECT_NEAR(icon_page.first, 32, 2);
+  EXPECT_NEAR(icon_page.second, 32, 2);
 
   // Shown only in the wide pane: gone from this one.
   shape->set_pane_mask(1u << view3d_wide_map_pane);

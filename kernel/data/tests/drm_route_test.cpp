@@ -395,6 +395,39 @@ TEST(drm_route, ClosedLinksAndSearchStamps) {
   EXPECT_EQ(calls, 3);
 }
 
+// A long search asks the caller now and then whether to go on; a stop ends
+// it with no route and leaves the network ready for the next search.
+TEST(drm_route, StopFunctionEndsALongSearch) {
+  road_set set;
+  road_tile& t = set.tile(5, tx, ty);
+  constexpr uint32_t n = 3 * drm_pathfinder::stop_check_expansions;
+  for (uint32_t i = 0; i < n; ++i) t.add(35.0 + 0.9 * i / n, 139.6);
+  for (uint32_t i = 0; i + 1 < n; ++i) t.road(i, i + 1, 100);
+  road_world w(set);
+  static int asked;
+  static bool stop;
+  ASSERT_TRUE(w.finder.set_stop_func(
+      [](uint64_t user) {
+        EXPECT_EQ(user, 5u);
+        ++asked;
+        return stop;
+      },
+      5));
+  for (const bool s : {true, false}) {
+    asked = 0;
+    stop = s;
+    bool found = !s;
+    const drm_path path = w.route(at(0), at(n - 1), default_mask, &found);
+    EXPECT_EQ(found, !s) << s;
+    EXPECT_EQ(path.empty(), s) << s;
+    // Stopped at the first question; otherwise asked on and on.
+    if (s)
+      EXPECT_EQ(asked, 1);
+    else
+      EXPECT_GE(asked, 2);
+  }
+}
+
 TEST(drm_route, ClimbsThroughCoarserLevels) {
   // Level 5: A - B. Level 9: s in one tile and g in another, each with a
   // counterpart at level 5 (A and B); a level-9 link to the east is never

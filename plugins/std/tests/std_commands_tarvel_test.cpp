@@ -345,6 +345,14 @@ TEST_F(StdCommandsInTarvel, PrintToFileWritesTheMapPage) {
   // One A4 page in landscape, read back by poppler.
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info << tree.output();
   EXPECT_NE(info.find("841.89 x 595.276 pts (A4)"), std::string::npos) << info;
+  // Kept beside the test's results to be looked at.
+  if (fs::exists(pdf))
+    fs::copy_file(pdf, tarvel_test::build_dir() + "/screenshots/std_print_page.pdf", fs::copy_options::overwrite_existing);
+  // The page's own scale bar under the map, read back as text: "1:" and the
+  // scale, and the bar's labels from 0 on.
+  const std::string text = tarvel_test::output_of("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  EXPECT_TRUE(std::regex_search(text, std::regex("1:[0-9]{1,3}(,[0-9]{3})*"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("\\b0(mm|cm|m|km)\\b"))) << text;
 }
 
 }  // namespace

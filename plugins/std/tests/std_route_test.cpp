@@ -6,7 +6,9 @@
 #include <wx/image.h>
 #include <wx/wx.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include <numbers>
 #include <string>
@@ -236,6 +238,101 @@ TEST(StdRoute, AScriptedSearchDrawsTheRoute) {
   env.run("key 27");
   EXPECT_EQ(env.handlers.active_handler(), nullptr);
   EXPECT_FALSE(d.line || d.start || d.goal);
+}
+
+namespace {
+
+// The route search running on the map tools' test view over a data set.
+struct scripted_search {
+  kelo_map_test::map_env env;
+  route_module m{env.modules, env.view.get()};
+  handler* h = nullptr;
+  explicit scripted_search(dataset_manager_ptr datasets) {
+    m.datasets = std::move(datasets);
+    EXPECT_TRUE(env.handlers.start(new CSearchRouteHandler(m)));
+    env.window.pump();
+    h = env.handlers.active_handler();
+  }
+  static std::string text_of(unsigned id) { return to_utf8(resources().getString(id).GetString()); }
+  std::string guidance() const { return to_utf8(h->guidance_text().GetString()); }
+  std::string information() const { return to_utf8(h->information_text().GetString()); }
+};
+
+}  // namespace
+
+// Whatever is missing, Return after the goal says so at once and leaves the
+// tool asking for a start again.
+TEST(StdRoute, ASearchWithoutRoadsSaysSoAndStaysReady) {
+  screen_roads near;
+  // Roads only at the goal, and roads at both ends that do not meet.
+  road_world goal_only(169, 71, {{9.5, 10.7}, {9.5, 10.71}}, {{0, 1}});
+  road_world apart(169, 71, {{9.5, 10.5}, {9.5, 10.51}, {9.5, 10.7}, {9.5, 10.71}}, {{0, 1}, {2, 3}});
+  ASSERT_TRUE(near.manager && goal_only.manager && apart.manager);
+  // A data set description that names no data at all.
+  kelo_test::temp_tree t;
+  std::ofstream(t.root() + "/dataset.ini") << "[metadataList]\n";
+  world w;
+  w.initialize();
+  const dataset_manager_ptr nothing = w.load_dataset(pathname(from_utf8(t.root() + "/dataset.ini")), nullptr);
+  ASSERT_TRUE(nothing);
+  // The roads' tile spans 10.125 to 11.25 E; 12 and 20 E lie beyond it.
+  const struct {
+    const char* what;
+    dataset_manager_ptr datasets;
+    double start_lon, goal_lon;
+    unsigned tip;
+  } rows[] = {
+      {"no data at all", nullptr, 10.5, 10.7, text::startNotFound},
+      {"data without roads", nothing, 10.5, 10.7, text::startNotFound},
+      {"no road near the start", goal_only.manager, 12.0, 10.7, text::startNotFound},
+      {"no road near the goal", near.manager, 10.5, 20.0, text::goalNotFound},
+      {"roads that do not meet", apart.manager, 10.5, 10.7, text::routeNotFound},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    scripted_search s(r.datasets);
+    ASSERT_TRUE(s.h);
+    s.env.run("down " + point(9.5, r.start_lon) + ";down " + point(9.5, r.goal_lon));
+    EXPECT_EQ(s.guidance(), s.text_of(text::searchRouteEnter));
+    const auto began = std::chrono::steady_clock::now();
+    s.env.run("key 13");
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
+    ASSERT_EQ(s.env.handlers.active_handler(), s.h);
+    EXPECT_EQ(s.information(), s.text_of(r.tip));
+    EXPECT_EQ(s.guidance(), s.text_of(text::searchRouteStart));
+    EXPECT_FALSE(s.m.Route().line || s.m.Route().start || s.m.Route().goal);
+  }
+}
+
+// Escape held down stops a long search: back to the goal with the start
+// kept; the Escape press still on its way does not take the start back too.
+TEST(StdRoute, EscapeStopsALongSearch) {
+  constexpr uint32_t n = 3 * drm_pathfinder::stop_check_expansions;
+  std::vector<std::pair<double, double>> nodes;
+  std::vector<std::pair<uint32_t, uint32_t>> links;
+  for (uint32_t i = 0; i < n; ++i) nodes.emplace_back(9.5, 10.2 + 0.8 * i / n);
+  for (uint32_t i = 0; i + 1 < n; ++i) links.emplace_back(i, i + 1);
+  road_world chain(169, 71, nodes, links);
+  ASSERT_TRUE(chain.manager);
+  scripted_search s(chain.manager);
+  ASSERT_TRUE(s.h);
+  s.env.run("down " + point(9.5, 10.2) + ";down " + point(9.5, 11.0));
+  s.env.window.keys_down.insert(27);
+  s.env.run("key 13");
+  s.env.window.keys_down.erase(27);
+  ASSERT_EQ(s.env.handlers.active_handler(), s.h);
+  EXPECT_EQ(s.guidance(), s.text_of(text::searchRouteGoal));
+  EXPECT_EQ(s.information(), "");
+  EXPECT_TRUE(s.m.Route().start && !s.m.Route().goal && !s.m.Route().line);
+  s.env.run("key 27");
+  EXPECT_EQ(s.guidance(), s.text_of(text::searchRouteGoal));
+  // Released, Escape takes the start back as usual; held no longer, the
+  // same search runs to its route.
+  s.env.run("keyup 27;key 27");
+  EXPECT_EQ(s.guidance(), s.text_of(text::searchRouteStart));
+  s.env.run("down " + point(9.5, 10.2) + ";down " + point(9.5, 11.0) + ";key 13");
+  EXPECT_EQ(s.env.handlers.active_handler(), nullptr);
+  EXPECT_TRUE(s.m.Route().line_visible());
 }
 
 namespace {

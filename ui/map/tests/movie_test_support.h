@@ -230,7 +230,7 @@ inline std::map<std::string, std::string> probe(const std::string& file) {
   const std::string text = run(
       "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
       "stream=codec_name,width,height,nb_read_frames,avg_frame_rate,pix_fmt,color_space,color_transfer,"
-      "color_primaries,color_range:format=duration,format_name,nb_streams,bit_rate -of default=noprint_wrappers=1 " +
+      "color_primaries,color_range,sample_aspect_ratio,display_aspect_ratio:format=duration,format_name,nb_streams,bit_rate -of default=noprint_wrappers=1 " +
       quoted(file));
   std::map<std::string, std::string> values;
   std::istringstream in(text);

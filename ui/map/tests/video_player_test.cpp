@@ -78,8 +78,8 @@ TEST(VideoPlayer, DurationsInMillisecondsAndFrames) {
   };
   const row rows[] = {
       {grey_clip(), 10000, 100, 64, 48},
-      {dir.at("w.mp4"), 2100, 21, 360, 270},  // frames at 0, 100, ..., 2000
-      {dir.at("w.wmv"), 2100, 21, 360, 270},
+      {dir.at("w.mp4"), 2000, 20, 360, 270},  // frames at 0, 100, ..., 1900
+      {dir.at("w.wmv"), 2000, 20, 360, 270},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.file);

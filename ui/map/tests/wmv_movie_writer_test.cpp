@@ -38,11 +38,13 @@ TEST(WmvMovieWriter, FileIsWmv2InAsfWithTheFramesAndTiming) {
     unsigned fps;
     CKeloMakeMovie::MovieSize size;
     int width, height, frames;
+    const char* pixel_aspect;
   };
   const row rows[] = {
-      {9000, 30, size360x270, 360, 270, 273},  // 9009 is past the end
-      {10000, 25, size480x270, 480, 270, 251},  // a frame at the end time itself
-      {2000, 7, 0x01E00280, 640, 480, 15},
+      {9000, 30, size360x270, 360, 270, 270, "1:1"},
+      {10000, 25, size480x270, 480, 270, 250, "1:1"},
+      {2000, 7, 0x01E00280, 640, 480, 14, "1:1"},
+      {1000, 30, CKeloMakeMovie::size720x480, 720, 480, 30, "8:9"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.length << " ms at " << r.fps << " fps, " << r.width << "x" << r.height);
@@ -59,7 +61,9 @@ TEST(WmvMovieWriter, FileIsWmv2InAsfWithTheFramesAndTiming) {
     EXPECT_EQ(info["width"], std::to_string(r.width));
     EXPECT_EQ(info["height"], std::to_string(r.height));
     EXPECT_EQ(info["nb_read_frames"], std::to_string(r.frames));
-    EXPECT_NEAR(std::stod(info["duration"]), double(r.frames * settings.frameInterval) / 1000.0, 0.002);
+    // The container counts milliseconds: the last frame's end rounds to one.
+    EXPECT_NEAR(std::stod(info["duration"]), double(r.frames) / r.fps, 0.002);
+    EXPECT_EQ(info["sample_aspect_ratio"], r.pixel_aspect);
     EXPECT_EQ(folder_entries(dir.root()), std::vector<std::string>{"clip.wmv"});
   }
 }

@@ -142,7 +142,7 @@ TEST(MakeMovieGui, DialogOkWritesTheTypeTheUserChose) {
   EXPECT_EQ(sampler.typeAtBeginOutput, std::uint32_t(CKeloMakeMovie::MPEG4));
   EXPECT_EQ(run("ffprobe -v error -count_frames -show_entries stream=codec_name,nb_read_frames -of csv=p=0 '" +
                 dir.at("clip.mp4") + "'"),
-            "h264,11\n");
+            "h264,10\n");
   EXPECT_TRUE(script.boxes.empty());
 }
 

@@ -84,7 +84,7 @@ TEST(MoviePipelineTsan, FramesCrossToTheEncoderThread) {
   const std::string path = dir.at("a.wmv");
   wmv_target target(path);
   drawing_side ui;
-  movie_encoder_pipeline pipeline(ui, ui.pixels.size(), 100, target.encode());
+  movie_encoder_pipeline pipeline(ui, ui.pixels.size(), 10, 0, target.encode());
   EXPECT_EQ(pipeline.run(), movie_encoder_pipeline::ended);
   EXPECT_EQ(pipeline.frames_encoded(), 20);
   target.finish();
@@ -98,7 +98,7 @@ TEST(MoviePipelineTsan, CancelFailureAndTimeOutEndBothThreads) {
     wmv_target target(dir.at("b.wmv"));
     drawing_side ui;
     ui.cancel_after = 5;
-    movie_encoder_pipeline pipeline(ui, ui.pixels.size(), 100, target.encode());
+    movie_encoder_pipeline pipeline(ui, ui.pixels.size(), 10, 0, target.encode());
     EXPECT_EQ(pipeline.run(), movie_encoder_pipeline::cancelled);
     EXPECT_GE(pipeline.frames_encoded(), 5);
     EXPECT_LE(pipeline.frames_encoded(), 6);
@@ -107,7 +107,7 @@ TEST(MoviePipelineTsan, CancelFailureAndTimeOutEndBothThreads) {
     SCOPED_TRACE("the encoder fails at the third frame");
     drawing_side ui;
     int calls = 0;
-    movie_encoder_pipeline pipeline(ui, ui.pixels.size(), 100, [&calls](const std::uint8_t*, std::int64_t) {
+    movie_encoder_pipeline pipeline(ui, ui.pixels.size(), 10, 0, [&calls](const std::uint8_t*, std::int64_t) {
       if (++calls == 3) throw Kelo::movie_error("injected");
     });
     EXPECT_EQ(pipeline.run(), movie_encoder_pipeline::failed);
@@ -117,7 +117,7 @@ TEST(MoviePipelineTsan, CancelFailureAndTimeOutEndBothThreads) {
   {
     SCOPED_TRACE("no frame is served in time");
     drawing_side ui;
-    movie_encoder_pipeline pipeline(ui, ui.pixels.size(), 100, [](const std::uint8_t*, std::int64_t) {});
+    movie_encoder_pipeline pipeline(ui, ui.pixels.size(), 10, 0, [](const std::uint8_t*, std::int64_t) {});
     pipeline.SetWaitForTesting([](std::condition_variable&, std::unique_lock<std::mutex>&) { return true; });
     EXPECT_EQ(pipeline.run(), movie_encoder_pipeline::timed_out);
     EXPECT_EQ(pipeline.frames_encoded(), 0);
