@@ -329,33 +329,63 @@ class helper_process {
     posix_spawn_file_actions_destroy(&files);
   }
   ~helper_process() {
-    if (m_pid <= 0) return;
+    if (m_pid <= 0 || m_ended) return;
     ::kill(m_pid, SIGTERM);
     ::waitpid(m_pid, nullptr, 0);
   }
   bool started() const { return m_pid > 0; }
+  // True once it has ended (it is then waited for).
+  bool ended() {
+    if (!m_ended && m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_ended = true;
+    return m_ended;
+  }
 
  private:
   pid_t m_pid = -1;
+  bool m_ended = false;
 };
 
 // The window manager on the test's display, there once it has taken the
-// screen (dialogs, focus and maximising behave as on a desktop).
+// screen (dialogs, focus and maximising behave as on a desktop). A test
+// asserts ready(), which says why when it is not. Now and then openbox ends
+// at once on a server that has just started: it is started again then.
 class window_manager {
  public:
   window_manager() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10 * wait_scale);
-    while (std::chrono::steady_clock::now() < end &&
-           output_of("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") == std::string::npos)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (m_starts = 1; m_starts <= 3; ++m_starts) {
+      m_openbox = std::make_unique<helper_process>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"});
+      while (m_openbox->started() && !m_openbox->ended()) {
+        // It names its check window on the root window once it has the screen.
+        if (output_of("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos) {
+          m_ready = true;
+          return;
+        }
+        if (std::chrono::steady_clock::now() >= end) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (!m_openbox->started()) return;
+    }
+    m_starts = 3;
+  }
+  ::testing::AssertionResult ready() {
+    if (m_ready) return ::testing::AssertionSuccess();
+    if (!m_openbox->started()) return ::testing::AssertionFailure() << "the window manager (openbox) did not start";
+    if (m_openbox->ended())
+      return ::testing::AssertionFailure() << "the window manager (openbox) ended at its start, " << m_starts
+                                           << " times";
+    return ::testing::AssertionFailure() << "the window manager (openbox) did not take the screen within "
+                                         << 10 * wait_scale << " s";
   }
 
  private:
-  helper_process m_openbox{{"/usr/bin/openbox", "--sm-disable"}};
+  std::unique_ptr<helper_process> m_openbox;
+  int m_starts = 0;
+  bool m_ready = false;
 };
 
 // A session bus of the test's own, for the accessibility bus the toolkit
-// starts on it; its address, empty when it did not start.
+// starts on it; its address, empty when it did not start (ready() says so).
 class session_bus {
  public:
   session_bus() {
@@ -371,6 +401,12 @@ class session_bus {
     m_address = line;
   }
   const std::string& address() const { return m_address; }
+  ::testing::AssertionResult ready() const {
+    if (!m_address.empty()) return ::testing::AssertionSuccess();
+    if (!m_daemon || !m_daemon->started())
+      return ::testing::AssertionFailure() << "the session bus (dbus-daemon) did not start";
+    return ::testing::AssertionFailure() << "the session bus (dbus-daemon) gave no address";
+  }
 
  private:
   std::unique_ptr<helper_process> m_daemon;

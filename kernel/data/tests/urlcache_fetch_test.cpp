@@ -45,7 +45,8 @@ class Fetcher : public ::testing::Test {
   void TearDown() override {
     urlcache_set_folder(pathname());
     urlcache_set_size_limit(uint64_t(1) << 30);
-      http_reset_timeouts();
+    urlcache_set_retry_pause(50);
+    http_reset_timeouts();
   }
   // A URL of its own per test: the server counts requests per token.
   std::u16string url(const std::string& token, const std::string& query = "") {

@@ -7,6 +7,8 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include "platform/ui/canvas.h"
@@ -43,15 +45,29 @@ void check_box(wxDialog* d, const std::string& address) {
   EXPECT_EQ(to, long(address.size()));
   EXPECT_EQ(wxWindow::FindFocus(), field);
   EXPECT_EQ(label->GetLabel().utf8_string(), "No browser:");
-  // Typing into the field changes nothing.
+  // Typing into the field changes nothing, looked at once the key's release
+  // reached the field (after its press was handled).
+  const auto released = std::make_shared<bool>(false);
+  field->Bind(wxEVT_KEY_UP, [released](wxKeyEvent& e) {
+    *released = true;
+    e.Skip();
+  });
   wxUIActionSimulator().Char('x');
-  kv_gui::pump(100);
+  EXPECT_TRUE(kv_gui::pump_until([released] { return *released; }, 2000)) << "the key did not reach the field";
   EXPECT_EQ(field->GetValue().utf8_string(), address);
+  // The box may still be painting: looked at until it matches (2 s at most).
   const wxSize size = d->GetClientSize();
   kwin::image_canvas shot(size.x, size.y);
   const wxPoint origin = d->ClientToScreen(wxPoint(0, 0));
-  ASSERT_TRUE(kv_test::grab_screen(origin.x, origin.y, shot, ::testing::TempDir() + "address_box.png"));
-  EXPECT_TRUE(kv_test::matches_golden(shot, KELO_STD_GOLDEN, "address_box", 24, 0.02));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  ::testing::AssertionResult same = ::testing::AssertionFailure();
+  for (;;) {
+    ASSERT_TRUE(kv_test::grab_screen(origin.x, origin.y, shot, ::testing::TempDir() + "address_box.png"));
+    same = kv_test::matches_golden(shot, KELO_STD_GOLDEN, "address_box", 24, 0.02);
+    if (same || std::chrono::steady_clock::now() >= end) break;
+    kv_gui::pump(50);
+  }
+  EXPECT_TRUE(same);
 }
 
 TEST(AddressBox, ShowsTheAddressSelectedToCopy) {
@@ -60,8 +76,8 @@ TEST(AddressBox, ShowsTheAddressSelectedToCopy) {
   bool closed = false;
   hook.steps.push_back([&](wxDialog* d) {
     d->CallAfter([&, d] {
-      kv_gui::pump_until([d] { return d->IsShownOnScreen(); });
-      kv_gui::pump(200);
+      // Shown once the field has the focus.
+      kv_gui::pump_until([d] { return d->IsShownOnScreen() && dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()); });
       check_box(d, address);
       // Escape closes it as OK does.
       wxUIActionSimulator().Char(WXK_ESCAPE);

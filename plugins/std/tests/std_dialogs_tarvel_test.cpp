@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "app/tests/tarvel_run.h"
-#include "platform/ui/canvas.h"
-#include "ui/controls/tests/golden_image.h"
+#include "plugins/std/tests/std_tarvel_pictures.h"
 
 namespace std_dialogs_tarvel_test {
 
@@ -25,8 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tarvel_test;
 
-// One step of a poll; the polls below end on the state they wait for.
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms * wait_scale)); }
 void xdo(const std::string& args) { run("timeout 10 xdotool " + args + " 2>/dev/null"); }
 
 struct geometry {
@@ -59,48 +56,6 @@ enum class menu { file = 18, view = 100, favourites = 165, tools = 229 };
 // and the first tool bar).
 constexpr int value_bar_top = 50, value_bar_width = 360, value_bar_height = 30;
 
-// A window as the X server shows it (a part of it: "WxH+X+Y"), kept
-// beside the test's results.
-std::unique_ptr<kwin::image_canvas> picture_of(const std::string& window, const std::string& name,
-                                               const std::string& part = "") {
-  const std::string folder = build_dir() + "/screenshots";
-  fs::create_directories(folder);
-  const std::string file = folder + "/" + name + ".png";
-  const std::string crop = part.empty() ? std::string() : " -crop " + part + " +repage";
-  if (run("import -window " + window + crop + " '" + file + "' 2>/dev/null") != 0) return nullptr;
-  return kv_test::load_png_canvas(file);
-}
-
-// The window's picture once two looks in a row agree: a repaint or a layout
-// may still be on its way.
-std::unique_ptr<kwin::image_canvas> steady_picture_of(const std::string& window, const std::string& name,
-                                                      const std::string& part = "") {
-  std::unique_ptr<kwin::image_canvas> last = picture_of(window, name, part);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 * wait_scale);
-  while (last && std::chrono::steady_clock::now() < end) {
-    pause(100);
-    std::unique_ptr<kwin::image_canvas> now = picture_of(window, name, part);
-    if (now && kv_test::same_pixels(*now, *last)) return now;
-    last = std::move(now);
-  }
-  return last;
-}
-
-// The window's picture against its reviewed reference. A loaded program may
-// leave a stale picture on the screen for a while (a box it has just
-// closed, fields it has not yet redrawn) that two looks in a row agree on:
-// it is looked at again until it matches or 10 s have passed.
-::testing::AssertionResult picture_matches(const std::string& window, const std::string& name, double share,
-                                           const std::string& part = "") {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 * wait_scale);
-  for (;;) {
-    const std::unique_ptr<kwin::image_canvas> shot = steady_picture_of(window, "std_" + name, part);
-    if (!shot) return ::testing::AssertionFailure() << "no picture of " << name;
-    ::testing::AssertionResult same = kv_test::matches_golden(*shot, KELO_STD_GOLDEN, name, 24, share);
-    if (same || std::chrono::steady_clock::now() >= end) return same;
-  }
-}
-
 // The Delete button of Organise favourites, in the dialog.
 constexpr struct {
   int x, y;
@@ -111,6 +66,7 @@ constexpr struct {
 class StdDialogsInTarvel : public testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(wm.ready());
     add_plugins(tree, {{"std", KELO_STD_PLUGIN}});
     tree.t.dir("home");
   }
@@ -213,18 +169,21 @@ TEST_F(StdDialogsInTarvel, FileChoosersSayWhatTheyOpenAndShowTheirColumns) {
   struct chooser {
     const char* moves;  // from the File menu's first entry
     const char* title;
+    const char* types;  // the reviewed picture of its file types and buttons
   };
-  for (const chooser& c : {chooser{"Down Down", "Open KML"}, chooser{"Down Down Down", "Open Shapefile"},
-                           chooser{"Down Down Down Down", "Open point data"}}) {
+  for (const chooser& c : {chooser{"Down Down", "Open KML", "chooser_kml"},
+                           chooser{"Down Down Down", "Open Shapefile", "chooser_shapefile"},
+                           chooser{"Down Down Down Down", "Open point data", "chooser_point_data"}}) {
     choose(menu::file, c.moves);
     const std::string dialog = window_titled(c.title);
     ASSERT_FALSE(dialog.empty()) << "no chooser titled " << c.title;
-    std::string name = std::string("std_") + c.title;
-    std::replace(name.begin(), name.end(), ' ', '_');
-    const auto shot = steady_picture_of(dialog, name);
-    EXPECT_TRUE(shot) << c.title;
     // Wide enough for the name, size, type and date columns of the list.
-    EXPECT_GE(geometry_of(dialog).w, 800) << c.title;
+    const geometry g = geometry_of(dialog);
+    EXPECT_GE(g.w, 800) << c.title;
+    // Its bottom right corner; the list shows the folder the program runs
+    // in, which differs between checkouts.
+    EXPECT_TRUE(picture_matches(dialog, c.types, 0.0001,
+                                "400x100+" + std::to_string(g.w - 400) + "+" + std::to_string(g.h - 100)));
     close(dialog);
     ASSERT_TRUE(window_gone(c.title)) << c.title << " stayed open";
   }

@@ -36,7 +36,8 @@ class MenuWalkInTarvel : public testing::Test {
   void SetUp() override {
     add_plugins(tree, {{"std", KELO_STD_PLUGIN}, {"reachprobe", KELO_REACH_PROBE}});
     std_tarvel_datasets::add_imagery_and_vectors(tree);
-    ASSERT_FALSE(bus.address().empty()) << "no session bus";
+    ASSERT_TRUE(wm.ready());
+    ASSERT_TRUE(bus.ready());
     // The toolkit joins the accessibility bus (the tests' environment keeps
     // it off elsewhere); no web browser is started from a menu.
     tarvel = std::make_unique<process>(tree, std::vector<std::string>{},
@@ -77,7 +78,6 @@ class MenuWalkInTarvel : public testing::Test {
 };
 
 TEST_F(MenuWalkInTarvel, File) { walk("File"); }
-TEST_F(MenuWalkInTarvel, Edit) { walk("Edit"); }
 TEST_F(MenuWalkInTarvel, View) { walk("View"); }
 TEST_F(MenuWalkInTarvel, Favourites) { walk("Favourites"); }
 TEST_F(MenuWalkInTarvel, Tools) { walk("Tools"); }
@@ -97,6 +97,14 @@ std::vector<std::string> entries_of(const std::string& listing) {
     out.push_back(label + (sensitive == "0" ? " grey" : "") + (checked == "1" ? " checked" : ""));
   }
   return out;
+}
+
+// Undo and Redo take back a running tool's steps; with no tool running both
+// are grey and there is nothing to walk: the entries are checked instead.
+TEST_F(MenuWalkInTarvel, Edit) {
+  EXPECT_EQ(entries_of(walker("list Edit")), (std::vector<std::string>{"Undo grey", "Redo grey"}));
+  walker("choose File Exit");
+  EXPECT_EQ(tarvel->wait_exit(30000), 0);
 }
 
 // The mean colour of a square at the view's middle.

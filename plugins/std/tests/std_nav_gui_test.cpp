@@ -29,6 +29,7 @@
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "plugins/std/tests/std_dialog_test_support.h"
+#include "ui/controls/tests/gui/gui_support.h"
 
 namespace std_nav_gui_test {
 
@@ -473,7 +474,9 @@ TEST(StdNavDialogs, FavouriteDialogWithoutFavouritesShowsEmptyFields) {
   CFavoriteEditDialog d(none, nullptr, true);
   shown<CFavoriteEditDialog> s(d);
   ASSERT_TRUE(s.ok);
-  pump(10);
+  // Looked at after the fields' posted set-up.
+  for (const CKeloDmsInputCtrl* c : {&d.Latitude(), &d.Longitude()})
+    EXPECT_TRUE(kv_gui::posted_handled(kwin::window_of(c->GetSafeHwnd()))) << "not bound or not set up";
   EXPECT_EQ(d.Current(), -1);
   expect_no_favourite_shown(d);
   screenshot(d, "std_favorite_edit_empty.png");
@@ -559,7 +562,8 @@ TEST(StdNavDialogs, AreaFieldKeysLeaveTheOpenListAlone) {
     sim.Char(WXK_DOWN);
     sim.Char(key);
     EXPECT_TRUE(until([&] { return !kwin::GetDroppedState(combo); })) << key;
-    pump(40);
+    // What the key posted has run: the dialog would be closing by then.
+    EXPECT_TRUE(kv_gui::posted_handled(kwin::window_of(combo)) && kv_gui::posted_handled(d.GetWxWindow())) << key;
     EXPECT_EQ(box.GetCurSel(), 1) << key;
     EXPECT_TRUE(kwin::IsWindowVisible(d.GetSafeHwnd())) << key;
     if (key == WXK_RETURN) { EXPECT_EQ(to_utf8(d.CurrentArea().code0.GetString()), "13"); }

@@ -15,6 +15,7 @@
 #include "app/tests/tarvel_run.h"
 #include "kernel/foundation/tests/oracle_tool.h"
 #include "kernel/foundation/tests/scope_end.h"
+#include "plugins/std/tests/std_tarvel_pictures.h"
 
 namespace std_online_map_tarvel_test {
 
@@ -32,6 +33,7 @@ constexpr int file_menu = 18, tools_menu = 229;
 constexpr const char* fake_browser =
     "#!/bin/sh\n"
     "here=$(dirname \"$0\")\n"
+    "echo $$ > \"$here/pid\"\n"
     "echo \"$1\" > \"$here/asked\"\n"
     "i=0\n"
     "while [ ! -e \"$here/end\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
@@ -47,9 +49,17 @@ bool appears(const kelo_test::temp_tree& t, const std::string& name) {
   return true;
 }
 
+// Whether the process runs (is there and has not ended).
+bool running(const std::string& pid) {
+  const std::string stat = output_of("cat /proc/" + pid + "/stat 2>/dev/null");
+  const std::size_t end = stat.rfind(')');
+  return end != std::string::npos && stat.size() > end + 2 && stat[end + 2] != 'Z';
+}
+
 TEST(StdOnlineMapInTarvel, ProgramAnswersWhileTheBrowserRunsAndReportsItsFailure) {
   if (!kelo_test::tool_present("xdg-open")) GTEST_SKIP() << "xdg-open is not installed";
   window_manager wm;
+  ASSERT_TRUE(wm.ready());
   install_tree tree{"<maximized>false</maximized>", {"std"}};
   add_plugins(tree, {{"std", KELO_STD_PLUGIN}});
   tree.t.file("browser/x-www-browser", fake_browser);
@@ -70,8 +80,9 @@ TEST(StdOnlineMapInTarvel, ProgramAnswersWhileTheBrowserRunsAndReportsItsFailure
   ASSERT_TRUE(appears(tree.t, "browser/asked")) << "the browser was not started";
   EXPECT_EQ(tree.t.read("browser/asked").rfind("https://", 0), 0u) << tree.t.read("browser/asked");
 
-  // The browser still runs: the program opens its settings and closes them.
-  ASSERT_FALSE(tree.t.exists("browser/end"));
+  // While the browser runs, the program opens its settings and closes them.
+  const std::string browser = output_of("cat '" + tree.t.at("browser/pid") + "'");
+  ASSERT_TRUE(running(browser)) << "the browser ended at once";
   EXPECT_TRUE(choose_from_menu(frame, tools_menu, "Up")) << "the menu does not open while the browser runs";
   const std::string settings = window_titled("Settings");
   EXPECT_FALSE(settings.empty()) << "the settings do not open while the browser runs";
@@ -79,12 +90,15 @@ TEST(StdOnlineMapInTarvel, ProgramAnswersWhileTheBrowserRunsAndReportsItsFailure
     run("timeout 10 xdotool windowfocus --sync " + settings + " key Escape 2>/dev/null");
     EXPECT_TRUE(window_gone("Settings"));
   }
+  EXPECT_TRUE(running(browser)) << "the browser ended while the program was used";
 
   // The browser gives up: the opener finds no other and fails; the
   // program shows the address to copy.
   end_browser.now();
   const std::string box = window_titled("Tarvel", frame);
-  ASSERT_FALSE(box.empty()) << "no box about the missing browser\n" << tree.output();
+  ASSERT_FALSE(box.empty()) << "no box after the browser ended\n" << tree.output();
+  // The message and the address to copy, as reviewed.
+  EXPECT_TRUE(picture_matches(box, "no_browser", 0.02));
   run("timeout 10 xdotool windowfocus --sync " + box + " key Escape 2>/dev/null");
   EXPECT_TRUE(window_closed(box)) << "the box stayed";
   ASSERT_TRUE(choose_from_menu(frame, file_menu, "Up"));

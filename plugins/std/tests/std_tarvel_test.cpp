@@ -1,19 +1,30 @@
 // Tarvel with the std plug-in under Xvfb: the module manager loads
 // std64f.plg, the plug-in's commands are numbered in table order, its menus
-// and tool bar show in the frame, and its About box opens. Screenshots of
-// the frame and of the box are kept in the build's screenshots/ folder.
+// and tool bar show in the frame, and its About box opens. The open View
+// menu, the box and the land-use legend's setting dialog are compared with
+// reviewed pictures; screenshots of the frame and of the legend pane are
+// kept for review in the build's screenshots/ folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tests/tarvel_run.h"
+#include "plugins/std/tests/std_tarvel_pictures.h"
 
 namespace std_tarvel_test {
 
 namespace {
 
 using namespace tarvel_test;
+
+// The About box's size; the build's date and commit below the picture's
+// first 280 rows change with every build.
+constexpr const char* about_size = "480x360";
+constexpr const char* about_part = "480x280+0+0";
 
 TEST(StdInTarvel, LoadsDeclaresItsCommandsAndShowsTheAboutBox) {
   install_tree tree("<maximized>false</maximized>", {"std", "stdprobe"});
@@ -38,7 +49,7 @@ TEST(StdInTarvel, LoadsDeclaresItsCommandsAndShowsTheAboutBox) {
   EXPECT_GE(std::stoi(report.substr(menus + 7)), 5) << report;
   EXPECT_GE(std::stoi(report.substr(bars + 6)), 2) << report;
   EXPECT_EQ(tree.output().find("std64f.plg skipped"), std::string::npos) << tree.output();
-  EXPECT_FALSE(steady_screenshot("std_frame.png").empty());
+  steady_screenshot("std_frame.png");  // for review
   // The View menu open, as a person would open it: a click on its title.
   const std::string frame = window_titled(".*Tarvel.*");
   EXPECT_FALSE(frame.empty()) << "no frame";
@@ -47,12 +58,26 @@ TEST(StdInTarvel, LoadsDeclaresItsCommandsAndShowsTheAboutBox) {
     run("timeout 5 xdotool mousemove --window " + frame + " 100 12 click 1 2>/dev/null");
     const std::string menu = new_program_window(before);
     EXPECT_FALSE(menu.empty()) << "no View menu";
-    EXPECT_FALSE(steady_screenshot("std_view_menu.png").empty());
+    if (!menu.empty()) {
+      EXPECT_TRUE(picture_matches(menu, "view_menu", 0.0001));
+    }
     run("timeout 5 xdotool key Escape 2>/dev/null");
   }
+  const std::vector<std::string> before_about = program_windows();
   tree.tell("about");
   ASSERT_TRUE(tarvel.wait_report("about shown")) << tree.report();
-  EXPECT_FALSE(steady_screenshot("std_about.png").empty());
+  // A new window of the box's size (the toolkit's helper windows are 1x1).
+  std::string about;
+  for (int i = 0; i < 100 * wait_scale && about.empty(); ++i) {
+    for (const std::string& w : program_windows())
+      if (std::find(before_about.begin(), before_about.end(), w) == before_about.end() &&
+          output_of("timeout 5 xdotool getwindowgeometry " + w + " 2>/dev/null").find(std::string("Geometry: ") +
+                                                                                    about_size) != std::string::npos)
+        about = w;
+    if (about.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(about.empty()) << "no About box of " << about_size;
+  EXPECT_TRUE(picture_matches(about, "about", 0.0001, about_part));
   tree.tell("close");
   EXPECT_TRUE(tarvel.wait_report("about closed")) << tree.report();
   EXPECT_EQ(tarvel.wait_exit(), 0) << tree.output();
@@ -66,10 +91,12 @@ TEST(StdInTarvel, LegendPaneShowsTheLandUseAndElevationLegends) {
   ASSERT_TRUE(tarvel.wait_report("legends=")) << tree.report() << tree.output();
   const std::string report = tree.report();
   EXPECT_NE(report.find("legends=2"), std::string::npos) << report;
-  EXPECT_FALSE(steady_screenshot("std_legend_pane.png").empty());
+  steady_screenshot("std_legend_pane.png");  // for review
   // The land-use legend's setting dialog over the frame.
   ASSERT_TRUE(tarvel.wait_report("setting shown")) << tree.report();
-  EXPECT_FALSE(steady_screenshot("std_legend_setting.png").empty());
+  const std::string setting = window_titled("Legend settings");
+  ASSERT_FALSE(setting.empty()) << "no legend setting dialog";
+  EXPECT_TRUE(picture_matches(setting, "legend_setting", 0.0001));
   tree.tell("close");
   EXPECT_TRUE(tarvel.wait_report("setting closed")) << tree.report();
   EXPECT_EQ(tarvel.wait_exit(), 0) << tree.output();

@@ -7,9 +7,6 @@
 // under points and where the jump dialog's parts are; screenshots of the
 // view are compared with reviewed pictures in tests/golden.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cctype>
 #include <cmath>
@@ -33,43 +30,6 @@ constexpr double nav_deg = std::numbers::pi / 180;
 
 void nav_sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 void nav_xdo(const std::string& args) { run("timeout 10 xdotool " + args + " 2>/dev/null"); }
-
-// The window manager on the test's display, ended with the test.
-class nav_window_manager {
- public:
-  nav_window_manager() {
-    std::vector<std::string> argv{"/usr/bin/openbox", "--sm-disable"};
-    std::vector<char*> a;
-    for (std::string& s : argv) a.push_back(s.data());
-    a.push_back(nullptr);
-    if (posix_spawn(&m_pid, a[0], nullptr, nullptr, a.data(), environ) != 0) m_pid = -1;
-  }
-  ~nav_window_manager() {
-    if (m_pid <= 0 || m_exited) return;
-    ::kill(m_pid, SIGTERM);
-    ::waitpid(m_pid, nullptr, 0);
-  }
-  // Running and managing the screen: it names its check window on the root
-  // window once it has taken the screen over (10 s at most).
-  ::testing::AssertionResult ready() {
-    if (m_pid <= 0) return ::testing::AssertionFailure() << "the window manager did not start";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 * wait_scale);
-    while (std::chrono::steady_clock::now() < end) {
-      if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-        m_exited = true;
-        return ::testing::AssertionFailure() << "the window manager ended at its start";
-      }
-      if (output_of("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id #") != std::string::npos)
-        return ::testing::AssertionSuccess();
-      nav_sleep(20);
-    }
-    return ::testing::AssertionFailure() << "the window manager did not take the screen within 10 s";
-  }
-
- private:
-  pid_t m_pid = -1;
-  bool m_exited = false;
-};
 
 struct nav_camera_state {
   double lat = 0, lon = 0, height = 0, tilt = 0, heading = 0;
@@ -275,7 +235,7 @@ const std::string nav_golden_dir = std::string(KELO_STD_GOLDEN);
 constexpr bool nav_pictures_compared = !kelo_test::k_sanitized_build;
 
 TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
-  nav_window_manager wm;
+  window_manager wm;
   ASSERT_TRUE(wm.ready());
   nav_view_session s;
   ASSERT_TRUE(s.tarvel->started());

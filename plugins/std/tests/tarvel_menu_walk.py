@@ -15,7 +15,8 @@ bus (labels, grey state, check marks and places of the entries) and xdotool
 
 Prints what it does, one line per entry; a line starting "FAIL" is a fault
 (an unfilled placeholder such as {0} in a label or a dialog, a dialog that
-would not close, a program that stopped answering). The exit status is 1
+would not close, a program that stopped answering, a menu without an entry
+to choose). The exit status is 1
 when there was any, 2 when the program could not be found.
 """
 import argparse
@@ -350,6 +351,9 @@ def walk(tarvel, path, frame_windows, skip):
     if entries is None:
         fail("%s: the menu did not open" % " > ".join(path))
         return
+    # An empty menu, or one of grey entries only, would pass unwalked.
+    if not any(sensitive and path + [label] not in skip for _, label, sensitive, _ in entries):
+        fail("%s: no entry to choose" % " > ".join(path))
     for index, (role, label, _, _) in enumerate(entries):
         check_texts(" > ".join(path + [label]), [label])
         if role == Atspi.Role.MENU:

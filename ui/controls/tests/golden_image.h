@@ -2,8 +2,8 @@
 // Comparison of a drawn image with its kept reference picture
 // (<dir>/<name>.png). KELO_UPDATE_GOLDEN=1 writes the reference instead; a
 // person looks at it once before it is committed. A mismatch writes
-// <name>.actual.png and <name>.diff.png (differences in red) into the
-// working directory.
+// <name>.actual.png and <name>.diff.png (differences in red) into the build
+// tree's screenshots/ folder, whatever folder the test runs in.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -111,6 +112,16 @@ inline std::unique_ptr<kwin::image_canvas> steady_screen(int x, int y, int width
   return last;
 }
 
+// Where a failed comparison leaves its pictures: screenshots/ beside the
+// build's bin/, which holds the test programs.
+inline std::string failure_folder() {
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path() / "screenshots";
+  std::filesystem::create_directories(folder, error);
+  return folder.string() + "/";
+}
+
 // At most `share` of the pixels may differ by more than `levels` in a channel.
 inline ::testing::AssertionResult matches_golden(const kwin::image_canvas& c, const std::string& dir,
                                                  const std::string& name, int levels = 2, double share = 0.005) {
@@ -140,11 +151,12 @@ inline ::testing::AssertionResult matches_golden(const kwin::image_canvas& c, co
       }
     }
   if (beyond <= long(share * w * h)) return ::testing::AssertionSuccess();
-  c.save_png(name + ".actual.png");
-  diff.save_png(name + ".diff.png");
+  const std::string left = failure_folder() + name;
+  c.save_png(left + ".actual.png");
+  diff.save_png(left + ".diff.png");
   return ::testing::AssertionFailure() << name << ": " << beyond << " of " << w * h << " pixels differ by more than "
-                                       << levels << " (allowed " << long(share * w * h) << "); wrote " << name
-                                       << ".actual.png and " << name << ".diff.png";
+                                       << levels << " (allowed " << long(share * w * h) << "); wrote " << left
+                                       << ".actual.png and " << left << ".diff.png";
 }
 
 }  // namespace kv_test

@@ -59,6 +59,7 @@ int count_colour(const image_canvas& c, std::uint32_t colour, const RECT& r) {
 // --- reference pictures ---------------------------------------------------------
 
 TEST(GraphPictures, TableOfCharts) {
+  const graph_test::utc_zone zone;  // for the clock axis
   struct entry {
     const char* name;
     std::function<void(chart&)> build;
@@ -144,8 +145,6 @@ TEST(GraphPictures, TableOfCharts) {
        }},
       {"time_axis_midnight",
        [](chart& ch) {
-         setenv("TZ", "UTC", 1);
-         systime::reset_timezone();
          ch.x.set_absolute_time(true, systime(2024, 3, 1, 22, 0, 0), 60000);
          ch.x.set_range(240, 60);
          ch.x.set_title(u"Clock");

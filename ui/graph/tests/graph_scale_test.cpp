@@ -8,6 +8,7 @@
 
 #include "ui/graph/graph_container.h"
 #include "ui/graph/graph_scale.h"
+#include "ui/graph/tests/graph_test_util.h"
 
 namespace graph_scale_test {
 
@@ -17,13 +18,7 @@ namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-// Local time is UTC for these tests.
-struct utc_zone {
-  utc_zone() {
-    setenv("TZ", "UTC", 1);
-    systime::reset_timezone();
-  }
-};
+using graph_test::utc_zone;
 
 }  // namespace
 

@@ -1,9 +1,12 @@
 #pragma once
-// Shared by the graph tests: the pinned test fonts, a container with a
-// counting owner, and a chart surface.
+// Shared by the graph tests: the pinned test fonts, local time in UTC, a
+// container with a counting owner, and a chart surface.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "kernel/foundation/systime.h"
+#include "kernel/foundation/tests/scoped_env.h"
 #include "platform/ui/canvas.h"
 #include "ui/graph/graph_container.h"
 
@@ -17,6 +20,20 @@ inline bool pin_fonts() {
   }();
   return done;
 }
+
+// Local time is UTC while the object lives; the caller's zone comes back
+// however the case ends.
+class utc_zone {
+ public:
+  utc_zone() { Kelo::systime::reset_timezone(); }
+  ~utc_zone() {
+    m_tz.reset();
+    Kelo::systime::reset_timezone();
+  }
+
+ private:
+  std::optional<kelo_test::scoped_env> m_tz{std::in_place, "TZ", "UTC"};
+};
 
 inline const std::string golden_dir() { return std::string(KELO_TEST_DATA_DIR) + "/golden"; }
 

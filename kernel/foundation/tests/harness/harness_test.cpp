@@ -34,9 +34,8 @@ TEST(HarnessFault, DISABLED_Hangs) {
 TEST(HarnessFault, DISABLED_Exits) { std::exit(0); }
 
 TEST(HarnessFault, DISABLED_Leaks) {
-  int* volatile lost = new int[4];
+  [[maybe_unused]] int* volatile lost = new int[4];
   lost = nullptr;
-  EXPECT_EQ(lost, nullptr);
 }
 
 TEST(HarnessFault, DISABLED_Fails) { ADD_FAILURE() << "on purpose"; }

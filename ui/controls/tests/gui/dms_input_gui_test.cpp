@@ -130,7 +130,7 @@ TEST(DmsInputGui, DegreesShowBeforeThePostedSetUp) {
   const std::u16string shown = lat.GetDisplayText();
   EXPECT_NE(shown.find(u"\u00B0"), std::u16string::npos) << Kelo::to_utf8(shown);
   EXPECT_EQ(shown.find(u"/"), std::u16string::npos) << Kelo::to_utf8(shown);
-  kv_gui::pump(20);
+  ASSERT_TRUE(kv_gui::posted_handled(window_of(h))) << "the posted set-up did not run";
   EXPECT_EQ(lat.GetDisplayText(), shown) << "the posted set-up changes nothing more";
 }
 

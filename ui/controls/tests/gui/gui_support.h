@@ -5,9 +5,11 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace kv_gui {
 
@@ -30,6 +32,17 @@ inline bool pump_until(const std::function<bool()>& done, int ms = 3000) {
 
 inline void pump(int ms = 50) {
   pump_until([] { return false; }, ms);
+}
+
+// Pumps events until what was posted to the window so far has run (its
+// posted calls run in order): a check for what a posted message would
+// change is then made after it. False when there is no window, or the
+// calls did not run within 3 s.
+inline bool posted_handled(wxWindow* w) {
+  if (!w) return false;
+  const auto done = std::make_shared<bool>(false);
+  w->CallAfter([done] { *done = true; });
+  return pump_until([done] { return *done; });
 }
 
 }  // namespace kv_gui

@@ -12,10 +12,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #define KELO_TEST_DATA_DIR KELO_GUI_TEST_DATA "/../../data"
+#include "kernel/foundation/tests/scoped_env.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/cmenu.h"
@@ -205,7 +207,7 @@ class ProjectModuleGui : public ::testing::Test {
     ASSERT_TRUE(kv_test::load_keloview_texts());
     g_state = product_state();
     tree.dir("work");
-    setenv("TMPDIR", tree.at("work").c_str(), 1);
+    tmpdir.emplace("TMPDIR", tree.at("work").c_str());
     tree.file("testproject.xml",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><configuration><recentProjects>"
               "<fileName>" + tree.at("gone.tprj") + "</fileName></recentProjects></configuration>");
@@ -229,7 +231,6 @@ class ProjectModuleGui : public ::testing::Test {
     frame.Detach();
     window->Destroy();
     kv_gui::pump(10);
-    unsetenv("TMPDIR");
   }
   // A saved project file with leaves, written by a project of its own.
   pathname saved_project(const std::string& rel, std::vector<const char16_t*> leaves) {
@@ -242,6 +243,7 @@ class ProjectModuleGui : public ::testing::Test {
   }
 
   temp_tree tree;
+  std::optional<kelo_test::scoped_env> tmpdir;
   wxFrame* window = nullptr;
   CKeloFrameWnd frame;
   CKeloModuleMgr modules{&frame};
