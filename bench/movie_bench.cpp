@@ -172,12 +172,13 @@ void BM_wmv_encode_only(benchmark::State& state) {
   const auto s = bench_settings(file, Kelo::CKeloMakeMovie::WMV);
   for (auto _ : state) {
     Kelo::av::video_encoder encoder(
-        Kelo::WMVEncoderSetup(Kelo::ConfigureWMEncoder(s), fps, int(s.frameInterval)));
+        Kelo::WMVEncoderSetup(Kelo::ConfigureWMEncoder(s), fps));
     Kelo::av::output_file out(s.path, "asf");
     encoder.attach(out);
     out.write_header();
     for (int n = 0; n < frames; ++n)
-      encoder.write_bgra_bottom_up(pictures[std::size_t(n)].data(), n * s.frameInterval, s.frameInterval);
+      encoder.write_bgra_bottom_up(pictures[std::size_t(n)].data(), Kelo::CKeloMakeMovie::FrameTime(n, fps),
+                                   Kelo::CKeloMakeMovie::FrameTime(n + 1, fps) - Kelo::CKeloMakeMovie::FrameTime(n, fps));
     encoder.flush();
     out.finalize();
   }
