@@ -192,7 +192,7 @@ TEST(ShapeManager, ReloadingAPathReplacesTheItemAfterTheSaveQuestion) {
   message_boxes::answers = {IDCANCEL};
   EXPECT_FALSE(m.AddKml(path.string(), true));
   ASSERT_EQ(message_boxes::shown.size(), 1u);
-  EXPECT_EQ(message_boxes::shown[0].text, "Do you want to save the changes to Rivers?");
+  EXPECT_EQ(message_boxes::shown[0].text, "Do you want to save the changes to \"Rivers\"?");
   EXPECT_EQ(message_boxes::shown[0].style, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
   ASSERT_EQ(m.kml_list().size(), 1u);
   EXPECT_EQ(m.kml_list()[0], second);
@@ -294,7 +294,7 @@ TEST(ShapeManager, UniqueNames) {
   m.KmlItem(m.kml_list()[1]).Select();
   message_boxes::answers = {IDYES};
   EXPECT_TRUE(m.OnCmdMsg(cmd::id(cmd::kmlDelete), 0));
-  EXPECT_EQ(message_boxes::shown.back().text, "Do you want to delete New object(2)?");
+  EXPECT_EQ(message_boxes::shown.back().text, "Do you want to delete \"New object(2)\"?");
   EXPECT_EQ(m.kml_list().size(), 2u);
   EXPECT_EQ(u8(m.NewKml()->root_name()), "New object(2)");
   // Folder names inside a container.
@@ -345,7 +345,7 @@ TEST(ShapeManager, QueryCloseAsksForEachChangedDocument) {
   message_boxes::answers = {IDYES, IDCANCEL};
   EXPECT_FALSE(m.QueryClose());
   ASSERT_EQ(message_boxes::shown.size(), 2u);
-  EXPECT_EQ(message_boxes::shown[1].text, "Do you want to save the changes to Roads?");
+  EXPECT_EQ(message_boxes::shown[1].text, "Do you want to save the changes to \"Roads\"?");
   EXPECT_FALSE(a->is_modified()) << "the first was saved";
   EXPECT_TRUE(b->is_modified());
   intrusive_ptr<KML::Kml> back(new KML::Kml);
