@@ -8,6 +8,7 @@
 #include <set>
 
 #include "plugins/std/std_commands.h"
+#include "plugins/std/std_kml_properties.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "plugins/std/tests/std_shape_support.h"
@@ -164,6 +165,30 @@ TEST(ShapeManager, BadInputLeavesEverythingAsItWas) {
   // The dropped layer wrote nothing back.
   EXPECT_FALSE(std::filesystem::exists(f.tree.at("noprj.prj")));
   EXPECT_FALSE(std::filesystem::exists(f.tree.at("noprj.atr")));
+}
+
+// The Properties pane's rows for a KML object: a placemark tells where it
+// is; its document and folder name no place of their own (not a placemark's).
+TEST(ShapeManager, KmlPropertiesShowWhatBelongsToTheObject) {
+  shape_fixture f;
+  const auto doc = f.shapes().AddKml(f.write("a.kml", two_marks).string(), true);
+  ASSERT_TRUE(doc);
+  // The document holds a folder of placemarks.
+  const auto* document = dynamic_cast<const KML::Container*>(doc->feature().get());
+  ASSERT_TRUE(document && !document->children.empty());
+  const auto* folder = dynamic_cast<const KML::Container*>(document->children[0].get());
+  ASSERT_TRUE(folder && !folder->children.empty());
+  const auto rows = [](const KML::Feature& feature) {
+    std::vector<std::string> names;
+    const intrusive_ptr<CKeloPropertyItemImpl> item(new std_plugin::CKmlFeatureProperties(feature));
+    for (const Kelo_PROPERTY_MAP_ENTRY* e = item->GetPropertyMap().entries; e && e->offset != -1; ++e)
+      names.push_back(e->name ? to_utf8(CKeloString(e->name)) : "");
+    return names;
+  };
+  EXPECT_EQ(rows(*document), (std::vector<std::string>{"name", "visibility"}));
+  EXPECT_EQ(rows(*folder), (std::vector<std::string>{"name", "visibility"}));
+  EXPECT_EQ(rows(*folder->children[0]),
+            (std::vector<std::string>{"name", "visibility", "latitude", "longitude", "altitude"}));
 }
 
 TEST(ShapeManager, FilePrefixIsDroppedOnlyInLowerCase) {
