@@ -1,5 +1,6 @@
 #include "platform/ui/dialog.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -14,6 +15,7 @@
 #include <wx/textctrl.h>
 
 #include <memory>
+#include <type_traits>
 
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/foundation/syslog.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/exceptions.h"
 #include "platform/ui/wx_text.h"
 #include "platform/ui/list_ctrl.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/spin_ctrl.h"
 #include "platform/ui/tab_ctrl.h"
 #include "platform/ui/tree_ctrl.h"
@@ -133,6 +136,10 @@ class dialog_window_of : public Base, public dialog_link {
       return;
     }
     if (key == WXK_ESCAPE) {
+      // A page inside another dialog (a tab's page, a settings page) leaves
+      // Escape to the dialog that holds it, which cancels as a whole; the
+      // page's own cancel would only hide the page.
+      if (is_page()) return e.Skip();
       send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
       return;
     }
@@ -147,6 +154,13 @@ class dialog_window_of : public Base, public dialog_link {
       }
     }
     e.Skip();
+  }
+
+  bool is_page() {
+    if constexpr (std::is_same_v<Base, wxPanel>)
+      return dynamic_cast<dialog_link*>(wxGetTopLevelParent(this)) != nullptr;
+    else
+      return false;
   }
 
   CDialog* m_owner;
@@ -231,6 +245,12 @@ wxWindow* make_control(wxWindow* parent, const dialog_item& item, const wxRect& 
 
 }  // namespace
 
+wxWindow* ModalOwner() {
+  const auto usable = [](wxWindow* w) { return w && w->IsShown() && !w->IsBeingDeleted() ? w : nullptr; };
+  if (wxWindow* active = usable(wxGetTopLevelParent(wxGetActiveWindow()))) return active;
+  return wxTheApp ? usable(wxTheApp->GetTopWindow()) : nullptr;
+}
+
 wxWindow* CreateControlWindow(wxWindow* parent, const dialog_item& item, const RECT& r) {
   return make_control(parent, item, wxRect(r.left, r.top, std::max(r.width(), 0), std::max(r.height(), 0)));
 }
@@ -297,6 +317,7 @@ bool CDialog::Build(const std::uint8_t* data, std::size_t size, wxWindow* parent
     w = panel;
     link = panel;
   } else {
+    if (!parent && modal) parent = ModalOwner();
     auto* dialog = new dialog_window_of<wxDialog>(this);
     if (!dialog->Create(parent, wxID_ANY, to_wx(m_template.title), wxDefaultPosition, wxDefaultSize,
                         // Without an owner the toolkit would adopt its top window as one.
@@ -422,6 +443,21 @@ std::intptr_t CDialog::DoModal() {
   const auto running = std::make_shared<bool>(true);
   w->CallAfter([this, running] {
     if (*running) ContinueModal();
+  });
+  // A window manager may place a new window by a rule of its own (the
+  // screen's top-left corner) rather than where the dialog put itself
+  // (centred on its owner, or where its own code moved it): the first place
+  // it reports on showing is put right once.
+  const wxRect placed = w->GetRect();
+  const auto pending = std::make_shared<bool>(true);
+  w->Bind(wxEVT_MOVE, [w, placed, pending](wxMoveEvent& e) {
+    e.Skip();
+    if (!*pending) return;
+    *pending = false;
+    if (w->GetPosition() == placed.GetPosition()) return;
+    w->CallAfter([w, placed] {
+      if (w->IsShown() && !w->IsBeingDeleted()) w->Move(placed.GetPosition());
+    });
   });
   w->ShowModal();
   *running = false;

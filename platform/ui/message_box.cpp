@@ -27,7 +27,7 @@ int ToolkitMessageBox(const char16_t* text, unsigned style) {
     default: break;
   }
   if ((style & Kelo::MB_DEFMASK) == Kelo::MB_DEFBUTTON2) flags |= (flags & wxYES_NO) ? wxNO_DEFAULT : wxCANCEL_DEFAULT;
-  wxMessageDialog dialog(wxTheApp->GetTopWindow(), message, wxTheApp->GetAppDisplayName(), flags);
+  wxMessageDialog dialog(ModalOwner(), message, wxTheApp->GetAppDisplayName(), flags);
   switch (dialog.ShowModal()) {
     case wxID_OK: return Kelo::IDOK;
     case wxID_YES: return Kelo::IDYES;

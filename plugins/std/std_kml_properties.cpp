@@ -17,8 +17,10 @@ CKmlFeatureProperties::CKmlFeatureProperties(const KML::Feature& feature)
   const resource_mgr* texts = &resources();
   _AddPropertyMapEntry(this, m_rows, m_name, u"name", text::headerName, flags, 0, texts);
   _AddPropertyMapEntry(this, m_rows, m_shown, u"visibility", text::labelShow, flags, 0, texts);
+  // A place is a placemark's own; a document or folder would only name one
+  // of its features' places as if it were its own.
   latlonalt place;
-  if (feature.get_location(place)) {
+  if (dynamic_cast<const KML::Placemark*>(&feature) && feature.get_location(place)) {
     *m_latitude = place.lat * 180 / std::numbers::pi;
     *m_longitude = place.lon * 180 / std::numbers::pi;
     *m_altitude = place.alt;

@@ -1,6 +1,6 @@
 #pragma once
 // What the Properties pane shows for a KML object chosen in the Objects pane:
-// its name, whether it is shown and, for one with a place, where it is. The
+// its name, whether it is shown and, for a placemark with a place, where it is. The
 // KML objects keep no values of the grid's kinds, so this item copies them
 // when it is made; they are changed through the object's own commands.
 #include <vector>

@@ -106,6 +106,7 @@ std::intptr_t CKeloPropertySheet::DoModal() {
     if (item.page) item.page->forget_sheet(this);
   m_pages.clear();
   m_currentPage = nullptr;
+  m_shownEntry = nullptr;
   m_statusBar = nullptr;
   std::vector<std::uint8_t> bytes;
   CKeloDialogTemplate rewritten;
@@ -344,21 +345,34 @@ void CKeloPropertySheet::on_sel_changed(HTREEITEM item) {
   } else {
     target = entry->last_page ? entry->last_page : item_of(m_tree.GetChildItem(item));
     folder = entry;
-    if (!target) return;
   }
-  if (!target->page) return;
+  // A folder without pages (the layer folder with no layers loaded), or a
+  // page whose window cannot be made, shows as itself with an empty page
+  // area: the page shown before must not stay beside its highlight.
+  if (!target || !target->page) return show_empty(*entry);
   if (folder) folder->last_page = target;
   if (target->page == m_currentPage) return;
   InvalidateRect(m_hWnd, nullptr, true);
   CKeloPropertyPage& page = *target->page;
   // A window left from an earlier run of a sheet is made again here.
-  if ((!page.GetWxWindow() || page.sheet() != this) && !CreatePage(page)) return;
+  if ((!page.GetWxWindow() || page.sheet() != this) && !CreatePage(page)) return show_empty(*target);
   page.UpdateData(false);
   page.OnSetActive();
   page.GetWxWindow()->Show();
   if (m_currentPage && m_currentPage->GetWxWindow()) m_currentPage->GetWxWindow()->Hide();
   InvalidateRect(m_tree.GetSafeHwnd(), nullptr, false);
   m_currentPage = &page;
+  m_shownEntry = target;
+  if (wxWindow* t = m_tree.GetWxWindow()) t->SetFocus();
+}
+
+void CKeloPropertySheet::show_empty(const PageItem& entry) {
+  if (m_currentPage && m_currentPage->GetWxWindow()) m_currentPage->GetWxWindow()->Hide();
+  m_currentPage = nullptr;
+  m_shownEntry = &entry;
+  SetStatusText(CKeloString());
+  InvalidateRect(m_hWnd, nullptr, true);
+  InvalidateRect(m_tree.GetSafeHwnd(), nullptr, false);
   if (wxWindow* t = m_tree.GetWxWindow()) t->SetFocus();
 }
 
@@ -426,7 +440,7 @@ LRESULT CKeloPropertySheet::draw_tree_item(NMTVCUSTOMDRAW& draw) {
   int image = entry->image, selectedImage = image;
   m_tree.GetItemImage(item, image, selectedImage);
   draw_image(dc, list_of(*entry), selected ? selectedImage : image, x0 + 2, rc.top);
-  if (level > 0 && entry->page && entry->page == m_currentPage) {
+  if (level > 0 && entry == m_shownEntry) {
     CKeloModule* ui = m_modules.ui_mgr();
     draw_image(dc, ui ? &ui->default_image_list() : nullptr, shown_marker_image, x0 - 16, rc.top);
   }
@@ -440,7 +454,8 @@ LRESULT CKeloPropertySheet::draw_tree_item(NMTVCUSTOMDRAW& draw) {
 }
 
 void CKeloPropertySheet::paint_caption(CDC& dc) {
-  if (!m_currentPage) return;
+  const PageItem* shown = m_shownEntry;
+  if (!shown) return;
   wxWindow* tree = m_tree.GetWxWindow();
   if (!tree) return;
   const wxRect t = tree->GetRect();
@@ -456,10 +471,6 @@ void CKeloPropertySheet::paint_caption(CDC& dc) {
                      RGB(mix(GetRValue(from), GetRValue(to)), mix(GetGValue(from), GetGValue(to)),
                          mix(GetBValue(from), GetBValue(to))));
   }
-  const PageItem* shown = nullptr;
-  for (const PageItem& item : m_pages)
-    if (item.page == m_currentPage) shown = &item;
-  if (!shown) return;
   draw_image(dc, list_of(*shown), shown->image, band.left + 2, band.top + 1);
   LOGFONTW font = dc.GetCurrentFont();
   if (!m_fontName.empty()) {
@@ -473,7 +484,8 @@ void CKeloPropertySheet::paint_caption(CDC& dc) {
   dc.SetTextColor(GetSysColor(COLOR_CAPTIONTEXT));
   dc.SetBkMode(TRANSPARENT);
   RECT text{band.left + 22, band.top, band.right, band.bottom};
-  dc.DrawText(m_currentPage->GetPageCaption().GetString(), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  const CKeloString caption = shown->page ? shown->page->GetPageCaption() : shown->caption;
+  dc.DrawText(caption.GetString(), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 }
 
 }  // namespace Kelo

@@ -1,7 +1,8 @@
 #pragma once
 // Kelo::CKeloPropertySheet: the configuration dialog. The modules add their
 // pages (OnAddConfigPages) under roots and folders of the tree on the left;
-// the page chosen there shows on the right under a caption band. OK and
+// the page chosen there shows on the right under a caption band (a folder
+// without pages shows its caption over an empty page area). OK and
 // Apply read the shown page back and apply every page that reports
 // modified; a page whose data does not read back keeps the dialog open and
 // nothing is applied. Cancel applies nothing.
@@ -80,6 +81,8 @@ class KELOVIEW_API CKeloPropertySheet : public CKeloDialog {
   class page_tree;
   bool on_sel_changing();
   void on_sel_changed(kwin::HTREEITEM item);
+  // The entry chosen in the tree shown without a page: nothing on the page area.
+  void show_empty(const PageItem& entry);
   bool on_item_expanding(kwin::HTREEITEM item, bool collapsing) const;
   void AdjustSheetSize(const kwin::SIZE& page);
   bool CreatePage(CKeloPropertyPage& page);
@@ -91,6 +94,8 @@ class KELOVIEW_API CKeloPropertySheet : public CKeloDialog {
 
   std::list<PageItem> m_pages;
   CKeloPropertyPage* m_currentPage = nullptr;
+  // The entry whose page (or, without one, whose caption) shows.
+  const PageItem* m_shownEntry = nullptr;
   CKeloModuleMgr& m_modules;
   std::unique_ptr<page_tree> m_treeObject;
   kwin::CTreeCtrl& m_tree;

@@ -2,9 +2,12 @@
 
 #include <wx/window.h>
 
+#include <algorithm>
+
 #include "platform/ui/canvas.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/gdi_objects.h"
+#include "platform/ui/image_list.h"
 
 namespace Kelo {
 
@@ -92,7 +95,13 @@ void CKeloShapeItemTreeCtrl::itemPostPaint(const NMTVCUSTOMDRAW& nm) {
     const wxColour c = w->GetBackgroundColour();
     background = RGB(c.Red(), c.Green(), c.Blue());
   }
-  DrawGlyph(*nm.hdc, RECT{text.left - 19, text.top, text.left - 3, text.bottom}, type, color, background);
+  // In the icon's place and at its size (16 x 15 without a list), centred in
+  // the row as the tree centres its icons: a row is taller than an icon.
+  SIZE icon{16, 15};
+  if (const CImageList* list = GetImageList(TVSIL_NORMAL); list && list->created()) icon = list->GetImageSize();
+  const int top = text.top + std::max(0, (text.bottom - text.top - icon.cy) / 2);
+  DrawGlyph(*nm.hdc, RECT{text.left - 3 - icon.cx, top, text.left - 3, top + std::min(icon.cy, text.bottom - top)}, type,
+            color, background);
 }
 
 void CKeloShapeItemTreeCtrl::DrawGlyph(canvas& dc, const RECT& box, GeometryType type, uint32_t color,

@@ -10,6 +10,7 @@
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
 #include "ui/controls/cursors.h"
+#include "ui/controls/dialog_keys.h"
 #include "ui/property/matrix_impl.h"
 
 namespace Kelo {
@@ -169,6 +170,10 @@ bool CKeloMatrixCtrl::pre_translate_keydown(UINT key) {
       if (!ctrl) return false;
       if (is_editable()) on_undo(IsKeyDown(VK_SHIFT));
       return true;
+    // The control asks for every key; Escape and Tab are still the dialog's
+    // (closing it, moving to the next control).
+    case VK_ESCAPE:
+    case VK_TAB: return KeloProcessDialogKeys(this, key);
     default: return false;
   }
 }

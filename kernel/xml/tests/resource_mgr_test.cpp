@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/tests/temp_tree.h"
+#include "kernel/dom/dom.h"
 #include "kernel/xml/path_conf.h"
 #include "kernel/xml/tests/kernel_texts_scope.h"
 
@@ -213,6 +217,50 @@ TEST(KernelTexts, KernelUsersSeeTheLoadedTexts) {
   }
   // Unloaded again: the id names.
   EXPECT_EQ(s8(kernel_format(15, zone, 1)), "coordinateSystemProjJprJgd");
+}
+
+// The texts of one shipped file: id, then the sorted set of its arguments
+// ("{0}"...); empty when the file does not read.
+std::map<std::string, std::set<std::string>> shipped_texts(const std::string& file) {
+  std::map<std::string, std::set<std::string>> texts;
+  dom::document doc = dom::document::create();
+  if (!doc.load_file(file)) return texts;
+  const dom::node_list strings = doc.root_element().select_nodes(u"/resources/strings/string");
+  for (const dom::node& n : strings.nodes()) {
+    CKeloString id;
+    n.attributes().get_named_item(u"id").value(id);
+    const std::string text = n.text_utf8();
+    std::set<std::string>& args = texts[s8(id)];
+    for (std::size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1))
+      if (at + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 1])) && text[at + 2] == '}')
+        args.insert(text.substr(at, 3));
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) args.insert("(blank)");
+  }
+  return texts;
+}
+
+// A text missing from one language shows as its id name there; a text whose
+// arguments differ drops a name or a number from the message.
+TEST(KernelTexts, EveryShippedTextIsInBothLanguagesWithTheSameArguments) {
+  const std::string lang = kelo_test::source_root() + "/lang/";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(lang + "JPN")) {
+    const std::string name = entry.path().filename().string();
+    const auto japanese = shipped_texts(entry.path().string());
+    const auto english = shipped_texts(lang + "ENG/" + name);
+    ASSERT_TRUE(std::filesystem::exists(lang + "ENG/" + name)) << name;
+    files += !english.empty();
+    for (const auto& [id, args] : english) {
+      const auto other = japanese.find(id);
+      if (other == japanese.end()) {
+        ADD_FAILURE() << name << ": " << id << " has no Japanese text";
+        continue;
+      }
+      EXPECT_EQ(other->second, args) << name << ": " << id;
+    }
+    for (const auto& [id, args] : japanese) EXPECT_TRUE(english.count(id)) << name << ": " << id << " has no English text";
+  }
+  EXPECT_GE(files, 4);
 }
 
 }  // namespace

@@ -298,6 +298,13 @@ TEST(StdConfigPages, DisplayAndFolderPagesInTheDialog) {
     ASSERT_TRUE(pages.display().item());
     EXPECT_GT(pages.display().grid().row_count(), 30);
     kv_map_gui::save_screenshot(d, shot_path("std_config_display.png"));
+    // The layer folder without layers, chosen, shows as itself: the display
+    // page does not stay beside its highlight.
+    ASSERT_TRUE(pages.layer_folder());
+    f.sheet->tree().SelectItem(pages.layer_folder());
+    kv_gui::pump(100);
+    EXPECT_EQ(f.sheet->current_page(), nullptr);
+    EXPECT_FALSE(pages.display().GetWxWindow()->IsShown());
     // The folder page lists the registered settings; one fails its check.
     kwin::HTREEITEM folder_item = nullptr;
     for (kwin::HTREEITEM i = f.sheet->tree().GetRootItem(); i; i = f.sheet->tree().GetNextItem(i, kwin::TVGN_NEXT)) {

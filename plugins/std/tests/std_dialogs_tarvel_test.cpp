@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -137,7 +138,10 @@ TEST_F(StdDialogsInTarvel, OrganiseFavouritesAfterTheLastIsDeletedShowsNoFavouri
   xdo("mousemove --window " + dialog + " " + std::to_string(delete_button.x) + " " + std::to_string(delete_button.y) +
       " click 1");
   xdo("mousemove 5 1000");
-  ASSERT_FALSE(new_window_titled("Tarvel", before).empty()) << "Delete asked nothing";
+  const std::string asked = new_window_titled("Tarvel", before);
+  ASSERT_FALSE(asked.empty()) << "Delete asked nothing";
+  // The question names the favourite in quotes, once.
+  look_at(asked, "delete_favourite_question");
   // Yes (Return) until no new window of that title is left: the box may come
   // as more than one window, and a key sent before it takes the focus is lost.
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20000 * wait_scale);
@@ -151,16 +155,47 @@ TEST_F(StdDialogsInTarvel, OrganiseFavouritesAfterTheLastIsDeletedShowsNoFavouri
   exit_program();
 }
 
+// Dialogs over a frame moved off the screen's centre: centred on it (or on
+// the dialog that asks), every page of the settings tree showing when
+// chosen, and Escape closing a dialog also after an error box.
 TEST_F(StdDialogsInTarvel, SettingsOpenCentredOnTheFrameWithThePageShownChosen) {
   ASSERT_TRUE(start());
+  const auto centred_on = [](const std::string& owner, const std::string& window) {
+    const geometry o = geometry_of(owner), w = geometry_of(window);
+    EXPECT_NEAR(w.cx(), o.cx(), 40) << "owner " << o.x << "," << o.y << " window " << w.x << "," << w.y;
+    EXPECT_NEAR(w.cy(), o.cy(), 60) << "owner " << o.x << "," << o.y << " window " << w.x << "," << w.y;
+  };
+  xdo("windowmove " + frame + " 300 100");
+  for (int i = 0; i < 50 && std::abs(geometry_of(frame).x - 300) > 10; ++i) pause(100);
   choose(menu::tools, "Up");
   const std::string dialog = window_titled("Settings");
   ASSERT_FALSE(dialog.empty());
   look_at(dialog, "settings");
-  const geometry f = geometry_of(frame), d = geometry_of(dialog);
-  EXPECT_NEAR(d.cx(), f.cx(), 40) << "frame " << f.x << "," << f.y << " dialog " << d.x << "," << d.y;
-  EXPECT_NEAR(d.cy(), f.cy(), 60) << "frame " << f.x << "," << f.y << " dialog " << d.x << "," << d.y;
+  centred_on(frame, dialog);
+  // The tree has the keys: Folders, then Layers, which shows as itself
+  // (no layers loaded) rather than leaving the folder page beside it.
+  xdo("key --delay 200 Down Down");
+  look_at(dialog, "settings_layers", 0.001);
   close(dialog);
+
+  choose(menu::tools, "Down Down Down Down");
+  const std::string jump = window_titled("Go to latitude and longitude");
+  ASSERT_FALSE(jump.empty());
+  centred_on(frame, jump);
+  // 95 degrees north on the Degrees tab: refused with a box over the dialog.
+  xdo("mousemove --window " + jump + " 212 30 click 1");
+  steady_picture_of(jump, "std_jump_degrees");
+  xdo("mousemove --window " + jump + " 200 77 click 1");
+  pause(300);
+  xdo("key ctrl+a type --delay 50 95");
+  steady_picture_of(jump, "std_jump_95");
+  const std::vector<std::string> before = program_windows();
+  xdo("key Return");
+  const std::string box = new_window_titled("Tarvel", before);
+  ASSERT_FALSE(box.empty()) << "95 degrees north was taken";
+  centred_on(jump, box);
+  EXPECT_TRUE(press_until_closed(box, "Return"));
+  close(jump);
   exit_program();
 }
 

@@ -10,6 +10,7 @@
 
 #include "kernel/foundation/tests/log_capture.h"
 #include "plugins/std/std_commands.h"
+#include "plugins/std/std_kml_properties.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "plugins/std/tests/std_shape_support.h"
@@ -190,6 +191,30 @@ TEST(ShapeManager, ADamagedShapefileIsToldAndKeepsItsWholeRecords) {
   EXPECT_NE(log.text().find(f.tree.at("cut.shp") + " is cut short"), std::string::npos) << log.text();
 }
 
+// The Properties pane's rows for a KML object: a placemark tells where it
+// is; its document and folder name no place of their own (not a placemark's).
+TEST(ShapeManager, KmlPropertiesShowWhatBelongsToTheObject) {
+  shape_fixture f;
+  const auto doc = f.shapes().AddKml(f.write("a.kml", two_marks).string(), true);
+  ASSERT_TRUE(doc);
+  // The document holds a folder of placemarks.
+  const auto* document = dynamic_cast<const KML::Container*>(doc->feature().get());
+  ASSERT_TRUE(document && !document->children.empty());
+  const auto* folder = dynamic_cast<const KML::Container*>(document->children[0].get());
+  ASSERT_TRUE(folder && !folder->children.empty());
+  const auto rows = [](const KML::Feature& feature) {
+    std::vector<std::string> names;
+    const intrusive_ptr<CKeloPropertyItemImpl> item(new std_plugin::CKmlFeatureProperties(feature));
+    for (const Kelo_PROPERTY_MAP_ENTRY* e = item->GetPropertyMap().entries; e && e->offset != -1; ++e)
+      names.push_back(e->name ? to_utf8(CKeloString(e->name)) : "");
+    return names;
+  };
+  EXPECT_EQ(rows(*document), (std::vector<std::string>{"name", "visibility"}));
+  EXPECT_EQ(rows(*folder), (std::vector<std::string>{"name", "visibility"}));
+  EXPECT_EQ(rows(*folder->children[0]),
+            (std::vector<std::string>{"name", "visibility", "latitude", "longitude", "altitude"}));
+}
+
 TEST(ShapeManager, FilePrefixIsDroppedOnlyInLowerCase) {
   shape_fixture f;
   f.write("a.kml", two_marks);
@@ -216,7 +241,7 @@ TEST(ShapeManager, ReloadingAPathReplacesTheItemAfterTheSaveQuestion) {
   message_boxes::answers = {IDCANCEL};
   EXPECT_FALSE(m.AddKml(path.string(), true));
   ASSERT_EQ(message_boxes::shown.size(), 1u);
-  EXPECT_EQ(message_boxes::shown[0].text, "Do you want to save the changes to Rivers?");
+  EXPECT_EQ(message_boxes::shown[0].text, "Do you want to save the changes to \"Rivers\"?");
   EXPECT_EQ(message_boxes::shown[0].style, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
   ASSERT_EQ(m.kml_list().size(), 1u);
   EXPECT_EQ(m.kml_list()[0], second);
@@ -318,7 +343,7 @@ TEST(ShapeManager, UniqueNames) {
   m.KmlItem(m.kml_list()[1]).Select();
   message_boxes::answers = {IDYES};
   EXPECT_TRUE(m.OnCmdMsg(cmd::id(cmd::kmlDelete), 0));
-  EXPECT_EQ(message_boxes::shown.back().text, "Do you want to delete New object(2)?");
+  EXPECT_EQ(message_boxes::shown.back().text, "Do you want to delete \"New object(2)\"?");
   EXPECT_EQ(m.kml_list().size(), 2u);
   EXPECT_EQ(u8(m.NewKml()->root_name()), "New object(2)");
   // Folder names inside a container.
@@ -369,7 +394,7 @@ TEST(ShapeManager, QueryCloseAsksForEachChangedDocument) {
   message_boxes::answers = {IDYES, IDCANCEL};
   EXPECT_FALSE(m.QueryClose());
   ASSERT_EQ(message_boxes::shown.size(), 2u);
-  EXPECT_EQ(message_boxes::shown[1].text, "Do you want to save the changes to Roads?");
+  EXPECT_EQ(message_boxes::shown[1].text, "Do you want to save the changes to \"Roads\"?");
   EXPECT_FALSE(a->is_modified()) << "the first was saved";
   EXPECT_TRUE(b->is_modified());
   intrusive_ptr<KML::Kml> back(new KML::Kml);

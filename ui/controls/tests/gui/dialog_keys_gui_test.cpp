@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -433,6 +434,43 @@ TEST(DialogKeysGui, EnterAndEscapeTypedWithTheActionSimulator) {
     EXPECT_EQ(dlg.DoModal(), key == WXK_RETURN ? kwin::IDOK : kwin::IDCANCEL);
     timeout.Stop();
   }
+}
+
+// A modal dialog given no owner opens over the window the user works in,
+// centred on it; Escape typed in a page placed inside it (a tab's or a
+// settings page) cancels the dialog rather than hiding the page.
+TEST(DialogKeysGui, DialogWithoutOwnerOpensOverTheFrameAndItsPageLeavesEscapeToIt) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "Frame", wxPoint(40, 60), wxSize(700, 520));
+  frame->Show();
+  kv_gui::pump_until([frame] { return frame->IsShownOnScreen(); });
+  keys_dialog dlg, page(160u);
+  wxTimer timeout;
+  wxRect placed;
+  wxWindow* owner = nullptr;
+  dlg.on_init = [&] {
+    wxWindow* w = dlg.GetWxWindow();
+    owner = w->GetParent();
+    placed = w->GetScreenRect();
+    if (!page.Create(160u, w)) return;
+    wxWindow* edit = wx_item(page, 1600);
+    wxUIActionSimulator().MouseMove(edit->ClientToScreen(wxPoint(5, 5)));
+    w->CallAfter([w] {
+      wxUIActionSimulator().MouseClick();
+      w->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    });
+  };
+  timeout.Bind(wxEVT_TIMER, [&dlg](wxTimerEvent&) {
+    if (dlg.GetWxWindow()) dlg.EndDialog(-2);
+  });
+  timeout.StartOnce(3000);
+  EXPECT_EQ(dlg.DoModal(), kwin::IDCANCEL);
+  timeout.Stop();
+  EXPECT_EQ(owner, frame);
+  const wxRect f = frame->GetScreenRect();
+  EXPECT_NEAR(placed.x + placed.width / 2, f.x + f.width / 2, 2);
+  EXPECT_NEAR(placed.y + placed.height / 2, f.y + f.height / 2, 2);
+  frame->Destroy();
+  kv_gui::pump(10);
 }
 
 }  // namespace dialog_keys_gui_test

@@ -202,6 +202,11 @@ TEST_F(ShpAttributeTableGui, ACancelledSaveDialogWritesNothing) {
   SendMessage(d.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(D::IDC_BTN_CUSTOM, BN_CLICKED), 0);
   const auto csv = read_csv(pathname(target.c_str()));
   EXPECT_EQ(csv, (std::vector<std::vector<std::u16string>>{{u"NAME"}, {u"x"}}));
+
+  // Escape on the table closes the window, as its Close button does.
+  ASSERT_TRUE(d.GetWxWindow()->IsShown());
+  m.WindowProc(WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(d.GetWxWindow()->IsShown());
 }
 
 TEST_F(ShpAttributeTableGui, ALayerWithoutRecordsOrFieldsOpensNoDialog) {
