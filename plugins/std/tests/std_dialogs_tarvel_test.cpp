@@ -25,6 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tarvel_test;
 
+// Between looks of a poll, and where a click must reach the program before
+// the keys that follow it (nothing on the screen tells when it has).
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms * wait_scale)); }
 void xdo(const std::string& args) { run("timeout 10 xdotool " + args + " 2>/dev/null"); }
 
 struct geometry {
