@@ -468,7 +468,12 @@ void glview_impl::idle() {
     m_settling_frames = 0;
   else if (m_scene.has_pending())
     ++m_settling_frames;
-  if (moving || loading || (m_scene.has_pending() && m_settling_frames <= settling_limit)) m_canvas->Refresh(false);
+  if (moving || !settled()) m_canvas->Refresh(false);
+}
+
+bool glview_impl::settled() const {
+  const bool loading = m_datasets && m_datasets->is_loading();
+  return !animating() && !loading && !(m_scene.has_pending() && m_settling_frames <= settling_limit);
 }
 
 bool glview_impl::render(view3d_surface& surface, const size2i& size, int dpi) {

@@ -137,6 +137,10 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry, pri
   // Moves animations on to the time; true while one runs.
   bool animate(std::chrono::steady_clock::time_point now);
   bool animating() const;
+  // True once idle() asks for no more frames: nothing moves, the loaders
+  // are idle, and the last frame left no work or the frames that may still
+  // finish it have passed.
+  bool settled() const;
   // Mouse, wheel and keys that no map tool took move the camera
   // (draw/gl_view_navigation.cpp, draw/gl_navigation_input.h); true when
   // they did or a drag goes on.

@@ -249,7 +249,14 @@ inline bool choose_from_menu(const std::string& frame, int x, const std::string&
   if (new_program_window(before).empty()) return false;
   // Paced: a submenu opened by a key takes the keys after it once it shows.
   run("timeout 10 xdotool key --delay 150 " + moves + " 2>/dev/null");
+  std::vector<std::string> menus;
+  for (const std::string& w : program_windows())
+    if (std::find(before.begin(), before.end(), w) == before.end()) menus.push_back(w);
   run("timeout 10 xdotool key Return 2>/dev/null");
+  // Until the menus have closed: they bear the program's name as their
+  // title, and a loaded program keeps them open a while, where they would
+  // be taken for the box the entry opens.
+  for (const std::string& m : menus) window_closed(m);
   return true;
 }
 

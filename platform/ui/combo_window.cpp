@@ -220,7 +220,9 @@ class combo_window : public wxWindow, public wxItemContainer, public own_procedu
   DWORD style() const { return m_style; }
 
   void open() {
-    if (m_list || !IsEnabled()) return;
+    // A box of a closed dialog opens no list: the list would hold the mouse
+    // when the dialog's deletion takes it.
+    if (m_list || !IsEnabled() || in_closed_window(this)) return;
     measure();
     notify(CBN_DROPDOWN);
     if (!IsShown() || m_list) return;

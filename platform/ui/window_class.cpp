@@ -194,7 +194,7 @@ std::u16string GetClassName(HWND hwnd) {
 HWND SetCapture(HWND hwnd) {
   const HWND previous = g_capture;
   wxWindow* w = window_of(hwnd);
-  if (!w) return previous;
+  if (!w || in_closed_window(w)) return previous;
   if (previous == hwnd && w->HasCapture()) return previous;
   ReleaseCapture();
   w->CaptureMouse();

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <dlfcn.h>
+#include <wx/app.h>
 #include <wx/popupwin.h>
 
 #include "platform/ui/font_roles.h"
@@ -81,6 +82,13 @@ wxWindow* CreatePopupHost(wxWindow* owner, const RECT& rect) {
   auto* host = new popup_host(top ? top : owner);
   host->SetSize(rect.left, rect.top, std::max(rect.width(), 1), std::max(rect.height(), 1));
   return host;
+}
+
+bool in_closed_window(const wxWindow* window) {
+  if (!window) return false;
+  if (window->IsBeingDeleted()) return true;
+  wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(window));
+  return top && wxTheApp && wxTheApp->IsScheduledForDestruction(top);
 }
 
 // Called by the window classes once the content window exists.

@@ -31,6 +31,11 @@ KWIN_API wxWindow* CreatePopupHost(wxWindow* owner, const RECT& rect);
 KWIN_API bool IsPopupWindow(HWND hwnd);
 // Mouse input passes through the popup (an empty input shape) or reaches it.
 KWIN_API bool SetPopupMouseTransparent(HWND hwnd, bool transparent);
+// True when the window is being deleted or its top-level window was
+// destroyed and waits for its deletion: it takes no more input, and a hold
+// on the mouse taken now (an open popup's) would outlive it on the
+// toolkit's capture stack.
+KWIN_API bool in_closed_window(const wxWindow* window);
 
 // x, y: in the parent's client coordinates, for popups on the screen. The
 // z-order of popups is always the top, and popups are never activated.

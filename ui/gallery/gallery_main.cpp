@@ -699,9 +699,20 @@ bool save_picture(kwin::CWnd& dialog, const std::string& file) {
   return bitmap.SaveFile(file, wxBITMAP_TYPE_PNG);
 }
 
+// Failed toolkit checks, each printed and failing the run: the toolkit's own
+// handler asks in a box, which the unattended run waited on until its limit.
+int g_toolkit_checks_failed = 0;
+
 class gallery_app : public wxApp {
  public:
   bool OnInit() override {
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+      std::fprintf(stderr, "keloview_gallery: toolkit check %s:%d %s: %s %s\n", static_cast<const char*>(file.utf8_str()),
+                   line, static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+                   static_cast<const char*>(msg.utf8_str()));
+      ++g_toolkit_checks_failed;
+    });
     wxInitAllImageHandlers();
     for (int i = 1; i + 1 < argc; ++i)
       if (argv[i] == "--screenshots") m_shots = argv[i + 1].ToStdString();
@@ -1012,7 +1023,7 @@ int main(int argc, char** argv) {
   wxApp::SetInstance(app);
   wxEntryStart(argc, argv);
   if (wxTheApp->CallOnInit()) wxTheApp->OnRun();
-  const int failures = app->failures();
+  const int failures = app->failures() + g_toolkit_checks_failed;
   wxTheApp->OnExit();
   wxEntryCleanup();
   return failures == 0 ? 0 : 1;

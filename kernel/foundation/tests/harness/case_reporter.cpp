@@ -230,10 +230,15 @@ class case_reporter : public testing::EmptyTestEventListener {
 }  // namespace
 }  // namespace kelo_test_harness
 
+// The runtimes call these hooks through the dynamic symbol table, where
+// their own empty ones stand unless the program exports its own: the build
+// hides every symbol by default, and a hidden hook is never called.
+#define KELO_SANITIZER_HOOK extern "C" __attribute__((visibility("default"), used))
+
 // Every sanitizer report ends with this line; the runtime's own only prints
 // it. With the case named, the report is placed even when its stacks run
 // through threads and callbacks only.
-extern "C" void __sanitizer_report_error_summary(const char* summary) {
+KELO_SANITIZER_HOOK void __sanitizer_report_error_summary(const char* summary) {
   using namespace kelo_test_harness;
   say({summary, "\n"});
   name_report();
@@ -241,7 +246,7 @@ extern "C" void __sanitizer_report_error_summary(const char* summary) {
 
 // Undefined behaviour is reported without a summary line when the address
 // sanitizer runs beside it; this comes with each report.
-extern "C" void __ubsan_on_report() {
+KELO_SANITIZER_HOOK void __ubsan_on_report() {
   using namespace kelo_test_harness;
   say_where("[  REPORT  ] ", ": undefined behaviour, reported next to this line\n");
 }

@@ -3,12 +3,13 @@
 # that skipped cases are listed: runs the harness's failing cases (harness_test.cpp)
 # under a ctest of their own, as the suite's tests run, and reads the output.
 #
-#   check-reports.sh <harness_tests program> <list-skipped.sh> <sanitizer: address, thread or "">
+#   check-reports.sh <harness_tests program> <list-skipped.sh> <sanitizer: address, thread or ""> [slowdown]
 set -uo pipefail
 
 program=$1
 list_skipped=$2
 sanitizer=${3:-}
+slowdown=${4:-1}
 work=$(mktemp -d "${TMPDIR:-/tmp}/harness-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -19,15 +20,25 @@ if [[ -z "${KELO_TEST_TIME_LIMIT:-}" || -z "${KELO_TEST_SKIP_RECORD:-}" ]]; then
   exit 1
 fi
 
+# The harness names a hanging case shortly before its time limit, here half
+# of it. A sanitized program can take longer to start on a busy machine than
+# those 2 s of a 4 s limit, and then no case is running yet to be named: the
+# limit stretches by the build's slowdown, as the suite's limits do.
+hang_limit=$((4 * slowdown))
+hang_margin=$((hang_limit / 2 < 10 ? hang_limit / 2 : 10))
+
 # name, time limit, cases
 runs=(
   "crash 60 HarnessFault.DISABLED_Passes:HarnessFault.DISABLED_Crashes"
   "abort 60 HarnessFault.DISABLED_Aborts"
   "exit 60 HarnessFault.DISABLED_Exits"
-  "hang 4 HarnessFault.DISABLED_Passes:HarnessFault.DISABLED_Hangs"
+  "hang $hang_limit HarnessFault.DISABLED_Passes:HarnessFault.DISABLED_Hangs"
   "leak 60 HarnessFault.DISABLED_Leaks:HarnessFault.DISABLED_Passes"
   "skip 60 HarnessFault.DISABLED_Passes:HarnessFault.DISABLED_Skips"
 )
+if [[ "$sanitizer" == address ]]; then
+  runs+=("freed 60 HarnessFault.DISABLED_ReadsFreedMemory")
+fi
 for run in "${runs[@]}"; do
   read -r name limit cases <<<"$run"
   cat >>"$work/CTestTestfile.cmake" <<TEST
@@ -50,10 +61,11 @@ expect '^\[  CRASHED \] HarnessFault\.DISABLED_Aborts: signal 6'
 expect 'Test +#3: exit .*Failed'
 expect '^\[  EXITED  \] HarnessFault\.DISABLED_Exits ended the program'
 expect 'Test +#4: hang .*Timeout'
-expect '^\[  TIMEOUT \] HarnessFault\.DISABLED_Hangs still running 2 s before the time limit of 4 s'
+expect "^\\[  TIMEOUT \\] HarnessFault\\.DISABLED_Hangs still running $hang_margin s before the time limit of $hang_limit s"
 if [[ "$sanitizer" == address ]]; then
   expect 'Test +#5: leak .*Failed'
   expect '^\[  LEAKED  \] the leak above first showed when HarnessFault\.DISABLED_Leaks ended'
+  expect '^\[  REPORT  \] HarnessFault\.DISABLED_ReadsFreedMemory: the report above came while it ran'
 else
   expect 'Test +#5: leak .*Passed'
 fi

@@ -27,6 +27,13 @@ TEST(HarnessFault, DISABLED_Crashes) {
 
 TEST(HarnessFault, DISABLED_Aborts) { std::abort(); }
 
+// Run only under the address sanitizer, which stops it at the read.
+TEST(HarnessFault, DISABLED_ReadsFreedMemory) {
+  int* volatile freed = new int(1);
+  delete freed;
+  EXPECT_EQ(*freed, 1);
+}
+
 TEST(HarnessFault, DISABLED_Hangs) {
   for (;;) pause();
 }

@@ -185,6 +185,30 @@ TEST(ComboWindowGui, MouseOpensChoosesAndClosesElsewhere) {
   box.Detach();
 }
 
+// A box whose window was closed (deleted once the program is idle) opens no
+// list and takes no mouse: the hold would outlive the window's deletion.
+TEST(ComboWindowGui, BoxOfAClosedWindowOpensNoListAndTakesNoMouse) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "closed", wxPoint(40, 40), wxSize(360, 260));
+  CWnd parent;
+  parent.Attach(new wxPanel(frame));
+  CComboBox box;
+  ASSERT_TRUE(box.CreateEx(0, combo_window_class, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, {10, 10, 160, 150},
+                           parent.GetSafeHwnd(), 7));
+  fill(box);
+  frame->Show();
+  kv_gui::pump(30);
+  frame->Destroy();
+  ShowDropDown(box.GetSafeHwnd(), true);
+  EXPECT_FALSE(GetDroppedState(box.GetSafeHwnd()));
+  SetCapture(box.GetSafeHwnd());
+  EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+  // Even when it failed, the deletion finds no hold.
+  while (wxWindow* held = wxWindow::GetCapture()) held->ReleaseMouse();
+  box.Detach();
+  parent.Detach();
+  kv_gui::pump(30);
+}
+
 TEST(ComboWindowGui, FlatComboKeepsOpenAndCloseFromTheParentAndLightsOnItsEdit) {
   host h;
   CKeloFlatComboBox combo;

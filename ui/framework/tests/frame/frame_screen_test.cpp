@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "draw/fake/recording_glview.h"
+#include "draw/gl_view_impl.h"
 #include "frame_support.h"
+#include "kernel/foundation/tests/sanitized_build.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/dock_manager.h"
@@ -366,11 +368,16 @@ TEST_F(FrameScreen, ScreenshotWithTerrainMatchesTheReviewedPicture) {
   look.range = 110000;
   ASSERT_TRUE(view->move_lookat(look, false, true, -2));
   view->set_z_scale(4, -2);
-  // Until the tiles have come and been drawn.
-  for (int i = 0; i < 100 && (Kelo::KeloApp().DatasetMgr()->is_loading() || i < 20); ++i) {
-    wxTheApp->ProcessIdle();
-    pump(20);
-  }
+  // Until a frame drew terrain and the view asks for no more (the tiles
+  // have come and been drawn): a slow build takes longer, not another picture.
+  auto* gl = dynamic_cast<Kelo::draw::glview_impl*>(view);
+  ASSERT_NE(gl, nullptr);
+  EXPECT_TRUE(pump_until(
+      [&] {
+        wxTheApp->ProcessIdle();
+        return gl->last_stats().tiles > 0 && gl->settled();
+      },
+      20000 * kelo_test::k_sanitizer_slowdown));
   EXPECT_TRUE(shot_matches("frame_terrain", 12, 0.02));
 }
 
