@@ -59,8 +59,14 @@ def poll(check, seconds, step=0.03):
 
 
 def xdo(*args):
-    subprocess.run(["xdotool", *map(str, args)], timeout=10, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=False)
+    # A window that will not take the focus (a loaded machine, a window being
+    # placed) keeps `windowactivate --sync` waiting: say so and go on, the
+    # checks after the key (the window gone, the program answering) decide.
+    try:
+        subprocess.run(["xdotool", *map(str, args)], timeout=10, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+    except subprocess.TimeoutExpired:
+        say("  xdotool %s did not finish within 10 s" % " ".join(map(str, args)))
 
 
 def states(node):
