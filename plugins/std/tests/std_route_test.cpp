@@ -253,6 +253,11 @@ struct scripted_search {
     env.window.pump();
     h = env.handlers.active_handler();
   }
+  // The tool ends (Escape takes the goal back, then ends the mode) before
+  // the module it draws into goes.
+  ~scripted_search() {
+    for (int i = 0; i < 3 && env.handlers.active_handler(); ++i) env.run("key 27");
+  }
   static std::string text_of(unsigned id) { return to_utf8(resources().getString(id).GetString()); }
   std::string guidance() const { return to_utf8(h->guidance_text().GetString()); }
   std::string information() const { return to_utf8(h->information_text().GetString()); }
