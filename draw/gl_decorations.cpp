@@ -147,7 +147,7 @@ wxImage decor_mark_image() {
 gl_decorations::~gl_decorations() { release_gl(); }
 
 void gl_decorations::release_gl() {
-  for (picture* p : {&m_compass[0], &m_compass[1], &m_compass[2], &m_scale, &m_mark}) {
+  for (picture* p : {&m_compass[0], &m_compass[1], &m_compass[2], &m_scale, &m_mark, &m_frame_dark, &m_frame_light}) {
     if (p->texture) glDeleteTextures(1, &p->texture);
     *p = picture();
   }
@@ -221,6 +221,36 @@ void gl_decorations::draw(const std::vector<decorated_pane>& panes, int width, i
     }
   }
   glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void gl_decorations::draw_frame(int left, int top, int frame_width, int frame_height, int thickness, int width,
+                                int height) {
+  if (thickness <= 0 || frame_width <= 0 || frame_height <= 0 || !begin(width, height)) return;
+  const auto solid = [](picture& p, unsigned char grey) {
+    if (p.texture) return;
+    wxImage image(1, 1);
+    image.SetRGB(0, 0, grey, grey, grey);
+    image.InitAlpha();
+    image.SetAlpha(0, 0, 255);
+    p.texture = decor_upload(image);
+    p.width = p.height = 1;
+  };
+  solid(m_frame_dark, 0x30);
+  solid(m_frame_light, 0xF0);
+  // Ring k lies k + 1 pixels outside the rectangle; the outermost is dark.
+  for (int k = 0; k < thickness; ++k) {
+    glBindTexture(GL_TEXTURE_2D, (k == thickness - 1 ? m_frame_dark : m_frame_light).texture);
+    const float l = float(left - k - 1), t = float(top - k - 1);
+    const float r = float(left + frame_width + k + 1), b = float(top + frame_height + k + 1);
+    m_quad.draw(l, t, r, t + 1);
+    m_quad.draw(l, b - 1, r, b);
+    m_quad.draw(l, t + 1, l + 1, b - 1);
+    m_quad.draw(r - 1, t + 1, r, b - 1);
+  }
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_BLEND);

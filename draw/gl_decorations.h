@@ -32,6 +32,10 @@ class KELODRAW_API gl_decorations {
   ~gl_decorations();
 
   void draw(const std::vector<decorated_pane>& panes, int width, int height);
+  // A frame of this many pixels around a rectangle (window pixels from the
+  // top-left corner): a dark outer line and light ones inside it, so it
+  // shows on any ground.
+  void draw_frame(int left, int top, int frame_width, int frame_height, int thickness, int width, int height);
   void release_gl();
 
  private:
@@ -45,6 +49,7 @@ class KELODRAW_API gl_decorations {
   picture m_compass[3];
   picture m_scale;
   picture m_mark;
+  picture m_frame_dark, m_frame_light;
   gl_program m_program;
   gl_screen_quad m_quad;
   bool m_failed = false;

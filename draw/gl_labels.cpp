@@ -174,7 +174,8 @@ gl_labels::texture* gl_labels::text_texture(const overlay_item& item) {
 
 void gl_labels::set_picture_scale(float scale) { g_picture_scale = scale > 0 ? scale : 1; }
 
-void gl_labels::draw(const std::vector<label>& labels, const gl_transform& transform, float depth_offset) {
+void gl_labels::draw(const std::vector<label>& labels, const gl_transform& transform, float depth_offset,
+                     label_layout& layout) {
   ++m_frame;
   if (!labels.empty() && !m_failed && !m_program.id()) {
     std::string error;
@@ -202,7 +203,7 @@ void gl_labels::draw(const std::vector<label>& labels, const gl_transform& trans
       if (!transform.project(pulled, x, y, &depth) || depth < 0 || depth > 1) continue;
       const overlay_item& item = *l.item;
       const bool icon = item.kind == overlay_item::icon;
-      const float k = g_picture_scale;
+      const float k = g_picture_scale * layout.scale;
       texture* t = nullptr;
       if (icon) {
         t = icon_texture(item);
@@ -223,6 +224,7 @@ void gl_labels::draw(const std::vector<label>& labels, const gl_transform& trans
       if (right < transform.left || bottom < transform.top || left > transform.left + transform.width ||
           top > transform.top + transform.height)
         continue;
+      if (!layout.place({left, top, right, bottom})) continue;
       glUniform1f(depth_at, float(depth * 2 - 1) - depth_offset);
       static const float white[4] = {1, 1, 1, 1};
       glUniform4fv(colour_at, 1, icon ? item.colour.data() : white);

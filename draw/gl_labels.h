@@ -23,6 +23,32 @@ namespace Kelo::draw {
 // down and right), RGBA in the text's and the shadow's colours.
 KELODRAW_API overlay_image render_label(const overlay_item& text);
 
+// How a pane lays out its icons and texts: at a share of their size, and
+// (for a small map among others) each only where it covers no label drawn
+// before it and stays out of a window rectangle that another pane covers.
+// One layout serves all the overlay sets of a pane, so their labels keep
+// clear of each other too.
+struct label_layout {
+  struct box {
+    float left = 0, top = 0, right = 0, bottom = 0;  // window pixels
+    bool meets(const box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  };
+  float scale = 1;
+  bool declutter = false;
+  box keep_out;  // empty: none
+  std::vector<box> taken;
+
+  // Whether a label in this box may be drawn; a drawn one is taken.
+  bool place(const box& b) {
+    if (keep_out.right > keep_out.left && b.meets(keep_out)) return false;
+    if (!declutter) return true;
+    for (const box& t : taken)
+      if (b.meets(t)) return false;
+    taken.push_back(b);
+    return true;
+  }
+};
+
 class KELODRAW_API gl_labels {
  public:
   struct label {
@@ -35,7 +61,8 @@ class KELODRAW_API gl_labels {
   gl_labels& operator=(const gl_labels&) = delete;
   ~gl_labels();
 
-  void draw(const std::vector<label>& labels, const gl_transform& transform, float depth_offset);
+  void draw(const std::vector<label>& labels, const gl_transform& transform, float depth_offset,
+            label_layout& layout);
   void release_gl();
 
   // Pixels of the picture being drawn to a screen pixel: a picture for a

@@ -128,7 +128,8 @@ gl_overlay_set::build& gl_overlay_set::built(const ground_height& ground, uint64
 }
 
 void gl_overlay_set::draw(GLuint program, const gl_transform& transform, const ground_height& ground,
-                          float depth_offset, uint64_t& vertices, uint32_t pane_bit, uint64_t ground_key) {
+                          float depth_offset, uint64_t& vertices, uint32_t pane_bit, uint64_t ground_key,
+                          label_layout* layout) {
   if (m_items.empty()) return;
   const build& b = built(ground, ground_key);
   glUseProgram(program);
@@ -184,7 +185,8 @@ void gl_overlay_set::draw(GLuint program, const gl_transform& transform, const g
   m_pane_labels.clear();
   for (const auto& l : b.labels)
     if (l.item->pane_mask & pane_bit) m_pane_labels.push_back(l);
-  m_labels.draw(m_pane_labels, transform, depth_offset);
+  label_layout as_they_come;
+  m_labels.draw(m_pane_labels, transform, depth_offset, layout ? *layout : as_they_come);
   glDisable(GL_BLEND);
 }
 

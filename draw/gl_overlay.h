@@ -49,8 +49,9 @@ class KELODRAW_API gl_overlay_set {
   // Only items whose pane mask has the pane's bit. Panes of other ground
   // (another elevation category or vertical scale) name it by another key:
   // the draped heights are kept for each.
+  // Icons and texts follow the pane's label layout (none: as they come).
   void draw(GLuint program, const gl_transform& transform, const ground_height& ground, float depth_offset,
-            uint64_t& vertices, uint32_t pane_bit = 1, uint64_t ground_key = 0);
+            uint64_t& vertices, uint32_t pane_bit = 1, uint64_t ground_key = 0, label_layout* layout = nullptr);
   void release_gl();
 
   // World vertices of an item as drawn (after draping); for tests.

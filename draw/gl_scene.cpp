@@ -346,8 +346,9 @@ void gl_scene::draw_pane(const scene_pane& pane, int framebuffer_height, const s
     static const ground_height none;
     const ground_height& ground = pane.terrain ? pane.terrain->ground : none;
     const uint64_t key = pane.terrain ? pane.terrain->key : ~uint64_t(0);
+    label_layout labels = pane.labels;
     for (gl_overlay_set* set : {&m_grid_overlays, &m_vectors.overlays(), &m_overlays, &m_shape_overlays})
-      set->draw(m_overlay_program.id(), m_last, ground, offset, stats.overlay_vertices, pane.pane_bit, key);
+      set->draw(m_overlay_program.id(), m_last, ground, offset, stats.overlay_vertices, pane.pane_bit, key, &labels);
   }
   glUseProgram(0);
 }

@@ -35,13 +35,15 @@ struct terrain_layer {
 
 // One pane of a frame: its camera, its rectangle in window pixels (from the
 // top-left corner), the bit of the pane in overlay pane masks, the ground
-// it shows (none: the bare ellipsoid is not drawn) and how opaque that is.
+// it shows (none: the bare ellipsoid is not drawn), how opaque that is and
+// how its icons and texts are laid out.
 struct scene_pane {
   gl_camera camera;
   int left = 0, top = 0, width = 1, height = 1;
   uint32_t pane_bit = 1;
   terrain_layer* terrain = nullptr;
   float surface_alpha = 1;
+  label_layout labels;
 };
 
 class KELODRAW_API gl_scene {

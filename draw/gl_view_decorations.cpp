@@ -67,6 +67,10 @@ bool glview_impl::renderToBitmap(const size2i& size, render_bitmap_context& cont
 
 void glview_impl::draw_decorations(int width, int height) {
   const uint32_t flags = m_display.show_flags;
+  // The wide map's frame goes with the map, into pictures too.
+  const pane_rect wide = layout(view3d_wide_map_pane, width, height);
+  if (wide.width > 0 && wide.height > 0)
+    m_decorations.draw_frame(wide.left, wide.top, wide.width, wide.height, wide_map_frame, width, height);
   if (m_without_decorations) return;
   if (!(flags & (decoration_compass_flag | decoration_scale_flag | decoration_lookat_flag))) return;
   std::vector<decorated_pane> panes;

@@ -157,6 +157,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry, pri
 
   static constexpr int pane_count = 5;  // split panes 0 to 3, the wide map 4
   static constexpr uint32_t wide_map_flag = 0x2000000;
+  static constexpr int wide_map_frame = 2;  // pixels of the wide map's frame, in its margin
 
  protected:
   wxWindow* capture_window() const override { return m_parent; }

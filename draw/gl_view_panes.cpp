@@ -9,12 +9,15 @@
 namespace Kelo::draw {
 
 namespace {
-// The wide map: this share of the window's width and height, this far in
-// from the corner, and this many times the active pane's eye distance up,
-// but never so far that the globe fills less than this share of its height
-// (from a high eye the map would show a dot).
-constexpr double wide_share = 0.3;
+// The wide map: this share of the window's width and height, at most this
+// many pixels, this far in from the corner (its frame lies in the margin),
+// its icons and texts at this share of their size, and this many times the
+// active pane's eye distance up, but never so far that the globe fills less
+// than this share of its height (from a high eye the map would show a dot).
+constexpr double wide_share = 0.25;
+constexpr int wide_most_width = 320, wide_most_height = 240;
 constexpr int wide_margin = 8;
+constexpr float wide_label_scale = 0.75f;
 constexpr double wide_range_factor = 8;
 constexpr double wide_min_range = 20000;
 constexpr double wide_globe_share = 0.9;
@@ -84,8 +87,8 @@ glview_impl::pane_rect glview_impl::layout(int pane, int width, int height) cons
   pane_rect r;
   if (!shown(pane) || width <= 0 || height <= 0) return r;
   if (pane == view3d_wide_map_pane) {
-    r.width = std::max(int(width * wide_share), 1);
-    r.height = std::max(int(height * wide_share), 1);
+    r.width = std::clamp(int(width * wide_share), 1, wide_most_width);
+    r.height = std::clamp(int(height * wide_share), 1, wide_most_height);
     r.left = std::max(width - r.width - wide_margin, 0);
     r.top = std::max(height - r.height - wide_margin, 0);
     return r;
@@ -152,6 +155,12 @@ scene_pane glview_impl::scene_pane_of(int pane, const pane_rect& r) const {
   p.pane_bit = 1u << pane;
   p.terrain = layer_of(pane);
   p.surface_alpha = m_panes[pane].look.surface_alpha;
+  if (pane == view3d_wide_map_pane) {
+    // A small map from high up: its labels crowd, so they are smaller and
+    // none covers another.
+    p.labels.scale = wide_label_scale;
+    p.labels.declutter = true;
+  }
   return p;
 }
 
@@ -165,9 +174,17 @@ std::vector<scene_pane> glview_impl::frame_panes(int width, int height) {
   follow_active();
   update_layers();
   std::vector<scene_pane> out;
+  const pane_rect wide = layout(view3d_wide_map_pane, width, height);
   for (int pane : {0, 1, 2, 3, int(view3d_wide_map_pane)}) {
     const pane_rect r = layout(pane, width, height);
-    if (r.width > 0 && r.height > 0) out.push_back(scene_pane_of(pane, r));
+    if (r.width <= 0 || r.height <= 0) continue;
+    out.push_back(scene_pane_of(pane, r));
+    // The wide map and its frame lie over the split panes: their labels
+    // keep out of it rather than being cut by its edge.
+    if (pane != view3d_wide_map_pane && wide.width > 0 && wide.height > 0)
+      out.back().labels.keep_out = {float(wide.left - wide_map_frame), float(wide.top - wide_map_frame),
+                                    float(wide.left + wide.width + wide_map_frame),
+                                    float(wide.top + wide.height + wide_map_frame)};
   }
   return out;
 }

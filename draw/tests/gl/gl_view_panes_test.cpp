@@ -8,6 +8,7 @@
 #include <string>
 
 #include "draw/gl_view_impl.h"
+#include "draw/gls_compound.h"
 #include "draw/tests/gl/gl_view_fixtures.h"
 
 namespace gl_view_panes_test {
@@ -252,6 +253,95 @@ TEST(GlViewWideMap, GlobeFillsTheMapFromAHighEye) {
   EXPECT_LE(south.y, b);
 }
 
+
+// The wide map lies in a frame, dark outside and light inside, in the
+// window's corner; its labels are smaller than the main map's and leave
+// out those that would cover another; a main-map label the wide map would
+// cut is left out rather than drawn half under it.
+TEST(GlViewWideMap, FramedWithSmallerLabelsApartAndClearOfTheMainMapsLabels) {
+  cone_world data;
+  data.write(true);
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  const latlon c = data.shape.centre;
+  ASSERT_TRUE(look_pane(*on.view, view3d_active_pane, c, 90 * deg, 0, 40000));
+  view3d_display_params dp;
+  ASSERT_TRUE(on.view->get_display_params(dp));
+  dp.show_flags |= 0x2000000;
+  on.view->set_display_params(dp);
+  on.render();
+  int l, t, r, b;
+  ASSERT_TRUE(on.view->get_viewport(l, t, r, b, view3d_wide_map_pane));
+  EXPECT_EQ(r - l, 160);
+  EXPECT_EQ(b - t, 120);
+
+  int key = 0;
+  auto text_style = [&](gls_color colour) {
+    __gls_compound_text_style text{};
+    text.text_color = colour;
+    text.shadow_color = {0, 0, 0, 255};
+    text.size_code = 8;
+    text.key = &key;
+    text.visible = 1;
+    return text;
+  };
+  // Five names 5 km apart north to south: apart in the main map, a few
+  // pixels apart in the wide map.
+  intrusive_ptr<gls_compound> names(new gls_compound);
+  names->create(gls_render_order_0);
+  for (int i = -2; i <= 2; ++i)
+    names->add_text(latlonalt(latlon(c.lat + i * 0.045 * deg, c.lon), 0), point2i{0, 0}, u"HHHH",
+                    text_style({255, 255, 0, 255}));
+  names->finish(on.view.get());
+  // A name of the main map only, just left of the wide map's top-left corner.
+  latlonalt edge;
+  view3d_pane_id pane = -1;
+  ASSERT_TRUE(on.view->hit_test({l - 20, t + 20}, edge, pane));
+  ASSERT_EQ(pane, 0);
+  intrusive_ptr<gls_compound> cut(new gls_compound);
+  cut->create(gls_render_order_0);
+  cut->set_pane_mask(1);
+  cut->add_text(edge, point2i{0, 0}, u"HHHH", text_style({0, 255, 255, 255}));
+  cut->finish(on.view.get());
+
+  const picture p = on.render();
+  auto grey = [&](int x, int y) { return (p.red(x, y) + p.green(x, y) + p.blue(x, y)) / 3; };
+  for (const auto& [x, y] : {std::pair{(l + r) / 2, t}, std::pair{(l + r) / 2, b - 1}, std::pair{l, (t + b) / 2},
+                             std::pair{r - 1, (t + b) / 2}}) {
+    // One and two pixels outward from the edge pixel.
+    const int dx = x == l ? -1 : x == r - 1 ? 1 : 0, dy = y == t ? -1 : y == b - 1 ? 1 : 0;
+    EXPECT_GE(grey(x + dx, y + dy), 0xE0) << x << "," << y;
+    EXPECT_LE(grey(x + 2 * dx, y + 2 * dy), 0x40) << x << "," << y;
+  }
+  struct extent {
+    int pixels = 0, top = 1 << 20, bottom = -1;
+  };
+  auto yellow = [&](int x0, int y0, int x1, int y1) {
+    extent e;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (p.red(x, y) > 200 && p.green(x, y) > 200 && p.blue(x, y) < 80) {
+          ++e.pixels;
+          e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+        }
+    return e;
+  };
+  view3d_point middle{};
+  ASSERT_TRUE(on.view->project(latlonalt(c, data.shape(c)), middle, view3d_active_pane));
+  // The middle name of the main map, alone in its band.
+  const extent one = yellow(middle.x - 2, middle.y - 15, middle.x + 120, middle.y + 15);
+  ASSERT_GT(one.pixels, 20);
+  const extent wide = yellow(l, t, r, b);
+  ASSERT_GT(wide.pixels, 0);
+  EXPECT_LE(wide.bottom - wide.top + 1, (one.bottom - one.top + 1) * 0.8 + 1);
+  // Overlapping names would spread over more rows and pixels than one.
+  EXPECT_LE(wide.pixels, one.pixels);
+  int cyan = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) cyan += p.green(x, y) > 200 && p.blue(x, y) > 200 && p.red(x, y) < 60;
+  EXPECT_EQ(cyan, 0);
+}
 }  // namespace
 
 }  // namespace gl_view_panes_test
