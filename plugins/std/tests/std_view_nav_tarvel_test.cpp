@@ -8,6 +8,7 @@
 // view are compared with reviewed pictures in tests/golden.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -348,11 +349,34 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
     EXPECT_TRUE(kv_test::matches_golden(*decorated, nav_golden_dir, "view_decorations", 16, 0.03));
   }
 
+  // View > Wide map: a quarter of the view (320 x 240 at most) in its
+  // bottom-right corner, 8 pixels in, framed by a light line inside a dark
+  // one; the same item hides it again.
+  ASSERT_EQ(s.ask("menu showWideMap", "chosen"), "chosen");
+  {
+    const int mw = std::min(s.w / 4, 320), mh = std::min(s.h / 4, 240);
+    const int left = s.x + s.w - 8 - mw - 2, top = s.y + s.h - 8 - mh - 2;
+    const auto corner = s.steady_screen(left, top, mw + 4, mh + 4);
+    const auto grey = [&corner](int x, int y) {
+      const std::uint32_t p = corner->pixel(x, y);
+      return int((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
+    };
+    for (const auto& [x, y, dx, dy] : {std::array{2 + mw / 2, 1, 0, -1}, std::array{2 + mw / 2, mh + 2, 0, 1},
+                                       std::array{1, 2 + mh / 2, -1, 0}, std::array{mw + 2, 2 + mh / 2, 1, 0}}) {
+      EXPECT_GE(grey(x, y), 0xE0) << "light line at " << x << "," << y;
+      EXPECT_LE(grey(x + dx, y + dy), 0x40) << "dark line at " << x + dx << "," << y + dy;
+    }
+    if (nav_pictures_compared) {
+      EXPECT_TRUE(kv_test::matches_golden(*corner, nav_golden_dir, "view_wide_map", 16, 0.03));
+    }
+  }
+  ASSERT_EQ(s.ask("menu showWideMap", "chosen"), "chosen");
+
   // Over Tokyo, 1:50,000,000 in the scale box (10,000 km up) and PgDn
   // pressed on past the far limit: the eye stops there over the same place,
   // north up on the globe and the compass; once there PgDn, the wheel and
   // the scale box change nothing, and PgUp comes back in with north up.
-  ASSERT_TRUE(s.jump_to("35.68", "139.76"));
+  ASSERT_TRUE(s.jump_to("35.68", "139.76")) << s.tree.report();
   s.settled();
   ASSERT_EQ(s.ask("scale 50000000", "scaled"), "scaled");
   s.settled();

@@ -18,6 +18,8 @@
 //                  or "ground none"
 //   decorate       shows the latitude/longitude lines, the compass, the
 //                  scale bar and the look-at mark ("decorated")
+//   menu NAME      chooses the std plug-in's command NAME as its menu item
+//                  does ("chosen")
 //   exit           closes the program
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -87,9 +89,13 @@ class view_probe : public CKeloModule {
     if (m_done == lines.size()) return;
     // The pointer drags and keys the test sent before the command come
     // first, as they would for a person: a slow program may not have read
-    // them yet when the timer fires.
+    // them yet when the timer fires. A menu choice an earlier command made
+    // waits for the main loop: run inside this yield, its dialog would hold
+    // the probe until it closed.
     m_yielding = true;
+    wxTheApp->SuspendProcessingOfPendingEvents();
     wxTheApp->Yield(true);
+    wxTheApp->ResumeProcessingOfPendingEvents();
     m_yielding = false;
     while (m_done < lines.size()) run(lines[m_done++]);
   }
@@ -106,16 +112,19 @@ class view_probe : public CKeloModule {
     }
     camera_parameter3d c;
     c.fovy.value = 60;
-    if (command == "jump") {
-      const KeloCommandInfo* info = mgr().FindCommandInfo(mgr().find_module(u"Std"), u"latlonJump");
-      if (!info) return report("no jump command");
+    if (command == "jump" || command == "menu") {
+      std::string name = "latlonJump";
+      if (command == "menu") words >> name;
+      const KeloCommandInfo* info =
+          mgr().FindCommandInfo(mgr().find_module(u"Std"), std::u16string(name.begin(), name.end()).c_str());
+      if (!info) return report("no command " + name);
       // Later, so that the probe goes on answering while the dialog runs.
       wxWindow* window = frame->frame_window();
       window->CallAfter([window, id = toolkit_id_of_command(info->id)] {
         wxCommandEvent choose(wxEVT_MENU, id);
         window->ProcessWindowEvent(choose);
       });
-      report("jump chosen");
+      report(command == "jump" ? "jump chosen" : "chosen");
     } else if (command == "jumpdialog") {
       report(jump_dialog());
     } else if (command == "scale") {

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "kernel/foundation/tests/sanitized_build.h"
 #include "movie_test_support.h"
 #include "ui/map/video_capture.h"
 
@@ -177,7 +178,9 @@ TEST(VideoCapture, RecordingWritesWmvWithSoundByTheTable) {
   EXPECT_GT(seconds, 0.8);
   EXPECT_LT(seconds, 3.0);
   const int frames = std::stoi(info["nb_read_frames"]);
-  EXPECT_GT(frames, 20) << "about 30 frames a second";
+  // Frames come as fast as the encoder takes them: a sanitized build, slowed
+  // several times, keeps fewer of them.
+  EXPECT_GT(frames, 20 / kelo_test::k_sanitizer_slowdown) << "about 30 frames a second";
   EXPECT_EQ(folder_entries(dir.root()), std::vector<std::string>{"rec.wmv"});
 
   // A path that cannot be written: refused, and the preview goes on.
