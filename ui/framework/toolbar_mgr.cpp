@@ -1,6 +1,7 @@
 #include "ui/framework/toolbar_mgr.h"
 
 #include <wx/aui/framemanager.h>
+#include <wx/gdicmn.h>
 
 #include <algorithm>
 #include <optional>
@@ -230,6 +231,12 @@ void CKeloToolBar::on_tool(wxCommandEvent& event) {
 
 void CKeloToolBar::on_update_ui(wxUpdateUIEvent& event) {
   wxAuiToolBarItem* tool = event.GetEventObject() == this ? FindTool(event.GetId()) : nullptr;
+  // A button stays lit when the pointer left while the program was busy
+  // with the click: the toolkit then takes the leave for the end of a grab
+  // and drops it. The pointer's place, asked while the bar is idle, puts
+  // that right.
+  if (tool && (tool->GetState() & wxAUI_BUTTON_STATE_HOVER) && !GetScreenRect().Contains(wxGetMousePosition()))
+    SetHoverItem(nullptr);
   if (!tool || tool->GetKind() != wxITEM_NORMAL || !tool->HasDropDown() || !GetParent()) {
     event.Skip();
     return;
