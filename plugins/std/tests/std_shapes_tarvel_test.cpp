@@ -176,8 +176,12 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   // Save As from the document's popup menu (its second item), into the
   // save dialog by name; the dialog adds ".kmz".
   const std::vector<std::string> before = program_windows();
-  ASSERT_FALSE(s.popup(at("Rivers")).empty());
-  xdo("key Down Down Return");
+  const std::string menu = s.popup(at("Rivers"));
+  ASSERT_FALSE(menu.empty());
+  xdo("key --delay 150 Down Down");
+  xdo("key Return");
+  // A loaded program keeps its menu open a while: that window is no dialog.
+  EXPECT_TRUE(window_closed(menu)) << "the popup menu stayed";
   const std::string dialog = new_program_window(before);
   ASSERT_FALSE(dialog.empty()) << "no save dialog";
   steady_screenshot("std_save_as_dialog.png");  // for review
