@@ -33,6 +33,7 @@ struct timer_table {
   const ui_clock* clock = nullptr;
   std::map<std::pair<std::uint32_t, std::uintptr_t>, timer_entry> timers;
   std::unique_ptr<wxTimer> waker;
+  int held = 0;
 };
 
 timer_table& table() {
@@ -57,7 +58,7 @@ class waker_timer : public wxTimer {
 // clock is driven by its test).
 void rearm() {
   timer_table& t = table();
-  if (!wxTheApp) return;
+  if (!wxTheApp || t.held > 0) return;
   if (!t.waker) t.waker = std::make_unique<waker_timer>();
   if (t.timers.empty()) {
     t.waker->Stop();
@@ -89,6 +90,7 @@ bool KillTimer(HWND hwnd, std::uintptr_t id) {
 
 int DispatchDueTimers() {
   timer_table& t = table();
+  if (t.held > 0) return 0;
   const std::int64_t time = now();
   std::vector<std::pair<std::uint32_t, std::uintptr_t>> due;
   for (auto it = t.timers.begin(); it != t.timers.end();) {
@@ -106,6 +108,15 @@ int DispatchDueTimers() {
   for (const auto& [window, id] : due) SendMessage(HWND{window}, WM_TIMER, id, 0);
   rearm();
   return static_cast<int>(due.size());
+}
+
+timers_held::timers_held() {
+  timer_table& t = table();
+  if (t.held++ == 0 && t.waker) t.waker->Stop();
+}
+
+timers_held::~timers_held() {
+  if (--table().held == 0) rearm();
 }
 
 }  // namespace kwin

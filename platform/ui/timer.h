@@ -37,4 +37,16 @@ KWIN_API bool KillTimer(HWND hwnd, std::uintptr_t id);
 // that died are dropped.
 KWIN_API int DispatchDueTimers();
 
+// While one lives, due timers wait (none is sent, the toolkit timer is not
+// armed again); they are dispatched once the last one goes. A yield that
+// must end (window events handled while the program loads) is otherwise
+// kept going by a timer whose handler takes longer than its period.
+class KWIN_API timers_held {
+ public:
+  timers_held();
+  ~timers_held();
+  timers_held(const timers_held&) = delete;
+  timers_held& operator=(const timers_held&) = delete;
+};
+
 }  // namespace kwin

@@ -82,10 +82,13 @@ void invalidate() {
 // The toolkit sizes, maps and paints windows from its event loop, which
 // does not run while the program loads: it does that much now, the window
 // events only (input and timers wait), until the splash has been painted at
-// its size, or the limit has passed.
+// its size, or the limit has passed. Each yield runs until nothing is due:
+// a timer due again before its handler ends (the splash's own fade, in a
+// slowed build) would keep it from ending, so timers are held meanwhile.
 void show_now(std::chrono::milliseconds limit) {
   splash_state& s = state();
   if (!s.frame || !wxTheApp) return;
+  const timers_held held;
   std::unique_ptr<wxEventLoopGuarantor> guarantor;
   if (!wxEventLoopBase::GetActive()) guarantor = std::make_unique<wxEventLoopGuarantor>();
   wxEventLoopBase* loop = wxEventLoopBase::GetActive();

@@ -1,5 +1,6 @@
 // The platform windows: handles never reused nor made for a dying window,
-// messages sent and posted in order, and timers driven by a test clock.
+// messages sent and posted in order, and timers driven by a test clock
+// and held.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
@@ -99,6 +100,29 @@ TEST(PlatformWindows, TimersRunOnTheTestClock) {
     if (msg == WM_TIMER) ids.push_back(w);
   EXPECT_EQ(ids, (std::vector<WPARAM>{7, 7, 8, 8}));
   KillTimer(r.GetSafeHwnd(), 8);
+  r.Detach();
+  set_ui_clock(nullptr);
+}
+
+// Held timers wait, however due, and come once the hold ends.
+TEST(PlatformWindows, HeldTimersWaitAndComeAfterwards) {
+  manual_clock clock;
+  set_ui_clock(&clock);
+  wxFrame frame(nullptr, wxID_ANY, "timers");
+  recorder r;
+  r.Attach(&frame);
+  ASSERT_EQ(SetTimer(r.GetSafeHwnd(), 7, 10), 7u);
+  {
+    const timers_held outer;
+    {
+      const timers_held inner;
+      clock.advance(50);
+      EXPECT_EQ(DispatchDueTimers(), 0);
+    }
+    EXPECT_EQ(DispatchDueTimers(), 0) << "held while one hold lives";
+  }
+  EXPECT_EQ(DispatchDueTimers(), 1);
+  KillTimer(r.GetSafeHwnd(), 7);
   r.Detach();
   set_ui_clock(nullptr);
 }

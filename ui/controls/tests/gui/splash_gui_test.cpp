@@ -3,6 +3,11 @@
 // last step, notify without a splash; and the splash picture with fixed
 // version and build lines against a reference picture.
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/utils.h>
+
+#include <chrono>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/timer.h"
@@ -121,6 +126,45 @@ TEST(SplashGui, ClosesHalfASecondAfterTheDestructorWithoutPictures) {
   EXPECT_FALSE(CKeloSplashWnd::Window());
   EXPECT_GE(ms, 500);
   EXPECT_LT(ms, 4000);
+  kv_gui::pump(20);
+}
+
+// A timer whose handler takes longer than its period is always due: the
+// splash still shows and start-up goes on (it held the program for good).
+TEST(SplashGui, ShowsWhileATimerIsAlwaysDue) {
+  // Each tick repaints a window slowly, as the splash's own fade does in a
+  // slowed build: the next tick is due before the paint has ended.
+  wxFrame frame(nullptr, wxID_ANY, "busy", wxDefaultPosition, wxSize(200, 100));
+  frame.Bind(wxEVT_PAINT, [&frame](wxPaintEvent&) {
+    wxPaintDC dc(&frame);
+    wxMilliSleep(15);
+  });
+  frame.Show();
+  kv_gui::pump(50);
+  struct slow_timer : CWnd {
+    wxFrame* frame = nullptr;
+    LRESULT WindowProc(UINT msg, WPARAM, LPARAM) override {
+      if (msg == WM_TIMER) {
+        frame->Refresh();
+        wxMilliSleep(15);
+      }
+      return 0;
+    }
+  };
+  slow_timer busy;
+  busy.frame = &frame;
+  busy.Attach(&frame);
+  ASSERT_NE(SetTimer(busy.GetSafeHwnd(), 1, 10), 0u);
+  wxMilliSleep(20);
+  CKeloSplashWnd::SetCloseWaitLimit(100);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    CKeloSplashWnd splash;
+    EXPECT_TRUE(CKeloSplashWnd::Window());
+    KillTimer(busy.GetSafeHwnd(), 1);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  busy.Detach();
   kv_gui::pump(20);
 }
 
