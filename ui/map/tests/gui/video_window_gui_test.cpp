@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kernel/foundation/tests/sanitized_build.h"
 #include "kernel/foundation/tests/scope_end.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/window.h"
@@ -122,7 +123,7 @@ TEST(VideoWindowGui, PlaybackIsFittedIntoTheRectangle) {
   // The end of the clip.
   ASSERT_TRUE(player.seek_time(19900, CKeloDXShowSimplePlay::seek_absolute));
   ASSERT_TRUE(player.play());
-  kv_gui::pump_until([&] { return host.owner.notifications > 1; }, 3000);
+  kv_gui::pump_until([&] { return host.owner.notifications > 1; }, 3000 * kelo_test::k_sanitizer_slowdown);
   EXPECT_EQ(host.owner.notifications, 2) << "EC_COMPLETE, posted once";
   EXPECT_TRUE(player.wait_for_eventcode(CKeloDXShowSimplePlay::EC_COMPLETE, 0));
 }
