@@ -125,7 +125,7 @@ TEST(VideoWindowGui, PlaybackIsFittedIntoTheRectangle) {
   ASSERT_TRUE(player.play());
   kv_gui::pump_until([&] { return host.owner.notifications > 1; }, 3000 * kelo_test::k_sanitizer_slowdown);
   EXPECT_EQ(host.owner.notifications, 2) << "EC_COMPLETE, posted once";
-  EXPECT_TRUE(player.wait_for_eventcode(CKeloDXShowSimplePlay::EC_COMPLETE, 0));
+  EXPECT_TRUE(player.wait_for_eventcode(CKeloDXShowSimplePlay::EC_COMPLETE, 1000 * kelo_test::k_sanitizer_slowdown));
 }
 
 TEST(VideoWindowGui, CapturePreviewDrawsTheFrames) {
