@@ -158,8 +158,8 @@ struct nav_view_session {
   };
   // Asks for the dialog until `done` holds for it (10 s at most); false
   // when it never did.
-  bool jump_dialog_when(const std::function<bool(const jump_dialog&)>& done, jump_dialog& d) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 * wait_scale);
+  bool jump_dialog_when(const std::function<bool(const jump_dialog&)>& done, jump_dialog& d, int ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
     while (std::chrono::steady_clock::now() < end) {
       std::istringstream in(ask("jumpdialog", "jumpdialog "));
       std::string word, page, lat, lon;
@@ -186,9 +186,14 @@ struct nav_view_session {
     const auto click = [](int px, int py) {
       nav_xdo("mousemove --sync " + std::to_string(px) + " " + std::to_string(py) + " click 1");
     };
-    click(d.tab_x, d.tab_y);
-    if (!jump_dialog_when([](const jump_dialog& j) { return j.page == 1 && j.lat_x > 0; }, d))
-      return ::testing::AssertionFailure() << "the degrees page did not show: page " << d.page;
+    // The dialog may still be put in its place after it first shows: a
+    // click that missed the tab is made again where the tab is now.
+    const auto degrees = [](const jump_dialog& j) { return j.page == 1 && j.lat_x > 0; };
+    for (int i = 0; i < 5 && !degrees(d); ++i) {
+      click(d.tab_x, d.tab_y);
+      if (!jump_dialog_when(degrees, d, 2000)) jump_dialog_when([](const jump_dialog& j) { return j.page >= 0; }, d);
+    }
+    if (!degrees(d)) return ::testing::AssertionFailure() << "the degrees page did not show: page " << d.page;
     click(d.lat_x, d.lat_y);
     nav_xdo("key ctrl+a type " + lat);
     click(d.lon_x, d.lon_y);
