@@ -226,6 +226,21 @@ TEST(ToolBarGui, ClickReachesTheFrameAndUpdatesSetTheStates) {
   EXPECT_TRUE(kv_gui::pump_until([&] { return !shows_check(w.open) && !shows_check(w.save); }, 2000));
 }
 
+// A button left lit (its leave dropped while the program was busy) goes
+// dark once the bar is idle and the pointer is elsewhere.
+TEST(ToolBarGui, ALitButtonGoesDarkWhenThePointerIsElsewhere) {
+  bar_world w;
+  w.show();
+  CKeloToolBar* main = w.bars.Bars()[0];
+  wxUIActionSimulator sim;
+  sim.MouseMove(w.frame->GetScreenRect().GetBottomRight() + wxPoint(40, 40));
+  kv_gui::pump(50);
+  wxAuiToolBarItem* save = main->FindTool(tk(w.save));
+  save->SetState(save->GetState() | wxAUI_BUTTON_STATE_HOVER);
+  main->Refresh();
+  EXPECT_TRUE(kv_gui::pump_until([&] { return !(save->GetState() & wxAUI_BUTTON_STATE_HOVER); }, 2000));
+}
+
 TEST(ToolBarGui, LeftAlignedAndOverlongBarsStartNewRows) {
   bar_world w;
   CKeloToolBar* main = w.bars.Bars()[0];
