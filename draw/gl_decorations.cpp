@@ -177,6 +177,13 @@ bool gl_decorations::begin(int width, int height) {
   return true;
 }
 
+void gl_decorations::end() {
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+}
+
 void gl_decorations::put(picture& p, int x, int y) {
   glBindTexture(GL_TEXTURE_2D, p.texture);
   m_quad.draw(float(x), float(y), float(x + p.width), float(y + p.height));
@@ -221,10 +228,7 @@ void gl_decorations::draw(const std::vector<decorated_pane>& panes, int width, i
     }
   }
   glDisable(GL_SCISSOR_TEST);
-  glBindVertexArray(0);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
+  end();
 }
 
 void gl_decorations::draw_frame(int left, int top, int frame_width, int frame_height, int thickness, int width,
@@ -251,10 +255,7 @@ void gl_decorations::draw_frame(int left, int top, int frame_width, int frame_he
     m_quad.draw(l, t + 1, l + 1, b - 1);
     m_quad.draw(r - 1, t + 1, r, b - 1);
   }
-  glBindVertexArray(0);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
+  end();
 }
 
 }  // namespace Kelo::draw

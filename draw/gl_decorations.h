@@ -44,7 +44,9 @@ class KELODRAW_API gl_decorations {
     int width = 0, height = 0;
     std::u16string key;  // what it shows
   };
+  // Sets the GL state the pictures are drawn in, and puts it back.
   bool begin(int width, int height);
+  void end();
   void put(picture& p, int x, int y);
   picture m_compass[3];
   picture m_scale;
