@@ -235,6 +235,21 @@ class Tarvel:
                 out.append(w)
         return out
 
+    def frame_x_windows(self):
+        """The program's windows once its frame shows. The frame is on the
+        accessibility bus before it is mapped; a window taken then for one
+        an entry opened would be closed with the frame."""
+        def shown():
+            title = name_of(self.frame)
+            windows = self.x_windows()
+            for w in windows:
+                name = subprocess.run(["xdotool", "getwindowname", w], timeout=10, capture_output=True,
+                                      text=True, check=False).stdout.rstrip("\n")
+                if title and name == title:
+                    return windows
+            return None
+        return poll(shown, 60) or set()
+
     def x_windows(self):
         main = set()
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)], timeout=10,
@@ -436,7 +451,10 @@ def main():
     except LookupError as e:
         say("FAIL " + str(e))
         return 2
-    frame_windows = tarvel.x_windows()
+    frame_windows = tarvel.frame_x_windows()
+    if not frame_windows:
+        say("FAIL the main frame did not show")
+        return 2
     if args.verb == "list":
         entries = tarvel.entries(args.path)
         tarvel.close_menus()
