@@ -36,4 +36,9 @@ fi
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 status=0
 "$@" || status=$?
+# A failed run names a server that ended under it, and what the server said.
+if [[ $status -ne 0 ]] && ! kill -0 "$server" 2>/dev/null; then
+  echo "xvfb-test: the X server on $DISPLAY ended during the run:" >&2
+  cat "$work/server.log" >&2
+fi
 exit $status
