@@ -136,17 +136,18 @@ TEST(ExampleOlinda, HydrorunLoadsSettingsDatasetAndProject) {
   EXPECT_TRUE(std::filesystem::exists(scratch.path("out/olinda.fsxidx"))) << log;
 }
 
-// The result set's blocks as the independent reader sees them (plane units,
-// rivers, exchanges, breaches, storages), without the wall-clock fields.
-// The static drawing of a run that analyses the terrain differs from one
-// that loads the analysis: records are left out.
+// The result set's blocks and extension records as the independent reader
+// sees them (plane units, rivers, exchanges, breaches, storages, the static
+// drawing), without the wall-clock fields: a run that loads the terrain
+// analysis from the cache writes what one that analyses it writes.
 std::map<std::string, std::string> Blocks(const std::string& base) {
   std::map<std::string, std::string> out;
   for (const char* mode : {"rivers", "storages"}) {
     const OracleResult set = RunLogSetOracle(base, false, mode);
     EXPECT_EQ(set.status, 0) << mode;
     for (const auto& [key, value] : set.values)
-      if (key.rfind("blocks.", 0) == 0 && key.find("wallMs") == std::string::npos) out[key] = value;
+      if ((key.rfind("blocks.", 0) == 0 || key.rfind("records.", 0) == 0) && key.find("wallMs") == std::string::npos)
+        out[key] = value;
   }
   return out;
 }
