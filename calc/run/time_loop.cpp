@@ -83,8 +83,6 @@ bool CVelCalcControl::StartLoop(bool /*console*/) {
     return false;
   }
   sim.NameMissingTiles();
-  // Records of units that come during the run go out with the blocks.
-  m_resultWriter.HoldRecords();
   sim.recorder.AppendLogBlock(true);
   sim.recorder.SelectTarget(false);
 
