@@ -3,6 +3,10 @@
 // river, levee breach, dam and channel network and keeps its water; runs
 // again in the same folders load the terrain cache and, like a run on one
 // core, write the same results.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calc/run/tests/example_run.h"
@@ -452,7 +457,9 @@ TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
 
 // A run that fails before its first step leaves the result set of the run
 // before it as it was, and names what failed: the data file, where it was
-// looked for, and the condition.
+// looked for, and the condition. A run killed outright while it started,
+// its set holding no step yet, does not make the next failing run take that
+// empty set for the earlier one.
 TEST(ExampleOlinda, AFailedRunKeepsTheEarlierResultSet) {
   ScratchFolder scratch;
   ASSERT_EQ(RunOnExample(scratch, kExample + "/olinda.xml", 60), 0) << ReadFile(scratch.path("console.txt"));
@@ -460,6 +467,21 @@ TEST(ExampleOlinda, AFailedRunKeepsTheEarlierResultSet) {
   std::map<std::string, std::string> earlier;
   for (const char* ext : {".fsxidx", ".fsxdat", ".fsxext"}) earlier[ext] = ReadFile(base + ext);
   ASSERT_FALSE(earlier[".fsxidx"].empty());
+
+  // Killed as soon as the earlier set is aside, before the first step.
+  const pid_t pid = SpawnHydrorun(scratch, ExampleArgs(scratch, kExample + "/olinda.xml", 60));
+  ASSERT_GT(pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!std::filesystem::exists(base + ".fsxidx.earlier") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << ReadFile(scratch.path("console.txt"));
+  std::error_code ec;
+  const auto indexSize = std::filesystem::file_size(base + ".fsxidx", ec);
+  ASSERT_TRUE(ec || indexSize < 24) << "the killed run wrote a step";
+  for (const auto& [ext, bytes] : earlier) EXPECT_EQ(ReadFile(base + ext + ".earlier"), bytes) << ext;
 
   std::string project = ReadFile(kExample + "/olinda.xml");
   const size_t at = project.find("<diffusionalRivers");
