@@ -31,17 +31,12 @@ bool HoldsBlock(const Kelo::pathname& base) {
          size >= int64_t(VelLog::kIndexHeaderSize + VelLog::kIndexEntrySize);
 }
 
-// Moves one file of an earlier set aside; true when there is one to put
-// back. Anything else in the way (a folder, a file that cannot be moved) is
+// Moves one file of an earlier set aside, over what was aside before.
+// Anything else in the way (a folder, a file that cannot be moved) is
 // deleted as before, and what cannot go makes the new set's create fail.
-bool SetAside(const Kelo::pathname& path) {
-  if (IsFile(path)) {
-    const Kelo::pathname aside = VelEarlierLogPath(path);
-    VelDeleteLogFile(aside);
-    if (::rename(path.native().c_str(), aside.native().c_str()) == 0) return true;
-  }
+void SetAside(const Kelo::pathname& path) {
+  if (IsFile(path) && ::rename(path.native().c_str(), VelEarlierLogPath(path).native().c_str()) == 0) return;
   VelDeleteLogFile(path);
-  return false;
 }
 
 }  // namespace
@@ -69,15 +64,17 @@ bool CVelLogWriter::Create(const Kelo::pathname& base, const VelLog::RunDescript
   Close();
   const char16_t* const* ext = VelLog::Extensions(kind);
   if (!base.empty()) {
+    // The index goes aside last and comes back first (Close): a set cut off
+    // midway is one whose index holds its blocks, its other files at the
+    // names or aside.
     const bool earlierSet = kind == VelLog::kResultSet && HoldsBlock(base);
-    for (int i = 0; i < 3; ++i) {
+    for (const int i : {kData, kExt, kIndex}) {
       if (!ext[i]) continue;
       const Kelo::pathname path = base + ext[i];
-      if (earlierSet) {
-        if (SetAside(path)) m_earlier[i] = path;
-        continue;
-      }
-      VelDeleteLogFile(path);
+      if (earlierSet)
+        SetAside(path);
+      else
+        VelDeleteLogFile(path);
       if (kind == VelLog::kResultSet && IsFile(VelEarlierLogPath(path))) m_earlier[i] = path;
     }
   }
@@ -120,7 +117,8 @@ bool CVelLogWriter::Close() {
   const bool closed = CVelLogFileSet::Close();
   for (Kelo::pathname& path : m_earlier) {
     if (path.empty()) continue;
-    // Back over whatever of the new set could not be deleted.
+    // Back over whatever of the new set could not be deleted, the index
+    // first (m_earlier is in the order index, data, extension).
     if (discarded)
       VelRenameLogFile(VelEarlierLogPath(path), path, true);
     else

@@ -223,6 +223,7 @@ void CVelCalcControl::SimulationLoop() {
       else
         std::printf("\r%.0f[s]", engineTime);
       std::fflush(stdout);
+      VelCheckConsole();
     }
     if (!sim.WriteStepOutputs(now, WallNow() - wallStart)) {
       SetExitCode(exitSaveLog);

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -404,6 +406,69 @@ TEST_F(LogSetTest, ASetKilledAtAnyStageOfItsWritingReads) {
     int err = 0;
     ASSERT_TRUE(reader.Open(Base(name), err));
     EXPECT_EQ(reader.BlockCount(), rows[upTo].blocks);
+  }
+}
+
+// The files of a finished set go aside ("<file>.earlier") while a run
+// starts and come back when it fails before its first block. A run killed
+// at any point of that leaves the disk in one of these states; the next
+// run that fails must still give the finished set back, and one that
+// writes a block must leave its own set and nothing aside.
+TEST_F(LogSetTest, TheEarlierSetSurvivesARunKilledWhileItWentAsideOrCameBack) {
+  WriteResultSet("finished", 2);
+  const std::vector<std::string> exts = {".fsxidx", ".fsxdat", ".fsxext"};
+  std::map<std::string, std::string> finished;
+  for (const std::string& ext : exts) finished[ext] = ReadFile(BaseText("finished") + ext);
+  struct Row {
+    const char* state;
+    std::vector<std::string> aside;   // finished files under "<file>.earlier"
+    std::vector<std::string> headers; // files at the names that a killed start made, headers only
+  };
+  const Row rows[] = {
+      {"nothing aside yet", {}, {}},
+      {"the data aside", {".fsxdat"}, {}},
+      {"data and extension aside", {".fsxdat", ".fsxext"}, {}},
+      {"all aside", {".fsxidx", ".fsxdat", ".fsxext"}, {}},
+      {"all aside, the new data file made", {".fsxidx", ".fsxdat", ".fsxext"}, {".fsxdat"}},
+      {"all aside, a new set without a block", {".fsxidx", ".fsxdat", ".fsxext"}, {".fsxdat", ".fsxext", ".fsxidx"}},
+      {"the index back, the rest still aside", {".fsxdat", ".fsxext"}, {}},
+  };
+  for (const bool fails : {true, false}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.state) + (fails ? ", then a failing run" : ", then a run that writes"));
+      const std::string base = BaseText("cut");
+      for (const std::string& ext : exts) {
+        std::filesystem::remove(base + ext);
+        std::filesystem::remove(base + ext + ".earlier");
+        const bool aside = std::find(row.aside.begin(), row.aside.end(), ext) != row.aside.end();
+        scratch.write(std::string("cut") + ext + (aside ? ".earlier" : ""), finished[ext]);
+        if (aside) std::filesystem::remove(base + ext);
+      }
+      // A file a killed start made holds its header only.
+      for (const std::string& ext : row.headers)
+        scratch.write(std::string("cut") + ext, finished[ext].substr(0, ext == ".fsxdat" ? 76 : 16));
+      {
+        CVelLogWriter writer;
+        ASSERT_TRUE(writer.Open(Base("cut"), SampleRun(), VelLog::kResultSet));
+        if (fails) {
+          writer.SetDeleteOnClose(true);
+        } else {
+          const int64_t at = writer.BeginBlock();
+          ASSERT_TRUE(writer.WriteBlockHeader(BlockHeader{}));
+          ASSERT_TRUE(writer.EndBlock(at));
+          writer.DropEarlierSet();
+        }
+        writer.Close();
+      }
+      if (fails) {
+        for (const std::string& ext : exts) EXPECT_EQ(ReadFile(base + ext), finished[ext]) << ext;
+      } else {
+        const OracleResult o = RunLogSetOracle(base);
+        ASSERT_EQ(o.status, 0);
+        EXPECT_EQ(o["blocks.size"], "1");
+      }
+      for (const std::string& ext : exts) EXPECT_FALSE(std::filesystem::exists(base + ext + ".earlier")) << ext;
+    }
   }
 }
 
