@@ -192,6 +192,19 @@ TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore
   ASSERT_NE(noData, std::string::npos) << console;
   EXPECT_GT(std::stoi(console.substr(console.rfind("Summary: ", noData) + 9)), 0);
 
+  // The reading of per-cell depths that result_set.md shows finds the
+  // depths the independent reader sums.
+  const std::string doc = ReadFile(kExample + "/result_set.md");
+  const size_t code = doc.find("```python\n");
+  ASSERT_NE(code, std::string::npos);
+  const std::string snippet = scratch.write("depths.py", doc.substr(code + 10, doc.find("```", code + 10) - code - 10));
+  const std::map<std::string, double> depths = NumbersOf(
+      "/usr/bin/python3 '" + snippet + "' '" + scratch.path("out/olinda") +
+      "' | awk '$1 == 2 { sum += $7; cells++ } END { printf \"sum=%.9g\\ncells=%d\\n\", sum, cells }'");
+  ASSERT_EQ(depths.count("sum"), 1u);
+  EXPECT_NEAR(depths.at("sum"), std::stod(first["blocks.2.depthSum"]), 1e-6 * depths.at("sum"));
+  EXPECT_GT(depths.at("cells"), 0);
+
   // The water balance: what the files put in is held by the models or has
   // left through a counted outlet.
   const std::map<std::string, double> inputs = ExampleInputs(kShortRun, scratch.path("out/olinda"));
