@@ -118,7 +118,8 @@ void BM_AdapterSetUp(benchmark::State& state) {
     }
     CTerrainFactory factory;
     if (!VelConnectRivers(*sim, factory)) state.SkipWithError("connecting failed");
-    writer.Ext().SetPos(16);
+    writer.FlushExt();
+    writer.File(CVelLogFileSet::kExt).SetPos(16);
   }
   writer.SetDeleteOnClose(true);
 }

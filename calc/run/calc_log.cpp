@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/log_echo.h"
@@ -12,8 +13,17 @@
 namespace {
 
 std::atomic<Kelo::syslog*> g_log{nullptr};
+std::atomic<bool> g_consoleClosed{false};
 
 }  // namespace
+
+void VelCheckConsole() {
+  // A pipe whose reader went or a terminal that hung up fails the echo; the
+  // run is not the console's business: it goes on, and the log file says so once.
+  if (!std::ferror(stdout) || g_consoleClosed.exchange(true)) return;
+  Kelo::log_echo_off quiet;
+  CalcLog().format(Kelo::syslog_warning, u"The console was closed: the run goes on and writes to the log file only.\n");
+}
 
 Kelo::syslog& CalcLog() {
   Kelo::syslog* log = g_log.load(std::memory_order_acquire);
@@ -27,6 +37,7 @@ void PrintLog(int priority, const char16_t* fmt, ...) {
   va_start(args, fmt);
   CalcLog().formatV(priority, fmt, args);
   va_end(args);
+  VelCheckConsole();
 }
 
 void PrintLogNarrow(int priority, const char* fmt, ...) {
@@ -34,6 +45,7 @@ void PrintLogNarrow(int priority, const char* fmt, ...) {
   va_start(args, fmt);
   CalcLog().formatV(priority, fmt, args);
   va_end(args);
+  VelCheckConsole();
 }
 
 void PrintLogQuiet(int priority, const char16_t* fmt, ...) {

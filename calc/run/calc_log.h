@@ -19,6 +19,10 @@ void PrintLogQuiet(int priority, const char16_t* fmt, ...);
 // and a person at the console does not. Safe on any thread.
 void PrintLogFileOnly(int priority, const char16_t* fmt, ...);
 
+// Once the console's output fails (closed pipe, hung-up terminal), says so
+// in the log file; the run goes on. The log functions call it.
+void VelCheckConsole();
+
 // A path as the disk has it, for log lines: the run keeps its paths with
 // backslashes, a person reads the platform's separators.
 CKeloString VelShownPath(const Kelo::pathname& path);

@@ -1,6 +1,7 @@
 // The channel network: its set-up in the engine, its parameters, and the
 // records of the plane units, channels and catchments in the result set.
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "calc/run/engine_callbacks.h"
@@ -16,12 +17,33 @@ bool CVelSimulation::CreateChannelNetwork(bool reconfigure) {
   FcChannelNetSim_SetDtRange(channelNet, channelDtMax, channelDtMin);
   FcChannelNetSim_SetEquationMode(channelNet, useThreeLayerModel ? 2 : 1);
   if (useThreeLayerModel) SetChannelParameters();
-  if (reconfigure)
+  if (reconfigure) {
     FcChannelNetSim_Reconfigurate(channelNet, self, &OnGetCellPrecipitationId);
-  else
+    DrawDrains();
+  } else {
     FcChannelNetSim_Configurate(channelNet);
+  }
   FcChannelNetSim_Register(ctrl, channelNet);
   return true;
+}
+
+void CVelSimulation::DrawDrains() {
+  // The engine draws the drains when it configures a network it analysed,
+  // not one loaded from the terrain cache: the same points here keep the
+  // result set of a cached run that of a fresh one. The drain cell and the
+  // colour as the analysis has them: cell (floor(x / dx), floor(y / dy))
+  // with the terrain's resolution, the k-th drain in 0x0F0F0F + 15 k.
+  const double dx = terrainDx;
+  const double dy = terrainDx != terrainDy ? terrainDx * std::clamp(terrainDy / terrainDx, 0.1, 10.0) : terrainDx;
+  std::vector<const VelDelineationDrain*> drains;
+  for (const VelDelineationDrain& d : delineationDrains) drains.push_back(&d);
+  std::stable_sort(drains.begin(), drains.end(),
+                   [](const VelDelineationDrain* a, const VelDelineationDrain* b) { return a->drainId < b->drainId; });
+  for (const VelDelineationDrain* d : drains) {
+    const double i = std::floor(d->x * (1.0 / dx)), j = std::floor(d->y * (1.0 / dy));
+    const uint32_t colour = (0x0F0F0Fu + 15u * uint32_t(d->drainId)) & 0xFFFFFFu;
+    recorder.AddPoint({(i + 0.5) * dx, (j + 0.5) * dy}, VelColor::FromEngine(int32_t(colour)));
+  }
 }
 
 void CVelSimulation::SetChannelParameters() {

@@ -32,25 +32,35 @@ void EncodeLine(uint8_t* out, const VelDrawLine& d) {
   out[35] = d.color.a;
 }
 
-// Encodes records in chunks and writes each chunk to the file.
-template <class Record, class Encode>
-bool WriteRecords(CVelLogFile& file, const std::vector<Record>& records, size_t recordSize, Encode encode) {
+// Encodes records in chunks and hands each chunk to `put`.
+template <class Record, class Encode, class Put>
+bool PutRecords(const std::vector<Record>& records, size_t recordSize, Encode encode, Put put) {
   std::vector<uint8_t> chunk;
   chunk.resize(std::min(records.size(), kChunkRecords) * recordSize);
   for (size_t i = 0; i < records.size();) {
     const size_t n = std::min(records.size() - i, kChunkRecords);
     for (size_t k = 0; k < n; ++k) encode(chunk.data() + k * recordSize, records[i + k]);
-    if (file.Write(chunk.data(), n * recordSize) != n * recordSize) return false;
+    if (!put(chunk.data(), n * recordSize)) return false;
     i += n;
   }
   return true;
 }
 
-bool WritePoints(CVelLogFile& file, const std::vector<VelDrawPoint>& points) {
-  return WriteRecords(file, points, CVelDrawRecorder::kPointRecordSize, EncodePoint);
+// Into the data file (a block's drawing), or into the open extension record.
+auto ToFile(CVelLogFile& file) {
+  return [&file](const uint8_t* bytes, size_t size) { return file.Write(bytes, size) == size; };
 }
-bool WriteLines(CVelLogFile& file, const std::vector<VelDrawLine>& lines) {
-  return WriteRecords(file, lines, CVelDrawRecorder::kLineRecordSize, EncodeLine);
+auto ToRecord(CVelLogWriter& writer) {
+  return [&writer](const uint8_t* bytes, size_t size) { return writer.AddRecordBytes(bytes, size); };
+}
+
+template <class Put>
+bool PutPoints(const std::vector<VelDrawPoint>& points, Put put) {
+  return PutRecords(points, CVelDrawRecorder::kPointRecordSize, EncodePoint, put);
+}
+template <class Put>
+bool PutLines(const std::vector<VelDrawLine>& lines, Put put) {
+  return PutRecords(lines, CVelDrawRecorder::kLineRecordSize, EncodeLine, put);
 }
 
 }  // namespace
@@ -149,7 +159,7 @@ bool WriteDrawRecords(CVelDrawRecorder& recorder, CVelLogWriter& writer, VelDraw
   recorder.m_lastTick = recorder.m_tick();
   VelDrawBuffer taken;
   std::swap(taken, buffer);
-  return WritePoints(writer.Data(), taken.points) && WriteLines(writer.Data(), taken.lines);
+  return PutPoints(taken.points, ToFile(writer.Data())) && PutLines(taken.lines, ToFile(writer.Data()));
 }
 
 bool WriteStaticDrawings(CVelDrawRecorder& recorder, CVelLogWriter& resultWriter) {
@@ -158,11 +168,11 @@ bool WriteStaticDrawings(CVelDrawRecorder& recorder, CVelLogWriter& resultWriter
   std::swap(taken, recorder.StepBuffer());
   if (!taken.points.empty()) {
     const size_t length = taken.points.size() * CVelDrawRecorder::kPointRecordSize;
-    if (!resultWriter.BeginRecord(2, int32_t(length)) || !WritePoints(resultWriter.Ext(), taken.points)) return false;
+    if (!resultWriter.BeginRecord(2, int32_t(length)) || !PutPoints(taken.points, ToRecord(resultWriter))) return false;
   }
   if (!taken.lines.empty()) {
     const size_t length = taken.lines.size() * CVelDrawRecorder::kLineRecordSize;
-    if (!resultWriter.BeginRecord(3, int32_t(length)) || !WriteLines(resultWriter.Ext(), taken.lines)) return false;
+    if (!resultWriter.BeginRecord(3, int32_t(length)) || !PutLines(taken.lines, ToRecord(resultWriter))) return false;
   }
   return true;
 }

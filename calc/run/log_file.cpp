@@ -23,6 +23,36 @@ std::string ErrorText(int err) {
 // The settings hand over paths with backslashes; the disk takes slashes.
 std::string Utf8(const Kelo::pathname& path) { return path.native(); }
 
+// Writes all bytes straight to the descriptor; false (errno set) when not.
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t done = ::write(fd, p, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      if (done == 0) errno = EIO;
+      return false;
+    }
+    p += done;
+    size -= size_t(done);
+  }
+  return true;
+}
+
+// Gives the file at temp the name target unless that name is taken (EEXIST).
+bool TakeName(const std::string& temp, const std::string& target) {
+  // link, unlike rename, refuses a name that is taken.
+  if (::link(temp.c_str(), target.c_str()) == 0) return true;
+  if (errno != EPERM && errno != EOPNOTSUPP) return false;
+  // A file system without hard links.
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(temp.c_str(), target.c_str()) == 0;
+}
+
 void LogOpenFailure(const Kelo::pathname& path, int err) {
   PrintLog(Kelo::syslog_error, u"Open %S failed: %S\n", Utf8(path).c_str(), ErrorText(err).c_str());
 }
@@ -42,18 +72,26 @@ bool CVelLogFile::Open(const Kelo::pathname& path, int& err) {
   return true;
 }
 
-bool CVelLogFile::Create(const Kelo::pathname& path, int& err) {
+bool CVelLogFile::Create(const Kelo::pathname& path, int& err, const void* head, size_t headSize) {
   Close();
   m_name = path;
-  const int fd = ::open(Utf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd >= 0) m_fp = fdopen(fd, "wb");
+  const std::string target = Utf8(path), temp = target + ".new";
+  // What a run killed while it made the file left there.
+  ::unlink(temp.c_str());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  bool made = fd >= 0 && WriteAll(fd, head, headSize);
+  if (made && !TakeName(temp, target)) made = false;
+  err = made ? 0 : errno;
+  if (fd >= 0) ::unlink(temp.c_str());
+  if (made) m_fp = fdopen(fd, "wb");
   if (!m_fp) {
-    err = errno;
+    if (made) err = errno;
     if (fd >= 0) ::close(fd);
+    if (made) ::unlink(target.c_str());
     LogOpenFailure(path, err);
     return false;
   }
-  err = 0;
+  m_pos = int64_t(headSize);
   return true;
 }
 
@@ -72,6 +110,8 @@ bool CVelLogFile::SetBuffer(size_t size) {
   m_buffer = std::move(buffer);
   return true;
 }
+
+bool CVelLogFile::SetUnbuffered() { return m_fp && setvbuf(m_fp, nullptr, _IONBF, 0) == 0; }
 
 void CVelLogFile::Fail(const char16_t* operation, int err) {
   m_flags |= kError;

@@ -21,12 +21,16 @@ class CVelLogFile {
   // Opens for reading; on failure err holds the C runtime error number and
   // "Open %s failed" is logged.
   bool Open(const Kelo::pathname& path, int& err);
-  // Creates a new file for writing, refusing one that exists (err 17).
-  bool Create(const Kelo::pathname& path, int& err);
+  // Creates a new file for writing, refusing one that exists (err 17). Its
+  // first bytes, `head`, are written under a temporary name beside it ("<path>.new"),
+  // which then takes the path: the path never shows the file without them.
+  bool Create(const Kelo::pathname& path, int& err, const void* head = nullptr, size_t headSize = 0);
   // Reads from bytes held by the caller (the byte entry point of the reader).
   bool OpenMemory(const void* data, size_t size, const Kelo::pathname& name);
   // Full buffering with a buffer of that many bytes; before the first transfer.
   bool SetBuffer(size_t size);
+  // No buffering: each Write reaches the file in one piece.
+  bool SetUnbuffered();
 
   size_t Read(void* buffer, size_t size);
   size_t Write(const void* data, size_t size);

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "calc/run/calc_log.h"
@@ -16,32 +15,44 @@ namespace {
 
 constexpr size_t kDataBuffer = 1048576;
 
-// Moves one file of an earlier set aside; true when there is one to put
-// back. Anything else in the way (a folder, a file that cannot be moved) is
-// deleted as before, and what cannot go makes the new set's create fail.
-bool SetAside(const Kelo::pathname& path) {
+bool IsFile(const Kelo::pathname& path, int64_t* size = nullptr) {
   struct stat st {};
-  const std::string native = path.native();
-  if (::lstat(native.c_str(), &st) != 0) return false;
-  if (S_ISREG(st.st_mode)) {
-    const Kelo::pathname aside = VelEarlierLogPath(path);
-    VelDeleteLogFile(aside);
-    if (::rename(native.c_str(), aside.native().c_str()) == 0) return true;
-  }
+  if (::lstat(path.native().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (size) *size = st.st_size;
+  return true;
+}
+
+// Whether the result set at base holds a block: an index file with an
+// entry. A set without one (a run killed before its first step) carries no
+// results to keep.
+bool HoldsBlock(const Kelo::pathname& base) {
+  int64_t size = 0;
+  return IsFile(base + VelLog::Extensions(VelLog::kResultSet)[CVelLogFileSet::kIndex], &size) &&
+         size >= int64_t(VelLog::kIndexHeaderSize + VelLog::kIndexEntrySize);
+}
+
+// Moves one file of an earlier set aside, over what was aside before.
+// Anything else in the way (a folder, a file that cannot be moved) is
+// deleted as before, and what cannot go makes the new set's create fail.
+void SetAside(const Kelo::pathname& path) {
+  if (IsFile(path) && ::rename(path.native().c_str(), VelEarlierLogPath(path).native().c_str()) == 0) return;
   VelDeleteLogFile(path);
-  return false;
 }
 
 }  // namespace
 
 Kelo::pathname VelEarlierLogPath(const Kelo::pathname& path) { return path + u".earlier"; }
 
-bool CVelLogWriter::OpenFiles(const Kelo::pathname& base, int32_t kind, int& err) {
+bool CVelLogWriter::OpenFiles(const Kelo::pathname& base, int32_t kind, int& err,
+                              const std::vector<uint8_t>* heads) {
   const char16_t* const* ext = VelLog::Extensions(kind);
-  for (int i = 0; i < 3; ++i) {
+  // The index last: a reader takes a set to be there once its index is.
+  for (const int i : {kData, kExt, kIndex}) {
     if (!ext[i]) continue;
     const Kelo::pathname path = base + ext[i];
-    if (!m_files[i].Create(path, err)) return false;
+    const bool made = heads ? m_files[i].Create(path, err, heads[i].data(), heads[i].size())
+                            : m_files[i].Create(path, err);
+    if (!made) return false;
     m_paths[i] = path;
   }
   return true;
@@ -53,28 +64,31 @@ bool CVelLogWriter::Create(const Kelo::pathname& base, const VelLog::RunDescript
   Close();
   const char16_t* const* ext = VelLog::Extensions(kind);
   if (!base.empty()) {
-    for (int i = 0; i < 3; ++i) {
+    // The index goes aside last and comes back first (Close): a set cut off
+    // midway is one whose index holds its blocks, its other files at the
+    // names or aside.
+    const bool earlierSet = kind == VelLog::kResultSet && HoldsBlock(base);
+    for (const int i : {kData, kExt, kIndex}) {
       if (!ext[i]) continue;
-      if (kind != VelLog::kResultSet)
-        VelDeleteLogFile(base + ext[i]);
-      else if (SetAside(base + ext[i]))
-        m_earlier[i] = base + ext[i];
+      const Kelo::pathname path = base + ext[i];
+      if (earlierSet)
+        SetAside(path);
+      else
+        VelDeleteLogFile(path);
+      if (kind == VelLog::kResultSet && IsFile(VelEarlierLogPath(path))) m_earlier[i] = path;
     }
   }
-  if (!OpenFiles(base, kind, err)) return false;
-  m_files[kData].SetBuffer(kDataBuffer);
-
   m_created = Kelo::systime::current_time().value();
-  uint8_t data[VelLog::kDataHeaderSize];
-  VelLog::EncodeDataHeader(data, m_created, run);
-  uint8_t index[16], extension[16];
-  VelLog::EncodeShortHeader(index, VelLog::kIndexMagic, m_created);
-  VelLog::EncodeShortHeader(extension, VelLog::kExtMagic, m_created);
-  if (m_files[kData].Write(data, sizeof data) != sizeof data) return false;
-  if (m_files[kIndex].Write(index, sizeof index) != sizeof index) return false;
-  if (ext[kExt] && m_files[kExt].Write(extension, sizeof extension) != sizeof extension) return false;
-  if (!m_files[kData].Flush() || !m_files[kIndex].Flush()) return false;
-  return !ext[kExt] || m_files[kExt].Flush();
+  std::vector<uint8_t> heads[3];
+  heads[kData].resize(VelLog::kDataHeaderSize);
+  VelLog::EncodeDataHeader(heads[kData].data(), m_created, run);
+  heads[kIndex].resize(VelLog::kIndexHeaderSize);
+  VelLog::EncodeShortHeader(heads[kIndex].data(), VelLog::kIndexMagic, m_created);
+  heads[kExt].resize(VelLog::kExtHeaderSize);
+  VelLog::EncodeShortHeader(heads[kExt].data(), VelLog::kExtMagic, m_created);
+  if (!OpenFiles(base, kind, err, heads)) return false;
+  // The headers are on the disk; records reach the extension file whole.
+  return m_files[kData].SetBuffer(kDataBuffer) && (!ext[kExt] || m_files[kExt].SetUnbuffered());
 }
 
 bool CVelLogWriter::Open(const Kelo::pathname& base, const VelLog::RunDescriptor& run, int32_t kind) {
@@ -94,15 +108,17 @@ bool CVelLogWriter::Open(const Kelo::pathname& base, const VelLog::RunDescriptor
 
 bool CVelLogWriter::Close() {
   // Blocks first, then the entries that point at them.
-  if ((!m_pendingIndex.empty() || !m_pendingExt.empty()) && !m_deleteOnClose) FlushBlocks();
+  if ((!m_pendingIndex.empty() || m_wholeExt > 0) && !m_deleteOnClose) FlushBlocks();
   m_pendingIndex.clear();
   m_pendingExt.clear();
-  m_holdRecords = false;
+  m_wholeExt = 0;
+  m_recordLeft = 0;
   const bool discarded = m_deleteOnClose;
   const bool closed = CVelLogFileSet::Close();
   for (Kelo::pathname& path : m_earlier) {
     if (path.empty()) continue;
-    // Back over whatever of the new set could not be deleted.
+    // Back over whatever of the new set could not be deleted, the index
+    // first (m_earlier is in the order index, data, extension).
     if (discarded)
       VelRenameLogFile(VelEarlierLogPath(path), path, true);
     else
@@ -120,25 +136,38 @@ void CVelLogWriter::DropEarlierSet() {
 }
 
 bool CVelLogWriter::BeginRecord(int32_t kind, int32_t length) {
-  uint8_t head[VelLog::kRecordHeadSize];
-  VelBytes::PutI32(head, kind);
-  VelBytes::PutI32(head + 4, length);
-  return m_files[kExt].Write(head, sizeof head) == sizeof head;
+  if (length < 0 || m_recordLeft != 0 || !m_files[kExt].IsOpen() || m_files[kExt].Failed()) return false;
+  const size_t at = m_pendingExt.size();
+  m_pendingExt.resize(at + VelLog::kRecordHeadSize);
+  VelBytes::PutI32(m_pendingExt.data() + at, kind);
+  VelBytes::PutI32(m_pendingExt.data() + at + 4, length);
+  m_recordLeft = length;
+  if (length == 0) m_wholeExt = m_pendingExt.size();
+  return true;
+}
+
+bool CVelLogWriter::AddRecordBytes(const void* data, size_t size) {
+  if (size == 0) return true;
+  if (int64_t(size) > m_recordLeft) return false;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  m_pendingExt.insert(m_pendingExt.end(), bytes, bytes + size);
+  m_recordLeft -= int64_t(size);
+  if (m_recordLeft == 0) m_wholeExt = m_pendingExt.size();
+  return true;
 }
 
 bool CVelLogWriter::WriteRecord(int32_t kind, const void* payload, size_t length) {
   if (length > size_t(INT32_MAX)) return false;
-  if (m_holdRecords) {
-    if (!m_files[kExt].IsOpen() || m_files[kExt].Failed()) return false;
-    const size_t at = m_pendingExt.size();
-    m_pendingExt.resize(at + VelLog::kRecordHeadSize + length);
-    VelBytes::PutI32(m_pendingExt.data() + at, kind);
-    VelBytes::PutI32(m_pendingExt.data() + at + 4, int32_t(length));
-    if (length) std::memcpy(m_pendingExt.data() + at + VelLog::kRecordHeadSize, payload, length);
-    return true;
-  }
-  if (!BeginRecord(kind, int32_t(length))) return false;
-  return length == 0 || m_files[kExt].Write(payload, length) == length;
+  return BeginRecord(kind, int32_t(length)) && AddRecordBytes(payload, length);
+}
+
+bool CVelLogWriter::FlushExt() {
+  if (m_wholeExt == 0) return m_files[kExt].IsOpen() && !m_files[kExt].Failed();
+  // One write: the file grows by whole records only.
+  const bool written = m_files[kExt].Write(m_pendingExt.data(), m_wholeExt) == m_wholeExt;
+  m_pendingExt.erase(m_pendingExt.begin(), m_pendingExt.begin() + ptrdiff_t(m_wholeExt));
+  m_wholeExt = 0;
+  return written && m_files[kExt].Flush();
 }
 
 bool CVelLogWriter::WriteBlockHeader(const VelLog::BlockHeader& header) {
@@ -159,12 +188,7 @@ bool CVelLogWriter::FlushBlocks() {
   // In the order a reader trusts them: the data, the records the blocks'
   // units brought, and last the entries that make the blocks visible.
   if (!m_files[kData].Flush()) return false;
-  if (!m_pendingExt.empty()) {
-    const size_t n = m_pendingExt.size();
-    const bool written = m_files[kExt].Write(m_pendingExt.data(), n) == n;
-    m_pendingExt.clear();
-    if (!written || !m_files[kExt].Flush()) return false;
-  }
+  if (m_wholeExt > 0 && !FlushExt()) return false;
   if (m_pendingIndex.empty()) return true;
   const size_t n = m_pendingIndex.size();
   const bool written = m_files[kIndex].Write(m_pendingIndex.data(), n) == n;

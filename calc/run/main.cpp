@@ -1,4 +1,5 @@
 // hydrorun's entry: the arguments as wide strings for the program's wmain.
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "kernel/foundation/kelo_string.h"
 
 int main(int argc, char** argv, char** envp) {
+  // A console that closes (`hydrorun ... | head`) must not end the run: a
+  // failed write is the log's to note (VelCheckConsole).
+  ::signal(SIGPIPE, SIG_IGN);
   try {
     std::vector<CKeloString> args, env;
     for (int i = 0; i < argc; ++i) args.push_back(Kelo::from_utf8(argv[i]));

@@ -169,7 +169,7 @@ void CVelBaseSimRiver::RegisterDrains(CVelSimulation& sim, CTerrainFactory& fact
   std::stable_sort(m_threeLayerRows.begin(), m_threeLayerRows.end(),
                    [](const VelThreeLayerRow& a, const VelThreeLayerRow& b) { return a.distanceLimit < b.distanceLimit; });
   for (const DrainPoint& d : m_drainPoints)
-    if (d.drainId >= 0) sim.delineationDrains.push_back({d.drainId, StateRiverId(), d.distance, true, &m_threeLayerRows});
+    if (d.drainId >= 0) sim.delineationDrains.push_back({d.drainId, StateRiverId(), d.distance, true, &m_threeLayerRows, d.x, d.y});
 }
 
 void CVelBaseSimRiver::HashWatershedInputs(CCacheUpdater& sink) {

@@ -96,6 +96,7 @@ struct VelDelineationDrain {
   double distance = 0;       // along the river
   bool delineationOn = false;
   const std::vector<VelThreeLayerRow>* parameters = nullptr;  // sorted by distance limit
+  double x = 0, y = 0;       // plane position given to the terrain analysis
 };
 
 // A cell of a line with the ground elevation at its centre.
@@ -188,6 +189,7 @@ class CVelSimulation {
 
   // The channel network.
   bool CreateChannelNetwork(bool reconfigure);
+  void DrawDrains();
   void SetChannelParameters();
   bool WritePlaneUnits(const std::function<bool(CVelSimulation&)>& listWetUnits = {});
   bool WriteChannelNetwork();

@@ -83,8 +83,6 @@ bool CVelCalcControl::StartLoop(bool /*console*/) {
     return false;
   }
   sim.NameMissingTiles();
-  // Records of units that come during the run go out with the blocks.
-  m_resultWriter.HoldRecords();
   sim.recorder.AppendLogBlock(true);
   sim.recorder.SelectTarget(false);
 
@@ -225,6 +223,7 @@ void CVelCalcControl::SimulationLoop() {
       else
         std::printf("\r%.0f[s]", engineTime);
       std::fflush(stdout);
+      VelCheckConsole();
     }
     if (!sim.WriteStepOutputs(now, WallNow() - wallStart)) {
       SetExitCode(exitSaveLog);

@@ -3,6 +3,10 @@
 // river, levee breach, dam and channel network and keeps its water; runs
 // again in the same folders load the terrain cache and, like a run on one
 // core, write the same results.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calc/run/tests/example_run.h"
@@ -136,17 +141,18 @@ TEST(ExampleOlinda, HydrorunLoadsSettingsDatasetAndProject) {
   EXPECT_TRUE(std::filesystem::exists(scratch.path("out/olinda.fsxidx"))) << log;
 }
 
-// The result set's blocks as the independent reader sees them (plane units,
-// rivers, exchanges, breaches, storages), without the wall-clock fields.
-// The static drawing of a run that analyses the terrain differs from one
-// that loads the analysis: records are left out.
+// The result set's blocks and extension records as the independent reader
+// sees them (plane units, rivers, exchanges, breaches, storages, the static
+// drawing), without the wall-clock fields: a run that loads the terrain
+// analysis from the cache writes what one that analyses it writes.
 std::map<std::string, std::string> Blocks(const std::string& base) {
   std::map<std::string, std::string> out;
   for (const char* mode : {"rivers", "storages"}) {
     const OracleResult set = RunLogSetOracle(base, false, mode);
     EXPECT_EQ(set.status, 0) << mode;
     for (const auto& [key, value] : set.values)
-      if (key.rfind("blocks.", 0) == 0 && key.find("wallMs") == std::string::npos) out[key] = value;
+      if ((key.rfind("blocks.", 0) == 0 || key.rfind("records.", 0) == 0) && key.find("wallMs") == std::string::npos)
+        out[key] = value;
   }
   return out;
 }
@@ -185,6 +191,19 @@ TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore
                                      "ground level 0");
   ASSERT_NE(noData, std::string::npos) << console;
   EXPECT_GT(std::stoi(console.substr(console.rfind("Summary: ", noData) + 9)), 0);
+
+  // The reading of per-cell depths that result_set.md shows finds the
+  // depths the independent reader sums.
+  const std::string doc = ReadFile(kExample + "/result_set.md");
+  const size_t code = doc.find("```python\n");
+  ASSERT_NE(code, std::string::npos);
+  const std::string snippet = scratch.write("depths.py", doc.substr(code + 10, doc.find("```", code + 10) - code - 10));
+  const std::map<std::string, double> depths = NumbersOf(
+      "/usr/bin/python3 '" + snippet + "' '" + scratch.path("out/olinda") +
+      "' | awk '$1 == 2 { sum += $7; cells++ } END { printf \"sum=%.9g\\ncells=%d\\n\", sum, cells }'");
+  ASSERT_EQ(depths.count("sum"), 1u);
+  EXPECT_NEAR(depths.at("sum"), std::stod(first["blocks.2.depthSum"]), 1e-6 * depths.at("sum"));
+  EXPECT_GT(depths.at("cells"), 0);
 
   // The water balance: what the files put in is held by the models or has
   // left through a counted outlet.
@@ -451,7 +470,9 @@ TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
 
 // A run that fails before its first step leaves the result set of the run
 // before it as it was, and names what failed: the data file, where it was
-// looked for, and the condition.
+// looked for, and the condition. A run killed outright while it started,
+// its set holding no step yet, does not make the next failing run take that
+// empty set for the earlier one.
 TEST(ExampleOlinda, AFailedRunKeepsTheEarlierResultSet) {
   ScratchFolder scratch;
   ASSERT_EQ(RunOnExample(scratch, kExample + "/olinda.xml", 60), 0) << ReadFile(scratch.path("console.txt"));
@@ -459,6 +480,21 @@ TEST(ExampleOlinda, AFailedRunKeepsTheEarlierResultSet) {
   std::map<std::string, std::string> earlier;
   for (const char* ext : {".fsxidx", ".fsxdat", ".fsxext"}) earlier[ext] = ReadFile(base + ext);
   ASSERT_FALSE(earlier[".fsxidx"].empty());
+
+  // Killed as soon as the earlier set is aside, before the first step.
+  const pid_t pid = SpawnHydrorun(scratch, ExampleArgs(scratch, kExample + "/olinda.xml", 60));
+  ASSERT_GT(pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!std::filesystem::exists(base + ".fsxidx.earlier") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << ReadFile(scratch.path("console.txt"));
+  std::error_code ec;
+  const auto indexSize = std::filesystem::file_size(base + ".fsxidx", ec);
+  ASSERT_TRUE(ec || indexSize < 24) << "the killed run wrote a step";
+  for (const auto& [ext, bytes] : earlier) EXPECT_EQ(ReadFile(base + ext + ".earlier"), bytes) << ext;
 
   std::string project = ReadFile(kExample + "/olinda.xml");
   const size_t at = project.find("<diffusionalRivers");

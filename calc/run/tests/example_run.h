@@ -20,9 +20,12 @@ inline const std::string kExample = std::string(KELO_TEST_DATA_DIR) + "/../../..
 // Starts hydrorun with these arguments (the program itself is added) in the
 // scratch folder, with a home of its own and the console in "console.txt";
 // `extraEnv` adds variables such as TZ, `prefix` runs it under another
-// program (e.g. taskset). The process id, or -1 when it could not start.
+// program (e.g. taskset); a `console` descriptor takes the output in place
+// of "console.txt" (which then gets the errors only). The process id, or -1
+// when it could not start.
 inline pid_t SpawnHydrorun(const ScratchFolder& scratch, const std::vector<std::string>& args,
-                           const std::vector<std::string>& prefix = {}, const std::vector<std::string>& extraEnv = {}) {
+                           const std::vector<std::string>& prefix = {}, const std::vector<std::string>& extraEnv = {},
+                           int console = -1) {
   std::vector<std::string> argv_text = prefix;
   argv_text.push_back(N(Kelo::CPathConf::ExecutableFolder().string()) + "hydrorun");
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -41,8 +44,13 @@ inline pid_t SpawnHydrorun(const ScratchFolder& scratch, const std::vector<std::
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   const std::string out = scratch.path("console.txt");
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (console >= 0) {
+    posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, console, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   posix_spawn_file_actions_addchdir_np(&actions, scratch.root().c_str());
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());

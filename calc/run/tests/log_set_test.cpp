@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -339,6 +343,133 @@ TEST_F(LogSetTest, NoIndexEntryReachesTheDiskBeforeItsBlock) {
   int err = 0;
   ASSERT_TRUE(reader.Open(Base(), err));
   EXPECT_EQ(reader.BlockCount(), 1500);
+}
+
+// A run killed outright at any stage of writing its set leaves a set the
+// independent reader takes whole, holding the blocks whose entries were
+// written and the records that were whole: a child process writes up to a
+// stage and is killed there (no close, no flush of its own). The records
+// are larger than a stream buffer, so a record left half in the file shows.
+TEST_F(LogSetTest, ASetKilledAtAnyStageOfItsWritingReads) {
+  const std::vector<uint8_t> drawing(40000, 0x5a), payload(300000, 3), big(3 << 20, 4);
+  using Stage = std::function<bool(CVelLogWriter&)>;
+  auto block = [](const std::vector<uint8_t>& bytes, bool end) {
+    return Stage([&bytes, end](CVelLogWriter& w) {
+      const int64_t at = w.BeginBlock();
+      return w.WriteBlockHeader(BlockHeader{}) && w.WriteData(bytes.data(), bytes.size()) && (!end || w.EndBlock(at));
+    });
+  };
+  struct Row {
+    const char* stage;
+    Stage step;
+    int blocks;   // blocks the reader finds when killed after this stage
+    int records;  // records it finds
+  };
+  const Row rows[] = {
+      {"created", [](CVelLogWriter&) { return true; }, 0, 0},
+      {"a static record", [](CVelLogWriter& w) { return w.WriteRecord(11, "abcd", 4); }, 0, 0},
+      {"half the static drawing", [&](CVelLogWriter& w) {
+         return w.BeginRecord(2, int32_t(drawing.size())) && w.AddRecordBytes(drawing.data(), drawing.size() / 2);
+       }, 0, 0},
+      {"the whole static drawing", [&](CVelLogWriter& w) {
+         return w.AddRecordBytes(drawing.data(), drawing.size() / 2);
+       }, 0, 0},
+      {"the end of the static records", [](CVelLogWriter& w) { return w.WriteRecord(0, nullptr, 0) && w.FlushExt(); },
+       0, 3},
+      {"half the first block", block(payload, false), 0, 3},
+      {"the first block's entry", [](CVelLogWriter& w) { return w.EndBlock(76); }, 1, 3},
+      {"a record of a unit that came", [&](CVelLogWriter& w) { return w.WriteRecord(10, drawing.data(), 3608); }, 1, 3},
+      {"the second block", block(payload, true), 2, 4},
+      {"a block larger than the data buffer, half", block(big, false), 2, 4},
+  };
+  for (size_t upTo = 0; upTo < std::size(rows); ++upTo) {
+    SCOPED_TRACE(rows[upTo].stage);
+    const std::string name = "killed" + std::to_string(upTo);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      CVelLogWriter writer;
+      bool ok = writer.Open(Base(name), SampleRun(), VelLog::kResultSet);
+      for (size_t k = 0; ok && k <= upTo; ++k) ok = rows[k].step(writer);
+      if (!ok) _exit(3);
+      ::raise(SIGKILL);
+      _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed at a stage";
+    const OracleResult o = RunLogSetOracle(BaseText(name));
+    ASSERT_EQ(o.status, 0) << "the independent reader refuses the set";
+    EXPECT_EQ(o["blocks.size"], std::to_string(rows[upTo].blocks));
+    EXPECT_EQ(o["records.size"], std::to_string(rows[upTo].records));
+    CVelLogReader reader;
+    int err = 0;
+    ASSERT_TRUE(reader.Open(Base(name), err));
+    EXPECT_EQ(reader.BlockCount(), rows[upTo].blocks);
+  }
+}
+
+// The files of a finished set go aside ("<file>.earlier") while a run
+// starts and come back when it fails before its first block. A run killed
+// at any point of that leaves the disk in one of these states; the next
+// run that fails must still give the finished set back, and one that
+// writes a block must leave its own set and nothing aside.
+TEST_F(LogSetTest, TheEarlierSetSurvivesARunKilledWhileItWentAsideOrCameBack) {
+  WriteResultSet("finished", 2);
+  const std::vector<std::string> exts = {".fsxidx", ".fsxdat", ".fsxext"};
+  std::map<std::string, std::string> finished;
+  for (const std::string& ext : exts) finished[ext] = ReadFile(BaseText("finished") + ext);
+  struct Row {
+    const char* state;
+    std::vector<std::string> aside;   // finished files under "<file>.earlier"
+    std::vector<std::string> headers; // files at the names that a killed start made, headers only
+  };
+  const Row rows[] = {
+      {"nothing aside yet", {}, {}},
+      {"the data aside", {".fsxdat"}, {}},
+      {"data and extension aside", {".fsxdat", ".fsxext"}, {}},
+      {"all aside", {".fsxidx", ".fsxdat", ".fsxext"}, {}},
+      {"all aside, the new data file made", {".fsxidx", ".fsxdat", ".fsxext"}, {".fsxdat"}},
+      {"all aside, a new set without a block", {".fsxidx", ".fsxdat", ".fsxext"}, {".fsxdat", ".fsxext", ".fsxidx"}},
+      {"the index back, the rest still aside", {".fsxdat", ".fsxext"}, {}},
+  };
+  for (const bool fails : {true, false}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.state) + (fails ? ", then a failing run" : ", then a run that writes"));
+      const std::string base = BaseText("cut");
+      for (const std::string& ext : exts) {
+        std::filesystem::remove(base + ext);
+        std::filesystem::remove(base + ext + ".earlier");
+        const bool aside = std::find(row.aside.begin(), row.aside.end(), ext) != row.aside.end();
+        scratch.write(std::string("cut") + ext + (aside ? ".earlier" : ""), finished[ext]);
+        if (aside) std::filesystem::remove(base + ext);
+      }
+      // A file a killed start made holds its header only.
+      for (const std::string& ext : row.headers)
+        scratch.write(std::string("cut") + ext, finished[ext].substr(0, ext == ".fsxdat" ? 76 : 16));
+      {
+        CVelLogWriter writer;
+        ASSERT_TRUE(writer.Open(Base("cut"), SampleRun(), VelLog::kResultSet));
+        if (fails) {
+          writer.SetDeleteOnClose(true);
+        } else {
+          const int64_t at = writer.BeginBlock();
+          ASSERT_TRUE(writer.WriteBlockHeader(BlockHeader{}));
+          ASSERT_TRUE(writer.EndBlock(at));
+          writer.DropEarlierSet();
+        }
+        writer.Close();
+      }
+      if (fails) {
+        for (const std::string& ext : exts) EXPECT_EQ(ReadFile(base + ext), finished[ext]) << ext;
+      } else {
+        const OracleResult o = RunLogSetOracle(base);
+        ASSERT_EQ(o.status, 0);
+        EXPECT_EQ(o["blocks.size"], "1");
+      }
+      for (const std::string& ext : exts) EXPECT_FALSE(std::filesystem::exists(base + ext + ".earlier")) << ext;
+    }
+  }
 }
 
 TEST_F(LogSetTest, AFailedWriteIsLoggedAndTheFileStaysFailed) {

@@ -4,10 +4,13 @@
 // signal stopped it; SIGKILL ends it outright, and the set stays readable up to its
 // last whole block. The sets are read back by the independent reader and by
 // the run's own.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -109,6 +112,36 @@ TEST(StopSignalRun, ASignalStopsTheRunAndTheResultSetStaysReadable) {
     EXPECT_EQ(set["sameCreation"], "true");
     EXPECT_EQ(BlocksReadBack(base), blocks);
   }
+}
+
+// `hydrorun ... | head -5`: the reader of the console goes after five lines.
+// The run goes on to its end with a whole set, and its log says the console
+// was closed.
+TEST(StopSignalRun, AClosedConsoleDoesNotEndTheRun) {
+  ScratchFolder scratch;
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  const pid_t pid = SpawnHydrorun(scratch, ExampleArgs(scratch, kExample + "/olinda.xml", 900), {}, {}, fds[1]);
+  ::close(fds[1]);
+  ASSERT_GT(pid, 0);
+  FILE* console = fdopen(fds[0], "r");
+  ASSERT_NE(console, nullptr);
+  char line[4096];
+  for (int n = 0; n < 5 && std::fgets(line, sizeof line, console); ++n) {
+  }
+  std::fclose(console);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const std::string log = ReadFile(scratch.path("logs/hydrorun.log"));
+  ASSERT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "") << log;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+  EXPECT_NE(log.find("The console was closed: the run goes on"), std::string::npos) << log;
+  EXPECT_NE(log.find("Summary: volumes (m3):"), std::string::npos) << log;
+  const OracleResult set = RunLogSetOracle(scratch.path("out/olinda"));
+  ASSERT_EQ(set.status, 0);
+  EXPECT_EQ(set["blocks.size"], "4");  // 0, 5, 10 and 15 minutes
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path("out")))
+    EXPECT_EQ(entry.path().string().find(".earlier"), std::string::npos) << entry.path();
 }
 
 }  // namespace
