@@ -162,6 +162,8 @@ BENCHMARK(BM_attribute_table)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Under the display first, so that the files are written once.
+  kelo_bench::rerun_under_xvfb_without_display(argc, argv);
   prepare();
   const int result = kelo_bench::run_gui_benchmarks(argc, argv, "shp_table_bench", [](const kelo_bench::RatioReporter& r) {
     if (const auto t = r.ms.find("BM_attribute_table"); t != r.ms.end())

@@ -165,6 +165,8 @@ BENCHMARK_CAPTURE(BM_add_kml, shelters, shelters_path)->Unit(benchmark::kMillise
 int main(int argc, char** argv) {
   // As in the program: the drawables keep no call log.
   Kelo::draw::call_log::set_recording(false);
+  // Under the display first, so that the files are written once.
+  kelo_bench::rerun_under_xvfb_without_display(argc, argv);
   prepare();
   prepare_shelters();
   const int result =
