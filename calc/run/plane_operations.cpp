@@ -42,8 +42,7 @@ void CVelSimulation::SetCellsPrecip(const VelCellList& cells, float mmPerHour) {
   // The cells go over as the (i, j) pairs they are.
   static_assert(sizeof(VelCell) == 2 * sizeof(int32_t) && offsetof(VelCell, j) == sizeof(int32_t));
   planeCalls->SetPrecipCells(plane, &cells.front().i, int32_t(cells.size()), mmPerHour);
-  const double rate = double(mmPerHour) / 3600000.0 * dx * dy;
-  for (const VelCell& c : cells) water.SetCellRain(c.i, c.j, rate);
+  water.SetCellsRain(&cells.front().i, cells.size(), double(mmPerHour) / 3600000.0 * dx * dy);
 }
 
 int32_t CVelSimulation::AddTunnel(const Kelo::latlon_line_t& line, double width, double height, uint32_t mode) {

@@ -1,6 +1,7 @@
 // The run's count of water in and out (see water_tally.h).
 #include "calc/run/water_tally.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -83,10 +84,47 @@ uint8_t VelWaterTally::CellKindAt(int32_t i, int32_t j) const {
 void VelWaterTally::SetCellRain(int32_t i, int32_t j, double rate) {
   size_t n = 0;
   Unit& unit = UnitOfCell(i, j, n);
+  if (unit.rain[n] != rate) ++m_rainChanges;
   double& sum = RateOf(unit.kind[n]);
   sum -= unit.rain[n];
   sum += rate;
   unit.rain[n] = rate;
+}
+
+void VelWaterTally::SetCellsRain(const int32_t* cells, size_t count, double rate) {
+  // An area's rain is set again at every advance, mostly as it was: its
+  // cells are compared as a whole, not looked up one by one.
+  const auto same = [&](const AreaRain& a) {
+    return a.cells.size() == 2 * count && std::equal(a.cells.begin(), a.cells.end(), cells);
+  };
+  for (const AreaRain& a : m_areas)
+    if (a.changes == m_rainChanges && a.rate == rate && same(a)) return;
+  bool changed = false;
+  for (size_t k = 0; k < count; ++k) {
+    size_t n = 0;
+    Unit& unit = UnitOfCell(cells[2 * k], cells[2 * k + 1], n);
+    // Cells that already have the rate leave the sums as they are.
+    if (unit.rain[n] == rate) continue;
+    changed = true;
+    double& sum = RateOf(unit.kind[n]);
+    sum -= unit.rain[n];
+    sum += rate;
+    unit.rain[n] = rate;
+  }
+  if (changed) ++m_rainChanges;
+  constexpr size_t kAreasKept = 8;
+  auto kept = std::find_if(m_areas.begin(), m_areas.end(), same);
+  if (kept == m_areas.end()) {
+    if (m_areas.size() < kAreasKept) {
+      kept = m_areas.emplace(m_areas.end());
+    } else {
+      kept = m_areas.begin() + std::ptrdiff_t(m_nextArea);
+      m_nextArea = (m_nextArea + 1) % kAreasKept;
+    }
+    kept->cells.assign(cells, cells + 2 * count);
+  }
+  kept->rate = rate;
+  kept->changes = m_rainChanges;
 }
 
 void VelWaterTally::SumRates() {

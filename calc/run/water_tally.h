@@ -37,6 +37,9 @@ class VelWaterTally {
 
   // The rain on a plane cell from now on, m3/s, kept by the cell's unit.
   void SetCellRain(int32_t i, int32_t j, double cubicMetresPerSecond);
+  // The same rate on `count` cells given as (i, j) pairs, such as an area's
+  // rain set again at every advance.
+  void SetCellsRain(const int32_t* cells, size_t count, double cubicMetresPerSecond);
   // Rain on cells that hold water, on cells the plane closed, and on cells
   // that hold none (sinks, cells outside the domain or without ground data).
   double PlaneRainRate() const { return m_planeRainRate; }
@@ -77,6 +80,17 @@ class VelWaterTally {
   void SumRates();
 
   std::unordered_map<int64_t, Unit> m_units;  // by unit
+  // Areas whose rain was set last (their cells, rate, and the count of rain
+  // changes after that): an area set again at the same rate, with no cell's
+  // rain changed since, changes nothing.
+  struct AreaRain {
+    std::vector<int32_t> cells;
+    double rate = 0;
+    uint64_t changes = 0;
+  };
+  std::vector<AreaRain> m_areas;
+  size_t m_nextArea = 0;
+  uint64_t m_rainChanges = 0;
   // Cells come in runs of one unit: the last unit asked for is kept.
   int32_t m_lastI0 = 0, m_lastJ0 = 0;  // its first interior cell
   Unit* m_last = nullptr;

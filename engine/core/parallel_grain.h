@@ -1,7 +1,7 @@
 #pragma once
 // How finely the models' loops are split over threads. A task must carry
 // enough work to pay for handing it to a worker (a wake-up, a steal, a join):
-// a plane unit's phase costs about a microsecond, so a loop over a few dozen
+// a plane unit's phase costs about a microsecond, so a loop over a handful of
 // units is done sooner by the calling thread alone, and a small model runs
 // no slower on many cores than on one. The split never changes what an item
 // computes, nor the order-free joins of the reductions, so the results are
@@ -17,8 +17,9 @@
 
 namespace Flowcore {
 
-// Plane units (30 x 30 interior cells) per task.
-inline constexpr size_t kPlaneUnitsPerTask = 32;
+// Plane units (30 x 30 interior cells) per task: a town-sized plane has a
+// few hundred units, which must still make a task for every core.
+inline constexpr size_t kPlaneUnitsPerTask = 8;
 // Channels, catchments or drains of a channel network per task: each is a
 // handful of cells.
 inline constexpr size_t kChannelsPerTask = 1024;

@@ -634,13 +634,14 @@ const std::vector<CPlaneTwoSimUnit *> &CPlaneTwoSim::MapOrderList()
             const int32_t ja = a->Ju(), jb = b->Ju();
             return ja != jb ? ja < jb : a->Iu() < b->Iu();
         });
-        // Tiles of kTileUnitsI x kTileUnitsJ units, band by band from the
-        // south, west to east within a band, each tile row by row: a task
-        // runs one tile, and the stages of its units meet their data in
-        // cache as it walks the rows.
-        const auto tileOf = [](const CPlaneTwoSimUnit *u) {
+        // Tiles (TileShapeFor), band by band from the south, west to east
+        // within a band, each tile row by row: a task runs one tile, and the
+        // stages of its units meet their data in cache as it walks the rows.
+        const TileShape shape = TileShapeFor(stepList_.size());
+        tileUnitsI_ = shape.i;
+        const auto tileOf = [shape](const CPlaneTwoSimUnit *u) {
             const auto floorDiv = [](int32_t a, int32_t b) { return a >= 0 ? a / b : -((-(int64_t)a + b - 1) / b); };
-            return std::pair<int64_t, int64_t>(floorDiv(u->Ju(), kTileUnitsJ), floorDiv(u->Iu(), kTileUnitsI));
+            return std::pair<int64_t, int64_t>(floorDiv(u->Ju(), shape.j), floorDiv(u->Iu(), shape.i));
         };
         tileOrder_ = stepList_;
         std::stable_sort(tileOrder_.begin(), tileOrder_.end(),
@@ -790,7 +791,7 @@ int32_t CPlaneTwoSim::SweepStep()
             for (size_t n = start[t]; n != start[t + 1]; ++n) {
                 // The unit two rows up, whose depth update the next unit
                 // pulls in: its record's first lines, before they are read.
-                const size_t ahead = n + 1 + 2 * (size_t)kTileUnitsI;
+                const size_t ahead = n + 1 + 2 * (size_t)tileUnitsI_;
                 if (ahead < start[t + 1])
                     for (int line = 0; line < 3; ++line)
                         __builtin_prefetch(reinterpret_cast<const char *>(order[ahead]) + 64 * line);

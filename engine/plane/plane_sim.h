@@ -192,6 +192,7 @@ private:
     // tile, and where each tile begins, with one past the last.
     std::vector<CPlaneTwoSimUnit *> tileOrder_;
     std::vector<size_t> tileStart_;
+    int32_t tileUnitsI_ = 8;
     std::vector<int32_t> tileAnswers_;
     uint64_t stepListGeneration_ = 0;
     bool stepListValid_ = false;

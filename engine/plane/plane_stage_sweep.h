@@ -13,7 +13,9 @@
 // result is the same bits as the passes one after the other.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -27,9 +29,23 @@ namespace PlaneTwo {
 
 inline constexpr int kMaxSweepStages = 4;
 
-// Units per tile side, west to east and south to north.
-inline constexpr int32_t kTileUnitsI = 8;
-inline constexpr int32_t kTileUnitsJ = 16;
+// Units per tile side, west to east and south to north. Large tiles keep a
+// task's units in cache as it walks them, but a task runs whole tiles: a
+// town-sized plane of a few hundred units in tiles of 128 gives two cores
+// work and leaves the rest idle. So the tiles shrink until the plane has
+// kMinTiles of them (the tiling changes the order of work, never a result).
+struct TileShape {
+    int32_t i, j;
+};
+inline constexpr size_t kMinTiles = 32;
+inline constexpr TileShape TileShapeFor(size_t units)
+{
+    constexpr TileShape kLadder[] = {{8, 16}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}};
+    for (const TileShape &s : kLadder)
+        if (units >= kMinTiles * (size_t)(s.i * s.j))
+            return s;
+    return kLadder[std::size(kLadder) - 1];
+}
 
 // Every unit a halo exchange of the unit may read: the four sides, the
 // side units of the south and north ones (the corner rule) and the

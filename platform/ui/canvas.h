@@ -14,6 +14,7 @@
 // exact to the pixel; on vector targets (PDF, windows) raster operations
 // other than copy are approximated.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,6 +189,10 @@ class KWIN_API canvas {
   // Extent in the selected font (height: the font's cell height).
   SIZE GetTextExtent(const std::u16string& text) const;
   bool GetTextMetrics(TEXTMETRICW* out) const;
+  // The widest of `count` texts, text(n) giving the n-th (null or empty for
+  // none), each as wide as GetTextExtent makes it: the width of a column
+  // of tens of thousands of cells.
+  int GetWidestText(std::size_t count, const std::function<const char16_t*(std::size_t)>& text) const;
 
   // --- pictures ------------------------------------------------------------
   bool DrawIcon(int x, int y, HICON icon);

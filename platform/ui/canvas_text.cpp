@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 
 #include "platform/ui/canvas_internal.h"
 #include "platform/ui/font_roles.h"
@@ -360,6 +361,29 @@ SIZE canvas::GetTextExtent(const std::u16string& text) const {
   TEXTMETRICW tm;
   GetTextMetrics(&tm);
   return {scaled(logical.width, width_factor(k.font)), std::max(logical.height, tm.tmHeight)};
+}
+
+int canvas::GetWidestText(std::size_t count, const std::function<const char16_t*(std::size_t)>& text) const {
+  // One layout for all the texts, and each distinct text measured once: a
+  // layout of its own and the font's metrics for every cell cost more than
+  // shaping the text itself.
+  const canvas_core& k = m_state->core;
+  PangoLayout* layout = make_layout(m_target->cr, std::u16string(), k.font);
+  pango_layout_set_single_paragraph_mode(layout, TRUE);
+  const double factor = width_factor(k.font);
+  std::unordered_set<std::u16string_view> measured;
+  int widest = 0;
+  for (std::size_t n = 0; n < count; ++n) {
+    const char16_t* t = text(n);
+    if (!t || !*t || !measured.insert(std::u16string_view(t)).second) continue;
+    const std::string bytes = utf8(std::u16string(t));
+    pango_layout_set_text(layout, bytes.data(), static_cast<int>(bytes.size()));
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    widest = std::max(widest, scaled(logical.width, factor));
+  }
+  g_object_unref(layout);
+  return widest;
 }
 
 bool canvas::GetTextMetrics(TEXTMETRICW* out) const {

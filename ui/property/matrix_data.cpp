@@ -433,11 +433,8 @@ int CKeloMatrixCtrl::get_max_width(canvas& dc, int col) const {
   if (col < 0 || col > m_impl->col_count) return 0;
   m_impl->cell_font.ensure_font();
   const LOGFONTW old = dc.SelectFont(m_impl->cell_font.font.LogFont());
-  int widest = 0;
-  for (int r = 1; r <= m_impl->row_count; ++r) {
-    const char16_t* t = get_text(r, col);
-    if (t && *t) widest = std::max(widest, static_cast<int>(dc.GetTextExtent(std::u16string(t)).cx));
-  }
+  const int widest = dc.GetWidestText(std::size_t(m_impl->row_count),
+                                      [&](std::size_t n) { return get_text(int(n) + 1, col); });
   dc.SelectFont(old);
   return widest;
 }

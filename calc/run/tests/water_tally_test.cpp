@@ -69,6 +69,58 @@ TEST(WaterTally, RainCountsOnlyOnCellsThatHoldWater) {
   EXPECT_DOUBLE_EQ(tally.NotTakenRainRate(), 5.0);
 }
 
+// An area's rain set at once, as at every advance: the rates match the
+// cells set one by one, and setting the same rate again leaves the sums
+// exactly where they were.
+TEST(WaterTally, AreaRainMatchesCellByCellAndRepeatsLeaveTheSums) {
+  VelWaterTally area, cells;
+  std::vector<uint8_t> valid(1024, 1);
+  std::vector<float> negative(1024, 0.0f);
+  negative[32 * 3 + 3] = -FLT_MAX;  // cell (32, 2) of the unit of cells 30..59 is a sink
+  for (VelWaterTally* t : {&area, &cells}) t->NoteUnitCells(29, -1, valid.data(), negative.data());
+  // Rows across three units, and a cell given twice.
+  std::vector<int32_t> list;
+  for (int32_t j = 0; j < 4; ++j)
+    for (int32_t i = 20; i < 75; ++i) list.insert(list.end(), {i, j});
+  list.insert(list.end(), {21, 0});
+  const size_t count = list.size() / 2;
+  for (double rate : {2.0, 2.0, 0.3, 0.3, 0.0, 1e-4}) {
+    area.SetCellsRain(list.data(), count, rate);
+    for (size_t k = 0; k < count; ++k) cells.SetCellRain(list[2 * k], list[2 * k + 1], rate);
+    EXPECT_NEAR(area.PlaneRainRate(), cells.PlaneRainRate(), 1e-9) << rate;
+    EXPECT_NEAR(area.NotTakenRainRate(), cells.NotTakenRainRate(), 1e-12) << rate;
+    // The cell given twice counts once, and the sink keeps none.
+    EXPECT_NEAR(area.PlaneRainRate(), rate * double(count - 2), 1e-9) << rate;
+    EXPECT_NEAR(area.NotTakenRainRate(), rate, 1e-12) << rate;
+  }
+  // Two areas that share cells, set in turn and now and then one cell on
+  // its own: each time as set cell by cell.
+  std::vector<int32_t> other;
+  for (int32_t j = 2; j < 6; ++j)
+    for (int32_t i = 50; i < 90; ++i) other.insert(other.end(), {i, j});
+  const struct {
+    const std::vector<int32_t>* cells;
+    double rate;
+  } turns[] = {{&list, 1.0}, {&other, 3.0}, {&list, 1.0}, {&other, 3.0}, {&other, 3.0}, {&list, 1.0},
+               {&list, 0.5}, {&list, 0.5}, {&other, 0.0}, {&list, 0.5}, {&other, 0.0}};
+  int turn = 0;
+  for (const auto& t : turns) {
+    area.SetCellsRain(t.cells->data(), t.cells->size() / 2, t.rate);
+    for (size_t k = 0; k < t.cells->size() / 2; ++k) cells.SetCellRain((*t.cells)[2 * k], (*t.cells)[2 * k + 1], t.rate);
+    if (++turn % 4 == 0)
+      for (VelWaterTally* tally : {&area, &cells}) tally->SetCellRain(60, 3, 7.0);
+    EXPECT_NEAR(area.PlaneRainRate(), cells.PlaneRainRate(), 1e-9) << turn;
+    EXPECT_NEAR(area.NotTakenRainRate(), cells.NotTakenRainRate(), 1e-12) << turn;
+  }
+
+  // Again at the rate the cells have: not a bit moves.
+  area.SetCellsRain(list.data(), count, 1e-4);
+  const double plane = area.PlaneRainRate(), notTaken = area.NotTakenRainRate();
+  for (int k = 0; k < 100; ++k) area.SetCellsRain(list.data(), count, 1e-4);
+  EXPECT_EQ(area.PlaneRainRate(), plane);
+  EXPECT_EQ(area.NotTakenRainRate(), notTaken);
+}
+
 }  // namespace
 
 }  // namespace water_tally_test

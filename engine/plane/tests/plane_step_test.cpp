@@ -9,6 +9,7 @@
 
 #include <tbb/global_control.h>
 
+#include "plane/plane_stage_sweep.h"
 #include "plane/tests/plane_test_support.h"
 
 namespace PlaneTwo {
@@ -155,6 +156,56 @@ TEST(PlaneStep, ResultsDoNotDependOnThreadsOrForm)
         ASSERT_EQ(runs[0].size(), runs[2].size());
         EXPECT_EQ(std::memcmp(runs[0].data(), runs[1].data(), runs[0].size() * 4), 0) << "1 vs 8 threads, mode " << mode;
         EXPECT_EQ(std::memcmp(runs[0].data(), runs[2].data(), runs[0].size() * 4), 0) << "portable form, mode " << mode;
+    }
+}
+
+// A town-sized plane (13 x 13 units) under rain with a dam break at one
+// side: its sweep is cut into many small tiles that tasks share, and the
+// loops over the units into many tasks.
+TEST(PlaneStep, TownSizedPlaneGivesTheSameBitsOnAnyThreadCount)
+{
+    constexpr int32_t kSide = 390;
+    std::vector<float> first;
+    for (int threads : {1, 2, 3, 8}) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+        TestPlane p(25.0, 25.0, 1.0f, 0.001f, 66, [](int32_t i, int32_t j, CellData &d) {
+            d.glev = Bumpy(i, j) * 0.1f + (float)(i + j) * 0.01f;
+            d.valid = i >= 0 && i < kSide && j >= 0 && j < kSide;
+        });
+        for (int32_t j = 0; j < kSide; ++j)
+            for (int32_t i = 0; i < 40; ++i)
+                p->SetDepth(i, j, 1.5f);
+        std::vector<int32_t> cells;
+        for (int32_t j = 0; j < kSide; ++j)
+            for (int32_t i = 0; i < kSide; ++i)
+                cells.insert(cells.end(), {i, j});
+        p->SetPrecipCells(cells.data(), (int32_t)(cells.size() / 2), 40.0f);
+        p.Steps(12);
+        ASSERT_GE(p->units.size(), 169u);
+        const std::vector<float> all = Snapshot(p);
+        if (first.empty()) {
+            first = all;
+            continue;
+        }
+        ASSERT_EQ(all.size(), first.size());
+        EXPECT_EQ(std::memcmp(all.data(), first.data(), all.size() * 4), 0) << threads << " threads vs 1";
+    }
+}
+
+// Tiles shrink until a plane has enough of them for every core, and stay
+// large on a large plane, whose tasks keep their units in cache.
+TEST(PlaneStep, TilesShrinkOnSmallPlanes)
+{
+    const struct {
+        size_t units;
+        int32_t i, j;
+    } cases[] = {{1, 2, 2}, {169, 2, 2}, {600, 4, 4}, {1024, 4, 8}, {2048, 8, 8}, {4624, 8, 16}, {100000, 8, 16}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(TileShapeFor(c.units).i, c.i) << c.units;
+        EXPECT_EQ(TileShapeFor(c.units).j, c.j) << c.units;
+        if (c.units >= 128) {
+            EXPECT_GE(c.units / (size_t)(c.i * c.j), kMinTiles) << c.units;
+        }
     }
 }
 

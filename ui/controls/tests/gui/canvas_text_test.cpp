@@ -6,7 +6,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/ui/canvas.h"
 #include "ui/controls/tests/golden_image.h"
@@ -56,6 +58,28 @@ TEST(CanvasText, MeasuringMatchesDrawing) {
   EXPECT_GE(box.left, 10);
   EXPECT_LE(box.right, calc.right + 1);
   EXPECT_LE(box.bottom, calc.bottom + 1);
+}
+
+// The widest of many texts, as a column fitted to its cells asks, is the
+// widest GetTextExtent gives: texts repeated, empty and missing, narrow and
+// wide scripts, in a normal and a condensed font.
+TEST(CanvasText, WidestTextMatchesMeasuringEachText) {
+  const std::vector<const char16_t*> texts = {u"12", nullptr, u"Harbour Street 17", u"", u"WWW iii", u"12",
+                                              u"\u6771\u4eac\u90fd\u6e2f\u533a", u"Harbour Street 17", u"fi ff fl AV To"};
+  for (int width : {0, 4}) {
+    image_canvas c(300, 60);
+    LOGFONTW font = MakeLogFont(u"MS UI Gothic", 11);
+    font.lfWidth = width;
+    c.SelectFont(font);
+    for (size_t n = 1; n <= texts.size(); ++n) {
+      int want = 0;
+      for (size_t k = 0; k < n; ++k)
+        if (texts[k]) want = std::max(want, int(c.GetTextExtent(texts[k]).cx));
+      EXPECT_EQ(c.GetWidestText(n, [&](size_t k) { return texts[k]; }), want) << n << " texts, width " << width;
+    }
+  }
+  image_canvas c(10, 10);
+  EXPECT_EQ(c.GetWidestText(0, [](size_t) { return u"x"; }), 0);
 }
 
 TEST(CanvasText, FlagsPlaceClipAndShortenText) {
