@@ -137,7 +137,7 @@ void CVelSimulation::WarnOnceIfGroundMissing() {
   groundMissingWarned = true;
   PrintLog(Kelo::syslog_warning,
            u"No ground data was found for %lld of the %lld plane cells described so far (are the dataset's "
-           u"elevation tiles missing?); those cells hold no water, and the summary lists the rain on them apart.\n",
+           u"elevation tiles missing?); those cells are sinks, and the summary counts what they take.\n",
            (long long)groundCellsMissing, (long long)groundCellsDescribed);
 }
 

@@ -144,6 +144,7 @@ void CVelCalcControl::SimulationLoop() {
   m_resultWriter.DropEarlierSet();
   m_tally.resultWritten = true;
   m_tally.outputSteps = 1;
+  m_tally.peak.Note(sim.plane, 0);
   if (project.m_calcSteadyFlow.value && project.m_calcOnlySteadyFlow.value) {
     FinishLoop(console);
     return;
@@ -232,6 +233,8 @@ void CVelCalcControl::SimulationLoop() {
       return;
     }
     ++m_tally.outputSteps;
+    // The largest depth of the run, as the result set's steps hold it.
+    m_tally.peak.Note(sim.plane, engineTime);
     nextOutput += interval;
     if (calcTime != 0 && now >= endTime) {
       FinishLoop(console);

@@ -50,7 +50,9 @@ VelWaterTally::Unit& VelWaterTally::UnitOfCell(int32_t i, int32_t j, size_t& n) 
 }
 
 double& VelWaterTally::RateOf(uint8_t kind) {
-  if (!(kind & kHolds)) return m_notTakenRainRate;
+  // Rain on a sink enters the plane and leaves it through the sink, which
+  // the plane measures.
+  if (!(kind & kHolds)) return kind & kTakesOut ? m_planeRainRate : m_notTakenRainRate;
   return kind & kClosedByPlane ? m_closedRainRate : m_planeRainRate;
 }
 

@@ -29,7 +29,7 @@ class VelWaterTally {
   void NoteUnitCells(int32_t i0, int32_t j0, const uint8_t* valid, const float* negativeInflow);
   // Cells the ground data has not described yet count as holding water.
   uint8_t CellKindAt(int32_t i, int32_t j) const;
-  // Cells that take water out, among the described ones.
+  // Cells that take water out (sinks, drainage), among the described ones.
   int64_t CellsTakingOut() const { return m_takingOut; }
   // The cells the plane closed, read from its units: rain set there counts
   // as rain but never enters the model.
@@ -37,8 +37,8 @@ class VelWaterTally {
 
   // The rain on a plane cell from now on, m3/s, kept by the cell's unit.
   void SetCellRain(int32_t i, int32_t j, double cubicMetresPerSecond);
-  // Rain on cells that hold water, on cells the plane closed, and on cells
-  // that hold none (sinks, cells outside the domain or without ground data).
+  // Rain on cells that hold water or take it out (sinks), on cells the plane
+  // closed, and on cells that hold none (outside the calculation domain).
   double PlaneRainRate() const { return m_planeRainRate; }
   double ClosedCellRainRate() const { return m_closedRainRate; }
   double NotTakenRainRate() const { return m_notTakenRainRate; }
@@ -54,7 +54,7 @@ class VelWaterTally {
 
   double rain = 0, inflow = 0, outflow = 0;  // m3 so far, all the rain set
   double closedCellRain = 0;                  // m3 of the rain, on cells the plane closed
-  double notTakenRain = 0;                    // m3 of the rain, on cells that hold no water
+  double notTakenRain = 0;                    // m3 of the rain, on cells outside the domain
   // Water in the models before the first advance, and what conditions set
   // on the plane later (water depths): m3, both part of the balance.
   bool openingTaken = false;

@@ -174,9 +174,10 @@ TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore
   const std::string cacheBytes = FileBytes(cache);
   const auto cacheTime = std::filesystem::last_write_time(cache);
   // The summary's largest depth: water, but no lake deeper than 20 m.
-  const size_t at = console.find("largest plane depth ");
+  const std::string largest = "largest plane depth of the run ";
+  const size_t at = console.find(largest);
   ASSERT_NE(at, std::string::npos) << console;
-  const double deepest = std::stod(console.substr(at + 20));
+  const double deepest = std::stod(console.substr(at + largest.size()));
   EXPECT_GT(deepest, 0);
   EXPECT_LT(deepest, 20);
   // The tiles' samples off the grid have no ground data: the cells there are
@@ -199,7 +200,7 @@ TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore
     EXPECT_FALSE(std::isnan(v)) << name << " is missing from the summary:\n" << console;
     held += v;
   }
-  const double out = SummaryVolume(console, "outflow");
+  const double out = SummaryVolume(console, "outflow") + SummaryVolume(console, "sinks");
   EXPECT_LE(std::fabs(in - held - out), 0.005 * in) << console;
   // The run counts the same rain the files give.
   EXPECT_NEAR(SummaryVolume(console, "rain") + SummaryVolume(console, "inflow"), in, 0.001 * in) << console;
@@ -349,7 +350,8 @@ TEST(ExampleOlinda, BadValuesAreRefusedAndUnknownNamesSaid) {
 }
 
 // Without the dataset's elevation tiles every plane cell is a sink: the log
-// says so once, and the rain on those cells is listed apart, not lost.
+// says so once, and the rain on those cells is counted as the sinks' take,
+// not lost.
 TEST(ExampleOlinda, MissingTilesAreSaidAndTheirRainIsListed) {
   ScratchFolder scratch;
   std::string dataset = ReadFile(kExample + "/data/dataset.ini");
@@ -364,13 +366,9 @@ TEST(ExampleOlinda, MissingTilesAreSaidAndTheirRainIsListed) {
   for (size_t p = 0; (p = log.find("No ground data was found for", p)) != std::string::npos; ++p) ++warnings;
   EXPECT_EQ(warnings, 1u) << log;
   EXPECT_NE(log.find("Warning: No ground data"), std::string::npos) << log;
-  const std::string notTaken = "m3 of the rain fell on plane cells that hold no water";
-  const size_t line = log.find(notTaken);
-  ASSERT_NE(line, std::string::npos) << log;
-  const size_t begin = log.rfind("Summary: ", line) + std::strlen("Summary: ");
-  const double lost = std::stod(log.substr(begin));
+  EXPECT_NE(log.find("m3 left the plane through its"), std::string::npos) << log;
   const double rain = SummaryVolume(log, "rain");
-  EXPECT_GT(lost, 0.9 * rain) << log;
+  EXPECT_GT(SummaryVolume(log, "sinks"), 0.9 * rain) << log;
   EXPECT_GT(rain, 0) << log;
 }
 

@@ -1,7 +1,10 @@
 // The balance of whole runs of hydrorun: water that crosses a levee breach
-// either way is neither made nor lost on the way.
+// either way is neither made nor lost on the way, and water that runs off the
+// ground data into cells without tiles is counted where it leaves.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +25,16 @@ double SummaryVolume(const std::string& console, const std::string& name) {
   const size_t at = console.find(" " + name + " ", line);
   if (at == std::string::npos) return NAN;
   return std::stod(console.substr(at + name.size() + 2));
+}
+
+// The volume line adds up as printed: rain - rain on closed cells - rain
+// outside the domain + inflow - the stores - outflow - sinks is the balance
+// error (no water in the models at the start here), to its rounding.
+void ExpectTheVolumesAddUp(const std::string& console) {
+  double sum = SummaryVolume(console, "rain") + SummaryVolume(console, "inflow");
+  for (const char* out : {"plane", "rivers", "storages", "network", "outflow", "sinks", "cells", "domain"})
+    sum -= SummaryVolume(console, out);
+  EXPECT_NEAR(sum, SummaryVolume(console, "error"), 0.5) << console;
 }
 
 // The example with these replacements, run for `seconds`: its console.
@@ -63,6 +76,7 @@ TEST(WaterBalance, ABreachPassesWaterBothWaysWithoutMakingAny) {
     ScratchFolder scratch;
     const std::string console = RunEdited(scratch, rows[k].edits, 10800);
     ASSERT_EQ(console.rfind("exit 0", 0), 0u) << console;
+    ExpectTheVolumesAddUp(console);
     errors[k] = SummaryVolume(console, "error");
     storages[k] = SummaryVolume(console, "storages");
     ASSERT_FALSE(std::isnan(errors[k])) << console;
@@ -72,6 +86,50 @@ TEST(WaterBalance, ABreachPassesWaterBothWaysWithoutMakingAny) {
   EXPECT_GT(storages[2] - storages[1], 1000);
   EXPECT_NEAR(errors[1], errors[0], 2.0);
   EXPECT_NEAR(errors[2], errors[0], 2.0);
+}
+
+// The example's grid turned into a plain slope falling east 1 m a column from
+// 200 m, its low edge the grid's edge; beyond it the tiles have no data
+// (ground level 0) and beyond those there are no tiles (sinks). Rain on the
+// whole plane runs off the slope: what the sinks take is counted, and the
+// balance closes.
+TEST(WaterBalance, WaterRunningOffTheGroundDataIsCounted) {
+  ScratchFolder scratch;
+  const std::string grid = ReadFile(kExample + "/olinda_90m_utm25s.asc");
+  size_t header = 0;
+  for (int line = 0; line < 5; ++line) header = grid.find('\n', header) + 1;
+  std::string slope = grid.substr(0, header);
+  for (int row = 0; row < 111; ++row) {
+    for (int column = 0; column < 111; ++column) slope += std::to_string(200 - column) + " ";
+    slope += "\n";
+  }
+  scratch.write("slope.asc", slope);
+  std::filesystem::copy_file(kExample + "/olinda_90m_utm25s.prj", scratch.path("slope.prj"));
+  const std::string tiles = N(Kelo::CPathConf::ExecutableFolder().string()) + "make_dem_tiles";
+  ASSERT_EQ(std::system(("'" + tiles + "' '" + scratch.path("slope.asc") + "' '" + scratch.path("data") +
+                         "' > /dev/null")
+                            .c_str()),
+            0);
+  // Only the rain on the plane and the calculation domain stay.
+  std::string project = ReadFile(kExample + "/olinda.xml");
+  const size_t rivers = project.find("<diffusionalRivers");
+  const size_t dams = project.find("</riverDams>");
+  ASSERT_TRUE(rivers != std::string::npos && dams != std::string::npos);
+  project.erase(rivers, dams + std::strlen("</riverDams>") - rivers);
+  const size_t catchments = project.find("<precip name=\"rain 40 mm/h for 1 h on the upper");
+  ASSERT_NE(catchments, std::string::npos);
+  project.erase(catchments, project.find("</precip>", catchments) + std::strlen("</precip>") - catchments);
+  ASSERT_EQ(RunOnExample(scratch, scratch.write("slope.xml", project), 7200, {},
+                         {"-d", scratch.path("data/dataset.ini")}),
+            0)
+      << ReadFile(scratch.path("console.txt"));
+  const std::string console = ReadFile(scratch.path("console.txt"));
+  const double rain = SummaryVolume(console, "rain"), sinks = SummaryVolume(console, "sinks");
+  ASSERT_GT(rain, 0) << console;
+  EXPECT_GT(sinks, 0.02 * rain) << console;
+  EXPECT_LT(std::fabs(SummaryVolume(console, "error")), 1e-4 * rain) << console;
+  EXPECT_NE(console.find("m3 left the plane through its "), std::string::npos) << console;
+  ExpectTheVolumesAddUp(console);
 }
 
 }  // namespace
