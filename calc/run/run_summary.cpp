@@ -129,10 +129,11 @@ VelRunSummary VelComposeRunSummary(CVelSimulation& sim, const CVelCalcSettings& 
   // enters the model; the water there at the start was never put in.
   s.closedCellRain = sim.water.closedCellRain;
   s.notTakenRain = sim.water.notTakenRain;
+  s.nowhereRain = sim.water.nowhereRain;
   // Sinks (cells without ground tiles, excluded waters) and land-use
   // drainage take water off the plane; the plane measures it.
   s.sinks = sim.plane ? FcPlane_GetSinkVolume(sim.plane) : 0;
-  s.balanceError = *s.rain - s.closedCellRain - s.notTakenRain + *s.inflow + s.opening.Total() + s.placedLater -
+  s.balanceError = *s.rain - s.closedCellRain - s.notTakenRain - s.nowhereRain + *s.inflow + s.opening.Total() + s.placedLater -
                    held.Total() - *s.outflow - s.sinks;
   s.sinkCells = sim.water.CellsTakingOut();
   s.noDataCells = sim.groundCellsNoData;
@@ -152,14 +153,15 @@ void VelLogRunSummary(const VelRunSummary& s) {
   const int info = Kelo::syslog_info;
   PrintLog(info, u"Summary: wall time %.1f s, simulated time %.0f s\n", s.wallSeconds, s.simSeconds);
   PrintLog(info, u"Summary: %lld output steps, %lld loop steps\n", (long long)s.outputSteps, (long long)s.loopSteps);
-  // The volume line adds up as printed: rain - rain on closed cells - rain
-  // outside the domain + inflow - the four stores - outflow - sinks is the
-  // balance error (with the opening water and water set later, below).
+  // The volume line adds up as printed: rain - the rain that never enters the
+  // model (on closed cells, outside the domain, with nowhere to go) + inflow
+  // - the four stores - outflow - sinks is the balance error (with the
+  // opening water and water set later, below).
   PrintLog(info, u"Summary: volumes (m3): rain %s, inflow %s, plane %.1f, rivers %.1f, storages %.1f, "
                  u"channel network %.1f, outflow %s, sinks %.1f, rain on closed cells %.1f, rain outside the domain "
-                 u"%.1f, balance error %s\n",
+                 u"%.1f, rain with nowhere to go %.1f, balance error %s\n",
            Volume(s.rain).GetString(), Volume(s.inflow).GetString(), s.plane, s.rivers, s.storages, s.channelNetwork,
-           Volume(s.outflow).GetString(), s.sinks, s.closedCellRain, s.notTakenRain,
+           Volume(s.outflow).GetString(), s.sinks, s.closedCellRain, s.notTakenRain, s.nowhereRain,
            Volume(s.balanceError).GetString());
   const VelHeldWater& o = s.opening;
   PrintLog(info, u"Summary: water in the models at the start (m3): plane %.1f, rivers %.1f, storages %.1f, "
@@ -177,6 +179,10 @@ void VelLogRunSummary(const VelRunSummary& s) {
     PrintLog(info, u"Summary: %.1f m3 of the rain fell on plane cells outside the calculation domain; it does not "
                    u"enter the model and the balance leaves it out\n",
              s.notTakenRain);
+  if (s.nowhereRain > 0)
+    PrintLog(info, u"Summary: %.1f m3 of the rain fell on catchment areas (watershed delineation) where no river's "
+                   u"catchment lies; it does not enter the model and the balance leaves it out\n",
+             s.nowhereRain);
   // Water that runs off the ground data into cells without tiles leaves the
   // model there: the user must hear where it went.
   if (s.sinkCells > 0)

@@ -60,6 +60,7 @@ struct VelRunSummary {
   double placedLater = 0;    // set on the plane by conditions during the run
   double closedCellRain = 0;  // m3 of the rain, on cells the plane closed
   double notTakenRain = 0;    // m3 of the rain, on cells outside the calculation domain
+  double nowhereRain = 0;     // m3 of the rain, of catchment sources without a catchment
   int64_t sinkCells = 0;      // plane cells that take water out
   int64_t noDataCells = 0;        // plane cells whose DEM sample has no value
   bool noDataSinks = false;       // those cells are sinks (excludeWaters)

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "calc/run/calc_log.h"
 #include "calc/run/engine_callbacks.h"
 #include "calc/run/simulation.h"
 
@@ -139,6 +140,42 @@ double VelWaterTally::ChannelRainRate(CVelSimulation& sim) {
   return rate;
 }
 
+double VelWaterTally::NowhereRainRate(CVelSimulation& sim) {
+  if (!m_nowhereChecked) {
+    m_nowhereChecked = true;
+    // The catchment cells' centres, asked of every source.
+    std::vector<Kelo::latlon> centres;
+    if (ChannelNet::CChannelNetSim* net = sim.channelNet) {
+      const int count = FcCatchmentNetSim_GetCatchmentNum(net);
+      for (int c = 0; c < count; ++c) {
+        ChannelNet::CCatchment* catchment = FcChannelNetSim_FetchCatchment(net, c);
+        if (!catchment) continue;
+        const int cells = FcChannelNetCatchment_GetCellNum(catchment);
+        const int32_t* ci = FcChannelNetCatchment_GetI(catchment);
+        const int32_t* cj = FcChannelNetCatchment_GetJ(catchment);
+        for (int k = 0; k < cells; ++k)
+          centres.push_back(sim.Proj().ToLatLon({(ci[k] + 0.5) * sim.terrainDx, (cj[k] + 0.5) * sim.terrainDy}));
+      }
+    }
+    for (const IVelPrecipHandler* h : sim.precipHandlers) {
+      if (h->SourceName().empty()) continue;
+      bool served = false;
+      for (const Kelo::latlon& p : centres)
+        if ((served = h->Contains(p) != -1)) break;
+      if (served) continue;
+      m_nowhere.push_back(h);
+      PrintLog(Kelo::syslog_warning,
+               u"%s rains on catchments (watershedDelineation=\"True\"), but no river's catchment lies in its area: "
+               u"its rain has nowhere to go and does not enter the model; the summary shows its volume.\n",
+               h->SourceName().c_str());
+    }
+  }
+  double rate = 0;
+  for (const IVelPrecipHandler* h : m_nowhere)
+    if (h->IsActive()) rate += h->AreaRate();
+  return rate;
+}
+
 void VelWaterTally::Advance(CVelSimulation& sim, double t0, double t1) {
   const double dt = t1 - t0;
   if (!(dt > 0)) return;
@@ -148,7 +185,9 @@ void VelWaterTally::Advance(CVelSimulation& sim, double t0, double t1) {
     m_planeUnitsNoted = FcPlane_GetUnitNum(sim.plane);
     NotePlaneCells(sim.plane);
   }
-  rain += (m_planeRainRate + m_closedRainRate + m_notTakenRainRate + ChannelRainRate(sim)) * dt;
+  const double nowhere = NowhereRainRate(sim);
+  rain += (m_planeRainRate + m_closedRainRate + m_notTakenRainRate + ChannelRainRate(sim) + nowhere) * dt;
+  nowhereRain += nowhere * dt;
   closedCellRain += m_closedRainRate * dt;
   notTakenRain += m_notTakenRainRate * dt;
   for (const CVelPairTable& series : m_inflows) inflow += VelSeriesIntegral(series, t0, t1);

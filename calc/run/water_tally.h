@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/conditions/value_forms.h"
+#include "calc/run/precip_handler.h"
 #include "Flowcore.h"
 
 class CVelSimulation;
@@ -55,6 +56,7 @@ class VelWaterTally {
   double rain = 0, inflow = 0, outflow = 0;  // m3 so far, all the rain set
   double closedCellRain = 0;                  // m3 of the rain, on cells the plane closed
   double notTakenRain = 0;                    // m3 of the rain, on cells outside the domain
+  double nowhereRain = 0;  // m3 of the rain, of catchment sources without a catchment
   // Water in the models before the first advance, and what conditions set
   // on the plane later (water depths): m3, both part of the balance.
   bool openingTaken = false;
@@ -64,6 +66,10 @@ class VelWaterTally {
 
  private:
   double ChannelRainRate(CVelSimulation& sim);
+  // The rain of watershed-delineation sources under which no catchment lies
+  // (no river's channel network, or none in their area), m3/s; each such
+  // source is named once.
+  double NowhereRainRate(CVelSimulation& sim);
 
   // The interior cells of one unit: what they do with water and the rain
   // set on them (m3/s).
@@ -91,6 +97,8 @@ class VelWaterTally {
   // Catchment area (m2, times the precipitation factor) by precipitation id;
   // filled once the channel network exists.
   bool m_catchmentsCounted = false;
+  bool m_nowhereChecked = false;
+  std::vector<const IVelPrecipHandler*> m_nowhere;
   std::vector<double> m_catchmentArea;
 };
 

@@ -28,11 +28,11 @@ double SummaryVolume(const std::string& console, const std::string& name) {
 }
 
 // The volume line adds up as printed: rain - rain on closed cells - rain
-// outside the domain + inflow - the stores - outflow - sinks is the balance
+// outside the domain - rain with nowhere to go + inflow - the stores - outflow - sinks is the balance
 // error (no water in the models at the start here), to its rounding.
 void ExpectTheVolumesAddUp(const std::string& console) {
   double sum = SummaryVolume(console, "rain") + SummaryVolume(console, "inflow");
-  for (const char* out : {"plane", "rivers", "storages", "network", "outflow", "sinks", "cells", "domain"})
+  for (const char* out : {"plane", "rivers", "storages", "network", "outflow", "sinks", "cells", "domain", "go"})
     sum -= SummaryVolume(console, out);
   EXPECT_NEAR(sum, SummaryVolume(console, "error"), 0.5) << console;
 }
@@ -86,6 +86,34 @@ TEST(WaterBalance, ABreachPassesWaterBothWaysWithoutMakingAny) {
   EXPECT_GT(storages[2] - storages[1], 1000);
   EXPECT_NEAR(errors[1], errors[0], 2.0);
   EXPECT_NEAR(errors[2], errors[0], 2.0);
+}
+
+// Without the river there is no channel network: the rain of the area that
+// rains on catchments has nowhere to go. The run says so, naming the area,
+// and the summary shows its volume apart from the balance.
+TEST(WaterBalance, RainWithNowhereToGoIsSaidAndShown) {
+  ScratchFolder scratch;
+  std::string project = ReadFile(kExample + "/olinda.xml");
+  const size_t rivers = project.find("<diffusionalRivers");
+  const size_t dams = project.find("</riverDams>");
+  ASSERT_TRUE(rivers != std::string::npos && dams != std::string::npos);
+  project.erase(rivers, dams + std::strlen("</riverDams>") - rivers);
+  ASSERT_EQ(RunOnExample(scratch, scratch.write("olinda.xml", project), 600), 0)
+      << ReadFile(scratch.path("console.txt"));
+  const std::string console = ReadFile(scratch.path("console.txt"));
+  EXPECT_NE(console.find("<precip> \"rain 40 mm/h for 1 h on the upper valley's catchments\" rains on catchments "
+                         "(watershedDelineation=\"True\"), but no river's catchment lies in its area"),
+            std::string::npos)
+      << console;
+  // 40 mm/h for 600 s on the area's 3.5 km2 or so.
+  const double nowhere = SummaryVolume(console, "go");
+  EXPECT_GT(nowhere, 1.11e-5 * 600 * 3.0e6) << console;
+  EXPECT_LT(nowhere, 1.11e-5 * 600 * 4.0e6) << console;
+  EXPECT_NE(console.find("m3 of the rain fell on catchment areas (watershed delineation) where no river's"),
+            std::string::npos)
+      << console;
+  ExpectTheVolumesAddUp(console);
+  EXPECT_LT(std::fabs(SummaryVolume(console, "error")), 1e-4 * SummaryVolume(console, "rain")) << console;
 }
 
 // The example's grid turned into a plain slope falling east 1 m a column from
