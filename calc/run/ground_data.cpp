@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <fstream>
+#include <string>
 
 #include "calc/geometry/mesh_cells.h"
 #include "calc/run/calc_log.h"
@@ -130,6 +132,27 @@ bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) 
   water.NoteUnitCells(i0, j0, g.valid, g.negativeInflow);
   if (unitsRecorded && !WriteGroundRecords(i0, j0, levels, nullptr)) outputFailed = true;
   return true;
+}
+
+bool CVelSimulation::AllGroundMissing() const {
+  if (groundCellsDescribed == 0 || groundCellsMissing != groundCellsDescribed) return false;
+  const CVelTilesRead* reads = groundSources ? groundSources->TilesRead() : nullptr;
+  return reads && !reads->Unread().empty();
+}
+
+CKeloString VelDatasetTilesFolder(const Kelo::pathname& dataset) {
+  const std::string shown = Kelo::to_utf8(VelShownPath(dataset));
+  const size_t slash = shown.rfind('/');
+  const std::string beside = slash == std::string::npos ? "" : shown.substr(0, slash + 1);
+  std::ifstream in(shown);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("location=", 0) != 0) continue;
+    const std::string location = line.substr(9);
+    return Kelo::from_utf8(!location.empty() && location[0] == '/' ? location : beside + location);
+  }
+  return Kelo::from_utf8(beside.empty() ? "." : beside);
 }
 
 void CVelSimulation::WarnOnceIfGroundMissing() {

@@ -216,6 +216,15 @@ void CVelCalcControl::SimulationLoop() {
     ++m_tally.loopSteps;
     const double engineTime = FcCtrl_GetCurrentTime(sim.ctrl);
     sim.water.Advance(sim, t, engineTime);
+    if (sim.AllGroundMissing()) {
+      SetExitCode(exitDataset);
+      PrintLog(Kelo::syslog_error,
+               u"No ground data was found for any of the %lld plane cells: the elevation tiles of the dataset %s "
+               u"(in %s) are missing or cannot be read. The run stops.\n",
+               (long long)sim.groundCellsDescribed, VelShownPath(m_settings.dataSet).GetString(),
+               VelDatasetTilesFolder(m_settings.dataSet).GetString());
+      return;
+    }
     sim.WarnOnceIfGroundMissing();
     now = simTime + int64_t(engineTime * 1000);
     if (now < nextOutput) continue;

@@ -349,27 +349,24 @@ TEST(ExampleOlinda, BadValuesAreRefusedAndUnknownNamesSaid) {
   }
 }
 
-// Without the dataset's elevation tiles every plane cell is a sink: the log
-// says so once, and the rain on those cells is counted as the sinks' take,
-// not lost.
-TEST(ExampleOlinda, MissingTilesAreSaidAndTheirRainIsListed) {
+// Without the dataset's elevation tiles every plane cell is a sink and the
+// run would compute nothing: it stops with the dataset's exit code, naming
+// the dataset and the folder its tiles should be in.
+TEST(ExampleOlinda, MissingTilesStopTheRunNamingTheirFolder) {
   ScratchFolder scratch;
   std::string dataset = ReadFile(kExample + "/data/dataset.ini");
   const size_t at = dataset.find("location=tiles");
   ASSERT_NE(at, std::string::npos);
   dataset.replace(at, std::strlen("location=tiles"), "location=no-such-tiles");
   const std::string ini = scratch.write("data/dataset.ini", dataset);
-  ASSERT_EQ(RunOnExample(scratch, kExample + "/olinda.xml", 300, {}, {"-d", ini}), 0)
+  EXPECT_EQ(RunOnExample(scratch, kExample + "/olinda.xml", 300, {}, {"-d", ini}), 7)
       << ReadFile(scratch.path("console.txt"));
   const std::string log = ReadFile(scratch.path("logs/hydrorun.log"));
-  size_t warnings = 0;
-  for (size_t p = 0; (p = log.find("No ground data was found for", p)) != std::string::npos; ++p) ++warnings;
-  EXPECT_EQ(warnings, 1u) << log;
-  EXPECT_NE(log.find("Warning: No ground data"), std::string::npos) << log;
-  EXPECT_NE(log.find("m3 left the plane through its"), std::string::npos) << log;
-  const double rain = SummaryVolume(log, "rain");
-  EXPECT_GT(SummaryVolume(log, "sinks"), 0.9 * rain) << log;
-  EXPECT_GT(rain, 0) << log;
+  EXPECT_NE(log.find("Error: No ground data was found for any of the "), std::string::npos) << log;
+  EXPECT_NE(log.find("the elevation tiles of the dataset " + ini + " (in " + scratch.path("data/no-such-tiles") +
+                     ") are missing or cannot be read"),
+            std::string::npos)
+      << log;
 }
 
 // How often a text is in another.
@@ -391,8 +388,10 @@ TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
   const std::string project = kExample + "/olinda.xml";
   const std::string tiles = scratch.path("data/tiles"), away = scratch.path("data/away");
 
+  // Without any of its tiles the run stops after its set-up, which made the
+  // terrain cache.
   std::filesystem::rename(tiles, away);
-  ASSERT_EQ(RunOnExample(scratch, project, 60, {}, dataset), 0) << ReadFile(scratch.path("console.txt"));
+  ASSERT_EQ(RunOnExample(scratch, project, 60, {}, dataset), 7) << ReadFile(scratch.path("console.txt"));
   std::string console = ReadFile(scratch.path("console.txt"));
   // Each unread file is named once at most (a few by name, the rest counted).
   size_t named = 0;
