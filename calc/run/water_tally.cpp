@@ -15,6 +15,20 @@ int64_t Key(int32_t a, int32_t b) { return int64_t(uint64_t(uint32_t(a)) << 32 |
 // Interior cells of a plane unit: 30 x 30 starting at a multiple of 30.
 int32_t UnitOf(int32_t i) { return i >= 0 ? i / 30 : -((29 - i) / 30); }
 
+// Every terrain cell (i, j) of the channel network's catchments.
+template <class F>
+void ForEachCatchmentCell(ChannelNet::CChannelNetSim* net, F&& each) {
+  const int count = net ? FcCatchmentNetSim_GetCatchmentNum(net) : 0;
+  for (int c = 0; c < count; ++c) {
+    ChannelNet::CCatchment* catchment = FcChannelNetSim_FetchCatchment(net, c);
+    if (!catchment) continue;
+    const int cells = FcChannelNetCatchment_GetCellNum(catchment);
+    const int32_t* ci = FcChannelNetCatchment_GetI(catchment);
+    const int32_t* cj = FcChannelNetCatchment_GetJ(catchment);
+    for (int k = 0; k < cells; ++k) each(ci[k], cj[k]);
+  }
+}
+
 double Line(const CVelTableRow& p, const CVelTableRow& q, double t) {
   if (q.first == p.first) return p.second;
   return p.second + (double(q.second) - p.second) / (double(q.first) - p.first) * (t - p.first);
@@ -119,20 +133,12 @@ double VelWaterTally::ChannelRainRate(CVelSimulation& sim) {
   if (!m_catchmentsCounted) {
     m_catchmentsCounted = true;
     const double area = sim.terrainDx * sim.terrainDy * sim.precipCorrectionFactor;
-    const int count = FcCatchmentNetSim_GetCatchmentNum(net);
-    for (int c = 0; c < count; ++c) {
-      ChannelNet::CCatchment* catchment = FcChannelNetSim_FetchCatchment(net, c);
-      if (!catchment) continue;
-      const int cells = FcChannelNetCatchment_GetCellNum(catchment);
-      const int32_t* ci = FcChannelNetCatchment_GetI(catchment);
-      const int32_t* cj = FcChannelNetCatchment_GetJ(catchment);
-      for (int k = 0; k < cells; ++k) {
-        const int32_t id = OnGetCellPrecipitationId(uint64_t(uintptr_t(&sim)), ci[k], cj[k]);
-        if (id < 0) continue;
-        if (m_catchmentArea.size() <= size_t(id)) m_catchmentArea.resize(size_t(id) + 1, 0.0);
-        m_catchmentArea[size_t(id)] += area;
-      }
-    }
+    ForEachCatchmentCell(net, [&](int32_t i, int32_t j) {
+      const int32_t id = OnGetCellPrecipitationId(uint64_t(uintptr_t(&sim)), i, j);
+      if (id < 0) return;
+      if (m_catchmentArea.size() <= size_t(id)) m_catchmentArea.resize(size_t(id) + 1, 0.0);
+      m_catchmentArea[size_t(id)] += area;
+    });
   }
   double rate = 0;
   for (size_t id = 0; id < m_catchmentArea.size(); ++id)
@@ -145,18 +151,9 @@ double VelWaterTally::NowhereRainRate(CVelSimulation& sim) {
     m_nowhereChecked = true;
     // The catchment cells' centres, asked of every source.
     std::vector<Kelo::latlon> centres;
-    if (ChannelNet::CChannelNetSim* net = sim.channelNet) {
-      const int count = FcCatchmentNetSim_GetCatchmentNum(net);
-      for (int c = 0; c < count; ++c) {
-        ChannelNet::CCatchment* catchment = FcChannelNetSim_FetchCatchment(net, c);
-        if (!catchment) continue;
-        const int cells = FcChannelNetCatchment_GetCellNum(catchment);
-        const int32_t* ci = FcChannelNetCatchment_GetI(catchment);
-        const int32_t* cj = FcChannelNetCatchment_GetJ(catchment);
-        for (int k = 0; k < cells; ++k)
-          centres.push_back(sim.Proj().ToLatLon({(ci[k] + 0.5) * sim.terrainDx, (cj[k] + 0.5) * sim.terrainDy}));
-      }
-    }
+    ForEachCatchmentCell(sim.channelNet, [&](int32_t i, int32_t j) {
+      centres.push_back(sim.Proj().ToLatLon({(i + 0.5) * sim.terrainDx, (j + 0.5) * sim.terrainDy}));
+    });
     for (const IVelPrecipHandler* h : sim.precipHandlers) {
       if (h->SourceName().empty()) continue;
       bool served = false;
