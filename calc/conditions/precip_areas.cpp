@@ -31,8 +31,13 @@ bool CVelPrecip::Prepare(CVelSimulation& sim) {
 }
 
 bool CVelPrecip::Build(CVelSimulation& sim) {
-  if (m_watershedDelineation.value) return true;
   VelCellList cells;
+  if (m_watershedDelineation.value) {
+    // Rain on catchments: the area tells how much falls where no catchment
+    // is. An area too large to rasterise serves the catchments all the same.
+    if (sim.Grid().RasterizePolygon(m_pts.value, cells, nullptr)) m_area = double(cells.size()) * sim.dx * sim.dy;
+    return true;
+  }
   if (!sim.RasterizePolygon(m_pts.value, cells, nullptr, this)) return false;
   sim.DrawCellOutline(cells, sim.AreaColor());
   return true;
@@ -78,6 +83,10 @@ void CVelPrecip::ApplyInputs(CVelSimulation& sim, double seconds) {
 }
 
 int32_t CVelPrecip::Contains(const Kelo::latlon& p) const { return m_pts.value.contains(p) ? 0 : -1; }
+
+std::u16string CVelPrecip::SourceName() const {
+  return std::u16string(u"<") + ElementName() + u"> \"" + m_name.value.GetString() + u"\"";
+}
 
 void CVelPrecip::EnumerateArea(IVelAreaSink& sink) const {
   sink.OnArea(m_pts.value.data(), m_pts.value.size() * sizeof(Kelo::latlon));

@@ -29,6 +29,8 @@ class CVelPrecip : public CVelPolyLine, public IVelPrecipHandler {
   bool IsActive() const override { return m_active; }
   void EnumerateArea(IVelAreaSink& sink) const override;
   void OnRainfallData(CVelSimulation&) override {}
+  double AreaRate() const override { return double(m_rate) / 3600000.0 * m_area; }
+  std::u16string SourceName() const override;
 
   CVelAttr<CVelPairTable> m_precip{u"precip"};  // mm/h
   CVelAttr<bool> m_watershedDelineation{u"watershedDelineation", false};
@@ -37,6 +39,7 @@ class CVelPrecip : public CVelPolyLine, public IVelPrecipHandler {
   VelCellList m_cells;
   CVelSeriesReader m_reader{m_precip.value};
   float m_rate = 0;
+  double m_area = 0;  // m2 of the plane cells of the polygon
 };
 
 class CVelPrecipMgr : public CVelPolyLineMgr, public IWatershedDelineationSource {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <fstream>
+#include <string>
 
 #include "calc/geometry/mesh_cells.h"
 #include "calc/run/calc_log.h"
@@ -132,12 +134,33 @@ bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) 
   return true;
 }
 
+bool CVelSimulation::AllGroundMissing() const {
+  if (groundCellsDescribed == 0 || groundCellsMissing != groundCellsDescribed) return false;
+  const CVelTilesRead* reads = groundSources ? groundSources->TilesRead() : nullptr;
+  return reads && !reads->Unread().empty();
+}
+
+CKeloString VelDatasetTilesFolder(const Kelo::pathname& dataset) {
+  const std::string shown = Kelo::to_utf8(VelShownPath(dataset));
+  const size_t slash = shown.rfind('/');
+  const std::string beside = slash == std::string::npos ? "" : shown.substr(0, slash + 1);
+  std::ifstream in(shown);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("location=", 0) != 0) continue;
+    const std::string location = line.substr(9);
+    return Kelo::from_utf8(!location.empty() && location[0] == '/' ? location : beside + location);
+  }
+  return Kelo::from_utf8(beside.empty() ? "." : beside);
+}
+
 void CVelSimulation::WarnOnceIfGroundMissing() {
   if (groundMissingWarned || groundCellsDescribed == 0 || 2 * groundCellsMissing <= groundCellsDescribed) return;
   groundMissingWarned = true;
   PrintLog(Kelo::syslog_warning,
            u"No ground data was found for %lld of the %lld plane cells described so far (are the dataset's "
-           u"elevation tiles missing?); those cells hold no water, and the summary lists the rain on them apart.\n",
+           u"elevation tiles missing?); those cells are sinks, and the summary counts what they take.\n",
            (long long)groundCellsMissing, (long long)groundCellsDescribed);
 }
 

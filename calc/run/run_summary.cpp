@@ -59,6 +59,13 @@ VelPlaneWater VelMeasurePlaneWater(FcPlaneHandle* plane) {
   return w;
 }
 
+void VelPlanePeak::Note(FcPlaneHandle* plane, double secondsNow) {
+  const VelPlaneWater now = VelMeasurePlaneWater(plane);
+  if (!now.wet || (water.wet && now.maxDepth <= water.maxDepth)) return;
+  water = now;
+  seconds = secondsNow;
+}
+
 VelHeldWater VelMeasureHeldWater(CVelSimulation& sim, VelPlaneWater* planeWater) {
   VelHeldWater held;
   const VelPlaneWater water = VelMeasurePlaneWater(sim.plane);
@@ -98,12 +105,16 @@ VelRunSummary VelComposeRunSummary(CVelSimulation& sim, const CVelCalcSettings& 
   s.rivers = held.rivers;
   s.storages = held.storages;
   s.channelNetwork = held.channelNetwork;
-  if (s.water.wet && sim.projection) {
-    const Kelo::latlon p =
-        sim.projection->ToLatLon({(s.water.maxI + 0.5) * sim.dx, (s.water.maxJ + 0.5) * sim.dy});
-    s.maxLat = p.lat * kRadToDeg;
-    s.maxLon = p.lon * kRadToDeg;
-  }
+  s.peak = tally.peak;
+  s.peak.Note(sim.plane, s.simSeconds);
+  auto place = [&](const VelPlaneWater& w, double& lat, double& lon) {
+    if (!w.wet || !sim.projection) return;
+    const Kelo::latlon p = sim.projection->ToLatLon({(w.maxI + 0.5) * sim.dx, (w.maxJ + 0.5) * sim.dy});
+    lat = p.lat * kRadToDeg;
+    lon = p.lon * kRadToDeg;
+  };
+  place(s.water, s.maxLat, s.maxLon);
+  place(s.peak.water, s.peakLat, s.peakLon);
   // What went in and out is the context's count over the loop's advances;
   // what is held is read from the engine models now.
   s.rain = sim.water.rain;
@@ -118,9 +129,13 @@ VelRunSummary VelComposeRunSummary(CVelSimulation& sim, const CVelCalcSettings& 
   // enters the model; the water there at the start was never put in.
   s.closedCellRain = sim.water.closedCellRain;
   s.notTakenRain = sim.water.notTakenRain;
-  s.balanceError = *s.rain - s.closedCellRain - s.notTakenRain + *s.inflow + s.opening.Total() + s.placedLater -
-                   held.Total() - *s.outflow;
-  s.unmeasuredOutlets = sim.water.CellsTakingOut();
+  s.nowhereRain = sim.water.nowhereRain;
+  // Sinks (cells without ground tiles, excluded waters) and land-use
+  // drainage take water off the plane; the plane measures it.
+  s.sinks = sim.plane ? FcPlane_GetSinkVolume(sim.plane) : 0;
+  s.balanceError = *s.rain - s.closedCellRain - s.notTakenRain - s.nowhereRain + *s.inflow + s.opening.Total() + s.placedLater -
+                   held.Total() - *s.outflow - s.sinks;
+  s.sinkCells = sim.water.CellsTakingOut();
   s.noDataCells = sim.groundCellsNoData;
   s.noDataSinks = sim.excludeWaters;
 
@@ -138,10 +153,16 @@ void VelLogRunSummary(const VelRunSummary& s) {
   const int info = Kelo::syslog_info;
   PrintLog(info, u"Summary: wall time %.1f s, simulated time %.0f s\n", s.wallSeconds, s.simSeconds);
   PrintLog(info, u"Summary: %lld output steps, %lld loop steps\n", (long long)s.outputSteps, (long long)s.loopSteps);
+  // The volume line adds up as printed: rain - the rain that never enters the
+  // model (on closed cells, outside the domain, with nowhere to go) + inflow
+  // - the four stores - outflow - sinks is the balance error (with the
+  // opening water and water set later, below).
   PrintLog(info, u"Summary: volumes (m3): rain %s, inflow %s, plane %.1f, rivers %.1f, storages %.1f, "
-                 u"channel network %.1f, outflow %s, balance error %s\n",
+                 u"channel network %.1f, outflow %s, sinks %.1f, rain on closed cells %.1f, rain outside the domain "
+                 u"%.1f, rain with nowhere to go %.1f, balance error %s\n",
            Volume(s.rain).GetString(), Volume(s.inflow).GetString(), s.plane, s.rivers, s.storages, s.channelNetwork,
-           Volume(s.outflow).GetString(), Volume(s.balanceError).GetString());
+           Volume(s.outflow).GetString(), s.sinks, s.closedCellRain, s.notTakenRain, s.nowhereRain,
+           Volume(s.balanceError).GetString());
   const VelHeldWater& o = s.opening;
   PrintLog(info, u"Summary: water in the models at the start (m3): plane %.1f, rivers %.1f, storages %.1f, "
                  u"channel network %.1f, total %.1f; the balance counts it as put in\n",
@@ -155,15 +176,20 @@ void VelLogRunSummary(const VelRunSummary& s) {
                    u"it does not enter the model and the balance leaves it out\n",
              s.closedCellRain);
   if (s.notTakenRain > 0)
-    PrintLog(info, u"Summary: %.1f m3 of the rain fell on plane cells that hold no water (sinks, cells outside the "
-                   u"domain or without ground data); it does not enter the model and the balance leaves it out\n",
+    PrintLog(info, u"Summary: %.1f m3 of the rain fell on plane cells outside the calculation domain; it does not "
+                   u"enter the model and the balance leaves it out\n",
              s.notTakenRain);
-  // Sinks and land-use drainage take water out inside the engine, which does
-  // not say how much: the balance error then includes it.
-  if (s.unmeasuredOutlets > 0)
-    PrintLog(info, u"Summary: %lld plane cells (sinks, drainage) can take water out unmeasured; "
-                   u"what they take is part of the balance error\n",
-             (long long)s.unmeasuredOutlets);
+  if (s.nowhereRain > 0)
+    PrintLog(info, u"Summary: %.1f m3 of the rain fell on catchment areas (watershed delineation) where no river's "
+                   u"catchment lies; it does not enter the model and the balance leaves it out\n",
+             s.nowhereRain);
+  // Water that runs off the ground data into cells without tiles leaves the
+  // model there: the user must hear where it went.
+  if (s.sinkCells > 0)
+    PrintLog(info, u"Summary: %.1f m3 left the plane through its %lld sink cells (cells without ground tiles, "
+                   u"excluded waters) and land-use drainage, rain on them included; the balance counts it as "
+                   u"taken out\n",
+             s.sinks, (long long)s.sinkCells);
   // A hole in the DEM stands at ground level 0 unless waters are excluded:
   // a deep pit inland, so the user must hear of it.
   if (s.noDataCells > 0)
@@ -171,11 +197,15 @@ void VelLogRunSummary(const VelRunSummary& s) {
              (long long)s.noDataCells,
              s.noDataSinks ? u"they are sinks (excludeWaters)"
                            : u"they stand at ground level 0 (excludeWaters=\"True\" makes them sinks)");
+  if (s.peak.water.wet)
+    PrintLog(info, u"Summary: largest plane depth of the run %.3f m at %.0f s, at %.6f, %.6f (cell %d, %d)\n",
+             double(s.peak.water.maxDepth), s.peak.seconds, s.peakLat, s.peakLon, int(s.peak.water.maxI),
+             int(s.peak.water.maxJ));
   if (s.water.wet)
-    PrintLog(info, u"Summary: largest plane depth %.3f m at %.6f, %.6f (cell %d, %d)\n", double(s.water.maxDepth),
-             s.maxLat, s.maxLon, int(s.water.maxI), int(s.water.maxJ));
+    PrintLog(info, u"Summary: largest plane depth %.3f m at the end, at %.6f, %.6f (cell %d, %d)\n",
+             double(s.water.maxDepth), s.maxLat, s.maxLon, int(s.water.maxI), int(s.water.maxJ));
   else
-    PrintLog(info, u"Summary: largest plane depth 0 m (the plane is dry)\n");
+    PrintLog(info, u"Summary: largest plane depth 0 m at the end (the plane is dry)\n");
   PrintLog(info, u"Summary: result set %s\n", DiskForm(s.resultSet).GetString());
   PrintLog(info, u"Summary: application log %s\n", DiskForm(s.appLog).GetString());
   PrintLog(info, u"Summary: terrain cache %s\n", DiskForm(s.terrainCache).GetString());

@@ -1,6 +1,7 @@
 // The settings file: three layers of values, this is the middle one.
 #include "calc/run/settings_file.h"
 
+#include <initializer_list>
 #include <limits>
 
 #include "calc/run/calc_app.h"
@@ -130,6 +131,56 @@ void SayUnreadableNumbers(const Kelo::xml::CConfiguration& config, const Kelo::p
     SayUnreadable<double>(config, path, u"threeLayerParam", key);
 }
 
+// The elements the settings file may hold, by section; a section listed
+// without keys holds land-use rows.
+struct KnownSection {
+  const char16_t* name;
+  std::initializer_list<const char16_t*> keys;
+};
+const KnownSection kKnownSections[] = {
+    {u"settings",
+     {u"dataSet", u"projectFileName", u"outputFileName", u"dataFolder", u"workDataFolder", u"appLogPrefix",
+      u"appLogFileName", u"appLogFolder", u"appLogPurgeDays", u"simLogFileName", u"simLogFolder",
+      u"terrainCacheFolder", u"sourceLogFolder", u"alertFileName", u"ravlonFolder", u"logInterval", u"calcTime",
+      u"meshSize", u"terrainResolX", u"terrainResolY", u"calcLimitMinutes", u"calcInitialState", u"fromTarvel",
+      u"extraPrecip", u"extraHours", u"useLocalSysLog"}},
+    {u"ombrix",
+     {u"ombrixFolder", u"radarFolder", u"referenceTime", u"nHours", u"forecastHours", u"sw", u"ne",
+      u"watershedDelineation"}},
+    {u"threeLayerParam",
+     {u"layer1Depth", u"coefPermeability21", u"layer2Depth", u"layer2CoefPermeability", u"layer3Ebot"}},
+    {u"landuse", {u"landuse"}},
+    {u"glcc", {u"landuse"}},
+};
+
+// Elements the program does not know are named, with the file, as the
+// project file's are: a misspelt key would otherwise leave its default in
+// force without a word.
+void SayUnknownElements(const Kelo::xml::CConfiguration& config, const Kelo::pathname& path) {
+  const Kelo::dom::node root = config.document().root_element();
+  if (!root) return;
+  auto elements = [](const Kelo::dom::node& parent, auto&& each) {
+    for (Kelo::dom::node c = parent.first_child(); c; c = c.next_sibling())
+      if (c.type() == Kelo::dom::node_element) each(c);
+  };
+  auto say = [&](const CKeloString& where) {
+    PrintLog(Kelo::syslog_warning, u"%s: %s is an element this program does not know; it is left out.\n",
+             VelShownPath(path).GetString(), where.GetString());
+  };
+  elements(root, [&](const Kelo::dom::node& section) {
+    const CKeloString name = section.name();
+    const KnownSection* known = nullptr;
+    for (const KnownSection& k : kKnownSections)
+      if (name == k.name) known = &k;
+    if (!known) return say(u"<" + name + u">");
+    elements(section, [&](const Kelo::dom::node& key) {
+      for (const char16_t* k : known->keys)
+        if (key.name() == k) return;
+      say(u"<" + name + u"><" + key.name() + u">");
+    });
+  });
+}
+
 void LogLoadError(const Kelo::pathname& path, const Kelo::xml::LoadErrorInfo& error) {
   PrintLoadError(error.reason, long(error.line), long(error.position),
                  error.source.IsEmpty() ? path : Kelo::pathname(error.source.GetString()));
@@ -192,6 +243,7 @@ bool CVelCalcApp::LoadSettingsFile(CVelCalcSettings& settings, const Kelo::pathn
     return false;
   }
   ApplyDocument(settings, config);
+  SayUnknownElements(config, path);
   SayUnreadableNumbers(config, path);
   return true;
 }

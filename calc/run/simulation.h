@@ -38,6 +38,10 @@
 #include "kernel/foundation/pathname.h"
 #include "Flowcore.h"
 
+// The folder of a DEM dataset's tiles as a user finds it: its "location"
+// beside the dataset file.
+CKeloString VelDatasetTilesFolder(const Kelo::pathname& dataset);
+
 class CVelSimulation;
 class CVelCondition;
 class CVelReservoirBase;
@@ -179,6 +183,11 @@ class CVelSimulation {
   // domain found no ground data (missing elevation tiles make every cell a
   // sink without a word otherwise).
   void WarnOnceIfGroundMissing();
+  // No plane cell described so far found ground data while the dataset
+  // lists tiles it could not read: its elevation tiles are missing or
+  // unreadable, and the run would compute nothing. (A dataset that lists no
+  // tiles there leaves a plane of sinks by the project's own choice.)
+  bool AllGroundMissing() const;
   // A warning naming the tile files that the dataset lists but that could
   // not be read, each once (the loader's own line for every failed lookup
   // stays out of the console).

@@ -142,6 +142,7 @@ void CVelCalcControl::SimulationLoop() {
   m_resultWriter.DropEarlierSet();
   m_tally.resultWritten = true;
   m_tally.outputSteps = 1;
+  m_tally.peak.Note(sim.plane, 0);
   if (project.m_calcSteadyFlow.value && project.m_calcOnlySteadyFlow.value) {
     FinishLoop(console);
     return;
@@ -213,6 +214,15 @@ void CVelCalcControl::SimulationLoop() {
     ++m_tally.loopSteps;
     const double engineTime = FcCtrl_GetCurrentTime(sim.ctrl);
     sim.water.Advance(sim, t, engineTime);
+    if (sim.AllGroundMissing()) {
+      SetExitCode(exitDataset);
+      PrintLog(Kelo::syslog_error,
+               u"No ground data was found for any of the %lld plane cells: the elevation tiles of the dataset %s "
+               u"(in %s) are missing or cannot be read. The run stops.\n",
+               (long long)sim.groundCellsDescribed, VelShownPath(m_settings.dataSet).GetString(),
+               VelDatasetTilesFolder(m_settings.dataSet).GetString());
+      return;
+    }
     sim.WarnOnceIfGroundMissing();
     now = simTime + int64_t(engineTime * 1000);
     if (now < nextOutput) continue;
@@ -231,6 +241,8 @@ void CVelCalcControl::SimulationLoop() {
       return;
     }
     ++m_tally.outputSteps;
+    // The largest depth of the run, as the result set's steps hold it.
+    m_tally.peak.Note(sim.plane, engineTime);
     nextOutput += interval;
     if (calcTime != 0 && now >= endTime) {
       FinishLoop(console);

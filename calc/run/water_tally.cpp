@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "calc/run/calc_log.h"
 #include "calc/run/engine_callbacks.h"
 #include "calc/run/simulation.h"
 
@@ -14,6 +15,20 @@ int64_t Key(int32_t a, int32_t b) { return int64_t(uint64_t(uint32_t(a)) << 32 |
 
 // Interior cells of a plane unit: 30 x 30 starting at a multiple of 30.
 int32_t UnitOf(int32_t i) { return i >= 0 ? i / 30 : -((29 - i) / 30); }
+
+// Every terrain cell (i, j) of the channel network's catchments.
+template <class F>
+void ForEachCatchmentCell(ChannelNet::CChannelNetSim* net, F&& each) {
+  const int count = net ? FcCatchmentNetSim_GetCatchmentNum(net) : 0;
+  for (int c = 0; c < count; ++c) {
+    ChannelNet::CCatchment* catchment = FcChannelNetSim_FetchCatchment(net, c);
+    if (!catchment) continue;
+    const int cells = FcChannelNetCatchment_GetCellNum(catchment);
+    const int32_t* ci = FcChannelNetCatchment_GetI(catchment);
+    const int32_t* cj = FcChannelNetCatchment_GetJ(catchment);
+    for (int k = 0; k < cells; ++k) each(ci[k], cj[k]);
+  }
+}
 
 double Line(const CVelTableRow& p, const CVelTableRow& q, double t) {
   if (q.first == p.first) return p.second;
@@ -51,7 +66,9 @@ VelWaterTally::Unit& VelWaterTally::UnitOfCell(int32_t i, int32_t j, size_t& n) 
 }
 
 double& VelWaterTally::RateOf(uint8_t kind) {
-  if (!(kind & kHolds)) return m_notTakenRainRate;
+  // Rain on a sink enters the plane and leaves it through the sink, which
+  // the plane measures.
+  if (!(kind & kHolds)) return kind & kTakesOut ? m_planeRainRate : m_notTakenRainRate;
   return kind & kClosedByPlane ? m_closedRainRate : m_planeRainRate;
 }
 
@@ -154,24 +171,43 @@ double VelWaterTally::ChannelRainRate(CVelSimulation& sim) {
   if (!m_catchmentsCounted) {
     m_catchmentsCounted = true;
     const double area = sim.terrainDx * sim.terrainDy * sim.precipCorrectionFactor;
-    const int count = FcCatchmentNetSim_GetCatchmentNum(net);
-    for (int c = 0; c < count; ++c) {
-      ChannelNet::CCatchment* catchment = FcChannelNetSim_FetchCatchment(net, c);
-      if (!catchment) continue;
-      const int cells = FcChannelNetCatchment_GetCellNum(catchment);
-      const int32_t* ci = FcChannelNetCatchment_GetI(catchment);
-      const int32_t* cj = FcChannelNetCatchment_GetJ(catchment);
-      for (int k = 0; k < cells; ++k) {
-        const int32_t id = OnGetCellPrecipitationId(uint64_t(uintptr_t(&sim)), ci[k], cj[k]);
-        if (id < 0) continue;
-        if (m_catchmentArea.size() <= size_t(id)) m_catchmentArea.resize(size_t(id) + 1, 0.0);
-        m_catchmentArea[size_t(id)] += area;
-      }
-    }
+    ForEachCatchmentCell(net, [&](int32_t i, int32_t j) {
+      const int32_t id = OnGetCellPrecipitationId(uint64_t(uintptr_t(&sim)), i, j);
+      if (id < 0) return;
+      if (m_catchmentArea.size() <= size_t(id)) m_catchmentArea.resize(size_t(id) + 1, 0.0);
+      m_catchmentArea[size_t(id)] += area;
+    });
   }
   double rate = 0;
   for (size_t id = 0; id < m_catchmentArea.size(); ++id)
     if (m_catchmentArea[id] > 0) rate += m_catchmentArea[id] * OnGetPrecipitation(uint64_t(uintptr_t(&sim)), int32_t(id));
+  return rate;
+}
+
+double VelWaterTally::NowhereRainRate(CVelSimulation& sim) {
+  if (!m_nowhereChecked) {
+    m_nowhereChecked = true;
+    // The catchment cells' centres, asked of every source.
+    std::vector<Kelo::latlon> centres;
+    ForEachCatchmentCell(sim.channelNet, [&](int32_t i, int32_t j) {
+      centres.push_back(sim.Proj().ToLatLon({(i + 0.5) * sim.terrainDx, (j + 0.5) * sim.terrainDy}));
+    });
+    for (const IVelPrecipHandler* h : sim.precipHandlers) {
+      if (h->SourceName().empty()) continue;
+      bool served = false;
+      for (const Kelo::latlon& p : centres)
+        if ((served = h->Contains(p) != -1)) break;
+      if (served) continue;
+      m_nowhere.push_back(h);
+      PrintLog(Kelo::syslog_warning,
+               u"%s rains on catchments (watershedDelineation=\"True\"), but no river's catchment lies in its area: "
+               u"its rain has nowhere to go and does not enter the model; the summary shows its volume.\n",
+               h->SourceName().c_str());
+    }
+  }
+  double rate = 0;
+  for (const IVelPrecipHandler* h : m_nowhere)
+    if (h->IsActive()) rate += h->AreaRate();
   return rate;
 }
 
@@ -184,7 +220,9 @@ void VelWaterTally::Advance(CVelSimulation& sim, double t0, double t1) {
     m_planeUnitsNoted = FcPlane_GetUnitNum(sim.plane);
     NotePlaneCells(sim.plane);
   }
-  rain += (m_planeRainRate + m_closedRainRate + m_notTakenRainRate + ChannelRainRate(sim)) * dt;
+  const double nowhere = NowhereRainRate(sim);
+  rain += (m_planeRainRate + m_closedRainRate + m_notTakenRainRate + ChannelRainRate(sim) + nowhere) * dt;
+  nowhereRain += nowhere * dt;
   closedCellRain += m_closedRainRate * dt;
   notTakenRain += m_notTakenRainRate * dt;
   for (const CVelPairTable& series : m_inflows) inflow += VelSeriesIntegral(series, t0, t1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/conditions/value_forms.h"
+#include "calc/run/precip_handler.h"
 #include "Flowcore.h"
 
 class CVelSimulation;
@@ -29,7 +30,7 @@ class VelWaterTally {
   void NoteUnitCells(int32_t i0, int32_t j0, const uint8_t* valid, const float* negativeInflow);
   // Cells the ground data has not described yet count as holding water.
   uint8_t CellKindAt(int32_t i, int32_t j) const;
-  // Cells that take water out, among the described ones.
+  // Cells that take water out (sinks, drainage), among the described ones.
   int64_t CellsTakingOut() const { return m_takingOut; }
   // The cells the plane closed, read from its units: rain set there counts
   // as rain but never enters the model.
@@ -40,8 +41,8 @@ class VelWaterTally {
   // The same rate on `count` cells given as (i, j) pairs, such as an area's
   // rain set again at every advance.
   void SetCellsRain(const int32_t* cells, size_t count, double cubicMetresPerSecond);
-  // Rain on cells that hold water, on cells the plane closed, and on cells
-  // that hold none (sinks, cells outside the domain or without ground data).
+  // Rain on cells that hold water or take it out (sinks), on cells the plane
+  // closed, and on cells that hold none (outside the calculation domain).
   double PlaneRainRate() const { return m_planeRainRate; }
   double ClosedCellRainRate() const { return m_closedRainRate; }
   double NotTakenRainRate() const { return m_notTakenRainRate; }
@@ -57,7 +58,8 @@ class VelWaterTally {
 
   double rain = 0, inflow = 0, outflow = 0;  // m3 so far, all the rain set
   double closedCellRain = 0;                  // m3 of the rain, on cells the plane closed
-  double notTakenRain = 0;                    // m3 of the rain, on cells that hold no water
+  double notTakenRain = 0;                    // m3 of the rain, on cells outside the domain
+  double nowhereRain = 0;  // m3 of the rain, of catchment sources without a catchment
   // Water in the models before the first advance, and what conditions set
   // on the plane later (water depths): m3, both part of the balance.
   bool openingTaken = false;
@@ -67,6 +69,10 @@ class VelWaterTally {
 
  private:
   double ChannelRainRate(CVelSimulation& sim);
+  // The rain of watershed-delineation sources under which no catchment lies
+  // (no river's channel network, or none in their area), m3/s; each such
+  // source is named once.
+  double NowhereRainRate(CVelSimulation& sim);
 
   // The interior cells of one unit: what they do with water and the rain
   // set on them (m3/s).
@@ -105,6 +111,8 @@ class VelWaterTally {
   // Catchment area (m2, times the precipitation factor) by precipitation id;
   // filled once the channel network exists.
   bool m_catchmentsCounted = false;
+  bool m_nowhereChecked = false;
+  std::vector<const IVelPrecipHandler*> m_nowhere;
   std::vector<double> m_catchmentArea;
 };
 

@@ -33,6 +33,18 @@ namespace Flowcore {
 
 class CPRConn;
 
+// What the plane cells can still give to the river in the coming step
+// (m3/s), by cell: the breach units sharing a cell share its water.
+struct PRPlaneDraws {
+    struct Left {
+        int32_t i, j;
+        float rate;
+    };
+    std::vector<Left> left;
+    float *Find(int32_t i, int32_t j);
+    void Clear() { left.clear(); }
+};
+
 // The weir between a river level hr and a plane level hp over crest: c is
 // the signed coefficient (positive from the river) and h the head it
 // multiplies; both 0 without flow. 1.5 h2 >= h1 is submerged flow.
@@ -44,6 +56,13 @@ public:
                    int32_t i, int32_t j, float length, int32_t offI, int32_t offJ, CPoint2<double> bankPoint,
                    CPoint2<double> cellCorner);
     void Exchange();
+    // A breach-forced unit: the breach's rate over the open length, from the
+    // river or back to it. Water the plane cell does not hold for the coming
+    // step is not taken from it, nor given to the river.
+    void ExchangeBreach(PRPlaneDraws &draws);
+    // What the unit's plane cell holds, spread over the plane's next step
+    // (m3/s); 0 for a cell the plane has no unit or no valid cell for.
+    float PlaneSupplyRate() const;
     void SetFlowDirection(float theta);
     // The plane unit holding the unit's cell, looked up now: the plane may
     // remove and recreate its units between steps.
@@ -206,6 +225,7 @@ public:
     uint8_t enable = 1;
     size_t unitCursor = 0;
     std::vector<CPRConnUnit *> activeUnits;
+    PRPlaneDraws planeDraws; // per Apply
     std::vector<PRRiverCellEntry> riverCellIndex;
     std::vector<PRPlaneCellEntry> planeCellIndex;
     std::vector<CPRConnUnit *> indexStorage;

@@ -83,10 +83,8 @@ void CPRConnUnit::Exchange()
     const float hr = rs.level;
     const bool over = (rs.code & sideBit) != 0;
     if (breachForced) {
-        const float Q = breachRate * openLength;
-        discharge = Q;
-        river->AddExchangeDischarge(riverCell, -Q);
-        plane->AddCellDischarge(planeI, planeJ, Q);
+        PRPlaneDraws draws;
+        ExchangeBreach(draws);
         return;
     }
     if (!enabled)
@@ -144,6 +142,44 @@ void CPRConnUnit::Exchange()
         borderX->qxBorder += passFraction * dirX * Q;
         borderX->uBorder += passFraction * dirX * c;
     }
+}
+
+float *PRPlaneDraws::Find(int32_t i, int32_t j)
+{
+    for (Left &e : left)
+        if (e.i == i && e.j == j)
+            return &e.rate;
+    return nullptr;
+}
+
+float CPRConnUnit::PlaneSupplyRate() const
+{
+    const CPlaneTwoSimUnit *u = PlaneUnit();
+    const float dt = plane ? (float)plane->GetStableDt() : 0.0f;
+    if (!u || !u->validS[planeCell] || !(dt > 0.0f))
+        return 0.0f;
+    const double depth = std::max(u->curDep[planeCell], 0.0f);
+    return (float)(depth * plane->dxD * plane->dyD / dt);
+}
+
+void CPRConnUnit::ExchangeBreach(PRPlaneDraws &draws)
+{
+    float Q = breachRate * openLength;
+    if (Q < 0.0f) {
+        // Water back to the river: no more than the cell holds, or the
+        // plane would go below empty and the river gain water made on the
+        // way. The step the plane takes next is at most its stable step.
+        float *left = draws.Find(planeI, planeJ);
+        if (!left) {
+            draws.left.push_back({planeI, planeJ, PlaneSupplyRate()});
+            left = &draws.left.back().rate;
+        }
+        Q = std::max(Q, -*left);
+        *left += Q;
+    }
+    discharge = Q;
+    river->AddExchangeDischarge(riverCell, -Q);
+    plane->AddCellDischarge(planeI, planeJ, Q);
 }
 
 void CPRConnUnitTerminalCell::Exchange()
@@ -417,8 +453,13 @@ void CPRConn::Apply()
         return;
     ProcessBreaches(leveeRight);
     ProcessBreaches(leveeLeft);
-    for (CPRConnUnit *u : activeUnits)
-        u->Exchange();
+    planeDraws.Clear();
+    for (CPRConnUnit *u : activeUnits) {
+        if (u->breachForced)
+            u->ExchangeBreach(planeDraws);
+        else
+            u->Exchange();
+    }
     for (int k = 0; k < terminalCount; ++k)
         terminals[k]->Exchange();
 }

@@ -325,6 +325,8 @@ FLOWCORE_API bool FcPlane_ActivateCellV(FcPlaneHandle* plane, int32_t i, int32_t
 // Unit output: a cursor over the units; the array getters return 1024
 // elements of the current unit, valid until the next step.
 FLOWCORE_API int32_t FcPlane_GetUnitNum(FcPlaneHandle* plane);
+// What the plane's negative sources (sinks, drainage) took so far (m3).
+FLOWCORE_API double FcPlane_GetSinkVolume(FcPlaneHandle* plane);
 FLOWCORE_API bool FcPlane_SetFirstUnit(FcPlaneHandle* plane);
 FLOWCORE_API bool FcPlane_SetNextUnit(FcPlaneHandle* plane);
 FLOWCORE_API void FcPlane_GetIj0(FcPlaneHandle* plane, int32_t* i0, int32_t* j0);

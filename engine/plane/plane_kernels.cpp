@@ -326,10 +326,13 @@ void CommitStep(CPlaneTwoSimUnit &u)
     // Only the depth update with losses realises exchange volumes and
     // consumes loss depth; after a step without it there is nothing to add.
     if (u.lossPending) {
+        double taken = 0;
         for (int c = kFirstRowCell; c < kLastRowCell; ++c) {
             u.exchangeVolumeSum[c] = u.exchangeVolumeSum[c] + u.exchangeVolume[c];
             u.lossDepth[c] = u.lossDepthNext[c];
+            taken += u.sinkVolume[c];
         }
+        u.sinkVolumeSum += taken;
         u.lossPending = false;
     }
 }

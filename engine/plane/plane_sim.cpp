@@ -23,7 +23,7 @@ CPlaneTwoSimUnit::CPlaneTwoSimUnit()
     nextDep = flow[5], nextQx = flow[6], nextQy = flow[7], nextU = flow[8], nextV = flow[9];
     std::memset(flow, 0, sizeof flow);
     for (float *a : {wlev, glev, buildingRatio, qaVarPlus, qaVarMinus, qmEnvPlus, qmEnvMinus, cellsValue,
-                     exchangeVolume, exchangeVolumeSum, cellDischarge, lossDepth, lossDepthNext, dragU, dragV,
+                     exchangeVolume, exchangeVolumeSum, sinkVolume, cellDischarge, lossDepth, lossDepthNext, dragU, dragV,
                      momFluxUU, momFluxUV, momFluxVU, momFluxVV})
         std::fill_n(a, kUnitSize, 0.0f);
     std::fill_n(roughness, kUnitSize, 0.03f);
@@ -263,12 +263,21 @@ CPlaneTwoSimUnit *CPlaneTwoSim::GetOrCreateUnit(uint64_t uid)
     return &u;
 }
 
+double CPlaneTwoSim::SinkVolume() const
+{
+    double sum = sinkVolumeRemoved;
+    for (const auto &entry : units)
+        sum += entry.second->sinkVolumeSum;
+    return sum;
+}
+
 void CPlaneTwoSim::RemoveUnit(uint64_t uid)
 {
     auto it = units.find(uid);
     if (it == units.end())
         return;
     CPlaneTwoSimUnit &u = *it->second;
+    sinkVolumeRemoved += u.sinkVolumeSum;
     for (int k = 0; k < kNeighbourCount; ++k)
         if (CPlaneTwoSimUnit *n = u.neighbours[k])
             n->neighbours[kOpposite[k]] = nullptr;

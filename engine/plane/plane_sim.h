@@ -102,6 +102,10 @@ public:
 
     // Unit output.
     int32_t GetUnitNum() const { return (int32_t)units.size(); }
+    // What the negative sources (sinks, drainage) took in accepted steps, m3;
+    // units removed since keep their share.
+    double SinkVolume() const;
+    double sinkVolumeRemoved = 0;
     bool SetFirstUnit();
     bool SetNextUnit();
     // The current unit of the output cursor; null when there is none or a

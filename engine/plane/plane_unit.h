@@ -122,6 +122,10 @@ struct alignas(32) CPlaneTwoSimUnit {
     alignas(32) float cellsValue[kUnitSize];
     alignas(32) float exchangeVolume[kUnitSize];
     alignas(32) float exchangeVolumeSum[kUnitSize];
+    // What the sinks and drainage (qmEnvMinus) took in the step (m3), and
+    // in all accepted steps of the unit.
+    alignas(32) float sinkVolume[kUnitSize];
+    double sinkVolumeSum = 0;
     alignas(32) float cellDischarge[kUnitSize];
     alignas(32) float lossDepth[kUnitSize];
     alignas(32) float lossDepthNext[kUnitSize];

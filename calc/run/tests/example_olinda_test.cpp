@@ -180,9 +180,10 @@ TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore
   const std::string cacheBytes = FileBytes(cache);
   const auto cacheTime = std::filesystem::last_write_time(cache);
   // The summary's largest depth: water, but no lake deeper than 20 m.
-  const size_t at = console.find("largest plane depth ");
+  const std::string largest = "largest plane depth of the run ";
+  const size_t at = console.find(largest);
   ASSERT_NE(at, std::string::npos) << console;
-  const double deepest = std::stod(console.substr(at + 20));
+  const double deepest = std::stod(console.substr(at + largest.size()));
   EXPECT_GT(deepest, 0);
   EXPECT_LT(deepest, 20);
   // The tiles' samples off the grid have no ground data: the cells there are
@@ -218,7 +219,7 @@ TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore
     EXPECT_FALSE(std::isnan(v)) << name << " is missing from the summary:\n" << console;
     held += v;
   }
-  const double out = SummaryVolume(console, "outflow");
+  const double out = SummaryVolume(console, "outflow") + SummaryVolume(console, "sinks");
   EXPECT_LE(std::fabs(in - held - out), 0.005 * in) << console;
   // The run counts the same rain the files give.
   EXPECT_NEAR(SummaryVolume(console, "rain") + SummaryVolume(console, "inflow"), in, 0.001 * in) << console;
@@ -367,30 +368,24 @@ TEST(ExampleOlinda, BadValuesAreRefusedAndUnknownNamesSaid) {
   }
 }
 
-// Without the dataset's elevation tiles every plane cell is a sink: the log
-// says so once, and the rain on those cells is listed apart, not lost.
-TEST(ExampleOlinda, MissingTilesAreSaidAndTheirRainIsListed) {
+// Without the dataset's elevation tiles every plane cell is a sink and the
+// run would compute nothing: it stops with the dataset's exit code, naming
+// the dataset and the folder its tiles should be in.
+TEST(ExampleOlinda, MissingTilesStopTheRunNamingTheirFolder) {
   ScratchFolder scratch;
   std::string dataset = ReadFile(kExample + "/data/dataset.ini");
   const size_t at = dataset.find("location=tiles");
   ASSERT_NE(at, std::string::npos);
   dataset.replace(at, std::strlen("location=tiles"), "location=no-such-tiles");
   const std::string ini = scratch.write("data/dataset.ini", dataset);
-  ASSERT_EQ(RunOnExample(scratch, kExample + "/olinda.xml", 300, {}, {"-d", ini}), 0)
+  EXPECT_EQ(RunOnExample(scratch, kExample + "/olinda.xml", 300, {}, {"-d", ini}), 7)
       << ReadFile(scratch.path("console.txt"));
   const std::string log = ReadFile(scratch.path("logs/hydrorun.log"));
-  size_t warnings = 0;
-  for (size_t p = 0; (p = log.find("No ground data was found for", p)) != std::string::npos; ++p) ++warnings;
-  EXPECT_EQ(warnings, 1u) << log;
-  EXPECT_NE(log.find("Warning: No ground data"), std::string::npos) << log;
-  const std::string notTaken = "m3 of the rain fell on plane cells that hold no water";
-  const size_t line = log.find(notTaken);
-  ASSERT_NE(line, std::string::npos) << log;
-  const size_t begin = log.rfind("Summary: ", line) + std::strlen("Summary: ");
-  const double lost = std::stod(log.substr(begin));
-  const double rain = SummaryVolume(log, "rain");
-  EXPECT_GT(lost, 0.9 * rain) << log;
-  EXPECT_GT(rain, 0) << log;
+  EXPECT_NE(log.find("Error: No ground data was found for any of the "), std::string::npos) << log;
+  EXPECT_NE(log.find("the elevation tiles of the dataset " + ini + " (in " + scratch.path("data/no-such-tiles") +
+                     ") are missing or cannot be read"),
+            std::string::npos)
+      << log;
 }
 
 // How often a text is in another.
@@ -412,8 +407,10 @@ TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
   const std::string project = kExample + "/olinda.xml";
   const std::string tiles = scratch.path("data/tiles"), away = scratch.path("data/away");
 
+  // Without any of its tiles the run stops after its set-up, which made the
+  // terrain cache.
   std::filesystem::rename(tiles, away);
-  ASSERT_EQ(RunOnExample(scratch, project, 60, {}, dataset), 0) << ReadFile(scratch.path("console.txt"));
+  ASSERT_EQ(RunOnExample(scratch, project, 60, {}, dataset), 7) << ReadFile(scratch.path("console.txt"));
   std::string console = ReadFile(scratch.path("console.txt"));
   // Each unread file is named once at most (a few by name, the rest counted).
   size_t named = 0;

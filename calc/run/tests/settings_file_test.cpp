@@ -258,6 +258,33 @@ TEST_F(SettingsFile, BadValuesLeaveTheFieldAlone) {
   EXPECT_EQ(Log().find("<extraHours>"), std::string::npos) << Log();
 }
 
+// Elements the program does not know are named with the file, once each, and
+// leave the values they meant to set alone; a file of known keys only says
+// nothing of the kind.
+TEST_F(SettingsFile, UnknownElementsAreNamedWithTheFile) {
+  const std::string path = WriteSettings("misspelt.xml", R"(<settings>
+    <meshSze>50</meshSze><calcTme>3600</calcTme><calcTime>600</calcTime>
+  </settings>
+  <ombrix><nHour>3</nHour></ombrix>
+  <setings><meshSize>20</meshSize></setings>
+  <landuse><landuse index="1" roughness="0.05"/><landus index="2"/></landuse>)");
+  ASSERT_TRUE(Load(path));
+  const CVelCalcSettings defaults;
+  EXPECT_EQ(S().meshSize, defaults.meshSize);
+  EXPECT_EQ(S().calcTime, 600u);
+  for (const char* said : {"<settings><meshSze>", "<settings><calcTme>", "<ombrix><nHour>", "<setings>",
+                           "<landuse><landus>"}) {
+    const std::string line = std::string("misspelt.xml: ") + said + " is an element this program does not know";
+    const size_t at = Log().find(line);
+    EXPECT_NE(at, std::string::npos) << said << "\n" << Log();
+    EXPECT_EQ(Log().find(line, at + 1), std::string::npos) << said << " said twice\n" << Log();
+  }
+  EXPECT_EQ(Log().find("<calcTime> is"), std::string::npos) << Log();
+  const size_t said = Log().size();
+  ASSERT_TRUE(Load(Fixture("every_key.xml")));
+  EXPECT_EQ(Log().find("does not know", said), std::string::npos) << Log();
+}
+
 TEST_F(SettingsFile, FilesThatAreNotSettingsFiles) {
   struct Row {
     const char* name;

@@ -29,7 +29,7 @@ TEST(WaterTally, SeriesIntegralsHoldTheEndsAndFollowTheLines) {
   for (const Case& c : cases) EXPECT_NEAR(VelSeriesIntegral(c.series, c.t0, c.t1), c.want, 1e-6) << c.what;
 }
 
-TEST(WaterTally, RainCountsOnlyOnCellsThatHoldWater) {
+TEST(WaterTally, RainCountsOnCellsThatHoldWaterOrTakeItOut) {
   VelWaterTally tally;
   // A unit whose first (halo) cell is (-1, -1): interior cells 0..29.
   std::vector<uint8_t> valid(1024, 1);
@@ -53,20 +53,22 @@ TEST(WaterTally, RainCountsOnlyOnCellsThatHoldWater) {
 
   for (int i : {0, 1, 5, 40}) tally.SetCellRain(i, 0, 2.0);
   tally.SetCellRain(0, 1, 2.0);
-  EXPECT_DOUBLE_EQ(tally.PlaneRainRate(), 6.0);  // the sink and the cell outside keep none
-  EXPECT_DOUBLE_EQ(tally.NotTakenRainRate(), 4.0);  // and what falls there is counted apart
+  // Rain on the sink enters the plane, which counts what its sinks take;
+  // the cell outside the domain keeps none, and what falls there is apart.
+  EXPECT_DOUBLE_EQ(tally.PlaneRainRate(), 8.0);
+  EXPECT_DOUBLE_EQ(tally.NotTakenRainRate(), 2.0);
   tally.SetCellRain(5, 0, 0.5);
   tally.SetCellRain(40, 0, 0);
-  EXPECT_DOUBLE_EQ(tally.PlaneRainRate(), 2.5);
+  EXPECT_DOUBLE_EQ(tally.PlaneRainRate(), 4.5);
 
   // Rain set before the cell's unit was described moves with the cell: the
-  // unit of cells 60..89 turns out to have no ground data at all.
+  // unit of cells 60..89 turns out to lie outside the domain.
   tally.SetCellRain(70, 0, 1.0);
-  EXPECT_DOUBLE_EQ(tally.PlaneRainRate(), 3.5);
-  std::vector<float> sinks(1024, -FLT_MAX);
-  tally.NoteUnitCells(59, -1, valid.data(), sinks.data());
-  EXPECT_DOUBLE_EQ(tally.PlaneRainRate(), 2.5);
-  EXPECT_DOUBLE_EQ(tally.NotTakenRainRate(), 5.0);
+  EXPECT_DOUBLE_EQ(tally.PlaneRainRate(), 5.5);
+  std::vector<uint8_t> outsideAll(1024, 0);
+  tally.NoteUnitCells(59, -1, outsideAll.data(), negative.data());
+  EXPECT_DOUBLE_EQ(tally.PlaneRainRate(), 4.5);
+  EXPECT_DOUBLE_EQ(tally.NotTakenRainRate(), 3.0);
 }
 
 // An area's rain set at once, as at every advance: the rates match the

@@ -1,0 +1,115 @@
+// The breach exchange in both directions: what the plane cell gives the
+// river reaches it, and a cell never gives more than it holds for the step.
+#include <gtest/gtest.h>
+
+#include "Flowcore.h"
+#include "conn/pr_conn.h"
+#include "core/ctrl.h"
+#include "plane/tests/plane_test_support.h"
+#include "river/river_sim.h"
+#include "river/tests/river_test_util.h"
+
+namespace Flowcore {
+
+namespace pr_conn_breach_exchange_test {
+namespace {
+
+using PlaneTwo::PlaneTwoCellIndexInUnit;
+using PlaneTwo::PlaneTwoUnitUid;
+
+// Plane cells of 10 m x 10 m, a plane step of 2 s: a cell holding depth d
+// can give 50 d m3/s over the step.
+struct Breach {
+    CCtrl *ctrl = FcCtrl_Create();
+    PlaneTwo::test::TestPlane plane{10.0, 10.0, 2.0f, 0.01f, 2, [](int32_t, int32_t, PlaneTwo::test::CellData &d) {
+                                        d.glev = 1.0f;
+                                    }};
+    RiverOne::CRiverOneSim *river = RiverOne::test::MakeRiver(ctrl, RiverOne::test::Channel{}, 1.0f);
+    CPRConnUnit units[2];
+
+    Breach()
+    {
+        plane->SetDt(2.0f);
+        plane->GetOrCreateUnit(PlaneTwoUnitUid(3, 4));
+        for (CPRConnUnit &u : units) {
+            u.river = river;
+            u.riverCell = 5;
+            u.plane = plane.sim.get();
+            u.planeI = 3;
+            u.planeJ = 4;
+            u.planeCell = PlaneTwoCellIndexInUnit(3, 4);
+            u.breachForced = 1;
+            u.openLength = 4.0f;
+            u.inDomain = 1;
+        }
+    }
+    ~Breach() { FcCtrl_Destroy(ctrl); }
+
+    PlaneTwo::CPlaneTwoSimUnit &Cell() { return *plane.Unit(3, 4); }
+    float IntoPlane() { return Cell().cellDischarge[units[0].planeCell]; }
+    float IntoRiver()
+    {
+        const RiverOne::CellRef r = river->Cell(5);
+        return r.unit->exchange[r.j];
+    }
+};
+
+TEST(PRConnBreachExchange, EachSideGetsWhatTheOtherGives)
+{
+    struct Case {
+        const char *edge;
+        float rate;  // breach discharge per metre, positive river to plane
+        float depth; // of the plane cell
+        uint8_t valid;
+        int sharing; // breach units on the cell
+        float q;     // expected into the plane, all units together (m3/s)
+    };
+    // Open length 4: a rate of 0.3 m2/s is 1.2 m3/s per unit.
+    const Case cases[] = {
+        {"river to a dry plane cell", 0.3f, 0.0f, 1, 1, 1.2f},
+        {"river to a wet plane cell", 0.3f, 0.5f, 1, 1, 1.2f},
+        {"plane cell with water to spare", -0.3f, 0.5f, 1, 1, -1.2f},
+        {"plane cell holding exactly the step's flow", -0.3f, 0.024f, 1, 1, -1.2f},
+        {"plane cell running dry gives what it holds", -0.3f, 0.01f, 1, 1, -0.5f},
+        {"dry plane cell gives nothing", -0.3f, 0.0f, 1, 1, 0.0f},
+        {"overdrawn plane cell gives nothing", -0.3f, -0.02f, 1, 1, 0.0f},
+        {"plane cell outside the plane gives nothing", -0.3f, 0.5f, 0, 1, 0.0f},
+        {"two units share what the cell holds", -0.3f, 0.01f, 1, 2, -0.5f},
+        {"two units, enough for both", -0.3f, 0.5f, 1, 2, -2.4f},
+        {"two units from the river", 0.3f, 0.0f, 1, 2, 2.4f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edge);
+        Breach b;
+        b.Cell().curDep[b.units[0].planeCell] = c.depth;
+        b.Cell().validS[b.units[0].planeCell] = c.valid;
+        PRPlaneDraws draws;
+        float sum = 0;
+        for (int k = 0; k < c.sharing; ++k) {
+            b.units[k].breachRate = c.rate;
+            b.units[k].ExchangeBreach(draws);
+            sum += b.units[k].discharge;
+        }
+        EXPECT_NEAR(sum, c.q, 1e-5f);
+        EXPECT_NEAR(b.IntoPlane(), c.q, 1e-5f);
+        // Whatever the plane gives or takes, the river takes or gives.
+        EXPECT_EQ(b.IntoRiver(), -b.IntoPlane());
+    }
+}
+
+TEST(PRConnBreachExchange, AUnitOnItsOwnIsLimitedToItsCell)
+{
+    // The exchange of a single unit (outside a connection's Apply) keeps the
+    // same limit.
+    Breach b;
+    b.Cell().curDep[b.units[0].planeCell] = 0.01f;
+    b.units[0].breachRate = -0.3f;
+    b.units[0].Exchange();
+    EXPECT_NEAR(b.units[0].discharge, -0.5f, 1e-6f);
+    EXPECT_EQ(b.IntoRiver(), 0.5f);
+}
+
+} // namespace
+} // namespace pr_conn_breach_exchange_test
+
+} // namespace Flowcore
