@@ -63,6 +63,21 @@ struct gtk_calls {
   }
 };
 
+// Runs the dialog while GTK's dialog of the type is answered with Cancel;
+// the dialog's answer, and in `shown` whether that GTK dialog came.
+int run_cancelled(CKeloPrintDialog& dialog, const gtk_calls& gtk, bool setup_only, bool& shown) {
+  const std::string type = setup_only ? "GtkPageSetupUnixDialog" : "GtkPrintUnixDialog";
+  shown = false;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (gtk.cancel(type)) shown = true;
+  });
+  timer.Start(200);
+  const int answer = dialog.DoModal();
+  timer.Stop();
+  return answer;
+}
+
 }  // namespace
 
 TEST(PrintDialogGui, OpenedAndCancelledPrintsNothing) {
@@ -73,18 +88,12 @@ TEST(PrintDialogGui, OpenedAndCancelledPrintsNothing) {
   kv_gui::pump(30);
   // The print dialog, and the page set-up dialog of the set-up-only form.
   for (const bool setup_only : {false, true}) {
-    const std::string type = setup_only ? "GtkPageSetupUnixDialog" : "GtkPrintUnixDialog";
-    bool shown = false;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (gtk.cancel(type)) shown = true;
-    });
-    timer.Start(200);
+    const std::string type = setup_only ? "page set-up" : "print";
     CKeloPrintDialog dialog(setup_only, CKeloPrintDialog::PD_NOSELECTION, frame);
     EXPECT_TRUE(dialog.document_title.IsEmpty());
     set_last_error(0);
-    const int answer = dialog.DoModal();
-    timer.Stop();
+    bool shown = false;
+    const int answer = run_cancelled(dialog, gtk, setup_only, shown);
     EXPECT_TRUE(shown) << type << " was not seen";
     EXPECT_EQ(answer, Kelo::IDCANCEL) << type;
     EXPECT_EQ(get_last_error(), error_cancelled) << type;
@@ -113,17 +122,11 @@ TEST(PrintDialogGui, TakesPrintDataMadeBeforeThePrintSystem) {
   frame->Show();
   kv_gui::pump(30);
   for (const bool setup_only : {false, true}) {
-    const std::string type = setup_only ? "GtkPageSetupUnixDialog" : "GtkPrintUnixDialog";
-    bool shown = false;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (gtk.cancel(type)) shown = true;
-    });
-    timer.Start(200);
+    const std::string type = setup_only ? "page set-up" : "print";
     CKeloPrintDialog dialog(setup_only, CKeloPrintDialog::PD_NOSELECTION | CKeloPrintDialog::PD_NOPAGENUMS, frame);
     dialog.print_data() = early;
-    EXPECT_EQ(dialog.DoModal(), Kelo::IDCANCEL) << type;
-    timer.Stop();
+    bool shown = false;
+    EXPECT_EQ(run_cancelled(dialog, gtk, setup_only, shown), Kelo::IDCANCEL) << type;
     EXPECT_TRUE(shown) << type << " was not seen";
     EXPECT_EQ(dialog.print_data().GetPaperId(), wxPAPER_A4) << type;
     EXPECT_EQ(dialog.print_data().GetOrientation(), wxLANDSCAPE) << type;
