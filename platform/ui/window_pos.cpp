@@ -96,15 +96,83 @@ void AdoptPopupContent(wxWindow* host, wxWindow* content) {
   if (auto* h = dynamic_cast<popup_host*>(host)) h->adopt(content);
 }
 
+namespace {
+
+// A window the window manager manages sits inside a frame of its own, which
+// is what a window the manager does not see (a popup) must be stacked
+// against: asked through the toolkit, the manager would stack its frames
+// among themselves and leave the popup above them all. True when the X
+// server took it (false off X or when the windows are not there).
+bool place_below_frame(void* lower, void* upper) {
+  using xid_fn = unsigned long (*)(void*);
+  using display_fn = void* (*)(void*);
+  using query_fn = int (*)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned*);
+  using free_fn = int (*)(void*);
+  struct changes {
+    int x, y, width, height, border_width;
+    unsigned long sibling;
+    int stack_mode;
+  };
+  using configure_fn = int (*)(void*, unsigned long, unsigned, changes*);
+  using flush_fn = int (*)(void*);
+  static const auto xid = reinterpret_cast<xid_fn>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+  static const auto window_display = reinterpret_cast<display_fn>(dlsym(RTLD_DEFAULT, "gdk_window_get_display"));
+  static const auto xdisplay = reinterpret_cast<display_fn>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay"));
+  static const auto query = reinterpret_cast<query_fn>(dlsym(RTLD_DEFAULT, "XQueryTree"));
+  static const auto xfree = reinterpret_cast<free_fn>(dlsym(RTLD_DEFAULT, "XFree"));
+  static const auto configure = reinterpret_cast<configure_fn>(dlsym(RTLD_DEFAULT, "XConfigureWindow"));
+  static const auto flush = reinterpret_cast<flush_fn>(dlsym(RTLD_DEFAULT, "XFlush"));
+  using trap_fn = void (*)(void*);
+  static const auto trap = reinterpret_cast<trap_fn>(dlsym(RTLD_DEFAULT, "gdk_x11_display_error_trap_push"));
+  static const auto untrap = reinterpret_cast<trap_fn>(dlsym(RTLD_DEFAULT, "gdk_x11_display_error_trap_pop_ignored"));
+  using type_fn = unsigned long (*)();
+  using instance_fn = int (*)(void*, unsigned long);
+  static const auto x11_window_type = reinterpret_cast<type_fn>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_type"));
+  static const auto is_a = reinterpret_cast<instance_fn>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+  if (!xid || !window_display || !xdisplay || !query || !xfree || !configure || !flush || !trap || !untrap ||
+      !x11_window_type || !is_a)
+    return false;
+  if (!is_a(lower, x11_window_type()) || !is_a(upper, x11_window_type())) return false;
+  void* gdk_display = window_display(upper);
+  void* display = xdisplay(gdk_display);
+  const unsigned long below = xid(lower);
+  // The upper window's ancestor that is a child of the root: its frame, or
+  // itself when nothing manages it.
+  unsigned long frame = xid(upper);
+  for (;;) {
+    unsigned long root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!query(display, frame, &root, &parent, &children, &count)) return false;
+    if (children) xfree(children);
+    if (parent == root || parent == 0) break;
+    frame = parent;
+  }
+  if (!display || !below || !frame || frame == below) return false;
+  changes c{};
+  c.sibling = frame;
+  c.stack_mode = 1;  // Below
+  // A window gone meanwhile is no reason to end the program.
+  trap(gdk_display);
+  configure(display, below, (1u << 5) | (1u << 6), &c);  // CWSibling | CWStackMode
+  flush(display);
+  untrap(gdk_display);
+  return true;
+}
+
+}  // namespace
+
 bool PlaceBehind(wxWindow* window, wxWindow* above) {
   using fn = void (*)(void*, void*, int);
   static const fn restack = reinterpret_cast<fn>(dlsym(RTLD_DEFAULT, "gdk_window_restack"));
   wxWindow* lower = window ? wxGetTopLevelParent(window) : nullptr;
   wxWindow* upper = above ? wxGetTopLevelParent(above) : nullptr;
-  if (!restack || !lower || !upper || !lower->IsShown() || !upper->IsShown()) return false;
+  if (!lower || !upper || !lower->IsShown() || !upper->IsShown()) return false;
   void* a = gdk_window_of(lower);
   void* b = gdk_window_of(upper);
   if (!a || !b) return false;
+  // A popup (no frame of the manager's) goes straight below the other's frame.
+  if (dynamic_cast<wxPopupWindow*>(lower) && place_below_frame(a, b)) return true;
+  if (!restack) return false;
   restack(a, b, 0);
   return true;
 }

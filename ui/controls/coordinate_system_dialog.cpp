@@ -7,6 +7,7 @@
 
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/data_exchange.h"
+#include "platform/ui/object_events.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
@@ -155,26 +156,16 @@ bool CKeloCoordinateSystemDialog::OnInitDialog() {
   m_spinUtm.SetBuddy(GetDlgItem(IDC_EDT_UTM_ZONE));
   UpdateData(false);
   UpdateOkButton();
-  // Focus and mouse over the zone box drive its tooltip.
+  // Focus and mouse over the zone box drive its tooltip. The window outlives
+  // this object when the dialog ends: its late events must find no object.
   if (wxWindow* edit = window_of(GetDlgItem(IDC_EDT_JPR_ZONE))) {
-    edit->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
-      OnEnSetFocusEdtJprZone();
-      e.Skip();
-    });
-    edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
-      OnEnKillFocusEdtJprZone();
-      e.Skip();
-    });
+    BindToObject(*edit, wxEVT_SET_FOCUS, *this, [](CKeloCoordinateSystemDialog& d, wxFocusEvent&) { d.OnEnSetFocusEdtJprZone(); });
+    BindToObject(*edit, wxEVT_KILL_FOCUS, *this, [](CKeloCoordinateSystemDialog& d, wxFocusEvent&) { d.OnEnKillFocusEdtJprZone(); });
   }
   if (wxWindow* dialog = GetWxWindow()) {
-    dialog->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
-      OnMouseMove({e.GetX(), e.GetY()});
-      e.Skip();
-    });
-    dialog->Bind(wxEVT_MOVE, [this](wxMoveEvent& e) {
-      OnMove();
-      e.Skip();
-    });
+    BindToObject(*dialog, wxEVT_MOTION, *this,
+                 [](CKeloCoordinateSystemDialog& d, wxMouseEvent& e) { d.OnMouseMove({e.GetX(), e.GetY()}); });
+    BindToObject(*dialog, wxEVT_MOVE, *this, [](CKeloCoordinateSystemDialog& d, wxMoveEvent&) { d.OnMove(); });
     m_tooltip = new zone_tip(dialog);
   }
   return true;

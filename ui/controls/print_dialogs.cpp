@@ -99,43 +99,6 @@ class job_printout : public wxPrintout {
   const std::function<void(CKeloPrintDC&)>& m_job;
 };
 
-}  // namespace
-
-CKeloPrintDialog::CKeloPrintDialog(bool print_setup_only, unsigned long flags, wxWindow* parent)
-    : m_parent(parent), m_setup_only(print_setup_only) {
-  m_data.EnableSelection(!(flags & PD_NOSELECTION));
-  m_data.EnablePageNumbers(!(flags & PD_NOPAGENUMS));
-  m_data.SetPrintToFile(flags & PD_PRINTTOFILE);
-  m_data.SetAllPages(true);
-  m_data.SetMinPage(1);
-  m_data.SetMaxPage(1);
-}
-
-CKeloPrintDialog::~CKeloPrintDialog() = default;
-
-int CKeloPrintDialog::DoModal() {
-  if (m_setup_only) {
-    // The printer's paper and orientation only.
-    wxPageSetupDialogData setup(m_data.GetPrintData());
-    wxPageSetupDialog dialog(m_parent, &setup);
-    if (dialog.ShowModal() != wxID_OK) {
-      set_last_error(error_cancelled);
-      return IDCANCEL;
-    }
-    m_data.SetPrintData(dialog.GetPageSetupDialogData().GetPrintData());
-    return IDOK;
-  }
-  wxPrintDialog dialog(m_parent, &m_data);
-  if (dialog.ShowModal() != wxID_OK) {
-    set_last_error(error_cancelled);
-    return IDCANCEL;
-  }
-  m_data = dialog.GetPrintDialogData();
-  return IDOK;
-}
-
-namespace {
-
 // Print data made before the toolkit's printing started (the application
 // object's own) carries the generic native part, which the GTK printer takes
 // for its own and crashes on: its settings go into data of the GTK kind.
@@ -158,6 +121,40 @@ void print_data_for_gtk(wxPrintDialogData& data) {
 }
 
 }  // namespace
+
+CKeloPrintDialog::CKeloPrintDialog(bool print_setup_only, unsigned long flags, wxWindow* parent)
+    : m_parent(parent), m_setup_only(print_setup_only) {
+  m_data.EnableSelection(!(flags & PD_NOSELECTION));
+  m_data.EnablePageNumbers(!(flags & PD_NOPAGENUMS));
+  m_data.SetPrintToFile(flags & PD_PRINTTOFILE);
+  m_data.SetAllPages(true);
+  m_data.SetMinPage(1);
+  m_data.SetMaxPage(1);
+}
+
+CKeloPrintDialog::~CKeloPrintDialog() = default;
+
+int CKeloPrintDialog::DoModal() {
+  print_data_for_gtk(m_data);
+  if (m_setup_only) {
+    // The printer's paper and orientation only.
+    wxPageSetupDialogData setup(m_data.GetPrintData());
+    wxPageSetupDialog dialog(m_parent, &setup);
+    if (dialog.ShowModal() != wxID_OK) {
+      set_last_error(error_cancelled);
+      return IDCANCEL;
+    }
+    m_data.SetPrintData(dialog.GetPageSetupDialogData().GetPrintData());
+    return IDOK;
+  }
+  wxPrintDialog dialog(m_parent, &m_data);
+  if (dialog.ShowModal() != wxID_OK) {
+    set_last_error(error_cancelled);
+    return IDCANCEL;
+  }
+  m_data = dialog.GetPrintDialogData();
+  return IDOK;
+}
 
 bool run_print_job(const wxPrintDialogData& data, const CKeloString& name,
                    const std::function<void(CKeloPrintDC&)>& job, bool show_dialog, wxWindow* parent) {

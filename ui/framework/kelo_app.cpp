@@ -434,8 +434,9 @@ int CKeloApp::DoMessageBox(const char16_t* text, kwin::UINT type, kwin::UINT hel
 
 void CKeloApp::OnAppExit() {
   if (!m_modules.OnQueryTerminate()) return;
+  // The modules agreed: the main window's own close must not ask them again.
   if (wxWindow* top = GetTopWindow())
-    top->Close();
+    top->Close(true);
   else
     ExitMainLoop();
 }

@@ -75,6 +75,7 @@ CKeloPropertyPanel::~CKeloPropertyPanel() = default;
 std::intptr_t CKeloPropertyPanel::DoModal() {
   register_surface_class();
   m_cancelled = false;
+  m_painted = false;
   m_lpszTemplateName = 0;
   m_hDialogTemplate = panel_template(calc_win_size());
   const std::intptr_t result = CDialog::DoModal();
@@ -142,7 +143,7 @@ bool CKeloPropertyPanel::OnInitDialog() {
 void CKeloPropertyPanel::capture_when_shown(int tries) {
   wxWindow* s = m_surface.GetWxWindow();
   if (!s || tries <= 0) return;
-  if (s->IsShownOnScreen() && GetWxWindow()->IsShownOnScreen()) {
+  if (s->IsShownOnScreen() && GetWxWindow()->IsShownOnScreen() && m_painted) {
     // Shown: the toolkit may have sized the window to its template; the
     // panel's own size and place come back.
     GetWxWindow()->SetSize(m_placed.left, m_placed.top, m_placed.width(), m_placed.height());
@@ -152,6 +153,8 @@ void CKeloPropertyPanel::capture_when_shown(int tries) {
     m_shadow.follow(GetWxWindow());
     return;
   }
+  // Not painted yet: the first paint takes it from here.
+  if (s->IsShownOnScreen() && GetWxWindow()->IsShownOnScreen()) return;
   s->CallAfter([this, tries, alive = std::weak_ptr<const bool>(m_alive)] {
     if (!alive.expired()) capture_when_shown(tries - 1);
   });
@@ -189,6 +192,10 @@ LRESULT CKeloPropertyPanel::surface_wnd::WindowProc(UINT msg, WPARAM wParam, LPA
       if (wxDC* paint = paint_dc(m_hWnd)) {
         window_dc dc(*paint);
         m_panel.paint_into(dc);
+      }
+      if (!m_panel.m_painted) {
+        m_panel.m_painted = true;
+        if (m_hWnd != GetCapture()) m_panel.capture_when_shown(1);
       }
       return 0;
     case WM_ERASEBKGND: return 1;

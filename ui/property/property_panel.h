@@ -76,6 +76,10 @@ class KELOVIEW_API CKeloPropertyPanel : public CKeloSyncActiveWnd<CKeloDialog> {
   };
 
   bool m_cancelled = false;
+  // The surface was painted: its window is viewable, which a window manager
+  // makes it only some time after the toolkit shows it, and only a viewable
+  // window can take the mouse.
+  bool m_painted = false;
   kwin::POINT m_at;
   kwin::RECT m_rect;
   int m_alignment = -1;  // -1: opened at a point

@@ -15,8 +15,16 @@
 //   fit     flies to the Shapefile and then to the document as the open
 //           commands do and reports the least distance in pixels of their
 //           points from the view's edges ("fit shp=D kml=D", -1: one is out)
+//   button N the screen centre of the control with id N in the dialog that
+//           is up ("button N X Y", "button N none")
+//   section starts the cross-section tool and reports two screen points on
+//           the view a little apart ("section X Y X Y")
+//   print   the screen centre of a pane's Print button ("print X Y", "print
+//           none")
 //   exit    marks the document changed and closes the program
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
@@ -81,6 +89,27 @@ void list_items(wxTreeCtrl& tree, const wxTreeItemId& parent) {
     }
     list_items(tree, c);
   }
+}
+
+// A shown control with the id in a shown dialog of the program.
+wxWindow* dialog_control(int id) {
+  for (wxWindow* top : wxTopLevelWindows)
+    if (auto* d = dynamic_cast<wxDialog*>(top); d && d->IsShown() && !d->IsBeingDeleted())
+      if (wxWindow* c = d->FindWindow(id); c && c->IsShownOnScreen()) return c;
+  return nullptr;
+}
+
+// A shown button whose label starts with the text, among the window's descendants.
+wxWindow* button_labelled(wxWindow* w, const wxString& start) {
+  if (auto* b = dynamic_cast<wxButton*>(w); b && b->IsShownOnScreen() && b->GetLabel().StartsWith(start)) return b;
+  for (wxWindow* child : w->GetChildren())
+    if (wxWindow* b = button_labelled(child, start)) return b;
+  return nullptr;
+}
+
+std::string centre_of(const wxWindow* w) {
+  const wxPoint at = w->GetScreenRect().GetPosition() + wxPoint(w->GetSize().x / 2, w->GetSize().y / 2);
+  return std::to_string(at.x) + " " + std::to_string(at.y);
 }
 
 void placemark_points(const KML::Feature* f, std::vector<latlonalt>& out) {
@@ -213,6 +242,26 @@ class shapes_probe : public CKeloModule {
       m->kml_list()[0]->lookat(target, false);
       wxSafeYield();
       report("fit shp=" + std::to_string(shp) + " kml=" + std::to_string(least_margin(*view, points)));
+    } else if (command.rfind("button ", 0) == 0) {
+      const wxWindow* c = dialog_control(std::atoi(command.c_str() + 7));
+      report(command + " " + (c ? centre_of(c) : "none"));
+    } else if (command == "section") {
+      const CKeloModule* std_module = mgr().find_module(u"Std");
+      if (const KeloCommandInfo* c = mgr().FindCommandInfo(std_module, u"crossSection")) frame->OnCmdMsg(c->id, 0);
+      wxSafeYield();
+      CKeloView* window = frame->view_window();
+      wxWindow* view = window ? window->GetWxWindow() : nullptr;
+      if (!view) return report("section none");
+      const wxRect r = view->GetScreenRect();
+      const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+      // A short line: the pane samples the terrain along it.
+      report("section " + std::to_string(x - 15) + " " + std::to_string(y) + " " + std::to_string(x + 15) + " " +
+             std::to_string(y + 5));
+    } else if (command == "print") {
+      const wxWindow* b = nullptr;
+      for (wxWindow* top : wxTopLevelWindows)
+        if (!b && top->IsShown()) b = button_labelled(top, "Print");
+      report(std::string("print ") + (b ? centre_of(b) : "none"));
     } else if (command == "exit") {
       if (!m->kml_list().empty()) m->kml_list()[0]->modify(true);
       report("exiting");

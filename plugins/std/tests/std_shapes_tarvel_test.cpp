@@ -1,13 +1,16 @@
-// A scripted session in Tarvel under Xvfb with the std plug-in and a probe
-// (std_shapes_probe.cpp): a KMZ, a Shapefile and a point file are opened,
-// each kind of item's popup menu is opened by a real right click and kept
-// as a screenshot, check boxes are toggled from the keyboard, the document
+// A scripted session in Tarvel under Xvfb and a window manager with the std
+// plug-in and a probe (std_shapes_probe.cpp): a KMZ, a Shapefile and a point
+// file are opened, each kind of item's popup menu is opened by a real right
+// click and kept as a screenshot, check boxes are toggled from the keyboard,
+// the dialogs the popup menus and the cross section's pane open are closed
+// every way they close with the program answering after each, the document
 // is saved as KMZ through its popup menu and the save dialog, the attribute
-// search opens a placemark's balloon, and the save question is answered at
-// exit.
+// search opens a placemark's balloon, and the save question is answered, once,
+// at exit.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -36,7 +39,10 @@ void poll_step(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(m
 void xdo(const std::string& args) { run("timeout 5 xdotool " + args + " 2>/dev/null"); }
 
 struct session {
-  install_tree tree{"<maximized>false</maximized>", {"std", "shapesprobe"}};
+  // Maximised, the objects pane shows every item without scrolling.
+  explicit session(bool maximized = false)
+      : tree{maximized ? "<maximized>true</maximized>" : "<maximized>false</maximized>", {"std", "shapesprobe"}} {}
+  install_tree tree;
   std::string commands = tree.t.at("probe-commands.txt");
 
   void send(const std::string& command) {
@@ -78,6 +84,34 @@ struct session {
     xdo("mousemove " + point + " click 3");
     return new_program_window(before);
   }
+  // Opens the dialog behind the entry of the popup menu at the point
+  // (counted from 1, from the bottom when negative); its window, empty when
+  // none came.
+  std::string dialog_from_popup(const std::string& point, int entry) const {
+    const std::vector<std::string> before = program_windows();
+    const std::string menu = popup(point);
+    if (menu.empty()) return "";
+    std::string keys = "key --delay 150";
+    for (int i = 0; i < std::abs(entry); ++i) keys += entry > 0 ? " Down" : " Up";
+    xdo(keys);
+    xdo("key Return");
+    if (!window_closed(menu)) return "";
+    return new_program_window(before);
+  }
+  // Closes the dialog one way a person does: "ok" and "cancel" click the
+  // button, "escape" presses the key, "wm" asks the window manager (Alt+F4).
+  // True once it is gone.
+  bool close_dialog(process& p, const std::string& dialog, const std::string& how) {
+    if (how == "escape") return press_until_closed(dialog, "Escape");
+    if (how == "wm") return press_until_closed(dialog, "alt+F4");
+    const std::string id = how == "ok" ? "1" : "2";
+    const std::string at = ask(p, "button " + id, "button " + id + " ");
+    if (at.empty() || at.find("none") != std::string::npos) return false;
+    xdo("mousemove " + at.substr(8 + id.size()) + " click 1");
+    return window_closed(dialog);
+  }
+  // The program still runs and answers the probe.
+  bool answers(process& p) { return p.wait_exit(0) == -1 && !ask(p, "state", "visible ").empty(); }
   // "item TEXT X Y" lines of the report, by text.
   std::map<std::string, std::pair<int, int>> items() const {
     std::map<std::string, std::pair<int, int>> out;
@@ -114,9 +148,11 @@ void add_plugins_and_layers(session& s) {
 }  // namespace
 
 TEST(StdShapesInTarvel, ScriptedSession) {
-  session s;
+  session s(true);
   auto& t = s.tree.t;
   add_plugins_and_layers(s);
+  window_manager wm;
+  ASSERT_TRUE(wm.ready());
   // The files: a KMZ of a folder with two gauges, lux with its .prj, points with their settings.
   t.file("in/doc.kml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
@@ -173,6 +209,67 @@ TEST(StdShapesInTarvel, ScriptedSession) {
     }
   steady_screenshot("std_pane.png");  // for review
 
+  // The dialogs the objects' popup menus open, each closed every way it
+  // closes, the program answering after each: the Shapefile's coordinate
+  // system (its first entry; a move the window manager sends while it ends
+  // must not reach the ended dialog), the document's and a placemark's
+  // attributes edited (the second entry from the bottom, the second from
+  // the top; one dialog class, whose ways to close are shared between them).
+  const struct {
+    const char* item;
+    int entry;
+    const char* dialog;
+    std::vector<const char*> closes;
+  } dialogs[] = {
+      {"lux", 1, "coordinate system", {"cancel", "ok", "escape", "wm"}},
+      {"Rivers", -2, "document attributes", {"ok", "wm"}},
+      {"Gauge A", 2, "placemark attributes", {"cancel", "escape"}},
+  };
+  for (const auto& d : dialogs)
+    for (const char* how : d.closes) {
+      const std::string dialog = s.dialog_from_popup(at(d.item), d.entry);
+      ASSERT_FALSE(dialog.empty()) << "no " << d.dialog << " dialog"
+                                   << (tarvel.wait_exit(0) != -1 ? ": the program ended" : "");
+      if (how == d.closes.front()) steady_screenshot(std::string("std_walk_") + d.dialog + ".png");  // for review
+      EXPECT_TRUE(s.close_dialog(tarvel, dialog, how)) << d.dialog << " stayed open on " << how;
+      ASSERT_TRUE(s.answers(tarvel)) << d.dialog << " closed with " << how << "\n" << s.tree.output();
+    }
+
+  // The cross section's pane, drawn with two points on the view: its Print
+  // button opens the print dialog, closed with Escape and by the window
+  // manager, the program answering after each.
+  const std::string section = s.ask(tarvel, "section", "section ");
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_EQ(std::sscanf(section.c_str(), "section %d %d %d %d", &x1, &y1, &x2, &y2), 4) << section;
+  xdo("mousemove " + std::to_string(x1) + " " + std::to_string(y1) + " click 1");
+  poll_step(300);
+  xdo("mousemove " + std::to_string(x2) + " " + std::to_string(y2) + " click --repeat 2 --delay 80 1");
+  // The button's place once the pane has settled (two answers agree).
+  const auto print_button = [&] {
+    std::string last;
+    for (int i = 0; i < 60; ++i) {
+      const std::string now = s.ask(tarvel, "print", "print ");
+      if (now.find_first_of("0123456789") != std::string::npos && now == last) return now.substr(6);
+      last = now;
+      poll_step(200);
+    }
+    return std::string();
+  };
+  for (const char* key : {"Escape", "alt+F4"}) {
+    // A click the loaded program takes before the pane is done is made again.
+    std::string dialog;
+    for (int i = 0; i < 3 && dialog.empty() && tarvel.wait_exit(0) == -1; ++i) {
+      const std::string at = print_button();
+      ASSERT_FALSE(at.empty()) << "no cross section pane\n" << s.tree.report();
+      const std::vector<std::string> shown = program_windows();
+      xdo("mousemove " + at + " click 1");
+      dialog = new_program_window(shown, 5000);
+    }
+    ASSERT_FALSE(dialog.empty()) << "no print dialog" << (tarvel.wait_exit(0) != -1 ? ": the program ended" : "");
+    EXPECT_TRUE(press_until_closed(dialog, key)) << "the print dialog stayed open on " << key;
+    ASSERT_TRUE(s.answers(tarvel)) << "print dialog closed with " << key << "\n" << s.tree.output();
+  }
+
   // Save As from the document's popup menu (its second item), into the
   // save dialog by name; the dialog adds ".kmz".
   const std::vector<std::string> before = program_windows();
@@ -213,9 +310,9 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   EXPECT_TRUE(balloon) << s.tree.report();
   steady_screenshot("std_attribute_balloon.png");  // for review
 
-  // Closing with a changed document: the save question, answered No.
+  // Closing with a changed document: the save question, answered No once.
   s.send("exit");
-  EXPECT_GE(answer_boxes(tarvel, "alt+n", "", 15000), 1);
+  EXPECT_EQ(answer_boxes(tarvel, "alt+n", "", 15000), 1);
   EXPECT_EQ(tarvel.wait_exit(), 0) << s.tree.output();
 }
 

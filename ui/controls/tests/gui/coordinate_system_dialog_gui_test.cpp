@@ -4,6 +4,7 @@
 // outside the valid list kept open with the message, the result, and the
 // zone tooltip following the typed zone.
 #include <gtest/gtest.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <numbers>
@@ -149,6 +150,37 @@ TEST(CoordinateSystemDialogGui, ZoneTooltipFollowsTheText) {
   SendMessage(d.GetSafeHwnd(), WM_TIMER, CKeloCoordinateSystemDialog::HOVER_TIMER, 0);
   EXPECT_TRUE(d.tooltip_visible());
   EXPECT_EQ(d.tooltip_text(), text_of_key(u"detailInfoJprZone12"));
+}
+
+// An ended dialog's window is deleted at idle time and may still hear the
+// window manager (a move, a focus change) until then: none of that reaches
+// the dialog object, which may be gone by then.
+TEST(CoordinateSystemDialogGui, AnEndedDialogHearsNothingFromItsOldWindow) {
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  CKeloCoordinateSystemDialog d;
+  d.init(CoordinateSystem(cs_proj_jpr_jgd, 1));
+  ASSERT_EQ(d.Create(IDD_COORDINATE_SYSTEM, &keloview_resources(), nullptr), 1);
+  d.GetWxWindow()->Show();
+  kv_gui::pump(20);
+  d.SetDlgItemText(3016, u"9");
+  SendMessage(d.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(3016, EN_CHANGE), 0);
+  ASSERT_TRUE(d.tooltip_visible());
+  wxWeakRef<wxWindow> window(d.GetWxWindow());
+  wxWeakRef<wxWindow> edit(window_of(d.GetDlgItem(3016)));
+  d.DestroyWindow();
+  ASSERT_TRUE(window && edit) << "deleted at idle time, not at once";
+  wxMoveEvent moved(wxPoint(300, 200), window->GetId());
+  moved.SetEventObject(window.get());
+  window->ProcessWindowEvent(moved);
+  wxFocusEvent lost(wxEVT_KILL_FOCUS, edit->GetId());
+  lost.SetEventObject(edit.get());
+  edit->ProcessWindowEvent(lost);
+  wxMouseEvent motion(wxEVT_MOTION);
+  motion.SetEventObject(window.get());
+  window->ProcessWindowEvent(motion);
+  EXPECT_TRUE(d.tooltip_visible()) << "the object heard its old window";
+  EXPECT_EQ(d.tooltip_text(), text_of_key(u"detailInfoJprZone9"));
+  kv_gui::pump(20);
 }
 
 }  // namespace coordinate_system_dialog_gui_test

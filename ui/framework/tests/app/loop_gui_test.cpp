@@ -238,6 +238,32 @@ TEST(AppModules, MessageBoxesAndExitGoThroughTheModulesInLoadOrder) {
   }
 }
 
+// The exit command asks the modules once: the main window's close that
+// follows their consent cannot be refused (the frame would ask them again).
+TEST(AppModules, ExitAsksTheModulesOnce) {
+  install_tree tree;
+  kv_test::scripted_dialogs dialogs;
+  app_scope app(tree);
+  ASSERT_NE(app->InitInstance(), 0);
+  app->LoadModules();
+  std::vector<std::string> asked;
+  answering_module a(app->ModuleMgr(), "A", asked, false, 0);
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+  wxTheApp->SetTopWindow(frame);
+  int closes = 0;
+  bool could_veto = true;
+  frame->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& e) {
+    ++closes;
+    could_veto = e.CanVeto();
+    e.Skip();
+  });
+  app->OnAppExit();
+  EXPECT_EQ(asked, (std::vector<std::string>{"A exit"}));
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(could_veto);
+  app->ExitInstance();
+}
+
 // Events queued for a window (as socket notifications and posted calls of
 // windows are) run in the loop's idle passes.
 TEST(AppLoop, QueuedEventsOfAWindowRun) {

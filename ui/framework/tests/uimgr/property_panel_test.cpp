@@ -1,13 +1,17 @@
 // Where the popup panel opens: at a point, below a rectangle or to its
 // right, moved up or to the left where the work area ends; the shadow it
 // casts on the screen behind it, and the press outside that closes it and
-// still reaches the window under it.
+// still reaches the window under it, on a bare display and under a window
+// manager (which stacks the panel, a window it manages, but not the shadow).
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
 #include <functional>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/ui/window_class.h"
@@ -76,11 +80,18 @@ struct press_target {
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "below", wxPoint(60, 60), wxSize(400, 300), wxBORDER_NONE);
   wxWindow* area = new wxWindow(frame, wxID_ANY);
   std::vector<wxPoint> presses;
+  bool painted = false;
   press_target() {
     area->SetBackgroundColour(*wxWHITE);
     area->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { presses.push_back(e.GetPosition()); });
+    // Painted, it is on the screen (a window manager maps it a while after
+    // the toolkit shows it) for the shadow to read.
+    area->Bind(wxEVT_PAINT, [this](wxPaintEvent& e) {
+      painted = true;
+      e.Skip();
+    });
     frame->Show();
-    uimgr_test::pump_until([this] { return area->IsShownOnScreen(); });
+    uimgr_test::pump_until([this] { return area->IsShownOnScreen() && painted; });
     uimgr_test::pump(100);
   }
   ~press_target() {
@@ -89,7 +100,49 @@ struct press_target {
   }
 };
 
-TEST(PropertyPanel, CastsAShadowAndAPressOutsideReachesTheWindowBelow) {
+// openbox on the test's display while it lives; ready() once it has taken
+// the screen. The windows it managed are given back when it ends.
+class window_manager_scope {
+ public:
+  window_manager_scope() {
+    char program[] = "openbox";
+    char option[] = "--sm-disable";
+    char* argv[] = {program, option, nullptr};
+    if (posix_spawnp(&m_pid, program, nullptr, nullptr, argv, environ) != 0) return;
+    for (int i = 0; i < 250 && !m_ready; ++i) {
+      m_ready = std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0;
+      if (!m_ready) uimgr_test::pump(40);
+    }
+  }
+  ~window_manager_scope() {
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGTERM);
+    ::waitpid(m_pid, nullptr, 0);
+    uimgr_test::pump(100);
+  }
+  bool ready() const { return m_ready; }
+
+ private:
+  pid_t m_pid = -1;
+  bool m_ready = false;
+};
+
+void shadow_and_press_outside(bool managed);
+
+TEST(PropertyPanel, CastsAShadowAndAPressOutsideReachesTheWindowBelow) { shadow_and_press_outside(false); }
+
+// A window manager stacks the panel, a window it manages, among its own
+// windows; the shadow, which it does not manage, still lies behind the
+// panel, and the panel takes the mouse once the manager has put it on the
+// screen.
+TEST(PropertyPanel, UnderAWindowManagerTheShadowStaysBehind) {
+  window_manager_scope wm;
+  ASSERT_TRUE(wm.ready()) << "openbox did not take the screen";
+  shadow_and_press_outside(true);
+}
+
+void shadow_and_press_outside(bool managed) {
+  SCOPED_TRACE(managed ? "under a window manager" : "on a bare display");
   press_target below;
   const wxPoint origin = below.area->GetScreenPosition();
   sized_panel panel(POINT{origin.x + 50, origin.y + 40}, below.frame);
@@ -103,7 +156,10 @@ TEST(PropertyPanel, CastsAShadowAndAPressOutsideReachesTheWindowBelow) {
   // Clicked outside, on the white window below.
   const wxPoint press(origin.x + 300, origin.y + 200);
   below.area->CallAfter([&] {
-    s.shown = uimgr_test::pump_until([&] { return panel.surface() && panel.shadow().shown(); }) ;
+    // On the screen once it holds the mouse (a window manager maps it a
+    // while after the toolkit shows it).
+    s.shown = uimgr_test::pump_until(
+        [&] { return panel.surface() && panel.shadow().shown() && kwin::GetCapture() == panel.surface(); });
     uimgr_test::pump(200);
     s.shadow = panel.shadow().rect();
     // The screen around the panel, read by an independent tool.

@@ -3,9 +3,13 @@
 // printing dialog that names the document, disables the main window while it
 // is up and stays open on Escape.
 #include <dlfcn.h>
+#include <memory>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/frame.h>
+#include <wx/gtk/print.h>
+#include <wx/module.h>
+#include <wx/print.h>
 #include <wx/timer.h>
 
 
@@ -59,6 +63,21 @@ struct gtk_calls {
   }
 };
 
+// Runs the dialog while GTK's dialog of the type is answered with Cancel;
+// the dialog's answer, and in `shown` whether that GTK dialog came.
+int run_cancelled(CKeloPrintDialog& dialog, const gtk_calls& gtk, bool setup_only, bool& shown) {
+  const std::string type = setup_only ? "GtkPageSetupUnixDialog" : "GtkPrintUnixDialog";
+  shown = false;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (gtk.cancel(type)) shown = true;
+  });
+  timer.Start(200);
+  const int answer = dialog.DoModal();
+  timer.Stop();
+  return answer;
+}
+
 }  // namespace
 
 TEST(PrintDialogGui, OpenedAndCancelledPrintsNothing) {
@@ -69,21 +88,48 @@ TEST(PrintDialogGui, OpenedAndCancelledPrintsNothing) {
   kv_gui::pump(30);
   // The print dialog, and the page set-up dialog of the set-up-only form.
   for (const bool setup_only : {false, true}) {
-    const std::string type = setup_only ? "GtkPageSetupUnixDialog" : "GtkPrintUnixDialog";
-    bool shown = false;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (gtk.cancel(type)) shown = true;
-    });
-    timer.Start(200);
+    const std::string type = setup_only ? "page set-up" : "print";
     CKeloPrintDialog dialog(setup_only, CKeloPrintDialog::PD_NOSELECTION, frame);
     EXPECT_TRUE(dialog.document_title.IsEmpty());
     set_last_error(0);
-    const int answer = dialog.DoModal();
-    timer.Stop();
+    bool shown = false;
+    const int answer = run_cancelled(dialog, gtk, setup_only, shown);
     EXPECT_TRUE(shown) << type << " was not seen";
     EXPECT_EQ(answer, Kelo::IDCANCEL) << type;
     EXPECT_EQ(get_last_error(), error_cancelled) << type;
+  }
+  frame->Destroy();
+  kv_gui::pump(20);
+}
+
+// Print data made before the toolkit's printing started (the application's
+// printer, taken by a pane's Print button) carries a native part of the
+// generic kind: both dialogs take it without crashing, and keep its paper.
+TEST(PrintDialogGui, TakesPrintDataMadeBeforeThePrintSystem) {
+  gtk_calls gtk;
+  ASSERT_TRUE(gtk.ok());
+  // Made under the generic factory; the toolkit's own module puts the GTK
+  // one back.
+  wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
+  wxPrintData early;
+  std::unique_ptr<wxObject> module(wxCreateDynamicObject("wxGtkPrintModule"));
+  ASSERT_TRUE(dynamic_cast<wxModule*>(module.get()));
+  ASSERT_TRUE(static_cast<wxModule*>(module.get())->Init());
+  ASSERT_FALSE(dynamic_cast<wxGtkPrintNativeData*>(early.GetNativeData()));
+  early.SetPaperId(wxPAPER_A4);
+  early.SetOrientation(wxLANDSCAPE);
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "graph", wxPoint(40, 40), wxSize(400, 300));
+  frame->Show();
+  kv_gui::pump(30);
+  for (const bool setup_only : {false, true}) {
+    const std::string type = setup_only ? "page set-up" : "print";
+    CKeloPrintDialog dialog(setup_only, CKeloPrintDialog::PD_NOSELECTION | CKeloPrintDialog::PD_NOPAGENUMS, frame);
+    dialog.print_data() = early;
+    bool shown = false;
+    EXPECT_EQ(run_cancelled(dialog, gtk, setup_only, shown), Kelo::IDCANCEL) << type;
+    EXPECT_TRUE(shown) << type << " was not seen";
+    EXPECT_EQ(dialog.print_data().GetPaperId(), wxPAPER_A4) << type;
+    EXPECT_EQ(dialog.print_data().GetOrientation(), wxLANDSCAPE) << type;
   }
   frame->Destroy();
   kv_gui::pump(20);
