@@ -52,6 +52,8 @@ packages=(
   python3-gdal
   # UI library: toolkit, drawing, the font roles' faces, and the X server of the GUI tests
   libwxgtk3.2-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk fonts-noto-core xvfb xauth
+  # the toolkit library's own labels (stock buttons) in the program's language
+  wx3.2-i18n
   # the 3-D view: OpenGL headers and Mesa's software renderer for the tests
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   # movie output (H.264 in MP4, WMV in ASF); ffmpeg brings ffprobe, the movie tests' oracle

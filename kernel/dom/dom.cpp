@@ -8,6 +8,7 @@
 #include "kernel/dom/dom.h"
 
 #include "kernel/dom/parse_limits.h"
+#include "kernel/dom/parse_reason.h"
 #include "kernel/dom/xml_chars.h"
 
 #include <libxml/parser.h>
@@ -66,8 +67,7 @@ void first_error(void*, xmlErrorPtr e) {
   out->code = e->code ? e->code : XML_ERR_INTERNAL_ERROR;
   out->line = e->line;
   out->column = e->int2;
-  out->reason = e->message ? from_utf8(e->message) : CKeloString(u"parse failed");
-  out->reason.Trim();
+  out->reason = parse_reason(e);
 }
 void quiet_generic(void*, const char*, ...) {}
 
@@ -231,8 +231,7 @@ bool document::load_memory(const void* data, size_t size) {
       s.error.code = e && e->code ? e->code : XML_ERR_INTERNAL_ERROR;
       s.error.line = e ? e->line : 0;
       s.error.column = e ? e->int2 : 0;
-      s.error.reason = e && e->message ? from_utf8(e->message) : CKeloString(u"parse failed");
-      s.error.reason.Trim();
+      s.error.reason = parse_reason(e);
     }
     if (parsed) xmlFreeDoc(parsed);
     xmlFreeParserCtxt(ctxt);

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "kernel/foundation/kernel_text_ids.h"
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/parse.h"
 #include "kernel/foundation/syslog.h"
@@ -211,17 +212,32 @@ const resource_id_name_pair kernel_rows[] = {
     {70, KELO_TWO("glcc", 1, 8)}, {71, KELO_TWO("glcc", 1, 9)}, {72, KELO_TWO("glcc", 2, 0)},
     {73, KELO_TWO("glcc", 2, 1)}, {74, KELO_TWO("glcc", 2, 2)}, {75, KELO_TWO("glcc", 2, 3)},
     {76, KELO_TWO("glcc", 2, 4)},
+    {kernel_text_id::xmlDocumentEmpty, u"xmlDocumentEmpty"},
+    {kernel_text_id::xmlStartTagExpected, u"xmlStartTagExpected"},
+    {kernel_text_id::xmlStartTagNotClosed, u"xmlStartTagNotClosed"},
+    {kernel_text_id::xmlElementNotClosed, u"xmlElementNotClosed"},
+    {kernel_text_id::xmlEndTagMismatch, u"xmlEndTagMismatch"},
+    {kernel_text_id::xmlExtraContent, u"xmlExtraContent"},
+    {kernel_text_id::xmlInvalidCharacter, u"xmlInvalidCharacter"},
+    {kernel_text_id::xmlUndefinedEntity, u"xmlUndefinedEntity"},
+    {kernel_text_id::xmlNotWellFormed, u"xmlNotWellFormed"},
+    {kernel_text_id::enterInteger, u"enterInteger"},
+    {kernel_text_id::enterNumber, u"enterNumber"},
+    {kernel_text_id::enterIntegerBetween, u"enterIntegerBetween"},
+    {kernel_text_id::enterNumberBetween, u"enterNumberBetween"},
+    {kernel_text_id::enterNoMoreChars, u"enterNoMoreChars"},
     {0, nullptr},
 };
 #undef KELO_TWO
-static_assert(std::size(kernel_rows) == 78);
+static_assert(std::size(kernel_rows) == kernel_text_id::count + 1);
 
 const resource_id_name_pair no_rows[] = {{0, nullptr}};
 
-const resource_initialize_data kernel_data = {kernel_rows, 78, 77, no_rows, 1, no_rows, 1};
+const resource_initialize_data kernel_data = {kernel_rows, kernel_text_id::count + 1, kernel_text_id::count,
+                                              no_rows, 1, no_rows, 1};
 
 const char16_t* kernel_lookup(unsigned id) {
-  if (!g_kernel || id >= 77) return nullptr;
+  if (!g_kernel || id >= kernel_text_id::count) return nullptr;
   // Texts stay readable after cleanup; before the first load they are empty.
   static thread_local CKeloString text;
   text = g_kernel->getString(id);
@@ -233,7 +249,7 @@ const char16_t* kernel_lookup(unsigned id) {
 resource_mgr* kernel_resources() { return g_kernel; }
 
 CKeloString kernel_format(unsigned id, const char16_t* const* args, unsigned count) {
-  const unsigned key_row = id < 77 ? id : 77;
+  const unsigned key_row = id < kernel_text_id::count ? id : kernel_text_id::count;
   const CKeloString pattern = kernel_text(id, kernel_rows[key_row].name ? kernel_rows[key_row].name : u"");
   return FormatString(pattern.GetString(), args, count);
 }

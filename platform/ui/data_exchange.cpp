@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/kernel_text_ids.h"
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/combo_window.h"
 #include "platform/ui/exceptions.h"
@@ -38,10 +39,16 @@ std::u16string ascii16(const std::string& s) { return std::u16string(s.begin(), 
 
 std::u16string u16(const CKeloString& s) { return std::u16string(s.GetString(), static_cast<std::size_t>(s.GetLength())); }
 
-void show_and_fail(CDataExchange* dx, const char16_t* pattern, const char16_t* a = nullptr, const char16_t* b = nullptr) {
+namespace prompt = Kelo::kernel_text_id;
+
+// Refuses the field with the kernel's prompt `id` in the user's language
+// (`english` until the texts are loaded).
+void show_and_fail(CDataExchange* dx, unsigned id, const char16_t* english, const char16_t* a = nullptr,
+                   const char16_t* b = nullptr) {
   const char16_t* args[] = {a, b, nullptr};
+  const CKeloString pattern = Kelo::kernel_text(id, english);
   CKeloString text;
-  Kelo::AppendFormatString(text, pattern, args, a ? (b ? 2u : 1u) : 0u);
+  Kelo::AppendFormatString(text, pattern.GetString(), args, a ? (b ? 2u : 1u) : 0u);
   Kelo::KeloMessageBox(text.GetString(), Kelo::MB_ICONEXCLAMATION);
   dx->Fail();
 }
@@ -240,7 +247,8 @@ void DDX_Text(CDataExchange* dx, int id, int& value) {
     dx->controls().set_text(id, ascii16(std::to_string(value)));
     return;
   }
-  if (!parse_whole_int(dx->controls().text(id), value)) show_and_fail(dx, u"Please enter an integer.");
+  if (!parse_whole_int(dx->controls().text(id), value))
+    show_and_fail(dx, prompt::enterInteger, u"Please enter an integer.");
 }
 
 void DDX_Text(CDataExchange* dx, int id, double& value) {
@@ -249,7 +257,8 @@ void DDX_Text(CDataExchange* dx, int id, double& value) {
     dx->controls().set_text(id, u16(number_text(value, 15)));
     return;
   }
-  if (!parse_whole_double(dx->controls().text(id), value)) show_and_fail(dx, u"Please enter a number.");
+  if (!parse_whole_double(dx->controls().text(id), value))
+    show_and_fail(dx, prompt::enterNumber, u"Please enter a number.");
 }
 
 void DDX_Text(CDataExchange* dx, int id, float& value) {
@@ -260,7 +269,7 @@ void DDX_Text(CDataExchange* dx, int id, float& value) {
   }
   double d = 0;
   if (!parse_whole_double(dx->controls().text(id), d) || std::fabs(d) > 3.402823466e+38)
-    show_and_fail(dx, u"Please enter a number.");
+    show_and_fail(dx, prompt::enterNumber, u"Please enter a number.");
   value = static_cast<float>(d);
 }
 
@@ -275,13 +284,15 @@ void DDX_Check(CDataExchange* dx, int id, int& value) {
 void DDV_MinMaxInt(CDataExchange* dx, int value, int min, int max) {
   if (!dx->m_bSaveAndValidate || (value >= min && value <= max)) return;
   const std::u16string a = ascii16(std::to_string(min)), b = ascii16(std::to_string(max));
-  show_and_fail(dx, u"Please enter an integer between {0} and {1}.", a.c_str(), b.c_str());
+  show_and_fail(dx, prompt::enterIntegerBetween, u"Please enter an integer between {0} and {1}.", a.c_str(),
+                b.c_str());
 }
 
 void DDV_MinMaxDouble(CDataExchange* dx, double value, double min, double max) {
   if (!dx->m_bSaveAndValidate || (value >= min && value <= max)) return;
   const CKeloString sa = number_text(min, 15), sb = number_text(max, 15);
-  show_and_fail(dx, u"Please enter a number between {0} and {1}.", sa.GetString(), sb.GetString());
+  show_and_fail(dx, prompt::enterNumberBetween, u"Please enter a number between {0} and {1}.", sa.GetString(),
+                sb.GetString());
 }
 
 void DDV_MaxChars(CDataExchange* dx, const std::u16string& value, int max) {
@@ -291,7 +302,7 @@ void DDV_MaxChars(CDataExchange* dx, const std::u16string& value, int max) {
   }
   if (static_cast<int>(value.size()) <= max) return;
   const std::u16string a = ascii16(std::to_string(max));
-  show_and_fail(dx, u"Please enter no more than {0} characters.", a.c_str());
+  show_and_fail(dx, prompt::enterNoMoreChars, u"Please enter no more than {0} characters.", a.c_str());
 }
 
 }  // namespace kwin

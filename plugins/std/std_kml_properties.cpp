@@ -10,13 +10,24 @@ namespace std_plugin {
 
 using namespace Kelo;
 
+namespace {
+
+// Shown as the library's yes and no, as the other panes show their switches.
+std::int64_t yes_no() {
+  static const std::int32_t ids[] = {keloview_text::graphNo, keloview_text::graphYes, -1};
+  static const KeloPropertyLabelTable table{0, &keloview_resources(), ids};
+  return reinterpret_cast<std::int64_t>(&table);
+}
+
+}  // namespace
+
 CKmlFeatureProperties::CKmlFeatureProperties(const KML::Feature& feature)
     : m_name(feature.name), m_shown(feature.visibility) {
   // Shown, not edited here: the tree's box and the object's commands change them.
   const std::uint32_t flags = PROP_DISABLED | PROP_NO_LOAD | PROP_NO_SAVE;
   const resource_mgr* texts = &resources();
   _AddPropertyMapEntry(this, m_rows, m_name, u"name", text::headerName, flags, 0, texts);
-  _AddPropertyMapEntry(this, m_rows, m_shown, u"visibility", text::labelShow, flags, 0, texts);
+  _AddPropertyMapEntry(this, m_rows, m_shown, u"visibility", text::labelShow, flags, yes_no(), texts);
   // A place is a placemark's own; a document or folder would only name one
   // of its features' places as if it were its own.
   latlonalt place;

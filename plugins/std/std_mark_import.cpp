@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "kernel/foundation/parse.h"
+#include "kernel/foundation/stdio_file.h"
 #include "kernel/foundation/text_file.h"
+#include "kernel/foundation/utf8_check.h"
 #include "ui/gis/kml/kml_styles.h"
 
 namespace std_plugin {
@@ -33,10 +36,23 @@ bool differ(const mark_columns& c) {
   return true;
 }
 
+// How the file is read: a file whose head is UTF-8 without a byte order
+// mark is UTF-8 (read in the content code page, its names would come out
+// garbled); any other goes by its mark, else the content code page.
+int mark_file_code_page(const pathname& path) {
+  constexpr std::size_t head_bytes = 64 * 1024;
+  stdio_file_ex file;
+  if (!file.open(path, u"rb")) return code_page::detect;
+  std::string head(head_bytes, '\0');
+  head.resize(file.read_bytes(head.data(), head.size()));
+  if (head.rfind("\xEF\xBB\xBF", 0) == 0) return code_page::detect;
+  return holds_utf8(head, head.size() == head_bytes) ? code_page::utf8_nomark : code_page::detect;
+}
+
 }  // namespace
 
 bool OpenMarkFile(csv_file_reader& reader, const pathname& path) {
-  return reader.open(code_page::detect, path, true, 0);
+  return reader.open(mark_file_code_page(path), path, true, 0);
 }
 
 int ReadPreviewRows(csv_file_reader& reader, csv_records& rows) {

@@ -8,6 +8,7 @@
 #include "kernel/foundation/syslog.h"
 #include "kernel/xml/resource_mgr.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/toolkit_language.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/base/ui_config.h"
 #include "ui/framework/app_settings.h"
@@ -122,6 +123,7 @@ bool CKeloAppBase::InitConfig() {
     KeloMessageBox(error.getMessage().GetString(), icon_hand);
     return false;
   }
+  kwin::UseToolkitLanguage(CPathConf::GetUILanguageCode());
   ChooseInterfaceFonts(keloview_resources(), &InterfaceFaceInstalled);
   m_profileName = product_name;
   uiConfig().init_font(CKeloConfig::display_dpi());

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/kernel_text_ids.h"
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/dom/dom.h"
@@ -184,18 +186,53 @@ TEST_F(ResourceTexts, ChainInitializesInOrderAndStopsAtTheFirstFailure) {
 TEST(KernelTexts, ShippedFilesHoldEveryIdInBothLanguages) {
   // Unloaded, a kernel text is its id name.
   std::vector<std::string> names;
-  for (unsigned id = 0; id < 77; ++id) names.push_back(s8(kernel_format(id, nullptr, 0)));
+  for (unsigned id = 0; id < kernel_text_id::count; ++id) names.push_back(s8(kernel_format(id, nullptr, 0)));
   for (const char* lang : {"ENG", "JPN"}) {
     kelo_test::kernel_texts_scope scope(lang);
     ASSERT_TRUE(scope.loaded()) << lang;
     const resource_mgr& texts = *kernel_resources();
-    for (unsigned id = 0; id < 77; ++id) {
+    for (unsigned id = 0; id < kernel_text_id::count; ++id) {
       const CKeloString text = texts.getString(id);
       EXPECT_FALSE(text.IsEmpty()) << lang << " " << id;
       // A text equal to its id name would mean the file lacks it.
       EXPECT_NE(s8(text), names[id]) << lang << " " << id;
     }
-    EXPECT_EQ(s8(texts.getString(77u)), "");
+    EXPECT_EQ(s8(texts.getString(kernel_text_id::count)), "");
+  }
+}
+
+// A damaged document is refused with what is wrong where, in the user's
+// language: the parser's own words are English whatever the language.
+TEST(KernelTexts, ParseErrorsSayWhatIsWrongInTheLoadedLanguage) {
+  const struct {
+    const char* xml;
+    int line;  // where the parser saw the fault
+    const char* english;
+    const char* japanese;
+  } cases[] = {
+      {"", 1, "The document is empty.", "文書が空です。"},
+      {"hello", 1, "The document does not begin with an element (a start tag \"<\" is expected).",
+       "文書が要素で始まっていません（開始タグ「<」が必要です）。"},
+      {"<kml>\n<P a=\"1\"\n", 3, "The start tag \"P\" is not closed with \">\".",
+       "開始タグ「P」が「>」で閉じられていません。"},
+      {"<kml>\n<Folder>\n", 3, "The element \"Folder\" has no end tag.", "要素「Folder」の終了タグがありません。"},
+      {"<kml>\n<name>x</Name>\n</kml>", 2, "The end tag \"Name\" does not match the start tag \"name\".",
+       "終了タグ「Name」が開始タグ「name」と対応していません。"},
+      {"<kml/>\n<kml/>", 2, "There is more after the end of the document element.",
+       "文書要素の終わりの後に余分な内容があります。"},
+      {"<kml>&nbsp;</kml>", 1, "The entity \"nbsp\" is not defined.", "実体「nbsp」が定義されていません。"},
+      {"<kml a=1/>", 1, "The document is not well-formed XML.", "XML の書式が正しくありません。"},  // any other fault
+  };
+  for (const char* lang : {"ENG", "JPN"}) {
+    kelo_test::kernel_texts_scope scope(lang);
+    ASSERT_TRUE(scope.loaded()) << lang;
+    for (const auto& c : cases) {
+      dom::document doc = dom::document::create();
+      ASSERT_FALSE(doc.load_memory(c.xml, std::strlen(c.xml))) << c.xml;
+      const dom::parse_error& e = doc.last_parse_error();
+      EXPECT_EQ(s8(e.reason), lang[0] == 'E' ? c.english : c.japanese) << c.xml;
+      EXPECT_EQ(e.line, c.line) << c.xml;
+    }
   }
 }
 

@@ -133,11 +133,14 @@ TEST(MarkImport, ContentCodePageAndByteOrderMarks) {
   const int saved = get_content_code_page();
   set_content_code_page(932);
   kelo_test::at_scope_end restore_code_page([saved] { set_content_code_page(saved); });
-  // "水位計" (water gauge) in CP932 without a mark, and in UTF-8 after its
-  // byte-order mark.
+  // "水位計" (water gauge) in CP932 without a mark, in UTF-8 after its
+  // byte-order mark, in UTF-8 without one (the way most editors save it),
+  // and so far down that the look at the file's head cuts its first
+  // character.
   const std::string cp932 = "\x90\x85\x88\xca\x8c\x76,35,139\n";
-  const std::string utf8 = "\xEF\xBB\xBF\xE6\xB0\xB4\xE4\xBD\x8D\xE8\xA8\x88,35,139\n";
-  for (const std::string& bytes : {cp932, utf8}) {
+  const std::string utf8 = "\xE6\xB0\xB4\xE4\xBD\x8D\xE8\xA8\x88,35,139\n";
+  const std::string far_down = std::string(65535, '\n') + utf8;
+  for (const std::string& bytes : {cp932, "\xEF\xBB\xBF" + utf8, utf8, far_down}) {
     const auto rows = import_text(bytes, geographic, {0, 1, 2, -1});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(u8(rows[0].name), "水位計");

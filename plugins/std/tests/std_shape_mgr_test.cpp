@@ -15,6 +15,8 @@
 #include "plugins/std/std_resources.h"
 #include "plugins/std/tests/std_shape_support.h"
 #include "platform/ui/registered_message.h"
+#include "ui/base/keloview_resources.h"
+#include "ui/property/property_values.h"
 #include "ui/framework/module_mgr.h"
 
 namespace std_shape_mgr_test {
@@ -213,6 +215,14 @@ TEST(ShapeManager, KmlPropertiesShowWhatBelongsToTheObject) {
   EXPECT_EQ(rows(*folder), (std::vector<std::string>{"name", "visibility"}));
   EXPECT_EQ(rows(*folder->children[0]),
             (std::vector<std::string>{"name", "visibility", "latitude", "longitude", "altitude"}));
+  // Whether it shows reads as the library's yes and no, not as the value's
+  // own name ("True") in every language.
+  const intrusive_ptr<CKeloPropertyItemImpl> item(new std_plugin::CKmlFeatureProperties(*folder));
+  const Kelo_PROPERTY_MAP_ENTRY& shown = item->GetPropertyMap().entries[1];
+  CKeloString yes, no;
+  CKeloPropertyBool::Labels(shown.extra, yes, no);
+  EXPECT_EQ(yes, keloview_resources().getString(keloview_text::graphYes));
+  EXPECT_EQ(no, keloview_resources().getString(keloview_text::graphNo));
 }
 
 TEST(ShapeManager, FilePrefixIsDroppedOnlyInLowerCase) {

@@ -9,6 +9,7 @@
 
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/message_box.h"
+#include "kernel/xml/configuration.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/framework/frame_progress.h"
 #include "ui/gis/kml/kml_balloon_window.h"
@@ -185,9 +186,11 @@ bool Kml::parse(const unsigned char* data, size_t size, const pathname& path, do
     size_t body = std::string::npos;
     if (attempt < retry_count && is_not_utf8(e)) body = body_after_declaration(data, size);
     if (body == std::string::npos) {
-      CKeloString message;
-      message.Format(u"%s(%d,%d): %s", path.c_str(), e.line, e.column, e.reason.GetString());
-      set_error_message(message);
+      // The file, the line and column, and what is wrong there, in the
+      // words of every other document that does not load.
+      xml::LoadErrorInfo info;
+      info.setInfo(path.c_str(), e);
+      set_error_message(info.getMessage());
       return false;
     }
     relabelled = std::string("<?xml version=\"1.0\" encoding=\"") + retries[attempt] + "\"?>";

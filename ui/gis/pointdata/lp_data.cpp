@@ -12,6 +12,7 @@
 #include "kernel/foundation/text_codepage.h"
 #include "kernel/foundation/text_file.h"
 #include "kernel/foundation/stdio_file.h"
+#include "kernel/foundation/utf8_check.h"
 #include "kernel/xml/profile_file.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/framework/frame_progress.h"
@@ -69,23 +70,11 @@ bool field_number(std::string_view field, double& value) {
   return xparse_number(std::string(field).c_str(), value) && std::isfinite(value);
 }
 
-bool valid_utf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
-
 // A text field as written: UTF-8 when it is that, else the content code page.
 CKeloString field_text(std::string_view field) {
   while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
   while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
-  if (valid_utf8(field)) return from_utf8(field);
+  if (holds_utf8(field)) return from_utf8(field);
   std::u16string text;
   codepage_to_utf16(get_content_code_page(), field.data(), field.size(), text);
   return CKeloString(text.c_str());
