@@ -175,13 +175,19 @@ class gl_canvas : public wxGLCanvas {
     }
   }
   // Keys go to the map tools and the modules first (through the parent);
-  // while a tool runs they are its own.
+  // while a tool runs they are its own. A key with Alt that nobody took goes
+  // on to the toolkit, which opens the menu it names (Alt+F, Alt+T).
   void on_key(wxKeyEvent& e) {
     const bool tool = m_view && m_view->tool_running();
     const bool taken = forward(e);
-    if (!m_view || taken || tool || e.GetEventType() != wxEVT_KEY_DOWN) return;
+    if (taken) return;
+    if (e.AltDown() || e.GetKeyCode() == WXK_ALT || e.GetKeyCode() == WXK_F10) {
+      e.Skip();
+      return;
+    }
+    if (!m_view || tool || e.GetEventType() != wxEVT_KEY_DOWN) return;
     view_navigator::key k;
-    if (e.AltDown() || e.ControlDown() || !key_of(e, k)) return;
+    if (e.ControlDown() || !key_of(e, k)) return;
     m_view->navigate_key(k, e.ShiftDown());
   }
 };

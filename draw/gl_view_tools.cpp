@@ -43,11 +43,24 @@ bool glview::get_view_rect(rect2i& rect, view3d_pane_id pane) const {
   return true;
 }
 
+namespace {
+
+// Whether a point found in pane `at` answers a question about pane `asked`
+// (-2 the active pane, another negative value any pane). The ground under
+// the overview inset, which lies over the active pane, is not the active
+// pane's: the map tools get no point there.
+bool found_in_asked_pane(const glview& view, view3d_pane_id asked, view3d_pane_id at) {
+  if (asked == view3d_active_pane) return at == view.active_pane();
+  return asked < 0 || at == asked;
+}
+
+}  // namespace
+
 bool glview::screen_to_latlonalt(const point2i& point, latlonalt& position, view3d_pane_id pane) const {
   latlonalt p;
   view3d_pane_id at = -1;
   if (!hit_test(view3d_point{point.x, point.y}, p, at)) return false;
-  if (pane >= 0 && at != pane) return false;
+  if (!found_in_asked_pane(*this, pane, at)) return false;
   if (!std::isfinite(p.lat) || !std::isfinite(p.lon) || !std::isfinite(p.alt)) return false;
   position = p;
   return true;
@@ -81,7 +94,7 @@ bool glview::hit_test(const point2i& point, ht_primitive_id& id, view3d_pane_id 
   view3d_pane_id at = -1;
   id = ht_primitive_id{};
   if (!hit_test(view3d_point{point.x, point.y}, p, at)) return false;
-  if (pane >= 0 && at != pane) return false;
+  if (!found_in_asked_pane(*this, pane, at)) return false;
   id.kind = ht_primitive_id::terrain;
   id.pane = at;
   return true;

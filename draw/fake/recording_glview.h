@@ -25,6 +25,8 @@ class recording_glview : public Kelo::glview {
   bool create_answer = true;
   bool too_old_answer = false;
   bool hit_answer = true;
+  // The pane the hit test reports the ground in.
+  view3d_pane_id hit_pane = 0;
   uint32_t render_colour = 0xFF336699;  // BGRA bytes 99 66 33 FF: what render fills with
   view3d_settings settings;
   // What the calls received.
@@ -94,7 +96,7 @@ class recording_glview : public Kelo::glview {
   bool hit_test(const view3d_point& point, latlonalt& position, view3d_pane_id& pane) const override {
     const_cast<call_log&>(log).add("hit_test", std::to_string(point.x) + " " + std::to_string(point.y));
     if (!hit_answer || !inner.pick(point, position, 0)) return false;
-    pane = 0;
+    pane = hit_pane;
     return true;
   }
   bool get_camera(view3d_camera& camera, view3d_pane_id pane) const override {

@@ -146,6 +146,23 @@ TEST(ViewTools, DefaultsOverTheViewsOwnOperations) {
   view->hit_answer = true;
   ASSERT_TRUE(v.glview::hit_test({510, 390}, id, -2));
   EXPECT_EQ(id.kind, Kelo::ht_primitive_id::terrain);
+  // -2 asks about the active pane only: the ground under the overview inset
+  // (pane 4, over the active pane) or in another split pane is not its.
+  struct pane_case {
+    Kelo::view3d_pane_id hit, asked;
+    bool answers;
+  };
+  const pane_case panes[] = {{4, -2, false}, {1, -2, false}, {0, -2, true}, {4, 4, true}, {4, 0, false}, {4, -1, true}};
+  for (const pane_case& c : panes) {
+    view->hit_pane = c.hit;
+    EXPECT_EQ(v.glview::screen_to_latlonalt({510, 390}, p, c.asked), c.answers) << c.hit << " " << c.asked;
+    EXPECT_EQ(v.glview::hit_test({510, 390}, id, c.asked), c.answers) << c.hit << " " << c.asked;
+  }
+  view->active = 1;
+  view->hit_pane = 1;
+  EXPECT_TRUE(v.glview::screen_to_latlonalt({510, 390}, p, -2));
+  view->active = 0;
+  view->hit_pane = 0;
   // 10 metres a pixel in the recording view.
   EXPECT_DOUBLE_EQ(v.glview::pixel_span(5, -2), 50 / 6370000.0);
   // Without a camera: the view's reference span (the recording view's own,

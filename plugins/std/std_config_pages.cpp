@@ -35,6 +35,7 @@ kwin::HTREEITEM std_config_pages::AddTo(CKeloPropertySheet& sheet, kwin::HTREEIT
   sheet.AddPage(m_display.get(), m_display->GetPageCaption(), display_image, display_image, images, root);
   sheet.AddPage(m_folder.get(), m_folder->GetPageCaption(), folder_image, folder_image, images, root);
   m_layerFolder = sheet.AddFolder(resources().getString(text::layer), layer_image, layer_image, images, root);
+  sheet.SetEmptyNote(m_layerFolder, resources().getString(text::noLayers));
   m_layers.clear();
   const int count = layers ? layers->layer_size() : 0;
   for (int i = 0; i < count; ++i) {

@@ -150,7 +150,8 @@ enum : unsigned {
   wideMapTextureCategory = 141,
   wideMapVectorCategory = 142,
   noWebBrowser = 143,
-  count = 144,
+  noLayers = 144,
+  count = 145,
 };
 }  // namespace text
 

@@ -155,6 +155,7 @@ const resource_id_name_pair string_rows[] = {
     {141, u"wideMapTextureCategory"},
     {142, u"wideMapVectorCategory"},
     {143, u"noWebBrowser"},
+    {144, u"noLayers"},
 };
 
 const resource_id_name_pair dialog_rows[] = {

@@ -40,6 +40,8 @@ CKeloString from_wx(const wxString& s) {
 kelo_frame_window::kelo_frame_window(CKeloFrameWnd& owner, wxWindow* parent, long style)
     : wxFrame(parent, wxID_ANY, wxString(), wxDefaultPosition, wxSize(800, 600), style), m_owner(&owner) {
   Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+    // A command may change what the menus list (favourites, recent files).
+    m_menusStale = true;
     if (!m_owner || !m_owner->OnCmdMsg(command_of(e.GetId()), CKeloFrameWnd::CN_COMMAND)) e.Skip();
   });
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
@@ -64,6 +66,7 @@ kelo_frame_window::kelo_frame_window(CKeloFrameWnd& owner, wxWindow* parent, lon
   });
   Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
     if (m_owner) m_owner->OnIdleUpdateCmdUI();
+    if (m_menusStale && m_menuDepth == 0) prepare_menus();
     e.Skip();
   });
   Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& e) {
@@ -134,6 +137,24 @@ void kelo_frame_window::on_menu_open(wxMenuEvent& e) {
     make_checked_items_checkable(e.GetMenu());
   }
   e.Skip();
+}
+
+// The toolkit sizes a drop-down menu for the items it holds before the open
+// event, in which the modules' hooks add and remove items: the first Help
+// menu kept the height of the help entries the configuration leaves out,
+// and the first Favourites menu after favourites were added scrolled. So the
+// hooks also run over the menu bar's menus while none is open, after the
+// start and after each command, and a menu opens with the items it shows.
+void kelo_frame_window::prepare_menus() {
+  wxMenuBar* bar = GetMenuBar();
+  CKeloModuleMgr* modules = m_owner ? m_owner->module_mgr() : nullptr;
+  if (!bar || !modules) return;
+  m_menusStale = false;
+  for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+    kwin::CMenu menu(bar->GetMenu(i));
+    modules->OnInitMenuPopup(&menu, 0, 0);
+    make_checked_items_checkable(bar->GetMenu(i));
+  }
 }
 
 // An item whose handler sets a check (on or off) takes the place of an item

@@ -25,6 +25,8 @@ class kelo_frame_window : public wxFrame {
  private:
   void on_menu_open(wxMenuEvent& e);
   void make_checked_items_checkable(wxMenu* menu);
+  // Runs the modules' menu hooks over the menu bar's menus.
+  void prepare_menus();
   bool route_update_ui(wxUpdateUIEvent& e);
   bool ask_handlers(wxUpdateUIEvent& e);
   void on_menu_close(wxMenuEvent& e);
@@ -34,6 +36,7 @@ class kelo_frame_window : public wxFrame {
 
   CKeloFrameWnd* m_owner;
   int m_menuDepth = 0;
+  bool m_menusStale = true;  // the menu bar's menus want the modules' hooks before they open
 };
 
 }  // namespace Kelo

@@ -13,6 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
+#include "platform/ui/window_ops.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/controls/kelo_dialog_template.h"
 #include "ui/controls/wx_layout_host.h"
@@ -258,7 +259,7 @@ HTREEITEM CKeloPropertySheet::AddPage(CKeloPropertyPage* page, const CKeloString
 
 HTREEITEM CKeloPropertySheet::AddPage(CKeloPropertyPage* page, const CKeloString& caption, int image,
                                       int selectedImage, const wxImageList* images, HTREEITEM parent) {
-  m_pages.push_back(PageItem{caption, page, nullptr, images, image});
+  m_pages.push_back(PageItem{caption, page, nullptr, images, image, CKeloString()});
   PageItem& entry = m_pages.back();
   if (!parent || !m_tree.GetWxWindow()) return nullptr;
   TVINSERTSTRUCT insert;
@@ -376,6 +377,14 @@ void CKeloPropertySheet::show_empty(const PageItem& entry) {
   if (wxWindow* t = m_tree.GetWxWindow()) t->SetFocus();
 }
 
+void CKeloPropertySheet::SetEmptyNote(HTREEITEM item, const CKeloString& note) {
+  if (PageItem* entry = item_of(item)) entry->empty_note = note;
+}
+
+CKeloString CKeloPropertySheet::shown_note() const {
+  return m_shownEntry && !m_currentPage ? m_shownEntry->empty_note : CKeloString();
+}
+
 bool CKeloPropertySheet::CreatePage(CKeloPropertyPage& page) {
   if (!page.Create(this)) return false;
   wxWindow* w = page.GetWxWindow();
@@ -486,6 +495,20 @@ void CKeloPropertySheet::paint_caption(CDC& dc) {
   RECT text{band.left + 22, band.top, band.right, band.bottom};
   const CKeloString caption = shown->page ? shown->page->GetPageCaption() : shown->caption;
   dc.DrawText(caption.GetString(), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  const CKeloString note = shown_note();
+  const wxWindow* area = GetWxWindow()->FindWindow(page_area_id);
+  if (note.IsEmpty() || !area) return;
+  // The note in the dialog's own font, wrapped in the page area under the band.
+  const wxRect a = area->GetRect();
+  RECT noteRect{a.x + 8, std::max<int>(a.y, band.bottom) + 8, a.x + a.width - 8, a.y + a.height - 8};
+  LOGFONTW plain{};
+  if (!GetWindowLogFont(GetSafeHwnd(), plain)) {
+    plain = font;
+    plain.lfWeight = 400;
+  }
+  dc.SelectFont(plain);
+  dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+  dc.DrawText(note.GetString(), &noteRect, DT_WORDBREAK | DT_LEFT | DT_NOPREFIX);
 }
 
 }  // namespace Kelo

@@ -2,7 +2,8 @@
 // Kelo::CKeloPropertySheet: the configuration dialog. The modules add their
 // pages (OnAddConfigPages) under roots and folders of the tree on the left;
 // the page chosen there shows on the right under a caption band (a folder
-// without pages shows its caption over an empty page area). OK and
+// without pages shows its caption, and the note its module gave for that
+// case, over an empty page area). OK and
 // Apply read the shown page back and apply every page that reports
 // modified; a page whose data does not read back keeps the dialog open and
 // nothing is applied. Cancel applies nothing.
@@ -39,6 +40,7 @@ class KELOVIEW_API CKeloPropertySheet : public CKeloDialog {
     PageItem* last_page = nullptr;      // the page shown last under this folder
     const wxImageList* image_list = nullptr;  // null: the UI manager's list
     int image = -1;
+    CKeloString empty_note;  // said in the page area while the entry shows without a page
   };
 
   CKeloPropertySheet(wxWindow* owner, CKeloModuleMgr& modules);
@@ -53,6 +55,11 @@ class KELOVIEW_API CKeloPropertySheet : public CKeloDialog {
   kwin::HTREEITEM AddPage(CKeloPropertyPage* page, const CKeloString& caption, kwin::HTREEITEM parent);
   kwin::HTREEITEM AddPage(CKeloPropertyPage* page, const CKeloString& caption, int image, int selectedImage,
                           const wxImageList* images, kwin::HTREEITEM parent);
+  // What a root or folder says in the page area while it has no page to
+  // show (why it is empty).
+  void SetEmptyNote(kwin::HTREEITEM item, const CKeloString& note);
+  // The note shown now; empty while a page shows.
+  CKeloString shown_note() const;
   // Puts the sheet's font into a page's template.
   void AdjustPageStyle(kwin::dialog_template& t) const;
   void SetStatusText(const CKeloString& text);

@@ -206,25 +206,48 @@ void CKeloPropertyDateTimeCtrl::show_hours(std::int64_t hours, int remainder) {
 bool CKeloPropertyDateTimeCtrl::hour_field_key(int key, const SYSTEMTIME& st) {
   int remainder = 0;
   const std::int64_t hours = to_hours(st, remainder);
+  const int digit = key >= '0' && key <= '9' ? key - '0' : key >= 0x60 && key <= 0x69 ? key - 0x60 : -1;
   std::int64_t next = hours;
-  switch (key) {
-    case VK_END: next = m_maxHours; break;
-    case VK_HOME: next = 0; break;
-    case VK_UP:
-    case 0x6B:  // keypad plus
-      if (hours < m_maxHours) next = hours + 1;
-      break;
-    case VK_DOWN:
-    case 0x6D:  // keypad minus
-      if (hours > 0) next = hours - 1;
-      break;
-    default: return false;
+  if (digit >= 0) {
+    next = typed_hours(hours, digit);
+  } else if (key == static_cast<int>(VK_BACK)) {
+    next = hours / 10;
+  } else {
+    m_typingHours = false;
+    switch (key) {
+      case VK_END: next = m_maxHours; break;
+      case VK_HOME: next = 0; break;
+      case VK_UP:
+      case 0x6B:  // keypad plus
+        if (hours < m_maxHours) next = hours + 1;
+        break;
+      case VK_DOWN:
+      case 0x6D:  // keypad minus
+        if (hours > 0) next = hours - 1;
+        break;
+      default: return false;
+    }
   }
   if (next != hours) show_hours(next, remainder);
   return true;
 }
 
+std::int64_t CKeloPropertyDateTimeCtrl::typed_hours(std::int64_t hours, int digit) {
+  // The first digit replaces the hours; the next ones append while the
+  // maximum allows, else the digit starts the hours again.
+  const std::int64_t appended = m_typingHours ? hours * 10 + digit : digit;
+  m_typingHours = true;
+  if (appended <= m_maxHours) return appended;
+  return std::min<std::int64_t>(digit, m_maxHours);
+}
+
 LRESULT CKeloPropertyDateTimeCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Enter, Escape and Tab are the editor's own in a dialog too: the
+  // dialog's default button would end it with the value not yet applied.
+  if (msg == WM_GETDLGCODE) return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+  // Typed hours start afresh once another field or window was chosen.
+  if (msg == WM_LBUTTONDOWN || msg == WM_KILLFOCUS || (msg == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT)))
+    m_typingHours = false;
   if (m_hourDigits >= 0 && msg == OCM_NOTIFY && lParam) {
     auto* h = reinterpret_cast<NMHDR*>(lParam);
     if (h->code == DTN_FORMATQUERY) {

@@ -47,10 +47,13 @@ namespace Kelo {
 class CKeloPropertyDateTime;
 
 // The date-time picker of date-time values, in the picture of the row's
-// format, with up-down arrows. Tab and Enter apply, Escape drops the change;
+// format, with up-down arrows. Tab and Enter apply, Escape drops the change,
+// also inside a dialog (the picker wants every key, as the edit box does);
 // losing the focus applies. The duration formats 5 and 6 show the time as
 // 1 January 1900 00:00 (universal) plus the duration, with the whole hours
-// in a field of their own ("X") that is as wide as their digits.
+// in a field of their own ("X") that is as wide as their digits; digits
+// typed there make the hours (up to the maximum) and Backspace takes the
+// last one back.
 class KELOVIEW_API CKeloPropertyDateTimeCtrl : public kwin::CDateTimeCtrl {
  public:
   CKeloPropertyDateTimeCtrl(CKeloPropertyCtrl& grid, CKeloPropertyDateTime& value);
@@ -79,6 +82,8 @@ class KELOVIEW_API CKeloPropertyDateTimeCtrl : public kwin::CDateTimeCtrl {
   // Shows hours plus remainder and resizes the hour field when its digits change.
   void show_hours(std::int64_t hours, int remainder);
   bool hour_field_key(int key, const kwin::SYSTEMTIME& st);
+  // The hours after a digit typed into the hour field.
+  std::int64_t typed_hours(std::int64_t hours, int digit);
 
   CKeloPropertyCtrl* m_grid;
   CKeloPropertyDateTime* m_value;
@@ -86,6 +91,7 @@ class KELOVIEW_API CKeloPropertyDateTimeCtrl : public kwin::CDateTimeCtrl {
   int m_hourDigits = -1;
   int m_maxHours = 9999;
   bool m_spinning = false;  // the picker's own handling of an arrow click runs
+  bool m_typingHours = false;  // digits typed into the hour field append
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

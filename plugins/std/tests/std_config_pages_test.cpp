@@ -305,6 +305,10 @@ TEST(StdConfigPages, DisplayAndFolderPagesInTheDialog) {
     kv_gui::pump(100);
     EXPECT_EQ(f.sheet->current_page(), nullptr);
     EXPECT_FALSE(pages.display().GetWxWindow()->IsShown());
+    // It says why it is empty.
+    EXPECT_EQ(f.sheet->shown_note(), std_plugin::resources().getString(std_plugin::text::noLayers));
+    EXPECT_FALSE(f.sheet->shown_note().IsEmpty());
+    kv_map_gui::save_screenshot(d, shot_path("std_config_no_layers.png"));
     // The folder page lists the registered settings; one fails its check.
     kwin::HTREEITEM folder_item = nullptr;
     for (kwin::HTREEITEM i = f.sheet->tree().GetRootItem(); i; i = f.sheet->tree().GetNextItem(i, kwin::TVGN_NEXT)) {

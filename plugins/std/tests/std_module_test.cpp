@@ -227,7 +227,7 @@ TEST(StdCommands, MenusShowOnlyConfiguredHelpFilesAndOnlineMaps) {
   // Tools with two sub-menus of online maps: one keeps its configured map,
   // the other, with none configured, goes, and the separator before it.
   wxMenu tools;
-  tools.Append(toolkit_id_of_command(cmd::id(cmd::config)), "Options...");
+  tools.Append(toolkit_id_of_command(cmd::id(cmd::config)), "Settings...");
   tools.AppendSeparator();
   auto* maps = new wxMenu;
   auto* later = new wxMenu;
@@ -240,7 +240,7 @@ TEST(StdCommands, MenusShowOnlyConfiguredHelpFilesAndOnlineMaps) {
   tools.AppendSubMenu(later, "More maps");
   kwin::CMenu toolsMenu(&tools);
   f.module->OnInitMenuPopup(&toolsMenu, 0, 0);
-  EXPECT_EQ(labels(tools), "Options...|-|Online maps|");
+  EXPECT_EQ(labels(tools), "Settings...|-|Online maps|");
   EXPECT_EQ(labels(*maps), "OSM|");
 
   // Nothing configured: the help menu keeps only what is not a help file.

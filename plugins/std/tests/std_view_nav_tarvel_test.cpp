@@ -32,6 +32,25 @@ constexpr double nav_deg = std::numbers::pi / 180;
 void nav_sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 void nav_xdo(const std::string& args) { run("timeout 10 xdotool " + args + " 2>/dev/null"); }
 
+// The size of a drop-down menu shown now: a visible window of the root
+// named as the program, narrower than the frame; 0 by 0 when none is.
+void nav_open_menu_size(int frame_width, int& width, int& height) {
+  width = height = 0;
+  std::istringstream ids(output_of("timeout 10 xdotool search --onlyvisible --maxdepth 1 --name '^Tarvel$' 2>/dev/null"));
+  for (std::string id; ids >> id;) {
+    std::istringstream info(output_of("timeout 10 xwininfo -id " + id + " 2>/dev/null"));
+    int w = 0, h = 0;
+    for (std::string line; std::getline(info, line);) {
+      if (line.find("Width:") != std::string::npos) w = std::stoi(line.substr(line.find(':') + 1));
+      if (line.find("Height:") != std::string::npos) h = std::stoi(line.substr(line.find(':') + 1));
+    }
+    if (w > 0 && w < frame_width / 2) {
+      width = w;
+      height = h;
+    }
+  }
+}
+
 struct nav_camera_state {
   double lat = 0, lon = 0, height = 0, tilt = 0, heading = 0;
   bool flying = true;
@@ -251,6 +270,23 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   ASSERT_GT(s.h, 400);
   const int cx = s.w / 2, cy = s.h / 2;
 
+  // Menus from the map, the first time after the start: after a click in
+  // the map Alt+H opens the Help menu, as high as its one entry (it kept the
+  // height of the help entries the configuration leaves out).
+  s.screen_point(cx, cy);
+  nav_xdo("click 1");
+  nav_sleep(300);
+  nav_xdo("key alt+h");
+  int menu_w = 0, menu_h = 0;
+  for (int i = 0; i < 30 && menu_h == 0; ++i) {
+    nav_sleep(100);
+    nav_open_menu_size(s.w, menu_w, menu_h);
+  }
+  EXPECT_GT(menu_h, 0) << "Alt+H in the map opened no menu";
+  EXPECT_LT(menu_h, 60) << "the Help menu's one entry in a box " << menu_h << " high";
+  nav_xdo("key Escape");
+  nav_sleep(300);
+
   // "Go to latitude and longitude" 49.61 / 6.13: 2,000 m over the point,
   // looking straight down.
   ASSERT_TRUE(s.jump_to("49.61", "6.13"));
@@ -374,6 +410,37 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
     if (nav_pictures_compared) {
       EXPECT_TRUE(kv_test::matches_golden(*corner, nav_golden_dir, "view_wide_map", 16, 0.03));
     }
+    // Tools > Measure distance: a click inside the overview map is no point
+    // of the line. A, a click in the map's middle, then D double-clicked:
+    // the distance is A to D (through the ground under the map it would be
+    // kilometres longer).
+    ASSERT_EQ(s.ask("menu measureDistance", "chosen"), "chosen");
+    const int ax = cx - s.w / 8, dx = cx + s.w / 8;
+    double alat = 0, alon = 0, dlat = 0, dlon = 0;
+    ASSERT_TRUE(s.ground(ax, cy, alat, alon));
+    ASSERT_TRUE(s.ground(dx, cy, dlat, dlon));
+    s.screen_point(ax, cy);
+    nav_xdo("click 1");
+    nav_sleep(300);
+    s.screen_point(s.w - 10 - mw / 2, s.h - 10 - mh / 2);
+    nav_xdo("click 1");
+    nav_sleep(300);
+    s.screen_point(dx, cy);
+    nav_xdo("click --repeat 2 --delay 80 1");
+    std::string shown;
+    for (int i = 0; i < 50 && shown.find_first_of("0123456789") == std::string::npos; ++i) {
+      nav_sleep(100);
+      shown = s.ask("panel 1", "panel ");
+      shown = shown.size() > 6 ? shown.substr(6) : std::string();
+    }
+    const std::size_t digit = shown.find_first_of("0123456789");
+    ASSERT_NE(digit, std::string::npos) << "no distance shown: " << shown;
+    double measured = std::stod(shown.substr(digit));
+    if (shown.find("km", digit) != std::string::npos) measured *= 1000;
+    const double expected = nav_apart(alat, alon, dlat, dlon);
+    EXPECT_NEAR(measured, expected, expected * 0.03 + 1) << shown;
+    nav_xdo("key Escape");
+    nav_sleep(300);
   }
   ASSERT_EQ(s.ask("menu showWideMap", "chosen"), "chosen");
 

@@ -16,6 +16,8 @@
 //   view           the view's client area on the screen: "view X Y W H"
 //   ground X Y     the ground under that client point: "ground LAT LON",
 //                  or "ground none"
+//   panel N        the text of the view's text panel N (0 guidance, 1
+//                  information): "panel TEXT"
 //   decorate       shows the latitude/longitude lines, the compass, the
 //                  scale bar and the look-at mark ("decorated")
 //   menu NAME      chooses the std plug-in's command NAME as its menu item
@@ -161,6 +163,10 @@ class view_probe : public CKeloModule {
       view3d_pane_id pane = -1;
       if (!v->hit_test(view3d_point{x, y}, p, pane)) return report("ground none");
       report("ground " + view_probe_number(p.lat / view_probe_deg) + " " + view_probe_number(p.lon / view_probe_deg));
+    } else if (command == "panel") {
+      int n = 1;
+      words >> n;
+      report("panel " + to_utf8(v->panel_text(n)));
     } else if (command == "decorate") {
       view3d_display_params d;
       v->get_display_params(d);

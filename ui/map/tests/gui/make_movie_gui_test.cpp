@@ -4,6 +4,7 @@
 // back with ffprobe and ImageMagick.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/uiaction.h>
 
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,8 @@ struct gui_sampler : CKeloMakeMovieSampler {
   std::uint32_t type = CKeloMakeMovie::WMV;
   std::vector<std::string> calls;
   std::int64_t intervalAtEndSetting = -1;
+  std::int64_t lengthAtEndSetting = -1;
+  bool refuseEndSetting = false;
   std::uint32_t typeAtBeginOutput = 0;
 
   CKeloString name{u"clip.wmv"};
@@ -72,7 +75,8 @@ struct gui_sampler : CKeloMakeMovieSampler {
   bool OnEndSetting(KeloMakeMovieSettings& s) override {
     calls.push_back("OnEndSetting");
     intervalAtEndSetting = s.frameInterval;
-    return true;
+    lengthAtEndSetting = s.outputLength;
+    return !refuseEndSetting;
   }
   void OnBeginOutput(const KeloMakeMovieSettings& s) override {
     calls.push_back("OnBeginOutput");
@@ -235,6 +239,63 @@ TEST(MakeMovieGui, GridEditsSplitNamesAndCheckRates) {
     return int(wxID_NONE);
   });
   EXPECT_EQ(CKeloMakeMovie::CreateMovie(sampler, nullptr), CKeloMakeMovie::result_failed);
+}
+
+// The output length typed with the keys inside the dialog: digits make the
+// hours, Backspace takes one back, Return applies the edit and leaves the
+// dialog open, and OK starts the movie with that length.
+TEST(MakeMovieGui, TypedLengthIsAppliedByReturnBeforeTheMovieStarts) {
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  temp_tree dir;
+  gui_sampler sampler;
+  sampler.folder = dir.path();
+  sampler.refuseEndSetting = true;  // the dialog stays open: no movie is written
+  kv_test::scripted_dialogs script;
+  script.steps.push_back([&](wxDialog* window) {
+    auto* d = dialog_of<CKeloMakeMovieDialog>(window);
+    if (!d) return int(wxID_CANCEL);
+    window->CallAfter([&, d, window] {
+      CKeloPropertyCtrl& grid = d->Grid();
+      grid.select_row(4);
+      grid.SendMessage(kwin::WM_KEYDOWN, kwin::VK_TAB, 0);
+      kv_gui::pump(30);
+      auto* picker = dynamic_cast<CKeloPropertyDateTimeCtrl*>(grid.get_item_param());
+      ASSERT_NE(picker, nullptr);
+      ASSERT_TRUE(kv_gui::pump_until([&] { return kwin::GetFocus() == picker->GetSafeHwnd(); }, 3000));
+      EXPECT_EQ(picker->max_hours(), 23);
+      EXPECT_EQ(picker->GetDisplayText(), u"0:00:01");
+      wxUIActionSimulator sim;
+      const auto press = [&](int key, const char16_t* shown) {
+        sim.Char(key);
+        EXPECT_TRUE(kv_gui::pump_until([&] { return picker->GetDisplayText() == shown; }, 3000))
+            << key << " shows " << to_utf8(picker->GetDisplayText());
+      };
+      press('3', u"3:00:01");
+      press('1', u"1:00:01");  // 31 hours are past the maximum: the digit starts again
+      press('2', u"12:00:01");
+      press(WXK_BACK, u"1:00:01");
+      press('5', u"15:00:01");
+      sim.Char(WXK_RETURN);
+      ASSERT_TRUE(kv_gui::pump_until([&] { return grid.get_item_param() == nullptr; }, 3000))
+          << "Return closes the editor";
+      kv_gui::pump(50);
+      EXPECT_TRUE(window->IsShown()) << "the first Return only applies the edit";
+      EXPECT_EQ(d->Item()->m_outputLength->value(), 15 * 3600000 + 1000);
+      EXPECT_EQ(sampler.lengthAtEndSetting, -1);
+      // OK starts the movie with the length the user typed.
+      wxWindow* ok = window->FindWindow(kwin::IDOK);
+      ASSERT_NE(ok, nullptr);
+      sim.MouseMove(ok->ClientToScreen(wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2)));
+      kv_gui::pump(30);
+      sim.MouseClick();
+      EXPECT_TRUE(kv_gui::pump_until([&] { return sampler.lengthAtEndSetting != -1; }, 3000));
+      EXPECT_EQ(sampler.lengthAtEndSetting, 15 * 3600000 + 1000);
+      d->EndDialog(kwin::IDCANCEL);
+    });
+    return int(wxID_NONE);
+  });
+  EXPECT_EQ(CKeloMakeMovie::CreateMovie(sampler, nullptr), CKeloMakeMovie::result_failed);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.root()));
 }
 
 // The progress dialog's Cancel, and a quit request, stop the output; the

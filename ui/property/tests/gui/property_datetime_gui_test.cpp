@@ -153,6 +153,10 @@ TEST(PropertyDateTimeGui, DurationHoursFieldFollowsKeysArrowsAndTheLimit) {
   const step keys[] = {
       {VK_END, u"9999:30", 4}, {VK_UP, u"9999:30", 4},  {0x6D, u"9998:30", 4}, {VK_HOME, u"0:30", 1},
       {VK_DOWN, u"0:30", 1},   {0x6B, u"1:30", 1},      {VK_UP, u"2:30", 1},
+      // Digits type the hours: the first replaces them, the next append;
+      // Backspace takes the last back; another key ends the typing.
+      {'4', u"4:30", 1},       {0x62, u"42:30", 2},     {VK_BACK, u"4:30", 1},
+      {'0', u"40:30", 2},      {VK_UP, u"41:30", 2},    {'7', u"7:30", 1},
   };
   for (const step& k : keys) {
     host.key(picker, k.key);
@@ -162,6 +166,8 @@ TEST(PropertyDateTimeGui, DurationHoursFieldFollowsKeysArrowsAndTheLimit) {
 
   // The arrows step the hours on the hour field (once per click), the
   // minutes on the minute field, never below 0.
+  host.key(picker, VK_HOME);
+  host.key(picker, '2');
   host.arrow(picker, 1);
   EXPECT_EQ(picker->GetDisplayText(), u"3:30");
   host.arrow(picker, -1);
@@ -189,6 +195,12 @@ TEST(PropertyDateTimeGui, DurationHoursFieldFollowsKeysArrowsAndTheLimit) {
   host.key(picker, VK_HOME);
   host.key(picker, VK_END);
   EXPECT_EQ(picker->GetDisplayText(), u"120:00");
+  // Typed hours stop at the limit: a digit that would pass it starts again.
+  host.key(picker, '9');
+  host.key(picker, '9');
+  EXPECT_EQ(picker->GetDisplayText(), u"99:00");
+  host.key(picker, '9');
+  EXPECT_EQ(picker->GetDisplayText(), u"9:00");
   host.item.duration.OnDeactivate(host.grid, true);
   EXPECT_EQ(host.item.duration->value(), 119 * hour_ms);
 
