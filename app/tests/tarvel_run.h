@@ -108,8 +108,8 @@ inline std::string new_program_window(const std::vector<std::string>& before, in
 // Chooses an entry of the frame's menu bar as a person does: a click on the
 // menu's title at `x` on the bar (frame coordinates), then, once the menu
 // shows (it takes the keyboard then), the keys that move to the entry and
-// Return. False when no menu showed.
-inline bool choose_from_menu(const std::string& frame, int x, const std::string& moves);
+// Return. Fails when no menu showed or a menu stayed open.
+inline ::testing::AssertionResult choose_from_menu(const std::string& frame, int x, const std::string& moves);
 
 // The screen kept as build/screenshots/<name> once two looks in a row
 // agree (a repaint may still be on its way; 10 s at most); the file, empty
@@ -243,10 +243,10 @@ inline bool window_gone(const std::string& title, int ms) {
   }
 }
 
-inline bool choose_from_menu(const std::string& frame, int x, const std::string& moves) {
+inline ::testing::AssertionResult choose_from_menu(const std::string& frame, int x, const std::string& moves) {
   const std::vector<std::string> before = program_windows();
   run("timeout 10 xdotool mousemove --window " + frame + " " + std::to_string(x) + " 12 click 1 2>/dev/null");
-  if (new_program_window(before).empty()) return false;
+  if (new_program_window(before).empty()) return ::testing::AssertionFailure() << "no menu showed";
   // Paced: a submenu opened by a key takes the keys after it once it shows.
   run("timeout 10 xdotool key --delay 150 " + moves + " 2>/dev/null");
   std::vector<std::string> menus;
@@ -256,8 +256,9 @@ inline bool choose_from_menu(const std::string& frame, int x, const std::string&
   // Until the menus have closed: they bear the program's name as their
   // title, and a loaded program keeps them open a while, where they would
   // be taken for the box the entry opens.
-  for (const std::string& m : menus) window_closed(m);
-  return true;
+  for (const std::string& m : menus)
+    if (!window_closed(m)) return ::testing::AssertionFailure() << "a menu stayed open after " << moves << " Return";
+  return ::testing::AssertionSuccess();
 }
 
 inline std::string steady_screenshot(const std::string& name) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "kernel/foundation/binary_resource.h"
 #include "kernel/foundation/fonts.h"
@@ -427,6 +428,6 @@ void CKeloSplashWnd::BeginClose() {
   SetTimer(w, 2, 1);
 }
 
-void CKeloSplashWnd::SetCloseWaitLimit(int ms) { state().wait_limit_ms = ms; }
+int CKeloSplashWnd::SetCloseWaitLimit(int ms) { return std::exchange(state().wait_limit_ms, ms); }
 
 }  // namespace Kelo

@@ -107,8 +107,9 @@ class KELOVIEW_API CKeloSplashWnd : public world_notify_handler {
   // first and step the clock.
   static void BeginClose();
   // The longest the destructor waits for the window to go (a test clock
-  // that stands still must not hold it), in milliseconds of real time.
-  static void SetCloseWaitLimit(int ms);
+  // that stands still must not hold it), in milliseconds of real time; the
+  // limit it replaces.
+  static int SetCloseWaitLimit(int ms);
 
  private:
   bool m_owner = false;

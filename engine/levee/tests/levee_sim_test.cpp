@@ -68,7 +68,8 @@ TEST(BreachWeir, FreeSubmergedAndDirection)
         {"equal levels above the crest", 0.0, 2.0, true, 2.0, true, 0.0},
         {"crest above both", 3.0, 2.0, true, 1.0, true, 0.0},
         {"river dry", 0.0, 1.0, false, -1.0, false, 0.0},
-        {"plane dry: free flow", 0.0, 1.0, true, 0.5, false, free1},
+        // h1 = 2.25: 1.55 x 2.25 x sqrt(2.25) = 1.55 x 2.25 x 1.5.
+        {"plane dry: free flow", 0.0, 2.25, true, 0.5, false, 5.23125},
         {"plane below the crest, wet", 0.0, 1.0, true, -0.5, true, 1.55 * (1.0 - 0.0) * 0.0 + free1 * 1.0},
         {"1.5 h2 = h1 exactly is submerged", 0.0, 1.0, true, 2.0 / 3.0, true, sub},
         {"just free below the switch", 0.0, 1.0, true, 0.6, true, free1},
@@ -205,7 +206,8 @@ TEST(LeveeOneSim, WeirDischargeUsesTheHighestCrest)
     b->riverWlev = 101.0f;
     b->planeWet = 0;
     f.Step();
-    EXPECT_NEAR(b->qPerMetre, 0.5 * 1.55 * std::pow(101.0 - bed, 1.5), 1e-5);
+    // h1 = 101 - 99.5 = 1.5: 0.5 x 1.55 x 1.5 x sqrt(1.5) = 0.775 x 1.8371173.
+    EXPECT_NEAR(b->qPerMetre, 1.4237659, 1e-5);
     // A wet plane above the crest submerges the flow...
     b->planeWet = 1;
     b->planeWlev = 100.9f;
@@ -230,14 +232,15 @@ TEST(LeveeOneSim, BreachFlowFollowsTheHead)
         uint8_t planeWet;
         double expected;
     };
-    // Breached crest 99, plane ground 98.5, river bed 99.5 (the crest).
-    const double c = 99.5;
+    // Breached crest 99, plane ground 98.5, river bed 99.5 (the crest). The
+    // figures by hand: free flow over h1 = 101 - 99.5 = 1.5 is 1.55 x 1.5 x
+    // sqrt(1.5) = 1.55 x 1.8371173 = 2.8475318; drowned by plane water at
+    // 100.75 (h2 = 1.25, 1.5 h2 >= h1) 4.03 x sqrt(0.25) x 1.25 = 2.51875.
     const Case cases[] = {
-        {"two-way, river above a dry plane", 0, 100.5f, 98.5f, 0, 1.55 * std::pow(100.5 - c, 1.5)},
-        {"two-way, plane water above the river", 0, 100.0f, 100.5f, 1, -1.55 * std::pow(100.5 - c, 1.5)},
-        {"one-way, river above a dry plane", 1, 100.5f, 98.5f, 0, 1.55 * std::pow(100.5 - c, 1.5)},
-        {"one-way, plane water just below the river", 1, 100.5f, 100.4f, 1,
-         4.03 * std::sqrt(100.5 - (double)100.4f) * ((double)100.4f - c)},
+        {"two-way, river above a dry plane", 0, 101.0f, 98.5f, 0, 2.8475318},
+        {"two-way, plane water above the river", 0, 100.0f, 101.0f, 1, -2.8475318},
+        {"one-way, river above a dry plane", 1, 101.0f, 98.5f, 0, 2.8475318},
+        {"one-way, plane water just below the river", 1, 101.0f, 100.75f, 1, 2.51875},
         {"one-way, plane water above the river", 1, 100.0f, 100.5f, 1, 0.0},
         {"one-way, dry plane ground above the river", 1, 100.0f, 100.5f, 0, 0.0},
     };

@@ -7,6 +7,7 @@
 // "layer" folder empty), with screenshots of the pages.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/treectrl.h>
 
 #include <cmath>
 #include <functional>
@@ -279,6 +280,22 @@ struct sheet_fixture : std_test::std_fixture {
     });
     return sheet->DoModal();
   }
+  // Chooses an entry of the page tree; true once the tree's selection notice
+  // has come (the sheet shows its page in answer to it).
+  bool choose(kwin::HTREEITEM item) {
+    wxWindow* tree = sheet->tree().GetWxWindow();
+    if (!tree) return false;
+    bool noticed = false;
+    const auto seen = [&noticed](wxTreeEvent& e) {
+      noticed = true;
+      e.Skip();
+    };
+    tree->Bind(wxEVT_TREE_SEL_CHANGED, seen);
+    sheet->tree().SelectItem(item);
+    const bool came = kv_gui::pump_until([&noticed] { return noticed; });
+    tree->Unbind(wxEVT_TREE_SEL_CHANGED, seen);
+    return came;
+  }
 };
 
 std::string shot_path(const char* name) { return std::string(KELO_BUILD_DIR "/screenshots/") + name; }
@@ -301,8 +318,7 @@ TEST(StdConfigPages, DisplayAndFolderPagesInTheDialog) {
     // The layer folder without layers, chosen, shows as itself: the display
     // page does not stay beside its highlight.
     ASSERT_TRUE(pages.layer_folder());
-    f.sheet->tree().SelectItem(pages.layer_folder());
-    kv_gui::pump(100);
+    ASSERT_TRUE(f.choose(pages.layer_folder())) << "no selection notice";
     EXPECT_EQ(f.sheet->current_page(), nullptr);
     EXPECT_FALSE(pages.display().GetWxWindow()->IsShown());
     // It says why it is empty.
@@ -316,8 +332,7 @@ TEST(StdConfigPages, DisplayAndFolderPagesInTheDialog) {
         if (f.sheet->tree().GetItemText(c) == pages.folder().GetPageCaption().GetString()) folder_item = c;
     }
     ASSERT_TRUE(folder_item);
-    f.sheet->tree().SelectItem(folder_item);
-    kv_gui::pump(100);
+    ASSERT_TRUE(f.choose(folder_item)) << "no selection notice";
     ASSERT_EQ(f.sheet->current_page(), &pages.folder());
     ASSERT_TRUE(pages.folder().item());
     // The plug-in's own KML icon folder comes first.
@@ -370,8 +385,7 @@ TEST(StdConfigPages, OnePagePerLayerAppliedOrDiscarded) {
       EXPECT_EQ(u8(pages.layers()[1]->GetPageCaption()), "rivers");
       const kwin::HTREEITEM item = f.sheet->tree().GetChildItem(pages.layer_folder());
       ASSERT_TRUE(item);
-      f.sheet->tree().SelectItem(item);
-      kv_gui::pump(100);
+      ASSERT_TRUE(f.choose(item)) << "no selection notice";
       ASSERT_EQ(f.sheet->current_page(), &roads);
       ASSERT_GT(roads.entries().size(), 1u);
       EXPECT_EQ(u8(CKeloString(roads.entries()[0].name)), "road");

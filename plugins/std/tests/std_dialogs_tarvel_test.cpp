@@ -87,7 +87,7 @@ class StdDialogsInTarvel : public testing::Test {
   // Chooses a menu entry: a click on the menu's title, then the keys that
   // move to the entry (Down from the top, Up from the bottom), then Return.
   void choose(menu title, const std::string& moves) {
-    EXPECT_TRUE(choose_from_menu(frame, int(title), moves)) << "no menu shown";
+    EXPECT_TRUE(choose_from_menu(frame, int(title), moves));
   }
   void close(const std::string& window) { EXPECT_TRUE(press_until_closed(window, "Escape")) << "Escape left it open"; }
   // The dialog as a person sees it, against its reviewed picture.
@@ -170,6 +170,14 @@ TEST_F(StdDialogsInTarvel, SettingsOpenCentredOnTheFrameWithThePageShownChosen) 
   };
   xdo("windowmove " + frame + " 300 100");
   for (int i = 0; i < 50 && std::abs(geometry_of(frame).x - 300) > 10; ++i) pause(100);
+  // Moved, and off the screen's centre by more than the checks allow: a
+  // dialog centred on the screen must not pass for one centred on the frame.
+  const geometry moved = geometry_of(frame);
+  ASSERT_NEAR(moved.x, 300, 10) << "the frame did not move";
+  ASSERT_NEAR(moved.y, 100, 60) << "the frame did not move";  // below the window manager's title
+  geometry screen;
+  std::istringstream(output_of("timeout 5 xdotool getdisplaygeometry 2>/dev/null")) >> screen.w >> screen.h;
+  ASSERT_GT(std::abs(moved.cx() - screen.cx()), 40) << "the frame is " << moved.w << "x" << moved.h;
   choose(menu::tools, "Up");
   const std::string dialog = window_titled("Settings");
   ASSERT_FALSE(dialog.empty());
@@ -186,12 +194,13 @@ TEST_F(StdDialogsInTarvel, SettingsOpenCentredOnTheFrameWithThePageShownChosen) 
   ASSERT_FALSE(jump.empty());
   centred_on(frame, jump);
   // 95 degrees north on the Degrees tab: refused with a box over the dialog.
+  // The page and the typed figure as reviewed: a click that missed the tab
+  // or the field would also end in a refusal.
   xdo("mousemove --window " + jump + " 212 30 click 1");
-  steady_picture_of(jump, "std_jump_degrees");
+  look_at(jump, "jump_degrees", 0.002);
   xdo("mousemove --window " + jump + " 200 77 click 1");
-  pause(300);
   xdo("key ctrl+a type --delay 50 95");
-  steady_picture_of(jump, "std_jump_95");
+  look_at(jump, "jump_95", 0.0005);
   const std::vector<std::string> before = program_windows();
   xdo("key Return");
   const std::string box = new_window_titled("Tarvel", before);

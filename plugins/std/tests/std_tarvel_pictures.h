@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "app/tests/tarvel_run.h"
@@ -17,15 +18,21 @@
 namespace tarvel_test {
 
 // A window as the X server shows it (a part of it: "WxH+X+Y"), kept as
-// build/screenshots/<name>.png; null when it cannot be read.
+// build/screenshots/<name>.png; null when it cannot be read. It is read
+// from a file of this process's own and then put in place: GUI tests run
+// side by side, and two of them may keep a picture under the same name.
 inline std::unique_ptr<kwin::image_canvas> picture_of(const std::string& window, const std::string& name,
                                                       const std::string& part = "") {
   const std::string folder = build_dir() + "/screenshots";
   fs::create_directories(folder);
   const std::string file = folder + "/" + name + ".png";
+  const std::string own = folder + "/" + name + "." + std::to_string(::getpid()) + ".png";
   const std::string crop = part.empty() ? std::string() : " -crop " + part + " +repage";
-  if (run("import -window " + window + crop + " '" + file + "' 2>/dev/null") != 0) return nullptr;
-  return kv_test::load_png_canvas(file);
+  if (run("import -window " + window + crop + " '" + own + "' 2>/dev/null") != 0) return nullptr;
+  std::unique_ptr<kwin::image_canvas> picture = kv_test::load_png_canvas(own);
+  std::error_code error;
+  fs::rename(own, file, error);
+  return picture;
 }
 
 // The window's picture once two looks in a row agree: a repaint or a layout

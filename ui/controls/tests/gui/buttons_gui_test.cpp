@@ -51,13 +51,10 @@ struct host : kv_gui::panel_host<recording_parent> {
   HWND hwnd() const { return parent.GetSafeHwnd(); }
 };
 
-struct clock_scope {
-  manual_clock clock;
-  clock_scope() { set_ui_clock(&clock); }
-  ~clock_scope() { set_ui_clock(nullptr); }
+// The buttons repaint on the timers' messages: the events run after each step.
+struct clock_scope : kv_gui::clock_scope {
   void advance(int ms) {
-    clock.advance(ms);
-    DispatchDueTimers();
+    kv_gui::clock_scope::advance(ms);
     kv_gui::pump(5);
   }
 };

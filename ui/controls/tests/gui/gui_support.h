@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the GUI tests: the test program's module (its dialog templates
-// come from guitest.dialogs.xml), the library's texts, and pumping the event
-// loop until a condition holds.
+// come from guitest.dialogs.xml), the library's texts, pumping the event
+// loop until a condition holds, and the test clock.
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
@@ -10,6 +10,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+
+#include "platform/ui/timer.h"
 
 namespace kv_gui {
 
@@ -44,5 +46,21 @@ inline bool posted_handled(wxWindow* w) {
   w->CallAfter([done] { *done = true; });
   return pump_until([done] { return *done; });
 }
+
+// The timers run on a test clock while this lives; the steady clock is put
+// back however the case ends (a failed ASSERT returns at once, and a later
+// case would read a clock that is gone).
+struct clock_scope {
+  kwin::manual_clock clock;
+  clock_scope() { kwin::set_ui_clock(&clock); }
+  ~clock_scope() { kwin::set_ui_clock(nullptr); }
+  clock_scope(const clock_scope&) = delete;
+  clock_scope& operator=(const clock_scope&) = delete;
+  // Moves the clock on and sends the timers then due.
+  void advance(int ms) {
+    clock.advance(ms);
+    kwin::DispatchDueTimers();
+  }
+};
 
 }  // namespace kv_gui

@@ -77,8 +77,8 @@ TEST(PlatformWindows, SendAnswersAndPostKeepsOrder) {
 }
 
 TEST(PlatformWindows, TimersRunOnTheTestClock) {
-  manual_clock clock;
-  set_ui_clock(&clock);
+  kv_gui::clock_scope t;
+  manual_clock& clock = t.clock;
   wxFrame frame(nullptr, wxID_ANY, "timers");
   recorder r;
   r.Attach(&frame);
@@ -101,13 +101,12 @@ TEST(PlatformWindows, TimersRunOnTheTestClock) {
   EXPECT_EQ(ids, (std::vector<WPARAM>{7, 7, 8, 8}));
   KillTimer(r.GetSafeHwnd(), 8);
   r.Detach();
-  set_ui_clock(nullptr);
 }
 
 // Held timers wait, however due, and come once the hold ends.
 TEST(PlatformWindows, HeldTimersWaitAndComeAfterwards) {
-  manual_clock clock;
-  set_ui_clock(&clock);
+  kv_gui::clock_scope t;
+  manual_clock& clock = t.clock;
   wxFrame frame(nullptr, wxID_ANY, "timers");
   recorder r;
   r.Attach(&frame);
@@ -124,7 +123,6 @@ TEST(PlatformWindows, HeldTimersWaitAndComeAfterwards) {
   EXPECT_EQ(DispatchDueTimers(), 1);
   KillTimer(r.GetSafeHwnd(), 7);
   r.Detach();
-  set_ui_clock(nullptr);
 }
 
 }  // namespace platform_gui_test

@@ -24,15 +24,23 @@ using namespace kwin;
 
 namespace {
 
-struct clock_scope {
-  manual_clock clock;
-  clock_scope() { set_ui_clock(&clock); }
-  ~clock_scope() { set_ui_clock(nullptr); }
-  // Timers run at most every 10 ms, the system's floor.
-  void tick(int ms = 10) {
-    clock.advance(ms);
-    DispatchDueTimers();
-  }
+// Timers run at most every 10 ms, the system's floor.
+struct clock_scope : kv_gui::clock_scope {
+  void tick(int ms = 10) { advance(ms); }
+};
+
+// The close-wait limit is the process's: a case that sets it puts the
+// limit back however it ends, or later splashes of the program would wait
+// that long at most.
+class close_wait_scope {
+ public:
+  explicit close_wait_scope(int ms) : m_before(CKeloSplashWnd::SetCloseWaitLimit(ms)) {}
+  ~close_wait_scope() { CKeloSplashWnd::SetCloseWaitLimit(m_before); }
+  close_wait_scope(const close_wait_scope&) = delete;
+  close_wait_scope& operator=(const close_wait_scope&) = delete;
+
+ private:
+  int m_before;
 };
 
 // A module offering a small picture, counting how often it was asked.
@@ -116,7 +124,7 @@ TEST(SplashGui, LoadingTextsFadesAndClose) {
 }
 
 TEST(SplashGui, ClosesHalfASecondAfterTheDestructorWithoutPictures) {
-  CKeloSplashWnd::SetCloseWaitLimit(5000);
+  const close_wait_scope limit(5000);
   const auto start = std::chrono::steady_clock::now();
   {
     CKeloSplashWnd splash;
@@ -156,7 +164,7 @@ TEST(SplashGui, ShowsWhileATimerIsAlwaysDue) {
   busy.Attach(&frame);
   ASSERT_NE(SetTimer(busy.GetSafeHwnd(), 1, 10), 0u);
   wxMilliSleep(20);
-  CKeloSplashWnd::SetCloseWaitLimit(100);
+  const close_wait_scope limit(100);
   const auto start = std::chrono::steady_clock::now();
   {
     CKeloSplashWnd splash;

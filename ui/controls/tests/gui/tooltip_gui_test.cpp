@@ -40,16 +40,6 @@ struct owner_frame {
   HWND hwnd() const { return handle_of(panel); }
 };
 
-struct clock_scope {
-  manual_clock clock;
-  clock_scope() { set_ui_clock(&clock); }
-  ~clock_scope() { set_ui_clock(nullptr); }
-  void advance(int ms) {
-    clock.advance(ms);
-    DispatchDueTimers();
-  }
-};
-
 struct counting_handler : tt::IToolTipEventHandler {
   int hidden = 0;
   bool allow = true;
@@ -70,7 +60,7 @@ bool shown(const tt& t) { return IsWindowVisible(t.GetSafeHwnd()); }
 
 TEST(ToolTipGui, DelayedShowAndHides) {
   owner_frame owner;
-  clock_scope clock;
+  kv_gui::clock_scope clock;
   tt tip;
   counting_handler handler;
   ASSERT_TRUE(tip.create(owner.hwnd()));
@@ -139,7 +129,7 @@ TEST(ToolTipGui, PlacedAboveTheAnchorOnTheScreen) {
 
 TEST(ToolTipGui, AutoHideWhenTheMouseLeavesTheHoverArea) {
   owner_frame owner;
-  clock_scope clock;
+  kv_gui::clock_scope clock;
   tt tip;
   counting_handler handler;
   ASSERT_TRUE(tip.create(owner.hwnd()));

@@ -227,18 +227,37 @@ TEST(ToolBarGui, ClickReachesTheFrameAndUpdatesSetTheStates) {
 }
 
 // A button left lit (its leave dropped while the program was busy) goes
-// dark once the bar is idle and the pointer is elsewhere.
+// dark once the bar is idle and the pointer is elsewhere; under the pointer
+// it stays lit. Looked at after the bar's idle updates have come twice.
 TEST(ToolBarGui, ALitButtonGoesDarkWhenThePointerIsElsewhere) {
   bar_world w;
   w.show();
   CKeloToolBar* main = w.bars.Bars()[0];
-  wxUIActionSimulator sim;
-  sim.MouseMove(w.frame->GetScreenRect().GetBottomRight() + wxPoint(40, 40));
-  kv_gui::pump(50);
   wxAuiToolBarItem* save = main->FindTool(tk(w.save));
-  save->SetState(save->GetState() | wxAUI_BUTTON_STATE_HOVER);
-  main->Refresh();
-  EXPECT_TRUE(kv_gui::pump_until([&] { return !(save->GetState() & wxAUI_BUTTON_STATE_HOVER); }, 2000));
+  int updates = 0;
+  w.frame->Bind(wxEVT_UPDATE_UI, [&](wxUpdateUIEvent& e) {
+    if (e.GetId() == tk(w.save)) ++updates;
+    e.Skip();
+  });
+  const wxRect saveRect = main->GetToolRect(tk(w.save));
+  const struct {
+    const char* pointer;
+    wxPoint at;  // on the screen
+    bool lit;
+  } rows[] = {{"elsewhere", w.frame->GetScreenRect().GetBottomRight() + wxPoint(40, 40), false},
+              {"over the button", main->ClientToScreen(saveRect.GetPosition() + saveRect.GetSize() / 2), true}};
+  wxUIActionSimulator sim;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.pointer);
+    sim.MouseMove(row.at);
+    EXPECT_TRUE(kv_gui::pump_until([&] { return wxGetMousePosition() == row.at; }, 2000));
+    kv_gui::pump(50);
+    save->SetState(save->GetState() | wxAUI_BUTTON_STATE_HOVER);
+    main->Refresh();
+    const int before = updates;
+    EXPECT_TRUE(kv_gui::pump_until([&] { return updates >= before + 2; }, 2000)) << "no idle updates";
+    EXPECT_EQ((save->GetState() & wxAUI_BUTTON_STATE_HOVER) != 0, row.lit);
+  }
 }
 
 TEST(ToolBarGui, LeftAlignedAndOverlongBarsStartNewRows) {

@@ -3,6 +3,7 @@
 // manager, as the main frame does, and the UI clock a test moves, in place
 // while the scope lasts.
 #include "platform/ui/timer.h"
+#include "ui/controls/tests/gui/gui_support.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
 
@@ -17,12 +18,6 @@ class timer_frame : public Kelo::CKeloFrameWnd {
   }
 };
 
-struct clock_scope {
-  clock_scope() { kwin::set_ui_clock(&clock); }
-  ~clock_scope() { kwin::set_ui_clock(nullptr); }
-  clock_scope(const clock_scope&) = delete;
-  clock_scope& operator=(const clock_scope&) = delete;
-  kwin::manual_clock clock;
-};
+using clock_scope = kv_gui::clock_scope;
 
 }  // namespace modules_test
