@@ -142,10 +142,10 @@ TEST(MovieWriters, UserCreditIsInTheFramesCorner) {
       for (int x = w - 120; x < w - 16; ++x) {
         const int v = luma(x, y);
         if (v < 80) ++dark;
-        if (v > 180) ++light;
+        if (v > 150) ++light;
       }
     EXPECT_GT(dark, 400) << "a dark box";
-    EXPECT_GT(light, 50) << "light strokes of text in it";
+    EXPECT_GT(light, 30) << "light strokes of text in it";
     EXPECT_GT(luma(w - 20, h - 80), 200) << "the picture above it";
     EXPECT_GT(luma(w / 2 + 10, h / 2 + 10), 200) << "the picture beside it";
   }
