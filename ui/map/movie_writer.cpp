@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/foundation/fonts.h"
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/bitmap.h"
 #include "ui/base/app_services.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/controls/do_events.h"
+#include "ui/controls/print_layout.h"
 #include "ui/framework/frame_wnd.h"
 
 namespace Kelo {
@@ -73,17 +73,12 @@ void draw_user_credit(kwin::CDC& dc, int width, int height) {
   const CKeloString& credit = UserCredit();
   if (credit.IsEmpty() || width <= 0 || height <= 0) return;
   const std::u16string text(credit.GetString(), std::size_t(credit.GetLength()));
-  kwin::LOGFONTW lf;
-  lf.lfHeight = -std::max(11, height / 36);
-  lf.lfWeight = 400;
-  lf.lfCharSet = KeloGetSansSerifFontCharSet();
-  const char16_t* face = KeloGetSansSerifFontFaceName();
-  for (int i = 0; face && face[i] && i < 31; ++i) lf.lfFaceName[i] = face[i];
+  const int size = std::max(11, height / 36);
   kwin::CFont font;
-  font.CreateFontIndirect(lf);
+  CKeloPrintLayout::CreatePixelFont(font, size, true, false);
   kwin::CFont* previous = dc.SelectObject(&font);
   constexpr kwin::UINT format = kwin::DT_WORDBREAK | kwin::DT_NOPREFIX;
-  const int pad = std::max(2, -lf.lfHeight / 4), margin = 2 * pad;
+  const int pad = std::max(2, size / 4), margin = 2 * pad;
   kwin::RECT r{0, 0, width - 2 * margin - 2 * pad, 0};
   dc.DrawText(text, &r, format | kwin::DT_CALCRECT);
   const int w = r.right - r.left, h = r.bottom - r.top;

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "movie_test_support.h"
-#include "ui/base/app_services.h"
 #include "ui/map/movie_writers.h"
+#include "ui/map/tests/user_credit_scope.h"
 
 namespace kelo_movie_test {
 
@@ -111,17 +111,13 @@ TEST(MovieWriters, FramesSourceSpanAndShapeFollowTheSettings) {
 // The user's credit ("Copyright text") lies in every frame's bottom-right
 // corner, light text on a dark box over the picture.
 TEST(MovieWriters, UserCreditIsInTheFramesCorner) {
-  struct credit_scope {
-    explicit credit_scope(const char16_t* text) { Kelo::SetUserCredit(text); }
-    ~credit_scope() { Kelo::SetUserCredit(CKeloString()); }
-  };
   for (const writer_kind& kind : writers) {
     SCOPED_TRACE(kind.name);
     kelo_test::temp_tree dir;
     fake_loop_scope loop;
     const std::string name = std::string("credit") + kind.suffix;
     {
-      credit_scope credit(u"出典: 東京都 洪水浸水想定区域 (c) Tokyo");
+      const kelo_test::user_credit_scope credit(u"出典: 東京都 洪水浸水想定区域 (c) Tokyo");
       recording_sampler sampler;  // quadrants: white at the bottom right
       auto settings = movie_settings(dir.path(name), 500, 10, size640x360);
       settings.fileType = kind.type;

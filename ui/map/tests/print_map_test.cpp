@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "kernel/foundation/last_error.h"
-#include "ui/base/app_services.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/map/print_map.h"
 #include "ui/map/tests/print_map_test_view.h"
 #include "ui/map/tests/print_test_util.h"
+#include "ui/map/tests/user_credit_scope.h"
 
 namespace print_map_test {
 
@@ -365,10 +365,7 @@ TEST(PrintMapPage, DecorationsTextsAndScale) {
 // The user's credit ("Copyright text") is printed as text after the data
 // credits, with or without datasets, and only with the credits' flag.
 TEST(PrintMapPage, UserCreditPrintsAsTextUnderTheDataCredits) {
-  struct credit_scope {
-    credit_scope() { SetUserCredit(u"出典: 東京都 洪水浸水想定区域 (c) Tokyo"); }
-    ~credit_scope() { SetUserCredit(CKeloString()); }
-  } credit;
+  const kelo_test::user_credit_scope credit(u"出典: 東京都 洪水浸水想定区域 (c) Tokyo");
   print_env env;
   kelo_print_test::credit_datasets credits;
   intrusive_ptr<print_test_view> fake(new print_test_view);
