@@ -137,7 +137,8 @@ void gl_camera::tilt_heading_at(const latlon& where, double& tilt, double& headi
   heading = (e == 0 && n == 0) ? 0.0 : std::atan2(-e, n);
 }
 
-gl_transform gl_camera::transform(int left, int top, int width, int height, double ground, double max_near) const {
+gl_transform gl_camera::transform(int left, int top, int width, int height, double ground, double max_near,
+                                  double pixel_aspect) const {
   gl_transform t;
   t.left = left;
   t.top = top;
@@ -153,7 +154,9 @@ gl_transform gl_camera::transform(int left, int top, int width, int height, doub
   const double horizon = std::sqrt(hh * (2 * r + hh)) + std::sqrt(std::max(ground, 9000.0) * 2 * r);
   t.far_clip = std::max(horizon, t.near_clip * 4);
   t.view = look_at(eye, target, up());
-  t.projection = perspective(fovy_degrees * std::numbers::pi / 180, double(t.width) / t.height, t.near_clip, t.far_clip);
+  t.projection = perspective(fovy_degrees * std::numbers::pi / 180,
+                             double(t.width) * (pixel_aspect > 0 ? pixel_aspect : 1.0) / t.height, t.near_clip,
+                             t.far_clip);
   t.view_projection = t.projection * t.view;
   invert(t.view_projection, t.inverse_view_projection);
   return t;

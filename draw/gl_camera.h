@@ -65,8 +65,11 @@ class KELODRAW_API gl_camera {
   // at the eye). Looking straight down, the heading is the screen's up.
   void tilt_heading_at(const latlon& where, double& tilt, double& heading) const;
   // The transform for a viewport; near and far follow the eye's height
-  // above the ground (ground: metres the terrain rises at most).
-  gl_transform transform(int left, int top, int width, int height, double ground, double max_near) const;
+  // above the ground (ground: metres the terrain rises at most). A picture
+  // shown with pixels of another shape (width : height) is drawn for the
+  // aspect it is shown at.
+  gl_transform transform(int left, int top, int width, int height, double ground, double max_near,
+                         double pixel_aspect = 1) const;
 };
 
 }  // namespace Kelo::draw

@@ -120,9 +120,9 @@ void gl_panel_set::release_gl() {
     e->texture = 0;
     e->dirty = true;
   }
-  for (auto& e : m_texts) {
-    if (e.texture) glDeleteTextures(1, &e.texture);
-    e.texture = 0;
+  for (text_entry* e : texts_of_all()) {
+    if (e->texture) glDeleteTextures(1, &e->texture);
+    e->texture = 0;
   }
   m_quad.release();
   m_program.release();
@@ -170,20 +170,32 @@ void gl_panel_set::draw_texts(const CKeloString* texts, int count, int width, in
   int top = margin;
   for (int i = 0; i < count; ++i) {
     text_entry& e = m_texts[size_t(i)];
-    if (texts[i] != e.text || (!e.texture && !texts[i].IsEmpty())) {
-      if (e.texture) glDeleteTextures(1, &e.texture);
-      e.texture = 0;
-      e.text = texts[i];
-      const panel_layout l = layout_text(e.text, *m_font);
-      e.width = l.width;
-      e.height = l.height;
-      if (l.width > 0 && l.height > 0) e.texture = make_texture(l, colors);
-    }
-    if (!e.texture || e.text.IsEmpty()) continue;
+    if (!prepare(e, texts[i], colors)) continue;
     draw_quad(e.texture, margin, top, e.width, e.height);
     top += e.height + spacing;
   }
   end_drawing();
+}
+
+void gl_panel_set::draw_corner_text(const CKeloString& text, int width, int height, const view3d_colors& colors) {
+  if (text.IsEmpty() || !begin_drawing(width, height)) return;
+  if (prepare(m_corner, text, colors))
+    draw_quad(m_corner.texture, width - margin - m_corner.width, height - margin - m_corner.height, m_corner.width,
+              m_corner.height);
+  end_drawing();
+}
+
+bool gl_panel_set::prepare(text_entry& e, const CKeloString& text, const view3d_colors& colors) {
+  if (text != e.text || (!e.texture && !text.IsEmpty())) {
+    if (e.texture) glDeleteTextures(1, &e.texture);
+    e.texture = 0;
+    e.text = text;
+    const panel_layout l = layout_text(e.text, *m_font);
+    e.width = l.width;
+    e.height = l.height;
+    if (l.width > 0 && l.height > 0) e.texture = make_texture(l, colors);
+  }
+  return e.texture && !e.text.IsEmpty();
 }
 
 bool gl_panel_set::begin_drawing(int width, int height) {

@@ -61,6 +61,8 @@ class KELODRAW_API gl_panel_set {
   // Draws the texts that are not empty as panels down from the top-left
   // corner, in the panel colours.
   void draw_texts(const CKeloString* texts, int count, int width, int height, const view3d_colors& colors);
+  // Draws a text that is not empty as a panel in the bottom-right corner.
+  void draw_corner_text(const CKeloString& text, int width, int height, const view3d_colors& colors);
   void release_gl();
 
  private:
@@ -71,12 +73,20 @@ class KELODRAW_API gl_panel_set {
     int width = 0, height = 0;
   };
   bool init();
+  // Makes the entry's texture for the text; false when there is nothing to draw.
+  bool prepare(text_entry& e, const CKeloString& text, const view3d_colors& colors);
+  std::vector<text_entry*> texts_of_all() {
+    std::vector<text_entry*> all{&m_corner};
+    for (auto& e : m_texts) all.push_back(&e);
+    return all;
+  }
   bool begin_drawing(int width, int height);
   void end_drawing();
   void draw_quad(GLuint texture, int x, int y, int width, int height);
   GLuint make_texture(const panel_layout& layout, const view3d_colors& colors);
   std::vector<std::unique_ptr<entry>> m_panels;
   std::vector<text_entry> m_texts;
+  text_entry m_corner;
   std::unique_ptr<wx_glfont> m_font;
   gl_program m_program;
   gl_screen_quad m_quad;

@@ -167,7 +167,8 @@ gl_transform gl_scene::transform(const gl_camera& camera, int width, int height)
 
 gl_transform gl_scene::transform(const scene_pane& pane) const {
   return pane.camera.transform(pane.left, pane.top, std::max(pane.width, 1), std::max(pane.height, 1),
-                               pane.terrain ? pane.terrain->cache.drawn_max_height() : 0, m_settings.f64(0x20));
+                               pane.terrain ? pane.terrain->cache.drawn_max_height() : 0, m_settings.f64(0x20),
+                               pane.pixel_aspect);
 }
 
 void gl_scene::draw(const gl_camera& camera, int width, int height, bool complete, scene_stats& stats) {

@@ -44,6 +44,7 @@ struct scene_pane {
   terrain_layer* terrain = nullptr;
   float surface_alpha = 1;
   label_layout labels;
+  double pixel_aspect = 1;  // width : height of a pixel as the picture is shown
 };
 
 class KELODRAW_API gl_scene {

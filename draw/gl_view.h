@@ -113,6 +113,7 @@ struct view3d_surface {
   int width = 0;
   int height = 0;
   int stride = 0;
+  double pixel_aspect = 1;  // width : height of a pixel as the picture is shown
 };
 
 // The font a panel measures its texts with.
@@ -269,6 +270,10 @@ class KELODRAW_API glview : public view3d {
   virtual void set_panel_text(int panel, const char16_t* text, size_t length);
   virtual void clear_panel_text(int panel);
   CKeloString panel_text(int panel) const;
+  // The credit the user gave for the map, shown in the view's bottom-right
+  // corner (pictures for pages and movies leave it to them).
+  void set_credit_text(const CKeloString& text);
+  const CKeloString& credit_text() const { return m_credit_text; }
   // view3d_display_params::show_flags (display_flag_compass, ...).
   virtual uint32_t display_flags() const;
   virtual bool get_status_panel_info(int position, view3d_status_panel_info& info) const;
@@ -297,6 +302,7 @@ class KELODRAW_API glview : public view3d {
 
  private:
   CKeloString m_panel_text[2];
+  CKeloString m_credit_text;
 };
 
 using glview_ptr = intrusive_ptr<glview>;

@@ -448,8 +448,10 @@ void glview_impl::draw_panels(int width, int height) {
   const CKeloString texts[2] = {panel_text(view3d_guidance_panel), panel_text(view3d_information_panel)};
   m_panels.draw_texts(texts, 2, width, height, m_colors);
   // The read-outs speak of the screen and its mouse: a picture for a page
-  // or a movie leaves them out.
+  // or a movie leaves them out; the page and the movie set the credit
+  // themselves.
   if (m_without_decorations) return;
+  m_panels.draw_corner_text(credit_text(), width, height, m_colors);
   if (!(m_settings.flags() & view3d_settings::flag_panels) || m_panels.size() == 0) return;
   m_panels.update(panel_context());
   m_panels.draw(width, height, m_colors);
@@ -497,7 +499,9 @@ bool glview_impl::render(view3d_surface& surface, const size2i& size, int dpi) {
   }
   animate(std::chrono::steady_clock::now());
   gl_labels::set_picture_scale(dpi > 0 ? float(dpi) / 96.0f : 1.0f);
+  m_pixel_aspect = surface.pixel_aspect > 0 ? surface.pixel_aspect : 1.0;
   draw_frame(w, h, true);
+  m_pixel_aspect = 1;
   gl_labels::set_picture_scale(1);
   glFinish();
   const bool ok = gl_offscreen::read(surface, w, h);

@@ -279,6 +279,7 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry, pri
   double centre_metres_per_pixel(int pane, const gl_transform& t) const;
   gl_decorations m_decorations;
   bool m_without_decorations = false;  // while renderToBitmap draws
+  double m_pixel_aspect = 1;           // of the picture being rendered
   struct grid_key {
     double spacing = 0;
     std::array<long long, 4> cells{};  // the lines' south, north, west and east in spacings

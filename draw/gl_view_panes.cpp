@@ -155,6 +155,7 @@ scene_pane glview_impl::scene_pane_of(int pane, const pane_rect& r) const {
   p.pane_bit = 1u << pane;
   p.terrain = layer_of(pane);
   p.surface_alpha = m_panes[pane].look.surface_alpha;
+  p.pixel_aspect = m_pixel_aspect;
   if (pane == view3d_wide_map_pane) {
     // A small map from high up: its labels crowd, so they are smaller and
     // none covers another.

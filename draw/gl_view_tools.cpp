@@ -131,6 +131,12 @@ void glview::clear_panel_text(int panel) {
   redraw();
 }
 
+void glview::set_credit_text(const CKeloString& text) {
+  if (text == m_credit_text) return;
+  m_credit_text = text;
+  redraw();
+}
+
 CKeloString glview::panel_text(int panel) const {
   return panel >= 0 && panel <= 1 ? m_panel_text[panel] : CKeloString();
 }
@@ -154,7 +160,7 @@ bool glview::renderToBitmap(const size2i& size, render_bitmap_context& context, 
   view3d_pane_id ids[4] = {-1, -1, -1, -1};
   const int count = std::clamp(pane_ids(ids), 0, 4);
   if (pane >= 0 && std::find(ids, ids + count, pane) == ids + count) return false;
-  view3d_surface surface{context.pixels(), size.cx, size.cy, context.stride()};
+  view3d_surface surface{context.pixels(), size.cx, size.cy, context.stride(), context.pixel_aspect()};
   if (!render(surface, size, context.resolution())) return false;
   fill_render_report(size, pane, info);
   return true;

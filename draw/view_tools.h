@@ -55,12 +55,19 @@ class KELODRAW_API render_bitmap_context {
   const uint8_t* pixels() const { return m_pixels.data(); }
   int resolution() const { return m_dpi; }
   void set_resolution(int dpi) { m_dpi = dpi > 0 ? dpi : 96; }
+  // The shape of one pixel as the picture is shown (width : height, 1:1
+  // unless set): the view draws so that the ground keeps its shape there.
+  void set_pixel_aspect(int width, int height) {
+    m_pixel_aspect = width > 0 && height > 0 ? double(width) / double(height) : 1.0;
+  }
+  double pixel_aspect() const { return m_pixel_aspect; }
 
  private:
   std::vector<uint8_t> m_pixels;
   int m_width = 0;
   int m_height = 0;
   int m_dpi = 96;
+  double m_pixel_aspect = 1;
 };
 
 // What a render gave: the panes drawn (at most four) with where they lie in

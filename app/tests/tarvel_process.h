@@ -1,10 +1,11 @@
 #pragma once
 // Runs the real Tarvel program of the build in a scratch install tree: a
-// copy of the program and of the probe plug-in in bin/ (the program finds
-// its configuration beside the folder it runs from), conf/ with the test's
+// copy of the program and of the probe plug-in in bin/ with links to the
+// libraries beside them (the program finds its libraries and its
+// configuration from the folder it runs from), conf/ with the test's
 // configuration and the shipped menu configuration, lang/ and data/ copied
-// from the build's, and home, per-user, run-time and temporary folders of its
-// own.
+// from the build's, and home, per-user, run-time and temporary folders of
+// its own.
 // The probe plug-in reports what it saw into probe.log (see the plug-in).
 // The program's output goes with the tree. Free of the test framework, so
 // that the start benchmark runs the program the same way; the tests take
@@ -47,6 +48,9 @@ class plain_install_tree {
     const auto copy = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     t.dir("bin");
     fs::copy_file(build_dir() + "/bin/Tarvel", t.at("bin/Tarvel"));
+    // The program finds its libraries beside it: links to the build's.
+    for (const auto& e : fs::directory_iterator(build_dir() + "/bin"))
+      if (e.path().extension() == ".so") fs::create_symlink(e.path(), t.at("bin/" + e.path().filename().string()));
     fs::copy_file(KELO_PROBE_PLUGIN, t.at("bin/tarvelprobe64f.plg"));
     fs::copy(build_dir() + "/lang", t.at("lang"), copy);
     fs::copy(build_dir() + "/data", t.at("data"), copy);

@@ -3,6 +3,9 @@
 // maximised or not, and the dataset-folder dialog cancelled at first start.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/tests/tarvel_run.h"
@@ -47,6 +50,37 @@ TEST(TarvelStartup, SettingsOfTheDefaultConfiguration) {
     EXPECT_EQ(tarvel.wait_exit(), 0) << tree.report();
     EXPECT_NE(tree.report().find(r.expected), std::string::npos) << tree.report();
   }
+}
+
+// The build's layout copied to a folder of its own runs there: the program
+// and its plug-ins load the libraries beside them, not the build's, and the
+// shipped profile names the data relative to the program.
+TEST(TarvelStartup, CopiedLayoutRunsOnItsOwnLibrariesAndData) {
+  install_tree tree("", {"std", "tarvelprobe"}, false);
+  // Copies in place of the links to the build's libraries, the std plug-in,
+  // and the shipped profile of the data path.
+  for (const auto& e : fs::directory_iterator(build_dir() + "/bin"))
+    if (e.path().extension() == ".so" || e.path().filename() == "std64f.plg") {
+      const std::string copy = tree.t.at("bin/" + e.path().filename().string());
+      fs::remove(copy);
+      fs::copy_file(e.path(), copy);
+    }
+  fs::copy_file(build_dir() + "/conf/DataPath.ini", tree.t.at("conf/DataPath.ini"));
+  EXPECT_EQ(tree.t.read("conf/DataPath.ini").find(build_dir()), std::string::npos) << "no path into the build";
+  process tarvel(tree, {}, {"TARVEL_PROBE_HOLD=" + tree.t.at("go"), "TARVEL_PROBE_CLOSE=1"});
+  ASSERT_TRUE(tarvel.started());
+  ASSERT_TRUE(tarvel.wait_report("create ")) << tree.report();
+  std::ifstream in("/proc/" + std::to_string(tarvel.pid()) + "/maps");
+  const std::string maps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  tree.t.file("go", "");
+  const std::string bin = fs::canonical(tree.t.at("bin")).string();
+  for (const char* library : {"/libkelobase.so", "/libkeloview.so", "/libkelodraw.so", "/std64f.plg"}) {
+    EXPECT_NE(maps.find(bin + library), std::string::npos) << library;
+    EXPECT_EQ(maps.find(build_dir() + "/bin" + library), std::string::npos) << library;
+  }
+  ASSERT_TRUE(tarvel.wait_report("shown ")) << tree.report();
+  EXPECT_EQ(tarvel.wait_exit(), 0) << tree.report();
+  EXPECT_NE(tree.report().find(" datasets=5 "), std::string::npos) << "the sample loaded: " << tree.report();
 }
 
 }  // namespace tarvel_startup_test

@@ -10,6 +10,7 @@
 #include "plugins/std/std_page_layout.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
+#include "ui/framework/kelo_app.h"
 
 namespace std_plugin {
 
@@ -328,6 +329,7 @@ void StdDisplayPropertyPage::OnApply() {
     ShowLanguageNote(resources().getString(text::switchingLanguageDoesNotAffectUntilRestart));
   if (v) v->set_display_params(params);
   if (ui) ui->set_wide_pane_prefs(wide);
+  KeloApp().SetUserCopyright(m_owner->settings()->userCopyright);
 }
 
 void StdDisplayPropertyPage::ShowLanguageNote(const CKeloString& text) {

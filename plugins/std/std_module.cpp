@@ -76,7 +76,11 @@ void CStdModule::OnLoadModule() {
   cmd::fill_image_table();
 }
 
-void CStdModule::LoadSettings(CStdSettings& settings) { settings.Load(view()); }
+void CStdModule::LoadSettings(CStdSettings& settings) {
+  settings.Load(view());
+  // The application shows the user's credit with the data credits.
+  KeloApp().SetUserCopyright(settings.userCopyright);
+}
 
 namespace {
 

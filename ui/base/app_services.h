@@ -7,6 +7,7 @@
 // includes the frame or the module manager.
 #include <string>
 
+#include "kernel/foundation/kelo_string.h"
 #include "ui/keloview_export.h"
 
 class wxPrintData;
@@ -52,5 +53,12 @@ class KELOVIEW_API IKeloAppServices {
 // The services installed when the library loaded.
 KELOVIEW_API IKeloAppServices& KeloAppServices();
 KELOVIEW_API void SetKeloAppServices(IKeloAppServices* services);
+
+// The user's credit for the map ("Copyright text" of the display
+// settings), which the application holds: printed maps and movie frames
+// show it after the data credits, the view in its corner. Setting it here
+// changes only the text; the application also hands it to its view.
+KELOVIEW_API const CKeloString& UserCredit();
+KELOVIEW_API void SetUserCredit(const CKeloString& text);
 
 }  // namespace Kelo

@@ -93,6 +93,7 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::shxFewerRecords, u"shxFewerRecords"},
     {keloview_text::dbfFewerRecords, u"dbfFewerRecords"},
     {keloview_text::shpWholeRecordsRead, u"shpWholeRecordsRead"},
+    {keloview_text::shpOneWholeRecordRead, u"shpOneWholeRecordRead"},
     {keloview_text::lpDataNamedColumn, u"lpDataNamedColumn"},
     {keloview_text::lpDataMissingPosition, u"lpDataMissingPosition"},
     {keloview_text::lpDataMissingElevation, u"lpDataMissingElevation"},

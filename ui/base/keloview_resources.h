@@ -61,6 +61,7 @@ enum : unsigned {
   shxFewerRecords = 8121,
   dbfFewerRecords = 8122,
   shpWholeRecordsRead = 8123,
+  shpOneWholeRecordRead = 8471,
   lpDataNamedColumn = 8124,
   lpDataMissingPosition = 8125,
   lpDataMissingElevation = 8126,

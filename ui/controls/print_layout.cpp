@@ -52,7 +52,7 @@ void CKeloPrintLayout::init(const print_device_caps& caps, const rect2i& margins
   initial_page_rect = page_rect;
 }
 
-bool CKeloPrintLayout::CreatePixelFont(kwin::CFont& font, int height, bool sans_serif, bool bold, int width) const {
+bool CKeloPrintLayout::CreatePixelFont(kwin::CFont& font, int height, bool sans_serif, bool bold, int width) {
   kwin::LOGFONTW lf;
   lf.lfHeight = -height;
   lf.lfWidth = width;

@@ -41,8 +41,8 @@ class KELOVIEW_API CKeloPrintLayout {
 
   // A font `height` pixels high (character height), bold or regular, with an
   // average character width (0: natural), of the kernel's sans-serif or serif
-  // face.
-  bool CreatePixelFont(kwin::CFont& font, int height, bool sans_serif, bool bold, int width = 0) const;
+  // face (it needs no page: a picture's text takes it too).
+  static bool CreatePixelFont(kwin::CFont& font, int height, bool sans_serif, bool bold, int width = 0);
   bool CreatePointFont(kwin::CFont& font, double points, bool sans_serif, bool bold) const;
   // A font of the point height whose text is at most max_width pixels wide:
   // the character width is narrowed by halving until it fits (at least 1).

@@ -4,6 +4,7 @@
 #include <wx/evtloop.h>
 #include <wx/window.h>
 
+#include "draw/gl_view.h"
 #include "kernel/data/data_source.h"
 #include "kernel/foundation/syslog.h"
 #include "kernel/xml/resource_mgr.h"
@@ -15,6 +16,7 @@
 #include "ui/framework/data_folder_dialog.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_exceptions.h"
+#include "ui/framework/view_wnd.h"
 
 namespace Kelo {
 
@@ -207,7 +209,18 @@ bool CKeloApp::InitConfig() {
 
 pathname CKeloApp::GetDataPath(const char16_t* section, const char16_t* key) const {
   auto& self = const_cast<CKeloApp&>(*this);
-  return LookupDataPath(m_dataPathFile, self.DefaultConfig(), self.UserConfig(), section, key);
+  const pathname path = LookupDataPath(m_dataPathFile, self.DefaultConfig(), self.UserConfig(), section, key);
+  // A relative path ("../data/dataset.ini") is the program folder's, so that
+  // an installation runs wherever it is copied.
+  if (path.empty() || path.is_absolute() || ModulePath().empty()) return path;
+  return ModulePath() + path;
+}
+
+void CKeloApp::SetUserCopyright(const CKeloString& text) {
+  SetUserCredit(text);
+  CKeloFrameWnd* frame = main_frame();
+  CKeloView* window = frame ? frame->view_window() : nullptr;
+  if (glview* view = window ? window->view3d() : nullptr) view->set_credit_text(text);
 }
 
 std::u16string CKeloApp::VersionString() const {

@@ -22,6 +22,7 @@
 #include "kernel/xml/configuration.h"
 #include "kernel/xml/path_conf.h"
 #include "platform/ui/win_types.h"
+#include "ui/base/app_services.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/keloview_export.h"
 
@@ -163,6 +164,12 @@ class KELOVIEW_API CKeloApp : public CKeloAppBase {
   bool IsBatchMode() const { return m_batchMode; }
   void SetBatchMode(bool batch) { m_batchMode = batch; }
   bool IsCommandLineIgnored() const { return m_commandLineIgnored; }
+
+  // The user's credit for the map ("Copyright text" of the display
+  // settings): shown in the view's corner, under printed maps and in movie
+  // frames.
+  const CKeloString& UserCopyright() const { return UserCredit(); }
+  void SetUserCopyright(const CKeloString& text);
 
   // Kept for the splash window: the notification handler.
   world_notify_handler* LoadingHandler() const { return m_notifyHandler; }

@@ -181,6 +181,7 @@ int CKeloView::OnCreate() {
     view->get_settings(settings);
     set_created_settings(settings);
     view->set_settings(settings);
+    view->set_credit_text(KeloApp().UserCopyright());
     return 0;
   }
   const unsigned text_id = too_old ? keloview_text::viewOpenGLTooOld : keloview_text::viewNoOpenGL;

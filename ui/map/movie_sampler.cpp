@@ -23,6 +23,9 @@ bool KeloMovieRenderContext::Init(const KeloMakeMovieSettings* s) {
   settings = s;
   bits = static_cast<std::uint8_t*>(dib.bits());
   bitmap = std::move(newBitmap);
+  // Drawn for the picture aspect the movie is marked with.
+  const kwin::SIZE pixel = CKeloMakeMovie::PixelAspect(s->size);
+  bitmap.set_pixel_aspect(pixel.cx, pixel.cy);
   // With no output length (image series) the source does not advance.
   sourceStep = s->outputLength > 0
                    ? static_cast<std::int64_t>(double(s->frameInterval) *
@@ -32,6 +35,16 @@ bool KeloMovieRenderContext::Init(const KeloMakeMovieSettings* s) {
   frameCount = 0;
   finished = false;
   return bits != nullptr;
+}
+
+systime KeloMovieRenderContext::SourceTimeOf(std::int64_t frame) const {
+  const KeloMakeMovieSettings& s = *settings;
+  if (s.outputLength <= 0) return s.sourceBaseTime;
+  if (s.frameRate == 0) return s.sourceBaseTime + milliseconds(frame * sourceStep);
+  // frame x 1000 x source / (rate x output), rounded down, exactly.
+  using wide = __int128;
+  const wide offset = wide(frame) * 1000 * wide(s.sourceLength.count()) / (wide(s.frameRate) * wide(s.outputLength));
+  return s.sourceBaseTime + milliseconds(static_cast<std::int64_t>(offset));
 }
 
 void KeloMovieRenderContext::copy_bitmap_to_dib() {

@@ -28,7 +28,7 @@ struct KELOVIEW_API KeloMovieRenderContext {
   std::uint8_t* bits = nullptr;
   systime sourceTime = 0;           // of the frame being drawn
   systime nextSourceTime = 0;
-  std::int64_t sourceStep = 0;      // source milliseconds per frame
+  std::int64_t sourceStep = 0;      // source milliseconds per frame, whole
   std::int64_t outputTime = 0;      // milliseconds
   double outputPosition = 0;        // output time / output length
   double drawnPosition = 0;         // of the last frame drawn
@@ -45,6 +45,11 @@ struct KELOVIEW_API KeloMovieRenderContext {
   int width() const { return dib.size().cx; }
   int height() const { return dib.size().cy; }
   std::size_t frame_bytes() const { return std::size_t(width()) * std::size_t(height()) * 4; }
+  // The source time frame n (from 0) shows: n / frame rate seconds of
+  // output scaled to the source span, so that the frames reach the end of
+  // the source at any rate (a whole-millisecond step falls short by up to
+  // 3 %). Without an output length, the base time.
+  systime SourceTimeOf(std::int64_t frame) const;
   // Copies the view's picture (rows from the top) into the DIB.
   void copy_bitmap_to_dib();
 };

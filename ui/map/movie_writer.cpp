@@ -7,8 +7,10 @@
 
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/bitmap.h"
+#include "ui/base/app_services.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/controls/do_events.h"
+#include "ui/controls/print_layout.h"
 #include "ui/framework/frame_wnd.h"
 
 namespace Kelo {
@@ -64,6 +66,32 @@ class progress_output_loop final : public movie_output_loop {
 };
 
 movie_output_loop_factory g_loopFactory = &make_progress_output_loop;
+
+// The user's credit in the frame's bottom-right corner, white on dark, as
+// the view shows it on the screen.
+void draw_user_credit(kwin::CDC& dc, int width, int height) {
+  const CKeloString& credit = UserCredit();
+  if (credit.IsEmpty() || width <= 0 || height <= 0) return;
+  const std::u16string text(credit.GetString(), std::size_t(credit.GetLength()));
+  const int size = std::max(11, height / 36);
+  kwin::CFont font;
+  CKeloPrintLayout::CreatePixelFont(font, size, true, false);
+  kwin::CFont* previous = dc.SelectObject(&font);
+  constexpr kwin::UINT format = kwin::DT_WORDBREAK | kwin::DT_NOPREFIX;
+  const int pad = std::max(2, size / 4), margin = 2 * pad;
+  kwin::RECT r{0, 0, width - 2 * margin - 2 * pad, 0};
+  dc.DrawText(text, &r, format | kwin::DT_CALCRECT);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const kwin::RECT box{width - margin - w - 2 * pad, height - margin - h - 2 * pad, width - margin, height - margin};
+  dc.FillSolidRect(box, kwin::RGB(32, 32, 32));
+  kwin::RECT placed{box.left + pad, box.top + pad, box.right - pad, box.bottom - pad};
+  const int mode = dc.SetBkMode(kwin::TRANSPARENT);
+  const kwin::COLORREF colour = dc.SetTextColor(kwin::RGB(255, 255, 255));
+  dc.DrawText(text, &placed, format);
+  dc.SetTextColor(colour);
+  dc.SetBkMode(mode);
+  dc.SelectObject(previous);
+}
 
 }  // namespace
 
@@ -138,6 +166,7 @@ bool CMakeMovieImpl::RenderNextFrame(std::int64_t outputTime) {
   c.drawnPosition = c.outputPosition;
   kwin::CBitmap* previous = c.dc.SelectObject(&c.dib);
   const bool drawn = m_sampler.OnRenderFrame(c) && m_sampler.OnCustomRenderFrame(c);
+  if (drawn) draw_user_credit(c.dc, c.width(), c.height());
   if (previous) c.dc.SelectObject(previous);
   if (!drawn) {
     c.finished = true;
@@ -145,7 +174,7 @@ bool CMakeMovieImpl::RenderNextFrame(std::int64_t outputTime) {
   }
   kwin::GdiFlush();
   m_sampler.OnEndFrame();
-  c.nextSourceTime += milliseconds(c.sourceStep);
+  c.nextSourceTime = c.SourceTimeOf(c.frameCount);
   return true;
 }
 

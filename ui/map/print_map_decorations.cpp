@@ -10,6 +10,7 @@
 #include "kernel/data/dataset_manager.h"
 #include "kernel/foundation/text_utils.h"
 #include "platform/ui/font_roles.h"
+#include "ui/base/app_services.h"
 #include "ui/map/print_map.h"
 #include "ui/map/print_map_draw.h"
 
@@ -35,32 +36,37 @@ bool CKeloPrintMapBitmap::print_acknowledgement(kwin::canvas& dc, rect2i* measur
   const int width = measure ? m_layout.map.right - m_layout.map.left : ack.right - ack.left;
   const int right = measure ? m_layout.map.right : ack.right;
   const dataset_manager_interface* all = datasets();
-  if (!all || width <= 0) return false;
+  // The user's own credit follows the datasets'.
+  const CKeloString& user = UserCredit();
+  if ((!all && user.IsEmpty()) || width <= 0) return false;
   state_scope state(dc);
   dc.SetBkMode(kwin::TRANSPARENT);
   dc.SetTextColor(kwin::RGB(0, 0, 0));
   constexpr kwin::UINT format = kwin::DT_WORDBREAK | kwin::DT_NOPREFIX;
-  for (int k = 0; k < 2; ++k) {
+  auto place = [&](const std::u16string& text) {
+    kwin::RECT r{0, 0, width, 0};
+    dc.DrawText(text, &r, format | kwin::DT_CALCRECT);
+    y += page.ymm2px(0.5);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    kwin::RECT placed{right - w, y, right, y + h};
+    if (measure) {
+      measure->left = std::min<int>(measure->left, placed.left);
+      measure->right = std::max<int>(measure->right, placed.right);
+      measure->bottom = std::max<int>(measure->bottom, placed.bottom);
+    } else {
+      dc.DrawText(text, &placed, format);
+    }
+    y += h;
+  };
+  for (int k = 0; all && k < 2; ++k) {
     const dataset_ptr dataset = all->get_dataset(2 + k);
     if (!dataset) continue;
     for (int i = 0; i < 32; ++i) {
       const char16_t* text = dataset->acknowledgement(i);
-      if (!(m_report.acknowledgement_mask[k] & (1u << i)) || !text) continue;
-      kwin::RECT r{0, 0, width, 0};
-      dc.DrawText(decoration_u16(text), &r, format | kwin::DT_CALCRECT);
-      y += page.ymm2px(0.5);
-      const int w = r.right - r.left, h = r.bottom - r.top;
-      kwin::RECT placed{right - w, y, right, y + h};
-      if (measure) {
-        measure->left = std::min<int>(measure->left, placed.left);
-        measure->right = std::max<int>(measure->right, placed.right);
-        measure->bottom = std::max<int>(measure->bottom, placed.bottom);
-      } else {
-        dc.DrawText(decoration_u16(text), &placed, format);
-      }
-      y += h;
+      if ((m_report.acknowledgement_mask[k] & (1u << i)) && text) place(decoration_u16(text));
     }
   }
+  if (!user.IsEmpty()) place(std::u16string(user.GetString(), std::size_t(user.GetLength())));
   return true;
 }
 

@@ -112,6 +112,50 @@ TEST_F(GlView, BackBufferAndFramebufferGiveTheSamePicture) {
   EXPECT_TRUE(draw_test::matches_reference(p, "cone", 8, 0.01));
 }
 
+// A picture shown with pixels of another shape (a 720 x 480 movie marked
+// 8:9, shown at 4:3) is drawn for that shape: a 2 km square seen from above
+// keeps its sides equal once its width is scaled to the shown pixels.
+TEST_F(GlView, PictureForNonSquarePixelsKeepsASquareSquareWhenShown) {
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  look(*on.view, data.shape.centre, 0, 90 * deg, 0, 6000);
+  const latlon c = data.shape.centre;
+  const double half = 1000.0 / 6371000.0;  // 1 km in radians of latitude, near enough
+  draw::overlay_item ring;
+  ring.positions = {latlonalt(c.lat - half, c.lon - half / std::cos(c.lat), 0),
+                    latlonalt(c.lat - half, c.lon + half / std::cos(c.lat), 0),
+                    latlonalt(c.lat + half, c.lon + half / std::cos(c.lat), 0),
+                    latlonalt(c.lat + half, c.lon - half / std::cos(c.lat), 0)};
+  ring.closed = true;
+  ring.colour = {1, 0, 0, 1};
+  static_cast<draw::glview_impl*>(on.view.get())->scene().overlays().add(ring);
+  struct row {
+    int w, h, pixel_w, pixel_h;
+  };
+  for (const row& r : {row{720, 480, 8, 9}, row{720, 480, 1, 1}, row{640, 360, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " at " << r.pixel_w << ":" << r.pixel_h);
+    render_bitmap_context frame;
+    ASSERT_TRUE(frame.create(r.w, r.h));
+    frame.set_pixel_aspect(r.pixel_w, r.pixel_h);
+    render_bitmap_info info;
+    ASSERT_TRUE(on.view->renderToBitmap(size2i{r.w, r.h}, frame, info, systime(), nullptr, view3d_active_pane));
+    int left = r.w, right = -1, top = r.h, bottom = -1;
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x) {
+        const uint8_t* p = frame.pixels() + size_t(y) * frame.stride() + size_t(x) * 4;
+        if (p[2] > 200 && p[1] < 60 && p[0] < 60) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      }
+    ASSERT_GT(right, left);
+    ASSERT_GT(bottom, top);
+    const double shown_width = (right - left + 1) * double(r.pixel_w) / r.pixel_h;
+    const double shown_height = bottom - top + 1;
+    EXPECT_GT(shown_height, r.h / 4) << "the square fills a good part of the frame";
+    EXPECT_NEAR(shown_width / shown_height, 1.0, 0.02) << shown_width << " x " << shown_height;
+  }
+}
+
 // Luxembourg's 30" grid as tiles of levels 6 and 7 (tests/data, made by
 // make_luxembourg_tiles.py); no-data cells and tiles without a file around it.
 TEST(GlViewData, LuxembourgMatchesItsReference) {
@@ -266,6 +310,27 @@ TEST(GlViewPanels, GuidanceAndInformationTextsDrawDownFromTheTopLeft) {
   EXPECT_EQ(runs_down(on.render(), 10, panel), std::vector<int>{one[0]});
   on.view->clear_panel_text(view3d_information_panel);
   EXPECT_TRUE(runs_down(on.render(), 10, panel).empty());
+}
+
+// The user's credit sits in the bottom-right corner of the screen's picture;
+// a picture for a page or a movie leaves it to them.
+TEST(GlViewPanels, CreditTextDrawsInTheBottomRightCornerOnScreenOnly) {
+  view_on_frame on;
+  view3d_settings s;
+  ASSERT_TRUE(open_magenta_panels(on, s, 0));
+  const uint32_t panel = 0xFF00FF;
+  auto corner = [&](const picture& p) { return p.at(width - 10, height - 10); };
+  EXPECT_NE(corner(on.render()), panel);
+  on.view->set_credit_text(u"(c) Tokyo");
+  EXPECT_EQ(on.view->credit_text(), u"(c) Tokyo");
+  const picture shown = on.render();
+  EXPECT_EQ(corner(shown), panel);
+  EXPECT_NE(shown.at(10, 10), panel);
+  EXPECT_NE(shown.at(width - 10, 10), panel);
+  EXPECT_NE(shown.at(width / 2, height - 10), panel) << "a short text takes a short panel";
+  EXPECT_NE(corner(picture_of(*on.view, 96)), panel);
+  on.view->set_credit_text(CKeloString());
+  EXPECT_NE(corner(on.render()), panel);
 }
 
 TEST(GlViewSettings, FramebufferFlagIsReadAtCreationAndRecordKeptWhole) {

@@ -64,9 +64,19 @@ void CKeloImportLPDataDialog::DefaultAssignment(std::int32_t (&columns)[column_k
   columns[1] = columns[0] + 1;
 }
 
+bool CKeloImportLPDataDialog::GuessAssignment(std::int32_t (&columns)[column_kinds], std::uint32_t count,
+                                              const std::vector<CKeloString>& names, bool geographic) {
+  std::int32_t guess[column_kinds];
+  if (!LPData::guess_columns(guess, count, names, geographic) || !IsValidAssignment(guess, count)) return false;
+  std::copy(std::begin(guess), std::end(guess), std::begin(columns));
+  return true;
+}
+
 bool CKeloImportLPDataDialog::OnInitDialog() {
   CKeloDialog::OnInitDialog();
-  if (!IsValidAssignment(m_columns, m_columnCount)) DefaultAssignment(m_columns, m_columnCount);
+  if (!IsValidAssignment(m_columns, m_columnCount) &&
+      !GuessAssignment(m_columns, m_columnCount, m_columnNames, m_cs.is_geog()))
+    DefaultAssignment(m_columns, m_columnCount);
   if (!m_cs) m_cs.type = cs_undefined;
   ShowCoordinateSystem();
 
@@ -178,6 +188,15 @@ void CKeloImportLPDataDialog::UpdateButtons() {
 }
 
 void CKeloImportLPDataDialog::SetCoordinateSystem(const CoordinateSystem& cs) {
+  // A position still as the header's names told it follows the system:
+  // latitude first for a geographic one, easting first for any other.
+  std::int32_t before[column_kinds], after[column_kinds];
+  if (cs.is_geog() != m_cs.is_geog() && GuessAssignment(before, m_columnCount, m_columnNames, m_cs.is_geog()) &&
+      GuessAssignment(after, m_columnCount, m_columnNames, cs.is_geog()) && SelectedColumn(0) == before[0] &&
+      SelectedColumn(1) == before[1]) {
+    SelectColumn(0, after[0]);
+    SelectColumn(1, after[1]);
+  }
   m_cs = cs;
   ShowCoordinateSystem();
   UpdateButtons();

@@ -54,6 +54,10 @@ class KELOVIEW_API CKeloImportLPDataDialog : public CKeloDialog {
   static bool IsValidAssignment(const std::int32_t (&columns)[column_kinds], std::uint32_t count);
   // The assignment the dialog starts with when the given one is not valid.
   static void DefaultAssignment(std::int32_t (&columns)[column_kinds], std::uint32_t count);
+  // The valid assignment the header's column names tell
+  // (LPData::guess_columns); false when they tell none.
+  static bool GuessAssignment(std::int32_t (&columns)[column_kinds], std::uint32_t count,
+                              const std::vector<CKeloString>& names, bool geographic);
   // The text that says what a choice still lacks (0: nothing): the system,
   // a column of the position, the elevation, the colours or a column twice.
   static unsigned MissingText(bool cs_defined, const std::int32_t (&columns)[column_kinds], bool all_selected,

@@ -51,11 +51,24 @@ unsigned char channel(double v) {
 
 namespace {
 
-// The comma-separated fields of a line without its line end.
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// The comma-separated fields of a line without its line end; a line without
+// a comma is read as fields between blanks (space- or tab-separated files).
 std::vector<std::string_view> fields_of(const char* line) {
   std::string_view rest(line);
   while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
   std::vector<std::string_view> fields;
+  if (rest.find(',') == std::string_view::npos) {
+    for (size_t i = 0; i < rest.size();) {
+      while (i < rest.size() && blank(rest[i])) ++i;
+      const size_t start = i;
+      while (i < rest.size() && !blank(rest[i])) ++i;
+      if (i > start) fields.push_back(rest.substr(start, i - start));
+    }
+    if (fields.empty()) fields.push_back(rest);
+    return fields;
+  }
   for (;;) {
     const size_t comma = rest.find(',');
     fields.push_back(rest.substr(0, comma));
@@ -86,12 +99,88 @@ size_t parse_point_line(const char* line, double* values, size_t count) {
   // The leading numbers as ever (trailing text after the last allowed), then
   // the fields after them one by one: a column of names or a header field
   // is no number, and the columns after it keep their places.
-  const size_t leading = xparse_separated_numbers(line, values, count, true, ',');
   const std::vector<std::string_view> fields = fields_of(line);
+  // Without commas every field is read on its own.
+  const size_t leading =
+      std::strchr(line, ',') ? xparse_separated_numbers(line, values, count, true, ',') : size_t(0);
   const size_t n = std::min(fields.size(), count);
   for (size_t i = leading; i < n; ++i)
     if (!field_number(fields[i], values[i])) values[i] = std::numeric_limits<double>::quiet_NaN();
   return std::max(leading, n);
+}
+
+namespace {
+
+// What a header's column name says the column holds.
+enum class column_meaning { other, latitude, longitude, east, north, elevation, red, green, blue };
+
+column_meaning meaning_of(const CKeloString& name) {
+  std::u16string n(name.GetString(), std::size_t(name.GetLength()));
+  while (!n.empty() && (n.front() == u' ' || n.front() == u'"')) n.erase(n.begin());
+  while (!n.empty() && (n.back() == u' ' || n.back() == u'"')) n.pop_back();
+  for (char16_t& c : n)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  struct word {
+    const char16_t* text;
+    column_meaning meaning;
+  };
+  static const word words[] = {
+      {u"lat", column_meaning::latitude},   {u"latitude", column_meaning::latitude},
+      {u"緯度", column_meaning::latitude},  {u"lon", column_meaning::longitude},
+      {u"lng", column_meaning::longitude},  {u"long", column_meaning::longitude},
+      {u"longitude", column_meaning::longitude}, {u"経度", column_meaning::longitude},
+      {u"x", column_meaning::east},         {u"easting", column_meaning::east},
+      {u"east", column_meaning::east},      {u"y", column_meaning::north},
+      {u"northing", column_meaning::north}, {u"north", column_meaning::north},
+      {u"z", column_meaning::elevation},    {u"elev", column_meaning::elevation},
+      {u"elevation", column_meaning::elevation}, {u"height", column_meaning::elevation},
+      {u"alt", column_meaning::elevation},  {u"altitude", column_meaning::elevation},
+      {u"標高", column_meaning::elevation}, {u"高さ", column_meaning::elevation},
+      {u"r", column_meaning::red},          {u"red", column_meaning::red},
+      {u"g", column_meaning::green},        {u"green", column_meaning::green},
+      {u"b", column_meaning::blue},         {u"blue", column_meaning::blue},
+  };
+  for (const word& w : words)
+    if (n == w.text) return w.meaning;
+  return column_meaning::other;
+}
+
+}  // namespace
+
+bool LPData::guess_columns(std::int32_t (&columns)[6], std::uint32_t count, const std::vector<CKeloString>& names,
+                           bool geographic) {
+  auto find = [&](column_meaning m) {
+    for (std::size_t i = 0; i < names.size() && i < count; ++i)
+      if (meaning_of(names[i]) == m) return std::int32_t(i);
+    return std::int32_t(-1);
+  };
+  const std::int32_t lat = find(column_meaning::latitude), lon = find(column_meaning::longitude);
+  const std::int32_t east = find(column_meaning::east), north = find(column_meaning::north);
+  std::int32_t guess[6] = {-1, -1, -1, -1, -1, -1};
+  if (lat >= 0 && lon >= 0) {
+    guess[0] = geographic ? lat : lon;
+    guess[1] = geographic ? lon : lat;
+  } else if (east >= 0 && north >= 0) {
+    guess[0] = geographic ? north : east;
+    guess[1] = geographic ? east : north;
+  } else {
+    return false;
+  }
+  guess[2] = find(column_meaning::elevation);
+  // Without a named elevation, the first column of no known meaning after
+  // the position's (an id or a name column usually comes before them).
+  const std::int32_t after = std::max(guess[0], guess[1]) + 1;
+  for (std::int32_t k = 0; guess[2] < 0 && k < std::int32_t(count); ++k) {
+    const std::int32_t i = (after + k) % std::int32_t(count);
+    if (i != guess[0] && i != guess[1] &&
+        (std::size_t(i) >= names.size() || meaning_of(names[i]) == column_meaning::other))
+      guess[2] = i;
+  }
+  const std::int32_t r = find(column_meaning::red), g = find(column_meaning::green), b = find(column_meaning::blue);
+  if (r >= 0 && g >= 0 && b >= 0) guess[3] = r, guess[4] = g, guess[5] = b;
+  if (guess[2] < 0) return false;
+  std::copy(std::begin(guess), std::end(guess), std::begin(columns));
+  return true;
 }
 
 LPData::Conf::operator bool() const {

@@ -116,6 +116,12 @@ class KELOVIEW_API LPData : public CKeloShapeItemImpl {
   static int init_preview_data(FILE* fp, std::vector<std::vector<CKeloString>>& rows,
                                std::vector<CKeloString>* names = nullptr);
   static bool load_defs(const pathname& path, Conf& conf);
+  // The columns a header's names tell (lat/lon, x/y, easting/northing,
+  // elevation, red/green/blue, in English or Japanese), as indices of Conf:
+  // latitude then longitude for a geographic system, easting (X) then
+  // northing (Y) for any other. False when the names tell no position.
+  static bool guess_columns(std::int32_t (&columns)[6], std::uint32_t count, const std::vector<CKeloString>& names,
+                            bool geographic);
   static void save_defs(const pathname& path, const Conf& conf);
 
  private:

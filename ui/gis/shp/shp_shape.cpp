@@ -210,8 +210,10 @@ void Shape::read_records(FILE* shp, int64_t shp_length, FILE* shx, FILE* dbf, CK
   if (shx && !cut_short && shp_end + 12 <= shp_length) add_warning(keloview_resources().formatString(
       keloview_text::shxFewerRecords, names.shx.c_str()));
   if (!m_warning.IsEmpty())
-    add_warning(keloview_resources().formatString(keloview_text::shpWholeRecordsRead,
-                                                  FormatCString(u"%d", int(m_objects.size())).GetString()));
+    add_warning(m_objects.size() == 1
+                    ? keloview_resources().getString(keloview_text::shpOneWholeRecordRead)
+                    : keloview_resources().formatString(keloview_text::shpWholeRecordsRead,
+                                                        FormatCString(u"%d", int(m_objects.size())).GetString()));
 }
 
 void Shape::add_warning(const CKeloString& text) {

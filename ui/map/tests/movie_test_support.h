@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/foundation/tests/temp_tree.h"
@@ -63,10 +65,14 @@ class recording_sampler : public Kelo::CKeloMakeMovieSampler {
   int refuse_at_frame = 0;            // OnBeginFrame answers false at this frame (1-based)
   int last_frame = 0;                 // IsOutputFinished after this frame when set
   bool noise = false;                 // frames that do not compress
+  // Frames black with a white square of half the frame's height, square as
+  // the frame is shown (at the pixel shape the render context was given).
+  bool square = false;
   Kelo::pathname image_folder;        // OutputImageFileName: frame_<n> here
   const char16_t* image_suffix = u".png";
   int frames_rendered = 0;
   std::vector<std::int64_t> output_times;
+  std::vector<std::int64_t> source_times;
 
   void OnBeginOutput(const KeloMakeMovieSettings&) override { calls.push_back("OnBeginOutput"); }
   void OnCompleteOutput() override { calls.push_back("OnCompleteOutput"); }
@@ -88,6 +94,7 @@ class recording_sampler : public Kelo::CKeloMakeMovieSampler {
     ++frames_rendered;
     ++failing_writes::frames_rendered;
     output_times.push_back(c.outputTime);
+    source_times.push_back(c.sourceTime.value());
     return true;
   }
   bool OnCustomRenderFrame(KeloMovieRenderContext& c) override {
@@ -113,12 +120,17 @@ class recording_sampler : public Kelo::CKeloMakeMovieSampler {
     const int w = c.width(), h = c.height();
     auto* bits = static_cast<std::uint8_t*>(c.dib.bits());
     std::uint32_t seed = 12345u + c.frameCount;
+    const int side_y = h / 2, side_x = int(std::lround(side_y / c.bitmap.pixel_aspect()));
+    const int x0 = (w - side_x) / 2, y0 = (h - side_y) / 2;
     for (int y = 0; y < h; ++y) {
       // Rows are stored bottom-up.
       std::uint8_t* row = bits + std::size_t(h - 1 - y) * std::size_t(w) * 4;
       for (int x = 0; x < w; ++x) {
         std::uint8_t* p = row + std::size_t(x) * 4;
-        if (noise) {
+        if (square) {
+          const std::uint8_t v = x >= x0 && x < x0 + side_x && y >= y0 && y < y0 + side_y ? 255 : 0;
+          p[0] = p[1] = p[2] = v;
+        } else if (noise) {
           seed = seed * 1664525u + 1013904223u;
           p[0] = std::uint8_t(seed >> 24);
           p[1] = std::uint8_t(seed >> 16);
@@ -224,6 +236,32 @@ inline std::vector<std::string> folder_entries(const std::string& folder) {
 
 // A movie file's writes fail from the n-th call on (the file seam).
 inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// The bright rectangle of a movie's first frame, decoded and scaled to its
+// display aspect (width times the sample aspect): {width, height}, or
+// {0, 0} when none decodes.
+inline std::pair<int, int> shown_bright_box(const std::string& file) {
+  const std::string size = run("ffprobe -v error -select_streams v:0 -show_entries stream=width,height,sample_aspect_ratio "
+                               "-of csv=p=0 " + quoted(file));
+  int w = 0, h = 0, sar_w = 1, sar_h = 1;
+  if (std::sscanf(size.c_str(), "%d,%d,%d:%d", &w, &h, &sar_w, &sar_h) < 2 || w <= 0 || h <= 0) return {0, 0};
+  if (sar_w <= 0 || sar_h <= 0) sar_w = sar_h = 1;
+  // ffmpeg's scale rounds the width to even.
+  const int shown_w = int(std::lround(double(w) * sar_w / sar_h / 2)) * 2;
+  const std::string gray = run("ffmpeg -v error -i " + quoted(file) + " -frames:v 1 -vf scale=" +
+                               std::to_string(shown_w) + ":" + std::to_string(h) +
+                               " -f rawvideo -pix_fmt gray -");
+  if (gray.size() != std::size_t(shown_w) * std::size_t(h)) return {0, 0};
+  int left = shown_w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < shown_w; ++x)
+      if (static_cast<unsigned char>(gray[std::size_t(y) * std::size_t(shown_w) + std::size_t(x)]) > 128) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  if (right < left) return {0, 0};
+  return {right - left + 1, bottom - top + 1};
+}
 
 // ffprobe's view of the first video stream and of the container.
 inline std::map<std::string, std::string> probe(const std::string& file) {

@@ -1,6 +1,7 @@
-// The H.264 MP4 writer, checked with ffprobe and ffmpeg as oracles: codec,
-// size, frame count, timing, BT.709 colour of decoded patches, the calls a
-// sampler sees, and failures that must leave no partial file.
+// The H.264 MP4 writer, checked with ffprobe and ffmpeg as oracles: BT.709
+// colour of decoded patches, the rate choices, the calls a sampler sees, and
+// failures that must leave no partial file (frames, timing and shape over
+// both writers: movie_writers_test.cpp).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,49 +24,6 @@ using Kelo::CKeloMFEncodeSession;
 std::int64_t write_movie(recording_sampler& sampler, const KeloMakeMovieSettings& settings) {
   CMFMakeMovieImpl writer(sampler);
   return writer.Run(settings);
-}
-
-// The file has the rate set, exactly, and the frames of its length: frame n
-// at n / fps seconds, for every n / fps before the end.
-TEST(Mp4MovieWriter, FrameCountsAndTimingFollowOutputLengthAndRate) {
-  struct row {
-    std::int64_t length;
-    unsigned fps;
-    int frames;
-    std::int64_t last_time;  // ms, rounded down
-    CKeloMakeMovie::MovieSize size;
-    const char* size_text;
-    const char* pixel_aspect;
-    const char* picture_aspect;
-  };
-  const row rows[] = {
-      {10000, 30, 300, 9966, size360x270, "360x270", "1:1", "4:3"},
-      {9000, 30, 270, 8966, size480x270, "480x270", "1:1", "16:9"},
-      {10000, 25, 250, 9960, size360x270, "360x270", "1:1", "4:3"},
-      {2000, 7, 14, 1857, CKeloMakeMovie::size720x480, "720x480", "8:9", "4:3"},
-      {10010, 1, 11, 10000, size360x270, "360x270", "1:1", "4:3"},  // a part frame at the end
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.length << " ms at " << r.fps);
-    kelo_test::temp_tree dir;
-    fake_loop_scope loop;
-    recording_sampler sampler;
-    const auto settings = movie_settings(dir.path("clip.mp4"), r.length, r.fps, r.size);
-    ASSERT_EQ(write_movie(sampler, settings), CKeloMakeMovie::result_done);
-    EXPECT_EQ(sampler.frames_rendered, r.frames);
-    EXPECT_EQ(sampler.output_times.back(), r.last_time);
-
-    auto info = probe(dir.at("clip.mp4"));
-    EXPECT_EQ(info["codec_name"], "h264");
-    EXPECT_EQ(info["width"] + "x" + info["height"], r.size_text);
-    EXPECT_EQ(info["pix_fmt"], "yuv420p");
-    EXPECT_EQ(info["nb_read_frames"], std::to_string(r.frames));
-    EXPECT_NEAR(std::stod(info["duration"]), double(r.frames) / r.fps, 0.0005);
-    EXPECT_EQ(info["avg_frame_rate"], std::to_string(r.fps) + "/1");
-    EXPECT_EQ(info["sample_aspect_ratio"], r.pixel_aspect);
-    EXPECT_EQ(info["display_aspect_ratio"], r.picture_aspect);
-    EXPECT_EQ(folder_entries(dir.root()), std::vector<std::string>{"clip.mp4"});
-  }
 }
 
 // Decodes the first frame back to 4:2:0 and compares each quadrant's

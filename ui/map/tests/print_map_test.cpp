@@ -11,6 +11,7 @@
 #include "ui/map/print_map.h"
 #include "ui/map/tests/print_map_test_view.h"
 #include "ui/map/tests/print_test_util.h"
+#include "ui/map/tests/user_credit_scope.h"
 
 namespace print_map_test {
 
@@ -359,6 +360,35 @@ TEST(PrintMapPage, DecorationsTextsAndScale) {
   for (const char* expected : {"Tone River flood", "Scenario B", "Page footer", "Depth 2.5 m", "Second pane", "1:25,000"})
     EXPECT_NE(map_text.find(expected), std::string::npos) << expected << " in\n" << map_text;
   EXPECT_TRUE(page_matches(on_map.pdf, "print_map_on_map"));
+}
+
+// The user's credit ("Copyright text") is printed as text after the data
+// credits, with or without datasets, and only with the credits' flag.
+TEST(PrintMapPage, UserCreditPrintsAsTextUnderTheDataCredits) {
+  const kelo_test::user_credit_scope credit(u"出典: 東京都 洪水浸水想定区域 (c) Tokyo");
+  print_env env;
+  kelo_print_test::credit_datasets credits;
+  intrusive_ptr<print_test_view> fake(new print_test_view);
+  struct row {
+    const char* name;
+    int flags;
+    const dataset_manager_interface* datasets;
+    bool shown;
+  };
+  for (const row& r : {row{"with_data", 0x03, &credits, true}, row{"alone", 0x01, nullptr, true},
+                       row{"no_credits", 0x02, &credits, false}}) {
+    SCOPED_TRACE(r.name);
+    const printed_page p = print_page(env, r.name, fake.get(), r.flags, {}, {}, r.datasets, 1);
+    ASSERT_TRUE(p.created && p.printed && p.ended);
+    const std::string text = kelo_print_test::pdftext(p.pdf);
+    const auto user = text.find("出典: 東京都 洪水浸水想定区域 (c) Tokyo");
+    EXPECT_EQ(user != std::string::npos, r.shown) << text;
+    if (r.datasets && r.shown) {
+      const auto data = text.find("Roads from the open street data");
+      ASSERT_NE(data, std::string::npos) << text;
+      EXPECT_LT(data, user) << "after the data credits:\n" << text;
+    }
+  }
 }
 
 TEST(PrintMapPage, NoScaleWithoutDistanceAndTextsWiderThanThePage) {

@@ -1,7 +1,7 @@
 // The WMV writer with its encoder thread, checked with ffprobe as the
-// oracle: container and codec, size, frame count and duration, the rate
-// choices, the calls a sampler sees, a cancel that keeps a valid file, and
-// failures (an encoder error, a frame nobody serves) that end the output
+// oracle (frames, timing and shape over both writers: movie_writers_test.cpp):
+// the rate choices, the calls a sampler sees, a cancel that keeps a valid
+// file, and failures (an encoder error, a frame nobody serves) that end the output
 // with a failure and leave no file.
 #include <gtest/gtest.h>
 
@@ -30,42 +30,6 @@ KeloMakeMovieSettings wmv_settings(const Kelo::pathname& path, std::int64_t leng
   auto s = movie_settings(path, length, fps, size, rate);
   s.fileType = CKeloMakeMovie::WMV;
   return s;
-}
-
-TEST(WmvMovieWriter, FileIsWmv2InAsfWithTheFramesAndTiming) {
-  struct row {
-    std::int64_t length;
-    unsigned fps;
-    CKeloMakeMovie::MovieSize size;
-    int width, height, frames;
-    const char* pixel_aspect;
-  };
-  const row rows[] = {
-      {9000, 30, size360x270, 360, 270, 270, "1:1"},
-      {10000, 25, size480x270, 480, 270, 250, "1:1"},
-      {2000, 7, 0x01E00280, 640, 480, 14, "1:1"},
-      {1000, 30, CKeloMakeMovie::size720x480, 720, 480, 30, "8:9"},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.length << " ms at " << r.fps << " fps, " << r.width << "x" << r.height);
-    kelo_test::temp_tree dir;
-    fake_loop_scope loop;
-    recording_sampler sampler;
-    const auto settings = wmv_settings(dir.path("clip.wmv"), r.length, r.fps, r.size);
-    ASSERT_EQ(write_wmv(sampler, settings), CKeloMakeMovie::result_done);
-    EXPECT_EQ(sampler.frames_rendered, r.frames);
-    auto info = probe(dir.at("clip.wmv"));
-    EXPECT_EQ(info["format_name"], "asf");
-    EXPECT_EQ(info["nb_streams"], "1") << "video only";
-    EXPECT_EQ(info["codec_name"], "wmv2");
-    EXPECT_EQ(info["width"], std::to_string(r.width));
-    EXPECT_EQ(info["height"], std::to_string(r.height));
-    EXPECT_EQ(info["nb_read_frames"], std::to_string(r.frames));
-    // The container counts milliseconds: the last frame's end rounds to one.
-    EXPECT_NEAR(std::stod(info["duration"]), double(r.frames) / r.fps, 0.002);
-    EXPECT_EQ(info["sample_aspect_ratio"], r.pixel_aspect);
-    EXPECT_EQ(folder_entries(dir.root()), std::vector<std::string>{"clip.wmv"});
-  }
 }
 
 TEST(WmvMovieWriter, RateChoicesBecomeQuantisersOrTheBitRate) {

@@ -164,6 +164,21 @@ TEST(AppStartup, DataPathIniAndDatabaseRules) {
   }
 }
 
+// An installation's profile file names the data relative to the program, so
+// the layout runs wherever it is copied.
+TEST(AppStartup, RelativeDataPathIsTheProgramFolders) {
+  install_tree tree;
+  tree.config("<dataset>/nowhere/dataset.ini</dataset>");
+  tree.t.file("conf/DataPath.ini", "[settings]\r\ndataset=../data/dataset.ini\r\n");
+  kv_test::scripted_dialogs dialogs;
+  app_scope app(tree);
+  EXPECT_TRUE(start(app));  // no dialog: the dataset was found
+  EXPECT_EQ(path8(app->DatasetPath()), tree.t.at("bin/../data/dataset.ini"));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  ASSERT_TRUE(app->LayerMgr());
+  EXPECT_EQ(app->LayerMgr()->find(u"rivers"), 0) << "the sample's layer loaded";
+}
+
 TEST(AppStartup, DatasetHandlersByPlainNameThenWithSuffix) {
   install_tree tree;
   tree.config("<dataset>" + tree.dataset() + "</dataset>",

@@ -3,6 +3,7 @@
 // the bounds.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -238,6 +239,9 @@ TEST_F(PointData, HeaderLineAndTextColumnsAreNoPoints) {
       {"name column last, no header", "35.5,139.5,1,A\n35.6,139.6,2,B\n", 4, {}, {"35.5", "139.5", "1", "A"}, 0, 1,
        2, 2, 35.5},
       {"numbers only", "35.5,139.5,1\n", 3, {}, {"35.5", "139.5", "1"}, 0, 1, 2, 1, 35.5},
+      // Without commas the fields lie between blanks: the dialog reads them.
+      {"space-separated with a header", "id lat  lon\televation\n1 35.5 139.5 12\n2 35.6 139.6 13\n", 4,
+       {"id", "lat", "lon", "elevation"}, {"1", "35.5", "139.5", "12"}, 1, 2, 3, 2, 35.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -310,6 +314,38 @@ TEST_F(PointData, DrawableHoldsEveryPointInFileOrder) {
   EXPECT_FALSE(data.drawable()->is_visible());
   EXPECT_TRUE(data.lookat(view_ptr, false));
   EXPECT_NEAR(view.last_range.max.lat, 36 * deg, 1e-12);
+}
+
+// The dialog's first choice of columns follows the header's names: easting
+// (X) and northing (Y) for a system that is not geographic or not chosen
+// yet, latitude and longitude for a geographic one.
+TEST(PointDataImportGuess, HeaderNamesChooseTheColumns) {
+  auto names = [](std::initializer_list<const char16_t*> l) {
+    std::vector<CKeloString> out;
+    for (const char16_t* n : l) out.emplace_back(n);
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::vector<CKeloString> names;
+    bool geographic;
+    bool guessed;
+    std::array<std::int32_t, 6> columns;
+  } cases[] = {
+      {"lat/lon, no system yet", names({u"id", u"lat", u"lon", u"depth"}), false, true, {2, 1, 3, -1, -1, -1}},
+      {"lat/lon, geographic", names({u"id", u"lat", u"lon", u"depth"}), true, true, {1, 2, 3, -1, -1, -1}},
+      {"Japanese names and colours", names({u"経度", u"緯度", u"標高", u"R", u"G", u"B"}), true, true, {1, 0, 2, 3, 4, 5}},
+      {"x, y, z", names({u"X", u"Y", u"Z"}), false, true, {0, 1, 2, -1, -1, -1}},
+      {"no names", names({}), false, false, {-1, -1, -1, -1, -1, -1}},
+      {"names that tell nothing", names({u"a", u"b", u"c"}), false, false, {-1, -1, -1, -1, -1, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::int32_t columns[6] = {-1, -1, -1, -1, -1, -1};
+    const auto count = std::uint32_t(std::max<std::size_t>(c.names.size(), 3));
+    EXPECT_EQ(LPData::guess_columns(columns, count, c.names, c.geographic), c.guessed);
+    EXPECT_EQ(std::vector<std::int32_t>(columns, columns + 6), std::vector<std::int32_t>(c.columns.begin(), c.columns.end()));
+  }
 }
 
 }  // namespace lp_data_test

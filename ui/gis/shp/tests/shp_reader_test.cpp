@@ -537,7 +537,9 @@ TEST_F(ShpReader, DamagedSetsKeepTheirWholeRecordsAndSayWhatIsWrong) {
     }
     EXPECT_NE(warning.find(set_dir.file(c.file)), std::string::npos) << warning;
     EXPECT_NE(warning.find(c.says), std::string::npos) << warning;
-    EXPECT_NE(warning.find("The " + std::to_string(c.records) + " whole records"), std::string::npos) << warning;
+    const std::string read = c.records == 1 ? "The one whole record that is there was read."
+                                            : "The " + std::to_string(c.records) + " whole records that are there were read.";
+    EXPECT_NE(warning.find(read), std::string::npos) << warning;
   }
 }
 
