@@ -15,6 +15,10 @@ endif
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# Each GUI test has an X server of its own; two of them run at a time beside
+# the other tests (RESOURCE_GROUPS gui_slots), so a many-core run does not
+# put every session on the machine's software renderer at once.
+GUI_SLOTS := $(CURDIR)/scripts/ctest-resources.json
 
 .PHONY: all deps configure build check bench fuzz asan tsan demo tarvel clean
 
@@ -37,7 +41,7 @@ build: configure
 # with ctest's exit status.
 check: build
 	@rm -rf $(BUILD_DIR)/Testing/Skipped
-	@cd $(BUILD_DIR) && status=0 && { ctest --output-on-failure -j $(JOBS) --timeout 600 || status=$$?; } && \
+	@cd $(BUILD_DIR) && status=0 && { ctest --output-on-failure -j $(JOBS) --resource-spec-file $(GUI_SLOTS) --timeout 600 || status=$$?; } && \
 	  $(CURDIR)/scripts/list-skipped.sh Testing/Skipped && exit $$status
 
 bench: configure
@@ -68,14 +72,14 @@ asan: deps
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ASAN_OPTIONS="intercept_tls_get_addr=0 $(ASAN_OPTIONS)" \
 	  LSAN_OPTIONS="suppressions=$(CURDIR)/scripts/lsan.supp $(LSAN_OPTIONS)" \
-	  ctest --output-on-failure -j $(JOBS) --timeout 1200
+	  ctest --output-on-failure -j $(JOBS) --resource-spec-file $(GUI_SLOTS) --timeout 1200
 
 # scripts/tsan.supp holds the reports of outside libraries that are not races.
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_SANITIZE=thread $(COMPILER_ARGS) >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
 	@cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp $(TSAN_OPTIONS)" \
-	  ctest --output-on-failure -j $(JOBS) --timeout 1200
+	  ctest --output-on-failure -j $(JOBS) --resource-spec-file $(GUI_SLOTS) --timeout 1200
 
 # The Olinda example: rain on a coastal town. Outputs (result set, application
 # log, terrain cache) go to $(BUILD_DIR)/demo/; the cache stays for the next run.

@@ -68,6 +68,7 @@ void first_error(void*, xmlErrorPtr e) {
   out->line = e->line;
   out->column = e->int2;
   out->reason = parse_reason(e);
+  out->parser_words = e->message ? from_utf8(e->message) : CKeloString();
 }
 void quiet_generic(void*, const char*, ...) {}
 
@@ -212,7 +213,7 @@ bool document::load_memory(const void* data, size_t size) {
   ctxt->sax->serror = first_error;
   if (size > size_t(INT32_MAX)) {
     xmlFreeParserCtxt(ctxt);
-    s.error = {XML_ERR_DOCUMENT_END, 0, 0, u"document too large"};
+    s.error = {XML_ERR_DOCUMENT_END, 0, 0, u"document too large", {}};
     s.replace(doc_state::new_empty_doc());
     return false;
   }
@@ -232,6 +233,7 @@ bool document::load_memory(const void* data, size_t size) {
       s.error.line = e ? e->line : 0;
       s.error.column = e ? e->int2 : 0;
       s.error.reason = parse_reason(e);
+      s.error.parser_words = e && e->message ? from_utf8(e->message) : CKeloString();
     }
     if (parsed) xmlFreeDoc(parsed);
     xmlFreeParserCtxt(ctxt);
@@ -249,7 +251,7 @@ bool document::load_file(const std::string& utf8_path) {
   doc_state& s = need(m_state);
   const auto refuse = [&](const char16_t* reason) {
     s.replace(doc_state::new_empty_doc());
-    s.error = {XML_IO_LOAD_ERROR, 0, 0, reason};
+    s.error = {XML_IO_LOAD_ERROR, 0, 0, reason, {}};
     return false;
   };
   // Only a regular file, read for the length it had when opened: a device or

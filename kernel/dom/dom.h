@@ -65,7 +65,8 @@ struct parse_error {
   int32_t code = 0;
   int32_t line = 0;
   int32_t column = 0;
-  CKeloString reason;
+  CKeloString reason;       // in the user's language
+  CKeloString parser_words; // as the parser put it, for callers that tell errors apart
 };
 
 // A counted handle on a document. A null document is false.

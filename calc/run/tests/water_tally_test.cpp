@@ -91,9 +91,10 @@ TEST(WaterTally, AreaRainMatchesCellByCellAndRepeatsLeaveTheSums) {
     for (size_t k = 0; k < count; ++k) cells.SetCellRain(list[2 * k], list[2 * k + 1], rate);
     EXPECT_NEAR(area.PlaneRainRate(), cells.PlaneRainRate(), 1e-9) << rate;
     EXPECT_NEAR(area.NotTakenRainRate(), cells.NotTakenRainRate(), 1e-12) << rate;
-    // The cell given twice counts once, and the sink keeps none.
-    EXPECT_NEAR(area.PlaneRainRate(), rate * double(count - 2), 1e-9) << rate;
-    EXPECT_NEAR(area.NotTakenRainRate(), rate, 1e-12) << rate;
+    // The cell given twice counts once, and rain on the sink enters the
+    // plane, which counts what its sinks take.
+    EXPECT_NEAR(area.PlaneRainRate(), rate * double(count - 1), 1e-9) << rate;
+    EXPECT_EQ(area.NotTakenRainRate(), 0.0) << rate;
   }
   // Two areas that share cells, set in turn and now and then one cell on
   // its own: each time as set cell by cell.

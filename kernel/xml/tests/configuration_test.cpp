@@ -169,7 +169,7 @@ TEST(Configuration, LoadErrorInfoMessages) {
   EXPECT_EQ(s8(e.getMessage()), "");  // no source, no message
   e.setInfo(u"/f.xml", u"Unexpected root element");
   EXPECT_EQ(s8(e.getMessage()), "/f.xml:\nUnexpected root element");
-  dom::parse_error pe{76, 3, 9, u"  Opening and ending tag mismatch \n"};
+  dom::parse_error pe{76, 3, 9, u"  Opening and ending tag mismatch \n", {}};
   e.setInfo(u"/f.xml", pe);
   EXPECT_EQ(s8(e.getMessage()), "/f.xml\nline:3  linepos:9\nOpening and ending tag mismatch");
 }

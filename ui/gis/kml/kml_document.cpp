@@ -44,7 +44,7 @@ CKeloString path_text(unsigned id, const pathname& path) {
 bool is_not_utf8(const dom::parse_error& e) {
   constexpr int32_t k_invalid_char = 9;       // libxml2's XML_ERR_INVALID_CHAR
   constexpr int32_t k_invalid_encoding = 81;  // XML_ERR_INVALID_ENCODING
-  return (e.code == k_invalid_char || e.code == k_invalid_encoding) && e.reason.Find(u"not proper UTF-8") >= 0;
+  return (e.code == k_invalid_char || e.code == k_invalid_encoding) && e.parser_words.Find(u"not proper UTF-8") >= 0;
 }
 
 // Where the body starts once the file's own declaration is dropped: after

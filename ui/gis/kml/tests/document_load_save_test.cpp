@@ -168,7 +168,8 @@ TEST(KmlDocumentLoad, ErrorsNameTheFileAndThePlace) {
     kml->modify(true);
     EXPECT_FALSE(kml->load(dir.path("bad.kml"), nullptr));
     const std::string error = to_utf8(kml->get_error_message());
-    EXPECT_NE(error.find(dir.file("bad.kml") + "(1,"), std::string::npos) << error;
+    // As every XML file that does not load: the file, then its line and column.
+    EXPECT_EQ(error.rfind(dir.file("bad.kml") + "\nline:1 ", 0), 0u) << error;
     EXPECT_TRUE(kml->is_modified());
     EXPECT_TRUE(kml->filename().empty());
   }
