@@ -47,7 +47,8 @@ cd "$tree"
 status=0
 run_phase build make build JOBS="$jobs" || status=$?
 if [[ $status -eq 0 ]]; then
-  run_phase test bash -c "cd build && ctest --output-on-failure -j $jobs --timeout 600" || status=$?
+  # As make check runs them: GUI tests share the slots of scripts/ctest-resources.json.
+  run_phase test bash -c "cd build && ctest --output-on-failure -j $jobs --resource-spec-file $tree/scripts/ctest-resources.json --timeout 600" || status=$?
   grep -E '^[0-9]+% tests passed|tests failed' "$work/test.log" || true
 fi
 
