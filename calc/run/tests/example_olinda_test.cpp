@@ -280,10 +280,15 @@ TEST(ExampleOlinda, WaterInTheModelsAtTheStartIsPartOfTheBalance) {
 }
 
 // The breach passes water by the head between the river and the plane's
-// water behind it. With the breach opening at 7 m down to a 7.5 m crest the
-// river (7.5 to 9 m) stays below the plane behind the breach (ground 10 m):
-// a one-way breach lets nothing through (it filled that cell to 12.7 m with
-// the river's water), a two-way breach returns the plane's water.
+// water behind it. The land behind the breach stands at 10 m, 2.5 m above
+// the river's bed: the example's river (about 1 m deep) never reaches it, so
+// a breach there opens on the rain behind it but a one-way breach passes
+// nothing, and its records give it no length. Lowered to open at 7 m down to
+// a 7.5 m crest, with a steady 400 m3/s that raises the river to about
+// 10.9 m, the breach first stands below the plane's water and then above it:
+// a one-way breach passes the river's water once the river is the higher
+// side and never any back, a two-way breach first returns the plane's water
+// and then takes the river's.
 TEST(ExampleOlinda, TheBreachPassesWaterByTheHead) {
   struct Row {
     const char* edge;
@@ -297,27 +302,39 @@ TEST(ExampleOlinda, TheBreachPassesWaterByTheHead) {
     std::string project = ReadFile(kExample + "/olinda.xml");
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"wlev=\"9\" leveeGlev=\"2 0 12 600 9\"",
                                                                        "wlev=\"7\" leveeGlev=\"2 0 12 600 7.5\""},
+                                   {"inflow=\"4 0 30 3600 90 7200 30 10800 10\"", "inflow=\"2 0 400 10800 400\""},
                                    {"notOneway=\"False\"", row.oneway}}) {
       const size_t at = project.find(from);
       ASSERT_NE(at, std::string::npos) << from;
       project.replace(at, from.size(), to);
     }
-    ASSERT_EQ(RunOnExample(scratch, scratch.write("olinda.xml", project), 1800), 0)
+    // A record every minute over the first half hour.
+    ASSERT_EQ(RunOnExample(scratch, scratch.write("olinda.xml", project), 1800, {}, {"-I", "60"}), 0)
         << ReadFile(scratch.path("console.txt"));
     const OracleResult set = RunLogSetOracle(scratch.path("out/olinda"), false, "rivers");
     ASSERT_EQ(set.status, 0);
-    int flowing = 0, returning = 0;
-    for (int b = 0; b < std::stoi(set["blocks.size"]); ++b) {
+    ASSERT_EQ(set["blocks.size"], "31");
+    // A record gives the breach a length only while it is open and water
+    // crosses it.
+    int open = 0, intoPlane = 0, returning = 0;
+    for (int b = 0; b < 31; ++b) {
       const std::string step = "blocks." + std::to_string(b) + ".breachSteps.0.";
-      if (set[step + "discharge"] == "<missing>") continue;
+      ASSERT_NE(set[step + "discharge"], "<missing>") << "block " << b;
+      open += std::stod(set[step + "length"]) > 0;
       const double q = std::stod(set[step + "discharge"]);
       const double head = std::stod(set[step + "riverLevel"]) - std::stod(set[step + "planeLevel"]);
       if (q == 0) continue;
-      ++flowing;
+      intoPlane += q > 0;
       returning += q < 0;
-      EXPECT_GT(q * head, 0) << "block " << b << ": " << q << " m3/s against a head of " << head << " m";
+      // The flow is that of the step before the levels; a step of it moves
+      // them by millimetres (100 m3/s is 1 cm a second on a 100 m cell).
+      if (std::fabs(head) > 0.01) {
+        EXPECT_GT(q * head, 0) << "block " << b << ": " << q << " m3/s against a head of " << head << " m";
+      }
     }
-    EXPECT_EQ(returning > 0, row.returns) << flowing << " blocks with flow";
+    EXPECT_GT(open, 0) << "the breach never opened with water crossing it";
+    EXPECT_GT(intoPlane, 0) << "the breach never let the river's water through";
+    EXPECT_EQ(returning > 0, row.returns) << returning << " blocks with water going back";
   }
 }
 

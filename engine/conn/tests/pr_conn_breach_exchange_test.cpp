@@ -2,55 +2,24 @@
 // river reaches it, and a cell never gives more than it holds for the step.
 #include <gtest/gtest.h>
 
-#include "Flowcore.h"
-#include "conn/pr_conn.h"
-#include "core/ctrl.h"
-#include "plane/tests/plane_test_support.h"
-#include "river/river_sim.h"
-#include "river/tests/river_test_util.h"
+#include "conn/tests/pr_conn_unit_fixture.h"
 
 namespace Flowcore {
 
 namespace pr_conn_breach_exchange_test {
 namespace {
 
-using PlaneTwo::PlaneTwoCellIndexInUnit;
-using PlaneTwo::PlaneTwoUnitUid;
-
 // Plane cells of 10 m x 10 m, a plane step of 2 s: a cell holding depth d
 // can give 50 d m3/s over the step.
-struct Breach {
-    CCtrl *ctrl = FcCtrl_Create();
-    PlaneTwo::test::TestPlane plane{10.0, 10.0, 2.0f, 0.01f, 2, [](int32_t, int32_t, PlaneTwo::test::CellData &d) {
-                                        d.glev = 1.0f;
-                                    }};
-    RiverOne::CRiverOneSim *river = RiverOne::test::MakeRiver(ctrl, RiverOne::test::Channel{}, 1.0f);
+struct Breach : test::RiverPlanePair {
     CPRConnUnit units[2];
 
-    Breach()
+    Breach() : RiverPlanePair(2.0f)
     {
-        plane->SetDt(2.0f);
-        plane->GetOrCreateUnit(PlaneTwoUnitUid(3, 4));
         for (CPRConnUnit &u : units) {
-            u.river = river;
-            u.riverCell = 5;
-            u.plane = plane.sim.get();
-            u.planeI = 3;
-            u.planeJ = 4;
-            u.planeCell = PlaneTwoCellIndexInUnit(3, 4);
+            Join(u);
             u.breachForced = 1;
-            u.openLength = 4.0f;
-            u.inDomain = 1;
         }
-    }
-    ~Breach() { FcCtrl_Destroy(ctrl); }
-
-    PlaneTwo::CPlaneTwoSimUnit &Cell() { return *plane.Unit(3, 4); }
-    float IntoPlane() { return Cell().cellDischarge[units[0].planeCell]; }
-    float IntoRiver()
-    {
-        const RiverOne::CellRef r = river->Cell(5);
-        return r.unit->exchange[r.j];
     }
 };
 
@@ -81,8 +50,8 @@ TEST(PRConnBreachExchange, EachSideGetsWhatTheOtherGives)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.edge);
         Breach b;
-        b.Cell().curDep[b.units[0].planeCell] = c.depth;
-        b.Cell().validS[b.units[0].planeCell] = c.valid;
+        b.PlaneCell().curDep[b.units[0].planeCell] = c.depth;
+        b.PlaneCell().validS[b.units[0].planeCell] = c.valid;
         PRPlaneDraws draws;
         float sum = 0;
         for (int k = 0; k < c.sharing; ++k) {
@@ -102,7 +71,7 @@ TEST(PRConnBreachExchange, AUnitOnItsOwnIsLimitedToItsCell)
     // The exchange of a single unit (outside a connection's Apply) keeps the
     // same limit.
     Breach b;
-    b.Cell().curDep[b.units[0].planeCell] = 0.01f;
+    b.PlaneCell().curDep[b.units[0].planeCell] = 0.01f;
     b.units[0].breachRate = -0.3f;
     b.units[0].Exchange();
     EXPECT_NEAR(b.units[0].discharge, -0.5f, 1e-6f);

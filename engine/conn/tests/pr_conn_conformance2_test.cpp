@@ -2,47 +2,25 @@
 // overflow coefficient and the open length apply, one-way and breach units.
 #include <gtest/gtest.h>
 
-#include "Flowcore.h"
-#include "conn/pr_conn.h"
-#include "core/ctrl.h"
-#include "plane/tests/plane_test_support.h"
-#include "river/river_sim.h"
-#include "river/tests/river_test_util.h"
+#include "conn/tests/pr_conn_unit_fixture.h"
 
 namespace Flowcore {
 
 namespace pr_conn_conformance2_test {
 namespace {
 
-using PlaneTwo::PlaneTwoCellIndexInUnit;
-using PlaneTwo::PlaneTwoUnitUid;
-
-struct Bank {
-    CCtrl *ctrl = FcCtrl_Create();
-    PlaneTwo::test::TestPlane plane{10.0, 10.0, 1.0f, 0.01f, 2, [](int32_t, int32_t, PlaneTwo::test::CellData &d) {
-                                        d.glev = 1.0f;
-                                    }};
-    RiverOne::CRiverOneSim *river = RiverOne::test::MakeRiver(ctrl, RiverOne::test::Channel{}, 1.0f);
+struct Bank : test::RiverPlanePair {
     CPRConnUnit unit;
 
-    Bank()
+    Bank() : RiverPlanePair(1.0f)
     {
-        unit.river = river;
-        unit.riverCell = 5;
+        Join(unit);
         unit.sideBit = 8; // right bank
-        unit.plane = plane.sim.get();
-        unit.planeI = 3;
-        unit.planeJ = 4;
-        unit.planeCell = PlaneTwoCellIndexInUnit(3, 4);
         unit.crestLevel = 2.0f;
         unit.leveeLevel = 2.0f;
         unit.overflowCoef = 0.5f;
         unit.length = 10.0f;
-        unit.openLength = 4.0f;
-        unit.inDomain = 1;
-        plane->GetOrCreateUnit(PlaneTwoUnitUid(3, 4));
     }
-    ~Bank() { FcCtrl_Destroy(ctrl); }
 
     void River(float level, uint8_t code)
     {
@@ -57,9 +35,8 @@ struct Bank {
     }
     void Plane(float level, uint8_t wet)
     {
-        PlaneTwo::CPlaneTwoSimUnit *u = plane.Unit(3, 4);
-        u->wlev[unit.planeCell] = level;
-        u->wetFlag[unit.planeCell] = wet;
+        PlaneCell().wlev[unit.planeCell] = level;
+        PlaneCell().wetFlag[unit.planeCell] = wet;
     }
 };
 
@@ -102,8 +79,7 @@ TEST(PRConnUnitConformance, ExchangeRules)
         b.Plane(c.hp, c.planeWet);
         b.unit.Exchange();
         EXPECT_NEAR(b.unit.discharge, c.q, 1e-5f) << c.edge;
-        const float intoPlane = b.plane.Unit(3, 4)->cellDischarge[b.unit.planeCell];
-        EXPECT_NEAR(intoPlane, c.q, 1e-5f) << c.edge;
+        EXPECT_NEAR(b.IntoPlane(), c.q, 1e-5f) << c.edge;
     }
     // A disabled unit leaves its discharge as it was.
     Bank b;
