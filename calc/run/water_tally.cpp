@@ -207,7 +207,7 @@ double VelWaterTally::NowhereRainRate(CVelSimulation& sim) {
         // The area's cells and the catchments' cells are drawn apart: an
         // area the catchments cover whole may show a sliver beside them.
         const double share = area > 0 ? std::max(0.0, 1 - served / area) : 0.0;
-        if (share < kUnservedShareSaid) continue;
+        if (share < kUnservedShareSaid || share * area < kUnservedCellsSaid * sim.dx * sim.dy) continue;
         m_nowhere.push_back({h, share});
         PrintLog(Kelo::syslog_warning,
                  u"%s rains on catchments (watershedDelineation=\"True\"), but %.2f of its %.2f km2 lie over no "

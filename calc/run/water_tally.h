@@ -77,9 +77,11 @@ class VelWaterTally {
   // under which no catchment lies (no river's channel network, or none
   // there), m3/s; each such source is named once.
   double NowhereRainRate(CVelSimulation& sim);
-  // A share of an area beside the catchments smaller than this is taken for
-  // the two rasterisations' difference.
+  // A part of an area beside the catchments smaller than this share of it,
+  // or than these many plane cells, is taken for the difference of the two
+  // rasterisations (the example's upper valley shows one cell).
   static constexpr double kUnservedShareSaid = 0.01;
+  static constexpr double kUnservedCellsSaid = 4;
 
   // The interior cells of one unit: what they do with water and the rain
   // set on them (m3/s).
