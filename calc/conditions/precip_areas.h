@@ -29,6 +29,7 @@ class CVelPrecip : public CVelPolyLine, public IVelPrecipHandler {
   bool IsActive() const override { return m_active; }
   void EnumerateArea(IVelAreaSink& sink) const override;
   void OnRainfallData(CVelSimulation&) override {}
+  double Area() const override { return m_area; }
   double AreaRate() const override { return double(m_rate) / 3600000.0 * m_area; }
   std::u16string SourceName() const override;
 

@@ -34,8 +34,10 @@ class IVelPrecipHandler {
   // condition that is also a handler keeps.
   virtual bool IsActive() const = 0;
   virtual void EnumerateArea(IVelAreaSink&) const {}
-  // The rain the source sets over its whole area now (m3/s), and how it is
-  // named to the user; 0 and empty for a source that does not know its area.
+  // The source's whole area (m2) and the rain it sets over it now (m3/s),
+  // and how it is named to the user; 0 and empty for a source that does not
+  // know its area.
+  virtual double Area() const { return 0; }
   virtual double AreaRate() const { return 0; }
   virtual std::u16string SourceName() const { return {}; }
   // Draws the source's current data.

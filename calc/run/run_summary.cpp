@@ -1,6 +1,7 @@
 #include "calc/run/run_summary.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "calc/run/cached_river.h"
 #include "calc/run/calc_log.h"
@@ -133,8 +134,11 @@ VelRunSummary VelComposeRunSummary(CVelSimulation& sim, const CVelCalcSettings& 
   // Sinks (cells without ground tiles, excluded waters) and land-use
   // drainage take water off the plane; the plane measures it.
   s.sinks = sim.plane ? FcPlane_GetSinkVolume(sim.plane) : 0;
-  s.balanceError = *s.rain - s.closedCellRain - s.notTakenRain - s.nowhereRain + *s.inflow + s.opening.Total() + s.placedLater -
-                   held.Total() - *s.outflow - s.sinks;
+  // Cells held at a level (water depths, domain boundaries, surges) give the
+  // plane whatever keeps it and take what rises above it; the plane measures it.
+  s.fixedLevels = sim.plane ? FcPlane_GetFixedLevelVolume(sim.plane) : 0;
+  s.balanceError = *s.rain - s.closedCellRain - s.notTakenRain - s.nowhereRain + *s.inflow + s.fixedLevels +
+                   s.opening.Total() + s.placedLater - held.Total() - *s.outflow - s.sinks;
   s.sinkCells = sim.water.CellsTakingOut();
   s.noDataCells = sim.groundCellsNoData;
   s.noDataSinks = sim.excludeWaters;
@@ -155,34 +159,37 @@ void VelLogRunSummary(const VelRunSummary& s) {
   PrintLog(info, u"Summary: %lld output steps, %lld loop steps\n", (long long)s.outputSteps, (long long)s.loopSteps);
   // The volume line adds up as printed: rain - the rain that never enters the
   // model (on closed cells, outside the domain, with nowhere to go) + inflow
-  // - the four stores - outflow - sinks is the balance error (with the
-  // opening water and water set later, below).
-  PrintLog(info, u"Summary: volumes (m3): rain %s, inflow %s, plane %.1f, rivers %.1f, storages %.1f, "
-                 u"channel network %.1f, outflow %s, sinks %.1f, rain on closed cells %.1f, rain outside the domain "
-                 u"%.1f, rain with nowhere to go %.1f, balance error %s\n",
-           Volume(s.rain).GetString(), Volume(s.inflow).GetString(), s.plane, s.rivers, s.storages, s.channelNetwork,
-           Volume(s.outflow).GetString(), s.sinks, s.closedCellRain, s.notTakenRain, s.nowhereRain,
+  // + fixed levels - the four stores - outflow - sinks is the balance error
+  // (with the opening water and water set later, below).
+  PrintLog(info, u"Summary: volumes (m3): rain %s, inflow %s, fixed levels %.1f, plane %.1f, rivers %.1f, "
+                 u"storages %.1f, channel network %.1f, outflow %s, sinks %.1f, rain on closed cells %.1f, rain "
+                 u"outside the domain %.1f, rain with nowhere to go %.1f, balance error %s\n",
+           Volume(s.rain).GetString(), Volume(s.inflow).GetString(), s.fixedLevels, s.plane, s.rivers, s.storages,
+           s.channelNetwork, Volume(s.outflow).GetString(), s.sinks, s.closedCellRain, s.notTakenRain, s.nowhereRain,
            Volume(s.balanceError).GetString());
   const VelHeldWater& o = s.opening;
   PrintLog(info, u"Summary: water in the models at the start (m3): plane %.1f, rivers %.1f, storages %.1f, "
                  u"channel network %.1f, total %.1f; the balance counts it as put in\n",
            o.plane, o.rivers, o.storages, o.channelNetwork, o.Total());
   if (s.placedLater != 0)
-    PrintLog(info, u"Summary: %.1f m3 set on the plane by conditions during the run (water depths); the balance "
-                   u"counts it as put in\n",
+    PrintLog(info, u"Summary: %.1f m3 set on the plane by conditions as they appeared or disappeared during the run "
+                   u"(columns); the balance counts it as put in\n",
              s.placedLater);
-  if (s.closedCellRain > 0)
-    PrintLog(info, u"Summary: %.1f m3 of the rain fell on plane cells the plane closed (river beds, buildings); "
-                   u"it does not enter the model and the balance leaves it out\n",
-             s.closedCellRain);
-  if (s.notTakenRain > 0)
-    PrintLog(info, u"Summary: %.1f m3 of the rain fell on plane cells outside the calculation domain; it does not "
-                   u"enter the model and the balance leaves it out\n",
-             s.notTakenRain);
-  if (s.nowhereRain > 0)
-    PrintLog(info, u"Summary: %.1f m3 of the rain fell on catchment areas (watershed delineation) where no river's "
-                   u"catchment lies; it does not enter the model and the balance leaves it out\n",
-             s.nowhereRain);
+  if (s.fixedLevels != 0)
+    PrintLog(info, u"Summary: %.1f m3 went into the plane through the cells held at a level (water depths, domain "
+                   u"boundaries, surges; negative when they took out more); the balance counts it as put in\n",
+             s.fixedLevels);
+  // Rain that never enters the model, by what it fell on.
+  const std::pair<double, const char16_t*> leftOut[] = {
+      {s.closedCellRain, u"plane cells the plane closed (river beds, buildings)"},
+      {s.notTakenRain, u"plane cells outside the calculation domain"},
+      {s.nowhereRain, u"catchment areas (watershed delineation) where no river's catchment lies"},
+  };
+  for (const auto& [volume, fellOn] : leftOut)
+    if (volume > 0)
+      PrintLog(info, u"Summary: %.1f m3 of the rain fell on %s; it does not enter the model and the balance leaves "
+                     u"it out\n",
+               volume, fellOn);
   // Water that runs off the ground data into cells without tiles leaves the
   // model there: the user must hear where it went.
   if (s.sinkCells > 0)

@@ -55,9 +55,10 @@ struct VelRunSummary {
   // m3; an empty value is one the run does not count yet.
   std::optional<double> rain, inflow, outflow, balanceError;
   double sinks = 0;  // m3 the plane's sinks and drainage took out
+  double fixedLevels = 0;  // m3 the plane's fixed water levels put in (negative: took out)
   double plane = 0, rivers = 0, storages = 0, channelNetwork = 0;
   VelHeldWater opening;      // in the models before the first advance
-  double placedLater = 0;    // set on the plane by conditions during the run
+  double placedLater = 0;    // set on the plane by conditions as they appear or disappear
   double closedCellRain = 0;  // m3 of the rain, on cells the plane closed
   double notTakenRain = 0;    // m3 of the rain, on cells outside the calculation domain
   double nowhereRain = 0;     // m3 of the rain, of catchment sources without a catchment

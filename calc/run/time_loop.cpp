@@ -154,7 +154,7 @@ void CVelCalcControl::SimulationLoop() {
       return;
     }
     // Water that conditions set on the plane once the run is under way
-    // (water depths) is put in: measured across the phases that change them.
+    // (columns) is put in: measured across the phases that change them.
     const bool conditionsChange =
         sim.water.openingTaken &&
         ((!active.empty() && active.front()->m_disappearTime.value <= now) ||

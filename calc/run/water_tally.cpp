@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
 
 #include "calc/run/calc_log.h"
 #include "calc/run/engine_callbacks.h"
@@ -165,40 +166,57 @@ void VelWaterTally::NotePlaneCells(FcPlaneHandle* plane) {
   SumRates();
 }
 
+void VelWaterTally::CountCatchments(CVelSimulation& sim) {
+  if (m_catchmentsCounted || !sim.channelNet) return;
+  m_catchmentsCounted = true;
+  const double area = sim.terrainDx * sim.terrainDy;
+  ForEachCatchmentCell(sim.channelNet, [&](int32_t i, int32_t j) {
+    const int32_t id = OnGetCellPrecipitationId(uint64_t(uintptr_t(&sim)), i, j);
+    if (id < 0) return;
+    if (m_catchmentArea.size() <= size_t(id)) m_catchmentArea.resize(size_t(id) + 1, 0.0);
+    m_catchmentArea[size_t(id)] += area;
+  });
+}
+
 double VelWaterTally::ChannelRainRate(CVelSimulation& sim) {
-  ChannelNet::CChannelNetSim* net = sim.channelNet;
-  if (!net) return 0;
-  if (!m_catchmentsCounted) {
-    m_catchmentsCounted = true;
-    const double area = sim.terrainDx * sim.terrainDy * sim.precipCorrectionFactor;
-    ForEachCatchmentCell(net, [&](int32_t i, int32_t j) {
-      const int32_t id = OnGetCellPrecipitationId(uint64_t(uintptr_t(&sim)), i, j);
-      if (id < 0) return;
-      if (m_catchmentArea.size() <= size_t(id)) m_catchmentArea.resize(size_t(id) + 1, 0.0);
-      m_catchmentArea[size_t(id)] += area;
-    });
-  }
+  if (!sim.channelNet) return 0;
+  CountCatchments(sim);
   double rate = 0;
   for (size_t id = 0; id < m_catchmentArea.size(); ++id)
-    if (m_catchmentArea[id] > 0) rate += m_catchmentArea[id] * OnGetPrecipitation(uint64_t(uintptr_t(&sim)), int32_t(id));
+    if (m_catchmentArea[id] > 0)
+      rate += m_catchmentArea[id] * sim.precipCorrectionFactor * OnGetPrecipitation(uint64_t(uintptr_t(&sim)), int32_t(id));
   return rate;
 }
 
 double VelWaterTally::NowhereRainRate(CVelSimulation& sim) {
+  // A run that computes the rivers' initial state sets no rain on catchments.
+  if (sim.saveRiverState) return 0;
   if (!m_nowhereChecked) {
     m_nowhereChecked = true;
-    // The catchment cells' centres, asked of every source.
-    std::vector<Kelo::latlon> centres;
-    ForEachCatchmentCell(sim.channelNet, [&](int32_t i, int32_t j) {
-      centres.push_back(sim.Proj().ToLatLon({(i + 0.5) * sim.terrainDx, (j + 0.5) * sim.terrainDy}));
-    });
+    CountCatchments(sim);
+    // The catchment area under each source: every group of sources that
+    // covers a catchment cell counts it for each of its sources.
+    std::map<const IVelPrecipHandler*, double> under;
+    for (const auto& [pairs, id] : sim.precipAreas)
+      if (size_t(id) < m_catchmentArea.size())
+        for (const auto& pair : pairs) under[pair.first] += m_catchmentArea[size_t(id)];
     for (const IVelPrecipHandler* h : sim.precipHandlers) {
       if (h->SourceName().empty()) continue;
-      bool served = false;
-      for (const Kelo::latlon& p : centres)
-        if ((served = h->Contains(p) != -1)) break;
-      if (served) continue;
-      m_nowhere.push_back(h);
+      const double area = h->Area(), served = under.count(h) ? under[h] : 0.0;
+      if (served > 0) {
+        // The area's cells and the catchments' cells are drawn apart: an
+        // area the catchments cover whole may show a sliver beside them.
+        const double share = area > 0 ? std::max(0.0, 1 - served / area) : 0.0;
+        if (share < kUnservedShareSaid || share * area < kUnservedCellsSaid * sim.dx * sim.dy) continue;
+        m_nowhere.push_back({h, share});
+        PrintLog(Kelo::syslog_warning,
+                 u"%s rains on catchments (watershedDelineation=\"True\"), but %.2f of its %.2f km2 lie over no "
+                 u"river's catchment: the rain there has nowhere to go and does not enter the model; the "
+                 u"summary shows its volume.\n",
+                 h->SourceName().c_str(), share * area / 1e6, area / 1e6);
+        continue;
+      }
+      m_nowhere.push_back({h, 1.0});
       PrintLog(Kelo::syslog_warning,
                u"%s rains on catchments (watershedDelineation=\"True\"), but no river's catchment lies in its area: "
                u"its rain has nowhere to go and does not enter the model; the summary shows its volume.\n",
@@ -206,8 +224,8 @@ double VelWaterTally::NowhereRainRate(CVelSimulation& sim) {
     }
   }
   double rate = 0;
-  for (const IVelPrecipHandler* h : m_nowhere)
-    if (h->IsActive()) rate += h->AreaRate();
+  for (const auto& [h, share] : m_nowhere)
+    if (h->IsActive()) rate += share * h->AreaRate();
   return rate;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "calc/conditions/value_forms.h"
@@ -61,18 +62,26 @@ class VelWaterTally {
   double notTakenRain = 0;                    // m3 of the rain, on cells outside the domain
   double nowhereRain = 0;  // m3 of the rain, of catchment sources without a catchment
   // Water in the models before the first advance, and what conditions set
-  // on the plane later (water depths): m3, both part of the balance.
+  // on the plane later (columns): m3, both part of the balance.
   bool openingTaken = false;
   double openingPlane = 0, openingRivers = 0, openingStorages = 0, openingChannelNetwork = 0;
   double placedLater = 0;
   double Opening() const { return openingPlane + openingRivers + openingStorages + openingChannelNetwork; }
 
  private:
+  // The catchment area (m2) of each precipitation id, once the channel
+  // network exists.
+  void CountCatchments(CVelSimulation& sim);
   double ChannelRainRate(CVelSimulation& sim);
-  // The rain of watershed-delineation sources under which no catchment lies
-  // (no river's channel network, or none in their area), m3/s; each such
-  // source is named once.
+  // The rain of watershed-delineation sources on the part of their area
+  // under which no catchment lies (no river's channel network, or none
+  // there), m3/s; each such source is named once.
   double NowhereRainRate(CVelSimulation& sim);
+  // A part of an area beside the catchments smaller than this share of it,
+  // or than these many plane cells, is taken for the difference of the two
+  // rasterisations (the example's upper valley shows one cell).
+  static constexpr double kUnservedShareSaid = 0.01;
+  static constexpr double kUnservedCellsSaid = 4;
 
   // The interior cells of one unit: what they do with water and the rain
   // set on them (m3/s).
@@ -108,11 +117,13 @@ class VelWaterTally {
   int32_t m_planeUnitsNoted = -1;
   std::vector<CVelPairTable> m_inflows;
   std::vector<RiverOne::CRiverOneSim*> m_openEnds;
-  // Catchment area (m2, times the precipitation factor) by precipitation id;
+  // Catchment area (m2) by precipitation id;
   // filled once the channel network exists.
   bool m_catchmentsCounted = false;
   bool m_nowhereChecked = false;
-  std::vector<const IVelPrecipHandler*> m_nowhere;
+  // Sources with rain beside the catchments, and the share of their area
+  // that is.
+  std::vector<std::pair<const IVelPrecipHandler*, double>> m_nowhere;
   std::vector<double> m_catchmentArea;
 };
 

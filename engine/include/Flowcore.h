@@ -327,6 +327,9 @@ FLOWCORE_API bool FcPlane_ActivateCellV(FcPlaneHandle* plane, int32_t i, int32_t
 FLOWCORE_API int32_t FcPlane_GetUnitNum(FcPlaneHandle* plane);
 // What the plane's negative sources (sinks, drainage) took so far (m3).
 FLOWCORE_API double FcPlane_GetSinkVolume(FcPlaneHandle* plane);
+// What the fixed water levels (water depths, domain boundaries, surges) put
+// into the plane so far (m3, negative when they took out more).
+FLOWCORE_API double FcPlane_GetFixedLevelVolume(FcPlaneHandle* plane);
 FLOWCORE_API bool FcPlane_SetFirstUnit(FcPlaneHandle* plane);
 FLOWCORE_API bool FcPlane_SetNextUnit(FcPlaneHandle* plane);
 FLOWCORE_API void FcPlane_GetIj0(FcPlaneHandle* plane, int32_t* i0, int32_t* j0);

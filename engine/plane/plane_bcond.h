@@ -122,12 +122,19 @@ public:
     void Interpolate(double time);
     // After the step's last exchange pass.
     void ApplyToNewState();
+    // What the imposed depths put into the plane (m3, negative when they
+    // took water out): a try of a step counts apart until it is accepted.
+    void BeginTry() { tryVolume = 0; }
+    void AcceptTry() { volume += tryVolume, tryVolume = 0; }
+    double Volume() const { return volume; }
+    void SetDepth(float imposed);
 
     uint8_t windowState = 0;
     Record older, newer;
     float level = 0, depth = 0, u = 0, v = 0;
     float restLevel = 0;
     bool diagonal = false;
+    double tryVolume = 0, volume = 0;
     bool keepValues = false;
     uint8_t modeBits = 0;
     Reach reach = Reach::Own;

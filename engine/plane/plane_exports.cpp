@@ -119,6 +119,7 @@ FLOWCORE_API bool FcPlane_ActivateCellV(CPlaneTwoSim* plane, int32_t i, int32_t 
 
 FLOWCORE_API int32_t FcPlane_GetUnitNum(CPlaneTwoSim* plane) { return plane->GetUnitNum(); }
 FLOWCORE_API double FcPlane_GetSinkVolume(CPlaneTwoSim* plane) { return plane->SinkVolume(); }
+FLOWCORE_API double FcPlane_GetFixedLevelVolume(CPlaneTwoSim* plane) { return plane->FixedLevelVolume(); }
 FLOWCORE_API bool FcPlane_SetFirstUnit(CPlaneTwoSim* plane) { return plane->SetFirstUnit(); }
 FLOWCORE_API bool FcPlane_SetNextUnit(CPlaneTwoSim* plane) { return plane->SetNextUnit(); }
 

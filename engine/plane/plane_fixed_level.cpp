@@ -78,13 +78,21 @@ void CFixedWaterLevel::BeforeStep()
     }
 }
 
+// The depth the step computed for the cell gives way to the imposed one:
+// the difference is water the boundary puts in or takes out.
+void CFixedWaterLevel::SetDepth(float imposed)
+{
+    tryVolume += ((double)imposed - unit->nextDep[cell]) * plane->dxD * plane->dyD;
+    SetCell(*unit, cell, Array::NextDep, imposed, reach);
+}
+
 void CFixedWaterLevel::MidStep()
 {
     if (!(modeBits & 1))
         return;
     unit->Rearm();
     SetCell(*unit, cell, Array::Wlev, level, reach);
-    SetCell(*unit, cell, Array::NextDep, depth, reach);
+    SetDepth(depth);
     SetWetFlag(*unit, cell, depth >= unit->depthValidMin ? 1 : 0, reach);
 }
 
@@ -102,7 +110,7 @@ void CFixedWaterLevel::ApplyToNewState()
         }
         if (modeBits & 1) {
             SetCell(un, cell, Array::Wlev, level, reach);
-            SetCell(un, cell, Array::NextDep, depth, reach);
+            SetDepth(depth);
             SetWetFlag(un, cell, depth >= un.depthValidMin ? 1 : 0, reach);
         }
         return;
@@ -117,7 +125,7 @@ void CFixedWaterLevel::ApplyToNewState()
     }
     if (modeBits & 1) {
         SetCell(un, cell, Array::Wlev, restLevel, reach);
-        SetCell(un, cell, Array::NextDep, 0.0f, reach);
+        SetDepth(0.0f);
         SetWetFlag(un, cell, 0, reach);
     }
 }

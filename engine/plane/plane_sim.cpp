@@ -271,6 +271,15 @@ double CPlaneTwoSim::SinkVolume() const
     return sum;
 }
 
+double CPlaneTwoSim::FixedLevelVolume() const
+{
+    double sum = 0;
+    for (const auto &bc : bconds)
+        if (bc->GetKind() == PlaneTwoBCond::kFixedWaterLevel)
+            sum += static_cast<const PlaneTwoBCond::CFixedWaterLevel &>(*bc).Volume();
+    return sum;
+}
+
 void CPlaneTwoSim::RemoveUnit(uint64_t uid)
 {
     auto it = units.find(uid);
@@ -540,8 +549,11 @@ void CPlaneTwoSim::BCondsBeforeStep()
     for (auto &bc : bconds) {
         if (bc->HasTimeSeries())
             bc->UpdateTime((float)time);
-        if (bc->GetKind() == PlaneTwoBCond::kFixedWaterLevel)
-            static_cast<PlaneTwoBCond::CFixedWaterLevel &>(*bc).Interpolate(time);
+        if (bc->GetKind() == PlaneTwoBCond::kFixedWaterLevel) {
+            auto &fixed = static_cast<PlaneTwoBCond::CFixedWaterLevel &>(*bc);
+            fixed.BeginTry();
+            fixed.Interpolate(time);
+        }
         if (bc->enabled)
             bc->BeforeStep();
     }
@@ -905,8 +917,12 @@ bool CPlaneTwoSim::StepOnce()
                     check = kCheckReject;
             }
         }
-        if (check != kCheckReject)
+        if (check != kCheckReject) {
+            for (auto &bc : bconds)
+                if (bc->GetKind() == PlaneTwoBCond::kFixedWaterLevel)
+                    static_cast<PlaneTwoBCond::CFixedWaterLevel &>(*bc).AcceptTry();
             break;
+        }
         SetDt(dt * 0.5f);
         if (dtMin > dt) {
             bool nonFinite = nonFiniteStopped;

@@ -105,6 +105,9 @@ public:
     // What the negative sources (sinks, drainage) took in accepted steps, m3;
     // units removed since keep their share.
     double SinkVolume() const;
+    // What fixed water levels put into the plane so far (m3, negative when
+    // they took out more).
+    double FixedLevelVolume() const;
     double sinkVolumeRemoved = 0;
     bool SetFirstUnit();
     bool SetNextUnit();

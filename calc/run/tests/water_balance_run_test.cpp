@@ -1,5 +1,6 @@
 // The balance of whole runs of hydrorun: water that crosses a levee breach
-// either way is neither made nor lost on the way, and water that runs off the
+// either way is neither made nor lost on the way, water that enters no model
+// or that fixed levels give is shown apart, and water that runs off the
 // ground data into cells without tiles is counted where it leaves.
 #include <cmath>
 #include <cstdlib>
@@ -28,10 +29,11 @@ double SummaryVolume(const std::string& console, const std::string& name) {
 }
 
 // The volume line adds up as printed: rain - rain on closed cells - rain
-// outside the domain - rain with nowhere to go + inflow - the stores - outflow - sinks is the balance
-// error (no water in the models at the start here), to its rounding.
+// outside the domain - rain with nowhere to go + inflow + fixed levels - the
+// stores - outflow - sinks is the balance error (no water in the models at
+// the start here), to its rounding.
 void ExpectTheVolumesAddUp(const std::string& console) {
-  double sum = SummaryVolume(console, "rain") + SummaryVolume(console, "inflow");
+  double sum = SummaryVolume(console, "rain") + SummaryVolume(console, "inflow") + SummaryVolume(console, "levels");
   for (const char* out : {"plane", "rivers", "storages", "network", "outflow", "sinks", "cells", "domain", "go"})
     sum -= SummaryVolume(console, out);
   EXPECT_NEAR(sum, SummaryVolume(console, "error"), 0.5) << console;
@@ -88,32 +90,84 @@ TEST(WaterBalance, ABreachPassesWaterBothWaysWithoutMakingAny) {
   EXPECT_NEAR(errors[2], errors[0], 2.0);
 }
 
-// Without the river there is no channel network: the rain of the area that
-// rains on catchments has nowhere to go. The run says so, naming the area,
-// and the summary shows its volume apart from the balance.
-TEST(WaterBalance, RainWithNowhereToGoIsSaidAndShown) {
-  ScratchFolder scratch;
-  std::string project = ReadFile(kExample + "/olinda.xml");
-  const size_t rivers = project.find("<diffusionalRivers");
-  const size_t dams = project.find("</riverDams>");
+// Water that enters no model, or that a condition gives the plane on its
+// own, is said and shown on its own term of the volume line, and the
+// balance error stays the scheme's own. Without the river there is no
+// channel network: the rain of the area that rains on catchments has nowhere
+// to go. With the two areas' roles swapped, the area that rains on
+// catchments covers the whole plane but for the upper valley, and its rain
+// off the catchments has nowhere to go. A water depths line holding 1 m of
+// water fills its cells and floods the plane around them.
+TEST(WaterBalance, WaterOutsideTheModelsIsSaidAndShownApart) {
+  const std::string example = ReadFile(kExample + "/olinda.xml");
+  const size_t rivers = example.find("<diffusionalRivers");
+  const size_t dams = example.find("</riverDams>");
   ASSERT_TRUE(rivers != std::string::npos && dams != std::string::npos);
-  project.erase(rivers, dams + std::strlen("</riverDams>") - rivers);
-  ASSERT_EQ(RunOnExample(scratch, scratch.write("olinda.xml", project), 600), 0)
-      << ReadFile(scratch.path("console.txt"));
-  const std::string console = ReadFile(scratch.path("console.txt"));
-  EXPECT_NE(console.find("<precip> \"rain 40 mm/h for 1 h on the upper valley's catchments\" rains on catchments "
-                         "(watershedDelineation=\"True\"), but no river's catchment lies in its area"),
-            std::string::npos)
-      << console;
-  // 40 mm/h for 600 s on the area's 3.5 km2 or so.
-  const double nowhere = SummaryVolume(console, "go");
-  EXPECT_GT(nowhere, 1.11e-5 * 600 * 3.0e6) << console;
-  EXPECT_LT(nowhere, 1.11e-5 * 600 * 4.0e6) << console;
-  EXPECT_NE(console.find("m3 of the rain fell on catchment areas (watershed delineation) where no river's"),
-            std::string::npos)
-      << console;
-  ExpectTheVolumesAddUp(console);
-  EXPECT_LT(std::fabs(SummaryVolume(console, "error")), 1e-4 * SummaryVolume(console, "rain")) << console;
+  const std::string riversAndDam = example.substr(rivers, dams + std::strlen("</riverDams>") - rivers);
+  const std::string upper = "on the upper valley's catchments\" appearTime=\"0\" disappearTime=\"464269071599999\" "
+                            "precip=\"3 0 40 3600 40 3601 0\" valid=\"True\" watershedDelineation=\"";
+  const std::string elsewhere = "on the plane elsewhere\" appearTime=\"0\" disappearTime=\"464269071599999\" "
+                                "precip=\"3 0 40 3600 40 3601 0\" valid=\"True\" watershedDelineation=\"";
+  const std::string waterDepths =
+      "<conditions>\n<waterDepths defaultLineStyle=\"\"><waterDepth name=\"pond edge\" appearTime=\"0\" "
+      "disappearTime=\"464269071599999\" waterDepth=\"2 0 1 3600 1\" valid=\"True\" lineStyle=\"\"><pts>"
+      "<coord>-0.13910 -0.60830</coord><coord>-0.13910 -0.60810</coord></pts></waterDepth></waterDepths>";
+  struct Row {
+    const char* edge;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char* said;  // what the run says of the water, or ""
+    const char* term;  // its term on the volume line
+    double least, most;  // its volume (m3)
+    // The largest balance error, as a share of the water put in; or the
+    // example's own error (to 1e-4 of the term) when 0.
+    double errorShare;
+  };
+  // 40 mm/h for 600 s on some 3.5 km2 (the upper valley) or some 77 km2 (the
+  // plane off the catchments); a line of 1 m deep cells floods the plane
+  // around it. The channel network's step reaches past the run's end with
+  // the rain of its start: the error of a run on catchments is some tenths
+  // of a per cent of a 600 s run's water.
+  const double rain = 40e-3 / 3600 * 600;
+  const Row rows[] = {
+      // The upper valley's catchments cover its area: nothing is left over.
+      {"the example", {}, "", "go", 0, 0, 3e-3},
+      {"no river",
+       {{riversAndDam, ""}},
+       "<precip> \"rain 40 mm/h for 1 h on the upper valley's catchments\" rains on catchments "
+       "(watershedDelineation=\"True\"), but no river's catchment lies in its area",
+       "go", rain * 3.0e6, rain * 4.0e6, 1e-4},
+      {"roles swapped",
+       {{upper + "True", upper + "False"}, {elsewhere + "False", elsewhere + "True"}},
+       "<precip> \"rain 40 mm/h for 1 h on the plane elsewhere\" rains on catchments (watershedDelineation=\"True\"), "
+       "but 76.73 of its 84.84 km2 lie over no river's catchment: the rain there has nowhere to go",
+       "go", rain * 70e6, rain * 80e6, 1e-2},
+      {"water depths", {{"<conditions>", waterDepths}}, "m3 went into the plane through the cells held at a level",
+       "levels", 12 * 100 * 100 * 1.0, 1e7, 0},
+  };
+  double exampleError = NAN;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.edge);
+    ScratchFolder scratch;
+    const std::string console = RunEdited(scratch, row.edits, 600);
+    ASSERT_EQ(console.rfind("exit 0", 0), 0u) << console;
+    if (*row.said) {
+      EXPECT_NE(console.find(row.said), std::string::npos) << console;
+    }
+    const double volume = SummaryVolume(console, row.term);
+    EXPECT_GE(volume, row.least) << console;
+    EXPECT_LE(volume, row.most) << console;
+    ExpectTheVolumesAddUp(console);
+    const double error = SummaryVolume(console, "error");
+    ASSERT_FALSE(std::isnan(error)) << console;
+    if (std::isnan(exampleError)) exampleError = error;
+    const double in = SummaryVolume(console, "rain") + SummaryVolume(console, "inflow") +
+                      std::fabs(SummaryVolume(console, "levels"));
+    if (row.errorShare > 0) {
+      EXPECT_LT(std::fabs(error), row.errorShare * in) << console;
+    } else {
+      EXPECT_NEAR(error, exampleError, 1e-4 * volume) << console;
+    }
+  }
 }
 
 // The example's grid turned into a plain slope falling east 1 m a column from
