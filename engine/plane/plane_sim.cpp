@@ -409,34 +409,37 @@ void CPlaneTwoSim::SetPrecipCells(const int32_t *cells, int32_t count, float mmP
         return;
     const float q = (dx * mmPerHour) * (dy * 2.7777778e-7f);
     const size_t n = (size_t)count;
+    // An area met before, with no unit made or removed since, keeps its runs.
     PrecipArea *area = FindPrecipArea(cells, n);
-    if (area && area->rate == std::bit_cast<uint32_t>(q) && area->edits == qaVarEdits_ &&
-        area->generation == unitGeneration) {
+    const bool runsKept = area && area->generation == unitGeneration;
+    if (runsKept && area->rate == std::bit_cast<uint32_t>(q) && area->edits == qaVarEdits_) {
         MarkPrecipRuns(area->runs, q);
         return;
     }
-    if (!FindPrecipRuns(cells, n)) {
-        ++qaVarEdits_;
-        SetPrecipCellsOneByOne(cells, count, q);
-        return;
-    }
-    MarkPrecipRuns(precipRuns_, q);
-    if (WritePrecipRuns(cells, q))
-        ++qaVarEdits_;
-    if (!area) {
-        constexpr size_t kAreasKept = 4;
-        if (precipAreas_.size() < kAreasKept) {
-            area = &precipAreas_.emplace_back();
-        } else {
-            area = &precipAreas_[nextPrecipArea_];
-            nextPrecipArea_ = (nextPrecipArea_ + 1) % kAreasKept;
+    if (!runsKept) {
+        if (!FindPrecipRuns(cells, n)) {
+            ++qaVarEdits_;
+            SetPrecipCellsOneByOne(cells, count, q);
+            return;
         }
-        area->cells.assign(cells, cells + 2 * n);
+        if (!area) {
+            constexpr size_t kAreasKept = 4;
+            if (precipAreas_.size() < kAreasKept) {
+                area = &precipAreas_.emplace_back();
+            } else {
+                area = &precipAreas_[nextPrecipArea_];
+                nextPrecipArea_ = (nextPrecipArea_ + 1) % kAreasKept;
+            }
+            area->cells.assign(cells, cells + 2 * n);
+        }
+        area->runs.swap(precipRuns_);
+        area->generation = unitGeneration;
     }
-    area->runs = precipRuns_;
+    MarkPrecipRuns(area->runs, q);
+    if (WritePrecipRuns(area->runs, cells, q))
+        ++qaVarEdits_;
     area->rate = std::bit_cast<uint32_t>(q);
     area->edits = qaVarEdits_;
-    area->generation = unitGeneration;
 }
 
 CPlaneTwoSim::PrecipArea *CPlaneTwoSim::FindPrecipArea(const int32_t *cells, size_t n)
@@ -512,9 +515,8 @@ void CPlaneTwoSim::MarkPrecipRuns(const std::vector<PrecipRun> &runs, float q)
     }
 }
 
-bool CPlaneTwoSim::WritePrecipRuns(const int32_t *cells, float q)
+bool CPlaneTwoSim::WritePrecipRuns(const std::vector<PrecipRun> &runs, const int32_t *cells, float q)
 {
-    const std::vector<PrecipRun> &runs = precipRuns_;
     const float plus = q >= 0.0f ? q : 0.0f, minus = q < 0.0f ? q : 0.0f;
     const bool setMinus = q <= 0.0f;
     // Compared as bits, so that 0 written over -0 counts as a change.

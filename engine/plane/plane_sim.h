@@ -219,11 +219,12 @@ private:
     bool FindPrecipRuns(const int32_t *cells, size_t n);
     void MarkPrecipRuns(const std::vector<PrecipRun> &runs, float q);
     // Whether any cell's value changed.
-    bool WritePrecipRuns(const int32_t *cells, float q);
+    bool WritePrecipRuns(const std::vector<PrecipRun> &runs, const int32_t *cells, float q);
     std::vector<std::vector<PrecipRun>> precipChunkRuns_;
     std::vector<PrecipRun> precipRuns_;
-    // Areas whose rain was set last: their cells, rate (the bits of q), runs,
-    // and the source edits and unit generation after that.
+    // Areas whose rain was set last: their cells, rate (the bits of q), and
+    // the source edits after that; their runs, found at unit generation
+    // `generation`.
     struct PrecipArea {
         std::vector<int32_t> cells;
         uint32_t rate = 0;
