@@ -159,6 +159,47 @@ BENCHMARK(BM_DamBreak)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// An area's rain set again on a town-sized plane whose units exist (the
+// Olinda example at a 25 m mesh: 376 x 376 cells, rows of cells as areas
+// are rasterised), as the calculation program does at every advance: at the
+// rate it had, or at a new rate each time.
+void BM_AreaRainOnTown(benchmark::State &state)
+{
+    constexpr int kTown = 376;
+    static const std::unique_ptr<CPlaneTwoSim> town = [] {
+        auto m = std::make_unique<CPlaneTwoSim>();
+        m->SetDxy(kDx, kDx);
+        m->SetDtRange(1.0f, 0.01f);
+        m->Configurate();
+        m->groundDataCallback = &Ground;
+        m->SetEquationMode(34);
+        return m;
+    }();
+    static const std::vector<int32_t> cells = [] {
+        std::vector<int32_t> all;
+        for (int32_t j = 0; j < kTown; ++j)
+            for (int32_t i = 0; i < kTown; ++i)
+                all.insert(all.end(), {i, j});
+        return all;
+    }();
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, (size_t)state.range(0));
+    const bool newRate = state.range(1) != 0;
+    const int32_t count = (int32_t)(cells.size() / 2);
+    town->SetPrecipCells(cells.data(), count, 40.0f); // makes the units
+    float rate = 40.0f;
+    for (auto _ : state) {
+        if (newRate)
+            rate = rate == 40.0f ? 41.0f : 40.0f;
+        town->SetPrecipCells(cells.data(), count, rate);
+    }
+    state.counters["cells/s"] = benchmark::Counter((double)count * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AreaRainOnTown)
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->ArgNames({"threads", "new_rate"})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
 // The targets beside the figures of the widest form that ran: the fraction
 // of the copy bound on one and on eight threads, the speed-up from one to
 // eight threads and the steps per second. A memory-bound step cannot speed

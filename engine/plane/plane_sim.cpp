@@ -2,6 +2,8 @@
 #include "plane/plane_sim.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -361,6 +363,7 @@ int32_t CPlaneTwoSim::AddCellDischarge(int32_t i, int32_t j, float q)
 
 void CPlaneTwoSim::SetQaVar(int32_t i, int32_t j, float q)
 {
+    ++qaVarEdits_;
     int32_t c;
     CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
     u->sourcesWritten = true;
@@ -380,6 +383,7 @@ void CPlaneTwoSim::SetQaVar(int32_t i, int32_t j, float q)
 
 void CPlaneTwoSim::AddQaVar(int32_t i, int32_t j, float q)
 {
+    ++qaVarEdits_;
     int32_t c;
     CPlaneTwoSimUnit *u = UnitForEdit(i, j, &c);
     u->sourcesWritten = true;
@@ -399,9 +403,172 @@ void CPlaneTwoSim::SetPrecip(int32_t i, int32_t j, float mmPerHour)
 
 void CPlaneTwoSim::SetPrecipCells(const int32_t *cells, int32_t count, float mmPerHour)
 {
+    // What SetPrecip cell by cell leaves. An area's rain is set again at
+    // every advance, mostly as it was, on units that exist. The runs of
+    // cells of one unit and their units are found in parallel, the units
+    // are marked here in list order, and the cells are written in parallel
+    // (each gets the same value, so the order of the writes changes
+    // nothing). An area set again at the same rate, with no unit made or
+    // removed and no source changed since, has its units marked only.
+    // A unit still to be made sends the whole call down the serial path:
+    // units are made only on this thread, and a new unit copies its
+    // neighbours' sources into its halo, which must hold the cells written
+    // before it.
+    if (count <= 0)
+        return;
+    const float q = (dx * mmPerHour) * (dy * 2.7777778e-7f);
+    const size_t n = (size_t)count;
+    // An area met before, with no unit made or removed since, keeps its runs.
+    PrecipArea *area = FindPrecipArea(cells, n);
+    const bool runsKept = area && area->generation == unitGeneration;
+    if (runsKept && area->rate == std::bit_cast<uint32_t>(q) && area->edits == qaVarEdits_) {
+        MarkPrecipRuns(area->runs, q);
+        return;
+    }
+    if (!runsKept) {
+        if (!FindPrecipRuns(cells, n)) {
+            ++qaVarEdits_;
+            SetPrecipCellsOneByOne(cells, count, q);
+            return;
+        }
+        if (!area) {
+            constexpr size_t kAreasKept = 4;
+            if (precipAreas_.size() < kAreasKept) {
+                area = &precipAreas_.emplace_back();
+            } else {
+                area = &precipAreas_[nextPrecipArea_];
+                nextPrecipArea_ = (nextPrecipArea_ + 1) % kAreasKept;
+            }
+            area->cells.assign(cells, cells + 2 * n);
+        }
+        area->runs.swap(precipRuns_);
+        area->generation = unitGeneration;
+    }
+    MarkPrecipRuns(area->runs, q);
+    if (WritePrecipRuns(area->runs, cells, q))
+        ++qaVarEdits_;
+    area->rate = std::bit_cast<uint32_t>(q);
+    area->edits = qaVarEdits_;
+}
+
+CPlaneTwoSim::PrecipArea *CPlaneTwoSim::FindPrecipArea(const int32_t *cells, size_t n)
+{
+    for (PrecipArea &a : precipAreas_) {
+        if (a.cells.size() != 2 * n)
+            continue;
+        const size_t chunks = (n + Flowcore::kPlaneCellsPerTask - 1) / Flowcore::kPlaneCellsPerTask;
+        const auto same = [&](size_t first, size_t last, bool equal) {
+            const size_t begin = 2 * first * Flowcore::kPlaneCellsPerTask;
+            const size_t end = std::min(2 * n, 2 * last * Flowcore::kPlaneCellsPerTask);
+            return equal && std::equal(cells + begin, cells + end, a.cells.data() + begin);
+        };
+        if (Flowcore::ReduceChunks(chunks, 1, true, same, [](bool x, bool y) { return x && y; }))
+            return &a;
+    }
+    return nullptr;
+}
+
+bool CPlaneTwoSim::FindPrecipRuns(const int32_t *cells, size_t n)
+{
+    const size_t chunks = (n + Flowcore::kPlaneCellsPerTask - 1) / Flowcore::kPlaneCellsPerTask;
+    precipChunkRuns_.resize(std::max(precipChunkRuns_.size(), chunks));
+    const auto findRuns = [&](size_t first, size_t last, bool found) {
+        for (size_t c = first; c != last; ++c) {
+            std::vector<PrecipRun> &runs = precipChunkRuns_[c];
+            runs.clear();
+            const size_t begin = c * Flowcore::kPlaneCellsPerTask;
+            const size_t end = std::min(n, begin + Flowcore::kPlaneCellsPerTask);
+            // The first interior cell of the unit of the cell before: a cell
+            // outside it starts a run (unsigned, so no origin is too far).
+            uint32_t i0 = 0, j0 = 0;
+            bool inRun = begin != 0;
+            if (inRun) {
+                i0 = (uint32_t)(FloorDiv30(cells[2 * begin - 2]) * 30);
+                j0 = (uint32_t)(FloorDiv30(cells[2 * begin - 1]) * 30);
+            }
+            for (size_t k = begin; k != end; ++k) {
+                const int32_t i = cells[2 * k], j = cells[2 * k + 1];
+                if (inRun && (uint32_t)i - i0 < 30u && (uint32_t)j - j0 < 30u)
+                    continue;
+                inRun = true;
+                i0 = (uint32_t)(FloorDiv30(i) * 30);
+                j0 = (uint32_t)(FloorDiv30(j) * 30);
+                const uint64_t uid = PlaneTwoUnitUid(i, j);
+                CPlaneTwoSimUnit *u = FindUnit(uid);
+                found = found && u != nullptr;
+                runs.push_back({k, uid, u});
+            }
+        }
+        return found;
+    };
+    if (!Flowcore::ReduceChunks(chunks, 1, true, findRuns, [](bool a, bool b) { return a && b; }))
+        return false;
+    precipRuns_.clear();
+    for (size_t c = 0; c != chunks; ++c)
+        precipRuns_.insert(precipRuns_.end(), precipChunkRuns_[c].begin(), precipChunkRuns_[c].end());
+    precipRuns_.push_back({n, 0, nullptr}); // where the last run ends
+    return true;
+}
+
+void CPlaneTwoSim::MarkPrecipRuns(const std::vector<PrecipRun> &runs, float q)
+{
+    for (size_t r = 0; r + 1 < runs.size(); ++r) {
+        CPlaneTwoSimUnit *u = runs[r].unit;
+        // What UnitForEdit does for a unit it finds; a second cell of the
+        // run would rearm it again.
+        u->Rearm();
+        editUid = runs[r].uid;
+        editUnit = u;
+        editGeneration = unitGeneration;
+        MarkPrecipRun(*u, q);
+    }
+}
+
+bool CPlaneTwoSim::WritePrecipRuns(const std::vector<PrecipRun> &runs, const int32_t *cells, float q)
+{
+    const float plus = q >= 0.0f ? q : 0.0f, minus = q < 0.0f ? q : 0.0f;
+    const bool setMinus = q <= 0.0f;
+    // Compared as bits, so that 0 written over -0 counts as a change.
+    const auto put = [](float &cell, float value) {
+        std::atomic_ref<float> a(cell);
+        if (std::bit_cast<uint32_t>(a.load(std::memory_order_relaxed)) == std::bit_cast<uint32_t>(value))
+            return false;
+        a.store(value, std::memory_order_relaxed);
+        return true;
+    };
+    const auto write = [&runs, cells, plus, minus, setMinus, put](size_t first, size_t last, bool changed) {
+        for (size_t r = first; r != last; ++r) {
+            CPlaneTwoSimUnit &u = *runs[r].unit;
+            float *const qaPlus = u.qaVarPlus, *const qaMinus = u.qaVarMinus;
+            const int32_t i0 = u.Iu() * 30, j0 = u.Ju() * 30;
+            for (size_t k = runs[r].first, end = runs[r + 1].first; k != end; ++k) {
+                const int32_t c = cells[2 * k] - i0 + 33 + 32 * (cells[2 * k + 1] - j0);
+                // A cell listed twice is written by whichever task meets it.
+                changed = put(qaPlus[c], plus) || changed;
+                if (setMinus)
+                    changed = put(qaMinus[c], minus) || changed;
+            }
+        }
+        return changed;
+    };
+    return Flowcore::ReduceChunks(runs.size() - 1, Flowcore::kPlaneCellRunsPerTask, false, write,
+                                  [](bool a, bool b) { return a || b; });
+}
+
+void CPlaneTwoSim::MarkPrecipRun(CPlaneTwoSimUnit &u, float q)
+{
+    u.sourcesWritten = true;
+    if (q < 0.0f)
+        SetQaEnvMinus(true);
+    u.Touch();
+    if (q > 0.0f)
+        u.KeepActive();
+}
+
+void CPlaneTwoSim::SetPrecipCellsOneByOne(const int32_t *cells, int32_t count, float q)
+{
     // What SetQaVar leaves, one run of cells of one unit at a time: the
     // unit's marks once per run, the source of each cell.
-    const float q = (dx * mmPerHour) * (dy * 2.7777778e-7f);
     for (int32_t k = 0; k < count;) {
         int32_t c;
         CPlaneTwoSimUnit *u = UnitForEdit(cells[2 * k], cells[2 * k + 1], &c);
@@ -421,12 +588,7 @@ void CPlaneTwoSim::SetPrecipCells(const int32_t *cells, int32_t count, float mmP
         // A second cell of the run would have found the unit and rearmed it.
         if (k - first > 1)
             u->Rearm();
-        u->sourcesWritten = true;
-        if (q < 0.0f)
-            SetQaEnvMinus(true);
-        u->Touch();
-        if (q > 0.0f)
-            u->KeepActive();
+        MarkPrecipRun(*u, q);
     }
 }
 

@@ -207,6 +207,39 @@ private:
     uint64_t sweepCount_ = 0;
     bool Corners() const { return (equationMode & 6) == 6; }
     CPlaneTwoSimUnit *UnitForEdit(int32_t i, int32_t j, int32_t *cell);
+    // SetPrecipCells: its cells one run of one unit at a time, and the
+    // marks of a unit that gets rain q (m3/s a cell).
+    void SetPrecipCellsOneByOne(const int32_t *cells, int32_t count, float q);
+    void MarkPrecipRun(CPlaneTwoSimUnit &u, float q);
+    // A run of SetPrecipCells' list: its first cell, its unit. The runs are
+    // found chunk by chunk, then joined, and end with one past the last cell.
+    struct PrecipRun {
+        size_t first;
+        uint64_t uid;
+        CPlaneTwoSimUnit *unit;
+    };
+    // Whether every run's unit exists; only then are the runs kept.
+    bool FindPrecipRuns(const int32_t *cells, size_t n);
+    void MarkPrecipRuns(const std::vector<PrecipRun> &runs, float q);
+    // Whether any cell's value changed.
+    bool WritePrecipRuns(const std::vector<PrecipRun> &runs, const int32_t *cells, float q);
+    std::vector<std::vector<PrecipRun>> precipChunkRuns_;
+    std::vector<PrecipRun> precipRuns_;
+    // Areas whose rain was set last: their cells, rate (the bits of q), and
+    // the source edits after that; their runs, found at unit generation
+    // `generation`.
+    struct PrecipArea {
+        std::vector<int32_t> cells;
+        uint32_t rate = 0;
+        uint64_t edits = 0, generation = 0;
+        std::vector<PrecipRun> runs;
+    };
+    PrecipArea *FindPrecipArea(const int32_t *cells, size_t n);
+    std::vector<PrecipArea> precipAreas_;
+    size_t nextPrecipArea_ = 0;
+    // Counts writes that may change a cell's qaVar (the unit generation
+    // counts units made and removed).
+    uint64_t qaVarEdits_ = 0;
     void SetQaEnvMinus(bool flag);
     void RemoveUnit(uint64_t uid);
     bool StepOnce();

@@ -1,6 +1,12 @@
 // Cells, units, ground data, face coefficients and sources of the plane.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <tbb/global_control.h>
+
 #include "plane/tests/plane_test_support.h"
 
 namespace PlaneTwo {
@@ -200,6 +206,75 @@ TEST(PlaneSources, SplitIntoPositiveAndNegativeParts)
     q->SetQmEnv(0, 0, -1e-6f);
     EXPECT_NEAR(q.Unit(0, 0)->qmEnvMinus[33], -2e-5f, 1e-11);
     EXPECT_TRUE(q->qaEnvMinus);
+}
+
+// What SetPrecipCells leaves on every unit it reaches, beside what SetPrecip
+// cell by cell leaves: sources, marks, countdowns, the sink switch.
+void ExpectSameSources(TestPlane &batch, TestPlane &single, const char *when)
+{
+    ASSERT_EQ(batch->units.size(), single->units.size()) << when;
+    EXPECT_EQ(batch->qaEnvMinus, single->qaEnvMinus) << when;
+    EXPECT_EQ(batch->editUid, single->editUid) << when;
+    for (const auto &[uid, u] : single->units) {
+        const CPlaneTwoSimUnit *b = batch->FindUnit(uid);
+        ASSERT_NE(b, nullptr) << when;
+        EXPECT_EQ(std::memcmp(b->qaVarPlus, u->qaVarPlus, sizeof u->qaVarPlus), 0) << when;
+        EXPECT_EQ(std::memcmp(b->qaVarMinus, u->qaVarMinus, sizeof u->qaVarMinus), 0) << when;
+        EXPECT_EQ(std::memcmp(b->curDep, u->curDep, sizeof(float) * kUnitSize), 0) << when;
+        EXPECT_EQ(b->flags, u->flags) << when;
+        EXPECT_EQ(b->countdown, u->countdown) << when;
+        EXPECT_EQ(b->activity, u->activity) << when;
+        EXPECT_EQ(b->sourcesWritten, u->sourcesWritten) << when;
+    }
+}
+
+// Areas' rain set again and again on a plane whose units exist: cells in
+// rows across units, a unit met in two runs, a cell listed twice, rates that
+// rise, stay, fall to nothing and turn negative, two areas that share cells
+// taking turns, a source set on a cell of an area between two settings, and
+// a list that reaches a unit still to be made.
+TEST(PlaneSources, AnAreasRainLeavesWhatCellByCellRainLeaves)
+{
+    const auto ground = [](int32_t i, int32_t j, CellData &d) {
+        d.glev = (float)((i * 7 + j * 13) % 11) * 0.01f;
+        d.valid = i >= -5 && i < 230 && j >= 0 && j < 160 && (i + j) % 37 != 0;
+    };
+    std::vector<int32_t> area, strip;
+    for (int32_t j = 0; j < 150; ++j)
+        for (int32_t i = -5; i < 215; ++i)
+            area.insert(area.end(), {i, j});
+    for (int32_t i : {3, 4, 5, 3})
+        area.insert(area.end(), {i, 7});
+    for (int32_t j = 40; j < 100; ++j)
+        for (int32_t i = 20; i < 170; ++i)
+            strip.insert(strip.end(), {i, j});
+    std::vector<int32_t> reaching = area;
+    reaching.insert(reaching.end(), {400, 10, 401, 10});
+    const struct {
+        const std::vector<int32_t> *cells;
+        float mmPerHour;
+        bool sourceSetAfter; // a source set on cell (50, 60) afterwards
+    } calls[] = {{&area, 40.0f, false},  {&area, 40.0f, false},    {&area, 40.0f, true},   {&area, 40.0f, false},
+                 {&strip, 10.0f, false}, {&area, 40.0f, false},    {&strip, 10.0f, false}, {&area, 55.5f, false},
+                 {&area, 0.0f, false},   {&area, -12.0f, false},   {&area, -12.0f, false}, {&area, 30.0f, false},
+                 {&reaching, 30.0f, false}, {&reaching, 30.0f, false}};
+    for (int threads : {1, 8}) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+        TestPlane batch(5.0, 5.0, 0.5f, 0.001f, 66, ground), single(5.0, 5.0, 0.5f, 0.001f, 66, ground);
+        for (const auto &call : calls) {
+            const std::vector<int32_t> &cells = *call.cells;
+            batch->SetPrecipCells(cells.data(), (int32_t)(cells.size() / 2), call.mmPerHour);
+            for (size_t k = 0; k < cells.size(); k += 2)
+                single->SetPrecip(cells[k], cells[k + 1], call.mmPerHour);
+            const std::string when = std::to_string(threads) + " threads, " + std::to_string(call.mmPerHour) + " mm/h";
+            ExpectSameSources(batch, single, when.c_str());
+            if (call.sourceSetAfter)
+                for (TestPlane *p : {&batch, &single})
+                    (*p)->SetQaVar(50, 60, 0.25f);
+            batch.Steps(3);
+            single.Steps(3);
+        }
+    }
 }
 
 TEST(PlaneEquationMode, StoredModesAndTable)

@@ -160,8 +160,8 @@ TEST(PlaneStep, ResultsDoNotDependOnThreadsOrForm)
 }
 
 // A town-sized plane (13 x 13 units) under rain with a dam break at one
-// side: its sweep is cut into many small tiles that tasks share, and the
-// loops over the units into many tasks.
+// side: its sweep is cut into many small tiles that tasks share, the loops
+// over the units into many tasks, and the rain set again into many tasks.
 TEST(PlaneStep, TownSizedPlaneGivesTheSameBitsOnAnyThreadCount)
 {
     constexpr int32_t kSide = 390;
@@ -180,7 +180,10 @@ TEST(PlaneStep, TownSizedPlaneGivesTheSameBitsOnAnyThreadCount)
             for (int32_t i = 0; i < kSide; ++i)
                 cells.insert(cells.end(), {i, j});
         p->SetPrecipCells(cells.data(), (int32_t)(cells.size() / 2), 40.0f);
-        p.Steps(12);
+        p.Steps(6);
+        // Set again on the units now made: written in parallel tasks.
+        p->SetPrecipCells(cells.data(), (int32_t)(cells.size() / 2), 25.0f);
+        p.Steps(6);
         ASSERT_GE(p->units.size(), 169u);
         const std::vector<float> all = Snapshot(p);
         if (first.empty()) {
