@@ -3,41 +3,33 @@
 // beside the document's own load of the same file in the same run. The
 // tree and the drawables should add less than the load itself.
 // And a city's shelters as users get them: 5,000 placemarks in 23 folders,
-// each with a shared style and an HTML description, opened within 3 s.
+// each with its district's style (an icon file beside the document) and an
+// HTML description, opened within 3 s.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 #include <wx/frame.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "bench/xvfb_rerun.h"
 #include "draw/fake/recording_glview.h"
 #include "plugins/std/std_module.h"
 #include "plugins/std/std_shape_mgr.h"
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/gis/kml/kml_document.h"
+#include "ui/gis/kml/tests/shelters_kml.h"
 #include "ui/uimanager/ui_manager_impl.h"
-#include "xvfb_rerun.h"
 
 namespace {
 
 using namespace Kelo;
+using kelo_bench::fixture_pathname;
+using kelo_bench::write_fixture;
 
 constexpr int k_placemarks = 100000;
 
-const std::string& folder() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/std_shapes_bench_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "/tmp");
-  }();
-  return dir;
-}
-
-pathname kmz_path() { return pathname(from_utf8(folder() + "/gauges.kmz")); }
+pathname kmz_path() { return fixture_pathname("gauges.kmz"); }
 
 // Gauges in 100 folders of 1,000, written as a KMZ by the document itself.
 void prepare() {
@@ -52,53 +44,13 @@ void prepare() {
     s += line;
   }
   s += "</Folder></Document></kml>\n";
-  const std::string source = folder() + "/gauges.kml";
-  if (FILE* f = std::fopen(source.c_str(), "wb")) {
-    std::fwrite(s.data(), 1, s.size(), f);
-    std::fclose(f);
-  }
+  write_fixture("gauges.kml", s);
   intrusive_ptr<KML::Kml> kml(new KML::Kml);
-  if (!kml->load(pathname(from_utf8(source)), nullptr) || !kml->save(kmz_path(), nullptr, u"doc.kml")) std::abort();
+  if (!kml->load(fixture_pathname("gauges.kml"), nullptr) || !kml->save(kmz_path(), nullptr, u"doc.kml")) std::abort();
+  if (kml_test::write_shelters(kelo_bench::fixture_folder()).empty()) std::abort();
 }
 
-constexpr int k_shelters = 5000;
-constexpr int k_shelter_folders = 23;
-
-pathname shelters_path() { return pathname(from_utf8(folder() + "/shelters.kml")); }
-
-// Shelters by district: a style per district (icon colour, scale, label),
-// a description in HTML with a table of the shelter's facts.
-void prepare_shelters() {
-  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
-                  "<Document><name>shelters</name>\n";
-  char line[1200];
-  for (int d = 0; d < k_shelter_folders; ++d) {
-    std::snprintf(line, sizeof line,
-                  "<Style id=\"district%d\"><IconStyle><color>ff%02x%02x%02x</color><scale>1.1</scale></IconStyle>"
-                  "<LabelStyle><scale>0.8</scale></LabelStyle></Style>\n",
-                  d, 40 + d * 9, 200 - d * 7, 90 + d * 5);
-    s += line;
-  }
-  for (int i = 0; i < k_shelters; ++i) {
-    const int district = i * k_shelter_folders / k_shelters;
-    if (i == 0 || district != (i - 1) * k_shelter_folders / k_shelters)
-      s += (i ? "</Folder>\n" : "") + std::string("<Folder><name>district ") + std::to_string(district) + "</name>\n";
-    std::snprintf(line, sizeof line,
-                  "<Placemark><name>shelter %d</name><styleUrl>#district%d</styleUrl><description><![CDATA["
-                  "<h3>Shelter %d</h3><table border=\"1\"><tr><th>Capacity</th><td>%d</td></tr>"
-                  "<tr><th>Address</th><td>%d Harbour Street</td></tr><tr><th>Phone</th><td>+55 81 3%03d-%04d</td></tr>"
-                  "<tr><th>Accessible</th><td>%s</td></tr></table><p><b>Open</b> during flood warnings.</p>]]>"
-                  "</description><Point><coordinates>%.6f,%.6f,0</coordinates></Point></Placemark>\n",
-                  i, district, i, 50 + i % 400, 1 + i % 900, i % 1000, i, i % 3 ? "yes" : "no",
-                  -34.90 + (i % 80) * 0.001, -8.05 + (i / 80) * 0.001);
-    s += line;
-  }
-  s += "</Folder></Document></kml>\n";
-  if (FILE* f = std::fopen((folder() + "/shelters.kml").c_str(), "wb")) {
-    std::fwrite(s.data(), 1, s.size(), f);
-    std::fclose(f);
-  }
-}
+pathname shelters_path() { return fixture_pathname("shelters.kml"); }
 
 class bench_module : public std_plugin::CStdModule {
  public:
@@ -165,21 +117,13 @@ BENCHMARK_CAPTURE(BM_add_kml, shelters, shelters_path)->Unit(benchmark::kMillise
 int main(int argc, char** argv) {
   // As in the program: the drawables keep no call log.
   Kelo::draw::call_log::set_recording(false);
-  // Under the display first, so that the files are written once.
-  kelo_bench::rerun_under_xvfb_without_display(argc, argv);
-  prepare();
-  prepare_shelters();
-  const int result =
-      kelo_bench::run_gui_benchmarks(argc, argv, "std_shapes_bench", [](const kelo_bench::RatioReporter& r) {
-        kelo_bench::print_ratios(r,
-                                 {{"AddKml 100k placemarks (KMZ)", "BM_add_kml/gauges", "BM_document_load",
-                                   "the document's own load", 2.0}},
-                                 "std");
-        if (const auto t = r.ms.find("BM_add_kml/shelters"); t != r.ms.end())
-          std::printf("AddKml 5,000 shelters (KML, styles, HTML descriptions): %.0f ms (target at most 3000)%s\n",
-                      t->second, t->second > 3000 ? "  (off target)" : "");
-      });
-  std::error_code ec;
-  std::filesystem::remove_all(folder(), ec);
-  return result;
+  return kelo_bench::run_gui_with_fixtures(argc, argv, "std_shapes_bench", prepare, [](const kelo_bench::RatioReporter& r) {
+    kelo_bench::print_ratios(r,
+                             {{"AddKml 100k placemarks (KMZ)", "BM_add_kml/gauges", "BM_document_load",
+                               "the document's own load", 2.0}},
+                             "std");
+    if (const auto t = r.ms.find("BM_add_kml/shelters"); t != r.ms.end())
+      std::printf("AddKml 5,000 shelters (KML, styles, HTML descriptions): %.0f ms (target at most 3000)%s\n",
+                  t->second, t->second > 3000 ? "  (off target)" : "");
+  });
 }
