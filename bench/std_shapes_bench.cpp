@@ -4,7 +4,8 @@
 // tree and the drawables should add less than the load itself.
 // And a city's shelters as users get them: 5,000 placemarks in 23 folders,
 // each with its district's style (an icon file beside the document) and an
-// HTML description, opened within 3 s.
+// HTML description, opened into the pane, and opened and drawn in a real
+// 3-D view within 3 s, beside the document's own load of the same file.
 #include <benchmark/benchmark.h>
 #include <wx/frame.h>
 
@@ -13,6 +14,8 @@
 
 #include "bench/xvfb_rerun.h"
 #include "draw/fake/recording_glview.h"
+#include "draw/gl_api.h"
+#include "draw/gl_view_impl.h"
 #include "plugins/std/std_module.h"
 #include "plugins/std/std_shape_mgr.h"
 #include "ui/framework/frame_wnd.h"
@@ -56,6 +59,7 @@ class bench_module : public std_plugin::CStdModule {
  public:
   bench_module(CKeloModuleMgr& mgr, glview* v) : CStdModule(mgr), m_view(v) {}
   glview* view() const override { return m_view; }
+  void set_view(glview* v) { m_view = v; }
 
  protected:
   void LoadSettings(std_plugin::CStdSettings& s) override {
@@ -66,51 +70,115 @@ class bench_module : public std_plugin::CStdModule {
   glview* m_view;
 };
 
+// The std module in a frame of its own with the objects pane, drawing into
+// the view given.
+class module_frame {
+ public:
+  explicit module_frame(glview* view)
+      : m_window(new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(600, 500))),
+        m_mgr(std::make_unique<CKeloModuleMgr>()),
+        m_frame(*m_mgr) {
+    m_frame.Attach(m_window);
+    m_frame.EnableDocking();
+    m_window->Show();
+    m_mgr->set_ui_mgr(new CKeloUIManagerImpl(*m_mgr));
+    m_module = new bench_module(*m_mgr, view);
+    m_mgr->add_module(m_module);
+    m_mgr->post_load_modules();
+    // Without the plug-in's pictures the module's own creation stops early;
+    // the pane is made directly.
+    m_module->OnCreate();
+    if (!shapes().pane()) shapes().CreatePane();
+  }
+  ~module_frame() {
+    m_mgr.reset();
+    m_frame.Detach();
+    m_window->Destroy();
+  }
+  std_plugin::CStdShapeMgr& shapes() { return m_module->shapes(); }
+  bool ready() { return bool(shapes().pane()); }
+  void set_view(glview* view) { m_module->set_view(view); }
+
+ private:
+  wxFrame* m_window;
+  std::unique_ptr<CKeloModuleMgr> m_mgr;
+  CKeloFrameWnd m_frame;
+  bench_module* m_module = nullptr;
+};
+
 void BM_add_kml(benchmark::State& state, pathname (*path)()) {
   draw::recording_glview view;
   view.add_ref();  // held here: the items' counted uses never delete it
-  wxFrame* window = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(600, 500));
-  {
-    auto mgr = std::make_unique<CKeloModuleMgr>();
-    CKeloFrameWnd frame(*mgr);
-    frame.Attach(window);
-    frame.EnableDocking();
-    window->Show();
-    mgr->set_ui_mgr(new CKeloUIManagerImpl(*mgr));
-    auto* module = new bench_module(*mgr, &view);
-    mgr->add_module(module);
-    mgr->post_load_modules();
-    // Without the plug-in's pictures the module's own creation stops early;
-    // the pane is made directly.
-    module->OnCreate();
-    std_plugin::CStdShapeMgr& shapes = module->shapes();
-    if (!shapes.pane() && !shapes.CreatePane()) state.SkipWithError("no pane");
-    std::size_t items = 0;
-    for (auto _ : state) {
-      if (!shapes.AddKml(path().string(), true)) state.SkipWithError("AddKml failed");
-      state.PauseTiming();
-      items += shapes.kml_list().size();
-      shapes.RemoveAll();
-      state.ResumeTiming();
-    }
-    benchmark::DoNotOptimize(items);
-    mgr.reset();
-    frame.Detach();
+  module_frame frame(&view);
+  if (!frame.ready()) state.SkipWithError("no pane");
+  std::size_t items = 0;
+  for (auto _ : state) {
+    if (!frame.shapes().AddKml(path().string(), true)) state.SkipWithError("AddKml failed");
+    state.PauseTiming();
+    items += frame.shapes().kml_list().size();
+    frame.shapes().RemoveAll();
+    state.ResumeTiming();
   }
-  window->Destroy();
+  benchmark::DoNotOptimize(items);
 }
 
-void BM_document_load(benchmark::State& state) {
+// The shelters opened and drawn as in the program: AddKml, the view put
+// over them, and the frames of a real 3-D view (software GL on the display)
+// until it has settled, every icon and label drawn. Each time in a new
+// view, which has no picture of a label yet.
+void BM_open_and_draw(benchmark::State& state) {
+  draw::recording_glview none;
+  none.add_ref();
+  module_frame frame(&none);
+  int frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    wxFrame* window = new wxFrame(nullptr, wxID_ANY, "view", wxPoint(0, 0), wxSize(1000, 700));
+    window->Show();
+    glview_ptr view = create_glview(nullptr);
+    bool too_old = false;
+    const bool made = view->create(window, nullptr, nullptr, view3d_colors(), nullptr, too_old);
+    for (int i = 0; i < 20; ++i) wxYield();
+    frame.set_view(view.get());
+    auto* gl = static_cast<draw::glview_impl*>(view.get());
+    state.ResumeTiming();
+    if (!made) {
+      state.SkipWithError("no OpenGL 3.3 view");
+    } else {
+      const auto document = frame.shapes().AddKml(shelters_path().string(), true);
+      if (!document) state.SkipWithError("AddKml failed");
+      if (document) document->lookat(intrusive_ptr<view3d>(view.get()), false);
+      do {
+        gl->draw_window(true);
+        glFinish();
+        gl->idle();
+        ++frames;
+      } while (!gl->settled() && frames < 100000);
+    }
+    state.PauseTiming();
+    frame.shapes().RemoveAll();
+    frame.set_view(&none);
+    view = glview_ptr();
+    window->Destroy();
+    wxYield();
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+
+void BM_document_load(benchmark::State& state, pathname (*path)()) {
   for (auto _ : state) {
     intrusive_ptr<KML::Kml> kml(new KML::Kml);
-    if (!kml->load(kmz_path(), nullptr)) state.SkipWithError("load failed");
+    if (!kml->load(path(), nullptr)) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(kml->feature().get());
   }
 }
 
-BENCHMARK(BM_document_load)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_document_load, gauges, kmz_path)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_document_load, shelters, shelters_path)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_add_kml, gauges, kmz_path)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_add_kml, shelters, shelters_path)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_open_and_draw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -119,11 +187,16 @@ int main(int argc, char** argv) {
   Kelo::draw::call_log::set_recording(false);
   return kelo_bench::run_gui_with_fixtures(argc, argv, "std_shapes_bench", prepare, [](const kelo_bench::RatioReporter& r) {
     kelo_bench::print_ratios(r,
-                             {{"AddKml 100k placemarks (KMZ)", "BM_add_kml/gauges", "BM_document_load",
-                               "the document's own load", 2.0}},
+                             {{"AddKml 100k placemarks (KMZ)", "BM_add_kml/gauges", "BM_document_load/gauges",
+                               "the document's own load", 2.0},
+                              {"AddKml 5,000 shelters", "BM_add_kml/shelters", "BM_document_load/shelters",
+                               "the document's own load", 0},
+                              {"shelters drawn", "BM_open_and_draw", "BM_document_load/shelters",
+                               "the document's own load", 0}},
                              "std");
-    if (const auto t = r.ms.find("BM_add_kml/shelters"); t != r.ms.end())
-      std::printf("AddKml 5,000 shelters (KML, styles, HTML descriptions): %.0f ms (target at most 3000)%s\n",
+    if (const auto t = r.ms.find("BM_open_and_draw"); t != r.ms.end())
+      std::printf("5,000 shelters (KML, styles with icons, HTML descriptions) opened and drawn: %.0f ms "
+                  "(target at most 3000)%s\n",
                   t->second, t->second > 3000 ? "  (off target)" : "");
   });
 }
