@@ -25,8 +25,9 @@
 //   drop    drops SHAPES_DROP on the frame as the desktop does, once this
 //           command's handler has returned ("dropped kml=K progress=P" when
 //           the drop is handled: P the furthest the status bar's progress
-//           was seen to go, looked at every 10 ms meanwhile); "drawn ms=T"
-//           follows once the view has settled, T counted from the drop
+//           was seen to go, looked at every 10 ms meanwhile); "drawn ms=T
+//           stall=S" follows once the view has settled, T counted from the
+//           drop, S the longest the program went without a look meanwhile
 //   ping    "pong N" (N counts the answers)
 #include <wx/app.h>
 #include <wx/button.h>
@@ -274,7 +275,8 @@ class shapes_probe : public CKeloModule {
         if (!b && top->IsShown()) b = button_labelled(top, "Print");
       report(std::string("print ") + (b ? centre_of(b) : "none"));
     } else if (command == "drop") {
-      m_dropped = std::chrono::steady_clock::now();
+      m_dropped = m_looked = std::chrono::steady_clock::now();
+      m_stall = {};
       m_loading = true;
       m_progress = 0;
       m_timer.Start(10);
@@ -282,7 +284,6 @@ class shapes_probe : public CKeloModule {
         std::vector<CKeloString> paths{from_utf8(env("SHAPES_DROP"))};
         frame->OnDropFiles(paths);
         m_loading = false;
-        m_timer.Start(100);
         if (IKeloShapeManager* m = shapes())
           report("dropped kml=" + std::to_string(m->kml_list().size()) + " progress=" + std::to_string(m_progress));
         m_drawing = true;
@@ -300,6 +301,11 @@ class shapes_probe : public CKeloModule {
   // from the drop until the view has settled.
   void watch_drop() {
     CKeloFrameWnd* frame = mgr().GetMainFrame();
+    if (m_loading || m_drawing) {
+      const auto now = std::chrono::steady_clock::now();
+      m_stall = std::max(m_stall, now - m_looked);
+      m_looked = now;
+    }
     if (m_loading && frame) {
       CKeloProgressCtrl& bar = frame->status().progress();
       if (bar.GetSafeHwnd() && kwin::IsWindowVisible(bar.GetSafeHwnd())) m_progress = std::max(m_progress, bar.GetPos());
@@ -307,8 +313,11 @@ class shapes_probe : public CKeloModule {
     auto* view = frame ? dynamic_cast<draw::glview_impl*>(frame->active_view_object()) : nullptr;
     if (!m_drawing || !view || !view->settled()) return;
     m_drawing = false;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_dropped);
-    report("drawn ms=" + std::to_string(ms.count()));
+    m_timer.Start(100);
+    using std::chrono::duration_cast, std::chrono::milliseconds;
+    const auto ms = duration_cast<milliseconds>(std::chrono::steady_clock::now() - m_dropped);
+    report("drawn ms=" + std::to_string(ms.count()) +
+           " stall=" + std::to_string(duration_cast<milliseconds>(m_stall).count()));
   }
 
   bool m_started = false;
@@ -316,7 +325,8 @@ class shapes_probe : public CKeloModule {
   bool m_drawing = false;
   int m_progress = 0;
   int m_pongs = 0;
-  std::chrono::steady_clock::time_point m_dropped;
+  std::chrono::steady_clock::time_point m_dropped, m_looked;
+  std::chrono::steady_clock::duration m_stall{};
   std::size_t m_done = 0;
   wxTimer m_timer;
 };

@@ -149,12 +149,12 @@ void add_plugins_and_layers(session& s) {
 }
 
 // A city's shelters (SHAPES_DROP) dropped on the window: while they load
-// and are drawn, the program answers each ping within a bound, and the
-// load's progress shows in the status bar. The bound is far above an
-// answer's usual time on a loaded machine and below the seconds a frozen
-// window took.
+// and are drawn, the program answers each ping and never goes long without
+// serving its events, and the load's progress shows in the status bar. The
+// bounds are well above what a loaded machine takes between two turns of
+// the event loop and below what one frame drawing every label took.
 void drop_shelters(session& s, process& tarvel) {
-  constexpr int answer_ms = 1500;
+  constexpr int answer_ms = 1000, stall_ms = 400;
   s.send("drop");
   int slowest = 0, pings = 0;
   while (s.tree.report().find("drawn ms=") == std::string::npos && tarvel.wait_exit(0) == -1) {
@@ -169,8 +169,12 @@ void drop_shelters(session& s, process& tarvel) {
   ASSERT_TRUE(tarvel.wait_report("drawn ms=", load_ms)) << s.tree.report() << s.tree.output();
   const std::string report = s.tree.report();
   const std::size_t drawn = report.find("drawn ms=") + 9;
-  std::printf("shelters drawn %s ms after the drop; %d pings, the slowest answered in %d ms\n",
-              report.substr(drawn, report.find('\n', drawn) - drawn).c_str(), pings, slowest);
+  int drawn_ms = -1, stall = -1;
+  ASSERT_EQ(std::sscanf(report.c_str() + drawn, "%d stall=%d", &drawn_ms, &stall), 2) << report;
+  std::printf("shelters drawn %d ms after the drop, the event loop stalled %d ms at most; %d pings, the slowest "
+              "answered in %d ms\n",
+              drawn_ms, stall, pings, slowest);
+  EXPECT_LT(stall, stall_ms * wait_scale);
   const std::size_t dropped = report.find("dropped kml=2 progress=");
   ASSERT_NE(dropped, std::string::npos) << report;
   EXPECT_GT(std::atoi(report.c_str() + dropped + 23), 0) << "no progress shown while loading";
