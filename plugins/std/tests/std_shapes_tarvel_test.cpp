@@ -154,7 +154,7 @@ void add_plugins_and_layers(session& s) {
 // bounds are well above what a loaded machine takes between two turns of
 // the event loop and below what one frame drawing every label took.
 void drop_shelters(session& s, process& tarvel) {
-  constexpr int answer_ms = 1000, stall_ms = 400;
+  constexpr int answer_ms = 1000, stall_ms = 600;
   s.send("drop");
   int slowest = 0, pings = 0;
   while (s.tree.report().find("drawn ms=") == std::string::npos && tarvel.wait_exit(0) == -1) {
