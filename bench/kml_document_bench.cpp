@@ -3,31 +3,20 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "bench/ratio_reporter.h"
+#include "bench/bench_fixtures.h"
 #include "ui/gis/kml/kml_document.h"
 
 namespace {
 
 using namespace Kelo;
 using namespace Kelo::KML;
+using namespace kelo_bench;
 
 constexpr int k_placemarks = 100000;
-
-const std::string& folder() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/kml_document_bench_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "/tmp");
-  }();
-  return dir;
-}
 
 const std::string& source_text() {
   static const std::string text = [] {
@@ -47,35 +36,17 @@ const std::string& source_text() {
   return text;
 }
 
-std::string path(const char* name) { return folder() + "/" + name; }
-
-void write(const std::string& file, const std::string& bytes) {
-  FILE* f = std::fopen(file.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
-std::string read(const std::string& file) {
-  std::string bytes;
-  FILE* f = std::fopen(file.c_str(), "rb");
-  char piece[1 << 16];
-  size_t n;
-  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) bytes.append(piece, n);
-  std::fclose(f);
-  return bytes;
-}
-
 // The files the loads read: our .kml and .kmz of the source.
 void prepare() {
-  write(path("source.kml"), source_text());
+  write_fixture("source.kml", source_text());
   intrusive_ptr<Kml> kml(new Kml);
-  if (!kml->load(pathname(from_utf8(path("source.kml"))), nullptr)) std::abort();
-  if (!kml->save(pathname(from_utf8(path("doc.kmz"))), nullptr, u"doc.kml")) std::abort();
+  if (!kml->load(fixture_pathname("source.kml"), nullptr)) std::abort();
+  if (!kml->save(fixture_pathname("doc.kmz"), nullptr, u"doc.kml")) std::abort();
 }
 
 // Loading one of the prepared files (.kml or .kmz).
 void BM_load(benchmark::State& state, const char* name) {
-  const pathname file(from_utf8(path(name)));
+  const pathname file = fixture_pathname(name);
   for (auto _ : state) {
     intrusive_ptr<Kml> kml(new Kml);
     if (!kml->load(file, nullptr)) state.SkipWithError("load failed");
@@ -86,7 +57,7 @@ void BM_load(benchmark::State& state, const char* name) {
 // libxml2 reading the same file into a tree.
 void BM_libxml2_parse(benchmark::State& state) {
   for (auto _ : state) {
-    const std::string bytes = read(path("source.kml"));
+    const std::string bytes = read_fixture("source.kml");
     xmlDocPtr doc = xmlReadMemory(bytes.data(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
     benchmark::DoNotOptimize(doc);
     xmlFreeDoc(doc);
@@ -95,16 +66,16 @@ void BM_libxml2_parse(benchmark::State& state) {
 
 void BM_kml_save(benchmark::State& state) {
   intrusive_ptr<Kml> kml(new Kml);
-  kml->load(pathname(from_utf8(path("source.kml"))), nullptr);
-  const pathname out(from_utf8(path("out.kml")));
+  kml->load(fixture_pathname("source.kml"), nullptr);
+  const pathname out = fixture_pathname("out.kml");
   for (auto _ : state)
     if (!kml->save(out, nullptr, nullptr)) state.SkipWithError("save failed");
 }
 
 void BM_kmz_save(benchmark::State& state) {
   intrusive_ptr<Kml> kml(new Kml);
-  kml->load(pathname(from_utf8(path("source.kml"))), nullptr);
-  const pathname out(from_utf8(path("out.kmz")));
+  kml->load(fixture_pathname("source.kml"), nullptr);
+  const pathname out = fixture_pathname("out.kmz");
   for (auto _ : state)
     if (!kml->save(out, nullptr, u"doc.kml")) state.SkipWithError("save failed");
 }
@@ -113,12 +84,11 @@ void BM_kmz_save(benchmark::State& state) {
 void BM_libxml2_format(benchmark::State& state) {
   const std::string& bytes = source_text();
   xmlDocPtr doc = xmlReadMemory(bytes.data(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
-  const std::string out = path("libxml2.kml");
   for (auto _ : state) {
     xmlChar* text = nullptr;
     int size = 0;
     xmlDocDumpFormatMemoryEnc(doc, &text, &size, "UTF-8", 1);
-    write(out, std::string(reinterpret_cast<const char*>(text), size_t(size)));
+    write_fixture("libxml2.kml", std::string(reinterpret_cast<const char*>(text), size_t(size)));
     xmlFree(text);
   }
   xmlFreeDoc(doc);
@@ -134,8 +104,7 @@ BENCHMARK(BM_kmz_save)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  prepare();
-  const int result = kelo_bench::run_benchmarks(argc, argv, [&](const kelo_bench::RatioReporter& reporter) {
+  return kelo_bench::run_with_fixtures(argc, argv, prepare, [&](const kelo_bench::RatioReporter& reporter) {
     kelo_bench::print_ratios(reporter,
                              {
                                  {"load .kml 100k", "BM_load/kml", "BM_libxml2_parse", "libxml2 parse", 2.0},
@@ -145,7 +114,4 @@ int main(int argc, char** argv) {
                              },
                              "keloview");
   });
-  std::error_code ec;
-  std::filesystem::remove_all(folder(), ec);
-  return result;
 }

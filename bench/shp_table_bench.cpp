@@ -3,12 +3,10 @@
 // first page painted, beside the layer's own load of the same files. The
 // table is to open within 2 s.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,20 +19,13 @@
 namespace {
 
 using namespace Kelo;
+using kelo_bench::fixture_pathname;
+using kelo_bench::write_fixture;
 
 constexpr int k_points = 50000;
 constexpr int page_w = 900, page_h = 600;
 
-const std::string& folder() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/shp_table_bench_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "/tmp");
-  }();
-  return dir;
-}
-
-pathname shp_path() { return pathname(from_utf8(folder() + "/shelters.shp")); }
+pathname shp_path() { return fixture_pathname("shelters.shp"); }
 
 void put_be32(std::string& s, uint32_t v) {
   for (int k = 3; k >= 0; --k) s += char((v >> (8 * k)) & 0xff);
@@ -44,13 +35,6 @@ void put_le(std::string& s, T v) {
   char b[sizeof(T)];
   std::memcpy(b, &v, sizeof(T));
   s.append(b, sizeof(T));
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
 }
 
 // Points with an id, a name, a district, a capacity and a level: a point
@@ -76,8 +60,8 @@ void prepare() {
     put_le<double>(shp, -34.95 + (i % 250) * 0.0004);
     put_le<double>(shp, -8.10 + (i / 250) * 0.0004);
   }
-  write_file(folder() + "/shelters.shp", shp);
-  write_file(folder() + "/shelters.shx", shx);
+  write_fixture("shelters.shp", shp);
+  write_fixture("shelters.shx", shx);
 
   struct field {
     const char* name;
@@ -123,7 +107,7 @@ void prepare() {
     dbf += cell;
   }
   dbf += char(0x1a);
-  write_file(folder() + "/shelters.dbf", dbf);
+  write_fixture("shelters.dbf", dbf);
 }
 
 intrusive_ptr<SHP::Shape> load_layer() {
@@ -162,17 +146,11 @@ BENCHMARK(BM_attribute_table)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Under the display first, so that the files are written once.
-  kelo_bench::rerun_under_xvfb_without_display(argc, argv);
-  prepare();
-  const int result = kelo_bench::run_gui_benchmarks(argc, argv, "shp_table_bench", [](const kelo_bench::RatioReporter& r) {
+  return kelo_bench::run_gui_with_fixtures(argc, argv, "shp_table_bench", prepare, [](const kelo_bench::RatioReporter& r) {
     if (const auto t = r.ms.find("BM_attribute_table"); t != r.ms.end())
       std::printf("attribute table of %d points: %.0f ms (target at most 2000)%s\n", k_points, t->second,
                   t->second > 2000 ? "  (off target)" : "");
     kelo_bench::print_ratios(r, {{"table 50k points", "BM_attribute_table", "BM_layer_load", "the layer's load", 0}},
                              "table");
   });
-  std::error_code ec;
-  std::filesystem::remove_all(folder(), ec);
-  return result;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_fixtures.h"
 #include "ratio_reporter.h"
 
 namespace kelo_bench {
@@ -42,6 +43,17 @@ int run_gui_benchmarks(int argc, char** argv, const char* name, Summary summary)
   run_reported(summary);
   wxEntryCleanup();
   return 0;
+}
+
+// The same with fixtures (bench_fixtures.h): written once, under the display
+// the program starts itself on when there is none, and removed at the end.
+template <class Prepare, class Summary>
+int run_gui_with_fixtures(int argc, char** argv, const char* name, Prepare prepare, Summary summary) {
+  rerun_under_xvfb_without_display(argc, argv);
+  prepare();
+  const int result = run_gui_benchmarks(argc, argv, name, summary);
+  remove_fixtures();
+  return result;
 }
 
 }  // namespace kelo_bench

@@ -15,27 +15,35 @@ namespace {
 const char* const label_vertex_shader = R"(#version 330 core
 layout(location = 0) in vec2 a_pixel;
 layout(location = 1) in vec2 a_uv;
+layout(location = 2) in float a_depth;
+layout(location = 3) in vec4 a_color;
 uniform vec4 u_viewport;  // left, top, width, height in window pixels
-uniform float u_depth;
 out vec2 v_uv;
+out vec4 v_color;
 void main() {
   gl_Position = vec4((a_pixel.x - u_viewport.x) / u_viewport.z * 2.0 - 1.0,
-                     1.0 - (a_pixel.y - u_viewport.y) / u_viewport.w * 2.0, u_depth, 1.0);
+                     1.0 - (a_pixel.y - u_viewport.y) / u_viewport.w * 2.0, a_depth, 1.0);
   v_uv = a_uv;
+  v_color = a_color;
 }
 )";
 
 const char* const label_fragment_shader = R"(#version 330 core
 in vec2 v_uv;
+in vec4 v_color;
 uniform sampler2D u_texture;
-uniform vec4 u_color;
 out vec4 o_color;
 void main() {
-  vec4 c = texture(u_texture, v_uv) * u_color;
+  vec4 c = texture(u_texture, v_uv) * v_color;
   if (c.a < 0.01) discard;
   o_color = c;
 }
 )";
+
+// An atlas page's size; a text larger than that gets a page of its own.
+constexpr int page_size = 1024;
+// Floats of a quad's vertex: pixel, texture coordinates, depth, colour.
+constexpr int vertex_floats = 9;
 
 wxString wx_text(const std::u16string& s) {
   return wxString::FromUTF8(to_utf8(std::u16string_view(s)).c_str());
@@ -61,22 +69,42 @@ std::u16string text_key(const overlay_item& t) {
 
 }  // namespace
 
-overlay_image render_label(const overlay_item& t) {
+struct label_renderer::impl {
+  // The fonts by pixel size and weight, for the face they were made in.
+  CKeloString face;
+  std::map<std::pair<int, bool>, wxFont> fonts;
+  wxBitmap probe{1, 1, 24};
+  std::unique_ptr<wxMemoryDC> measure;
+
+  const wxFont& font(int px, bool bold) {
+    const CKeloString now = get_shape_font_name(1);
+    if (now != face) {
+      fonts.clear();
+      face = now;
+    }
+    auto it = fonts.find({px, bold});
+    if (it == fonts.end()) {
+      // The toolkit measures at 96 dots per inch here: points are 3/4 of a pixel.
+      wxFont made(wxFontInfo(px * 0.75).FaceName(wxString::FromUTF8(to_utf8(face).c_str())).Bold(bold));
+      it = fonts.emplace(std::pair(px, bold), made).first;
+    }
+    return it->second;
+  }
+};
+
+label_renderer::label_renderer() : m_impl(std::make_unique<impl>()) {}
+label_renderer::~label_renderer() = default;
+
+overlay_image label_renderer::render(const overlay_item& t) {
   overlay_image out;
   if (t.label.empty()) return out;
   const int px = std::max(int(std::lround(t.width)), 6);
-  // The toolkit measures at 96 dots per inch here: points are 3/4 of a pixel.
-  wxFont font(wxFontInfo(px * 0.75)
-                  .FaceName(wxString::FromUTF8(to_utf8(get_shape_font_name(1)).c_str()))
-                  .Bold(t.bold));
+  const wxFont& font = m_impl->font(px, t.bold);
   const wxString text = wx_text(t.label);
   wxCoord w = 0, h = 0;
-  {
-    wxBitmap probe(1, 1, 24);
-    wxMemoryDC dc(probe);
-    dc.SetFont(font);
-    dc.GetTextExtent(text, &w, &h);
-  }
+  if (!m_impl->measure) m_impl->measure = std::make_unique<wxMemoryDC>(m_impl->probe);
+  m_impl->measure->SetFont(font);
+  m_impl->measure->GetTextExtent(text, &w, &h);
   if (w <= 0 || h <= 0) return out;
   // A background box reaches a few pixels past the text.
   const int pad = t.background[3] > 0 ? std::max(px / 5, 2) : 0;
@@ -116,18 +144,40 @@ overlay_image render_label(const overlay_item& t) {
   return out;
 }
 
+overlay_image render_label(const overlay_item& t) {
+  label_renderer renderer;
+  return renderer.render(t);
+}
+
+gl_labels::gl_labels() = default;
+
 gl_labels::~gl_labels() { release_gl(); }
 
 void gl_labels::release_gl() {
   for (auto& [k, t] : m_icons)
     if (t.id) glDeleteTextures(1, &t.id);
-  for (auto& [k, t] : m_texts)
-    if (t.id) glDeleteTextures(1, &t.id);
+  for (atlas_page& p : m_pages)
+    if (p.id) glDeleteTextures(1, &p.id);
   m_icons.clear();
   m_texts.clear();
-  m_quad.release();
+  m_pages.clear();
+  m_renderer.reset();
+  if (m_vao) glDeleteVertexArrays(1, &m_vao);
+  if (m_vbo) glDeleteBuffers(1, &m_vbo);
+  m_vao = m_vbo = 0;
   m_program.release();
 }
+
+namespace {
+
+void set_sampling() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace
 
 GLuint gl_labels::upload(const overlay_image& image) {
   if (image.width <= 0 || image.height <= 0 || image.rgba.size() < size_t(image.width) * image.height * 4) return 0;
@@ -137,10 +187,7 @@ GLuint gl_labels::upload(const overlay_image& image) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                image.rgba.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  set_sampling();
   return id;
 }
 
@@ -157,43 +204,141 @@ gl_labels::texture* gl_labels::icon_texture(const overlay_item& item) {
   return t.id ? &t : nullptr;
 }
 
-gl_labels::texture* gl_labels::text_texture(const overlay_item& item) {
+void gl_labels::place_in_atlas(const overlay_image& image, text_entry& entry) {
+  const int w = image.width + 2, h = image.height + 2;  // with the border
+  // On the open shelf of a page (grown while it is empty), on a new shelf
+  // below it, or on a new page.
+  atlas_page* into = nullptr;
+  for (atlas_page& p : m_pages) {
+    if (w > p.width) continue;
+    if (p.shelf_x + w <= p.width && h <= p.shelf_height) {
+      into = &p;
+    } else if (p.shelf_x == 0 && p.shelf_y + h <= p.height) {
+      p.shelf_height = h;
+      into = &p;
+    } else if (p.shelf_y + p.shelf_height + h <= p.height) {
+      p.shelf_y += p.shelf_height;
+      p.shelf_x = 0;
+      p.shelf_height = h;
+      into = &p;
+    }
+    if (into) break;
+  }
+  if (!into) {
+    atlas_page p;
+    p.width = std::max(page_size, w);
+    p.height = std::max(page_size, h);
+    glGenTextures(1, &p.id);
+    glBindTexture(GL_TEXTURE_2D, p.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    set_sampling();
+    p.shelf_height = h;
+    m_pages.push_back(p);
+    into = &m_pages.back();
+  }
+  entry.page = int(into - m_pages.data());
+  entry.x = into->shelf_x + 1;
+  entry.y = into->shelf_y + 1;
+  entry.width = image.width;
+  entry.height = image.height;
+  into->shelf_x += w;
+  ++into->entries;
+  // The picture with its edge repeated around it.
+  std::vector<uint8_t> bordered(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    const int sy = std::clamp(y - 1, 0, image.height - 1);
+    for (int x = 0; x < w; ++x) {
+      const int sx = std::clamp(x - 1, 0, image.width - 1);
+      std::copy_n(&image.rgba[(size_t(sy) * image.width + sx) * 4], 4, &bordered[(size_t(y) * w + x) * 4]);
+    }
+  }
+  glBindTexture(GL_TEXTURE_2D, into->id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, entry.x - 1, entry.y - 1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bordered.data());
+}
+
+void gl_labels::forget_text(const text_entry& entry) {
+  if (entry.page < 0) return;
+  atlas_page& p = m_pages[size_t(entry.page)];
+  // A page none of whose texts is left is filled again from the top.
+  if (--p.entries == 0) p.shelf_x = p.shelf_y = p.shelf_height = 0;
+}
+
+const gl_labels::text_entry* gl_labels::text_picture(const overlay_item& item, bool may_render, bool& rendered) {
   const std::u16string key = text_key(item);
   auto it = m_texts.find(key);
   if (it == m_texts.end()) {
-    const overlay_image image = render_label(item);
-    texture t;
-    t.id = upload(image);
-    t.width = image.width;
-    t.height = image.height;
-    it = m_texts.emplace(key, t).first;
+    if (!may_render) return nullptr;
+    rendered = true;
+    if (!m_renderer) m_renderer = std::make_unique<label_renderer>();
+    const overlay_image image = m_renderer->render(item);
+    text_entry entry;
+    if (image.width > 0 && image.height > 0 && image.rgba.size() >= size_t(image.width) * image.height * 4)
+      place_in_atlas(image, entry);
+    it = m_texts.emplace(key, entry).first;
   }
   it->second.frame = m_frame;
-  return it->second.id ? &it->second : nullptr;
+  return &it->second;
 }
 
 void gl_labels::set_picture_scale(float scale) { g_picture_scale = scale > 0 ? scale : 1; }
 
+void gl_labels::draw_quads(const std::vector<quad>& quads) {
+  m_vertices.clear();
+  m_vertices.reserve(quads.size() * 6 * vertex_floats);
+  for (const quad& q : quads) {
+    // Two triangles split as a strip of the four corners would be.
+    const float corners[4][4] = {
+        {q.left, q.top, q.u0, q.v0}, {q.right, q.top, q.u1, q.v0}, {q.left, q.bottom, q.u0, q.v1}, {q.right, q.bottom, q.u1, q.v1}};
+    for (int c : {0, 1, 2, 2, 1, 3}) {
+      m_vertices.insert(m_vertices.end(), corners[c], corners[c] + 4);
+      m_vertices.push_back(q.depth);
+      m_vertices.insert(m_vertices.end(), q.colour, q.colour + 4);
+    }
+  }
+  if (!m_vao) {
+    glGenVertexArrays(1, &m_vao);
+    glGenBuffers(1, &m_vbo);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    const GLsizei stride = vertex_floats * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+  }
+  glBindVertexArray(m_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(float)), m_vertices.data(), GL_STREAM_DRAW);
+  // In their order, a draw call for each run on one texture.
+  for (size_t first = 0; first < quads.size();) {
+    size_t end = first + 1;
+    while (end < quads.size() && quads[end].texture == quads[first].texture) ++end;
+    glBindTexture(GL_TEXTURE_2D, quads[first].texture);
+    glDrawArrays(GL_TRIANGLES, GLint(first * 6), GLsizei((end - first) * 6));
+    first = end;
+  }
+}
+
 void gl_labels::draw(const std::vector<label>& labels, const gl_transform& transform, float depth_offset,
                      label_layout& layout) {
   ++m_frame;
+  m_pending = false;
   if (!labels.empty() && !m_failed && !m_program.id()) {
     std::string error;
-    if (!m_program.build(label_vertex_shader, label_fragment_shader, error)) {
-      m_failed = true;
-    } else {
-      m_quad.make();
-    }
+    if (!m_program.build(label_vertex_shader, label_fragment_shader, error)) m_failed = true;
   }
   if (!labels.empty() && m_program.id()) {
-    glUseProgram(m_program.id());
-    glUniform4f(m_program.uniform("u_viewport"), float(transform.left), float(transform.top), float(transform.width),
-                float(transform.height));
-    glUniform1i(m_program.uniform("u_texture"), 0);
-    const GLint depth_at = m_program.uniform("u_depth");
-    const GLint colour_at = m_program.uniform("u_color");
+    static const float white[4] = {1, 1, 1, 1};
+    // Pictures go into their textures before any quad of the frame is drawn
+    // from them.
     glActiveTexture(GL_TEXTURE0);
-    glDepthMask(GL_FALSE);
+    m_quads.clear();
+    bool rendered = false;
     for (const label& l : labels) {
       double x = 0, y = 0, depth = 0;
       // Taken a share of the way towards the eye (the same window point), so
@@ -204,20 +349,40 @@ void gl_labels::draw(const std::vector<label>& labels, const gl_transform& trans
       const overlay_item& item = *l.item;
       const bool icon = item.kind == overlay_item::icon;
       const float k = g_picture_scale * layout.scale;
-      texture* t = nullptr;
+      GLuint id = 0;
+      int width = 0, height = 0;
+      float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
       if (icon) {
-        t = icon_texture(item);
-      } else if (k != 1) {
-        // Texts are set anew at the picture's size rather than enlarged.
-        overlay_item scaled = item;
-        scaled.width = item.width * k;
-        t = text_texture(scaled);
+        const texture* t = icon_texture(item);
+        if (!t) continue;
+        id = t->id;
+        width = t->width;
+        height = t->height;
       } else {
-        t = text_texture(item);
+        // Texts are set anew at the picture's size rather than enlarged.
+        overlay_item scaled;
+        if (k != 1) {
+          scaled = item;
+          scaled.width = item.width * k;
+        }
+        const bool may_render = !rendered || std::chrono::steady_clock::now() < layout.render_until;
+        const text_entry* e = text_picture(k != 1 ? scaled : item, may_render, rendered);
+        if (!e) {
+          m_pending = true;
+          continue;
+        }
+        if (e->page < 0) continue;
+        const atlas_page& p = m_pages[size_t(e->page)];
+        id = p.id;
+        width = e->width;
+        height = e->height;
+        u0 = float(e->x) / float(p.width);
+        v0 = float(e->y) / float(p.height);
+        u1 = float(e->x + e->width) / float(p.width);
+        v1 = float(e->y + e->height) / float(p.height);
       }
-      if (!t) continue;
       const float sx = (icon ? item.scale_x : 1.0f) * (icon ? k : 1.0f), sy = (icon ? item.scale_y : 1.0f) * (icon ? k : 1.0f);
-      const float w = float(t->width) * sx, h = float(t->height) * sy;
+      const float w = float(width) * sx, h = float(height) * sy;
       const float left = float(x) + float(item.offset_x) * (icon ? sx : k);
       const float top = icon ? float(y) - float(item.offset_y) * sy - h : float(y) - float(item.offset_y) * k - h / 2;
       const float right = left + w, bottom = top + h;
@@ -225,29 +390,38 @@ void gl_labels::draw(const std::vector<label>& labels, const gl_transform& trans
           top > transform.top + transform.height)
         continue;
       if (!layout.place({left, top, right, bottom})) continue;
-      glUniform1f(depth_at, float(depth * 2 - 1) - depth_offset);
-      static const float white[4] = {1, 1, 1, 1};
-      glUniform4fv(colour_at, 1, icon ? item.colour.data() : white);
-      glBindTexture(GL_TEXTURE_2D, t->id);
-      m_quad.draw(left, top, right, bottom);
+      m_quads.push_back({left, top, right, bottom, u0, v0, u1, v1, float(depth * 2 - 1) - depth_offset,
+                         icon ? item.colour.data() : white, id});
     }
-    glDepthMask(GL_TRUE);
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!m_quads.empty()) {
+      glUseProgram(m_program.id());
+      glUniform4f(m_program.uniform("u_viewport"), float(transform.left), float(transform.top),
+                  float(transform.width), float(transform.height));
+      glUniform1i(m_program.uniform("u_texture"), 0);
+      glDepthMask(GL_FALSE);
+      draw_quads(m_quads);
+      glDepthMask(GL_TRUE);
+      glBindVertexArray(0);
+      glBindTexture(GL_TEXTURE_2D, 0);
+    }
   }
   // Pictures not drawn for a while go.
-  auto sweep = [&](auto& map) {
-    for (auto it = map.begin(); it != map.end();) {
-      if (m_frame - it->second.frame > 120) {
-        if (it->second.id) glDeleteTextures(1, &it->second.id);
-        it = map.erase(it);
-      } else {
-        ++it;
-      }
+  for (auto it = m_icons.begin(); it != m_icons.end();) {
+    if (m_frame - it->second.frame > 120) {
+      if (it->second.id) glDeleteTextures(1, &it->second.id);
+      it = m_icons.erase(it);
+    } else {
+      ++it;
     }
-  };
-  sweep(m_icons);
-  sweep(m_texts);
+  }
+  for (auto it = m_texts.begin(); it != m_texts.end();) {
+    if (m_frame - it->second.frame > 120) {
+      forget_text(it->second);
+      it = m_texts.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 }  // namespace Kelo::draw

@@ -187,6 +187,7 @@ void gl_overlay_set::draw(GLuint program, const gl_transform& transform, const g
     if (l.item->pane_mask & pane_bit) m_pane_labels.push_back(l);
   label_layout as_they_come;
   m_labels.draw(m_pane_labels, transform, depth_offset, layout ? *layout : as_they_come);
+  m_labels_pending = m_labels_pending || m_labels.pending();
   glDisable(GL_BLEND);
 }
 

@@ -53,6 +53,9 @@ class KELODRAW_API gl_overlay_set {
   void draw(GLuint program, const gl_transform& transform, const ground_height& ground, float depth_offset,
             uint64_t& vertices, uint32_t pane_bit = 1, uint64_t ground_key = 0, label_layout* layout = nullptr);
   void release_gl();
+  // Whether a draw since begin_frame left texts for a later frame.
+  void begin_frame() { m_labels_pending = false; }
+  bool labels_pending() const { return m_labels_pending; }
 
   // World vertices of an item as drawn (after draping); for tests.
   std::vector<vec3> world_vertices(const overlay_item& item, const ground_height& ground) const;
@@ -78,6 +81,7 @@ class KELODRAW_API gl_overlay_set {
   gl_labels m_labels;
   uint64_t m_next = 1;
   bool m_dirty = true;
+  bool m_labels_pending = false;
   double m_step = 0.0005;
 };
 

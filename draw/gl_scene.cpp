@@ -158,6 +158,8 @@ void gl_scene::keep_layers(const std::vector<uint64_t>& keys) {
 bool gl_scene::has_pending() const {
   for (const auto& l : m_layers)
     if (l->cache.has_pending()) return true;
+  for (const gl_overlay_set* set : {&m_grid_overlays, &m_vectors.overlays(), &m_overlays, &m_shape_overlays})
+    if (set->labels_pending()) return true;
   return m_vectors.has_pending();
 }
 
@@ -182,6 +184,14 @@ void gl_scene::draw(const gl_camera& camera, int width, int height, bool complet
 
 void gl_scene::draw(const std::vector<scene_pane>& panes, int width, int height, bool complete, scene_stats& stats) {
   stats = scene_stats();
+  // New texts take at most this share of a frame: thousands of them (a
+  // large document's labels) come over a few frames while the window
+  // answers, rather than in one long frame.
+  constexpr auto text_budget = std::chrono::milliseconds(40);
+  m_render_texts_until =
+      complete ? std::chrono::steady_clock::time_point::max() : std::chrono::steady_clock::now() + text_budget;
+  for (gl_overlay_set* set : {&m_grid_overlays, &m_vectors.overlays(), &m_overlays, &m_shape_overlays})
+    set->begin_frame();
   for (auto& l : m_layers) l->cache.begin_frame();
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width, height);
@@ -348,6 +358,7 @@ void gl_scene::draw_pane(const scene_pane& pane, int framebuffer_height, const s
     const ground_height& ground = pane.terrain ? pane.terrain->ground : none;
     const uint64_t key = pane.terrain ? pane.terrain->key : ~uint64_t(0);
     label_layout labels = pane.labels;
+    labels.render_until = m_render_texts_until;
     for (gl_overlay_set* set : {&m_grid_overlays, &m_vectors.overlays(), &m_overlays, &m_shape_overlays})
       set->draw(m_overlay_program.id(), m_last, ground, offset, stats.overlay_vertices, pane.pane_bit, key, &labels);
   }

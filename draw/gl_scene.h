@@ -3,6 +3,7 @@
 // quadtree chooses, the terrain drawn from the tile cache and the overlays
 // over it, into whatever framebuffer is bound. Needs a current GL context.
 #include "draw/kelodraw_export.h"
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,7 @@ class KELODRAW_API gl_scene {
   // One pane over the whole framebuffer.
   void draw(const gl_camera& camera, int width, int height, bool complete, scene_stats& stats);
   const gl_transform& last_transform() const { return m_last; }
+  // Tiles still to load or build, or texts the last frame had no time for.
   bool has_pending() const;
 
  private:
@@ -137,6 +139,7 @@ class KELODRAW_API gl_scene {
   std::vector<datum_id> m_all_tiles;
   std::vector<terrain_draw_item> m_items;
   std::vector<elevation_stop> m_stops;
+  std::chrono::steady_clock::time_point m_render_texts_until;  // this frame's
 };
 
 }  // namespace Kelo::draw

@@ -51,6 +51,7 @@ class KELODRAW_API gl_vector_overlays {
   // A tile asked for is still on its way.
   bool has_pending() const { return m_pending; }
   gl_overlay_set& overlays() { return m_set; }
+  const gl_overlay_set& overlays() const { return m_set; }
 
  private:
   struct tile_key {

@@ -1,17 +1,22 @@
 // What a frame of the 3-D view costs the software renderer beyond its
 // drawing: mipmaps made without a round trip through the renderer's
 // threads (and the same to the bit), pictures uploaded a bounded number a
-// frame, and frames that do not fault fresh memory in each time.
+// frame, frames that do not fault fresh memory in each time, and thousands
+// of new labels rendered over a few frames into the picture one frame with
+// all of them would show.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "draw/gl_api.h"
 #include "draw/gl_terrain.h"
+#include "draw/gls_compound.h"
 #include "draw/gl_view_impl.h"
 #include "draw/tests/gl/gl_view_fixtures.h"
 #include "kernel/foundation/tests/sanitized_build.h"
@@ -135,6 +140,61 @@ TEST_F(GlFrameCost, PicturesUploadedPerFrameKeepToTheTileLimit) {
   EXPECT_GT(total, 2 * most);
   EXPECT_GE(frames_at_limit, 2);
   EXPECT_FALSE(impl->scene().has_pending());
+}
+
+// A large document's labels, all new at once: the first frame draws what
+// its time allows and leaves the rest for the next frames, each of which
+// adds some; the frames end in the picture of a render that draws all of
+// them in one go.
+TEST_F(GlFrameCost, ThousandsOfNewLabelsComeOverFramesToTheWholePicture) {
+  open(false);
+  for (int i = 0; i < 200 && !(frame() && i > 2); ++i) {
+  }
+  ASSERT_FALSE(impl->scene().has_pending());
+  intrusive_ptr<gls_compound> shape(new gls_compound);
+  shape->create(gls_render_order_0);
+  int key = 0;
+  __gls_compound_text_style text{};
+  text.text_color = {255, 255, 0, 255};
+  text.shadow_color = {0, 0, 0, 255};
+  text.size_code = 2;
+  text.key = &key;
+  text.visible = 1;
+  constexpr int rows = 60, columns = 50;
+  const latlon c = data.shape.centre;
+  for (int r = 0; r < rows; ++r)
+    for (int k = 0; k < columns; ++k) {
+      const latlon at(c.lat + (r - rows / 2) * 0.004 * deg, c.lon + (k - columns / 2) * 0.008 * deg);
+      const CKeloString name = from_utf8("label " + std::to_string(r * columns + k));
+      shape->add_text(latlonalt(at, 0), point2i{0, 0}, name.GetString(), text);
+    }
+  shape->finish(on.view.get());
+  int frames = 0;
+  while (!frame() && ++frames < 500) {
+  }
+  EXPECT_GE(frames, 2) << "the labels came in " << frames + 1 << " frame(s)";
+  ASSERT_FALSE(impl->scene().has_pending()) << "labels still left after " << frames << " frames";
+
+  ASSERT_TRUE(impl->draw_window(false));
+  glFinish();
+  // The window's picture, its rows from the top as a render gives them.
+  picture shown(width, height);
+  std::vector<uint8_t> read(shown.bgra.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, read.data());
+  for (int y = 0; y < height; ++y)
+    std::copy_n(read.data() + size_t(height - 1 - y) * width * 4, width * 4, shown.bgra.data() + size_t(y) * width * 4);
+  const picture whole = on.render();
+  int yellow = 0, differing = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      yellow += shown.red(x, y) > 200 && shown.green(x, y) > 200 && shown.blue(x, y) < 80;
+      // The window and the render's framebuffer round a level or two apart.
+      differing += std::max({std::abs(shown.red(x, y) - whole.red(x, y)), std::abs(shown.green(x, y) - whole.green(x, y)),
+                             std::abs(shown.blue(x, y) - whole.blue(x, y))}) > 8;
+    }
+  EXPECT_GT(yellow, 2000) << "the labels are not drawn";
+  EXPECT_EQ(differing, 0) << "pixels off by more than the renderers' rounding";
 }
 
 }  // namespace

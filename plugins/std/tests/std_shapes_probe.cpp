@@ -22,6 +22,13 @@
 //   print   the screen centre of a pane's Print button ("print X Y", "print
 //           none")
 //   exit    marks the document changed and closes the program
+//   drop    drops SHAPES_DROP on the frame as the desktop does, once this
+//           command's handler has returned ("dropped kml=K progress=P" when
+//           the drop is handled: P the furthest the status bar's progress
+//           was seen to go, looked at every 10 ms meanwhile); "drawn ms=T
+//           stall=S" follows once the view has settled, T counted from the
+//           drop, S the longest the program went without a look meanwhile
+//   ping    "pong N" (N counts the answers)
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -30,6 +37,7 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -45,6 +53,7 @@
 #include "ui/framework/ui_manager_module.h"
 #include "ui/framework/view_wnd.h"
 #include "draw/gl_view.h"
+#include "draw/gl_view_impl.h"
 #include "ui/gis/kml/kml_balloon_window.h"
 #include "ui/gis/kml/kml_document.h"
 #include "ui/gis/kml/kml_features.h"
@@ -149,7 +158,10 @@ class shapes_probe : public CKeloModule {
   void OnIdleUpdateCmdUI() override {
     if (!probe_plugin::first_shown(mgr(), m_started)) return;
     report("probe ready");
-    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { poll(); });
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      poll();
+      watch_drop();
+    });
     m_timer.Start(100);
   }
 
@@ -262,6 +274,22 @@ class shapes_probe : public CKeloModule {
       for (wxWindow* top : wxTopLevelWindows)
         if (!b && top->IsShown()) b = button_labelled(top, "Print");
       report(std::string("print ") + (b ? centre_of(b) : "none"));
+    } else if (command == "drop") {
+      m_dropped = m_looked = std::chrono::steady_clock::now();
+      m_stall = {};
+      m_loading = true;
+      m_progress = 0;
+      m_timer.Start(10);
+      wxTheApp->CallAfter([this, frame] {
+        std::vector<CKeloString> paths{from_utf8(env("SHAPES_DROP"))};
+        frame->OnDropFiles(paths);
+        m_loading = false;
+        if (IKeloShapeManager* m = shapes())
+          report("dropped kml=" + std::to_string(m->kml_list().size()) + " progress=" + std::to_string(m_progress));
+        m_drawing = true;
+      });
+    } else if (command == "ping") {
+      report("pong " + std::to_string(++m_pongs));
     } else if (command == "exit") {
       if (!m->kml_list().empty()) m->kml_list()[0]->modify(true);
       report("exiting");
@@ -269,7 +297,36 @@ class shapes_probe : public CKeloModule {
     }
   }
 
+  // While a drop loads, the furthest its progress goes; after it, the time
+  // from the drop until the view has settled.
+  void watch_drop() {
+    CKeloFrameWnd* frame = mgr().GetMainFrame();
+    if (m_loading || m_drawing) {
+      const auto now = std::chrono::steady_clock::now();
+      m_stall = std::max(m_stall, now - m_looked);
+      m_looked = now;
+    }
+    if (m_loading && frame) {
+      CKeloProgressCtrl& bar = frame->status().progress();
+      if (bar.GetSafeHwnd() && kwin::IsWindowVisible(bar.GetSafeHwnd())) m_progress = std::max(m_progress, bar.GetPos());
+    }
+    auto* view = frame ? dynamic_cast<draw::glview_impl*>(frame->active_view_object()) : nullptr;
+    if (!m_drawing || !view || !view->settled()) return;
+    m_drawing = false;
+    m_timer.Start(100);
+    using std::chrono::duration_cast, std::chrono::milliseconds;
+    const auto ms = duration_cast<milliseconds>(std::chrono::steady_clock::now() - m_dropped);
+    report("drawn ms=" + std::to_string(ms.count()) +
+           " stall=" + std::to_string(duration_cast<milliseconds>(m_stall).count()));
+  }
+
   bool m_started = false;
+  bool m_loading = false;
+  bool m_drawing = false;
+  int m_progress = 0;
+  int m_pongs = 0;
+  std::chrono::steady_clock::time_point m_dropped, m_looked;
+  std::chrono::steady_clock::duration m_stall{};
   std::size_t m_done = 0;
   wxTimer m_timer;
 };

@@ -9,6 +9,8 @@
 // at exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 
 #include "app/tests/tarvel_run.h"
 #include "kernel/geo/coordinate_system.h"
+#include "ui/gis/kml/tests/shelters_kml.h"
 #include "ui/gis/pointdata/lp_data.h"
 
 namespace std_shapes_tarvel_test {
@@ -143,6 +146,39 @@ void add_plugins_and_layers(session& s) {
   conf.cs = Kelo::CoordinateSystem(Kelo::cs_geog_grs, 0);
   conf.indices[0] = 0, conf.indices[1] = 1, conf.indices[2] = 2;
   Kelo::LPData::save_defs(t.path("in/pts.def"), conf);
+}
+
+// A city's shelters (SHAPES_DROP) dropped on the window: while they load
+// and are drawn, the program answers each ping and never goes long without
+// serving its events, and the load's progress shows in the status bar. The
+// bounds are well above what a loaded machine takes between two turns of
+// the event loop and below what one frame drawing every label took.
+void drop_shelters(session& s, process& tarvel) {
+  constexpr int answer_ms = 1000, stall_ms = 600;
+  s.send("drop");
+  int slowest = 0, pings = 0;
+  while (s.tree.report().find("drawn ms=") == std::string::npos && tarvel.wait_exit(0) == -1) {
+    const auto asked = std::chrono::steady_clock::now();
+    const std::string pong = s.ask(tarvel, "ping", "pong ", load_ms);
+    ASSERT_FALSE(pong.empty()) << "no answer\n" << s.tree.report();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    slowest = std::max(slowest, int(ms.count()));
+    ++pings;
+    poll_step(20);
+  }
+  ASSERT_TRUE(tarvel.wait_report("drawn ms=", load_ms)) << s.tree.report() << s.tree.output();
+  const std::string report = s.tree.report();
+  const std::size_t drawn = report.find("drawn ms=") + 9;
+  int drawn_ms = -1, stall = -1;
+  ASSERT_EQ(std::sscanf(report.c_str() + drawn, "%d stall=%d", &drawn_ms, &stall), 2) << report;
+  std::printf("shelters drawn %d ms after the drop, the event loop stalled %d ms at most; %d pings, the slowest "
+              "answered in %d ms\n",
+              drawn_ms, stall, pings, slowest);
+  EXPECT_LT(stall, stall_ms * wait_scale);
+  const std::size_t dropped = report.find("dropped kml=2 progress=");
+  ASSERT_NE(dropped, std::string::npos) << report;
+  EXPECT_GT(std::atoi(report.c_str() + dropped + 23), 0) << "no progress shown while loading";
+  EXPECT_LT(slowest, answer_ms * wait_scale) << pings << " pings";
 }
 
 }  // namespace
@@ -336,10 +372,13 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
   for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
     std::filesystem::copy_file(std::string(KELO_SHP_FIXTURES) + "/tokyo" + ext, t.at(std::string("in/tokyo") + ext));
 
+  const std::string shelters = kml_test::write_shelters(t.at("in"));
+  ASSERT_FALSE(shelters.empty());
+
   process tarvel(s.tree, {},
                  {"SHAPES_PROBE_COMMANDS=" + s.commands, "SHAPES_KMZ=" + t.at("in/doc.kml"),
                   "SHAPES_SHP=" + t.at("in/tokyo.shp"), "SHAPES_LP=" + t.at("in/pts.txt"), "LC_ALL=ja_JP.UTF-8",
-                  "LANG=C.UTF-8", "LC_MESSAGES="});
+                  "LANG=C.UTF-8", "LC_MESSAGES=", "SHAPES_DROP=" + shelters});
   ASSERT_TRUE(tarvel.started());
   ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
   s.send("load");
@@ -357,6 +396,9 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
   ASSERT_EQ(std::sscanf(fit.c_str(), "fit shp=%d kml=%d", &shp, &kml), 2) << fit;
   EXPECT_GE(shp, 20) << fit;
   EXPECT_GE(kml, 20) << fit;
+
+  // A large document dropped on the window in the same session.
+  drop_shelters(s, tarvel);
 }
 
 }  // namespace std_shapes_tarvel_test
