@@ -1,7 +1,8 @@
 // The object pane under Xvfb: check boxes showing and hiding what the items
 // draw (roots, documents, placemarks), the selection shown in the property
-// grid, double clicks flying the view, and the popup menu chosen by the
-// kind of item under a real right click.
+// grid, double clicks flying the view, the popup menu chosen by the kind of
+// item under a real right click, the rows painted with their icons from
+// the first paint, and the file of an item as its tip.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "draw/call_log.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/cmd_ui.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/tests/std_shape_support.h"
+#include "ui/controls/tests/golden_image.h"
 #include "ui/gis/kml/kml_balloon_window.h"
 #include "ui/property/property_ctrl.h"
 #include "ui/uimanager/ui_manager_impl.h"
@@ -207,6 +210,67 @@ TEST(ObjectPane, RightClickSelectsTheItemThenOpensItsMenu) {
   click_at(wxPoint(20, w->GetClientSize().y - 4));
   EXPECT_EQ(f.popups.size(), 1u);
   EXPECT_EQ(tree.GetSelectedItem(), m.pane().shp_root());
+}
+
+// Right after opening, each row shows its icon beside its name: the tree
+// as first painted is the tree painted again (an icon set at the first
+// paint covered the start of the name painted before it).
+TEST(ObjectPane, FirstPaintShowsIconsBesideTheNames) {
+  loaded f;
+  wxWindow* w = f.tree_ctrl().GetWxWindow();
+  ASSERT_TRUE(w);
+  f.window->Raise();
+  std_test::pump_events(300);
+  const wxRect r = w->GetScreenRect();
+  kwin::image_canvas first(r.width, r.height), again(r.width, r.height);
+  ASSERT_TRUE(kv_test::grab_screen(r.x, r.y, first, ::testing::TempDir() + "pane_first.png"));
+  w->Refresh();
+  w->Update();
+  std_test::pump_events(300);
+  ASSERT_TRUE(kv_test::grab_screen(r.x, r.y, again, ::testing::TempDir() + "pane_again.png"));
+  int differ = 0;
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x) differ += first.pixel(x, y) != again.pixel(x, y);
+  EXPECT_EQ(differ, 0) << "pixels the second paint changed";
+}
+
+// Two documents of one name tell apart by their files: the mouse over an
+// item shows the file it was read from as its tip; a root has none.
+TEST(ObjectPane, ItemsShowTheirFilesAsTips) {
+  loaded f;
+  auto& m = f.shapes();
+  const auto twin = m.AddKml(f.write("upstream/rivers.kml", rivers).string(), true);
+  ASSERT_TRUE(twin);
+  CKeloTreeCtrl& tree = f.tree_ctrl();
+  wxWindow* w = tree.GetWxWindow();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(tree.GetItemText(m.KmlItem(twin).TreeItem()), tree.GetItemText(m.KmlItem(f.doc).TreeItem()));
+  f.window->Raise();
+  std_test::pump_events(100);
+  const auto tip_over = [&](const CKeloTreeItem& item) {
+    kwin::RECT r{};
+    tree.EnsureVisible(item.TreeItem());
+    EXPECT_TRUE(tree.GetItemRect(item.TreeItem(), &r, true));
+    wxUIActionSimulator sim;
+    sim.MouseMove(w->ClientToScreen(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+    std_test::pump_events(80);
+    return w->GetToolTipText().ToStdString(wxConvUTF8);
+  };
+  const struct {
+    const char* what;
+    CKeloTreeItem item;
+    std::string tip;
+  } rows[] = {
+      {"first document", m.KmlItem(f.doc), f.tree.at("rivers.kml")},
+      {"KML root", m.pane().kml_root(), ""},
+      {"second document", m.KmlItem(twin), f.tree.at("upstream/rivers.kml")},
+      {"layer", child_named(tree, m.pane().shp_root(), "lux"), f.tree.at("lux.shp")},
+      {"point data", m.pane().lpdata_root().GetNextItem(kwin::TVGN_CHILD), f.tree.at("pts.txt")},
+  };
+  for (const auto& r : rows) {
+    ASSERT_TRUE(r.item) << r.what;
+    EXPECT_EQ(tip_over(r.item), r.tip) << r.what;
+  }
 }
 
 TEST(ObjectPane, BalloonOfTheSelectedFeature) {
