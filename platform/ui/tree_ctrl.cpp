@@ -277,12 +277,7 @@ class tree_window : public wxTreeCtrl {
     if (go) e.Skip();
   }
 
-  // Each shown item is asked before the toolkit paints the rows, as the
-  // system asks before it draws each one: an item may set its image there,
-  // and its row must be laid out with it (asked after the paint, a new
-  // image moved the text only in the next paint, and what the item drew
-  // over its row covered the start of the text painted before). Then the
-  // items that asked for it are drawn over.
+  // The toolkit paints; then items that asked for it are drawn over.
   void on_paint(wxPaintEvent& e) {
     sync_lists(false);
     CWnd* object = object_of(handle_of(this));
@@ -292,34 +287,26 @@ class tree_window : public wxTreeCtrl {
     nm.hdr.code = NM_CUSTOMDRAW;
     nm.dwDrawStage = CDDS_PREPAINT;
     const LRESULT answer = object ? object->WindowProc(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm)) : 0;
-    const auto ask = [&](const wxTreeItemId& item, const wxRect& r, DWORD stage) {
-      nm.dwDrawStage = stage;
+    wxTreeCtrl::OnPaint(e);
+    if (!(answer & CDRF_NOTIFYITEMDRAW) || !object) return;
+    wxPaintDC dc(this);
+    window_dc cdc(dc);
+    const int height = GetClientSize().y;
+    for (wxTreeItemId item = first_shown(); item.IsOk(); item = next_shown(item)) {
+      wxRect r;
+      if (!GetBoundingRect(item, r)) break;
+      if (r.y >= height) break;
+      nm.dwDrawStage = CDDS_ITEMPREPAINT;
       nm.dwItemSpec = reinterpret_cast<std::uintptr_t>(item.GetID());
       nm.rc = {r.x, r.y, r.x + r.width, r.y + r.height};
       auto* d = static_cast<item_data*>(GetItemData(item));
       nm.lItemlParam = d ? d->param : 0;
-      return object->WindowProc(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
-    };
-    std::vector<wxTreeItemId> over;
-    if ((answer & CDRF_NOTIFYITEMDRAW) && object) {
-      const int height = GetClientSize().y;
-      for (wxTreeItemId item = first_shown(); item.IsOk(); item = next_shown(item)) {
-        wxRect r;
-        if (!GetBoundingRect(item, r) || r.y >= height) break;
-        nm.hdc = nullptr;
-        if (ask(item, r, CDDS_ITEMPREPAINT) & CDRF_NOTIFYPOSTPAINT) over.push_back(item);
-      }
-    }
-    wxTreeCtrl::OnPaint(e);
-    if (over.empty()) return;
-    wxPaintDC dc(this);
-    window_dc cdc(dc);
-    for (const wxTreeItemId& item : over) {
-      wxRect r;
-      if (!GetBoundingRect(item, r)) continue;
+      nm.hdc = nullptr;
+      if (!(object->WindowProc(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm)) & CDRF_NOTIFYPOSTPAINT)) continue;
+      nm.dwDrawStage = CDDS_ITEMPOSTPAINT;
       nm.hdc = &cdc;
       cdc.SaveDC();
-      ask(item, r, CDDS_ITEMPOSTPAINT);
+      object->WindowProc(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
       cdc.RestoreDC(-1);
       nm.hdc = nullptr;
     }

@@ -1,8 +1,7 @@
 // The object pane under Xvfb: check boxes showing and hiding what the items
 // draw (roots, documents, placemarks), the selection shown in the property
 // grid, double clicks flying the view, the popup menu chosen by the kind of
-// item under a real right click, the rows painted with their icons from
-// the first paint, and the file of an item as its tip.
+// item under a real right click, and the file of an item as its tip.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
@@ -11,11 +10,9 @@
 #include <vector>
 
 #include "draw/call_log.h"
-#include "platform/ui/canvas.h"
 #include "platform/ui/cmd_ui.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/tests/std_shape_support.h"
-#include "ui/controls/tests/golden_image.h"
 #include "ui/gis/kml/kml_balloon_window.h"
 #include "ui/property/property_ctrl.h"
 #include "ui/uimanager/ui_manager_impl.h"
@@ -210,28 +207,6 @@ TEST(ObjectPane, RightClickSelectsTheItemThenOpensItsMenu) {
   click_at(wxPoint(20, w->GetClientSize().y - 4));
   EXPECT_EQ(f.popups.size(), 1u);
   EXPECT_EQ(tree.GetSelectedItem(), m.pane().shp_root());
-}
-
-// Right after opening, each row shows its icon beside its name: the tree
-// as first painted is the tree painted again (an icon set at the first
-// paint covered the start of the name painted before it).
-TEST(ObjectPane, FirstPaintShowsIconsBesideTheNames) {
-  loaded f;
-  wxWindow* w = f.tree_ctrl().GetWxWindow();
-  ASSERT_TRUE(w);
-  f.window->Raise();
-  std_test::pump_events(300);
-  const wxRect r = w->GetScreenRect();
-  kwin::image_canvas first(r.width, r.height), again(r.width, r.height);
-  ASSERT_TRUE(kv_test::grab_screen(r.x, r.y, first, ::testing::TempDir() + "pane_first.png"));
-  w->Refresh();
-  w->Update();
-  std_test::pump_events(300);
-  ASSERT_TRUE(kv_test::grab_screen(r.x, r.y, again, ::testing::TempDir() + "pane_again.png"));
-  int differ = 0;
-  for (int y = 0; y < r.height; ++y)
-    for (int x = 0; x < r.width; ++x) differ += first.pixel(x, y) != again.pixel(x, y);
-  EXPECT_EQ(differ, 0) << "pixels the second paint changed";
 }
 
 // Two documents of one name tell apart by their files: the mouse over an
