@@ -118,6 +118,17 @@ class tree_window : public wxTreeCtrl {
         if (auto* d = static_cast<item_data*>(GetItemData(e.GetItem()))) nm.itemNew.lParam = d->param;
       notify_parent(nm.hdr, TVN_SELCHANGED);
     });
+    Bind(wxEVT_TREE_ITEM_GETTOOLTIP, [this](wxTreeEvent& e) {
+      if (kwin::GetWindowStyle(handle_of(this)) & TVS_NOTOOLTIPS) return e.Veto();
+      NMTVGETINFOTIP nm;
+      nm.hItem = static_cast<HTREEITEM>(e.GetItem().GetID());
+      if (auto* d = static_cast<item_data*>(GetItemData(e.GetItem()))) nm.lParam = d->param;
+      notify_parent(nm.hdr, TVN_GETINFOTIP);
+      if (nm.text.empty())
+        e.Veto();  // takes away the tip of the item before
+      else
+        e.SetToolTip(to_wx(nm.text));
+    });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
       if (kwin::GetCapture() == handle_of(this)) kwin::ReleaseCapture();
     });

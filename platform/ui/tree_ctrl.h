@@ -4,8 +4,9 @@
 // handles, item states (state image and overlay indices in their bits),
 // hit-test flags and the reflected notifications (drag start, custom draw)
 // keep their classic values. The parent hears of a changed selection
-// (TVN_SELCHANGED), a double click (NM_DBLCLK) and a right click (NM_RCLICK,
-// after the object saw the button go up). Mouse, key and character input reaches the
+// (TVN_SELCHANGED), a double click (NM_DBLCLK), a right click (NM_RCLICK,
+// after the object saw the button go up) and is asked for the tip of the
+// item the mouse came over (TVN_GETINFOTIP). Mouse, key and character input reaches the
 // object's procedure as messages first; DefWindowProc of the object lets
 // the toolkit's tree go on with the message (selection, expanding, keyboard
 // navigation), so an object that answers without it consumes the input.
@@ -54,7 +55,8 @@ constexpr DWORD TVS_HASBUTTONS = 0x1, TVS_HASLINES = 0x2, TVS_LINESATROOT = 0x4,
 constexpr DWORD TVS_EX_DOUBLEBUFFER = 0x4;
 constexpr int TVSIL_NORMAL = 0, TVSIL_STATE = 2;
 
-constexpr UINT TVN_BEGINDRAG = static_cast<UINT>(-456), TVN_SELCHANGED = static_cast<UINT>(-451);
+constexpr UINT TVN_BEGINDRAG = static_cast<UINT>(-456), TVN_SELCHANGED = static_cast<UINT>(-451),
+               TVN_GETINFOTIP = static_cast<UINT>(-414);
 
 struct TVITEM {
   UINT mask = 0;
@@ -79,6 +81,15 @@ struct NMTREEVIEW {
   TVITEM itemOld;
   TVITEM itemNew;
   POINT ptDrag;
+};
+
+// The tip of the item under the mouse: the parent writes `text` (left
+// empty, the item shows none).
+struct NMTVGETINFOTIP {
+  NMHDR hdr;
+  std::u16string text;
+  HTREEITEM hItem = nullptr;
+  LPARAM lParam = 0;
 };
 
 struct NMTVCUSTOMDRAW {

@@ -183,6 +183,9 @@ class CStdShapeMgr : public Kelo::IKeloShapeManager,
   void OnCheck(const Kelo::CKeloTreeItem& item, bool visible);
   void OnDoubleClick();
   void OnRightClick();
+  // The tip of a tree item: the file a document, layer or point-data item
+  // was read from, so that two of the same name tell apart.
+  std::u16string ItemTip(const Kelo::CKeloPropertyItemImpl* data) const;
   void ShowPopup(const char16_t* name, kwin::POINT screen);
 
   CStdModule& m_module;

@@ -264,8 +264,25 @@ kwin::LRESULT CStdShapeMgr::OnTreeNotify(kwin::NMHDR& hdr) {
     case kwin::TVN_SELCHANGED: ShowSelectedProperties(); return 0;
     case kwin::NM_DBLCLK: OnDoubleClick(); return 0;
     case kwin::NM_RCLICK: OnRightClick(); return 1;
+    case kwin::TVN_GETINFOTIP: {
+      auto& tip = reinterpret_cast<kwin::NMTVGETINFOTIP&>(hdr);
+      tip.text = ItemTip(reinterpret_cast<const CKeloPropertyItemImpl*>(tip.lParam));
+      return 0;
+    }
     default: return 0;
   }
+}
+
+std::u16string CStdShapeMgr::ItemTip(const CKeloPropertyItemImpl* data) const {
+  if (!data) return {};
+  const auto text = [](const pathname& path) { return std::u16string(path.c_str()); };
+  for (const kml_ptr& document : m_kml)
+    if (document->feature().get() == data) return text(document->filename());
+  for (const shape_ptr& layer : m_shapes)
+    if (layer.get() == data) return text(layer->filename());
+  for (const lpdata_ptr& points : m_lpData)
+    if (points.get() == data) return text(points->filename());
+  return {};
 }
 
 void CStdShapeMgr::OnCheck(const CKeloTreeItem& item, bool visible) {

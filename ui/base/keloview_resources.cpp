@@ -283,6 +283,8 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::crossSectionDistance, u"crossSectionDistance"},
     {keloview_text::crossSectionNoProfile, u"crossSectionNoProfile"},
     {keloview_text::crossSectionSampling, u"crossSectionSampling"},
+    {keloview_text::crossSectionNoGround, u"crossSectionNoGround"},
+    {keloview_text::crossSectionPartGround, u"crossSectionPartGround"},
     {keloview_text::xyHalfFilledRow, u"xyHalfFilledRow"},
     {keloview_text::xyDuplicateX, u"xyDuplicateX"},
     {keloview_text::xyQueryReplace, u"xyQueryReplace"},

@@ -278,6 +278,8 @@ enum : unsigned {
   crossSectionDistance = 215,
   crossSectionNoProfile = 216,
   crossSectionSampling = 217,
+  crossSectionNoGround = 8480,
+  crossSectionPartGround = 8481,
   xyHalfFilledRow = 232,
   xyDuplicateX = 337,
   xyQueryReplace = 339,

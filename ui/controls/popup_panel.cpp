@@ -1,9 +1,11 @@
 #include "ui/controls/popup_panel.h"
 
 #include <wx/app.h>
+#include <wx/event.h>
 #include <wx/window.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "kernel/foundation/syslog.h"
 #include "platform/ui/canvas.h"
@@ -27,6 +29,35 @@ constexpr UINT CS_DROPSHADOW = 0x20000;
 
 bool inside(const RECT& r, const POINT& p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
+// The shown panels, the last shown first to hear a key. The toolkit gives a
+// popup no keyboard focus, so the keys reach the window the user worked in:
+// they are offered to the panel before any window sees them.
+class popup_keys : public wxEventFilter {
+ public:
+  popup_keys() { wxEvtHandler::AddFilter(this); }
+  ~popup_keys() override { wxEvtHandler::RemoveFilter(this); }
+  void add(CKeloPopupPanel* panel) {
+    remove(panel);
+    m_shown.push_back(panel);
+  }
+  void remove(CKeloPopupPanel* panel) { std::erase(m_shown, panel); }
+  int FilterEvent(wxEvent& event) override {
+    const wxEventType t = event.GetEventType();
+    if (m_shown.empty() || (t != wxEVT_CHAR_HOOK && t != wxEVT_KEY_DOWN)) return Event_Skip;
+    const UINT vk = VirtualKey(static_cast<wxKeyEvent&>(event).GetKeyCode());
+    CKeloPopupPanel* panel = m_shown.back();
+    return vk && panel->PreTranslateMessage(WM_KEYDOWN, vk, 1) ? Event_Processed : Event_Skip;
+  }
+
+ private:
+  std::vector<CKeloPopupPanel*> m_shown;
+};
+
+popup_keys& shown_popups() {
+  static popup_keys* keys = new popup_keys;  // lives as long as the toolkit's filter list
+  return *keys;
+}
+
 }  // namespace
 
 POINT popup_origin(const RECT& anchor, const SIZE& size, const RECT& work) {
@@ -48,6 +79,7 @@ CKeloPopupPanel::CKeloPopupPanel() {
 CKeloPopupPanel::~CKeloPopupPanel() { DestroyPanel(); }
 
 void CKeloPopupPanel::DestroyPanel() {
+  shown_popups().remove(this);
   wxWindow* w = GetWxWindow();
   if (!w) return;
   if (GetCapture() == GetSafeHwnd()) ReleaseCapture();
@@ -76,8 +108,10 @@ void CKeloPopupPanel::Popup(const RECT& anchor) {
     return;
   }
   // Popups are never activated: the panel holds the mouse instead, so that
-  // a press anywhere else ends it as a change of activation would.
+  // a press anywhere else ends it as a change of activation would, and
+  // hears the keys first.
   SetCapture(GetSafeHwnd());
+  shown_popups().add(this);
 }
 
 void CKeloPopupPanel::paint() {

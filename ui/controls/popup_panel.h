@@ -2,7 +2,8 @@
 // Kelo::CKeloPopupPanel: a popup window with a thin border that drops down
 // below (or above) an anchor and closes itself when the user turns to
 // something else: a press outside it counts as losing the activation (the
-// panel holds the mouse while shown, as popups of ours are never activated).
+// panel holds the mouse while shown, as popups of ours are never activated)
+// and the keys pressed while it is shown are offered to it first.
 // Kelo::CKeloPopupSlider: such a panel holding one slider from 0 to 100,
 // reporting moves and its end to a notify window.
 #include <cstdint>
@@ -37,6 +38,9 @@ class KELOVIEW_API CKeloPopupPanel : public CKeloSyncActiveWnd<kwin::CWnd> {
   // Takes the window away; the toolkit deletes it once the current event is
   // done (a popup may end from its own key press or close message).
   virtual void DestroyPanel();
+  // A key pressed while the panel is shown, before the window with the
+  // focus sees it (the panel never takes the focus); true takes the key.
+  virtual bool PreTranslateMessage(kwin::UINT, kwin::WPARAM, kwin::LPARAM) { return false; }
 
   kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
 
@@ -70,7 +74,7 @@ class KELOVIEW_API CKeloPopupSlider : public CKeloPopupPanel {
   void DestroyPanel() override;
 
   // Enter ends the popup, Escape cancels it; both are taken.
-  bool PreTranslateMessage(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam);
+  bool PreTranslateMessage(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
   kwin::LRESULT WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
 
  private:

@@ -237,7 +237,15 @@ std::uint64_t CKeloCrossSectionPane::display(int pitch_index) {
   progress.SetPos(0);
   const std::vector<cross_section_sample> samples =
       m_profile.sample(*m_dem, pitch_index, [&](std::size_t taken) { return progress.SetPos(std::int64_t(taken)); });
-  for (const cross_section_sample& s : samples) sample(s, it);
+  std::size_t bare = 0;
+  for (const cross_section_sample& s : samples) {
+    sample(s, it);
+    if (!s.ground) ++bare;
+  }
+  // Ground without data reads 0 m: the flat stretch is said to be no ground.
+  show_ground_note(bare == 0                ? 0u
+                   : bare == samples.size() ? unsigned(keloview_text::crossSectionNoGround)
+                                            : unsigned(keloview_text::crossSectionPartGround));
   update_elevation_axis(it);
   m_x.set_origin(0);
   // The samples reach the line's length on the ellipsoid.
@@ -245,6 +253,28 @@ std::uint64_t CKeloCrossSectionPane::display(int pitch_index) {
   if (it && *it->distanceRange == 1) g.set_hscroll_axis(m_x);
   progress.DestroyWindow();
   return m_terrain.impl() ? m_terrain.impl()->count() : 0;
+}
+
+void CKeloCrossSectionPane::show_ground_note(unsigned id) {
+  CKeloGraphCtrl& g = GraphCtrl();
+  if (id == 0) {
+    if (m_ground_note.get()) g.container().remove_text(m_ground_note);
+    m_ground_note = gobject_text();
+    return;
+  }
+  if (!m_ground_note.get()) m_ground_note = g.create_text(m_x, m_y);
+  const CKeloString note = text(id);
+  m_ground_note.set_text(note.GetString());
+  m_ground_note.set_text_color(RGB(192, 0, 0));
+  // Left-aligned at the distance axis's left end, 4 mm below the graph's top.
+  m_ground_note.set_halign(2);
+  m_ground_note.set_valign(3);
+  m_ground_note.set_position({m_x.get_origin(), 4});
+}
+
+void CKeloCrossSectionPane::OnChangeScrollPos(gobject_axis& axis) {
+  // The note stays at the left end of the distances shown.
+  if (m_ground_note.get() && axis.get() == m_x.get()) m_ground_note.set_position({m_x.get_origin(), 4});
 }
 
 void CKeloCrossSectionPane::update_other_graph() {

@@ -69,6 +69,9 @@ class KELOVIEW_API CKeloCrossSectionPane : public CKeloGenericGraphPane {
   gobject_graph& terrain() { return m_terrain; }
   gobject_graph& marker_graph() { return m_marker; }
   gobject_fill& terrain_fill() { return m_fill; }
+  // The note over the graph where the line runs over ground without data
+  // (empty handle: every sample had ground).
+  gobject_text& ground_note() { return m_ground_note; }
   gobject_axis& x_axis() { return m_x; }
   gobject_axis& y_axis() { return m_y; }
   double distance_factor() const { return m_factor; }
@@ -88,10 +91,14 @@ class KELOVIEW_API CKeloCrossSectionPane : public CKeloGenericGraphPane {
   void update_other_graph();
   bool OnInitDialog() override;
   void OnGraphClicked(kwin::UINT flags, kwin::POINT point) override;
+  void OnChangeScrollPos(gobject_axis& axis) override;
   kwin::LRESULT DialogProc(kwin::UINT msg, kwin::WPARAM wParam, kwin::LPARAM lParam) override;
 
  private:
   void sample(const cross_section_sample& s, CKeloCrossSectionPropertyImpl* item);
+  // Says over the graph that the line, or part of it, has no ground data
+  // (text 0: takes the note away).
+  void show_ground_note(unsigned text);
   view3d* view() const;
 
   gobject_axis m_x, m_y;
@@ -99,6 +106,7 @@ class KELOVIEW_API CKeloCrossSectionPane : public CKeloGenericGraphPane {
   std::vector<gobject_graph> m_others;
   gobject_fill m_fill;
   gobject_graph m_marker;
+  gobject_text m_ground_note;
   double m_factor = 1;
   latlon_line_t m_line;
   cross_section_profile m_profile;

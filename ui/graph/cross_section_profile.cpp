@@ -79,7 +79,8 @@ std::vector<cross_section_sample> cross_section_profile::sample(IKeloDemMgr& dem
   const double to_geodetic = m_arc_length > 1e-6 ? m_geodetic / m_arc_length : 0.0;
   const auto take = [&](double arc_distance, double distance) {
     const latlon pos = position_at_arc(arc_distance);
-    out.push_back({distance, dem.get_elevation(pos), pos});
+    const bool ground = dem.get_elevation_raw(pos) != dem_no_data;
+    out.push_back({distance, dem.get_elevation(pos), pos, ground});
   };
   const std::size_t steps = static_cast<std::size_t>(m_arc_length / row.metres) + 1;
   out.reserve(std::min<std::size_t>(steps + 1, 2 * static_cast<std::size_t>(cross_section_sample_limit)));

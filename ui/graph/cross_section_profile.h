@@ -30,6 +30,7 @@ struct cross_section_sample {
   double distance;  // metres along the line on the ellipsoid
   double elevation;
   latlon position;
+  bool ground = true;  // false where the provider has no data (the elevation reads 0 m)
 };
 
 // The displayed distance unit: kilometres from a 1000 m step up.

@@ -3,6 +3,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "kernel/foundation/syslog.h"
@@ -67,12 +68,9 @@ class progress_output_loop final : public movie_output_loop {
 
 movie_output_loop_factory g_loopFactory = &make_progress_output_loop;
 
-// The user's credit in the frame's bottom-right corner, white on dark, as
-// the view shows it on the screen.
-void draw_user_credit(kwin::CDC& dc, int width, int height) {
-  const CKeloString& credit = UserCredit();
-  if (credit.IsEmpty() || width <= 0 || height <= 0) return;
-  const std::u16string text(credit.GetString(), std::size_t(credit.GetLength()));
+// The credit box in the bottom-right corner of a picture of that size in
+// square pixels, white on dark, as the view shows it on the screen; the box.
+kwin::RECT draw_credit_box(kwin::canvas& dc, const std::u16string& text, int width, int height) {
   const int size = std::max(11, height / 36);
   kwin::CFont font;
   CKeloPrintLayout::CreatePixelFont(font, size, true, false);
@@ -91,6 +89,30 @@ void draw_user_credit(kwin::CDC& dc, int width, int height) {
   dc.SetTextColor(colour);
   dc.SetBkMode(mode);
   dc.SelectObject(previous);
+  return box;
+}
+
+// The user's credit in the frame's corner. A frame whose pixels are shown
+// with another shape (pixel_aspect: width : height) gets it laid out in
+// square pixels over the frame as shown and fitted to its pixels, so the
+// letters keep their shape when played.
+void draw_user_credit(kwin::CDC& dc, int width, int height, double pixel_aspect) {
+  const CKeloString& credit = UserCredit();
+  if (credit.IsEmpty() || width <= 0 || height <= 0) return;
+  const std::u16string text(credit.GetString(), std::size_t(credit.GetLength()));
+  if (!(pixel_aspect > 0) || std::fabs(pixel_aspect - 1) < 1e-9) {
+    draw_credit_box(dc, text, width, height);
+    return;
+  }
+  const int shown = std::max(1, int(std::lround(width * pixel_aspect)));
+  kwin::image_canvas picture(shown, height);
+  const kwin::RECT box = draw_credit_box(picture, text, shown, height);
+  const double to_frame = double(width) / shown;
+  const int left = int(std::lround(box.left * to_frame)), right = int(std::lround(box.right * to_frame));
+  const int mode = dc.SetStretchBltMode(kwin::HALFTONE);
+  dc.StretchBlt(left, box.top, right - left, box.bottom - box.top, &picture, box.left, box.top, box.right - box.left,
+                box.bottom - box.top, kwin::SRCCOPY);
+  dc.SetStretchBltMode(mode);
 }
 
 }  // namespace
@@ -166,7 +188,7 @@ bool CMakeMovieImpl::RenderNextFrame(std::int64_t outputTime) {
   c.drawnPosition = c.outputPosition;
   kwin::CBitmap* previous = c.dc.SelectObject(&c.dib);
   const bool drawn = m_sampler.OnRenderFrame(c) && m_sampler.OnCustomRenderFrame(c);
-  if (drawn) draw_user_credit(c.dc, c.width(), c.height());
+  if (drawn) draw_user_credit(c.dc, c.width(), c.height(), c.bitmap.pixel_aspect());
   if (previous) c.dc.SelectObject(previous);
   if (!drawn) {
     c.finished = true;

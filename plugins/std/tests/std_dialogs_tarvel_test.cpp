@@ -60,6 +60,11 @@ enum class menu { file = 18, view = 100, favourites = 165, tools = 229 };
 // and the first tool bar).
 constexpr int value_bar_top = 50, value_bar_width = 360, value_bar_height = 30;
 
+// The drop button of the transparency box on that bar, in the frame.
+constexpr struct {
+  int x, y;
+} transparency_button{376, value_bar_top + value_bar_height / 2};
+
 // The Delete button of Organise favourites, in the dialog.
 constexpr struct {
   int x, y;
@@ -255,13 +260,22 @@ TEST_F(StdDialogsInTarvel, OnlineMapWithoutABrowserShowsItsAddressToCopy) {
 }
 
 // The scale, z-scale and transparency boxes of the second bar: each value
-// centred in its box, level with its label.
+// centred in its box, level with its label. The transparency's slider,
+// dropped from its button, closes on Escape: the popup never takes the
+// focus, so the key goes to the frame and the popup hears it first.
 TEST_F(StdDialogsInTarvel, ToolBarBoxesShowTheirTextCentred) {
   ASSERT_TRUE(start());
   xdo("mousemove 5 1000");
   EXPECT_TRUE(picture_matches(frame, "value_bar", 0.02,
                               std::to_string(value_bar_width) + "x" + std::to_string(value_bar_height) + "+0+" +
                                   std::to_string(value_bar_top)));
+  const std::vector<std::string> before = program_windows();
+  xdo("mousemove --window " + frame + " " + std::to_string(transparency_button.x) + " " +
+      std::to_string(transparency_button.y) + " click 1");
+  const std::string slider = new_program_window(before, 5000);
+  ASSERT_FALSE(slider.empty()) << "no slider dropped";
+  xdo("key Escape");
+  EXPECT_TRUE(window_closed(slider, 5000)) << "Escape left the slider open";
   exit_program();
 }
 

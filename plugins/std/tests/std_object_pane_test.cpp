@@ -1,7 +1,7 @@
 // The object pane under Xvfb: check boxes showing and hiding what the items
 // draw (roots, documents, placemarks), the selection shown in the property
-// grid, double clicks flying the view, and the popup menu chosen by the
-// kind of item under a real right click.
+// grid, double clicks flying the view, the popup menu chosen by the kind of
+// item under a real right click, and the file of an item as its tip.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
@@ -207,6 +207,45 @@ TEST(ObjectPane, RightClickSelectsTheItemThenOpensItsMenu) {
   click_at(wxPoint(20, w->GetClientSize().y - 4));
   EXPECT_EQ(f.popups.size(), 1u);
   EXPECT_EQ(tree.GetSelectedItem(), m.pane().shp_root());
+}
+
+// Two documents of one name tell apart by their files: the mouse over an
+// item shows the file it was read from as its tip; a root has none.
+TEST(ObjectPane, ItemsShowTheirFilesAsTips) {
+  loaded f;
+  auto& m = f.shapes();
+  const auto twin = m.AddKml(f.write("upstream/rivers.kml", rivers).string(), true);
+  ASSERT_TRUE(twin);
+  CKeloTreeCtrl& tree = f.tree_ctrl();
+  wxWindow* w = tree.GetWxWindow();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(tree.GetItemText(m.KmlItem(twin).TreeItem()), tree.GetItemText(m.KmlItem(f.doc).TreeItem()));
+  f.window->Raise();
+  std_test::pump_events(100);
+  const auto tip_over = [&](const CKeloTreeItem& item) {
+    kwin::RECT r{};
+    tree.EnsureVisible(item.TreeItem());
+    EXPECT_TRUE(tree.GetItemRect(item.TreeItem(), &r, true));
+    wxUIActionSimulator sim;
+    sim.MouseMove(w->ClientToScreen(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+    std_test::pump_events(80);
+    return w->GetToolTipText().ToStdString(wxConvUTF8);
+  };
+  const struct {
+    const char* what;
+    CKeloTreeItem item;
+    std::string tip;
+  } rows[] = {
+      {"first document", m.KmlItem(f.doc), f.tree.at("rivers.kml")},
+      {"KML root", m.pane().kml_root(), ""},
+      {"second document", m.KmlItem(twin), f.tree.at("upstream/rivers.kml")},
+      {"layer", child_named(tree, m.pane().shp_root(), "lux"), f.tree.at("lux.shp")},
+      {"point data", m.pane().lpdata_root().GetNextItem(kwin::TVGN_CHILD), f.tree.at("pts.txt")},
+  };
+  for (const auto& r : rows) {
+    ASSERT_TRUE(r.item) << r.what;
+    EXPECT_EQ(tip_over(r.item), r.tip) << r.what;
+  }
 }
 
 TEST(ObjectPane, BalloonOfTheSelectedFeature) {

@@ -21,6 +21,8 @@
 //           the view a little apart ("section X Y X Y")
 //   print   the screen centre of a pane's Print button ("print X Y", "print
 //           none")
+//   note    the cross section pane's note over its graph ("note TEXT",
+//           "note none")
 //   exit    marks the document changed and closes the program
 //   drop    drops SHAPES_DROP on the frame as the desktop does, once this
 //           command's handler has returned ("dropped kml=K progress=P" when
@@ -55,6 +57,7 @@
 #include "draw/gl_view.h"
 #include "draw/gl_view_impl.h"
 #include "ui/gis/kml/kml_balloon_window.h"
+#include "ui/graph/cross_section_pane.h"
 #include "ui/gis/kml/kml_document.h"
 #include "ui/gis/kml/kml_features.h"
 #include "ui/gis/pointdata/lp_data.h"
@@ -290,6 +293,13 @@ class shapes_probe : public CKeloModule {
       });
     } else if (command == "ping") {
       report("pong " + std::to_string(++m_pongs));
+    } else if (command == "note") {
+      std::string note = "none";
+      frame->EnumOutputPane([&](IKeloOutputPane* pane) {
+        if (auto* c = dynamic_cast<CKeloCrossSectionPane*>(pane); c && c->ground_note().impl())
+          note = to_utf8(c->ground_note().impl()->m_text);
+      });
+      report("note " + note);
     } else if (command == "exit") {
       if (!m->kml_list().empty()) m->kml_list()[0]->modify(true);
       report("exiting");

@@ -308,6 +308,10 @@ TEST(StdShapesInTarvel, ScriptedSession) {
     ASSERT_TRUE(s.answers(tarvel)) << "print dialog closed with " << key << "\n" << s.tree.output();
   }
 
+  // The line runs over ground the sample terrain does not cover: the pane
+  // says so rather than showing a silent 0 m.
+  EXPECT_EQ(s.ask(tarvel, "note", "note "), "note There is no ground data along this line: the profile is drawn at 0 m.");
+
   // Save As from the document's popup menu (its second item), into the
   // save dialog by name; the dialog adds ".kmz".
   const std::vector<std::string> before = program_windows();

@@ -94,6 +94,19 @@ latlon_line_t sphere_line(double metres) {
   return line;
 }
 
+// Samples where the provider has no data are marked so.
+TEST(CrossSectionProfile, SamplesWithoutGroundAreMarked) {
+  struct half_dem : sloped_dem {
+    double get_elevation_raw(const latlon& p) override {
+      return kGrs80A * p.lon < 1500 ? Kelo::dem_no_data : get_elevation(p);
+    }
+  } dem;
+  const cross_section_profile profile(equator_line(3000));
+  const auto samples = profile.sample(dem, 5);
+  ASSERT_GT(samples.size(), 20u);
+  for (const auto& s : samples) EXPECT_EQ(s.ground, s.distance >= 1500 + 1e-6) << s.distance;
+}
+
 TEST(CrossSectionProfile, PitchChoiceAndSampleLimit) {
   struct row {
     double metres, precision;

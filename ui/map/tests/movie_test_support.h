@@ -238,9 +238,9 @@ inline std::vector<std::string> folder_entries(const std::string& folder) {
 inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 // The bright rectangle of a movie's first frame, decoded and scaled to its
-// display aspect (width times the sample aspect): {width, height}, or
-// {0, 0} when none decodes.
-inline std::pair<int, int> shown_bright_box(const std::string& file) {
+// display aspect (width times the sample aspect), of the rows from
+// `from_row` down: {width, height}, or {0, 0} when none decodes.
+inline std::pair<int, int> shown_bright_box(const std::string& file, int from_row = 0) {
   const std::string size = run("ffprobe -v error -select_streams v:0 -show_entries stream=width,height,sample_aspect_ratio "
                                "-of csv=p=0 " + quoted(file));
   int w = 0, h = 0, sar_w = 1, sar_h = 1;
@@ -253,7 +253,7 @@ inline std::pair<int, int> shown_bright_box(const std::string& file) {
                                " -f rawvideo -pix_fmt gray -");
   if (gray.size() != std::size_t(shown_w) * std::size_t(h)) return {0, 0};
   int left = shown_w, right = -1, top = h, bottom = -1;
-  for (int y = 0; y < h; ++y)
+  for (int y = std::max(from_row, 0); y < h; ++y)
     for (int x = 0; x < shown_w; ++x)
       if (static_cast<unsigned char>(gray[std::size_t(y) * std::size_t(shown_w) + std::size_t(x)]) > 128) {
         left = std::min(left, x), right = std::max(right, x);

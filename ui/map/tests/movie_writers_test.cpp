@@ -1,8 +1,8 @@
 // What both movie writers put in their files, over one table of lengths,
 // rates and sizes: the frames of the output length at the exact rate, the
 // source spanned from its start to its end, the pixel and picture aspects
-// marked, and a square that is square when the frame is shown at them
-// (ffprobe and ffmpeg read the files back).
+// marked, and a square and the user's credit that keep their shape when
+// the frame is shown at them (ffprobe and ffmpeg read the files back).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -144,6 +144,32 @@ TEST(MovieWriters, UserCreditIsInTheFramesCorner) {
     EXPECT_GT(light, 30) << "light strokes of text in it";
     EXPECT_GT(luma(w - 20, h - 80), 200) << "the picture above it";
     EXPECT_GT(luma(w / 2 + 10, h / 2 + 10), 200) << "the picture beside it";
+  }
+}
+
+// The credit keeps its shape in a frame of narrow pixels: shown at its
+// display aspect, a 720x480 frame (pixels 8:9) shows it as wide and as tall
+// as a 640x480 frame of square pixels does.
+TEST(MovieWriters, UserCreditKeepsItsShapeAtThePixelAspect) {
+  for (const writer_kind& kind : writers) {
+    SCOPED_TRACE(kind.name);
+    kelo_test::temp_tree dir;
+    fake_loop_scope loop;
+    const kelo_test::user_credit_scope credit(u"出典: 東京都 洪水浸水想定区域 (c) Tokyo");
+    std::pair<int, int> shown[2];
+    const CKeloMakeMovie::MovieSize sizes[2] = {CKeloMakeMovie::size720x480, size640x480};
+    for (int i = 0; i < 2; ++i) {
+      const std::string name = "credit" + std::to_string(i) + kind.suffix;
+      recording_sampler sampler;
+      sampler.square = true;  // black below the square: the credit's strokes are the only light there
+      auto settings = movie_settings(dir.path(name), 300, 10, sizes[i]);
+      settings.fileType = kind.type;
+      ASSERT_EQ(kind.write(sampler, settings), CKeloMakeMovie::result_done);
+      shown[i] = shown_bright_box(dir.at(name), 480 * 3 / 4 + 8);
+    }
+    ASSERT_GT(shown[1].first, 100) << "the credit's text in the square frame";
+    EXPECT_NEAR(shown[0].first, shown[1].first, shown[1].first * 0.03) << "widths shown";
+    EXPECT_NEAR(shown[0].second, shown[1].second, 2) << "heights shown";
   }
 }
 

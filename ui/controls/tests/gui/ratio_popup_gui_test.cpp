@@ -143,9 +143,16 @@ TEST(RatioCtrlGui, PopupSliderMovesCancelsAndCloses) {
   ASSERT_EQ(h.parent.ratios.size(), 1u);
   EXPECT_TRUE(h.parent.ratios[0].tracking);
 
-  // Escape restores the value of the opening and tells it.
-  EXPECT_TRUE(ratio.popup().PreTranslateMessage(WM_KEYDOWN, VK_ESCAPE, 0));
-  EXPECT_FALSE(ratio.is_popped_up());
+  // Escape on the keyboard restores the value of the opening and tells it.
+  // The popup never has the focus: the key goes to the window the user
+  // worked in, and the popup hears it first.
+  wxUIActionSimulator sim;
+  h.frame->Raise();
+  h.panel->SetFocus();
+  sim.MouseMove(box.left + 300, box.top + 100);
+  kv_gui::pump(20);
+  sim.Char(WXK_ESCAPE);
+  EXPECT_TRUE(kv_gui::pump_until([&] { return !ratio.is_popped_up(); }, 2000)) << "Escape left the popup open";
   EXPECT_FLOAT_EQ(ratio.GetValue(), 0.2f);
   ASSERT_EQ(h.parent.ratios.size(), 2u);
   EXPECT_FALSE(h.parent.ratios[1].tracking);
@@ -157,7 +164,6 @@ TEST(RatioCtrlGui, PopupSliderMovesCancelsAndCloses) {
   ASSERT_TRUE(ratio.is_popped_up());
   ratio.popup().SetPos(70);
   kv_gui::pump(80);
-  wxUIActionSimulator sim;
   sim.MouseMove(box.left + 300, box.top + 100);
   kv_gui::pump(20);
   sim.MouseClick();

@@ -4,12 +4,14 @@
 // line, a click marks its distance in the graph and on the map, the grid's
 // edits reach the graph (pitch, fill colour, distance axis), a provider
 // with a known precision picks its pitch, and a line of one point or no DEM
-// gives an empty or flat graph without a crash. The pane as shown is
-// compared with a reviewed reference picture.
+// gives an empty or flat graph without a crash, a line over ground without
+// data says so over the graph. The pane as shown is compared with a
+// reviewed reference picture.
 #include <gtest/gtest.h>
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/dock_manager.h"
 #include "platform/ui/window_ops.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/tests/golden_image.h"
 #include "ui/controls/tests/gui/gui_hosts.h"
 #include "ui/controls/tests/gui/gui_support.h"
@@ -37,13 +40,18 @@ namespace {
 
 constexpr double kGrs80A = 6378137.0;
 
-// Terrain along the equator that rises 1 m in 100 m east of longitude 0.
+// Terrain along the equator that rises 1 m in 100 m east of longitude 0;
+// with a data edge, none west of that many metres (0 m there, as the
+// application's provider reads it).
 struct sloped_dem : IKeloDemMgr {
-  explicit sloped_dem(double precision = -1) : precision(precision) {}
+  explicit sloped_dem(double precision = -1, double data_from = -1e9) : precision(precision), data_from(data_from) {}
   double precision;
+  double data_from;
   int level = -1;
-  double get_elevation(const latlon& p) override { return 0.01 * kGrs80A * p.lon; }
-  double get_elevation_raw(const latlon& p) override { return get_elevation(p); }
+  double get_elevation(const latlon& p) override { return std::max(0.0, get_elevation_raw(p)); }
+  double get_elevation_raw(const latlon& p) override {
+    return kGrs80A * p.lon < data_from ? dem_no_data : 0.01 * kGrs80A * p.lon;
+  }
   bool contains(const latlon&) override { return true; }
   latlon calc_origin(const latlon_range&) override { return {}; }
   void set_dem_info(int l, category_id) override { level = l; }
@@ -121,6 +129,7 @@ TEST(CrossSectionPaneGui, SamplesTheLineAndMarksClicks) {
   EXPECT_NEAR(pts[n - 1].x, 20, 1e-6);
   EXPECT_EQ(pane->map_line().line().size(), 2u);
   EXPECT_EQ(pane->map_line().linestyle().code2, 3);
+  EXPECT_FALSE(pane->ground_note().get()) << "ground all along: no note";
 
   // The elevation axis keeps sea level in view: 0 to above 200 m.
   EXPECT_EQ(pane->y_axis().get_origin(), 0);
@@ -213,7 +222,29 @@ TEST(CrossSectionPaneGui, DegenerateLinesAndNoDemGiveNoCrash) {
   ASSERT_GT(count_of(none->terrain()), 1u);
   const point_2<double>* pts = none->terrain().impl()->points();
   for (std::size_t i = 0; i < count_of(none->terrain()); ++i) EXPECT_EQ(pts[i].y, 0);
+  // The flat line is said to be no ground, over the graph.
+  ASSERT_TRUE(none->ground_note().get()) << "no word on the missing ground";
+  EXPECT_EQ(none->ground_note().impl()->m_text,
+            keloview_resources().getString(keloview_text::crossSectionNoGround).GetString());
   close_pane(none);
+}
+
+// Ground data on the line's eastern half only: the note says part of the
+// line has none; sampled again where all of it has data, the note goes.
+TEST(CrossSectionPaneGui, GroundMissingOnPartOfTheLineIsSaid) {
+  docking_frame f;
+  auto* dem = new sloped_dem(-1, 1500);
+  CKeloCrossSectionPane* pane = open_pane(f, equator_line(3000), dem);
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pane->ground_note().get());
+  EXPECT_EQ(pane->ground_note().impl()->m_text,
+            keloview_resources().getString(keloview_text::crossSectionPartGround).GetString());
+  dem->data_from = -1e9;
+  CKeloCrossSectionPropertyImpl& item = item_of(*pane);
+  *item.dataPitch = 5;
+  item.OnPropAfterEdit(CKeloPropertyExchange(item.dataPitch));
+  EXPECT_TRUE(kv_gui::pump_until([&] { return !pane->ground_note().get(); })) << "the note stayed";
+  close_pane(pane);
 }
 
 }  // namespace cross_section_pane_gui_test
