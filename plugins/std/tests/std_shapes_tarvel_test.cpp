@@ -363,8 +363,11 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
   // The interface is Japanese (the system's language, English alone offered
   // in the configuration): so is the jump dialog's refusal of 95 degrees
   // north on its Degrees tab.
+  // (The window tool finds no window by a Japanese title: the dialog is the
+  // program's new window.)
+  std::vector<std::string> before = program_windows();
   s.send("jump");
-  const std::string jump = window_titled("\u7def\u5ea6\u7d4c\u5ea6\u3078\u79fb\u52d5");  // 緯度経度へ移動
+  const std::string jump = new_program_window(before);
   ASSERT_FALSE(jump.empty()) << s.tree.report();
   const std::string tab = s.ask(tarvel, "tab 3125 1", "tab 3125 1 ");
   ASSERT_NE(tab.find_first_of("0123456789", 10), std::string::npos) << tab;
@@ -377,7 +380,7 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
   ASSERT_EQ(field.find("none"), std::string::npos) << "the Degrees tab did not show";
   xdo("mousemove " + field.substr(12) + " click 1");
   xdo("key ctrl+a type --delay 50 95");
-  const std::vector<std::string> before = program_windows();
+  before = program_windows();
   xdo("key Return");
   ASSERT_TRUE(tarvel.wait_report("box ")) << s.tree.report();
   EXPECT_NE(s.tree.report().find("box -90 \u304b\u3089 90 \u307e\u3067\u306e\u6570\u5024\u3092\u5165\u529b"
