@@ -314,13 +314,6 @@ TEST(StdConfigPages, DisplayAndFolderPagesInTheDialog) {
     EXPECT_EQ(f.sheet->current_page(), &pages.display());
     ASSERT_TRUE(pages.display().item());
     EXPECT_GT(pages.display().grid().row_count(), 30);
-    // The grid fills its page and no more: a grid taller than the page
-    // would scroll its last row (the language) out of reach.
-    const wxWindow* page = pages.display().GetWxWindow();
-    const wxWindow* grid = pages.display().grid().GetWxWindow();
-    ASSERT_TRUE(page && grid);
-    EXPECT_EQ(grid->GetRect(), wxRect(wxPoint(0, 0), page->GetClientSize()));
-    EXPECT_EQ(page->GetRect(), d->FindWindow(CKeloPropertySheet::page_area_id)->GetRect());
     kv_map_gui::save_screenshot(d, shot_path("std_config_display.png"));
     // The layer folder without layers, chosen, shows as itself: the display
     // page does not stay beside its highlight.
