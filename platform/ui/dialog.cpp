@@ -333,12 +333,15 @@ bool CDialog::Build(const std::uint8_t* data, std::size_t size, wxWindow* parent
   w->SetFont(font);
   const RECT client = MapDialogRect({0, 0, m_template.cx, m_template.cy});
   w->SetClientSize(std::max(client.right, 0), std::max(client.bottom, 0));
+  wxWindow* previous = nullptr;
   for (const dialog_item& item : m_template.items) {
     const RECT r = MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
     wxWindow* c = make_control(w, item, wxRect(r.left, r.top, std::max(r.width(), 0), std::max(r.height(), 0)));
     c->SetFont(font);
     // The template's rectangle holds even where the toolkit would size the control itself.
     if (!class_is(item.window_class, CLASS_COMBOBOX, u"ComboBox") && !IsComboWindow(handle_of(c))) c->SetSize(r.left, r.top, r.width(), r.height());
+    if (class_is(item.window_class, 0, u"msctls_updown32")) AttachSpinToBuddy(c, previous, item.style);
+    previous = c;
     SetWindowStyleBits(handle_of(c), item.style & ~(WS_VISIBLE | WS_DISABLED), item.ex_style);
     if (item.style & WS_DISABLED) c->Disable();
     if (!(item.style & WS_VISIBLE)) c->Hide();

@@ -3,6 +3,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/ui/dc.h"
@@ -40,6 +41,7 @@ class spin_window : public wxWindow {
   // Moves one step towards the upper (direction 1) or lower bound; a range
   // given upside down steps the other way, as the arrows show it.
   void step(int direction) {
+    read_buddy();
     NMUPDOWN n;
     n.hdr = {handle_of(this), static_cast<std::uintptr_t>(GetId()), UDN_DELTAPOS};
     n.iPos = pos;
@@ -50,7 +52,11 @@ class spin_window : public wxWindow {
       return;
     }
     const long long d = lower <= upper ? direction : -direction;
-    const long long next = std::clamp<long long>(pos + d, std::min(lower, upper), std::max(lower, upper));
+    const long long low = std::min(lower, upper), high = std::max(lower, upper);
+    long long next = std::clamp<long long>(pos + d, low, high);
+    // UDS_WRAP: a step past one end goes round to the other.
+    if ((style & UDS_WRAP) && pos + d > high) next = low;
+    if ((style & UDS_WRAP) && pos + d < low) next = high;
     pos = static_cast<int>(next);
     write_buddy();
     Refresh(false);
@@ -62,6 +68,28 @@ class spin_window : public wxWindow {
     }
   }
 
+  // UDS_SETBUDDYINT: a step starts from the number the buddy shows (a
+  // zone typed into the box), not from the last one the arrows wrote.
+  void read_buddy() {
+    if (!(style & UDS_SETBUDDYINT) || !buddy) return;
+    const std::u16string text = GetWindowText(buddy);
+    long long value = 0;
+    bool digits = false, negative = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (i == 0 && c == u'-') {
+        negative = true;
+        continue;
+      }
+      if (c < u'0' || c > u'9' || value > INT_MAX) return;
+      value = value * 10 + (c - u'0');
+      digits = true;
+    }
+    if (!digits) return;
+    pos = static_cast<int>(std::clamp<long long>(negative ? -value : value, std::min(lower, upper),
+                                                  std::max(lower, upper)));
+  }
+
   void write_buddy() {
     if (!buddy) return;
     std::u16string s;
@@ -70,6 +98,7 @@ class spin_window : public wxWindow {
   }
 
   int lower = 0, upper = 100, pos = 0;
+  DWORD style = 0;
   HWND buddy;
   int pressed = 0;
 
@@ -105,8 +134,26 @@ spin_window* spin_of(const CWnd& w) { return dynamic_cast<spin_window*>(w.GetWxW
 
 }  // namespace
 
-wxWindow* CreateSpinButton(wxWindow* parent, int id, const RECT& rect, DWORD) {
-  return new spin_window(parent, id, rect);
+wxWindow* CreateSpinButton(wxWindow* parent, int id, const RECT& rect, DWORD style) {
+  auto* s = new spin_window(parent, id, rect);
+  s->style = style;
+  return s;
+}
+
+void AttachSpinToBuddy(wxWindow* spin, wxWindow* previous, DWORD style) {
+  auto* s = dynamic_cast<spin_window*>(spin);
+  if (!s || !previous || !(style & UDS_AUTOBUDDY)) return;
+  s->buddy = handle_of(previous);
+  if (!(style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT))) return;
+  const wxRect b = previous->GetRect();
+  const int w = std::min(spin->GetSize().x, b.width);
+  if (style & UDS_ALIGNRIGHT) {
+    previous->SetSize(b.x, b.y, b.width - w, b.height);
+    spin->SetSize(b.x + b.width - w, b.y, w, b.height);
+  } else {
+    previous->SetSize(b.x + w, b.y, b.width - w, b.height);
+    spin->SetSize(b.x, b.y, w, b.height);
+  }
 }
 
 void CSpinButtonCtrl::SetRange32(int lower, int upper) {

@@ -16,9 +16,14 @@ struct NMUPDOWN {
   int iPos = 0;
   int iDelta = 0;
 };
-constexpr DWORD UDS_ALIGNRIGHT = 0x4, UDS_ALIGNLEFT = 0x8, UDS_HORZ = 0x40;
+constexpr DWORD UDS_WRAP = 0x1, UDS_SETBUDDYINT = 0x2, UDS_ALIGNRIGHT = 0x4, UDS_ALIGNLEFT = 0x8, UDS_AUTOBUDDY = 0x10, UDS_HORZ = 0x40;
 
 KWIN_API wxWindow* CreateSpinButton(wxWindow* parent, int id, const RECT& rect, DWORD style);
+// With UDS_AUTOBUDDY the spin takes `previous` (the control made before it)
+// as its buddy; with UDS_ALIGNRIGHT or UDS_ALIGNLEFT it then sits inside the
+// buddy's rectangle at that side, keeping its own width, and the buddy
+// gives up that width. Other spins stay where they are.
+KWIN_API void AttachSpinToBuddy(wxWindow* spin, wxWindow* previous, DWORD style);
 
 class KWIN_API CSpinButtonCtrl : public CWnd {
  public:

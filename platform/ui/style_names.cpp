@@ -51,7 +51,8 @@ const style_row style_rows[] = {
     {"TVS_CHECKBOXES", 0x100},
     // Date-time picker and up-down control styles.
     {"DTS_UPDOWN", 0x1}, {"DTS_SHOWNONE", 0x2}, {"DTS_LONGDATEFORMAT", 0x4},
-    {"UDS_ALIGNRIGHT", 0x4}, {"UDS_ALIGNLEFT", 0x8}, {"UDS_HORZ", 0x40},
+    {"UDS_WRAP", 0x1}, {"UDS_SETBUDDYINT", 0x2}, {"UDS_ALIGNRIGHT", 0x4}, {"UDS_ALIGNLEFT", 0x8},
+    {"UDS_AUTOBUDDY", 0x10}, {"UDS_ARROWKEYS", 0x20}, {"UDS_HORZ", 0x40}, {"UDS_NOTHOUSANDS", 0x80},
 };
 
 bool same(std::string_view a, std::string_view b) {

@@ -1,7 +1,8 @@
 #include "plugins/std/std_kml_properties.h"
 
-#include <numbers>
+#include <cmath>
 
+#include "draw/gl_view.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "ui/base/keloview_resources.h"
@@ -19,6 +20,14 @@ std::int64_t yes_no() {
   return reinterpret_cast<std::int64_t>(&table);
 }
 
+// "北緯 35°30'00.00"": the hemisphere's word and the panels' angle.
+CKeloString panel_angle(unsigned positive, unsigned negative, double radians) {
+  CKeloString text = keloview_resources().getString(radians >= 0 ? positive : negative);
+  text += u" ";
+  text += glpanel_value::angle2str(radians);
+  return text;
+}
+
 }  // namespace
 
 CKmlFeatureProperties::CKmlFeatureProperties(const KML::Feature& feature)
@@ -32,9 +41,9 @@ CKmlFeatureProperties::CKmlFeatureProperties(const KML::Feature& feature)
   // of its features' places as if it were its own.
   latlonalt place;
   if (dynamic_cast<const KML::Placemark*>(&feature) && feature.get_location(place)) {
-    *m_latitude = place.lat * 180 / std::numbers::pi;
-    *m_longitude = place.lon * 180 / std::numbers::pi;
-    *m_altitude = place.alt;
+    *m_latitude = panel_angle(keloview_text::locationNorth, keloview_text::locationSouth, place.lat);
+    *m_longitude = panel_angle(keloview_text::locationEast, keloview_text::locationWest, place.lon);
+    m_altitude->Format(u"%.1fm", std::round(place.alt * 10) == 0 ? 0.0 : place.alt);
     _AddPropertyMapEntry(this, m_rows, m_latitude, u"latitude", text::labelLatitude, flags, 0, texts);
     _AddPropertyMapEntry(this, m_rows, m_longitude, u"longitude", text::labelLongitude, flags, 0, texts);
     _AddPropertyMapEntry(this, m_rows, m_altitude, u"altitude", keloview_text::locationAltitude, flags, 0,

@@ -20,9 +20,11 @@ class CKmlFeatureProperties : public Kelo::CKeloPropertyItemImpl {
  private:
   Kelo::CKeloPropertyString m_name;
   Kelo::CKeloPropertyBool m_shown;
-  Kelo::CKeloPropertyDouble m_latitude;
-  Kelo::CKeloPropertyDouble m_longitude;
-  Kelo::CKeloPropertyDouble m_altitude;
+  // As the location panel shows a place: hemisphere, degrees, minutes and
+  // seconds to the hundredth; the height in metres to the tenth.
+  Kelo::CKeloPropertyString m_latitude;
+  Kelo::CKeloPropertyString m_longitude;
+  Kelo::CKeloPropertyString m_altitude;
   std::vector<Kelo::Kelo_PROPERTY_MAP_ENTRY> m_rows;
   Kelo::Kelo_PROPERTY_MAP m_map{};
 };

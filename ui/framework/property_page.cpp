@@ -1,5 +1,7 @@
 #include "ui/framework/property_page.h"
 
+#include <wx/window.h>
+
 #include "kernel/foundation/binary_resource.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resource_modules.h"
@@ -12,7 +14,9 @@ using namespace kwin;
 
 namespace Kelo {
 
-CKeloPropertyPage::CKeloPropertyPage(CKeloModule* module) : m_module(module) {}
+// A page follows the sheet's page area, which is sized for the largest page:
+// its controls keep their places by the page's layout information.
+CKeloPropertyPage::CKeloPropertyPage(CKeloModule* module) : CKeloDialog(true), m_module(module) {}
 
 CKeloPropertyPage::~CKeloPropertyPage() = default;
 
@@ -72,6 +76,9 @@ bool CKeloPropertyPage::Create(const dialog_template& source, CKeloPropertySheet
     m_sheet = nullptr;
     return false;
   }
+  // The sheet sizes the page to its page area: the page's layout keeps no
+  // least size of its own.
+  if (wxWindow* w = GetWxWindow()) w->SetMinSize(wxDefaultSize);
   m_modified = false;
   return true;
 }

@@ -46,13 +46,13 @@ int command_of(const CKeloModule& module, unsigned id) {
 
 std::vector<index_map_menu_item> index_map_menu(const CKeloModule& module, const CKeloIndexMapCtrl& ctrl) {
   std::vector<index_map_menu_item> items;
-  auto add = [&](const char16_t* name, bool checked, bool enabled) {
+  auto add = [&](const char16_t* name, bool checked, bool enabled, bool radio = false) {
     const KeloCommandInfo* info = module.mgr().FindCommandInfo(&module, name);
     if (!info) return;
-    items.push_back({info->id, info->caption.IsEmpty() ? CKeloString(name) : info->caption, checked, enabled});
+    items.push_back({info->id, info->caption.IsEmpty() ? CKeloString(name) : info->caption, checked, enabled, radio});
   };
   for (int type = 0; type < projection_type_count; ++type)
-    add(projection_command_name(type), ctrl.get_projection_type() == type, true);
+    add(projection_command_name(type), ctrl.get_projection_type() == type, true, true);
   items.push_back({});  // a separator
   add(u"projLatLonLine", ctrl.is_latlon_line_visible(), true);
   add(u"projReference", ctrl.is_reference_mode(), ctrl.is_reference_enabled());
@@ -161,9 +161,13 @@ void CKeloIndexMapPane::show_menu() {
       menu.AppendSeparator();
       continue;
     }
-    wxMenuItem* added =
-        menu.AppendCheckItem(toolkit_id_of_command(item.command), wxString::FromUTF8(to_utf8(item.caption).c_str()));
-    added->Check(item.checked);
+    const wxString caption = wxString::FromUTF8(to_utf8(item.caption).c_str());
+    // The toolkit draws an empty box beside every unchosen check item: one
+    // projection of many is a radio item.
+    wxMenuItem* added = item.radio ? menu.AppendRadioItem(toolkit_id_of_command(item.command), caption)
+                                   : menu.AppendCheckItem(toolkit_id_of_command(item.command), caption);
+    // A radio item is unchecked by checking another of its group.
+    if (item.checked || !item.radio) added->Check(item.checked);
     added->Enable(item.enabled);
   }
   const int chosen = window->GetPopupMenuSelectionFromUser(menu);

@@ -64,6 +64,8 @@ struct index_map_menu_item {
   CKeloString caption;
   bool checked = false;
   bool enabled = true;
+  // One of a group of which one is chosen (the projections), shown as such.
+  bool radio = false;
 };
 // The fifteen projections, a separator, then the graticule, reference and
 // location commands, as the module named them.

@@ -94,12 +94,14 @@ namespace {
 
 // Shortens a path to a width as path compaction does: the folders give way
 // to "..." before the last component, which is cut at its end only when it
-// alone does not fit.
+// alone does not fit. A folder's path ends in a separator: its last
+// component is the folder's name with that separator.
 CKeloString compact_path(const kwin::canvas& dc, const CKeloString& path, int width) {
   const std::u16string full(path.GetString(), static_cast<std::size_t>(path.GetLength()));
   auto fits = [&](const std::u16string& s) { return dc.GetTextExtent(s).cx <= width; };
   if (fits(full)) return path;
-  std::size_t slash = full.find_last_of(u"/\\");
+  const std::size_t named = full.find_last_not_of(u"/\\");
+  std::size_t slash = named == std::u16string::npos ? std::u16string::npos : full.find_last_of(u"/\\", named);
   const std::u16string last = slash == std::u16string::npos ? full : full.substr(slash);
   if (slash != std::u16string::npos)
     for (std::size_t keep = slash; keep-- > 0;) {

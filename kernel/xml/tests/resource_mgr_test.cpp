@@ -256,18 +256,26 @@ TEST(KernelTexts, KernelUsersSeeTheLoadedTexts) {
   EXPECT_EQ(s8(kernel_format(15, zone, 1)), "coordinateSystemProjJprJgd");
 }
 
-// The texts of one shipped file: id, then the sorted set of its arguments
-// ("{0}"...); empty when the file does not read.
-std::map<std::string, std::set<std::string>> shipped_texts(const std::string& file) {
-  std::map<std::string, std::set<std::string>> texts;
+// The strings of one shipped file by id; empty when the file does not read.
+std::map<std::string, std::string> shipped_strings(const std::string& file) {
+  std::map<std::string, std::string> texts;
   dom::document doc = dom::document::create();
   if (!doc.load_file(file)) return texts;
   const dom::node_list strings = doc.root_element().select_nodes(u"/resources/strings/string");
   for (const dom::node& n : strings.nodes()) {
     CKeloString id;
     n.attributes().get_named_item(u"id").value(id);
-    const std::string text = n.text_utf8();
-    std::set<std::string>& args = texts[s8(id)];
+    texts[s8(id)] = n.text_utf8();
+  }
+  return texts;
+}
+
+// The texts of one shipped file: id, then the sorted set of its arguments
+// ("{0}"...); empty when the file does not read.
+std::map<std::string, std::set<std::string>> shipped_texts(const std::string& file) {
+  std::map<std::string, std::set<std::string>> texts;
+  for (const auto& [id, text] : shipped_strings(file)) {
+    std::set<std::string>& args = texts[id];
     for (std::size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1))
       if (at + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 1])) && text[at + 2] == '}')
         args.insert(text.substr(at, 3));
@@ -298,6 +306,25 @@ TEST(KernelTexts, EveryShippedTextIsInBothLanguagesWithTheSameArguments) {
     for (const auto& [id, args] : japanese) EXPECT_TRUE(english.count(id)) << name << ": " << id << " has no English text";
   }
   EXPECT_GE(files, 4);
+
+  // One form for one thing in Japanese: the jump dialog's hemispheres are
+  // the location panel's words (not N and E), and settings in a unit say it.
+  const auto keloview = shipped_strings(lang + "JPN/keloview.res.xml");
+  const auto plugin = shipped_strings(lang + "JPN/std.res.xml");
+  const auto at = [](const std::map<std::string, std::string>& texts, const std::string& id) {
+    const auto found = texts.find(id);
+    return found == texts.end() ? std::string() : found->second;
+  };
+  EXPECT_EQ(at(keloview, "latlonInputNSEW"), at(keloview, "locationNorth") + ";" + at(keloview, "locationSouth") + ";" +
+                                                 at(keloview, "locationEast") + ";" + at(keloview, "locationWest"));
+  const struct {
+    const char* id;
+    const char* unit;
+  } units[] = {{"lightYaw", "\uff08\u5ea6\uff09"},
+               {"lightPitch", "\uff08\u5ea6\uff09"},
+               {"buildingHeight", " m "},
+               {"legendFontSize", "\u30dd\u30a4\u30f3\u30c8"}};
+  for (const auto& u : units) EXPECT_NE(at(plugin, u.id).find(u.unit), std::string::npos) << u.id;
 }
 
 }  // namespace

@@ -70,6 +70,11 @@ constexpr struct {
   int x, y;
 } delete_button{383, 357};
 
+// The OK button of Settings, in the dialog.
+constexpr struct {
+  int x, y;
+} ok_button{420, 519};
+
 // Tarvel with the std plug-in, its user configuration and the home folder
 // of the test, on the test's display with a window manager.
 class StdDialogsInTarvel : public testing::Test {
@@ -167,6 +172,12 @@ TEST_F(StdDialogsInTarvel, OrganiseFavouritesAfterTheLastIsDeletedShowsNoFavouri
 // the dialog that asks), every page of the settings tree showing when
 // chosen, and Escape closing a dialog also after an error box.
 TEST_F(StdDialogsInTarvel, SettingsOpenCentredOnTheFrameWithThePageShownChosen) {
+  // Both languages offered, as the shipped configuration does; the system's
+  // (C) makes the interface English.
+  std::string conf = tree.t.read("conf/Tarvel.xml");
+  const std::string offered = "<UILanguages>ENG</UILanguages>";
+  ASSERT_NE(conf.find(offered), std::string::npos);
+  tree.t.file("conf/Tarvel.xml", conf.replace(conf.find(offered), offered.size(), "<UILanguages>JPN,ENG</UILanguages>"));
   ASSERT_TRUE(start());
   const auto centred_on = [](const std::string& owner, const std::string& window) {
     const geometry o = geometry_of(owner), w = geometry_of(window);
@@ -192,7 +203,22 @@ TEST_F(StdDialogsInTarvel, SettingsOpenCentredOnTheFrameWithThePageShownChosen) 
   // (no layers loaded) rather than leaving the folder page beside it.
   xdo("key --delay 200 Down Down");
   look_at(dialog, "settings_layers", 0.001);
-  close(dialog);
+  // Back on Display, its last row is within reach: the language, English
+  // now, Japanese chosen from its list (F4 opens it), and OK tells that
+  // the choice waits for the next start.
+  xdo("key --delay 200 Up Up");
+  xdo("mousemove --window " + dialog + " 250 70 click 1");
+  xdo("key --delay 200 End");
+  look_at(dialog, "settings_language", 0.001);
+  xdo("key --delay 300 F4 Up Return");
+  look_at(dialog, "settings_language_chosen", 0.001);
+  std::vector<std::string> before = program_windows();
+  xdo("mousemove --window " + dialog + " " + std::to_string(ok_button.x) + " " + std::to_string(ok_button.y) +
+      " click 1");
+  const std::string note = new_window_titled("Tarvel", before);
+  ASSERT_FALSE(note.empty()) << "no word that the language waits for the next start";
+  EXPECT_TRUE(press_until_closed(note, "Return"));
+  EXPECT_TRUE(window_closed(dialog)) << "OK left the settings open";
 
   choose(menu::tools, "Down Down Down Down");
   const std::string jump = window_titled("Go to latitude and longitude");
@@ -206,7 +232,7 @@ TEST_F(StdDialogsInTarvel, SettingsOpenCentredOnTheFrameWithThePageShownChosen) 
   xdo("mousemove --window " + jump + " 200 77 click 1");
   xdo("key ctrl+a type --delay 50 95");
   look_at(jump, "jump_95", 0.0005);
-  const std::vector<std::string> before = program_windows();
+  before = program_windows();
   xdo("key Return");
   const std::string box = new_window_titled("Tarvel", before);
   ASSERT_FALSE(box.empty()) << "95 degrees north was taken";
@@ -214,6 +240,8 @@ TEST_F(StdDialogsInTarvel, SettingsOpenCentredOnTheFrameWithThePageShownChosen) 
   EXPECT_TRUE(press_until_closed(box, "Return"));
   close(jump);
   exit_program();
+  // The choice is kept where the next start reads it.
+  EXPECT_NE(tree.t.read("user/data/Tarvel/Tarvel.xml").find("<UILanguage>JPN</UILanguage>"), std::string::npos);
 }
 
 TEST_F(StdDialogsInTarvel, FileChoosersSayWhatTheyOpenAndShowTheirColumns) {

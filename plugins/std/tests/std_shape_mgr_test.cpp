@@ -215,6 +215,16 @@ TEST(ShapeManager, KmlPropertiesShowWhatBelongsToTheObject) {
   EXPECT_EQ(rows(*folder), (std::vector<std::string>{"name", "visibility"}));
   EXPECT_EQ(rows(*folder->children[0]),
             (std::vector<std::string>{"name", "visibility", "latitude", "longitude", "altitude"}));
+  // Its place reads as the location panel reads one, not as 15 digits.
+  const intrusive_ptr<CKeloPropertyItemImpl> mark(new std_plugin::CKmlFeatureProperties(*folder->children[0]));
+  const auto shown_text = [&](int row) {
+    CKeloString buffer;
+    return to_utf8(CKeloString(mark->ValueOf(mark->GetPropertyMap().entries[row])->GetTextRaw(0, 0, buffer)));
+  };
+  const auto word = [](unsigned id) { return to_utf8(keloview_resources().getString(id)); };
+  EXPECT_EQ(shown_text(2), word(keloview_text::locationNorth) + " 35\u00b030'00.00\"");
+  EXPECT_EQ(shown_text(3), word(keloview_text::locationEast) + " 139\u00b030'00.00\"");
+  EXPECT_EQ(shown_text(4), "0.0m");
   // Whether it shows reads as the library's yes and no, not as the value's
   // own name ("True") in every language.
   const intrusive_ptr<CKeloPropertyItemImpl> item(new std_plugin::CKmlFeatureProperties(*folder));

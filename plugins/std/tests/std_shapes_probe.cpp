@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -47,6 +48,7 @@
 
 #include "app/tests/plugins/probe_plugin.h"
 #include "kernel/foundation/kelo_string.h"
+#include "platform/ui/tab_ctrl.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_ops.h"
 #include "ui/framework/frame_wnd.h"
@@ -300,6 +302,22 @@ class shapes_probe : public CKeloModule {
           note = to_utf8(c->ground_note().impl()->m_text);
       });
       report("note " + note);
+    } else if (command == "jump") {
+      // Opened after this poll: the dialog's run must not hold the probe.
+      const CKeloModule* std_module = mgr().find_module(u"Std");
+      if (const KeloCommandInfo* c = mgr().FindCommandInfo(std_module, u"latlonJump"))
+        wxTheApp->CallAfter([frame, id = c->id] { frame->OnCmdMsg(id, 0); });
+      report("jump opening");
+    } else if (command.rfind("tab ", 0) == 0) {
+      // "tab ID INDEX": the middle of a tab of a shown dialog's tab control.
+      int id = 0, index = 0;
+      std::sscanf(command.c_str() + 4, "%d %d", &id, &index);
+      const wxWindow* c = dialog_control(id);
+      auto* tabs = c ? dynamic_cast<kwin::CTabCtrl*>(kwin::object_of(kwin::handle_of(const_cast<wxWindow*>(c)))) : nullptr;
+      kwin::RECT r{};
+      if (!tabs || !tabs->GetItemRect(index, r)) return report(command + " none");
+      const wxPoint at = c->ClientToScreen(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+      report(command + " " + std::to_string(at.x) + " " + std::to_string(at.y));
     } else if (command == "exit") {
       if (!m->kml_list().empty()) m->kml_list()[0]->modify(true);
       report("exiting");
@@ -328,6 +346,13 @@ class shapes_probe : public CKeloModule {
     const auto ms = duration_cast<milliseconds>(std::chrono::steady_clock::now() - m_dropped);
     report("drawn ms=" + std::to_string(ms.count()) +
            " stall=" + std::to_string(duration_cast<milliseconds>(m_stall).count()));
+  // Every box the program shows, as one line: what it says.
+  int DoMessageBox(const char16_t* text, unsigned, unsigned, bool& handled) override {
+    std::string line = to_utf8(text ? text : u"");
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    report("box " + line);
+    handled = false;
+    return 0;
   }
 
   bool m_started = false;

@@ -379,6 +379,8 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
   const std::string shelters = kml_test::write_shelters(t.at("in"));
   ASSERT_FALSE(shelters.empty());
 
+  window_manager wm;
+  ASSERT_TRUE(wm.ready());
   process tarvel(s.tree, {},
                  {"SHAPES_PROBE_COMMANDS=" + s.commands, "SHAPES_KMZ=" + t.at("in/doc.kml"),
                   "SHAPES_SHP=" + t.at("in/tokyo.shp"), "SHAPES_LP=" + t.at("in/pts.txt"), "LC_ALL=ja_JP.UTF-8",
@@ -403,6 +405,37 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
 
   // A large document dropped on the window in the same session.
   drop_shelters(s, tarvel);
+  // The interface is Japanese (the system's language, English alone offered
+  // in the configuration): so is the jump dialog's refusal of 95 degrees
+  // north on its Degrees tab.
+  // (The window tool finds no window by a Japanese title: the dialog is the
+  // program's new window.)
+  std::vector<std::string> before = program_windows();
+  s.send("jump");
+  const std::string jump = new_program_window(before);
+  ASSERT_FALSE(jump.empty()) << s.tree.report();
+  const std::string tab = s.ask(tarvel, "tab 3125 1", "tab 3125 1 ");
+  ASSERT_NE(tab.find_first_of("0123456789", 10), std::string::npos) << tab;
+  xdo("mousemove " + tab.substr(11) + " click 1");
+  std::string field;
+  for (int i = 0; i < 20 && (field.empty() || field.find("none") != std::string::npos); ++i) {
+    field = s.ask(tarvel, "button 3184", "button 3184 ");
+    poll_step(100);
+  }
+  ASSERT_EQ(field.find("none"), std::string::npos) << "the Degrees tab did not show";
+  xdo("mousemove " + field.substr(12) + " click 1");
+  xdo("key ctrl+a type --delay 50 95");
+  before = program_windows();
+  xdo("key Return");
+  ASSERT_TRUE(tarvel.wait_report("box ")) << s.tree.report();
+  EXPECT_NE(s.tree.report().find("box -90 \u304b\u3089 90 \u307e\u3067\u306e\u6570\u5024\u3092\u5165\u529b"
+                                 "\u3057\u3066\u304f\u3060\u3055\u3044\u3002\n"),
+            std::string::npos)
+      << s.tree.report();  // "-90 から 90 までの数値を入力してください。"
+  const std::string box = new_window_titled("Tarvel", before);
+  ASSERT_FALSE(box.empty());
+  EXPECT_TRUE(press_until_closed(box, "Return"));
+  EXPECT_TRUE(press_until_closed(jump, "Escape"));
 }
 
 }  // namespace std_shapes_tarvel_test

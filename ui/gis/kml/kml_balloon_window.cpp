@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
+#include <wx/html/winpars.h>
 #include <wx/region.h>
 #include <wx/timer.h>
 
@@ -105,6 +106,46 @@ class foot_window : public wxFrame {
   bool shown = false;
 };
 
+// The view's own headings H4 and H6 are slanted, which Japanese text never
+// is and a browser does not do: these are bold and upright, in the view's
+// sizes for them.
+class upright_headings : public wxHtmlWinTagHandler {
+ public:
+  wxString GetSupportedTags() override { return "H4,H6"; }
+  bool HandleTag(const wxHtmlTag& tag) override {
+    wxHtmlWinParser& p = *m_WParser;
+    const int size = p.GetFontSize(), bold = p.GetFontBold(), italic = p.GetFontItalic(),
+              underlined = p.GetFontUnderlined(), fixed = p.GetFontFixed(), align = p.GetAlign();
+    p.SetFontSize(tag.GetName() == "H4" ? 5 : 4);
+    p.SetFontBold(true);
+    p.SetFontItalic(false);
+    p.SetFontUnderlined(false);
+    p.SetFontFixed(false);
+    wxHtmlContainerCell* c = p.GetContainer();
+    if (c->GetFirstChild()) {
+      p.CloseContainer();
+      p.OpenContainer();
+      c = p.GetContainer();
+    }
+    c->SetAlign(tag);
+    c->InsertCell(new wxHtmlFontCell(p.CreateCurrentFont()));
+    c->SetIndent(p.GetCharHeight(), wxHTML_INDENT_TOP);
+    p.SetAlign(c->GetAlignHor());
+    ParseInner(tag);
+    p.SetFontSize(size);
+    p.SetFontBold(bold);
+    p.SetFontItalic(italic);
+    p.SetFontUnderlined(underlined);
+    p.SetFontFixed(fixed);
+    p.SetAlign(align);
+    p.GetContainer()->InsertCell(new wxHtmlFontCell(p.CreateCurrentFont()));
+    p.CloseContainer();
+    p.OpenContainer();
+    p.GetContainer()->SetIndent(p.GetCharHeight(), wxHTML_INDENT_TOP);
+    return true;
+  }
+};
+
 // The page: links go to the balloon; nothing is fetched from the web.
 class page_view : public wxHtmlWindow {
  public:
@@ -112,6 +153,8 @@ class page_view : public wxHtmlWindow {
       : wxHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO | wxBORDER_NONE),
         m_owner(owner) {
     SetBorders(4);
+    // Added after the view's own, so it is the one the tags meet.
+    GetParser()->AddTagHandler(new upright_headings);
   }
   void OnLinkClicked(const wxHtmlLinkInfo& link) override {
     if (m_owner) m_owner->OnLink(kelo_text(link.GetHref()).GetString());

@@ -9,9 +9,11 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "platform/ui/wx_text.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/controls/coordinate_system_dialog.h"
 #include "ui/controls/dialog_keys.h"
+#include "ui/controls/phrase_wrap.h"
 #include "ui/gis/pointdata/lp_data.h"
 
 namespace Kelo {
@@ -182,9 +184,12 @@ void CKeloImportLPDataDialog::UpdateButtons() {
   enable_window(GetDlgItem(kwin::IDOK), ok);
   enable_window(GetDlgItem(IDC_BTN_IMPORT_ALL), ok && m_allEnabled);
   // Says beside the disabled OK what it waits for.
-  SetDlgItemText(IDC_STC_MISSING, missing ? text_of(missing) : std::u16string());
+  std::u16string hint = missing ? text_of(missing) : std::u16string();
   if (auto* text = dynamic_cast<wxStaticText*>(kwin::window_of(GetDlgItem(IDC_STC_MISSING))))
-    text->Wrap(text->GetSize().x);
+    hint = wrap_at_phrases(hint, text->GetSize().x, [text](const std::u16string& line) {
+      return text->GetTextExtent(kwin::to_wx_text(line)).x;
+    });
+  SetDlgItemText(IDC_STC_MISSING, hint);
 }
 
 void CKeloImportLPDataDialog::SetCoordinateSystem(const CoordinateSystem& cs) {

@@ -152,6 +152,38 @@ TEST(CoordinateSystemDialogGui, ZoneTooltipFollowsTheText) {
   EXPECT_EQ(d.tooltip_text(), text_of_key(u"detailInfoJprZone12"));
 }
 
+// Each zone's spin arrows sit at the right end of its box, as tall as the
+// box, and leave the unit label beside them free; the arrows step round
+// from the last zone to the first.
+TEST(CoordinateSystemDialogGui, SpinArrowsSitInsideTheirBoxes) {
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  CKeloCoordinateSystemDialog d;
+  d.init(CoordinateSystem(cs_proj_jpr_jgd, 19));
+  open_dialog o(d);
+  ASSERT_TRUE(o.ok);
+  struct {
+    int edit, spin, label;
+  } const zones[] = {{3016, 3017, 3094}, {3018, 3019, 3095}};
+  for (const auto& z : zones) {
+    const wxRect e = window_of(d.GetDlgItem(z.edit))->GetRect(), s = window_of(d.GetDlgItem(z.spin))->GetRect(),
+                 l = window_of(d.GetDlgItem(z.label))->GetRect();
+    EXPECT_EQ(s.GetLeft(), e.GetRight() + 1) << z.spin;
+    EXPECT_EQ(s.GetTop(), e.GetTop()) << z.spin;
+    EXPECT_EQ(s.GetHeight(), e.GetHeight()) << z.spin;
+    EXPECT_GT(e.GetWidth(), s.GetWidth()) << "the box keeps room for the zone";
+    EXPECT_LT(s.GetRight(), l.GetLeft()) << "the arrows cover the label " << z.label;
+  }
+  // The step starts from the typed zone.
+  d.SetDlgItemText(3016, u"19");
+  wxKeyEvent up(wxEVT_KEY_DOWN);
+  up.m_keyCode = WXK_UP;
+  window_of(d.GetDlgItem(3017))->GetEventHandler()->ProcessEvent(up);
+  EXPECT_EQ(d.GetDlgItemText(3016), u"1");
+  d.SetDlgItemText(3016, u"7");
+  window_of(d.GetDlgItem(3017))->GetEventHandler()->ProcessEvent(up);
+  EXPECT_EQ(d.GetDlgItemText(3016), u"8");
+}
+
 // An ended dialog's window is deleted at idle time and may still hear the
 // window manager (a move, a focus change) until then: none of that reaches
 // the dialog object, which may be gone by then.

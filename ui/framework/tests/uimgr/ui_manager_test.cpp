@@ -490,6 +490,8 @@ TEST_F(UIManagerInFrame, OverviewPaneFollowsTheViewAndMovesIt) {
   EXPECT_TRUE(menu[Kelo::projMollweide].checked);
   EXPECT_FALSE(menu[Kelo::projLatLon].checked);
   EXPECT_EQ(menu[15].command, 0u);
+  // The projections are one choice of many, the overlays switches.
+  for (std::size_t i = 0; i < menu.size(); ++i) EXPECT_EQ(menu[i].radio, i < 15) << i;
   EXPECT_FALSE(menu[16].checked);  // the graticule is off
   map.set_projection_type(Kelo::projGoode);
   EXPECT_FALSE(Kelo::index_map_menu(*ui, map)[17].enabled);  // no reference on Goode

@@ -343,6 +343,11 @@ TEST(PropertyGridGui, TooltipsShowCutOffTextsWhole) {
   EXPECT_NE(shown.find(u"..."), std::u16string::npos);
   EXPECT_LE(c.GetTextExtent(shown).cx, 150);
   EXPECT_TRUE(shown.ends_with(u"/elevation_grid_5m_merged.asc") || shown.ends_with(u"..."));
+  // A folder keeps its own name whole before its closing separator.
+  CKeloPropertyPathname folder(pathname(u"/srv/projects/flood-2024/terrain/tiles/home/Documents/"));
+  const std::u16string folderShown = folder.GetDisplayText(0, 0, buffer, &info);
+  EXPECT_TRUE(folderShown.ends_with(u".../Documents/")) << narrow(folderShown.c_str());
+  EXPECT_LE(c.GetTextExtent(folderShown).cx, 150);
 }
 
 TEST(PropertyGridGui, ScrollingAndLosingTheItemCloseTheEditor) {
