@@ -27,6 +27,9 @@
 //   fillbutton the screen centre of the fill row's "..." button while that
 //           row is the active one ("fillbutton X Y", "fillbutton none")
 //   fillcolour the Shapefile's fill colour ("fillcolour=R,G,B")
+//   droparrow N the screen centres of the drop arrow and of the swatch of
+//           the picker button with id N in the dialog that is up
+//           ("droparrow N X Y X Y", "droparrow N none")
 //   colour N the screen centre of item N of the open colour panel
 //           ("colour N X Y", "colour N none")
 //   exit    marks the document changed and closes the program
@@ -61,6 +64,7 @@
 #include "ui/gis/shp/shp_dbase_info.h"
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/graph/color_picker_dialog.h"
+#include "ui/graph/style_picker_buttons.h"
 #include "ui/property/property_ctrl.h"
 #include "ui/property/matrix_ctrl.h"
 
@@ -293,6 +297,13 @@ class shapes_probe : public CKeloModule {
       for (wxWindow* top : wxTopLevelWindows)
         if (!b && top->IsShown()) b = button_labelled(top, "Print");
       report(std::string("print ") + (b ? centre_of(b) : "none"));
+    } else if (command.rfind("droparrow ", 0) == 0) {
+      const wxWindow* c = dialog_control(std::atoi(command.c_str() + 10));
+      if (!c) return report(command + " none");
+      const wxRect r = c->GetScreenRect();
+      const int arrow = CKeloPickerButton::arrow_width, y = r.y + r.height / 2;
+      report(command + " " + std::to_string(r.GetRight() - arrow / 2) + " " + std::to_string(y) + " " +
+             std::to_string(r.x + (r.width - arrow) / 2) + " " + std::to_string(y));
     } else if (command == "fillrow") {
       CKeloView* window = frame->view_window();
       view3d* view = frame->active_view_object();

@@ -162,9 +162,10 @@ region window_region(const std::string& window) {
 }
 
 // A new dialog window of the program (not among `before`), once it shows
-// what it holds: a tool tip or a menu the click brought with it is none,
-// and a key sent before a loaded program has drawn its dialog may go
-// elsewhere. Empty when none came within `ms`.
+// what it holds. Other windows may come meanwhile (a tool tip, a pane's
+// docking frame titled with the program's name), and a key sent before a
+// loaded program has drawn its dialog may go elsewhere. Empty when none
+// came within `ms`.
 std::string new_dialog_shown(const std::vector<std::string>& before, int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
   std::vector<std::string> seen = before;
@@ -172,8 +173,8 @@ std::string new_dialog_shown(const std::vector<std::string>& before, int ms) {
   while (dialog.empty() && std::chrono::steady_clock::now() < end) {
     for (const std::string& w : program_windows()) {
       if (std::find(seen.begin(), seen.end(), w) != seen.end()) continue;
-      const std::string type = output_of("xprop -id " + w + " _NET_WM_WINDOW_TYPE 2>/dev/null");
-      if (type.find("TOOLTIP") != std::string::npos || type.find("MENU") != std::string::npos) {
+      if (output_of("xprop -id " + w + " _NET_WM_WINDOW_TYPE 2>/dev/null").find("_NET_WM_WINDOW_TYPE_DIALOG") ==
+          std::string::npos) {
         seen.push_back(w);
         continue;
       }
@@ -295,10 +296,11 @@ TEST(StdShapesInTarvel, ScriptedSession) {
       ASSERT_TRUE(s.answers(tarvel)) << d.dialog << " closed with " << how << "\n" << s.tree.output();
     }
 
-  // The colour panel of the Shapefile's fill button in the Properties pane,
-  // opened as a person does: it shows its colours (not a blank box), Escape
-  // closes it with nothing changed, a click on a colour closes it with that
-  // colour, and the map shows the picked fill at once.
+  // The colour panels of a placemark's label colour and of the Shapefile's
+  // fill button in the Properties pane, opened as a person does: each shows
+  // its colours (not a blank box), Escape closes it with nothing changed, a
+  // click on a colour closes it with that colour, and the map shows the
+  // picked fill at once.
   const auto open_panel = [&](const std::string& at) {
     const std::vector<std::string> shown = program_windows();
     xdo("mousemove " + at + " click 1");
@@ -321,6 +323,34 @@ TEST(StdShapesInTarvel, ScriptedSession) {
     return window_closed(panel);
   };
   const char* const pink = "#FF00FF";  // nowhere else on the map
+  {
+    // The placemark's label colour: its drop-down arrow in the attributes
+    // dialog opens the panel; the drop-down shows the picked colour.
+    const std::string dialog = s.dialog_from_popup(at("Gauge A"), 2);
+    ASSERT_FALSE(dialog.empty()) << "no placemark attributes dialog";
+    const std::string drop = s.ask(tarvel, "droparrow 3072", "droparrow 3072 ");
+    int ax = 0, ay = 0, sx = 0, sy = 0;
+    ASSERT_EQ(std::sscanf(drop.c_str(), "droparrow 3072 %d %d %d %d", &ax, &ay, &sx, &sy), 4) << drop;
+    const region swatch{sx - 3, sy - 3, 6, 6};
+    for (const char* how : {"escape", "click"}) {
+      const auto [panel, shown] = open_panel(std::to_string(ax) + " " + std::to_string(ay));
+      ASSERT_FALSE(panel.empty()) << "no colour panel from the label colour";
+      EXPECT_GE(colours_in(shown), 20) << "the label's colour panel shows no colours";
+      if (how == std::string("escape")) {
+        EXPECT_TRUE(escape_closes(panel)) << "the label's colour panel stayed open on Escape";
+        EXPECT_TRUE(window_viewable("", dialog)) << "Escape reached the attributes dialog";
+        EXPECT_LT(share_of(swatch, pink), 0.5);
+      } else {
+        EXPECT_TRUE(pick_pink(panel)) << "a click on a colour left the label's colour panel open";
+        double seen = 0;
+        for (int i = 0; i < 30 && seen < 0.8; ++i, poll_step(100)) seen = share_of(swatch, pink);
+        EXPECT_GE(seen, 0.8) << "the drop-down does not show the picked colour";
+      }
+      ASSERT_TRUE(s.answers(tarvel)) << "label colour panel closed by " << how << "\n" << s.tree.output();
+    }
+    EXPECT_TRUE(s.close_dialog(tarvel, dialog, "ok")) << "the attributes dialog stayed open on OK";
+    ASSERT_TRUE(s.answers(tarvel)) << s.tree.output();
+  }
   {
     xdo("mousemove " + at("lux") + " click 1");
     ASSERT_TRUE(s.ask_until(tarvel, "selected", "selected=lux")) << s.tree.report();
