@@ -1,7 +1,7 @@
 #pragma once
 // What a view that draws drawables (glshape) offers them: a drawable tells
-// the view it is attached to when it arrives, changes its visibility and
-// when it leaves (detach or destruction). The view then asks each drawable
+// the view it is attached to when it arrives, changes what it shows (its
+// visibility, an item's style or visibility) and when it leaves (detach or destruction). The view then asks each drawable
 // for its geometry (glshape::geometry) when it draws.
 #include <memory>
 #include <string>

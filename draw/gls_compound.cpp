@@ -137,6 +137,7 @@ bool gls_compound::set_item_visible(const void* key, bool visible) {
   apply(m_polygons);
   apply(m_icons);
   apply(m_texts);
+  changed();
   return true;
 }
 
@@ -152,6 +153,7 @@ bool gls_compound::set_linestyle(const void* key, const shape_line_style& style)
   };
   apply(m_polylines);
   apply(m_polygons);
+  changed();
   return true;
 }
 
@@ -167,6 +169,7 @@ bool gls_compound::set_fillstyle(const void* key, const shape_fill_style& style)
   };
   apply(m_polylines);
   apply(m_polygons);
+  changed();
   return true;
 }
 

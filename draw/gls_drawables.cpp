@@ -68,12 +68,14 @@ bool gls_compound_points::set_style(const __gls_compound_point_style& style) {
     p.style = style;
     p.style.key = key;
   });
+  changed();
   return true;
 }
 
 bool gls_compound_points::set_item_visible(const void* key, bool visible) {
   m_log.add("set_item_visible", draw::arg(key) + " " + std::to_string(int(visible)));
   for_key(m_points, key, [&](point_item& p) { p.style.visible = visible; });
+  changed();
   return true;
 }
 
@@ -111,6 +113,7 @@ bool gls_polylines3d::set_linestyle(const void* key, const shape_line_style& sty
   };
   for_key(m_lines, key, apply);
   for_key(m_polygons, key, apply);
+  changed();
   return true;
 }
 
@@ -123,6 +126,7 @@ bool gls_polylines3d::set_fillstyle(const void* key, const shape_fill_style& sty
   };
   for_key(m_lines, key, apply);
   for_key(m_polygons, key, apply);
+  changed();
   return true;
 }
 
@@ -131,6 +135,7 @@ bool gls_polylines3d::set_item_visible(const void* key, bool visible) {
   auto apply = [&](auto& i) { i.style.visible = visible; };
   for_key(m_lines, key, apply);
   for_key(m_polygons, key, apply);
+  changed();
   return true;
 }
 

@@ -28,10 +28,14 @@ void glshape::attach(view3d* view) {
   if (auto* r = registry_of(view)) r->shape_attached(this);
 }
 
+void glshape::changed() {
+  if (auto* r = registry_of(m_view)) r->shape_changed(this);
+}
+
 void glshape::set_visible(bool visible) {
   m_visible = visible;
   m_log.add("set_visible", std::to_string(int(visible)));
-  if (auto* r = registry_of(m_view)) r->shape_changed(this);
+  changed();
 }
 
 void glshape::detach() {
@@ -53,7 +57,7 @@ void glshape::set_level(int32_t level, uint32_t pane_mask) {
 void glshape::set_pane_mask(uint32_t pane_mask) {
   m_paneMask = pane_mask;
   m_log.add("set_pane_mask", std::to_string(pane_mask));
-  if (auto* r = registry_of(m_view)) r->shape_changed(this);
+  changed();
 }
 
 void glshape::set_floating_ratio(double ratio) {

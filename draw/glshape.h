@@ -52,6 +52,9 @@ class KELODRAW_API glshape : public reference_counter_impl<glshape> {
   glshape() = default;
   // Called by finish: the drawable shows in that view until detached.
   void attach(view3d* view);
+  // What the drawable shows changed (a style, an item shown or hidden):
+  // the view it shows in draws it again.
+  void changed();
   view3d* view() const { return m_view; }
 
   draw::call_log m_log;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,46 @@ TEST(ShapeRegistry, WithoutRecordingChangesAreCountedAndNoCallIsKept) {
   EXPECT_EQ(c.generation(), before + 1000);
   EXPECT_EQ(view.heard.size(), 1001u);
   c.detach();
+}
+
+// A style or an item's visibility changed on a drawable in a view is drawn
+// at once: the view hears of it (a new fill colour picked for a layer).
+TEST(ShapeRegistry, AChangedStyleOrItemTellsTheView) {
+  const shape_line_style line{0, 2, {255, 0, 0, 255}};
+  const shape_fill_style fill{0, 40, {0, 0, 255, 255}};
+  const struct {
+    const char* what;
+    std::function<glshape*()> make;
+    std::function<void(glshape&)> change;
+  } cases[] = {
+      {"compound line style", [] { return new gls_compound; },
+       [&](glshape& s) { static_cast<gls_compound&>(s).set_linestyle(nullptr, line); }},
+      {"compound fill style", [] { return new gls_compound; },
+       [&](glshape& s) { static_cast<gls_compound&>(s).set_fillstyle(nullptr, fill); }},
+      {"compound item hidden", [] { return new gls_compound; },
+       [](glshape& s) { static_cast<gls_compound&>(s).set_item_visible(nullptr, false); }},
+      {"polylines line style", [] { return new gls_polylines3d; },
+       [&](glshape& s) { static_cast<gls_polylines3d&>(s).set_linestyle(nullptr, line); }},
+      {"polylines fill style", [] { return new gls_polylines3d; },
+       [&](glshape& s) { static_cast<gls_polylines3d&>(s).set_fillstyle(nullptr, fill); }},
+      {"polylines item hidden", [] { return new gls_polylines3d; },
+       [](glshape& s) { static_cast<gls_polylines3d&>(s).set_item_visible(nullptr, false); }},
+      {"points style", [] { return new gls_compound_points; },
+       [](glshape& s) { static_cast<gls_compound_points&>(s).set_style(__gls_compound_point_style{}); }},
+      {"points item hidden", [] { return new gls_compound_points; },
+       [](glshape& s) { static_cast<gls_compound_points&>(s).set_item_visible(nullptr, false); }},
+  };
+  for (const auto& c : cases) {
+    noting_view view;
+    intrusive_ptr<glshape> shape(c.make());
+    c.change(*shape);  // not in a view yet: nothing to tell
+    if (auto* s = dynamic_cast<gls_compound*>(shape.get())) s->finish(&view);
+    if (auto* s = dynamic_cast<gls_polylines3d*>(shape.get())) s->finish(&view);
+    if (auto* s = dynamic_cast<gls_compound_points*>(shape.get())) s->finish(&view);
+    c.change(*shape);
+    EXPECT_EQ(view.heard, (heard_list{"attached", "changed"})) << c.what;
+    shape->detach();
+  }
 }
 
 TEST(ShapeRegistry, CompoundHandsItsVisibleLinesFillsIconsAndTexts) {

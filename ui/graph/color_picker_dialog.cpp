@@ -255,6 +255,11 @@ void CKeloColorPickerDialog::lbuttondown_end(UINT, const POINT&) {
   }
 }
 
+void CKeloColorPickerDialog::OnCancel() {
+  m_result = IDCANCEL;
+  CKeloPropertyPanel::OnCancel();
+}
+
 void CKeloColorPickerDialog::end(int result) {
   m_result = result;
   if (GetWxWindow()) EndDialog(result);

@@ -78,6 +78,8 @@ class KELOVIEW_API CKeloColorPickerDialog : public CKeloPropertyPanel {
  protected:
   // The system colour dialog: false when cancelled; `color` in and out.
   virtual bool choose_other_color(kwin::COLORREF& color);
+  // Escape: closed with nothing changed, a moved transparency too.
+  void OnCancel() override;
 
  private:
   kwin::COLORREF item_color(int item) const;

@@ -150,6 +150,9 @@ void CKeloPropertyPanel::capture_when_shown(int tries) {
     const wxSize client = GetWxWindow()->GetClientSize();
     s->SetSize(0, 0, client.x, client.y);
     SetCapture(m_surface.GetSafeHwnd());
+    // The keyboard too, as a drop-down takes it: a modal window gets the
+    // program's keys, and only its focused window hands them on (Escape).
+    if (wxWindow::FindFocus() != s) s->SetFocus();
     m_shadow.follow(GetWxWindow());
     return;
   }
@@ -213,6 +216,15 @@ LRESULT CKeloPropertyPanel::surface_wnd::WindowProc(UINT msg, WPARAM wParam, LPA
       }
       return 0;
     }
+    case WM_KEYDOWN:
+      // The surface holds the keyboard: Escape cancels the panel, as it
+      // does a dialog (the toolkit hands a window that wants every key no
+      // dialog key first).
+      if (wParam == VK_ESCAPE) {
+        m_panel.WindowProc(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 1;
+      }
+      return DefWindowProc(m_hWnd, msg, wParam, lParam);
     case WM_LBUTTONUP: m_panel.on_lbuttonup(static_cast<UINT>(wParam), point_of(lParam)); return 0;
     case WM_MOUSEMOVE: m_panel.on_mousemove(static_cast<UINT>(wParam), point_of(lParam)); return 0;
     case WM_NOTIFY:

@@ -23,6 +23,17 @@
 //           none")
 //   note    the cross section pane's note over its graph ("note TEXT",
 //           "note none")
+//   fillrow flies the view to the Shapefile and reports the screen centre
+//           of its fill row's value in the Properties pane and the view's
+//           screen rectangle ("fillrow X Y L T W H", "fillrow none")
+//   fillbutton the screen centre of the fill row's "..." button while that
+//           row is the active one ("fillbutton X Y", "fillbutton none")
+//   fillcolour the Shapefile's fill colour ("fillcolour=R,G,B")
+//   droparrow N the screen centres of the drop arrow and of the swatch of
+//           the picker button with id N in the dialog that is up
+//           ("droparrow N X Y X Y", "droparrow N none")
+//   colour N the screen centre of item N of the open colour panel
+//           ("colour N X Y", "colour N none")
 //   exit    marks the document changed and closes the program
 //   drop    drops SHAPES_DROP on the frame as the desktop does, once this
 //           command's handler has returned ("dropped kml=K progress=P" when
@@ -66,6 +77,9 @@
 #include "ui/gis/shape_manager.h"
 #include "ui/gis/shp/shp_dbase_info.h"
 #include "ui/gis/shp/shp_shape.h"
+#include "ui/graph/color_picker_dialog.h"
+#include "ui/graph/style_picker_buttons.h"
+#include "ui/property/property_ctrl.h"
 #include "ui/property/matrix_ctrl.h"
 
 namespace {
@@ -146,6 +160,27 @@ int least_margin(const view3d& view, const std::vector<latlonalt>& points) {
     least = std::min({least, at.x - left, right - at.x, at.y - top, bottom - at.y});
   }
   return std::max(least, -1);
+}
+
+std::string screen_centre(kwin::HWND window, const kwin::RECT& r) {
+  const kwin::POINT at = kwin::ClientToScreen(window, kwin::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  return std::to_string(at.x) + " " + std::to_string(at.y);
+}
+
+// The grid's row of the map entry with that name; -1 for none.
+int row_named(const CKeloPropertyCtrl& grid, const char16_t* name) {
+  for (int row = 0; row < grid.row_count(); ++row)
+    if (const Kelo_PROPERTY_MAP_ENTRY* e = grid.row_entry(row); e && e->name && std::u16string(e->name) == name)
+      return row;
+  return -1;
+}
+
+// The colour panel that is up.
+CKeloColorPickerDialog* open_colour_panel() {
+  for (wxWindow* top : wxTopLevelWindows)
+    if (top->IsShown() && !top->IsBeingDeleted())
+      if (auto* panel = dynamic_cast<CKeloColorPickerDialog*>(kwin::object_of(kwin::handle_of(top)))) return panel;
+  return nullptr;
 }
 
 const KML::Placemark* first_placemark(const KML::Feature* f) {
@@ -318,6 +353,42 @@ class shapes_probe : public CKeloModule {
       if (!tabs || !tabs->GetItemRect(index, r)) return report(command + " none");
       const wxPoint at = c->ClientToScreen(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
       report(command + " " + std::to_string(at.x) + " " + std::to_string(at.y));
+    } else if (command.rfind("droparrow ", 0) == 0) {
+      const wxWindow* c = dialog_control(std::atoi(command.c_str() + 10));
+      if (!c) return report(command + " none");
+      const wxRect r = c->GetScreenRect();
+      const int arrow = CKeloPickerButton::arrow_width, y = r.y + r.height / 2;
+      report(command + " " + std::to_string(r.GetRight() - arrow / 2) + " " + std::to_string(y) + " " +
+             std::to_string(r.x + (r.width - arrow) / 2) + " " + std::to_string(y));
+    } else if (command == "fillrow") {
+      CKeloView* window = frame->view_window();
+      view3d* view = frame->active_view_object();
+      if (!ui_mgr() || !window || !view || m->shape_list().empty()) return report("fillrow none");
+      m->shape_list()[0]->lookat(intrusive_ptr<view3d>(view), false);
+      CKeloPropertyCtrl& grid = ui_mgr()->property_ctrl();
+      const int row = row_named(grid, u"fillStyle");
+      if (row < 0) return report("fillrow none");
+      grid.select_row(row);  // scrolled into view
+      const wxRect v = window->GetWxWindow()->GetScreenRect();
+      report("fillrow " + screen_centre(grid.GetSafeHwnd(), grid.cell_rect(row, 1)) + " " + std::to_string(v.x) + " " +
+             std::to_string(v.y) + " " + std::to_string(v.width) + " " + std::to_string(v.height));
+    } else if (command == "fillbutton") {
+      CKeloPropertyCtrl* grid = ui_mgr() ? &ui_mgr()->property_ctrl() : nullptr;
+      const kwin::RECT b = grid ? grid->get_item_button_rect() : kwin::RECT{};
+      if (!grid || grid->active().index != row_named(*grid, u"fillStyle") || b.right <= b.left)
+        return report("fillbutton none");
+      report("fillbutton " + screen_centre(grid->GetSafeHwnd(), b));
+    } else if (command == "fillcolour") {
+      GeometryType type;
+      std::uint32_t rgb = 0;
+      if (m->shape_list().empty() || !m->shape_list()[0]->GeometryTypeAndColor(type, rgb))
+        return report("fillcolour=none");
+      report("fillcolour=" + std::to_string(rgb & 0xFF) + "," + std::to_string((rgb >> 8) & 0xFF) + "," +
+             std::to_string((rgb >> 16) & 0xFF));
+    } else if (command.rfind("colour ", 0) == 0) {
+      const int item = std::atoi(command.c_str() + 7);
+      CKeloColorPickerDialog* panel = open_colour_panel();
+      report(command + " " + (panel ? screen_centre(panel->surface(), panel->item_rect(item)) : "none"));
     } else if (command == "exit") {
       if (!m->kml_list().empty()) m->kml_list()[0]->modify(true);
       report("exiting");

@@ -3,10 +3,11 @@
 // file are opened, each kind of item's popup menu is opened by a real right
 // click and kept as a screenshot, check boxes are toggled from the keyboard,
 // the dialogs the popup menus and the cross section's pane open are closed
-// every way they close with the program answering after each, the document
-// is saved as KMZ through its popup menu and the save dialog, the attribute
-// search opens a placemark's balloon, and the save question is answered, once,
-// at exit.
+// every way they close with the program answering after each, the
+// Shapefile's fill is picked in its colour panel and seen on the map, the
+// document is saved as KMZ through its popup menu and the save dialog, the
+// attribute search opens a placemark's balloon, and the save question is
+// answered, once, at exit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,6 +133,66 @@ struct session {
     return out;
   }
 };
+
+// A screen region: left, top, width, height.
+struct region {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::string crop() const {
+    return std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
+  }
+};
+
+// The screen's region as ImageMagick reads it, measured by `format`.
+std::string measured(const region& r, const std::string& options, const std::string& format) {
+  return output_of("import -window root png:- 2>/dev/null | convert png:- -crop " + r.crop() + " +repage " + options +
+                   " -format '" + format + "' info: 2>/dev/null");
+}
+
+// How many colours the region shows: a blank box shows one or two.
+int colours_in(const region& r) { return std::atoi(measured(r, "", "%k").c_str()); }
+
+// The share of the region's pixels near the colour ("#RRGGBB").
+double share_of(const region& r, const std::string& colour) {
+  return std::atof(measured(r, "-alpha off -fuzz 12% -transparent '" + colour + "' -alpha extract -negate", "%[fx:mean]").c_str());
+}
+
+// The window's place on the screen; empty when it is gone.
+region window_region(const std::string& window) {
+  region r;
+  const std::string g = output_of("timeout 5 xdotool getwindowgeometry --shell " + window + " 2>/dev/null | tr '\\n' ' '");
+  if (std::sscanf(g.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &r.x, &r.y, &r.w, &r.h) != 4) return {};
+  return r;
+}
+
+// A new dialog window of the program (not among `before`), once it shows
+// what it holds. Other windows may come meanwhile (a tool tip, a pane's
+// docking frame titled with the program's name), and a key sent before a
+// loaded program has drawn its dialog may go elsewhere. Empty when none
+// came within `ms`.
+std::string new_dialog_shown(const std::vector<std::string>& before, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
+  std::vector<std::string> seen = before;
+  std::string dialog;
+  while (dialog.empty() && std::chrono::steady_clock::now() < end) {
+    for (const std::string& w : program_windows()) {
+      if (std::find(seen.begin(), seen.end(), w) != seen.end()) continue;
+      if (output_of("xprop -id " + w + " _NET_WM_WINDOW_TYPE 2>/dev/null").find("_NET_WM_WINDOW_TYPE_DIALOG") ==
+          std::string::npos) {
+        seen.push_back(w);
+        continue;
+      }
+      dialog = w;
+      break;
+    }
+    if (dialog.empty()) poll_step(20);
+  }
+  while (!dialog.empty() && std::chrono::steady_clock::now() < end) {
+    const region r = window_region(dialog);
+    if (r.w > 0 && colours_in(r) >= 20) break;
+    poll_step(100);
+  }
+  return dialog;
+}
 
 // The plug-ins beside the program, and the Shapefile lux and two points with
 // their settings in in/.
@@ -271,6 +332,104 @@ TEST(StdShapesInTarvel, ScriptedSession) {
       ASSERT_TRUE(s.answers(tarvel)) << d.dialog << " closed with " << how << "\n" << s.tree.output();
     }
 
+  // The colour panels of a placemark's label colour and of the Shapefile's
+  // fill button in the Properties pane, opened as a person does: each shows
+  // its colours (not a blank box), Escape closes it with nothing changed, a
+  // click on a colour closes it with that colour, and the map shows the
+  // picked fill at once.
+  const auto open_panel = [&](const std::string& at) {
+    const std::vector<std::string> shown = program_windows();
+    xdo("mousemove " + at + " click 1");
+    const std::string panel = new_dialog_shown(shown, 8000);
+    return std::make_pair(panel, window_region(panel));
+  };
+  // Escape goes to whichever window has the keyboard, as a person's does; a
+  // key pressed before the panel takes it is pressed again.
+  const auto escape_closes = [&](const std::string& panel) {
+    for (int i = 0; i < 3; ++i) {
+      xdo("key Escape");
+      if (window_closed(panel, 2000)) return true;
+    }
+    return false;
+  };
+  const auto pick_pink = [&](const std::string& panel) {
+    const std::string cell = s.ask(tarvel, "colour 24", "colour 24 ");  // the palette's pink
+    if (cell.find("none") != std::string::npos || cell.size() <= 10) return false;
+    xdo("mousemove " + cell.substr(10) + " click 1");
+    return window_closed(panel);
+  };
+  const char* const pink = "#FF00FF";  // nowhere else on the map
+  {
+    // The placemark's label colour: its drop-down arrow in the attributes
+    // dialog opens the panel; the drop-down shows the picked colour.
+    const std::string dialog = s.dialog_from_popup(at("Gauge A"), 2);
+    ASSERT_FALSE(dialog.empty()) << "no placemark attributes dialog";
+    const std::string drop = s.ask(tarvel, "droparrow 3072", "droparrow 3072 ");
+    int ax = 0, ay = 0, sx = 0, sy = 0;
+    ASSERT_EQ(std::sscanf(drop.c_str(), "droparrow 3072 %d %d %d %d", &ax, &ay, &sx, &sy), 4) << drop;
+    const region swatch{sx - 3, sy - 3, 6, 6};
+    for (const char* how : {"escape", "click"}) {
+      const auto [panel, shown] = open_panel(std::to_string(ax) + " " + std::to_string(ay));
+      ASSERT_FALSE(panel.empty()) << "no colour panel from the label colour";
+      EXPECT_GE(colours_in(shown), 20) << "the label's colour panel shows no colours";
+      if (how == std::string("escape")) {
+        EXPECT_TRUE(escape_closes(panel)) << "the label's colour panel stayed open on Escape";
+        EXPECT_TRUE(window_viewable("", dialog)) << "Escape reached the attributes dialog";
+        EXPECT_LT(share_of(swatch, pink), 0.5);
+      } else {
+        EXPECT_TRUE(pick_pink(panel)) << "a click on a colour left the label's colour panel open";
+        double seen = 0;
+        for (int i = 0; i < 30 && seen < 0.8; ++i, poll_step(100)) seen = share_of(swatch, pink);
+        EXPECT_GE(seen, 0.8) << "the drop-down does not show the picked colour";
+      }
+      ASSERT_TRUE(s.answers(tarvel)) << "label colour panel closed by " << how << "\n" << s.tree.output();
+    }
+    EXPECT_TRUE(s.close_dialog(tarvel, dialog, "ok")) << "the attributes dialog stayed open on OK";
+    ASSERT_TRUE(s.answers(tarvel)) << s.tree.output();
+  }
+  {
+    xdo("mousemove " + at("lux") + " click 1");
+    ASSERT_TRUE(s.ask_until(tarvel, "selected", "selected=lux")) << s.tree.report();
+    const std::string row = s.ask(tarvel, "fillrow", "fillrow ");
+    region view;
+    char cell[64] = {};
+    int cx = 0, cy = 0;
+    ASSERT_EQ(std::sscanf(row.c_str(), "fillrow %d %d %d %d %d %d", &cx, &cy, &view.x, &view.y, &view.w, &view.h), 6) << row;
+    std::snprintf(cell, sizeof cell, "%d %d", cx, cy);
+    // The whole layer in the view, drawn green; no pink anywhere.
+    EXPECT_TRUE(s.ask_until(tarvel, "fillcolour", "fillcolour=0,255,0"));
+    EXPECT_LT(share_of(view, pink), 0.001);
+    for (const char* how : {"escape", "click"}) {
+      // The row's button shows once the row is clicked.
+      std::string button;
+      for (int i = 0; i < 20 && button.empty(); ++i) {
+        xdo(std::string("mousemove ") + cell + " click 1");
+        const std::string b = s.ask(tarvel, "fillbutton", "fillbutton ");
+        if (b.find("none") == std::string::npos && b.size() > 11) button = b.substr(11);
+        else poll_step(200);
+      }
+      ASSERT_FALSE(button.empty()) << "no fill button in the Properties pane";
+      const auto [panel, shown] = open_panel(button);
+      ASSERT_FALSE(panel.empty()) << "no colour panel from the fill button";
+      EXPECT_GE(colours_in(shown), 20) << "the fill's colour panel shows no colours";
+      if (how == std::string("escape")) {
+        steady_screenshot("std_walk_fill_colour_panel.png");  // for review
+        EXPECT_TRUE(escape_closes(panel)) << "the fill's colour panel stayed open on Escape";
+        EXPECT_TRUE(s.ask_until(tarvel, "fillcolour", "fillcolour=0,255,0"));
+        EXPECT_LT(share_of(view, pink), 0.001);
+      } else {
+        EXPECT_TRUE(pick_pink(panel)) << "a click on a colour left the fill's colour panel open";
+        EXPECT_TRUE(s.ask_until(tarvel, "fillcolour", "fillcolour=255,0,255"));
+        // Drawn at once, nothing else touched.
+        double seen = 0;
+        for (int i = 0; i < 50 && seen < 0.05; ++i, poll_step(100)) seen = share_of(view, pink);
+        EXPECT_GE(seen, 0.05) << "the map keeps the old fill colour";
+        steady_screenshot("std_walk_fill_picked.png");  // for review
+      }
+      ASSERT_TRUE(s.answers(tarvel)) << "fill colour panel closed by " << how << "\n" << s.tree.output();
+    }
+  }
+
   // The cross section's pane, drawn with two points on the view: its Print
   // button opens the print dialog, closed with Escape and by the window
   // manager, the program answering after each.
@@ -291,9 +450,7 @@ TEST(StdShapesInTarvel, ScriptedSession) {
     }
     return std::string();
   };
-  // Escape reaches the toolkit's print dialog only now and then here (it
-  // waits on a printer search); the window manager's close always does.
-  for (const char* key : {"alt+F4"}) {
+  for (const char* key : {"Escape", "alt+F4"}) {
     // A click the loaded program takes before the pane is done is made again.
     std::string dialog;
     for (int i = 0; i < 3 && dialog.empty() && tarvel.wait_exit(0) == -1; ++i) {
@@ -301,10 +458,14 @@ TEST(StdShapesInTarvel, ScriptedSession) {
       ASSERT_FALSE(at.empty()) << "no cross section pane\n" << s.tree.report();
       const std::vector<std::string> shown = program_windows();
       xdo("mousemove " + at + " click 1");
-      dialog = new_program_window(shown, 5000);
+      dialog = new_dialog_shown(shown, 8000);
     }
     ASSERT_FALSE(dialog.empty()) << "no print dialog" << (tarvel.wait_exit(0) != -1 ? ": the program ended" : "");
-    EXPECT_TRUE(press_until_closed(dialog, key, 30000)) << "the print dialog stayed open on " << key;
+    const bool closed = press_until_closed(dialog, key);
+    if (!closed) steady_screenshot(std::string("std_walk_print_stayed_") + key + ".png");  // to see why
+    EXPECT_TRUE(closed) << "the print dialog stayed open on " << key << " ("
+                        << output_of("xprop -id " + dialog + " WM_NAME _NET_WM_WINDOW_TYPE | tr '\\n' ' '")
+                        << "; focus " << output_of("xdotool getwindowfocus 2>/dev/null") << ", dialog " << dialog << ")";
     ASSERT_TRUE(s.answers(tarvel)) << "print dialog closed with " << key << "\n" << s.tree.output();
   }
 

@@ -139,6 +139,22 @@ TEST(PropertyPanel, UnderAWindowManagerTheShadowStaysBehind) {
   window_manager_scope wm;
   ASSERT_TRUE(wm.ready()) << "openbox did not take the screen";
   shadow_and_press_outside(true);
+
+  // The panel also takes the keyboard, as a drop-down does: Escape typed
+  // on the display closes it, cancelled.
+  press_target below;
+  const wxPoint origin = below.area->GetScreenPosition();
+  sized_panel panel(POINT{origin.x + 50, origin.y + 40}, below.frame);
+  bool shown = false;
+  below.area->CallAfter([&] {
+    shown = uimgr_test::pump_until([&] { return panel.surface() && kwin::GetCapture() == panel.surface(); });
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+    // Not taken: the panel is ended otherwise, for the test to go on.
+    if (!uimgr_test::pump_until([&] { return panel.cancelled(); })) panel.EndDialog(kwin::IDABORT);
+  });
+  EXPECT_EQ(panel.DoModal(), kwin::IDCANCEL);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(panel.cancelled()) << "ended by Escape, not by a press outside";
 }
 
 void shadow_and_press_outside(bool managed) {
