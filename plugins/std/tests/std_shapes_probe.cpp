@@ -417,6 +417,8 @@ class shapes_probe : public CKeloModule {
     const auto ms = duration_cast<milliseconds>(std::chrono::steady_clock::now() - m_dropped);
     report("drawn ms=" + std::to_string(ms.count()) +
            " stall=" + std::to_string(duration_cast<milliseconds>(m_stall).count()));
+  }
+
   // Every box the program shows, as one line: what it says.
   int DoMessageBox(const char16_t* text, unsigned, unsigned, bool& handled) override {
     std::string line = to_utf8(text ? text : u"");
