@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "calc/run/tests/child_environment.h"
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/xml/path_conf.h"
-
-extern char** environ;
 
 namespace calc_test {
 
@@ -36,8 +35,7 @@ inline pid_t SpawnHydrorun(const ScratchFolder& scratch, const std::vector<std::
   std::vector<std::string> env_text = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
                                        "XDG_CONFIG_HOME=" + home + "/config", "LANG=C", "PATH=/usr/bin:/bin"};
   env_text.insert(env_text.end(), extraEnv.begin(), extraEnv.end());
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) == 0) env_text.push_back(*e);
+  hydrorun_test::keep_from_environment(env_text);
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
