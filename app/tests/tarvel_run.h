@@ -255,9 +255,11 @@ inline ::testing::AssertionResult choose_from_menu(const std::string& frame, int
   run("timeout 10 xdotool key Return 2>/dev/null");
   // Until the menus have closed: they bear the program's name as their
   // title, and a loaded program keeps them open a while, where they would
-  // be taken for the box the entry opens.
+  // be taken for the box the entry opens. On a loaded machine a file
+  // chooser being built has kept a menu up for more than ten seconds.
   for (const std::string& m : menus)
-    if (!window_closed(m)) return ::testing::AssertionFailure() << "a menu stayed open after " << moves << " Return";
+    if (!window_closed(m, 30000))
+      return ::testing::AssertionFailure() << "a menu stayed open after " << moves << " Return";
   return ::testing::AssertionSuccess();
 }
 
