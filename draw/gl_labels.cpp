@@ -144,11 +144,6 @@ overlay_image label_renderer::render(const overlay_item& t) {
   return out;
 }
 
-overlay_image render_label(const overlay_item& t) {
-  label_renderer renderer;
-  return renderer.render(t);
-}
-
 gl_labels::gl_labels() = default;
 
 gl_labels::~gl_labels() { release_gl(); }

@@ -22,13 +22,10 @@
 
 namespace Kelo::draw {
 
-// A text's picture: coverage of the text and of its shadow (one pixel
-// down and right), RGBA in the text's and the shadow's colours.
-KELODRAW_API overlay_image render_label(const overlay_item& text);
-
-// Renders texts' pictures as render_label does, keeping the fonts and the
-// measuring context between texts: making them is most of a short text's
-// time.
+// Renders texts' pictures: coverage of the text and of its shadow (one
+// pixel down and right), RGBA in the text's and the shadow's colours. It
+// keeps the fonts and the measuring context between texts: making them is
+// most of a short text's time.
 class KELODRAW_API label_renderer {
  public:
   label_renderer();
