@@ -49,6 +49,7 @@ void CVelPrecip::Appear(CVelSimulation& sim) {
     sim.SetPrecipHandlersChanged();
   } else {
     sim.RasterizePolygon(m_pts.value, m_cells, nullptr, this);
+    m_cellsStamp = CVelSimulation::NewCellsStamp();
   }
   RewindTimeSeries(m_reader);
 }
@@ -62,8 +63,9 @@ void CVelPrecip::Disappear(CVelSimulation& sim) {
     }
     return;
   }
-  sim.SetCellsPrecip(m_cells, 0);
+  sim.SetCellsPrecip(m_cells, 0, m_cellsStamp);
   m_cells.clear();
+  m_cellsStamp = 0;
 }
 
 void CVelPrecip::ApplyInputs(CVelSimulation& sim, double seconds) {
@@ -79,7 +81,7 @@ void CVelPrecip::ApplyInputs(CVelSimulation& sim, double seconds) {
   }
   // Before the first row the cells keep what they had.
   if (!r) return;
-  sim.SetCellsPrecip(m_cells, *r);
+  sim.SetCellsPrecip(m_cells, *r, m_cellsStamp);
 }
 
 int32_t CVelPrecip::Contains(const Kelo::latlon& p) const { return m_pts.value.contains(p) ? 0 : -1; }

@@ -38,6 +38,7 @@ class CVelPrecip : public CVelPolyLine, public IVelPrecipHandler {
 
  private:
   VelCellList m_cells;
+  uint64_t m_cellsStamp = 0;  // renewed whenever m_cells changes
   CVelSeriesReader m_reader{m_precip.value};
   float m_rate = 0;
   double m_area = 0;  // m2 of the plane cells of the polygon

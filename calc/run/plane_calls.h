@@ -13,7 +13,7 @@ struct VelPlaneCalls {
   void (*AddQmEnv)(FcPlaneHandle*, int32_t i, int32_t j, float rate);
   void (*EnableQaEnvMinus)(FcPlaneHandle*, uint8_t flag);
   void (*SetPrecip)(FcPlaneHandle*, int32_t i, int32_t j, float mmPerHour);
-  void (*SetPrecipCells)(FcPlaneHandle*, const int32_t* cells, int32_t count, float mmPerHour);
+  void (*SetPrecipCells)(FcPlaneHandle*, const int32_t* cells, int32_t count, float mmPerHour, uint64_t cellsStamp);
   int32_t (*SetGroundLevel)(FcPlaneHandle*, int32_t i, int32_t j, float z);
   void (*SetDepth)(FcPlaneHandle*, int32_t i, int32_t j, float h);
   bool (*ActivateCellU)(FcPlaneHandle*, int32_t i, int32_t j, uint8_t flag);

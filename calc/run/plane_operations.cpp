@@ -1,5 +1,7 @@
 // Plane operations of the simulation context that the conditions use: cells,
 // lines and values turned into engine calls and draw records.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <map>
@@ -37,12 +39,17 @@ void CVelSimulation::SetCellPrecip(int32_t i, int32_t j, float mmPerHour) {
   water.SetCellRain(i, j, double(mmPerHour) / 3600000.0 * dx * dy);
 }
 
-void CVelSimulation::SetCellsPrecip(const VelCellList& cells, float mmPerHour) {
+void CVelSimulation::SetCellsPrecip(const VelCellList& cells, float mmPerHour, uint64_t cellsStamp) {
   if (cells.empty()) return;
   // The cells go over as the (i, j) pairs they are.
   static_assert(sizeof(VelCell) == 2 * sizeof(int32_t) && offsetof(VelCell, j) == sizeof(int32_t));
-  planeCalls->SetPrecipCells(plane, &cells.front().i, int32_t(cells.size()), mmPerHour);
-  water.SetCellsRain(&cells.front().i, cells.size(), double(mmPerHour) / 3600000.0 * dx * dy);
+  planeCalls->SetPrecipCells(plane, &cells.front().i, int32_t(cells.size()), mmPerHour, cellsStamp);
+  water.SetCellsRain(&cells.front().i, cells.size(), double(mmPerHour) / 3600000.0 * dx * dy, cellsStamp);
+}
+
+uint64_t CVelSimulation::NewCellsStamp() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
 }
 
 int32_t CVelSimulation::AddTunnel(const Kelo::latlon_line_t& line, double width, double height, uint32_t mode) {
@@ -81,18 +88,31 @@ void CVelSimulation::SetGroundLevels(const std::vector<VelFillCell>& cells) {
 }
 
 void CVelSimulation::DrawCellOutline(const VelCellList& cells, VelColor color) {
-  // An edge shared by two cells of the set is counted twice and not drawn.
-  std::map<VelCell, int32_t> horizontal, vertical;
+  // An edge shared by two cells of the set is met twice and not drawn. The
+  // edges are sorted (an area may have a million cells) and drawn in order,
+  // west to east, then south to north.
+  std::vector<VelCell> horizontal, vertical;
+  horizontal.reserve(2 * cells.size());
+  vertical.reserve(2 * cells.size());
   for (const VelCell& c : cells) {
-    ++horizontal[{c.i, c.j}];
-    ++horizontal[{c.i, c.j + 1}];
-    ++vertical[{c.i, c.j}];
-    ++vertical[{c.i + 1, c.j}];
+    horizontal.push_back({c.i, c.j});
+    horizontal.push_back({c.i, c.j + 1});
+    vertical.push_back({c.i, c.j});
+    vertical.push_back({c.i + 1, c.j});
   }
-  for (const auto& [e, count] : horizontal)
-    if (count % 2) recorder.AddLine({e.i * dx, e.j * dy}, {(e.i + 1) * dx, e.j * dy}, color);
-  for (const auto& [e, count] : vertical)
-    if (count % 2) recorder.AddLine({e.i * dx, e.j * dy}, {e.i * dx, (e.j + 1) * dy}, color);
+  const auto drawOddEdges = [](std::vector<VelCell>& edges, const auto& draw) {
+    std::sort(edges.begin(), edges.end());
+    for (size_t k = 0; k < edges.size();) {
+      size_t next = k + 1;
+      while (next < edges.size() && edges[next] == edges[k]) ++next;
+      if ((next - k) % 2) draw(edges[k]);
+      k = next;
+    }
+  };
+  drawOddEdges(horizontal,
+               [&](const VelCell& e) { recorder.AddLine({e.i * dx, e.j * dy}, {(e.i + 1) * dx, e.j * dy}, color); });
+  drawOddEdges(vertical,
+               [&](const VelCell& e) { recorder.AddLine({e.i * dx, e.j * dy}, {e.i * dx, (e.j + 1) * dy}, color); });
 }
 
 void CVelSimulation::AddRainGauge(CVelWaterGauge* gauge, const Kelo::latlon& p) {

@@ -223,8 +223,12 @@ class CVelSimulation {
   void AddRainGauge(CVelWaterGauge* gauge, const Kelo::latlon& p);
   // The rain on one plane cell, through planeCalls; counted for the balance.
   void SetCellPrecip(int32_t i, int32_t j, float mmPerHour);
-  // One rate on every cell of the list, in its order.
-  void SetCellsPrecip(const VelCellList& cells, float mmPerHour);
+  // One rate on every cell of the list, in its order. A list set again at
+  // every advance carries a stamp from NewCellsStamp() that the owner renews
+  // whenever the list changes: the engine and the balance then know it again
+  // without comparing its cells. 0: compared.
+  void SetCellsPrecip(const VelCellList& cells, float mmPerHour, uint64_t cellsStamp = 0);
+  static uint64_t NewCellsStamp();
   // Appends the current rate of each gauge's source in force to its series,
   // at the source's own time for the engine time t (seconds).
   void SampleRainGauges(int64_t simTime, double t);

@@ -109,11 +109,14 @@ void VelWaterTally::SetCellRain(int32_t i, int32_t j, double rate) {
   unit.rain[n] = rate;
 }
 
-void VelWaterTally::SetCellsRain(const int32_t* cells, size_t count, double rate) {
+void VelWaterTally::SetCellsRain(const int32_t* cells, size_t count, double rate, uint64_t cellsStamp) {
   // An area's rain is set again at every advance, mostly as it was: its
-  // cells are compared as a whole, not looked up one by one.
+  // cells are known by their stamp, or compared as a whole, not looked up
+  // one by one.
   const auto same = [&](const AreaRain& a) {
-    return a.cells.size() == 2 * count && std::equal(a.cells.begin(), a.cells.end(), cells);
+    if (a.cells.size() != 2 * count) return false;
+    if (cellsStamp != 0 && a.stamp == cellsStamp) return true;
+    return std::equal(a.cells.begin(), a.cells.end(), cells);
   };
   for (const AreaRain& a : m_areas)
     if (a.changes == m_rainChanges && a.rate == rate && same(a)) return;
@@ -141,6 +144,7 @@ void VelWaterTally::SetCellsRain(const int32_t* cells, size_t count, double rate
     }
     kept->cells.assign(cells, cells + 2 * count);
   }
+  kept->stamp = cellsStamp;
   kept->rate = rate;
   kept->changes = m_rainChanges;
 }

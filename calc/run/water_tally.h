@@ -40,8 +40,9 @@ class VelWaterTally {
   // The rain on a plane cell from now on, m3/s, kept by the cell's unit.
   void SetCellRain(int32_t i, int32_t j, double cubicMetresPerSecond);
   // The same rate on `count` cells given as (i, j) pairs, such as an area's
-  // rain set again at every advance.
-  void SetCellsRain(const int32_t* cells, size_t count, double cubicMetresPerSecond);
+  // rain set again at every advance; cellsStamp as for
+  // CVelSimulation::SetCellsPrecip.
+  void SetCellsRain(const int32_t* cells, size_t count, double cubicMetresPerSecond, uint64_t cellsStamp = 0);
   // Rain on cells that hold water or take it out (sinks), on cells the plane
   // closed, and on cells that hold none (outside the calculation domain).
   double PlaneRainRate() const { return m_planeRainRate; }
@@ -100,6 +101,7 @@ class VelWaterTally {
   // rain changed since, changes nothing.
   struct AreaRain {
     std::vector<int32_t> cells;
+    uint64_t stamp = 0;
     double rate = 0;
     uint64_t changes = 0;
   };

@@ -314,8 +314,12 @@ FLOWCORE_API void FcPlane_AddQmEnv(FcPlaneHandle* plane, int32_t i, int32_t j, f
 FLOWCORE_API void FcPlane_EnableQaEnvMinus(FcPlaneHandle* plane, uint8_t flag);
 FLOWCORE_API void FcPlane_SetPrecip(FcPlaneHandle* plane, int32_t i, int32_t j, float mmPerHour);
 // The same rate on count cells, given as (i, j) pairs: as many FcPlane_SetPrecip
-// calls in that order, without a call per cell.
-FLOWCORE_API void FcPlane_SetPrecipCells(FcPlaneHandle* plane, const int32_t* cells, int32_t count, float mmPerHour);
+// calls in that order, without a call per cell. A list set again at every
+// advance may carry a stamp (not 0) of the caller's that changes whenever the
+// list does: a later call with the same stamp and count is taken to have the
+// same cells, which are then not compared again. 0 has them compared.
+FLOWCORE_API void FcPlane_SetPrecipCells(FcPlaneHandle* plane, const int32_t* cells, int32_t count, float mmPerHour,
+                                         uint64_t cellsStamp);
 FLOWCORE_API int32_t FcPlane_SetGroundLevel(FcPlaneHandle* plane, int32_t i, int32_t j, float z);
 FLOWCORE_API void FcPlane_SetDepth(FcPlaneHandle* plane, int32_t i, int32_t j, float h);
 FLOWCORE_API bool FcPlane_ActivateCell(FcPlaneHandle* plane, int32_t i, int32_t j, uint8_t flag);

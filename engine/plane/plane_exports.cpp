@@ -86,10 +86,11 @@ FLOWCORE_API void FcPlane_SetQmEnv(CPlaneTwoSim* plane, int32_t i, int32_t j, fl
 FLOWCORE_API void FcPlane_AddQmEnv(CPlaneTwoSim* plane, int32_t i, int32_t j, float r) { plane->AddQmEnv(i, j, r); }
 FLOWCORE_API void FcPlane_EnableQaEnvMinus(CPlaneTwoSim* plane, uint8_t flag) { plane->EnableQaEnvMinus(flag != 0); }
 FLOWCORE_API void FcPlane_SetPrecip(CPlaneTwoSim* plane, int32_t i, int32_t j, float p) { plane->SetPrecip(i, j, p); }
-FLOWCORE_API void FcPlane_SetPrecipCells(CPlaneTwoSim* plane, const int32_t* cells, int32_t count, float p)
+FLOWCORE_API void FcPlane_SetPrecipCells(CPlaneTwoSim* plane, const int32_t* cells, int32_t count, float p,
+                                         uint64_t cellsStamp)
 {
     if (cells && count > 0)
-        plane->SetPrecipCells(cells, count, p);
+        plane->SetPrecipCells(cells, count, p, cellsStamp);
 }
 
 FLOWCORE_API int32_t FcPlane_SetGroundLevel(CPlaneTwoSim* plane, int32_t i, int32_t j, float z)

@@ -401,7 +401,7 @@ void CPlaneTwoSim::SetPrecip(int32_t i, int32_t j, float mmPerHour)
     SetQaVar(i, j, (dx * mmPerHour) * (dy * 2.7777778e-7f));
 }
 
-void CPlaneTwoSim::SetPrecipCells(const int32_t *cells, int32_t count, float mmPerHour)
+void CPlaneTwoSim::SetPrecipCells(const int32_t *cells, int32_t count, float mmPerHour, uint64_t cellsStamp)
 {
     // What SetPrecip cell by cell leaves. An area's rain is set again at
     // every advance, mostly as it was, on units that exist. The runs of
@@ -419,7 +419,9 @@ void CPlaneTwoSim::SetPrecipCells(const int32_t *cells, int32_t count, float mmP
     const float q = (dx * mmPerHour) * (dy * 2.7777778e-7f);
     const size_t n = (size_t)count;
     // An area met before, with no unit made or removed since, keeps its runs.
-    PrecipArea *area = FindPrecipArea(cells, n);
+    PrecipArea *area = FindPrecipArea(cells, n, cellsStamp);
+    if (area)
+        area->stamp = cellsStamp;
     const bool runsKept = area && area->generation == unitGeneration;
     if (runsKept && area->rate == std::bit_cast<uint32_t>(q) && area->edits == qaVarEdits_) {
         MarkPrecipRuns(area->runs, q);
@@ -440,6 +442,7 @@ void CPlaneTwoSim::SetPrecipCells(const int32_t *cells, int32_t count, float mmP
                 nextPrecipArea_ = (nextPrecipArea_ + 1) % kAreasKept;
             }
             area->cells.assign(cells, cells + 2 * n);
+            area->stamp = cellsStamp;
         }
         area->runs.swap(precipRuns_);
         area->generation = unitGeneration;
@@ -451,8 +454,13 @@ void CPlaneTwoSim::SetPrecipCells(const int32_t *cells, int32_t count, float mmP
     area->edits = qaVarEdits_;
 }
 
-CPlaneTwoSim::PrecipArea *CPlaneTwoSim::FindPrecipArea(const int32_t *cells, size_t n)
+CPlaneTwoSim::PrecipArea *CPlaneTwoSim::FindPrecipArea(const int32_t *cells, size_t n, uint64_t stamp)
 {
+    // A list the caller stamped is known by its stamp.
+    if (stamp != 0)
+        for (PrecipArea &a : precipAreas_)
+            if (a.stamp == stamp && a.cells.size() == 2 * n)
+                return &a;
     for (PrecipArea &a : precipAreas_) {
         if (a.cells.size() != 2 * n)
             continue;

@@ -91,7 +91,8 @@ public:
     void SetQaVar(int32_t i, int32_t j, float q);
     void AddQaVar(int32_t i, int32_t j, float q);
     void SetPrecip(int32_t i, int32_t j, float mmPerHour);
-    void SetPrecipCells(const int32_t *cells, int32_t count, float mmPerHour);
+    // cellsStamp: see FcPlane_SetPrecipCells.
+    void SetPrecipCells(const int32_t *cells, int32_t count, float mmPerHour, uint64_t cellsStamp = 0);
     void SetQmEnv(int32_t i, int32_t j, float rate);
     void AddQmEnv(int32_t i, int32_t j, float rate);
     void EnableQaEnvMinus(bool flag);
@@ -230,11 +231,12 @@ private:
     // `generation`.
     struct PrecipArea {
         std::vector<int32_t> cells;
+        uint64_t stamp = 0; // the caller's, 0 for none
         uint32_t rate = 0;
         uint64_t edits = 0, generation = 0;
         std::vector<PrecipRun> runs;
     };
-    PrecipArea *FindPrecipArea(const int32_t *cells, size_t n);
+    PrecipArea *FindPrecipArea(const int32_t *cells, size_t n, uint64_t stamp);
     std::vector<PrecipArea> precipAreas_;
     size_t nextPrecipArea_ = 0;
     // Counts writes that may change a cell's qaVar (the unit generation

@@ -43,7 +43,7 @@ inline const VelPlaneCalls& RecordingPlaneCalls() {
       [](FcPlaneHandle*, uint8_t flag) { Record("EnableQaEnvMinus", flag); },
       [](FcPlaneHandle*, int32_t i, int32_t j, float r) { Record("SetPrecip", i, j, r); },
       // The bulk form is recorded as the calls it stands for.
-      [](FcPlaneHandle*, const int32_t* cells, int32_t count, float r) {
+      [](FcPlaneHandle*, const int32_t* cells, int32_t count, float r, uint64_t) {
         for (int32_t k = 0; k < count; ++k) Record("SetPrecip", cells[2 * k], cells[2 * k + 1], r);
       },
       [](FcPlaneHandle*, int32_t i, int32_t j, float z) -> int32_t {

@@ -97,18 +97,24 @@ TEST(WaterTally, AreaRainMatchesCellByCellAndRepeatsLeaveTheSums) {
     EXPECT_EQ(area.NotTakenRainRate(), 0.0) << rate;
   }
   // Two areas that share cells, set in turn and now and then one cell on
-  // its own: each time as set cell by cell.
+  // its own: each time as set cell by cell. Then the same with the lists
+  // known by their owners' stamps, with one as long as another.
   std::vector<int32_t> other;
   for (int32_t j = 2; j < 6; ++j)
     for (int32_t i = 50; i < 90; ++i) other.insert(other.end(), {i, j});
+  std::vector<int32_t> shifted = list;
+  for (size_t k = 0; k < shifted.size(); k += 2) ++shifted[k];
   const struct {
     const std::vector<int32_t>* cells;
     double rate;
-  } turns[] = {{&list, 1.0}, {&other, 3.0}, {&list, 1.0}, {&other, 3.0}, {&other, 3.0}, {&list, 1.0},
-               {&list, 0.5}, {&list, 0.5}, {&other, 0.0}, {&list, 0.5}, {&other, 0.0}};
+    uint64_t stamp;
+  } turns[] = {{&list, 1.0, 0},    {&other, 3.0, 0},   {&list, 1.0, 0},    {&other, 3.0, 0},   {&other, 3.0, 0},
+               {&list, 1.0, 0},    {&list, 0.5, 0},    {&list, 0.5, 0},    {&other, 0.0, 0},   {&list, 0.5, 0},
+               {&other, 0.0, 0},   {&list, 1.0, 5},    {&shifted, 1.0, 6}, {&list, 1.0, 5},    {&shifted, 2.0, 6},
+               {&other, 3.0, 7},   {&list, 2.0, 5},    {&shifted, 2.0, 6}, {&shifted, 2.0, 6}, {&list, 0.0, 5}};
   int turn = 0;
   for (const auto& t : turns) {
-    area.SetCellsRain(t.cells->data(), t.cells->size() / 2, t.rate);
+    area.SetCellsRain(t.cells->data(), t.cells->size() / 2, t.rate, t.stamp);
     for (size_t k = 0; k < t.cells->size() / 2; ++k) cells.SetCellRain((*t.cells)[2 * k], (*t.cells)[2 * k + 1], t.rate);
     if (++turn % 4 == 0)
       for (VelWaterTally* tally : {&area, &cells}) tally->SetCellRain(60, 3, 7.0);

@@ -232,7 +232,8 @@ void ExpectSameSources(TestPlane &batch, TestPlane &single, const char *when)
 // rows across units, a unit met in two runs, a cell listed twice, rates that
 // rise, stay, fall to nothing and turn negative, two areas that share cells
 // taking turns, a source set on a cell of an area between two settings, and
-// a list that reaches a unit still to be made.
+// a list that reaches a unit still to be made; the lists compared, or known
+// by the stamps their owner gives them.
 TEST(PlaneSources, AnAreasRainLeavesWhatCellByCellRainLeaves)
 {
     const auto ground = [](int32_t i, int32_t j, CellData &d) {
@@ -248,6 +249,10 @@ TEST(PlaneSources, AnAreasRainLeavesWhatCellByCellRainLeaves)
     for (int32_t j = 40; j < 100; ++j)
         for (int32_t i = 20; i < 170; ++i)
             strip.insert(strip.end(), {i, j});
+    // The strip moved east: as many cells, others.
+    std::vector<int32_t> moved = strip;
+    for (size_t k = 0; k < moved.size(); k += 2)
+        moved[k] += 31;
     std::vector<int32_t> reaching = area;
     reaching.insert(reaching.end(), {400, 10, 401, 10});
     const struct {
@@ -255,18 +260,24 @@ TEST(PlaneSources, AnAreasRainLeavesWhatCellByCellRainLeaves)
         float mmPerHour;
         bool sourceSetAfter; // a source set on cell (50, 60) afterwards
     } calls[] = {{&area, 40.0f, false},  {&area, 40.0f, false},    {&area, 40.0f, true},   {&area, 40.0f, false},
-                 {&strip, 10.0f, false}, {&area, 40.0f, false},    {&strip, 10.0f, false}, {&area, 55.5f, false},
+                 {&strip, 10.0f, false}, {&area, 40.0f, false},    {&strip, 10.0f, false}, {&moved, 10.0f, false},
+                 {&strip, 10.0f, false}, {&area, 55.5f, false},
                  {&area, 0.0f, false},   {&area, -12.0f, false},   {&area, -12.0f, false}, {&area, 30.0f, false},
                  {&reaching, 30.0f, false}, {&reaching, 30.0f, false}};
-    for (int threads : {1, 8}) {
+    const auto stampOf = [&](const std::vector<int32_t> *cells) -> uint64_t {
+        return cells == &area ? 7 : cells == &strip ? 8 : cells == &moved ? 10 : 9;
+    };
+    for (const auto &[threads, stamped] : {std::pair{1, false}, {8, false}, {1, true}, {8, true}}) {
         tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
         TestPlane batch(5.0, 5.0, 0.5f, 0.001f, 66, ground), single(5.0, 5.0, 0.5f, 0.001f, 66, ground);
         for (const auto &call : calls) {
             const std::vector<int32_t> &cells = *call.cells;
-            batch->SetPrecipCells(cells.data(), (int32_t)(cells.size() / 2), call.mmPerHour);
+            batch->SetPrecipCells(cells.data(), (int32_t)(cells.size() / 2), call.mmPerHour,
+                                  stamped ? stampOf(call.cells) : 0);
             for (size_t k = 0; k < cells.size(); k += 2)
                 single->SetPrecip(cells[k], cells[k + 1], call.mmPerHour);
-            const std::string when = std::to_string(threads) + " threads, " + std::to_string(call.mmPerHour) + " mm/h";
+            const std::string when = std::to_string(threads) + " threads, " + std::to_string(call.mmPerHour) +
+                                     " mm/h" + (stamped ? ", stamped" : "");
             ExpectSameSources(batch, single, when.c_str());
             if (call.sourceSetAfter)
                 for (TestPlane *p : {&batch, &single})
