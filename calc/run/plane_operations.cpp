@@ -88,9 +88,37 @@ void CVelSimulation::SetGroundLevels(const std::vector<VelFillCell>& cells) {
 }
 
 void CVelSimulation::DrawCellOutline(const VelCellList& cells, VelColor color) {
-  // An edge shared by two cells of the set is met twice and not drawn. The
-  // edges are sorted (an area may have a million cells) and drawn in order,
-  // west to east, then south to north.
+  // An edge shared by two cells of the set is met twice and not drawn: an
+  // edge is drawn when met an odd number of times, west to east and then
+  // south to north, horizontal edges first. An area may have a million cells:
+  // the edges are marked on a grid over the area's box, or sorted where the
+  // box is far larger than the area.
+  if (cells.empty()) return;
+  const auto drawH = [&](int32_t i, int32_t j) { recorder.AddLine({i * dx, j * dy}, {(i + 1) * dx, j * dy}, color); };
+  const auto drawV = [&](int32_t i, int32_t j) { recorder.AddLine({i * dx, j * dy}, {i * dx, (j + 1) * dy}, color); };
+  int64_t i0 = cells.front().i, i1 = i0, j0 = cells.front().j, j1 = j0;
+  for (const VelCell& c : cells) {
+    i0 = std::min<int64_t>(i0, c.i), i1 = std::max<int64_t>(i1, c.i);
+    j0 = std::min<int64_t>(j0, c.j), j1 = std::max<int64_t>(j1, c.j);
+  }
+  // Edges of the box's cells and one more row and column.
+  const int64_t rows = j1 - j0 + 2, columns = i1 - i0 + 2;
+  if (rows * columns <= 16 * int64_t(cells.size()) + 4096) {
+    std::vector<uint8_t> odd(size_t(rows * columns), 0);  // bit 0 horizontal, bit 1 vertical
+    const auto at = [&](int64_t i, int64_t j) -> uint8_t& { return odd[size_t((i - i0) * rows + (j - j0))]; };
+    for (const VelCell& c : cells) {
+      at(c.i, c.j) ^= 3;
+      at(c.i, int64_t(c.j) + 1) ^= 1;
+      at(int64_t(c.i) + 1, c.j) ^= 2;
+    }
+    for (int64_t i = i0; i < i0 + columns; ++i)
+      for (int64_t j = j0; j < j0 + rows; ++j)
+        if (at(i, j) & 1) drawH(int32_t(i), int32_t(j));
+    for (int64_t i = i0; i < i0 + columns; ++i)
+      for (int64_t j = j0; j < j0 + rows; ++j)
+        if (at(i, j) & 2) drawV(int32_t(i), int32_t(j));
+    return;
+  }
   std::vector<VelCell> horizontal, vertical;
   horizontal.reserve(2 * cells.size());
   vertical.reserve(2 * cells.size());
@@ -100,19 +128,17 @@ void CVelSimulation::DrawCellOutline(const VelCellList& cells, VelColor color) {
     vertical.push_back({c.i, c.j});
     vertical.push_back({c.i + 1, c.j});
   }
-  const auto drawOddEdges = [](std::vector<VelCell>& edges, const auto& draw) {
+  const auto drawOdd = [](std::vector<VelCell>& edges, const auto& draw) {
     std::sort(edges.begin(), edges.end());
     for (size_t k = 0; k < edges.size();) {
       size_t next = k + 1;
       while (next < edges.size() && edges[next] == edges[k]) ++next;
-      if ((next - k) % 2) draw(edges[k]);
+      if ((next - k) % 2) draw(edges[k].i, edges[k].j);
       k = next;
     }
   };
-  drawOddEdges(horizontal,
-               [&](const VelCell& e) { recorder.AddLine({e.i * dx, e.j * dy}, {(e.i + 1) * dx, e.j * dy}, color); });
-  drawOddEdges(vertical,
-               [&](const VelCell& e) { recorder.AddLine({e.i * dx, e.j * dy}, {e.i * dx, (e.j + 1) * dy}, color); });
+  drawOdd(horizontal, drawH);
+  drawOdd(vertical, drawV);
 }
 
 void CVelSimulation::AddRainGauge(CVelWaterGauge* gauge, const Kelo::latlon& p) {

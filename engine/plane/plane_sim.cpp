@@ -13,6 +13,7 @@
 #include "plane/plane_bcond.h"
 #include "plane/plane_gauge.h"
 #include "plane/plane_stage_sweep.h"
+#include "plane/unit_memory.h"
 
 namespace PlaneTwo {
 
@@ -76,7 +77,13 @@ void CPlaneTwoSimUnit::MarkDischargeWritten()
         sim->dischargeWritten = true;
 }
 
-void UnitDeleter::operator()(CPlaneTwoSimUnit *u) const { delete u; }
+void UnitDeleter::operator()(CPlaneTwoSimUnit *u) const
+{
+    if (!u)
+        return;
+    u->~CPlaneTwoSimUnit();
+    FreeUnitMemory(u);
+}
 
 // ---------------------------------------------------------------------------
 // Model set-up
@@ -178,7 +185,8 @@ CPlaneTwoSimUnit *CPlaneTwoSim::GetOrCreateUnit(uint64_t uid)
     for (int k = 0; k < links; ++k)
         near[k] = FindUnit(MakeUnitUid(iu + kNeighbourOffset[k][0], ju + kNeighbourOffset[k][1]));
 
-    UnitPtr owned(new CPlaneTwoSimUnit);
+    void *room = AllocateUnitMemory(sizeof(CPlaneTwoSimUnit), alignof(CPlaneTwoSimUnit));
+    UnitPtr owned(new (room) CPlaneTwoSimUnit);
     CPlaneTwoSimUnit &u = *owned;
     u.sim = this;
     u.uid = uid;

@@ -112,16 +112,46 @@ TEST_F(PlaneOperationsTest, DrawCellOutlineDrawsEdgesOfOneCellOnly) {
       {{{0, 0}, {0, 1}}, {"0 0 1 0", "0 2 1 2", "0 0 0 1", "0 1 0 2", "1 0 1 1", "1 1 1 2"}},
       // A cell listed twice counts as not there.
       {{{5, 5}, {5, 5}}, {}},
+      // Far apart (a box far larger than the cells).
+      {{{0, 0}, {-4000, 9000}}, {"-4000 9000 -3999 9000", "-4000 9001 -3999 9001", "0 0 1 0", "0 1 1 1",
+                                 "-4000 9000 -4000 9001", "-3999 9000 -3999 9001", "0 0 0 1", "1 0 1 1"}},
   };
-  for (const Case& c : cases) {
+  const auto drawn = [&](const VelCellList& cells) {
     sim.recorder.ClearSelected(true, true);
-    sim.DrawCellOutline(c.cells, sim.AreaColor());
+    sim.DrawCellOutline(cells, sim.AreaColor());
     std::vector<std::string> got;
     for (const VelDrawLine& l : Lines()) {
       got.push_back(CellLine(l));
       EXPECT_EQ(l.color, (VelColor{0, 0, 128, 128}));
     }
-    EXPECT_EQ(got, c.lines);
+    return got;
+  };
+  for (const Case& c : cases) EXPECT_EQ(drawn(c.cells), c.lines);
+
+  // A ring with a notch and cells given twice or three times, alone and with
+  // a far cell: edges counted in ordered maps.
+  VelCellList ring;
+  for (int32_t i = -20; i < 60; ++i)
+    for (int32_t j = 10; j < 70; ++j)
+      if (!(i > 0 && i < 40 && j > 30 && j < 50) && !(i == 59 && j > 40)) ring.push_back({i, j});
+  ring.insert(ring.end(), {{3, 12}, {4, 12}, {4, 12}});
+  for (const bool far : {false, true}) {
+    VelCellList cells = ring;
+    if (far) cells.push_back({3000, -2000});
+    std::map<VelCell, int> horizontal, vertical;
+    for (const VelCell& c : cells) {
+      ++horizontal[{c.i, c.j}], ++horizontal[{c.i, c.j + 1}];
+      ++vertical[{c.i, c.j}], ++vertical[{c.i + 1, c.j}];
+    }
+    const auto line = [](int32_t i, int32_t j, int32_t k, int32_t l) {
+      return std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(k) + " " + std::to_string(l);
+    };
+    std::vector<std::string> expected;
+    for (const auto& [e, n] : horizontal)
+      if (n % 2) expected.push_back(line(e.i, e.j, e.i + 1, e.j));
+    for (const auto& [e, n] : vertical)
+      if (n % 2) expected.push_back(line(e.i, e.j, e.i, e.j + 1));
+    EXPECT_EQ(drawn(cells), expected) << (far ? "with a far cell" : "alone");
   }
 }
 
