@@ -432,7 +432,7 @@ void CPlaneTwoSim::SetPrecipCells(const int32_t *cells, int32_t count, float mmP
         area->stamp = cellsStamp;
     const bool runsKept = area && area->generation == unitGeneration;
     if (runsKept && area->rate == std::bit_cast<uint32_t>(q) && area->edits == qaVarEdits_) {
-        MarkPrecipRuns(area->runs, q);
+        MarkPrecipRuns(*area, q);
         return;
     }
     if (!runsKept) {
@@ -453,9 +453,14 @@ void CPlaneTwoSim::SetPrecipCells(const int32_t *cells, int32_t count, float mmP
             area->stamp = cellsStamp;
         }
         area->runs.swap(precipRuns_);
+        area->units.clear();
+        for (size_t r = 0; r + 1 < area->runs.size(); ++r)
+            area->units.push_back(area->runs[r].unit);
+        std::sort(area->units.begin(), area->units.end());
+        area->units.erase(std::unique(area->units.begin(), area->units.end()), area->units.end());
         area->generation = unitGeneration;
     }
-    MarkPrecipRuns(area->runs, q);
+    MarkPrecipRuns(*area, q);
     if (WritePrecipRuns(area->runs, cells, q))
         ++qaVarEdits_;
     area->rate = std::bit_cast<uint32_t>(q);
@@ -526,18 +531,21 @@ bool CPlaneTwoSim::FindPrecipRuns(const int32_t *cells, size_t n)
     return true;
 }
 
-void CPlaneTwoSim::MarkPrecipRuns(const std::vector<PrecipRun> &runs, float q)
+void CPlaneTwoSim::MarkPrecipRuns(const PrecipArea &area, float q)
 {
-    for (size_t r = 0; r + 1 < runs.size(); ++r) {
-        CPlaneTwoSimUnit *u = runs[r].unit;
-        // What UnitForEdit does for a unit it finds; a second cell of the
-        // run would rearm it again.
+    // What UnitForEdit does for a unit it finds, and the marks of its run,
+    // leave the same whether done once or once per run of the unit: each
+    // unit is marked once, and the last run's unit is the one edited last.
+    for (CPlaneTwoSimUnit *u : area.units) {
         u->Rearm();
-        editUid = runs[r].uid;
-        editUnit = u;
-        editGeneration = unitGeneration;
         MarkPrecipRun(*u, q);
     }
+    const std::vector<PrecipRun> &runs = area.runs;
+    if (runs.size() < 2)
+        return;
+    editUid = runs[runs.size() - 2].uid;
+    editUnit = runs[runs.size() - 2].unit;
+    editGeneration = unitGeneration;
 }
 
 bool CPlaneTwoSim::WritePrecipRuns(const std::vector<PrecipRun> &runs, const int32_t *cells, float q)

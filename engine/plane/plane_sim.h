@@ -221,7 +221,6 @@ private:
     };
     // Whether every run's unit exists; only then are the runs kept.
     bool FindPrecipRuns(const int32_t *cells, size_t n);
-    void MarkPrecipRuns(const std::vector<PrecipRun> &runs, float q);
     // Whether any cell's value changed.
     bool WritePrecipRuns(const std::vector<PrecipRun> &runs, const int32_t *cells, float q);
     std::vector<std::vector<PrecipRun>> precipChunkRuns_;
@@ -235,8 +234,10 @@ private:
         uint32_t rate = 0;
         uint64_t edits = 0, generation = 0;
         std::vector<PrecipRun> runs;
+        std::vector<CPlaneTwoSimUnit *> units; // of the runs, each once
     };
     PrecipArea *FindPrecipArea(const int32_t *cells, size_t n, uint64_t stamp);
+    void MarkPrecipRuns(const PrecipArea &area, float q);
     std::vector<PrecipArea> precipAreas_;
     size_t nextPrecipArea_ = 0;
     // Counts writes that may change a cell's qaVar (the unit generation
