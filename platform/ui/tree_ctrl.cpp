@@ -277,7 +277,11 @@ class tree_window : public wxTreeCtrl {
     if (go) e.Skip();
   }
 
-  // The toolkit paints; then items that asked for it are drawn over.
+  // Each shown item hears of its paint before the toolkit paints it, as the
+  // classic tree asks before drawing an item, so that an image set then
+  // (the shape tree sets its icons so) is the one painted and the text
+  // stands where that image leaves it; items that asked are drawn over
+  // once the toolkit is done.
   void on_paint(wxPaintEvent& e) {
     sync_lists(false);
     CWnd* object = object_of(handle_of(this));
@@ -287,23 +291,36 @@ class tree_window : public wxTreeCtrl {
     nm.hdr.code = NM_CUSTOMDRAW;
     nm.dwDrawStage = CDDS_PREPAINT;
     const LRESULT answer = object ? object->WindowProc(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm)) : 0;
-    wxTreeCtrl::OnPaint(e);
-    if (!(answer & CDRF_NOTIFYITEMDRAW) || !object) return;
-    wxPaintDC dc(this);
-    window_dc cdc(dc);
+    if (!(answer & CDRF_NOTIFYITEMDRAW) || !object) return wxTreeCtrl::OnPaint(e);
+    // Items added since the last layout have no place until the toolkit
+    // lays them out, which it would only do while painting.
+    if (m_dirty) CalculatePositions();
+    std::vector<wxTreeItemId> drawn_over;
     const int height = GetClientSize().y;
     for (wxTreeItemId item = first_shown(); item.IsOk(); item = next_shown(item)) {
       wxRect r;
-      if (!GetBoundingRect(item, r)) break;
-      if (r.y >= height) break;
+      if (!GetBoundingRect(item, r) || r.y >= height) break;
       nm.dwDrawStage = CDDS_ITEMPREPAINT;
       nm.dwItemSpec = reinterpret_cast<std::uintptr_t>(item.GetID());
       nm.rc = {r.x, r.y, r.x + r.width, r.y + r.height};
       auto* d = static_cast<item_data*>(GetItemData(item));
       nm.lItemlParam = d ? d->param : 0;
       nm.hdc = nullptr;
-      if (!(object->WindowProc(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm)) & CDRF_NOTIFYPOSTPAINT)) continue;
+      if (object->WindowProc(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm)) & CDRF_NOTIFYPOSTPAINT)
+        drawn_over.push_back(item);
+    }
+    wxTreeCtrl::OnPaint(e);
+    if (drawn_over.empty()) return;
+    wxPaintDC dc(this);
+    window_dc cdc(dc);
+    for (const wxTreeItemId& item : drawn_over) {
+      wxRect r;
+      if (!GetBoundingRect(item, r)) continue;
       nm.dwDrawStage = CDDS_ITEMPOSTPAINT;
+      nm.dwItemSpec = reinterpret_cast<std::uintptr_t>(item.GetID());
+      nm.rc = {r.x, r.y, r.x + r.width, r.y + r.height};
+      auto* d = static_cast<item_data*>(GetItemData(item));
+      nm.lItemlParam = d ? d->param : 0;
       nm.hdc = &cdc;
       cdc.SaveDC();
       object->WindowProc(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));

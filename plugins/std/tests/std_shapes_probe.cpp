@@ -5,6 +5,10 @@
 //           manager's shape manager ("loaded kml=K shp=S lp=L"), then lists
 //           the object tree's items with the screen centres of their labels
 //           ("item TEXT X Y"), then "items done"
+//   load held  the same, but once the Shapefile's layer is in the tree and
+//           painted, before any other event is served, the screen rectangle
+//           of its label ("painted X Y W H"); the program waits there until
+//           the test says "looked" (at most a minute)
 //   selected "selected=TEXT", the object tree's focused item
 //   state   "visible doc=D layer=L lp=P" (1 shown, 0 hidden)
 //   search  flies to the document, starts the attribute search command and
@@ -53,8 +57,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tests/plugins/probe_plugin.h"
@@ -117,6 +123,16 @@ void list_items(wxTreeCtrl& tree, const wxTreeItemId& parent) {
     }
     list_items(tree, c);
   }
+}
+
+// The item with the text among the parent's descendants.
+wxTreeItemId item_named(wxTreeCtrl& tree, const wxTreeItemId& parent, const wxString& text) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId c = tree.GetFirstChild(parent, cookie); c.IsOk(); c = tree.GetNextChild(parent, cookie)) {
+    if (tree.GetItemText(c) == text) return c;
+    if (const wxTreeItemId found = item_named(tree, c, text); found.IsOk()) return found;
+  }
+  return wxTreeItemId();
 }
 
 // A shown control with the id in a shown dialog of the program.
@@ -223,9 +239,10 @@ class shapes_probe : public CKeloModule {
       report("no shape manager");
       return;
     }
-    if (command == "load") {
+    if (command == "load" || command == "load held") {
       m->LoadFile(pathname(from_utf8(env("SHAPES_KMZ"))), u"KML");
       m->LoadFile(pathname(from_utf8(env("SHAPES_SHP"))), u"SHP");
+      if (command == "load held") hold_on_layer(*frame);
       m->LoadFile(pathname(from_utf8(env("SHAPES_LP"))), u"LP");
       report("loaded kml=" + std::to_string(m->kml_list().size()) + " shp=" + std::to_string(m->shape_list().size()) +
              " lp=" + std::to_string(m->lpdata_list().size()));
@@ -398,6 +415,22 @@ class shapes_probe : public CKeloModule {
 
   // While a drop loads, the furthest its progress goes; after it, the time
   // from the drop until the view has settled.
+  // The layer's label as its first paint left it: reported, and the
+  // program held (no event served) while the test looks at the screen.
+  void hold_on_layer(CKeloFrameWnd& frame) {
+    wxTreeCtrl* tree = find_tree(frame.frame_window());
+    const wxString name = wxString::FromUTF8(std::filesystem::path(env("SHAPES_SHP")).stem().string());
+    const wxTreeItemId layer = tree ? item_named(*tree, tree->GetRootItem(), name) : wxTreeItemId();
+    wxRect r;
+    if (!layer.IsOk() || !tree->GetBoundingRect(layer, r, true)) return report("painted none");
+    const wxPoint at = tree->ClientToScreen(r.GetPosition());
+    report("painted " + std::to_string(at.x) + " " + std::to_string(at.y) + " " + std::to_string(r.width) + " " +
+           std::to_string(r.height));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!probe_plugin::told("looked") && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+
   void watch_drop() {
     CKeloFrameWnd* frame = mgr().GetMainFrame();
     if (m_loading || m_drawing) {

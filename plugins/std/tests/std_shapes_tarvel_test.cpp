@@ -1,6 +1,7 @@
 // A scripted session in Tarvel under Xvfb and a window manager with the std
 // plug-in and a probe (std_shapes_probe.cpp): a KMZ, a Shapefile and a point
-// file are opened, each kind of item's popup menu is opened by a real right
+// file are opened (the layer's name seen clear of its glyph in the pane's
+// first paint), each kind of item's popup menu is opened by a real right
 // click and kept as a screenshot, check boxes are toggled from the keyboard,
 // the dialogs the popup menus and the cross section's pane open are closed
 // every way they close with the program answering after each, the
@@ -156,6 +157,12 @@ double share_of(const region& r, const std::string& colour) {
   return std::atof(measured(r, "-alpha off -fuzz 12% -transparent '" + colour + "' -alpha extract -negate", "%[fx:mean]").c_str());
 }
 
+// The share of the region's pixels as dark as text (the tree's black text,
+// not the grey outline or the fill of a glyph).
+double dark_share(const region& r) {
+  return std::atof(measured(r, "-alpha off -colorspace gray -threshold 35% -negate", "%[fx:mean]").c_str());
+}
+
 // The window's place on the screen; empty when it is gone.
 region window_region(const std::string& window) {
   region r;
@@ -265,7 +272,23 @@ TEST(StdShapesInTarvel, ScriptedSession) {
                   "SHAPES_SHP=" + t.at("in/lux.shp"), "SHAPES_LP=" + t.at("in/pts.txt")});
   ASSERT_TRUE(tarvel.started());
   ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
-  s.send("load");
+  // The layer as its first paint shows it, before anything else: its name
+  // stands in its label, and nothing of it under the glyph in the icon's
+  // place left of the label.
+  s.send("load held");
+  ASSERT_TRUE(tarvel.wait_report("painted ", load_ms)) << s.tree.report() << s.tree.output();
+  {
+    const std::string r = s.tree.report();
+    region label;
+    ASSERT_EQ(std::sscanf(r.c_str() + r.find("painted ") + 8, "%d %d %d %d", &label.x, &label.y, &label.w, &label.h), 4)
+        << r;
+    const region icon{label.x - 19, label.y, 18, label.h};
+    const double in_label = dark_share(label), in_icon = dark_share(icon);
+    steady_screenshot("std_pane_first_paint.png");  // for review
+    EXPECT_GT(in_label, 0.03) << "the layer's name is not in its label";
+    EXPECT_EQ(in_icon, 0) << "the layer's name is under its glyph";
+  }
+  s.tree.tell("looked");
   ASSERT_TRUE(tarvel.wait_report("items done", load_ms)) << s.tree.report() << s.tree.output();
   EXPECT_NE(s.tree.report().find("loaded kml=1 shp=1 lp=1"), std::string::npos) << s.tree.report();
   const auto items = s.items();
