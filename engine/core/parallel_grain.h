@@ -20,6 +20,10 @@ namespace Flowcore {
 // Plane units (30 x 30 interior cells) per task: a town-sized plane has a
 // few hundred units, which must still make a task for every core.
 inline constexpr size_t kPlaneUnitsPerTask = 8;
+// Plane units per task of a pass that only looks at a few fields of each
+// unit (its flags, its neighbours' edges): a town's plane is done sooner by
+// the calling thread than by waking the others.
+inline constexpr size_t kPlaneUnitGlancesPerTask = 256;
 // Plane cells per task of a pass that sets each a value or two, such as an
 // area's rain, and runs of cells of one unit (rows of 30 at most, mostly).
 inline constexpr size_t kPlaneCellsPerTask = 8192;

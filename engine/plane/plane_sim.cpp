@@ -913,15 +913,14 @@ constexpr struct {
 } kGrowth[4] = {{1, kNbW, 2}, {2, kNbE, 1}, {4, kNbS, 8}, {8, kNbN, 4}};
 
 template <class F>
-bool AnyParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
+bool AnyParallel(const std::vector<CPlaneTwoSimUnit *> &list, size_t grain, F f)
 {
     const auto body = [&](size_t begin, size_t end, bool acc) {
         for (size_t n = begin; n != end; ++n)
             acc = f(n, *list[n]) || acc;
         return acc;
     };
-    return Flowcore::ReduceChunks(list.size(), Flowcore::kPlaneUnitsPerTask, false, body,
-                                  [](bool a, bool b) { return a || b; });
+    return Flowcore::ReduceChunks(list.size(), grain, false, body, [](bool a, bool b) { return a || b; });
 }
 
 } // namespace
@@ -1140,7 +1139,9 @@ bool CPlaneTwoSim::StepOnce()
     // wet interior edges, in list order; when every such unit already
     // exists and is linked, waking them is a matter of each unit looking at
     // its neighbours' edges, in parallel.
-    const bool serialGrowth = AnyParallel(list, [&](size_t, CPlaneTwoSimUnit &u) {
+    // Where the sweep scanned the depths, each unit is a glance.
+    const size_t activityGrain = quiet ? Flowcore::kPlaneUnitGlancesPerTask : Flowcore::kPlaneUnitsPerTask;
+    const bool serialGrowth = AnyParallel(list, activityGrain, [&](size_t, CPlaneTwoSimUnit &u) {
         if (!quiet)
             ScanDepths(u);
         if (!u.interiorWet && !(u.flags & kUnitKeepActive)) {
@@ -1181,7 +1182,8 @@ bool CPlaneTwoSim::StepOnce()
     // it rests, on both time levels, so no neighbour keeps using a flow the
     // resting unit no longer balances.
     std::vector<uint8_t> removable(list.size(), 0);
-    const bool rested = AnyParallel(list, [&](size_t n, CPlaneTwoSimUnit &u) {
+    // A glance at each unit, but for the few that rest.
+    const bool rested = AnyParallel(list, Flowcore::kPlaneUnitGlancesPerTask, [&](size_t n, CPlaneTwoSimUnit &u) {
         if (!serialGrowth) {
             for (const auto &g : kGrowth) {
                 const CPlaneTwoSimUnit *from = u.neighbours[g.slot];
