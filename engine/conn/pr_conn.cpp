@@ -62,7 +62,14 @@ void CPRConn::SetExpressionOfRiverLine(int32_t e)
 
 PlaneTwo::CPlaneTwoSimUnit *CPRConnUnit::PlaneUnit() const
 {
-    return plane ? plane->FindUnit(PlaneTwo::PlaneTwoUnitUid(planeI, planeJ)) : nullptr;
+    if (!plane)
+        return nullptr;
+    if (planeUnitSeenOn != plane || planeUnitSeenGeneration != plane->unitGeneration) {
+        planeUnitSeen = plane->FindUnit(PlaneTwo::PlaneTwoUnitUid(planeI, planeJ));
+        planeUnitSeenOn = plane;
+        planeUnitSeenGeneration = plane->unitGeneration;
+    }
+    return planeUnitSeen;
 }
 
 void CPRConn::CloseCell(int32_t i, int32_t j)

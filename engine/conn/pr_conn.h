@@ -64,9 +64,13 @@ public:
     // (m3/s); 0 for a cell the plane has no unit or no valid cell for.
     float PlaneSupplyRate() const;
     void SetFlowDirection(float theta);
-    // The plane unit holding the unit's cell, looked up now: the plane may
-    // remove and recreate its units between steps.
+    // The plane unit holding the unit's cell: the plane may remove and
+    // recreate its units between steps, so it is looked up again whenever
+    // the plane made or removed one since the last look.
     PlaneTwo::CPlaneTwoSimUnit *PlaneUnit() const;
+    mutable const PlaneTwo::CPlaneTwoSim *planeUnitSeenOn = nullptr;
+    mutable uint64_t planeUnitSeenGeneration = 0;
+    mutable PlaneTwo::CPlaneTwoSimUnit *planeUnitSeen = nullptr;
 
     int32_t key = 0;
     float length = 0;
@@ -228,6 +232,11 @@ public:
     PRPlaneDraws planeDraws; // per Apply
     std::vector<PRRiverCellEntry> riverCellIndex;
     std::vector<PRPlaneCellEntry> planeCellIndex;
+    // The plane units of planeCellIndex, found again once the plane made or
+    // removed units.
+    std::vector<PlaneTwo::CPlaneTwoSimUnit *> planeCellUnits;
+    const PlaneTwo::CPlaneTwoSim *planeCellUnitsOn = nullptr;
+    uint64_t planeCellUnitsGeneration = 0;
     std::vector<CPRConnUnit *> indexStorage;
     double linkUpdateInterval = 0;
     double lastLinkUpdate = 0;

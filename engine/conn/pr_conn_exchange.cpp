@@ -268,6 +268,7 @@ void CPRConn::BuildUnitIndexes()
             u->oneway = onewayRToP;
     riverCellIndex.clear();
     planeCellIndex.clear();
+    planeCellUnitsOn = nullptr;
     indexStorage.clear();
     std::map<int32_t, std::vector<CPRConnUnit *>> byRiver;
     std::map<std::pair<uint64_t, int32_t>, std::vector<CPRConnUnit *>> byPlane;
@@ -317,8 +318,16 @@ void CPRConn::RebuildActiveUnits()
         }
     }
     if (onewayRToP == 0 && plane->activeUnitCount > 0) {
-        for (const PRPlaneCellEntry &e : planeCellIndex) {
-            CPlaneTwoSimUnit *pu = plane->FindUnit(e.unitUid);
+        if (planeCellUnitsOn != plane || planeCellUnitsGeneration != plane->unitGeneration) {
+            planeCellUnits.clear();
+            for (const PRPlaneCellEntry &e : planeCellIndex)
+                planeCellUnits.push_back(plane->FindUnit(e.unitUid));
+            planeCellUnitsOn = plane;
+            planeCellUnitsGeneration = plane->unitGeneration;
+        }
+        for (size_t n = 0; n < planeCellIndex.size(); ++n) {
+            const PRPlaneCellEntry &e = planeCellIndex[n];
+            CPlaneTwoSimUnit *pu = planeCellUnits[n];
             if (!pu || !pu->IsActiveForExchange() || pu->wetFlag[e.cell] != 1)
                 continue;
             for (int32_t k = 0; k < e.count; ++k)
