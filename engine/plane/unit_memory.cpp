@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "core/parallel_grain.h"
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define PLANE_UNITS_FROM_THE_HEAP 1
 #elif defined(__has_feature)
@@ -54,7 +56,10 @@ UnitPool &Pool()
 }
 
 // A fresh block, its start on a huge page boundary; nullptr when none is
-// to be had.
+// to be had. Its pages are touched at once, page by page in parallel: the
+// kernel clears each page as it is first touched, a cost that a plane's
+// first units would otherwise pay one after the other on the thread that
+// makes them.
 char *MapBlock()
 {
     void *m = ::mmap(nullptr, kBlock + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
@@ -62,8 +67,14 @@ char *MapBlock()
     if (m == MAP_FAILED)
         return nullptr;
     const uintptr_t start = (reinterpret_cast<uintptr_t>(m) + kHugePage - 1) & ~(kHugePage - 1);
-    ::madvise(reinterpret_cast<void *>(start), kBlock, MADV_HUGEPAGE);
-    return reinterpret_cast<char *>(start);
+    char *block = reinterpret_cast<char *>(start);
+    ::madvise(block, kBlock, MADV_HUGEPAGE);
+    constexpr size_t kSmallPage = 4096;
+    Flowcore::ForChunks(kBlock / kHugePage, 1, [block](size_t first, size_t last) {
+        for (size_t at = first * kHugePage; at != last * kHugePage; at += kSmallPage)
+            reinterpret_cast<volatile char *>(block)[at] = 0;
+    });
+    return block;
 }
 
 } // namespace
@@ -73,27 +84,35 @@ void *AllocateUnitMemory(size_t size, size_t align)
     if (align > kSlotAlign)
         throw std::bad_alloc();
     UnitPool &pool = Pool();
-    std::lock_guard<std::mutex> hold(pool.lock);
     const size_t slot = (size + kSlotAlign - 1) / kSlotAlign * kSlotAlign;
-    if (pool.slot == 0)
-        pool.slot = slot;
-    if (slot != pool.slot)
-        throw std::bad_alloc();
-    if (!pool.freed.empty()) {
-        void *p = pool.freed.back();
-        pool.freed.pop_back();
-        return p;
-    }
-    if (!pool.next || size_t(pool.end - pool.next) < slot) {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(pool.lock);
+            if (pool.slot == 0)
+                pool.slot = slot;
+            if (slot != pool.slot)
+                throw std::bad_alloc();
+            if (!pool.freed.empty()) {
+                void *p = pool.freed.back();
+                pool.freed.pop_back();
+                return p;
+            }
+            if (pool.next && size_t(pool.end - pool.next) >= slot) {
+                void *p = pool.next;
+                pool.next += slot;
+                return p;
+            }
+        }
+        // A new block, mapped and touched outside the lock (its tasks must
+        // not wait on it); what is left of the current one, if another
+        // thread got there first, goes unused.
         char *block = MapBlock();
         if (!block)
             throw std::bad_alloc();
+        std::lock_guard<std::mutex> hold(pool.lock);
         pool.next = block;
         pool.end = block + kBlock;
     }
-    void *p = pool.next;
-    pool.next += slot;
-    return p;
 }
 
 void FreeUnitMemory(void *p)
