@@ -994,6 +994,11 @@ int32_t CPlaneTwoSim::SweepStep()
     Flowcore::ForChunks(start.size() - 1, tileGrain, [&](size_t begin, size_t end) {
         for (size_t t = begin; t != end; ++t) {
             int32_t acc = kCheckGrow;
+            // Units that need a stage another thread is running wait until
+            // the rest of the tile is done, and are finished then.
+            constexpr size_t kLaterMax = 128;
+            CPlaneTwoSimUnit *later[kLaterMax];
+            size_t laterCount = 0;
             for (size_t n = start[t]; n != start[t + 1]; ++n) {
                 // The unit two rows up, whose depth update the next unit
                 // pulls in: its record's first lines, before they are read.
@@ -1001,8 +1006,13 @@ int32_t CPlaneTwoSim::SweepStep()
                 if (ahead < start[t + 1])
                     for (int line = 0; line < 3; ++line)
                         __builtin_prefetch(reinterpret_cast<const char *>(order[ahead]) + 64 * line);
-                sweep.Finish(*order[n], acc);
+                if (laterCount == kLaterMax)
+                    sweep.Finish(*order[n], acc);
+                else if (!sweep.TryFinish(*order[n], acc))
+                    later[laterCount++] = order[n];
             }
+            for (size_t k = 0; k != laterCount; ++k)
+                sweep.Finish(*later[k], acc);
             answers[t] = acc;
         }
     });

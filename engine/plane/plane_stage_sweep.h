@@ -80,21 +80,29 @@ public:
 
     // All stages of the unit; the answers of the stages this call ran are
     // joined into acc.
-    void Finish(CPlaneTwoSimUnit &u, int32_t &acc) { Ensure(u, stages_, acc); }
+    void Finish(CPlaneTwoSimUnit &u, int32_t &acc) { Ensure(u, stages_, acc, true); }
+    // The same, unless a stage it needs is running on another thread: then
+    // false, with whatever stages could run done, so that the caller can go
+    // on with other units instead of waiting.
+    bool TryFinish(CPlaneTwoSimUnit &u, int32_t &acc) { return Ensure(u, stages_, acc, false); }
 
 private:
     int Done(uint64_t v) const { return v < base_ ? 0 : (int)((v - base_) >> 1); }
     bool Busy(uint64_t v) const { return v >= base_ && ((v - base_) & 1); }
 
-    void Ensure(CPlaneTwoSimUnit &u, int s, int32_t &acc)
+    // Whether stage s of u is done; false only when not waiting and a stage
+    // it needs runs on another thread.
+    bool Ensure(CPlaneTwoSimUnit &u, int s, int32_t &acc, bool wait)
     {
         for (int spins = 0;;) {
             uint64_t v = u.sweepState.load(std::memory_order_acquire);
             const int done = Done(v);
             if (done >= s)
-                return;
+                return true;
             if (Busy(v)) {
                 // Another task runs a stage of this unit; it waits on nothing.
+                if (!wait)
+                    return false;
                 if (++spins < 256)
                     Pause();
                 else
@@ -102,17 +110,22 @@ private:
                 continue;
             }
             if (done < s - 1) {
-                Ensure(u, s - 1, acc);
+                if (!Ensure(u, s - 1, acc, wait))
+                    return false;
                 continue;
             }
-            if (halo_[s])
-                ForEachHaloSource(u, [&](CPlaneTwoSimUnit &n) { Ensure(n, s - 1, acc); });
+            if (halo_[s]) {
+                bool ready = true;
+                ForEachHaloSource(u, [&](CPlaneTwoSimUnit &n) { ready = ready && Ensure(n, s - 1, acc, wait); });
+                if (!ready)
+                    return false;
+            }
             if (!u.sweepState.compare_exchange_strong(v, base_ + 2 * (uint64_t)(s - 1) + 1,
                                                       std::memory_order_acq_rel))
                 continue;
             acc = CombineCheck(acc, run_(u, s));
             u.sweepState.store(base_ + 2 * (uint64_t)s, std::memory_order_release);
-            return;
+            return true;
         }
     }
 
