@@ -184,19 +184,21 @@ void BM_AreaRainOnTown(benchmark::State &state)
     }();
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, (size_t)state.range(0));
     const bool newRate = state.range(1) != 0;
+    // The list known by its owner's stamp, or compared cell by cell.
+    const uint64_t stamp = state.range(2) != 0 ? 1 : 0;
     const int32_t count = (int32_t)(cells.size() / 2);
     town->SetPrecipCells(cells.data(), count, 40.0f); // makes the units
     float rate = 40.0f;
     for (auto _ : state) {
         if (newRate)
             rate = rate == 40.0f ? 41.0f : 40.0f;
-        town->SetPrecipCells(cells.data(), count, rate);
+        town->SetPrecipCells(cells.data(), count, rate, stamp);
     }
     state.counters["cells/s"] = benchmark::Counter((double)count * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AreaRainOnTown)
-    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
-    ->ArgNames({"threads", "new_rate"})
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}, {0, 1}})
+    ->ArgNames({"threads", "new_rate", "stamped"})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
