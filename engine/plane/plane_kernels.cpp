@@ -314,6 +314,33 @@ void ExchangeStaticData(CPlaneTwoSimUnit &u, int phase, bool corners)
 // ---------------------------------------------------------------------------
 // Commit and stop
 
+namespace {
+
+// The unit's sink volumes of the step added cell by cell in order, as one
+// chain of double additions. Most cells sink nothing, and adding a zero
+// leaves a sum as it was, so runs of eight zeros are passed over: the same
+// bits, without waiting on an addition for each of the unit's cells.
+double SinkVolumeOfStep(const CPlaneTwoSimUnit &u)
+{
+    static_assert((kLastRowCell - kFirstRowCell) % 8 == 0);
+    double taken = 0;
+    for (int c = kFirstRowCell; c < kLastRowCell; c += 8) {
+        uint32_t any = 0;
+        for (int k = 0; k < 8; ++k) {
+            uint32_t bits;
+            std::memcpy(&bits, &u.sinkVolume[c + k], sizeof bits);
+            any |= bits & 0x7fffffffu;
+        }
+        if (any == 0)
+            continue;
+        for (int k = 0; k < 8; ++k)
+            taken += u.sinkVolume[c + k];
+    }
+    return taken;
+}
+
+} // namespace
+
 void CommitStep(CPlaneTwoSimUnit &u)
 {
     if (!u.computedThisStep)
@@ -326,13 +353,11 @@ void CommitStep(CPlaneTwoSimUnit &u)
     // Only the depth update with losses realises exchange volumes and
     // consumes loss depth; after a step without it there is nothing to add.
     if (u.lossPending) {
-        double taken = 0;
         for (int c = kFirstRowCell; c < kLastRowCell; ++c) {
             u.exchangeVolumeSum[c] = u.exchangeVolumeSum[c] + u.exchangeVolume[c];
             u.lossDepth[c] = u.lossDepthNext[c];
-            taken += u.sinkVolume[c];
         }
-        u.sinkVolumeSum += taken;
+        u.sinkVolumeSum += SinkVolumeOfStep(u);
         u.lossPending = false;
     }
 }

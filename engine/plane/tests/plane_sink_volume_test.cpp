@@ -5,6 +5,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "plane/plane_bcond.h"
 
@@ -97,6 +100,44 @@ TEST(PlaneFixedLevelVolume, WhatTheLevelsPutInOrTakeOutIsCounted)
         EXPECT_GT(std::fabs(put), 100.0);
         EXPECT_EQ(put > 0, c.held > c.start);
         EXPECT_NEAR(p.Volume(), start + put, 1e-4 * std::fabs(put));
+    }
+}
+
+// A step's commit adds the cells' sink volumes to the unit's sum cell by
+// cell in order, whatever runs of empty cells lie between them: the same
+// bits as one plain sum of every cell.
+TEST(PlaneSinkVolume, TheCommitAddsTheCellsInOrder)
+{
+    struct Case {
+        const char *edge;
+        std::vector<std::pair<int, float>> taken; // cell, sink volume of the step
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"nothing sinks", {}},
+        {"first and last interior cells", {{kFirstRowCell, 1e-3f}, {kLastRowCell - 1, 3e7f}}},
+        {"the eighth cell of a run", {{kFirstRowCell + 15, 0.25f}}},
+        {"a negative zero among sums", {{40, -0.0f}, {41, 1e8f}, {47, 1.0f}, {48, -1e8f}, {300, 1e-7f}}},
+        {"rounding that depends on the order", {{33, 1e17f}, {100, 3.0f}, {500, -1e17f}, {501, 5.0f}, {990, 1e-9f}}},
+        {"a value that is no number", {{200, 2.0f}, {600, nan}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edge);
+        TestPlane p(10.0, 10.0, 0.5f, 0.001f, 14);
+        CPlaneTwoSimUnit *u = p->GetOrCreateUnit(MakeUnitUid(0, 0));
+        u->sinkVolumeSum = 0.125;
+        std::fill_n(u->sinkVolume, kUnitSize, 0.0f);
+        for (const auto &[cell, volume] : c.taken)
+            u->sinkVolume[cell] = volume;
+        double expected = 0;
+        for (int cell = kFirstRowCell; cell < kLastRowCell; ++cell)
+            expected += u->sinkVolume[cell];
+        expected = 0.125 + expected;
+        u->computedThisStep = true;
+        u->lossPending = true;
+        CommitStep(*u);
+        EXPECT_EQ(std::memcmp(&u->sinkVolumeSum, &expected, sizeof expected), 0)
+            << u->sinkVolumeSum << " against " << expected;
     }
 }
 
