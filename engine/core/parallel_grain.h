@@ -12,6 +12,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
 
 #include "core/parallel_edges.h"
 
@@ -34,10 +35,9 @@ inline constexpr size_t kChannelsPerTask = 1024;
 // River units (128 sections) per task.
 inline constexpr size_t kRiverUnitsPerTask = 8;
 
-// body(begin, end) over [0, n): on the calling thread when n is at most one
-// grain, else in tasks of about a grain each.
-template <class Body>
-void ForChunks(size_t n, size_t grain, const Body &body)
+namespace parallel_chunks {
+template <class Body, class... Partitioner>
+void Run(size_t n, size_t grain, const Body &body, Partitioner &...partitioner)
 {
     if (n == 0)
         return;
@@ -47,8 +47,27 @@ void ForChunks(size_t n, size_t grain, const Body &body)
     }
     const auto chunk = [&](const tbb::blocked_range<size_t> &r) { body(r.begin(), r.end()); };
     ForkParallelTasks();
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, grain), ParallelBody(chunk));
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, grain), ParallelBody(chunk), partitioner...);
     JoinParallelTasks();
+}
+} // namespace parallel_chunks
+
+// body(begin, end) over [0, n): on the calling thread when n is at most one
+// grain, else in tasks of about a grain each.
+template <class Body>
+void ForChunks(size_t n, size_t grain, const Body &body)
+{
+    parallel_chunks::Run(n, grain, body);
+}
+
+// The same, each chunk handed to the thread that ran it in the last loop
+// with this partitioner over as many items: passes over the same units step
+// after step find their arrays in the caches of the thread that last wrote
+// them, instead of in another core's.
+template <class Body>
+void ForChunksAffine(size_t n, size_t grain, tbb::affinity_partitioner &affinity, const Body &body)
+{
+    parallel_chunks::Run(n, grain, body, affinity);
 }
 
 // acc = body(begin, end, acc) over [0, n) from init, the chunks' answers

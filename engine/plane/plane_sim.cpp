@@ -991,7 +991,7 @@ int32_t CPlaneTwoSim::SweepStep()
     // A plane of a few units is swept by the calling thread: tiles in tasks
     // would mostly wait on each other's edge units.
     const size_t tileGrain = order.size() <= 2 * Flowcore::kPlaneUnitsPerTask ? start.size() - 1 : 1;
-    Flowcore::ForChunks(start.size() - 1, tileGrain, [&](size_t begin, size_t end) {
+    Flowcore::ForChunksAffine(start.size() - 1, tileGrain, tileAffinity_, [&](size_t begin, size_t end) {
         for (size_t t = begin; t != end; ++t) {
             int32_t acc = kCheckGrow;
             // Units that need a stage another thread is running wait until
@@ -1220,15 +1220,22 @@ bool CPlaneTwoSim::StepOnce()
             RemoveUnit(list[n]->uid);
 
     const std::vector<CPlaneTwoSimUnit *> &live = StepList();
-    const auto commit = [&](size_t begin, size_t end, int32_t acc) {
-        for (size_t n = begin; n != end; ++n) {
-            CommitStep(*live[n]);
-            acc += live[n]->IsActiveForExchange() ? 1 : 0;
-        }
-        return acc;
-    };
-    activeUnitCount = Flowcore::ReduceChunks(live.size(), Flowcore::kPlaneUnitsPerTask, int32_t(0), commit,
-                                             [](int32_t a, int32_t b) { return a + b; });
+    // Tile by tile, each tile on the thread that swept it, whose caches
+    // still hold its units' arrays (StepList renewed the tiles if units went).
+    const std::vector<size_t> &start = tileStart_;
+    std::vector<int32_t> &active = tileActive_;
+    active.assign(start.size() - 1, 0);
+    const size_t tileGrain = live.size() <= 2 * Flowcore::kPlaneUnitsPerTask ? start.size() - 1 : 1;
+    Flowcore::ForChunksAffine(start.size() - 1, tileGrain, tileAffinity_, [&](size_t begin, size_t end) {
+        for (size_t t = begin; t != end; ++t)
+            for (size_t n = start[t]; n != start[t + 1]; ++n) {
+                CommitStep(*tileOrder_[n]);
+                active[t] += tileOrder_[n]->IsActiveForExchange() ? 1 : 0;
+            }
+    });
+    activeUnitCount = 0;
+    for (int32_t a : active)
+        activeUnitCount += a;
     if (unitsCreated) {
         // New units copied their halos from time level n; bring them to the
         // level just committed.

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <tbb/partitioner.h>
+
 #include "Flowcore.h"
 #include "core/base_sim.h"
 #include "plane/plane_kernels.h"
@@ -202,6 +204,9 @@ private:
     std::vector<size_t> tileStart_;
     int32_t tileUnitsI_ = 8;
     std::vector<int32_t> tileAnswers_;
+    std::vector<int32_t> tileActive_;
+    // The threads the tiles ran on in the last sweep or commit.
+    tbb::affinity_partitioner tileAffinity_;
     uint64_t stepListGeneration_ = 0;
     bool stepListValid_ = false;
     // Counts stage sweeps; each sweep's progress values start above the last's.
