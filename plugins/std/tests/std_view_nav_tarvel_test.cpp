@@ -166,6 +166,18 @@ struct nav_view_session {
     }
     return last;
   }
+  // The view's guidance panel once it holds `part` (10 s at most); false,
+  // with what it held last, when it never did.
+  bool guidance_with(const std::string& part, std::string& shown, int ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
+    for (;;) {
+      shown = ask("panel 0", "panel ");
+      shown = shown.size() > 6 ? shown.substr(6) : std::string();
+      if (shown.find(part) != std::string::npos) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      nav_sleep(50);
+    }
+  }
   void screen_point(int px, int py) { nav_xdo("mousemove --sync " + std::to_string(x + px) + " " + std::to_string(y + py)); }
 
   // The jump dialog as the probe sees it.
@@ -413,15 +425,20 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
     // Tools > Measure distance: a click inside the overview map is no point
     // of the line. A, a click in the map's middle, then D double-clicked:
     // the distance is A to D (through the ground under the map it would be
-    // kilometres longer).
+    // kilometres longer). The menu's command runs after the probe's answer,
+    // in the program's own time: the clicks go once the tool's guidance asks
+    // for the start point (a click before it is the view's, and the line
+    // would start at the overview map or at D), and the map once A is taken.
     ASSERT_EQ(s.ask("menu measureDistance", "chosen"), "chosen");
+    std::string guidance;
+    ASSERT_TRUE(s.guidance_with("Click the start point", guidance)) << "the tool is not ready: " << guidance;
     const int ax = cx - s.w / 8, dx = cx + s.w / 8;
     double alat = 0, alon = 0, dlat = 0, dlon = 0;
     ASSERT_TRUE(s.ground(ax, cy, alat, alon));
     ASSERT_TRUE(s.ground(dx, cy, dlat, dlon));
     s.screen_point(ax, cy);
     nav_xdo("click 1");
-    nav_sleep(300);
+    ASSERT_TRUE(s.guidance_with("Click the next point", guidance)) << "A was not taken: " << guidance;
     s.screen_point(s.w - 10 - mw / 2, s.h - 10 - mh / 2);
     nav_xdo("click 1");
     nav_sleep(300);

@@ -17,11 +17,12 @@
 //   ground X Y     the ground under that client point: "ground LAT LON",
 //                  or "ground none"
 //   panel N        the text of the view's text panel N (0 guidance, 1
-//                  information): "panel TEXT"
+//                  information): "panel TEXT", its lines joined by " | "
 //   decorate       shows the latitude/longitude lines, the compass, the
 //                  scale bar and the look-at mark ("decorated")
 //   menu NAME      chooses the std plug-in's command NAME as its menu item
-//                  does ("chosen")
+//                  does ("chosen"); the command runs after the answer, when
+//                  the program's main loop comes to it
 //   exit           closes the program
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -166,7 +167,12 @@ class view_probe : public CKeloModule {
     } else if (command == "panel") {
       int n = 1;
       words >> n;
-      report("panel " + to_utf8(v->panel_text(n)));
+      // One line: the guidance panel holds the tool's guidance under the
+      // command's.
+      std::string text = to_utf8(v->panel_text(n));
+      for (std::size_t at = text.find_first_of("\r\n"); at != std::string::npos; at = text.find_first_of("\r\n", at))
+        text.replace(at, 1, text[at] == '\n' ? " | " : "");
+      report("panel " + text);
     } else if (command == "decorate") {
       view3d_display_params d;
       v->get_display_params(d);
