@@ -413,8 +413,18 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
     // Tools > Measure distance: a click inside the overview map is no point
     // of the line. A, a click in the map's middle, then D double-clicked:
     // the distance is A to D (through the ground under the map it would be
-    // kilometres longer).
+    // kilometres longer). The menu's answer comes before the tool has
+    // taken the view, which a loaded program may take seconds to do: the
+    // clicks wait until the tool's guidance shows.
+    const std::string guidance_before = s.ask("panel 0", "panel ");
     ASSERT_EQ(s.ask("menu measureDistance", "chosen"), "chosen");
+    std::string guidance = guidance_before;
+    for (int i = 0; i < 100 * kelo_test::k_sanitizer_slowdown && (guidance == guidance_before || guidance.size() <= 6);
+         ++i) {
+      nav_sleep(100);
+      guidance = s.ask("panel 0", "panel ");
+    }
+    ASSERT_NE(guidance, guidance_before) << "the measuring tool showed no guidance";
     const int ax = cx - s.w / 8, dx = cx + s.w / 8;
     double alat = 0, alon = 0, dlat = 0, dlon = 0;
     ASSERT_TRUE(s.ground(ax, cy, alat, alon));
