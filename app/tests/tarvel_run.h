@@ -245,13 +245,28 @@ inline bool window_gone(const std::string& title, int ms) {
 
 inline ::testing::AssertionResult choose_from_menu(const std::string& frame, int x, const std::string& moves) {
   const std::vector<std::string> before = program_windows();
+  // The menus are the new windows that no window manager manages (popups).
+  // A window missing from the search before the click is no menu: right
+  // after a dialog had closed, the frame itself was once left out and then
+  // taken for a menu that stayed open.
+  const auto new_menus = [&before] {
+    std::vector<std::string> menus;
+    for (const std::string& w : program_windows())
+      if (std::find(before.begin(), before.end(), w) == before.end() &&
+          output_of("timeout 5 xwininfo -id " + w + " 2>/dev/null").find("Override Redirect State: yes") !=
+              std::string::npos)
+        menus.push_back(w);
+    return menus;
+  };
   run("timeout 10 xdotool mousemove --window " + frame + " " + std::to_string(x) + " 12 click 1 2>/dev/null");
-  if (new_program_window(before).empty()) return ::testing::AssertionFailure() << "no menu showed";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 * wait_scale);
+  while (new_menus().empty()) {
+    if (std::chrono::steady_clock::now() >= end) return ::testing::AssertionFailure() << "no menu showed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   // Paced: a submenu opened by a key takes the keys after it once it shows.
   run("timeout 10 xdotool key --delay 150 " + moves + " 2>/dev/null");
-  std::vector<std::string> menus;
-  for (const std::string& w : program_windows())
-    if (std::find(before.begin(), before.end(), w) == before.end()) menus.push_back(w);
+  const std::vector<std::string> menus = new_menus();
   run("timeout 10 xdotool key Return 2>/dev/null");
   // Until the menus have closed: they bear the program's name as their
   // title, and a loaded program keeps them open a while, where they would

@@ -185,12 +185,28 @@ bool CKeloGenericGraphPane::OnCommand(WPARAM wParam, LPARAM) {
 
 void CKeloGenericGraphPane::OnUpdateCmdUI(CWnd* frame, bool) { CKeloPaneDialog::OnUpdateCmdUI(frame, false); }
 
+namespace {
+
+// Deletes a pane with the objects the toolkit puts off until its events are
+// over: at its next idle time, and on the way out as well, where a queued
+// call would be dropped unrun (a pane still open when the program ends).
+class pane_deleter : public wxObject {
+ public:
+  explicit pane_deleter(CKeloGenericGraphPane* pane) : m_pane(pane) {}
+  ~pane_deleter() override { delete m_pane; }
+
+ private:
+  CKeloGenericGraphPane* m_pane;
+};
+
+}  // namespace
+
 void CKeloGenericGraphPane::PostNcDestroy() {
   CKeloPaneDialog::PostNcDestroy();
   // The window is being torn down around this call: the object goes once
   // the toolkit is done with it.
   if (wxTheApp)
-    wxTheApp->CallAfter([this] { delete this; });
+    wxTheApp->ScheduleForDestruction(new pane_deleter(this));
   else
     delete this;
 }

@@ -84,11 +84,14 @@ def has(node, state):
 
 
 def children(node):
+    """The node's children; one gone between the count and its fetch (a
+    window of an ending program) is left out."""
     try:
         node.clear_cache()
-        return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+        found = [node.get_child_at_index(i) for i in range(node.get_child_count())]
     except gi.repository.GLib.Error:
         return []
+    return [c for c in found if c is not None]
 
 
 def first_child(node):

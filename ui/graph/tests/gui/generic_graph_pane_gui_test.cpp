@@ -150,6 +150,32 @@ TEST(GenericGraphPaneGui, DockedPaneShowsItsGraph) {
   EXPECT_EQ(own->owner(), nullptr);
 }
 
+// A pane still open when the program ends goes with its frame: the frame is
+// deleted at the program's last idle time, after which no queued event is
+// handled any more, and the pane must not wait for one.
+TEST(GenericGraphPaneGui, OpenPaneGoesWithItsFrameAtTheLastIdleTime) {
+  kv_gui::load_library_texts();
+  auto* window = new wxFrame(nullptr, wxID_ANY, "Graph pane", wxPoint(10, 10), wxSize(900, 520));
+  CKeloFrameWnd frame;
+  frame.Attach(window);
+  frame.EnableDocking();
+  window->Show();
+  CKeloModuleMgr modules{&frame};
+  CKeloModule module{modules};
+  auto* pane = new test_pane(module, intrusive_ptr<CKeloPropertyItemImpl>(new counting_item), u"");
+  fill_graph(pane->GraphCtrl());
+  ASSERT_TRUE(pane->Create(L"Profile"));
+  ASSERT_TRUE(frame.RegisterOutputPane(pane));
+  kv_gui::pump(100);
+  bool deleted = false;
+  pane->deleted = &deleted;
+
+  window->Destroy();
+  wxTheApp->ProcessIdle();  // deletes the frame, as the program's last idle time does
+  EXPECT_TRUE(deleted) << "the pane waited for an event that is never handled at the end";
+  kv_gui::pump(20);
+}
+
 // The print button's page: the title on top of the graph, on a landscape
 // A4 page of a PDF printer, read back by an independent tool.
 TEST(GenericGraphPaneGui, PrintsTheGraphOnOnePage) {
