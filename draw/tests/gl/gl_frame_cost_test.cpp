@@ -169,8 +169,11 @@ TEST_F(GlFrameCost, ThousandsOfNewLabelsComeOverFramesToTheWholePicture) {
       shape->add_text(latlonalt(at, 0), point2i{0, 0}, name.GetString(), text);
     }
   shape->finish(on.view.get());
+  // Each frame renders at least one new text and as many as its time
+  // allows; a sanitized build renders fewer a frame.
+  const int most_frames = 500 * kelo_test::k_sanitizer_slowdown;
   int frames = 0;
-  while (!frame() && ++frames < 500) {
+  while (!frame() && ++frames < most_frames) {
   }
   EXPECT_GE(frames, 2) << "the labels came in " << frames + 1 << " frame(s)";
   ASSERT_FALSE(impl->scene().has_pending()) << "labels still left after " << frames << " frames";
