@@ -295,16 +295,20 @@ class tree_window : public wxTreeCtrl {
     // Items added since the last layout have no place until the toolkit
     // lays them out, which it would only do while painting.
     if (m_dirty) CalculatePositions();
+    // The notice's fields for one item at its place.
+    const auto describe = [&](const wxTreeItemId& item, const wxRect& r, DWORD stage) {
+      nm.dwDrawStage = stage;
+      nm.dwItemSpec = reinterpret_cast<std::uintptr_t>(item.GetID());
+      nm.rc = {r.x, r.y, r.x + r.width, r.y + r.height};
+      auto* d = static_cast<item_data*>(GetItemData(item));
+      nm.lItemlParam = d ? d->param : 0;
+    };
     std::vector<wxTreeItemId> drawn_over;
     const int height = GetClientSize().y;
     for (wxTreeItemId item = first_shown(); item.IsOk(); item = next_shown(item)) {
       wxRect r;
       if (!GetBoundingRect(item, r) || r.y >= height) break;
-      nm.dwDrawStage = CDDS_ITEMPREPAINT;
-      nm.dwItemSpec = reinterpret_cast<std::uintptr_t>(item.GetID());
-      nm.rc = {r.x, r.y, r.x + r.width, r.y + r.height};
-      auto* d = static_cast<item_data*>(GetItemData(item));
-      nm.lItemlParam = d ? d->param : 0;
+      describe(item, r, CDDS_ITEMPREPAINT);
       nm.hdc = nullptr;
       if (object->WindowProc(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm)) & CDRF_NOTIFYPOSTPAINT)
         drawn_over.push_back(item);
@@ -316,11 +320,7 @@ class tree_window : public wxTreeCtrl {
     for (const wxTreeItemId& item : drawn_over) {
       wxRect r;
       if (!GetBoundingRect(item, r)) continue;
-      nm.dwDrawStage = CDDS_ITEMPOSTPAINT;
-      nm.dwItemSpec = reinterpret_cast<std::uintptr_t>(item.GetID());
-      nm.rc = {r.x, r.y, r.x + r.width, r.y + r.height};
-      auto* d = static_cast<item_data*>(GetItemData(item));
-      nm.lItemlParam = d ? d->param : 0;
+      describe(item, r, CDDS_ITEMPOSTPAINT);
       nm.hdc = &cdc;
       cdc.SaveDC();
       object->WindowProc(OCM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
