@@ -941,6 +941,13 @@ int32_t CheckParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
 
 } // namespace
 
+size_t CPlaneTwoSim::TileGrain() const
+{
+    // A plane of a few units is swept by the calling thread: tiles in tasks
+    // would mostly wait on each other's edge units.
+    return tileOrder_.size() <= 2 * Flowcore::kPlaneUnitsPerTask ? tileStart_.size() - 1 : 1;
+}
+
 int32_t CPlaneTwoSim::SweepStep()
 {
     const PlaneKernelTable &k = kernels;
@@ -988,10 +995,7 @@ int32_t CPlaneTwoSim::SweepStep()
     // Each tile's answer in its own slot, joined after the loop.
     std::vector<int32_t> &answers = tileAnswers_;
     answers.assign(start.size() - 1, kCheckGrow);
-    // A plane of a few units is swept by the calling thread: tiles in tasks
-    // would mostly wait on each other's edge units.
-    const size_t tileGrain = order.size() <= 2 * Flowcore::kPlaneUnitsPerTask ? start.size() - 1 : 1;
-    Flowcore::ForChunksAffine(start.size() - 1, tileGrain, tileAffinity_, [&](size_t begin, size_t end) {
+    Flowcore::ForChunksAffine(start.size() - 1, TileGrain(), tileAffinity_, [&](size_t begin, size_t end) {
         for (size_t t = begin; t != end; ++t) {
             int32_t acc = kCheckGrow;
             // Units that need a stage another thread is running wait until
@@ -1225,8 +1229,7 @@ bool CPlaneTwoSim::StepOnce()
     const std::vector<size_t> &start = tileStart_;
     std::vector<int32_t> &active = tileActive_;
     active.assign(start.size() - 1, 0);
-    const size_t tileGrain = live.size() <= 2 * Flowcore::kPlaneUnitsPerTask ? start.size() - 1 : 1;
-    Flowcore::ForChunksAffine(start.size() - 1, tileGrain, tileAffinity_, [&](size_t begin, size_t end) {
+    Flowcore::ForChunksAffine(start.size() - 1, TileGrain(), tileAffinity_, [&](size_t begin, size_t end) {
         for (size_t t = begin; t != end; ++t)
             for (size_t n = start[t]; n != start[t + 1]; ++n) {
                 CommitStep(*tileOrder_[n]);

@@ -205,8 +205,10 @@ private:
     int32_t tileUnitsI_ = 8;
     std::vector<int32_t> tileAnswers_;
     std::vector<int32_t> tileActive_;
-    // The threads the tiles ran on in the last sweep or commit.
+    // The threads the tiles ran on in the last sweep or commit; both loops
+    // hand out tiles TileGrain() at a time, so that each meets the same ones.
     tbb::affinity_partitioner tileAffinity_;
+    size_t TileGrain() const;
     uint64_t stepListGeneration_ = 0;
     bool stepListValid_ = false;
     // Counts stage sweeps; each sweep's progress values start above the last's.
