@@ -19,7 +19,7 @@ class CRiverOneSimUnit;
 } // namespace RiverOne
 namespace PlaneTwo {
 class CPlaneTwoSim;
-class CPlaneTwoSimUnit;
+struct CPlaneTwoSimUnit;
 } // namespace PlaneTwo
 namespace PlaneTwoBCond {
 class CAngledBorder;

@@ -44,7 +44,6 @@ inline VF operator-(VF a, VF b) { VF r; LANES r.v[l] = a.v[l] - b.v[l]; return r
 inline VF operator*(VF a, VF b) { VF r; LANES r.v[l] = a.v[l] * b.v[l]; return r; }
 inline VF operator/(VF a, VF b) { VF r; LANES r.v[l] = a.v[l] / b.v[l]; return r; }
 inline VM Gt(VF a, VF b) { VM r; LANES r.v[l] = a.v[l] > b.v[l]; return r; }
-inline VM Ge(VF a, VF b) { VM r; LANES r.v[l] = a.v[l] >= b.v[l]; return r; }
 inline VM Lt(VF a, VF b) { VM r; LANES r.v[l] = a.v[l] < b.v[l]; return r; }
 inline VM Eq(VF a, VF b) { VM r; LANES r.v[l] = a.v[l] == b.v[l]; return r; }
 inline VM operator&(VM a, VM b) { VM r; LANES r.v[l] = a.v[l] && b.v[l]; return r; }

@@ -53,7 +53,6 @@ inline VF operator-(VF a, VF b) { return {_mm_sub_ps(a.v, b.v)}; }
 inline VF operator*(VF a, VF b) { return {_mm_mul_ps(a.v, b.v)}; }
 inline VF operator/(VF a, VF b) { return {_mm_div_ps(a.v, b.v)}; }
 inline VM Gt(VF a, VF b) { return {_mm_cmpgt_ps(a.v, b.v)}; }
-inline VM Ge(VF a, VF b) { return {_mm_cmpge_ps(a.v, b.v)}; }
 inline VM Lt(VF a, VF b) { return {_mm_cmplt_ps(a.v, b.v)}; }
 inline VM Eq(VF a, VF b) { return {_mm_cmpeq_ps(a.v, b.v)}; }
 inline VM operator&(VM a, VM b) { return {_mm_and_ps(a.v, b.v)}; }

@@ -284,7 +284,7 @@ bool read_compact(const Char* p, fields& f) {
 // hour have up to nine digits.
 template <typename Char>
 bool read_time(const Char*& p, fields& f, bool interval) {
-  group h, m, s, frac;
+  group h, m, s;
   p = read_group(p, h);
   if (h.digits == 0 || h.digits > (interval ? 9 : 2) || *p != ':') return false;
   p = read_group(p + 1, m);

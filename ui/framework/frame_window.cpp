@@ -59,7 +59,7 @@ kelo_frame_window::kelo_frame_window(CKeloFrameWnd& owner, wxWindow* parent, lon
   });
   Bind(wxEVT_CLOSE_WINDOW, &kelo_frame_window::on_close, this);
   Bind(wxEVT_QUERY_END_SESSION, &kelo_frame_window::on_query_end_session, this);
-  Bind(wxEVT_END_SESSION, [this](wxCloseEvent& e) {
+  Bind(wxEVT_END_SESSION, [](wxCloseEvent& e) {
     // The session really ends: keep the layer definitions.
     if (layer_manager_ptr& layers = layer_mgr()) layers->save();
     e.Skip();

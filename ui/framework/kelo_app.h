@@ -219,7 +219,6 @@ class KELOVIEW_API CKeloApp : public CKeloAppBase {
   bool m_forceIdle = false;
   std::int32_t m_msgCount = 1;
   bool m_quit = false;
-  int m_exitCode = 0;
   wxEventLoopBase* m_loop = nullptr;
 };
 

@@ -23,7 +23,7 @@ class module_message_queue::waker : public wxEvtHandler {
 };
 
 module_message_queue::module_message_queue(CKeloModuleMgr& mgr)
-    : m_mgr(mgr), m_waker(std::make_unique<waker>(mgr)) {
+    : m_waker(std::make_unique<waker>(mgr)) {
   waker* target = m_waker.get();
   m_wake = [target] {
     wxQueueEvent(target, new wxThreadEvent(EVT_KELO_MODULE_MESSAGE, int(CKeloModuleMgr::WM_MODULE_MESSAGE)));

@@ -42,7 +42,6 @@ class KELOVIEW_API module_message_queue {
   };
   class waker;
 
-  CKeloModuleMgr& m_mgr;
   mutable std::mutex m_lock;
   std::deque<entry> m_entries;
   std::uint64_t m_wakeUps = 0;

@@ -64,7 +64,7 @@ CKeloString CKeloSelectObjectController::SelectInfo::GetGuidanceText() {
 }
 
 CKeloSelectObjectController::CKeloSelectObjectController(Info& info, SelectInfo& select)
-    : CKeloController(*info.module), m_info(info), m_select(select) {}
+    : CKeloController(*info.module), m_select(select) {}
 
 void CKeloSelectObjectController::OnStart() {
   CKeloController::OnStart();

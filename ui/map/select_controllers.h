@@ -91,7 +91,6 @@ class KELOVIEW_API CKeloSelectObjectController : public CKeloController {
   void hover(const point2i& point);
   bool back();
 
-  Info& m_info;
   SelectInfo& m_select;
   CKeloString m_guidance;
 };

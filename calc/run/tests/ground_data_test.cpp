@@ -53,7 +53,7 @@ TEST_F(GroundDataTest, PlaneCells) {
        },
        k, 12.5f, 0.05f, 0.2f, 0.8f, 0, 0, 0, 8},
       {"inside the mask with its bit set",
-       [i, j](CVelSimulation& s, auto&) {
+       [](CVelSimulation& s, auto&) {
          s.domainMask = {30, 30, 40, 40, Kelo::bitvec(100), 10};
          s.domainMask.bits.set(size_t((j - 30) * 10 + (i - 30)));
        },

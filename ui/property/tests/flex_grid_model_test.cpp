@@ -248,7 +248,8 @@ TEST(FlexGridContainer, CopiesShareTheCellsAndTheLastOneDeletesThem) {
     CKeloFlexGridContainer assigned(nullptr, nullptr);
     assigned = copy;
     EXPECT_EQ(assigned.cells(), first->cells());
-    assigned = assigned;  // self-assignment keeps the cells
+    const CKeloFlexGridContainer& same = assigned;
+    assigned = same;  // self-assignment keeps the cells
     EXPECT_EQ(assigned.cells()->row_size(), 2);
   }
   first.reset();
