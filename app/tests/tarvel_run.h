@@ -63,6 +63,18 @@ class install_tree : public plain_install_tree {
   int m_failedBefore = failed_assertions();
 };
 
+// True once `ready()` is, asked every `pause_ms` for up to `ms` (stretched
+// as the build's waits are); false when the time ran out first.
+template <class Ready>
+bool poll_until(int ms, int pause_ms, Ready ready) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
+  for (;;) {
+    if (ready()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+  }
+}
+
 // Runs a command line; its exit code.
 inline int run(const std::string& command);
 inline std::string output_of(const std::string& command);
@@ -183,12 +195,7 @@ inline std::vector<std::string> windows_titled(const std::string& title) {
 }
 
 inline bool window_closed(const std::string& window, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
-  while (window_viewable("", window)) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return poll_until(ms, 50, [&] { return !window_viewable("", window); });
 }
 
 inline bool press_until_closed(const std::string& window, const std::string& key, int ms) {
@@ -205,42 +212,46 @@ inline std::vector<std::string> program_windows(const std::string& env) {
 }
 
 inline std::string new_program_window(const std::vector<std::string>& before, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
-  for (;;) {
+  std::string found;
+  poll_until(ms, 20, [&] {
     for (const std::string& w : program_windows())
-      if (std::find(before.begin(), before.end(), w) == before.end()) return w;
-    if (std::chrono::steady_clock::now() >= end) return std::string();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+      if (std::find(before.begin(), before.end(), w) == before.end()) {
+        found = w;
+        return true;
+      }
+    return false;
+  });
+  return found;
 }
 
 inline std::string window_titled(const std::string& title, const std::string& other, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
-  for (;;) {
+  std::string found;
+  poll_until(ms, 100, [&] {
     for (const std::string& w : windows_titled(title))
-      if (w != other) return w;
-    if (std::chrono::steady_clock::now() >= end) return std::string();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+      if (w != other) {
+        found = w;
+        return true;
+      }
+    return false;
+  });
+  return found;
 }
 
 inline std::string new_window_titled(const std::string& title, const std::vector<std::string>& before, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
-  for (;;) {
+  std::string found;
+  poll_until(ms, 50, [&] {
     for (const std::string& w : windows_titled(title))
-      if (std::find(before.begin(), before.end(), w) == before.end()) return w;
-    if (std::chrono::steady_clock::now() >= end) return std::string();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+      if (std::find(before.begin(), before.end(), w) == before.end()) {
+        found = w;
+        return true;
+      }
+    return false;
+  });
+  return found;
 }
 
 inline bool window_gone(const std::string& title, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
-  for (;;) {
-    if (windows_titled(title).empty()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  return poll_until(ms, 100, [&] { return windows_titled(title).empty(); });
 }
 
 inline ::testing::AssertionResult choose_from_menu(const std::string& frame, int x, const std::string& moves) {
@@ -259,11 +270,8 @@ inline ::testing::AssertionResult choose_from_menu(const std::string& frame, int
     return menus;
   };
   run("timeout 10 xdotool mousemove --window " + frame + " " + std::to_string(x) + " 12 click 1 2>/dev/null");
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 * wait_scale);
-  while (new_menus().empty()) {
-    if (std::chrono::steady_clock::now() >= end) return ::testing::AssertionFailure() << "no menu showed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  if (!poll_until(10000, 20, [&] { return !new_menus().empty(); }))
+    return ::testing::AssertionFailure() << "no menu showed";
   // Paced: a submenu opened by a key takes the keys after it once it shows.
   run("timeout 10 xdotool key --delay 150 " + moves + " 2>/dev/null");
   const std::vector<std::string> menus = new_menus();

@@ -169,14 +169,11 @@ struct nav_view_session {
   // The view's guidance panel once it holds `part` (10 s at most); false,
   // with what it held last, when it never did.
   bool guidance_with(const std::string& part, std::string& shown, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * wait_scale);
-    for (;;) {
+    return poll_until(ms, 50, [&] {
       shown = ask("panel 0", "panel ");
       shown = shown.size() > 6 ? shown.substr(6) : std::string();
-      if (shown.find(part) != std::string::npos) return true;
-      if (std::chrono::steady_clock::now() >= end) return false;
-      nav_sleep(50);
-    }
+      return shown.find(part) != std::string::npos;
+    });
   }
   void screen_point(int px, int py) { nav_xdo("mousemove --sync " + std::to_string(x + px) + " " + std::to_string(y + py)); }
 
