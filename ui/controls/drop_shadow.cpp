@@ -18,6 +18,8 @@ namespace Kelo {
 
 struct CKeloDropShadow::state {
   wxWeakRef<wxPopupWindow> window;
+  kwin::RECT asked{};  // the popup's place and size when shown
+  wxSize size;         // the size the shadow was last drawn for
   wxImage below;
   wxBitmap picture;
 };
@@ -60,6 +62,7 @@ void CKeloDropShadow::show(const kwin::RECT& popup, wxWindow* owner) {
     wxPaintDC dc(window);
     if (m->picture.IsOk()) dc.DrawBitmap(m->picture, 0, 0);
   });
+  m->asked = popup;
   place(popup);
   m->window->Show();
 }
@@ -74,18 +77,23 @@ void CKeloDropShadow::place(const kwin::RECT& popup) {
     for (int x = 0; x < width; ++x, px += 3)
       for (int c = 0; c < 3; ++c) px[c] = shade(px[c], x, y, width, height);
   m->picture = wxBitmap(image);
+  m->size = wxSize(width, height);
   m->window->SetSize(popup.left + depth, popup.top + depth, width, height);
   m->window->Refresh(false);
 }
 
 void CKeloDropShadow::follow(wxWindow* popup) {
   if (!m->window || !popup) return;
-  const wxRect r = popup->GetScreenRect();
-  const wxRect now = m->window->GetScreenRect();
-  if (now.x != r.x + depth || now.y != r.y + depth || now.width != r.width || now.height != r.height) {
-    // Only a popup that grew a little in place can still be followed.
-    if (now.x == r.x + depth && now.y == r.y + depth) place(kwin::RECT{r.x, r.y, r.x + r.width, r.y + r.height});
-  }
+  // Only a popup that grew a little can be followed: what was below it was
+  // read for the asked size and place. The sizes a window passes through
+  // while it is mapped (a few pixels) are not followed, and neither is the
+  // place it reports then (0,0 on some toolkits until the window manager
+  // has placed it): the shadow stays where the popup was asked to be.
+  const wxSize size = popup->GetSize();
+  const kwin::RECT& asked = m->asked;
+  const bool grown = size.x >= asked.width() && size.x <= asked.width() + slack && size.y >= asked.height() &&
+                     size.y <= asked.height() + slack;
+  if (grown && size != m->size) place(kwin::RECT{asked.left, asked.top, asked.left + size.x, asked.top + size.y});
   fix(popup);
 }
 
