@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -50,7 +51,7 @@ class MenuWalkInTarvel : public testing::Test {
   std::string walker(const std::string& arguments, int& status) {
     const std::string out = tree.t.at("walker.out");
     status = run("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "' TARVEL_WAIT_SCALE=" +
-                 std::to_string(wait_scale) + " timeout " + std::to_string(300 * wait_scale) +
+                 std::to_string(wait_scale) + " timeout " + std::to_string(walker_seconds()) +
                  " /usr/bin/python3 '" KELO_MENU_WALKER "' --pid " + std::to_string(tarvel->pid()) + " " +
                  arguments + " >'" + out + "' 2>&1");
     return tree.t.read("walker.out");
@@ -60,6 +61,14 @@ class MenuWalkInTarvel : public testing::Test {
     const std::string out = walker(arguments, status);
     EXPECT_EQ(status, 0) << arguments << "\n" << out;
     return out;
+  }
+  // A walker that hangs is stopped (and says where it was) within the test's
+  // time limit, so that what it did up to then is printed; ctest's kill at
+  // the limit would take its output with it.
+  static int walker_seconds() {
+    const char* limit = std::getenv("KELO_TEST_TIME_LIMIT");
+    const int seconds = limit ? std::atoi(limit) : 0;
+    return seconds > 0 ? std::max(30, seconds * 3 / 4) : 300 * wait_scale;
   }
   // Walks one menu of the bar, then ends the program from File > Exit.
   void walk(const std::string& menu) {

@@ -20,8 +20,10 @@ to choose). The exit status is 1
 when there was any, 2 when the program could not be found.
 """
 import argparse
+import faulthandler
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -449,6 +451,8 @@ def main():
     sub.add_parser("list").add_argument("path", nargs="+")
     sub.add_parser("choose").add_argument("path", nargs="+")
     args = parser.parse_args()
+    # Stopped by the test's timeout: where the walk was, before it ends.
+    faulthandler.register(signal.SIGTERM, chain=True)
     try:
         tarvel = Tarvel(args.pid)
     except LookupError as e:
