@@ -1,6 +1,7 @@
 #include "ui/framework/kelo_app.h"
 
 #include <dlfcn.h>
+#include <chrono>
 #include <wx/evtloop.h>
 #include <wx/window.h>
 
@@ -410,9 +411,14 @@ int CKeloApp::Run() {
   if (!GetTopWindow()) m_quit = true;
   bool idle = true;
   long idleCount = 0;
+  auto lastIdle = std::chrono::steady_clock::now();
+  const auto idlePass = [&](long count) {
+    lastIdle = std::chrono::steady_clock::now();
+    return OnIdle(count);
+  };
   for (;;) {
     while (idle && !m_quit && !loop.Pending()) {
-      if (!OnIdle(idleCount++)) idle = false;
+      if (!idlePass(idleCount++)) idle = false;
     }
     do {
       m_msgCount = next_msg_count(m_msgCount);
@@ -428,8 +434,13 @@ int CKeloApp::Run() {
       }
       if (forced) {
         m_forceIdle = false;
-        idle = OnIdle(0);
+        idle = idlePass(0);
         idleCount = 1;
+      } else if (!m_quit && std::chrono::steady_clock::now() - lastIdle >= k_idleAtLeastEvery) {
+        // Messages that never stop coming (slow paints behind a short
+        // timer on a loaded machine) would hold back the queued calls and
+        // the command states for good.
+        idlePass(0);
       }
     } while (!m_quit && loop.Pending());
   }

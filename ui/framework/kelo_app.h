@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/cmndata.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -217,6 +218,8 @@ class KELOVIEW_API CKeloApp : public CKeloAppBase {
   SQLiteDatabase m_database;
   std::u16string m_version;
   bool m_forceIdle = false;
+  // The longest the loop goes without an idle pass while messages keep coming.
+  static constexpr std::chrono::milliseconds k_idleAtLeastEvery{100};
   std::int32_t m_msgCount = 1;
   bool m_quit = false;
   wxEventLoopBase* m_loop = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <climits>
@@ -101,6 +102,39 @@ TEST(AppLoop, MessageCountAndForcedIdle) {
   EXPECT_EQ(after[1], "idle 1");
   EXPECT_EQ(after[2], "idle 2");
   EXPECT_EQ(std::count(after.begin(), after.end(), "idle 0"), 1);
+}
+
+// A timer whose handler outlasts its period is always due again, so the
+// loop never runs dry; a queued call still runs, and the idle passes go on.
+TEST(AppLoop, QueuedCallsRunWhileMessagesNeverStop) {
+  install_tree tree;
+  basic_app_scope<loop_app> app(tree);
+  wxFrame* frame = main_window();
+  int ticks = 0, ticks_at_call = -1;
+  wxTimer busy, limit;
+  const auto stop = [&] {
+    busy.Stop();
+    limit.Stop();
+    frame->Destroy();
+    app->ExitMainLoop();
+  };
+  busy.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    ++ticks;
+    wxMilliSleep(6);
+    // Queued once the stream has begun, so that only the loop's own
+    // passes can run it.
+    if (ticks == 3) app->CallAfter([&] {
+        ticks_at_call = ticks;
+        stop();
+      });
+  });
+  limit.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { stop(); });
+  busy.Start(2);
+  limit.StartOnce(3000);
+  EXPECT_EQ(app->Run(), 0);
+  ASSERT_GE(ticks_at_call, 3) << "the queued call never ran (" << ticks << " ticks)";
+  // At least every 100 ms: 17 ticks of 6 ms, with room for a loaded machine.
+  EXPECT_LT(ticks_at_call, 3 + 200);
 }
 
 TEST(AppLoop, HandlerExceptionsShowTheirBoxAndTheLoopGoesOn) {
