@@ -293,8 +293,13 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   }
   EXPECT_GT(menu_h, 0) << "Alt+H in the map opened no menu";
   EXPECT_LT(menu_h, 60) << "the Help menu's one entry in a box " << menu_h << " high";
+  // Closed before the next command's dialog opens, which a late Escape
+  // would close instead.
   nav_xdo("key Escape");
-  nav_sleep(300);
+  EXPECT_TRUE(poll_until(10000, 100, [&] {
+    nav_open_menu_size(s.w, menu_w, menu_h);
+    return menu_h == 0;
+  })) << "the Help menu stayed open";
 
   // "Go to latitude and longitude" 49.61 / 6.13: 2,000 m over the point,
   // looking straight down.
@@ -453,8 +458,14 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
     if (shown.find("km", digit) != std::string::npos) measured *= 1000;
     const double expected = nav_apart(alat, alon, dlat, dlon);
     EXPECT_NEAR(measured, expected, expected * 0.03 + 1) << shown;
+    // Escape ends the tool. A loaded machine may take the key after the
+    // next command has opened its dialog, which the key would then close:
+    // the session goes on once the tool's guidance has gone.
     nav_xdo("key Escape");
-    nav_sleep(300);
+    ASSERT_TRUE(poll_until(10000, 50, [&] {
+      guidance = s.ask("panel 0", "panel ");
+      return guidance.rfind("panel", 0) == 0 && guidance.find("Click points") == std::string::npos;
+    })) << "the tool stayed: " << guidance;
   }
   ASSERT_EQ(s.ask("menu showWideMap", "chosen"), "chosen");
 
