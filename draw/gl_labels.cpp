@@ -259,21 +259,52 @@ void gl_labels::forget_text(const text_entry& entry) {
   if (--p.entries == 0) p.shelf_x = p.shelf_y = p.shelf_height = 0;
 }
 
-const gl_labels::text_entry* gl_labels::text_picture(const overlay_item& item, bool may_render, bool& rendered) {
-  const std::u16string key = text_key(item);
+const gl_labels::text_entry* gl_labels::text_picture(const overlay_item& item, std::u16string& key, bool may_render) {
+  key = text_key(item);
   auto it = m_texts.find(key);
   if (it == m_texts.end()) {
     if (!may_render) return nullptr;
-    rendered = true;
-    if (!m_renderer) m_renderer = std::make_unique<label_renderer>();
-    const overlay_image image = m_renderer->render(item);
     text_entry entry;
-    if (image.width > 0 && image.height > 0 && image.rgba.size() >= size_t(image.width) * image.height * 4)
-      place_in_atlas(image, entry);
+    place_text(render_text(item), entry);
     it = m_texts.emplace(key, entry).first;
   }
   it->second.frame = m_frame;
   return &it->second;
+}
+
+overlay_image gl_labels::render_text(const overlay_item& item) {
+  if (!m_renderer) m_renderer = std::make_unique<label_renderer>();
+  return m_renderer->render(item);
+}
+
+void gl_labels::place_text(const overlay_image& image, text_entry& entry) {
+  if (image.width > 0 && image.height > 0 && image.rgba.size() >= size_t(image.width) * image.height * 4)
+    place_in_atlas(image, entry);
+}
+
+void gl_labels::take_ready_texts() {
+  for (auto& [key, image] : m_ready) {
+    text_entry entry;
+    place_text(image, entry);
+    entry.frame = m_frame;
+    m_texts.emplace(key, entry);
+  }
+  m_ready.clear();
+}
+
+void gl_labels::render_wanted_texts(std::chrono::steady_clock::time_point until, GLsync drawn) {
+  bool rendered = false;
+  for (wanted_text& w : m_wanted) {
+    if (rendered && std::chrono::steady_clock::now() >= until &&
+        (!drawn || glClientWaitSync(drawn, 0, 0) != GL_TIMEOUT_EXPIRED))
+      break;
+    if (m_ready.count(w.key)) continue;  // the same text at another place
+    overlay_item scaled = *w.item;
+    scaled.width = w.item->width * w.scale;
+    m_ready.emplace(std::move(w.key), render_text(scaled));
+    rendered = true;
+  }
+  m_wanted.clear();
 }
 
 void gl_labels::set_picture_scale(float scale) { g_picture_scale = scale > 0 ? scale : 1; }
@@ -332,8 +363,15 @@ void gl_labels::draw(const std::vector<label>& labels, const gl_transform& trans
     // Pictures go into their textures before any quad of the frame is drawn
     // from them.
     glActiveTexture(GL_TEXTURE0);
+    take_ready_texts();
+    // A frame on the screen renders no text in its course: the ones it
+    // lacks are rendered once its quads are on their way (below), while
+    // the renderer draws them, and come in the next frame. A picture drawn
+    // whole renders them as it goes.
+    const bool whole = layout.render_until == std::chrono::steady_clock::time_point::max();
     m_quads.clear();
-    bool rendered = false;
+    m_wanted.clear();
+    std::u16string key;
     for (const label& l : labels) {
       double x = 0, y = 0, depth = 0;
       // Taken a share of the way towards the eye (the same window point), so
@@ -360,10 +398,10 @@ void gl_labels::draw(const std::vector<label>& labels, const gl_transform& trans
           scaled = item;
           scaled.width = item.width * k;
         }
-        const bool may_render = !rendered || std::chrono::steady_clock::now() < layout.render_until;
-        const text_entry* e = text_picture(k != 1 ? scaled : item, may_render, rendered);
+        const overlay_item& shown = k != 1 ? scaled : item;
+        const text_entry* e = text_picture(shown, key, whole);
         if (!e) {
-          m_pending = true;
+          m_wanted.push_back({&item, k, std::move(key)});
           continue;
         }
         if (e->page < 0) continue;
@@ -399,6 +437,16 @@ void gl_labels::draw(const std::vector<label>& labels, const gl_transform& trans
       glBindVertexArray(0);
       glBindTexture(GL_TEXTURE_2D, 0);
     }
+    if (!m_wanted.empty()) {
+      // While the renderer draws the quads sent so far, texts are rendered
+      // for the next frame: at least one, then for the frame's time or as
+      // long as the renderer is still busy, which costs the frame nothing.
+      GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+      glFlush();
+      render_wanted_texts(layout.render_until, drawn);
+      if (drawn) glDeleteSync(drawn);
+    }
+    m_pending = !m_ready.empty();
   }
   // Pictures not drawn for a while go.
   for (auto it = m_icons.begin(); it != m_icons.end();) {

@@ -121,9 +121,23 @@ class KELODRAW_API gl_labels {
     GLuint texture;
   };
   texture* icon_texture(const overlay_item& item);
-  // The text's entry, rendered when `may_render` (`rendered` is set then);
+  // A text the frame lacked, rendered after its quads (the item lives
+  // through the frame's draw).
+  struct wanted_text {
+    const overlay_item* item;
+    float scale;
+    std::u16string key;
+  };
+  // The text's entry (its key in `key`), rendered when `may_render`;
   // nullptr when it waits.
-  const text_entry* text_picture(const overlay_item& item, bool may_render, bool& rendered);
+  const text_entry* text_picture(const overlay_item& item, std::u16string& key, bool may_render);
+  overlay_image render_text(const overlay_item& item);
+  void place_text(const overlay_image& image, text_entry& entry);
+  // The texts rendered after the last frame go into the atlas.
+  void take_ready_texts();
+  // The frame's wanted texts: at least one, then more until `until` or
+  // for as long as the commands before `drawn` are still being drawn.
+  void render_wanted_texts(std::chrono::steady_clock::time_point until, GLsync drawn);
   void place_in_atlas(const overlay_image& image, text_entry& entry);
   void forget_text(const text_entry& entry);
   void draw_quads(const std::vector<quad>& quads);
@@ -131,6 +145,8 @@ class KELODRAW_API gl_labels {
 
   std::map<const overlay_image*, texture> m_icons;
   std::map<std::u16string, text_entry> m_texts;
+  std::vector<wanted_text> m_wanted;
+  std::map<std::u16string, overlay_image> m_ready;
   std::vector<atlas_page> m_pages;
   std::unique_ptr<label_renderer> m_renderer;
   std::vector<quad> m_quads;

@@ -142,10 +142,10 @@ TEST_F(GlFrameCost, PicturesUploadedPerFrameKeepToTheTileLimit) {
   EXPECT_FALSE(impl->scene().has_pending());
 }
 
-// A large document's labels, all new at once: the first frame draws what
-// its time allows and leaves the rest for the next frames, each of which
-// adds some; the frames end in the picture of a render that draws all of
-// them in one go.
+// A large document's labels, all new at once: a frame renders what its
+// time allows while the renderer draws it and leaves the rest, and the
+// next frames show them, each adding some; the frames end in the picture
+// of a render that draws all of them in one go.
 TEST_F(GlFrameCost, ThousandsOfNewLabelsComeOverFramesToTheWholePicture) {
   open(false);
   for (int i = 0; i < 200 && !(frame() && i > 2); ++i) {
