@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "kernel/foundation/kelo_string.h"
@@ -41,12 +42,35 @@ std::string iconv_name(int code_page) {
   }
 }
 
+// Opening a conversion looks its modules up anew each time, which cost
+// more than converting a table cell: each thread keeps the ones it opened.
+class open_conversions {
+ public:
+  ~open_conversions() {
+    for (const auto& [names, cd] : m_open)
+      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+  // The conversion in its initial state, or (iconv_t)-1.
+  iconv_t get(const std::string& to, const std::string& from) {
+    if (to.empty() || from.empty()) return reinterpret_cast<iconv_t>(-1);
+    std::string names = to;
+    names += '\0';
+    names += from;
+    auto it = m_open.find(names);
+    if (it == m_open.end()) it = m_open.emplace(std::move(names), iconv_open(to.c_str(), from.c_str())).first;
+    if (it->second != reinterpret_cast<iconv_t>(-1)) iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+    return it->second;
+  }
+
+ private:
+  std::map<std::string, iconv_t> m_open;
+};
+
 class converter {
  public:
-  converter(const std::string& to, const std::string& from)
-      : m_cd(to.empty() || from.empty() ? reinterpret_cast<iconv_t>(-1) : iconv_open(to.c_str(), from.c_str())) {}
-  ~converter() {
-    if (ok()) iconv_close(m_cd);
+  converter(const std::string& to, const std::string& from) {
+    thread_local open_conversions open;
+    m_cd = open.get(to, from);
   }
   converter(const converter&) = delete;
   converter& operator=(const converter&) = delete;
@@ -58,7 +82,8 @@ class converter {
     out.clear();
     char* in = const_cast<char*>(src);
     size_t in_left = length;
-    std::string chunk(4096, '\0');
+    // Sized for a short text: a table cell should not clear 4 KB.
+    std::string chunk(std::min<size_t>(4096, length * 4 + 16), '\0');
     for (;;) {
       char* o = chunk.data();
       size_t o_left = chunk.size();

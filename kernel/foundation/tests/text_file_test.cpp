@@ -356,4 +356,34 @@ TEST(CodePageNames, DeclarationsNameCodePagesIconvKnows) {
   EXPECT_TRUE(Kelo::codepage_holds(1252, u"caf\u00e9", 4));
 }
 
+// Conversions are kept open between calls: each call starts from the
+// conversion's initial state, whatever the one before left (a stateful
+// code page's shift, a refused character, the other direction).
+TEST(CodePageConversion, EachCallStartsAfreshOnAKeptConversion) {
+  const std::u16string japanese = u"\u6771\u4eac a";
+  std::string first;
+  ASSERT_TRUE(Kelo::utf16_to_codepage(50220, japanese.data(), japanese.size(), first));
+  EXPECT_EQ(first.substr(0, 3), "\x1b$B") << "shifts into the double-byte set";
+  EXPECT_EQ(first.substr(first.size() - 5), "\x1b(B a") << "shifts back before the ASCII";
+  const std::u16string cut = u"\u6771";
+  std::string shifted;
+  ASSERT_TRUE(Kelo::utf16_to_codepage(50220, cut.data(), cut.size(), shifted));
+  EXPECT_EQ(shifted.substr(shifted.size() - 3), "\x1b(B") << "a call ends in the initial state";
+  for (int round = 0; round < 3; ++round) {
+    std::string again;
+    ASSERT_TRUE(Kelo::utf16_to_codepage(50220, japanese.data(), japanese.size(), again));
+    EXPECT_EQ(again, first) << round;
+    std::u16string back;
+    ASSERT_TRUE(Kelo::codepage_to_utf16(50220, again.data(), again.size(), back));
+    EXPECT_EQ(back, japanese) << round;
+    // A shift with no way back, then a refused character, in between.
+    std::u16string half;
+    ASSERT_TRUE(Kelo::codepage_to_utf16(50220, "\x1b$B", 3, half));
+    EXPECT_FALSE(Kelo::codepage_holds(1252, japanese.data(), japanese.size()));
+  }
+  std::u16string plain;
+  ASSERT_TRUE(Kelo::codepage_to_utf16(50220, "a", 1, plain));
+  EXPECT_EQ(plain, u"a") << "read as ASCII, not in the shift the call before left";
+}
+
 }  // namespace text_file_test
