@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/ui/canvas_internal.h"
 #include "platform/ui/font_roles.h"
@@ -106,13 +108,12 @@ double width_factor(const LOGFONTW& font) {
 int scaled(int width, double factor) { return factor == 1.0 ? width : int(std::lround(width * factor)); }
 
 // A layout of the text in the font; `mark` underlines one character.
-PangoLayout* make_layout(cairo_t* cr, const std::u16string& text, const LOGFONTW& font, int mark = -1) {
+// A layout of `bytes` (UTF-8) in the font described; the bytes from
+// `mark_byte` to `mark_end` underlined.
+PangoLayout* layout_in(cairo_t* cr, const PangoFontDescription* desc, const LOGFONTW& font, const std::string& bytes,
+                       int mark_byte = -1, int mark_end = -1) {
   PangoLayout* layout = pango_cairo_create_layout(cr ? cr : measuring_context());
-  PangoFontDescription* desc = font_description(font);
   pango_layout_set_font_description(layout, desc);
-  pango_font_description_free(desc);
-  int mark_byte = -1, mark_end = -1;
-  const std::string bytes = utf8(text, mark, &mark_byte, &mark_end);
   pango_layout_set_text(layout, bytes.data(), static_cast<int>(bytes.size()));
   PangoAttrList* attrs = pango_attr_list_new();
   if (font.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -125,6 +126,16 @@ PangoLayout* make_layout(cairo_t* cr, const std::u16string& text, const LOGFONTW
   }
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
+  return layout;
+}
+
+// A layout of the text in the font; `mark` underlines one character.
+PangoLayout* make_layout(cairo_t* cr, const std::u16string& text, const LOGFONTW& font, int mark = -1) {
+  PangoFontDescription* desc = font_description(font);
+  int mark_byte = -1, mark_end = -1;
+  const std::string bytes = utf8(text, mark, &mark_byte, &mark_end);
+  PangoLayout* layout = layout_in(cr, desc, font, bytes, mark_byte, mark_end);
+  pango_font_description_free(desc);
   return layout;
 }
 
@@ -363,27 +374,81 @@ SIZE canvas::GetTextExtent(const std::u16string& text) const {
   return {scaled(logical.width, width_factor(k.font)), std::max(logical.height, tm.tmHeight)};
 }
 
-int canvas::GetWidestText(std::size_t count, const std::function<const char16_t*(std::size_t)>& text) const {
-  // One layout for all the texts, and each distinct text measured once: a
-  // layout of its own and the font's metrics for every cell cost more than
-  // shaping the text itself.
-  const canvas_core& k = m_state->core;
-  PangoLayout* layout = make_layout(m_target->cr, std::u16string(), k.font);
+namespace {
+
+// The widest of `texts` measured in `layout`.
+int widest_in(PangoLayout* layout, const std::u16string_view* texts, std::size_t count, double factor) {
   pango_layout_set_single_paragraph_mode(layout, TRUE);
-  const double factor = width_factor(k.font);
-  std::unordered_set<std::u16string_view> measured;
   int widest = 0;
   for (std::size_t n = 0; n < count; ++n) {
-    const char16_t* t = text(n);
-    if (!t || !*t || !measured.insert(std::u16string_view(t)).second) continue;
-    const std::string bytes = utf8(std::u16string(t));
+    const std::string bytes = utf8(std::u16string(texts[n]));
     pango_layout_set_text(layout, bytes.data(), static_cast<int>(bytes.size()));
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
     widest = std::max(widest, scaled(logical.width, factor));
   }
-  g_object_unref(layout);
   return widest;
+}
+
+// Whether a layout on a thread's own measuring context measures as one on
+// `cr` does: an image surface's, unscaled, with no font options of its own.
+bool measures_as_any_thread(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
+  if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  cairo_font_options_t* own = cairo_font_options_create();
+  cairo_font_options_t* plain = cairo_font_options_create();
+  cairo_get_font_options(cr, own);
+  const bool same = cairo_font_options_equal(own, plain);
+  cairo_font_options_destroy(plain);
+  cairo_font_options_destroy(own);
+  return same;
+}
+
+}  // namespace
+
+int canvas::GetWidestText(std::size_t count, const std::function<const char16_t*(std::size_t)>& text) const {
+  // Each distinct text is measured once, in one layout a thread: a layout
+  // of its own and the font's metrics for every cell cost more than
+  // shaping the text itself. A column of thousands of texts is shared out
+  // among threads, each measuring in its own font map.
+  const canvas_core& k = m_state->core;
+  const double factor = width_factor(k.font);
+  std::unordered_set<std::u16string_view> seen;
+  std::vector<std::u16string_view> texts;
+  for (std::size_t n = 0; n < count; ++n) {
+    const char16_t* t = text(n);
+    if (t && *t && seen.insert(std::u16string_view(t)).second) texts.emplace_back(t);
+  }
+  constexpr std::size_t k_per_thread = 2000;
+  const std::size_t threads =
+      std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), texts.size() / k_per_thread);
+  if (threads < 2 || !measures_as_any_thread(m_target->cr)) {
+    PangoLayout* layout = make_layout(m_target->cr, std::u16string(), k.font);
+    const int widest = widest_in(layout, texts.data(), texts.size(), factor);
+    g_object_unref(layout);
+    return widest;
+  }
+  // The face is resolved here: the threads only read the description.
+  PangoFontDescription* desc = font_description(k.font);
+  std::vector<int> widest(threads, 0);
+  std::vector<std::thread> workers;
+  for (std::size_t w = 0; w < threads; ++w) {
+    const std::size_t first = texts.size() * w / threads, end = texts.size() * (w + 1) / threads;
+    workers.emplace_back([&, w, first, end] {
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+      cairo_t* cr = cairo_create(surface);
+      PangoLayout* layout = layout_in(cr, desc, k.font, std::string());
+      widest[w] = widest_in(layout, texts.data() + first, end - first, factor);
+      g_object_unref(layout);
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  pango_font_description_free(desc);
+  return *std::max_element(widest.begin(), widest.end());
 }
 
 bool canvas::GetTextMetrics(TEXTMETRICW* out) const {

@@ -82,6 +82,36 @@ TEST(CanvasText, WidestTextMatchesMeasuringEachText) {
   EXPECT_EQ(c.GetWidestText(0, [](size_t) { return u"x"; }), 0);
 }
 
+// A column of thousands of texts is measured on several threads: whichever
+// share holds it, the widest is what GetTextExtent gives for it, in plain,
+// condensed and underlined fonts and in scripts that take other fonts.
+TEST(CanvasText, WidestOfThousandsMatchesMeasuringEachText) {
+  const std::vector<std::u16string> widest = {u"Harbour Street 17 AV To fi ffl", u"\u6771\u4eac\u90fd\u6e2f\u533a\u6d77\u5cb8",
+                                              u"\u0627\u0644\u0639\u0631\u0628\u064a\u0629 1234567890",
+                                              u"WWWWWWWWWWWWWWW", u"Stra\u00dfe \u00c5ngstr\u00f6m \u0416\u0436 \u03a9\u03c9"};
+  std::vector<std::u16string> column;
+  for (int n = 0; n < 6000; ++n) {
+    const std::string digits = std::to_string(n % 5000);
+    column.emplace_back(digits.begin(), digits.end());
+  }
+  for (int width : {0, 4})
+    for (bool underline : {false, true}) {
+      image_canvas c(300, 60);
+      LOGFONTW font = MakeLogFont(u"MS UI Gothic", 11);
+      font.lfWidth = width;
+      font.lfUnderline = underline;
+      c.SelectFont(font);
+      for (size_t k = 0; k < widest.size(); ++k) {
+        std::vector<std::u16string> texts = column;
+        // In the first, a middle or the last share.
+        texts.insert(texts.begin() + std::ptrdiff_t((k * 2999) % texts.size()), widest[k]);
+        EXPECT_EQ(c.GetWidestText(texts.size(), [&](size_t n) { return texts[n].c_str(); }),
+                  int(c.GetTextExtent(widest[k]).cx))
+            << k << ", width " << width << ", underlined " << underline;
+      }
+    }
+}
+
 TEST(CanvasText, FlagsPlaceClipAndShortenText) {
   const LOGFONTW font = MakeLogFont(u"MS UI Gothic", 9);
   const std::u16string longer = u"A caption much too long for its button";
