@@ -107,7 +107,6 @@ double width_factor(const LOGFONTW& font) {
 }
 int scaled(int width, double factor) { return factor == 1.0 ? width : int(std::lround(width * factor)); }
 
-// A layout of the text in the font; `mark` underlines one character.
 // A layout of `bytes` (UTF-8) in the font described; the bytes from
 // `mark_byte` to `mark_end` underlined.
 PangoLayout* layout_in(cairo_t* cr, const PangoFontDescription* desc, const LOGFONTW& font, const std::string& bytes,
