@@ -77,7 +77,10 @@ struct host_window {
 TEST(VideoWindowGui, PlaybackIsFittedIntoTheRectangle) {
   kelo_test::temp_tree dir;
   const std::string clip = dir.at("blue.avi");
-  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i color=c=0x3060C0:s=640x480:r=10:d=20 -c:v mjpeg -q:v 2 '" +
+  // Two frames a second: under the thread sanitizer on a slow machine the
+  // scaler took longer for a frame than ten a second left it, and the
+  // event pump (wxYield) never ran dry.
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i color=c=0x3060C0:s=640x480:r=2:d=20 -c:v mjpeg -q:v 2 '" +
                          clip + "' 2>/dev/null").c_str()),
             0);
   // Long enough that a loaded machine does not reach its end before the pause.
