@@ -67,6 +67,14 @@ std::u16string text_key(const overlay_item& t) {
   return key;
 }
 
+// A text at a picture's scale: set anew at that size rather than enlarged.
+// Its key and its picture both come from it.
+overlay_item text_at_scale(const overlay_item& item, float k) {
+  overlay_item scaled = item;
+  scaled.width = item.width * k;
+  return scaled;
+}
+
 }  // namespace
 
 struct label_renderer::impl {
@@ -299,9 +307,7 @@ void gl_labels::render_wanted_texts(std::chrono::steady_clock::time_point until,
         (!drawn || glClientWaitSync(drawn, 0, 0) != GL_TIMEOUT_EXPIRED))
       break;
     if (m_ready.count(w.key)) continue;  // the same text at another place
-    overlay_item scaled = *w.item;
-    scaled.width = w.item->width * w.scale;
-    m_ready.emplace(std::move(w.key), render_text(scaled));
+    m_ready.emplace(std::move(w.key), render_text(text_at_scale(*w.item, w.scale)));
     rendered = true;
   }
   m_wanted.clear();
@@ -392,12 +398,8 @@ void gl_labels::draw(const std::vector<label>& labels, const gl_transform& trans
         width = t->width;
         height = t->height;
       } else {
-        // Texts are set anew at the picture's size rather than enlarged.
         overlay_item scaled;
-        if (k != 1) {
-          scaled = item;
-          scaled.width = item.width * k;
-        }
+        if (k != 1) scaled = text_at_scale(item, k);
         const overlay_item& shown = k != 1 ? scaled : item;
         const text_entry* e = text_picture(shown, key, whole);
         if (!e) {

@@ -1,7 +1,6 @@
 #include "ui/framework/kelo_app.h"
 
 #include <dlfcn.h>
-#include <chrono>
 #include <wx/evtloop.h>
 #include <wx/window.h>
 

@@ -103,7 +103,8 @@ TEST(CanvasText, WidestOfThousandsMatchesMeasuringEachText) {
       c.SelectFont(font);
       for (size_t k = 0; k < widest.size(); ++k) {
         std::vector<std::u16string> texts = column;
-        // In the first, a middle or the last share.
+        // At the start, in the middle or at the end of the column: in the
+        // first share or the last.
         texts.insert(texts.begin() + std::ptrdiff_t((k * 2999) % texts.size()), widest[k]);
         EXPECT_EQ(c.GetWidestText(texts.size(), [&](size_t n) { return texts[n].c_str(); }),
                   int(c.GetTextExtent(widest[k]).cx))
