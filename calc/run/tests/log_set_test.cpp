@@ -1,10 +1,13 @@
 // Simulation log sets: what the writer puts on disk (checked by an
 // independent reader), what the reader accepts and refuses, and the order in
 // which blocks and their index entries reach the disk.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +24,28 @@
 #include "calc/run/messages.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
+
+// Every rename, link and unlink of this program goes through these, so that
+// a test can stop the process right after the n-th change to a folder.
+namespace calc_test::log_set_test {
+namespace {
+std::atomic<int> movesUntilKill{0};  // 0: never
+int CountMove(int result) {
+  if (result == 0 && movesUntilKill.load() > 0 && --movesUntilKill == 0) ::raise(SIGKILL);
+  return result;
+}
+}  // namespace
+}  // namespace calc_test::log_set_test
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  return calc_test::log_set_test::CountMove(::renameat(AT_FDCWD, from, AT_FDCWD, to));
+}
+extern "C" int link(const char* from, const char* to) noexcept {
+  return calc_test::log_set_test::CountMove(::linkat(AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+extern "C" int unlink(const char* path) noexcept {
+  return calc_test::log_set_test::CountMove(::unlinkat(AT_FDCWD, path, 0));
+}
 
 namespace calc_test {
 
@@ -470,6 +495,73 @@ TEST_F(LogSetTest, TheEarlierSetSurvivesARunKilledWhileItWentAsideOrCameBack) {
       for (const std::string& ext : exts) EXPECT_FALSE(std::filesystem::exists(base + ext + ".earlier")) << ext;
     }
   }
+}
+
+// The same from the writer's side: a run killed right after any of its own
+// moves (a file set aside, made, deleted or given back) leaves a disk from
+// which the next failing run gives the finished set back byte for byte, and
+// the next run that writes makes its set with nothing left aside.
+TEST_F(LogSetTest, AKillAfterAnyOfTheWritersMovesLeavesTheFinishedSetToComeBack) {
+  WriteResultSet("finished", 2);
+  const std::vector<std::string> exts = {".fsxidx", ".fsxdat", ".fsxext"};
+  std::map<std::string, std::string> finished;
+  for (const std::string& ext : exts) finished[ext] = ReadFile(BaseText("finished") + ext);
+  const std::string base = BaseText("cut");
+  const auto restart = [&] {
+    for (const std::string& ext : exts) {
+      std::filesystem::remove(base + ext + ".earlier");
+      std::filesystem::remove(base + ext + ".new");
+      scratch.write(std::string("cut") + ext, finished[ext]);
+    }
+  };
+  int kills = 0;
+  for (int move = 1; move < 40; ++move) {
+    bool killed = false;
+    for (const bool fails : {true, false}) {
+      SCOPED_TRACE("killed after move " + std::to_string(move) + (fails ? ", then a failing run" : ", then a run that writes"));
+      restart();
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        movesUntilKill = move;
+        CVelLogWriter writer;
+        if (!writer.Open(Base("cut"), SampleRun(), VelLog::kResultSet)) _exit(3);
+        writer.SetDeleteOnClose(true);
+        writer.Close();
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      killed = WIFSIGNALED(status);
+      if (!killed) {
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed to start";
+        break;
+      }
+      CVelLogWriter writer;
+      ASSERT_TRUE(writer.Open(Base("cut"), SampleRun(), VelLog::kResultSet));
+      if (fails) {
+        writer.SetDeleteOnClose(true);
+      } else {
+        const int64_t at = writer.BeginBlock();
+        ASSERT_TRUE(writer.WriteBlockHeader(BlockHeader{}));
+        ASSERT_TRUE(writer.EndBlock(at));
+        writer.DropEarlierSet();
+      }
+      writer.Close();
+      if (fails) {
+        for (const std::string& ext : exts) EXPECT_EQ(ReadFile(base + ext), finished[ext]) << ext;
+      } else {
+        const OracleResult o = RunLogSetOracle(base);
+        ASSERT_EQ(o.status, 0);
+        EXPECT_EQ(o["blocks.size"], "1");
+      }
+      for (const std::string& ext : exts) EXPECT_FALSE(std::filesystem::exists(base + ext + ".earlier")) << ext;
+    }
+    if (!killed) break;
+    ++kills;
+  }
+  // Three files aside, three made, three given back: each a place to be killed.
+  EXPECT_GE(kills, 9);
 }
 
 TEST_F(LogSetTest, AFailedWriteIsLoggedAndTheFileStaysFailed) {
