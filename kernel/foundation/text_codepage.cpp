@@ -116,6 +116,17 @@ class converter {
     }
   }
 
+  // Converts the bytes without ending the text (no flush to the initial
+  // state); false when they were not all taken.
+  bool step(const char* src, size_t length) {
+    char* in = const_cast<char*>(src);
+    size_t in_left = length;
+    std::string chunk(length * 4 + 16, '\0');
+    char* o = chunk.data();
+    size_t o_left = chunk.size();
+    return iconv(m_cd, &in, &in_left, &o, &o_left) != static_cast<size_t>(-1) && in_left == 0;
+  }
+
   size_t replaced = 0;  // input units that had no form in the target
 
  private:
@@ -180,6 +191,11 @@ bool utf16_to_codepage(int code_page, const char16_t* src, size_t length, std::s
   if (!cv.ok()) return false;
   const std::string bytes = utf16le_bytes(src, length);
   return cv.run(bytes.data(), bytes.size(), 2, "?", out);
+}
+
+bool codepage_leave_mid_text(int code_page, const char* src, size_t length) {
+  converter cv("UTF-16LE", iconv_name(code_page));
+  return cv.ok() && cv.step(src, length);
 }
 
 bool codepage_holds(int code_page, const char16_t* src, size_t length) {

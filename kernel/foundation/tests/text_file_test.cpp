@@ -384,6 +384,10 @@ TEST(CodePageConversion, EachCallStartsAfreshOnAKeptConversion) {
   std::u16string plain;
   ASSERT_TRUE(Kelo::codepage_to_utf16(50220, "a", 1, plain));
   EXPECT_EQ(plain, u"a") << "read as ASCII, not in the shift the call before left";
+  // A conversion cut off inside its double-byte shift.
+  ASSERT_TRUE(Kelo::codepage_leave_mid_text(50220, "\x1b$B\x45\x6c", 5));
+  ASSERT_TRUE(Kelo::codepage_to_utf16(50220, "a", 1, plain));
+  EXPECT_EQ(plain, u"a") << "read as ASCII, not in the shift a cut-off conversion left";
 }
 
 }  // namespace text_file_test
