@@ -197,26 +197,18 @@ TEST(ItemListGui, ColourCellsThroughThePicker) {
 }
 
 TEST(ItemListGui, SelectionNoticeOnceAfterABurst) {
-  manual_clock clock;
-  set_ui_clock(&clock);
-  {
-    fixture f;
-    for (int r = 0; r < 4; ++r) f.list.SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
-    clock.advance(150);
-    DispatchDueTimers();
-    EXPECT_EQ(f.events.selection, 0);
-    f.list.SetItemState(0, 0, LVIS_SELECTED);
-    clock.advance(150);
-    DispatchDueTimers();
-    EXPECT_EQ(f.events.selection, 0) << "restarted by the last change";
-    clock.advance(60);
-    DispatchDueTimers();
-    EXPECT_EQ(f.events.selection, 1);
-    clock.advance(1000);
-    DispatchDueTimers();
-    EXPECT_EQ(f.events.selection, 1);
-  }
-  set_ui_clock(nullptr);
+  kv_gui::clock_scope clock;
+  fixture f;
+  for (int r = 0; r < 4; ++r) f.list.SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+  clock.advance(150);
+  EXPECT_EQ(f.events.selection, 0);
+  f.list.SetItemState(0, 0, LVIS_SELECTED);
+  clock.advance(150);
+  EXPECT_EQ(f.events.selection, 0) << "restarted by the last change";
+  clock.advance(60);
+  EXPECT_EQ(f.events.selection, 1);
+  clock.advance(1000);
+  EXPECT_EQ(f.events.selection, 1);
 }
 
 TEST(ItemListGui, SwatchesAndNoneTextsAsDrawn) {

@@ -14,6 +14,7 @@
 
 
 #include "kernel/foundation/last_error.h"
+#include "kernel/foundation/tests/scope_end.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/print_dialogs.h"
 #include "ui/controls/tests/gui/gui_support.h"
@@ -108,13 +109,18 @@ TEST(PrintDialogGui, OpenedAndCancelledPrintsNothing) {
 TEST(PrintDialogGui, TakesPrintDataMadeBeforeThePrintSystem) {
   gtk_calls gtk;
   ASSERT_TRUE(gtk.ok());
-  // Made under the generic factory; the toolkit's own module puts the GTK
-  // one back.
+  // The toolkit's own print module puts the GTK factory in place.
+  const auto gtk_factory = [] {
+    std::unique_ptr<wxObject> module(wxCreateDynamicObject("wxGtkPrintModule"));
+    auto* m = dynamic_cast<wxModule*>(module.get());
+    return m && m->Init();
+  };
+  // Made under the generic factory; the GTK one comes back here, and at the
+  // end of the case however it ends.
+  const kelo_test::at_scope_end gtk_factory_back([&] { gtk_factory(); });
   wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
   wxPrintData early;
-  std::unique_ptr<wxObject> module(wxCreateDynamicObject("wxGtkPrintModule"));
-  ASSERT_TRUE(dynamic_cast<wxModule*>(module.get()));
-  ASSERT_TRUE(static_cast<wxModule*>(module.get())->Init());
+  ASSERT_TRUE(gtk_factory());
   ASSERT_FALSE(dynamic_cast<wxGtkPrintNativeData*>(early.GetNativeData()));
   early.SetPaperId(wxPAPER_A4);
   early.SetOrientation(wxLANDSCAPE);
