@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/canvas.h"
@@ -111,6 +113,21 @@ TEST(CanvasText, WidestOfThousandsMatchesMeasuringEachText) {
             << k << ", width " << width << ", underlined " << underline;
       }
     }
+  // The measuring is done on other threads: the calling thread's own time
+  // is a small part of what the process spent on it.
+  if (std::thread::hardware_concurrency() < 2) return;
+  const auto cpu_us = [](int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  };
+  image_canvas c(300, 60);
+  c.SelectFont(MakeLogFont(u"MS UI Gothic", 11));
+  const double process_before = cpu_us(RUSAGE_SELF), own_before = cpu_us(RUSAGE_THREAD);
+  EXPECT_GT(c.GetWidestText(column.size(), [&](size_t n) { return column[n].c_str(); }), 0);
+  const double own = cpu_us(RUSAGE_THREAD) - own_before;
+  const double others = cpu_us(RUSAGE_SELF) - process_before - own;
+  EXPECT_GT(others, 2 * own) << "microseconds of the calling thread " << own << ", of the others " << others;
 }
 
 TEST(CanvasText, FlagsPlaceClipAndShortenText) {
