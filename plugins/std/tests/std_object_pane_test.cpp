@@ -6,10 +6,12 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "draw/call_log.h"
+#include "kernel/foundation/tests/sanitized_build.h"
 #include "platform/ui/cmd_ui.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/tests/std_shape_support.h"
@@ -222,14 +224,22 @@ TEST(ObjectPane, ItemsShowTheirFilesAsTips) {
   EXPECT_EQ(tree.GetItemText(m.KmlItem(twin).TreeItem()), tree.GetItemText(m.KmlItem(f.doc).TreeItem()));
   f.window->Raise();
   std_test::pump_events(100);
-  const auto tip_over = [&](const CKeloTreeItem& item) {
+  // The tip the pane gives once the pointer is over the item: the one
+  // expected as soon as it comes (each row's differs from the one before),
+  // else the last seen after a wait no pane takes.
+  const auto tip_over = [&](const CKeloTreeItem& item, const std::string& expected) {
     kwin::RECT r{};
     tree.EnsureVisible(item.TreeItem());
     EXPECT_TRUE(tree.GetItemRect(item.TreeItem(), &r, true));
     wxUIActionSimulator sim;
     sim.MouseMove(w->ClientToScreen(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
-    std_test::pump_events(80);
-    return w->GetToolTipText().ToStdString(wxConvUTF8);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3 * kelo_test::k_sanitizer_slowdown);
+    std::string tip;
+    do {
+      std_test::pump_events(10);
+      tip = w->GetToolTipText().ToStdString(wxConvUTF8);
+    } while (tip != expected && std::chrono::steady_clock::now() < end);
+    return tip;
   };
   const struct {
     const char* what;
@@ -244,7 +254,7 @@ TEST(ObjectPane, ItemsShowTheirFilesAsTips) {
   };
   for (const auto& r : rows) {
     ASSERT_TRUE(r.item) << r.what;
-    EXPECT_EQ(tip_over(r.item), r.tip) << r.what;
+    EXPECT_EQ(tip_over(r.item, r.tip), r.tip) << r.what;
   }
 }
 

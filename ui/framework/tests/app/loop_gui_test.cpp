@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <new>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "kernel/dom/dom.h"
+#include "kernel/foundation/tests/sanitized_build.h"
 #include "ui/controls/ui_helpers.h"
 #include "ui/framework/kelo_exceptions.h"
 #include "ui/framework/module.h"
@@ -32,8 +34,10 @@ class loop_app : public test_app {
  public:
   std::vector<std::string> log;
   bool idle_messages = true;
+  std::vector<std::chrono::steady_clock::time_point> idle_times;
   bool OnIdle(long count) override {
     log.push_back("idle " + std::to_string(count));
+    idle_times.push_back(std::chrono::steady_clock::now());
     CKeloApp::OnIdle(count);
     return count < 2;  // three passes, then wait for a message
   }
@@ -105,36 +109,48 @@ TEST(AppLoop, MessageCountAndForcedIdle) {
 }
 
 // A timer whose handler outlasts its period is always due again, so the
-// loop never runs dry; a queued call still runs, and the idle passes go on.
+// loop never runs dry; a queued call still runs, and the idle passes go on
+// at least every 100 ms.
 TEST(AppLoop, QueuedCallsRunWhileMessagesNeverStop) {
   install_tree tree;
   basic_app_scope<loop_app> app(tree);
   wxFrame* frame = main_window();
   int ticks = 0, ticks_at_call = -1;
+  std::chrono::steady_clock::time_point stream_began, stream_ended;
   wxTimer busy, limit;
-  const auto stop = [&] {
-    busy.Stop();
-    limit.Stop();
-    frame->Destroy();
-    app->ExitMainLoop();
-  };
   busy.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     ++ticks;
     wxMilliSleep(6);
     // Queued once the stream has begun, so that only the loop's own
     // passes can run it.
-    if (ticks == 3) app->CallAfter([&] {
-        ticks_at_call = ticks;
-        stop();
-      });
+    if (ticks == 3) {
+      stream_began = std::chrono::steady_clock::now();
+      app->CallAfter([&] { ticks_at_call = ticks; });
+    }
   });
-  limit.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { stop(); });
+  limit.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    stream_ended = std::chrono::steady_clock::now();
+    busy.Stop();
+    frame->Destroy();
+    app->ExitMainLoop();
+  });
   busy.Start(2);
-  limit.StartOnce(3000);
+  limit.StartOnce(1500);
   EXPECT_EQ(app->Run(), 0);
   ASSERT_GE(ticks_at_call, 3) << "the queued call never ran (" << ticks << " ticks)";
-  // At least every 100 ms: 17 ticks of 6 ms, with room for a loaded machine.
-  EXPECT_LT(ticks_at_call, 3 + 200);
+  ASSERT_GT(ticks, 100) << "the stream of messages was not steady";
+  // The longest stretch without an idle pass while the stream ran, with
+  // room for a loaded machine (a pass a second gives about 1000 ms).
+  std::chrono::steady_clock::time_point last = stream_began;
+  std::chrono::steady_clock::duration longest{};
+  for (const auto at : app->idle_times) {
+    if (at <= stream_began || at > stream_ended) continue;
+    longest = std::max(longest, at - last);
+    last = at;
+  }
+  longest = std::max(longest, stream_ended - last);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(),
+            400 * kelo_test::k_sanitizer_slowdown);
 }
 
 TEST(AppLoop, HandlerExceptionsShowTheirBoxAndTheLoopGoesOn) {
