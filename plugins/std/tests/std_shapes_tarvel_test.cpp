@@ -43,6 +43,8 @@ void poll_step(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(m
 
 void xdo(const std::string& args) { run("timeout 5 xdotool " + args + " 2>/dev/null"); }
 
+std::string new_dialog_shown(const std::vector<std::string>& before, int ms);
+
 struct session {
   // Maximised, the objects pane shows every item without scrolling.
   explicit session(bool maximized = false)
@@ -101,7 +103,8 @@ struct session {
     xdo(keys);
     xdo("key Return");
     if (!window_closed(menu)) return "";
-    return new_program_window(before);
+    // Only a dialog: a tooltip under the pointer is a new window too.
+    return new_dialog_shown(before, 10000);
   }
   // Closes the dialog one way a person does: "ok" and "cancel" click the
   // button, "escape" presses the key, "wm" asks the window manager (Alt+F4).
