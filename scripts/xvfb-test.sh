@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs a command on an X server of its own, so GUI tests can run side by side.
-# Xvfb picks a free display itself and writes its number to us (-displayfd),
-# which two servers started at once cannot both take.
+# Runs a command on an X server of its own, with settings and cache folders
+# of its own (XDG_CONFIG_HOME, XDG_CACHE_HOME: the toolkit's settings, the
+# font cache), so GUI tests can run side by side. Xvfb picks a free display
+# itself and writes its number to us (-displayfd), which two servers started
+# at once cannot both take.
 #
 #   scripts/xvfb-test.sh <program> [args...]
 set -euo pipefail
@@ -34,6 +36,8 @@ if [[ ! -s "$work/display" ]]; then
   exit 1
 fi
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 status=0
 "$@" || status=$?
 # A failed run names a server that ended under it, and what the server said.
