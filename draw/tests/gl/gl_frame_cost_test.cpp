@@ -168,6 +168,21 @@ TEST_F(GlFrameCost, ThousandsOfNewLabelsComeOverFramesToTheWholePicture) {
       const CKeloString name = from_utf8("label " + std::to_string(r * columns + k));
       shape->add_text(latlonalt(at, 0), point2i{0, 0}, name.GetString(), text);
     }
+  // A few more on open ground beside the others, each in a colour of its
+  // own: the picture must show each at its place and nowhere else.
+  struct known_label {
+    const char* text;
+    double dlat, dlon;
+    uint8_t red, green, blue;
+    __gls_compound_text_style style;
+  };
+  known_label known[] = {{"West", -0.22, -0.12, 255, 0, 255, text}, {"East", -0.22, -0.02, 0, 255, 255, text},
+                         {"North", 0.25, 0.0, 255, 255, 255, text}};
+  for (known_label& l : known) {
+    l.style.text_color = {l.red, l.green, l.blue, 255};
+    shape->add_text(latlonalt(latlon(c.lat + l.dlat * deg, c.lon + l.dlon * deg), 0), point2i{0, 0},
+                    from_utf8(l.text).GetString(), l.style);
+  }
   shape->finish(on.view.get());
   // Each frame renders at least one new text and as many as its time
   // allows; a sanitized build renders fewer a frame.
@@ -198,6 +213,22 @@ TEST_F(GlFrameCost, ThousandsOfNewLabelsComeOverFramesToTheWholePicture) {
     }
   EXPECT_GT(yellow, 2000) << "the labels are not drawn";
   EXPECT_EQ(differing, 0) << "pixels off by more than the renderers' rounding";
+  // A text starts at its point and is centred on it from top to bottom.
+  for (const known_label& l : known) {
+    SCOPED_TRACE(l.text);
+    view3d_point at;
+    ASSERT_TRUE(on.view->project(latlonalt(latlon(c.lat + l.dlat * deg, c.lon + l.dlon * deg), 0), at, 0));
+    const auto near = [&](int level, uint8_t want) { return want ? level > 150 : level < 100; };
+    int inside = 0, outside = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (!near(shown.red(x, y), l.red) || !near(shown.green(x, y), l.green) || !near(shown.blue(x, y), l.blue)) continue;
+        const bool in_box = x >= at.x - 2 && x <= at.x + 60 && y >= at.y - 12 && y <= at.y + 12;
+        (in_box ? inside : outside) += 1;
+      }
+    EXPECT_GE(inside, 10) << "not drawn at " << at.x << "," << at.y;
+    EXPECT_EQ(outside, 0) << "drawn elsewhere";
+  }
 }
 
 }  // namespace
