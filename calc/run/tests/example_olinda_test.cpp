@@ -180,7 +180,7 @@ TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore
   const std::string cacheBytes = FileBytes(cache);
   const auto cacheTime = std::filesystem::last_write_time(cache);
   // The summary's largest depth: water, but no lake deeper than 20 m.
-  const std::string largest = "largest plane depth of the run ";
+  const std::string largest = "deepest plane water during the run ";
   const size_t at = console.find(largest);
   ASSERT_NE(at, std::string::npos) << console;
   const double deepest = std::stod(console.substr(at + largest.size()));
