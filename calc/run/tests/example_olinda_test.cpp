@@ -358,6 +358,24 @@ TEST(ExampleOlinda, BadValuesAreRefusedAndUnknownNamesSaid) {
        0},
       {"a letter in a number", rain, "precip=\"3 0 4O 3600 40 3601 0\"", 8,
        "the value \"3 0 4O 3600 40 3601 0\" is not a value this attribute can hold", 0},
+      {"rain near the float's limit", rain, "precip=\"3 0 1e38 3600 40 3601 0\"", 8,
+       area + ", attribute precip: the value \"3 0 1e38 3600 40 3601 0\" holds rain heavier than 1000000 mm/h", 0},
+      {"negative river inflow", "inflow=\"4 0 30 3600 90", "inflow=\"4 0 -30 3600 -90", 8,
+       "<diffusionalRiver> \"Valley river\", attribute inflow: the value \"4 0 -30 3600 -90 7200 30 10800 10\" "
+       "holds a negative inflow",
+       0},
+      {"negative breach length", "length=\"2 0 0 600 100\"", "length=\"2 0 0 600 -100\"", 8,
+       "<riverBreach> \"Levee breach\", attribute length: the value \"2 0 0 600 -100\" holds a negative breach "
+       "length",
+       0},
+      {"negative stored volume", "HVTable=\"3 0 0 5 1000000", "HVTable=\"3 0 0 5 -1000000", 8,
+       "<riverDam> \"Valley dam\", attribute HVTable: the value \"3 0 0 5 -1000000 15 6000000\" holds a negative "
+       "volume",
+       0},
+      {"a point that is no number", "<coord>-0.139724673275 -0.609100304351</coord>", "<coord>NaN NaN</coord>", 8,
+       area + ", <pts> coord 2: the value \"NaN NaN\" holds a number that is not finite", 0},
+      {"a point off the globe", "<coord>-0.139724673275 -0.609100304351</coord>", "<coord>1e300 -1e300</coord>", 8,
+       area + ", <pts> coord 2: the value \"1e300 -1e300\" is not a position on the globe", 0},
       {"a misspelt attribute", rain, "preicp=\"3 0 40 3600 40 3601 0\"", 0,
        area + " has an attribute preicp that this program does not know", 1},
       {"a misspelt element", "<precips defaultLineStyle=\"\">",
@@ -373,7 +391,8 @@ TEST(ExampleOlinda, BadValuesAreRefusedAndUnknownNamesSaid) {
       ASSERT_NE(at, std::string::npos);
       project.replace(at, row.from.size(), row.to);
     }
-    EXPECT_EQ(RunOnExample(scratch, scratch.write("olinda.xml", project), 60), row.exitCode);
+    EXPECT_EQ(RunOnExample(scratch, scratch.write("olinda.xml", project), 60), row.exitCode)
+        << ReadFile(scratch.path("console.txt"));
     const std::string console = ReadFile(scratch.path("console.txt"));
     EXPECT_NE(console.find(row.said), std::string::npos) << console;
     int unknown = 0;
