@@ -546,6 +546,22 @@ TEST(ExampleOlinda, AFailedRunKeepsTheEarlierResultSet) {
     EXPECT_EQ(entry.path().string().find(".earlier"), std::string::npos) << entry.path();
 }
 
+// A file-size limit (`ulimit -f`) is a full disk: the run ends with its
+// message, exit code and summary, and the set it wrote reads back.
+TEST(ExampleOlinda, AFileSizeLimitEndsTheRunAsAFullDisk) {
+  ScratchFolder scratch;
+  // 1024 blocks of the shell: the first steps fit, an hour of them does not.
+  const int code = RunOnExample(scratch, kExample + "/olinda.xml", 3600,
+                                {"/bin/sh", "-c", "ulimit -f 1024 && exec \"$0\" \"$@\""});
+  const std::string console = ReadFile(scratch.path("console.txt"));
+  EXPECT_EQ(code, 24) << console;
+  EXPECT_NE(console.find("Cannot write the simulation output."), std::string::npos) << console;
+  EXPECT_NE(console.find("Summary: result set "), std::string::npos) << console;
+  const OracleResult set = RunLogSetOracle(scratch.path("out/olinda"));
+  EXPECT_EQ(set.status, 0);
+  EXPECT_GT(std::stoi(set["blocks.size"]), 0);
+}
+
 // Mesh data of one grid: magic, rows, columns, values in thousandths.
 std::string MeshFile(int rows, int columns, int32_t thousandths) {
   std::string bytes(12 + 4 * size_t(rows) * columns, '\0');
