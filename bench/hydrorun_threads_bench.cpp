@@ -101,7 +101,7 @@ std::string Results(const std::string& logs) {
   std::ifstream in(logs + "/hydrorun.log");
   std::string line, kept;
   while (std::getline(in, line))
-    for (const char* what : {"Summary: volumes", "Summary: largest plane depth"})
+    for (const char* what : {"Summary: volumes", "Summary: largest plane depth", "Summary: deepest plane water"})
       if (const size_t at = line.find(what); at != std::string::npos) kept += line.substr(at) + "\n";
   return kept;
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,20 @@ dom::node SaveList(CVelXmlContext& ctx, const char16_t* name, const Line& line, 
   return list;
 }
 
+// A coord's numbers that cannot be a point: a position off the globe (in
+// radians; a longitude may run a turn either way) or a value that is not
+// finite. Nothing that saves a point writes these; a run on them would rain
+// or build on the wrong cells without a word.
+const char16_t* Impossible(const std::array<double, 4>& v, size_t count) {
+  constexpr double kQuarterTurn = 1.5707963267948966 + 1e-9;  // the text's 15 digits round past the pole
+  constexpr double kTurn = 2 * 3.141592653589793 + 1e-9;
+  for (size_t k = 0; k < count && k < v.size(); ++k)
+    if (!std::isfinite(v[k])) return u"holds a number that is not finite";
+  if (count >= 2 && (std::fabs(v[0]) > kQuarterTurn || std::fabs(v[1]) > kTurn))
+    return u"is not a position on the globe (latitude and longitude in radians)";
+  return nullptr;
+}
+
 // Reads every coord; accept(numbers, count, point) decides whether a coord fits.
 template <class Line, class Accept>
 void LoadList(CVelXmlContext& ctx, const char16_t* name, Line& line, Accept accept) {
@@ -60,6 +75,8 @@ void LoadList(CVelXmlContext& ctx, const char16_t* name, Line& line, Accept acce
     std::string text = nodes.item(i).text_utf8();
     std::array<double, 4> v{};
     size_t count = Kelo::parse_numbers(text.c_str(), v.data(), v.size());
+    // Kept as read, as a refused attribute is: the audit stops the run.
+    if (const char16_t* why = Impossible(v, count)) VelRefuseElement(nodes.item(i), why);
     typename Line::value_type point{};
     if (!accept(v, count, point)) {
       line.clear();

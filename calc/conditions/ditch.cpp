@@ -15,6 +15,7 @@ void CVelDitch::Exchange(CVelXmlContext& ctx) {
   ExchangeStringAttribute(ctx, attrs, m_name);
   ExchangeIntAttribute(ctx, attrs, m_riverId);
   ExchangePairTableAttribute(ctx, attrs, m_inflow);
+  RefuseNegativeTableValues(ctx, attrs, m_inflow, u"holds a negative inflow");
   ExchangePairTableAttribute(ctx, attrs, m_downstreamToeWaterLevel);
   ExchangeBoolAttribute(ctx, attrs, m_closeDownstreamToe);
   ExchangeBoolAttribute(ctx, attrs, m_enableConnectionToDrain);

@@ -2,10 +2,20 @@
 #include "calc/conditions/precip_areas.h"
 
 #include <cmath>
+#include <limits>
 
 #include "calc/conditions/coord_lists.h"
 #include "calc/conditions/read_audit.h"
 #include "calc/run/simulation.h"
+
+namespace {
+// No rain comes near this (the heaviest measured is about 1,900 mm/h over a
+// minute), yet an area that stands in for an inflow may: 1,000,000 mm/h on
+// a 10 m cell is 28 m3/s. Kept below it, the longest run piles up no more
+// than 6 km of water on a cell, which the plane's float depths hold; rates
+// near the float's limit overflow them mid-run.
+constexpr float kHeaviestRain = 1e6f;  // mm/h
+}  // namespace
 
 void CVelPrecip::Exchange(CVelXmlContext& ctx) {
   auto attrs = ctx.Attributes();
@@ -13,12 +23,9 @@ void CVelPrecip::Exchange(CVelXmlContext& ctx) {
   ExchangeInt64Attribute(ctx, attrs, m_appearTime);
   ExchangeInt64Attribute(ctx, attrs, m_disappearTime);
   ExchangePairTableAttribute(ctx, attrs, m_precip);
-  if (!ctx.storing)
-    for (const CVelTableRow& row : m_precip.value)
-      if (row.second < 0) {
-        VelRefuseAttribute(attrs, m_precip.name, u"holds negative rain");
-        break;
-      }
+  RefuseNegativeTableValues(ctx, attrs, m_precip, u"holds negative rain");
+  RefuseTableValuesOutside(ctx, attrs, m_precip, -std::numeric_limits<float>::infinity(), kHeaviestRain,
+                           u"holds rain heavier than 1000000 mm/h");
   ExchangeBoolAttribute(ctx, attrs, m_valid);
   ExchangeBoolAttribute(ctx, attrs, m_watershedDelineation);
   ExchangeStringAttribute(ctx, attrs, m_lineStyle);

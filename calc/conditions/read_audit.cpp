@@ -92,7 +92,20 @@ bool CVelReadAudit::Report(const Kelo::dom::document& doc, const CKeloString& fi
                  file.GetString(), Describe(element).GetString(), a.name().GetString());
       }
     }
+    long place = 0;
     elements(element, [&](const Kelo::dom::node& c) {
+      ++place;
+      if (const auto refused = m_refused.find(c.raw()); refused != m_refused.end()) {
+        // A value of text (a list's point): named by its owner, its list and
+        // its place in the list.
+        ok = false;
+        const Kelo::dom::node owner = element.parent();
+        PrintLog(Kelo::syslog_error, u"%s: %s, <%s> %s %d: the value \"%s\" %s.\n", file.GetString(),
+                 Describe(owner && owner.type() == Kelo::dom::node_element ? owner : element).GetString(),
+                 element.name().GetString(), c.name().GetString(), int(place),
+                 Kelo::from_utf8(c.text_utf8()).GetString(), refused->second.c_str());
+        return;
+      }
       const Kelo::dom::attribute_map ca = c.attributes();
       const bool hasContent = (ca && ca.length() > 0) || c.first_child();
       if (!used[c.raw()]) {
@@ -120,6 +133,10 @@ void VelAuditAttribute(const Kelo::dom::attribute_map& attrs, const char16_t* na
 
 void VelRefuseAttribute(const Kelo::dom::attribute_map& attrs, const char16_t* name, const char16_t* why) {
   if (CVelReadAudit* audit = CVelReadAudit::Current(); audit && attrs) audit->Refuse(attrs.get_named_item(name), why);
+}
+
+void VelRefuseElement(const Kelo::dom::node& element, const char16_t* why) {
+  if (CVelReadAudit* audit = CVelReadAudit::Current()) audit->Refuse(element, why);
 }
 
 void VelAuditElementRead(const Kelo::dom::node& element) {

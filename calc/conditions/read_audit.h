@@ -25,8 +25,8 @@ class CVelReadAudit {
 
   // An attribute a form asked for, present in the element.
   void Read(const Kelo::dom::node& attribute);
-  // An attribute whose value cannot be used, and why ("" for a text that is
-  // not a value of its form).
+  // An attribute (or an element of text, such as a coord) whose value cannot
+  // be used, and why ("" for a text that is not a value of its form).
   void Refuse(const Kelo::dom::node& attribute, const char16_t* why = u"");
   // An element a reader other than the forms took in.
   void Took(const Kelo::dom::node& element);
@@ -48,5 +48,7 @@ class CVelReadAudit {
 void VelAuditAttribute(const Kelo::dom::attribute_map& attrs, const char16_t* name, bool parsed);
 // For conditions: refuse the attribute `name` of `attrs`, saying why.
 void VelRefuseAttribute(const Kelo::dom::attribute_map& attrs, const char16_t* name, const char16_t* why);
+// For readers other than the forms: refuse the text of `element`, saying why.
+void VelRefuseElement(const Kelo::dom::node& element, const char16_t* why);
 // For readers other than the forms: the element and all below it are read.
 void VelAuditElementRead(const Kelo::dom::node& element);

@@ -26,6 +26,7 @@ void CVelRiverBreach::Exchange(CVelXmlContext& ctx) {
   ExchangeStringAttribute(ctx, attrs, m_name);
   ExchangeDoubleAttribute(ctx, attrs, m_distance);
   ExchangePairTableAttribute(ctx, attrs, m_length);
+  RefuseNegativeTableValues(ctx, attrs, m_length, u"holds a negative breach length");
   ExchangeOptionalBoolAttribute(ctx, attrs, m_isConfluenceZone);
   ExchangeDoubleAttribute(ctx, attrs, m_wlev);
   ExchangePairTableAttribute(ctx, attrs, m_leveeGlev);

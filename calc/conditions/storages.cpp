@@ -30,6 +30,7 @@ void CVelReservoirBase::Exchange(CVelXmlContext& ctx) {
   ExchangeFloatAttribute(ctx, attrs, m_maxWaterLevel);
   ExchangeFloatAttribute(ctx, attrs, m_initialWaterLevel);
   ExchangePairTableAttribute(ctx, attrs, m_hvTable);
+  RefuseNegativeTableValues(ctx, attrs, m_hvTable, u"holds a negative volume");
   ExchangeBoolAttribute(ctx, attrs, m_valid);
   ExchangeStringAttribute(ctx, attrs, m_lineStyle);
   ExchangeStringAttribute(ctx, attrs, m_fillStyle);

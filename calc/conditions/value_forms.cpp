@@ -286,6 +286,18 @@ CVelPairTable ParsePairTable(const char16_t* text, bool* whole) {
   return rows;
 }
 
+void RefuseTableValuesOutside(const CVelXmlContext& ctx, const attribute_map& attrs, const CVelAttr<CVelPairTable>& cell,
+                              float least, float most, const char16_t* why) {
+  if (ctx.storing) return;
+  for (const CVelTableRow& row : cell.value)
+    if (row.second < least || row.second > most) return VelRefuseAttribute(attrs, cell.name, why);
+}
+
+void RefuseNegativeTableValues(const CVelXmlContext& ctx, const attribute_map& attrs,
+                               const CVelAttr<CVelPairTable>& cell, const char16_t* why) {
+  RefuseTableValuesOutside(ctx, attrs, cell, 0, std::numeric_limits<float>::infinity(), why);
+}
+
 void ExchangePairTableAttribute(CVelXmlContext& ctx, const attribute_map& attrs, CVelAttr<CVelPairTable>& cell) {
   if (ctx.storing) {
     CKeloString text = xml::formatInt(int64_t(cell.value.size()));

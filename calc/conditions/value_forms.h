@@ -87,6 +87,14 @@ void ExchangeCountDoubleAttribute(CVelXmlContext& ctx, const attribute_map& attr
 void ExchangeFiveDoublesAttribute(CVelXmlContext& ctx, const attribute_map& attrs, CVelAttr<CVelFiveDoubles>& cell);
 void ExchangePairTableAttribute(CVelXmlContext& ctx, const attribute_map& attrs, CVelAttr<CVelPairTable>& cell);
 
+// After a table is read from the file: refuses it, saying why, when a row's
+// value (its second member) lies outside [least, most]. Nothing when storing.
+void RefuseTableValuesOutside(const CVelXmlContext& ctx, const attribute_map& attrs, const CVelAttr<CVelPairTable>& cell,
+                              float least, float most, const char16_t* why);
+// The same for a table whose values can never be below 0.
+void RefuseNegativeTableValues(const CVelXmlContext& ctx, const attribute_map& attrs,
+                               const CVelAttr<CVelPairTable>& cell, const char16_t* why);
+
 // Reading a pair table's text on its own: the rows it gives (see the form);
 // `whole`, when given, tells whether the text was a table and nothing more.
 CVelPairTable ParsePairTable(const char16_t* text, bool* whole = nullptr);

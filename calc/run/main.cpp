@@ -11,6 +11,9 @@ int main(int argc, char** argv, char** envp) {
   // A console that closes (`hydrorun ... | head`) must not end the run: a
   // failed write is the log's to note (VelCheckConsole).
   ::signal(SIGPIPE, SIG_IGN);
+  // Nor may a file-size limit (`ulimit -f`): the write fails with EFBIG and
+  // the run ends as on a full disk, with its message and summary.
+  ::signal(SIGXFSZ, SIG_IGN);
   try {
     std::vector<CKeloString> args, env;
     for (int i = 0; i < argc; ++i) args.push_back(Kelo::from_utf8(argv[i]));

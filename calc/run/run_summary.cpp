@@ -204,15 +204,17 @@ void VelLogRunSummary(const VelRunSummary& s) {
              (long long)s.noDataCells,
              s.noDataSinks ? u"they are sinks (excludeWaters)"
                            : u"they stand at ground level 0 (excludeWaters=\"True\" makes them sinks)");
+  // The depth at the end keeps the line scripts read; the run's deepest
+  // water follows on a line no reader of that one takes for it.
+  if (s.water.wet)
+    PrintLog(info, u"Summary: largest plane depth %.3f m at %.6f, %.6f (cell %d, %d)\n", double(s.water.maxDepth),
+             s.maxLat, s.maxLon, int(s.water.maxI), int(s.water.maxJ));
+  else
+    PrintLog(info, u"Summary: largest plane depth 0 m (the plane is dry)\n");
   if (s.peak.water.wet)
-    PrintLog(info, u"Summary: largest plane depth of the run %.3f m at %.0f s, at %.6f, %.6f (cell %d, %d)\n",
+    PrintLog(info, u"Summary: deepest plane water during the run %.3f m at %.0f s, at %.6f, %.6f (cell %d, %d)\n",
              double(s.peak.water.maxDepth), s.peak.seconds, s.peakLat, s.peakLon, int(s.peak.water.maxI),
              int(s.peak.water.maxJ));
-  if (s.water.wet)
-    PrintLog(info, u"Summary: largest plane depth %.3f m at the end, at %.6f, %.6f (cell %d, %d)\n",
-             double(s.water.maxDepth), s.maxLat, s.maxLon, int(s.water.maxI), int(s.water.maxJ));
-  else
-    PrintLog(info, u"Summary: largest plane depth 0 m at the end (the plane is dry)\n");
   PrintLog(info, u"Summary: result set %s\n", DiskForm(s.resultSet).GetString());
   PrintLog(info, u"Summary: application log %s\n", DiskForm(s.appLog).GetString());
   PrintLog(info, u"Summary: terrain cache %s\n", DiskForm(s.terrainCache).GetString());

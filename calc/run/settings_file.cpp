@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <limits>
+#include <utility>
 
 #include "calc/run/calc_app.h"
 #include "calc/run/calc_log.h"
@@ -106,29 +107,62 @@ void ApplyDocument(CVelCalcSettings& s, Kelo::xml::CConfiguration& config) {
   io.ioDouble(section, u"layer3Ebot", s.layer3Ebot);
 }
 
-// A number the settings give that does not read is left alone; the user
-// hears which, rather than a later "not specified" for a value they gave.
-template <class T>
-void SayUnreadable(const Kelo::xml::CConfiguration& config, const Kelo::pathname& path, const char16_t* section,
-                   const char16_t* key) {
+// A value the settings give that does not read stops the run, as the
+// project file's do: a mistyped mesh size must not compute at the default.
+// A blank one is as if not given. `reads` tells whether a text reads.
+template <class Reads>
+bool SayUnreadable(const Kelo::xml::CConfiguration& config, const Kelo::pathname& path, const char16_t* section,
+                   const char16_t* key, Reads reads) {
   bool found = false;
   const CKeloString text = config.getString(section, key, &found, u"");
-  T value{};
-  if (!found || !*Kelo::skip_white(text.GetString()) || Kelo::parse_number(text.GetString(), value)) return;
-  PrintLog(Kelo::syslog_warning, u"%s: <%s> \"%s\" is not a value this setting can hold; it is left out.\n",
-           VelShownPath(path).GetString(), key, text.GetString());
+  if (!found || !*Kelo::skip_white(text.GetString()) || reads(text)) return true;
+  PrintLog(Kelo::syslog_error, u"%s: <%s><%s> \"%s\" is not a value this setting can hold.\n",
+           VelShownPath(path).GetString(), section, key, text.GetString());
+  return false;
 }
 
-void SayUnreadableNumbers(const Kelo::xml::CConfiguration& config, const Kelo::pathname& path) {
+template <class T>
+bool SayUnreadableNumber(const Kelo::xml::CConfiguration& config, const Kelo::pathname& path,
+                         const char16_t* section, const char16_t* key) {
+  return SayUnreadable(config, path, section, key, [](const CKeloString& text) {
+    T value{};
+    return Kelo::parse_number(text.GetString(), value);
+  });
+}
+
+bool SayUnreadableValues(Kelo::xml::CConfiguration& config, const Kelo::pathname& path) {
+  bool ok = true;
   for (const char16_t* key : {u"appLogPurgeDays", u"logInterval", u"calcLimitMinutes", u"extraHours"})
-    SayUnreadable<int32_t>(config, path, u"settings", key);
-  SayUnreadable<uint32_t>(config, path, u"settings", u"calcTime");
+    ok = SayUnreadableNumber<int32_t>(config, path, u"settings", key) && ok;
+  ok = SayUnreadableNumber<uint32_t>(config, path, u"settings", u"calcTime") && ok;
   for (const char16_t* key : {u"meshSize", u"terrainResolX", u"terrainResolY", u"extraPrecip"})
-    SayUnreadable<float>(config, path, u"settings", key);
-  for (const char16_t* key : {u"nHours", u"forecastHours"}) SayUnreadable<uint32_t>(config, path, u"ombrix", key);
+    ok = SayUnreadableNumber<float>(config, path, u"settings", key) && ok;
+  for (const char16_t* key : {u"nHours", u"forecastHours"})
+    ok = SayUnreadableNumber<uint32_t>(config, path, u"ombrix", key) && ok;
   for (const char16_t* key :
        {u"layer1Depth", u"coefPermeability21", u"layer2Depth", u"layer2CoefPermeability", u"layer3Ebot"})
-    SayUnreadable<double>(config, path, u"threeLayerParam", key);
+    ok = SayUnreadableNumber<double>(config, path, u"threeLayerParam", key) && ok;
+  const std::pair<const char16_t*, const char16_t*> flags[] = {{u"settings", u"calcInitialState"},
+                                                               {u"settings", u"fromTarvel"},
+                                                               {u"settings", u"useLocalSysLog"},
+                                                               {u"ombrix", u"watershedDelineation"}};
+  for (const auto& [section, key] : flags)
+    ok = SayUnreadable(config, path, section, key, [&, section = section, key = key](const CKeloString&) {
+      bool read = false;
+      config.getBool(section, key, &read, false);
+      return read;
+    }) && ok;
+  ok = SayUnreadable(config, path, u"ombrix", u"referenceTime", [&](const CKeloString&) {
+    Kelo::xml::CConfigHelper io(config, false);
+    Kelo::systime time(-1);
+    return io.ioSysTime(u"ombrix", u"referenceTime", time, kReferenceTimeFormat);
+  }) && ok;
+  for (const char16_t* key : {u"sw", u"ne"})
+    ok = SayUnreadable(config, path, u"ombrix", key, [](const CKeloString& text) {
+      uint32_t corner[2];
+      return ParseCorner(text.GetString(), corner);
+    }) && ok;
+  return ok;
 }
 
 // The elements the settings file may hold, by section; a section listed
@@ -244,8 +278,7 @@ bool CVelCalcApp::LoadSettingsFile(CVelCalcSettings& settings, const Kelo::pathn
   }
   ApplyDocument(settings, config);
   SayUnknownElements(config, path);
-  SayUnreadableNumbers(config, path);
-  return true;
+  return SayUnreadableValues(config, path);
 }
 
 bool LoadSettingsBuffer(CVelCalcSettings& settings, const void* bytes, size_t size) {

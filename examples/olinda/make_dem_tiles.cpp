@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii_grid.h"
 #include "kernel/data/tile_grid.h"
 #include "kernel/geo/transverse_mercator.h"
 
@@ -28,47 +29,15 @@ constexpr int kSamples = 35;  // 32 intervals across the tile and one sample of 
 constexpr uint16_t kScale = 100;
 constexpr int32_t kOffset = 999900;
 
-struct Grid {
-  int columns = 0, rows = 0;
-  double x0 = 0, y0 = 0, cell = 0, noData = -1e300;
-  std::vector<double> values;  // row 0 north
-  bool At(double x, double y, double& v) const {
-    const double c = std::floor((x - x0) / cell), r = std::floor((y0 + rows * cell - y) / cell);
-    if (c < 0 || r < 0 || c >= columns || r >= rows) return false;
-    v = values[size_t(r) * size_t(columns) + size_t(c)];
-    return v != noData;
-  }
-};
-
-bool ReadGrid(const char* path, Grid& g, std::string& error) {
-  std::ifstream in(path);
+bool ReadGrid(const char* path, AsciiGrid& g, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = std::string(path) + ": cannot open";
     return false;
   }
-  std::string key;
-  while (in >> std::ws && std::isalpha(in.peek())) {
-    double value = 0;
-    if (!(in >> key >> value)) break;
-    for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (key == "ncols") g.columns = int(value);
-    else if (key == "nrows") g.rows = int(value);
-    else if (key == "xllcorner") g.x0 = value;
-    else if (key == "yllcorner") g.y0 = value;
-    else if (key == "cellsize") g.cell = value;
-    else if (key == "nodata_value") g.noData = value;
-  }
-  if (g.columns <= 0 || g.rows <= 0 || g.cell <= 0 || g.columns > 100000 || g.rows > 100000) {
-    error = std::string(path) + ": bad header";
-    return false;
-  }
-  g.values.resize(size_t(g.columns) * size_t(g.rows));
-  for (size_t k = 0; k < g.values.size(); ++k)
-    if (!(in >> g.values[k])) {
-      error = std::string(path) + ": short grid at value " + std::to_string(k);
-      return false;
-    }
-  return true;
+  std::stringstream text;
+  text << in.rdbuf();
+  return ReadAsciiGrid(text.str(), path, g, error);
 }
 
 // The UTM zone of a grid from its .prj (WKT): a transverse Mercator with the
@@ -132,7 +101,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: make_dem_tiles <grid.asc> <out folder>\n";
     return 2;
   }
-  Grid grid;
+  AsciiGrid grid;
   std::string error;
   Zone zone;
   const std::filesystem::path source(argv[1]);

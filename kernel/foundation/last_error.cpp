@@ -34,6 +34,7 @@ constexpr errno_row k_system_errors[] = {
     {ETXTBSY, win_error::sharing_violation},
     {ENOSPC, win_error::disk_full},
     {EDQUOT, win_error::disk_full},
+    {EFBIG, win_error::disk_full},  // a file-size limit: no room, as a full disk
     {EROFS, win_error::write_protect},
     {EPIPE, win_error::broken_pipe},
     {ENAMETOOLONG, win_error::filename_too_long},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "calc/conditions/read_audit.h"
 #include "calc/conditions/tests/xml_test_support.h"
 #include "calc/conditions/time_series.h"
 #include "kernel/xml/xml_value_forms.h"
@@ -42,6 +43,29 @@ TEST(CoordLists, TwoNumberListReadsExactlyTwoNumbersPerCoord) {
   // Comments between coords are not coords.
   EXPECT_EQ(Load2("<e><pts><coord>1 2</coord><!-- c --><coord>3 4</coord></pts></e>"),
             (Kelo::latlon_line_t{{1, 2}, {3, 4}}));
+}
+
+// A coord that cannot be a point stops the run at load; the extremes a
+// saved point's 15 digits give (the pole rounded past itself, a longitude a
+// turn round) still read.
+TEST(CoordLists, ImpossiblePointsAreRefused) {
+  struct Case {
+    const char* text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"1.5707963267949 3.14159265358979", false}, {"-1.5707963267949 -6.28318530717959", false},
+      {"NaN NaN", true},  {"1e300 -1e300", true},  {"0.1 inf", true},
+      {"1.58 0", true},   {"0.1 6.3", true},       {"0.1 0.2 nan", true},
+  };
+  for (const Case& c : cases) {
+    Kelo::dom::document doc = Parse(Coords({"0.1 0.2", c.text}));
+    CVelXmlContext ctx = Reading(doc);
+    CVelReadAudit audit;
+    Kelo::latlonalt_line_t line;
+    LoadCoordList3(ctx, u"pts", line);
+    EXPECT_EQ(!audit.Report(doc, u"p.xml"), c.refused) << c.text;
+  }
 }
 
 TEST(CoordLists, ThreeAndFourNumberLists) {

@@ -180,7 +180,7 @@ TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore
   const std::string cacheBytes = FileBytes(cache);
   const auto cacheTime = std::filesystem::last_write_time(cache);
   // The summary's largest depth: water, but no lake deeper than 20 m.
-  const std::string largest = "largest plane depth of the run ";
+  const std::string largest = "deepest plane water during the run ";
   const size_t at = console.find(largest);
   ASSERT_NE(at, std::string::npos) << console;
   const double deepest = std::stod(console.substr(at + largest.size()));
@@ -358,6 +358,24 @@ TEST(ExampleOlinda, BadValuesAreRefusedAndUnknownNamesSaid) {
        0},
       {"a letter in a number", rain, "precip=\"3 0 4O 3600 40 3601 0\"", 8,
        "the value \"3 0 4O 3600 40 3601 0\" is not a value this attribute can hold", 0},
+      {"rain near the float's limit", rain, "precip=\"3 0 1e38 3600 40 3601 0\"", 8,
+       area + ", attribute precip: the value \"3 0 1e38 3600 40 3601 0\" holds rain heavier than 1000000 mm/h", 0},
+      {"negative river inflow", "inflow=\"4 0 30 3600 90", "inflow=\"4 0 -30 3600 -90", 8,
+       "<diffusionalRiver> \"Valley river\", attribute inflow: the value \"4 0 -30 3600 -90 7200 30 10800 10\" "
+       "holds a negative inflow",
+       0},
+      {"negative breach length", "length=\"2 0 0 600 100\"", "length=\"2 0 0 600 -100\"", 8,
+       "<riverBreach> \"Levee breach\", attribute length: the value \"2 0 0 600 -100\" holds a negative breach "
+       "length",
+       0},
+      {"negative stored volume", "HVTable=\"3 0 0 5 1000000", "HVTable=\"3 0 0 5 -1000000", 8,
+       "<riverDam> \"Valley dam\", attribute HVTable: the value \"3 0 0 5 -1000000 15 6000000\" holds a negative "
+       "volume",
+       0},
+      {"a point that is no number", "<coord>-0.139724673275 -0.609100304351</coord>", "<coord>NaN NaN</coord>", 8,
+       area + ", <pts> coord 2: the value \"NaN NaN\" holds a number that is not finite", 0},
+      {"a point off the globe", "<coord>-0.139724673275 -0.609100304351</coord>", "<coord>1e300 -1e300</coord>", 8,
+       area + ", <pts> coord 2: the value \"1e300 -1e300\" is not a position on the globe", 0},
       {"a misspelt attribute", rain, "preicp=\"3 0 40 3600 40 3601 0\"", 0,
        area + " has an attribute preicp that this program does not know", 1},
       {"a misspelt element", "<precips defaultLineStyle=\"\">",
@@ -373,7 +391,8 @@ TEST(ExampleOlinda, BadValuesAreRefusedAndUnknownNamesSaid) {
       ASSERT_NE(at, std::string::npos);
       project.replace(at, row.from.size(), row.to);
     }
-    EXPECT_EQ(RunOnExample(scratch, scratch.write("olinda.xml", project), 60), row.exitCode);
+    EXPECT_EQ(RunOnExample(scratch, scratch.write("olinda.xml", project), 60), row.exitCode)
+        << ReadFile(scratch.path("console.txt"));
     const std::string console = ReadFile(scratch.path("console.txt"));
     EXPECT_NE(console.find(row.said), std::string::npos) << console;
     int unknown = 0;
@@ -525,6 +544,22 @@ TEST(ExampleOlinda, AFailedRunKeepsTheEarlierResultSet) {
   for (const auto& [ext, bytes] : earlier) EXPECT_EQ(ReadFile(base + ext), bytes) << ext;
   for (const auto& entry : std::filesystem::directory_iterator(scratch.path("out")))
     EXPECT_EQ(entry.path().string().find(".earlier"), std::string::npos) << entry.path();
+}
+
+// A file-size limit (`ulimit -f`) is a full disk: the run ends with its
+// message, exit code and summary, and the set it wrote reads back.
+TEST(ExampleOlinda, AFileSizeLimitEndsTheRunAsAFullDisk) {
+  ScratchFolder scratch;
+  // 1024 blocks of the shell: the first steps fit, an hour of them does not.
+  const int code = RunOnExample(scratch, kExample + "/olinda.xml", 3600,
+                                {"/bin/sh", "-c", "ulimit -f 1024 && exec \"$0\" \"$@\""});
+  const std::string console = ReadFile(scratch.path("console.txt"));
+  EXPECT_EQ(code, 24) << console;
+  EXPECT_NE(console.find("Cannot write the simulation output."), std::string::npos) << console;
+  EXPECT_NE(console.find("Summary: result set "), std::string::npos) << console;
+  const OracleResult set = RunLogSetOracle(scratch.path("out/olinda"));
+  EXPECT_EQ(set.status, 0);
+  EXPECT_GT(std::stoi(set["blocks.size"]), 0);
 }
 
 // Mesh data of one grid: magic, rows, columns, values in thousandths.

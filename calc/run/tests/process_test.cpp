@@ -90,6 +90,9 @@ TEST_F(Process, ExitCodesAndConsoleOutput) {
       {"second settings file broken", {"-c", complete, "--config-file=" + broken}, 5, 'o', "broken.xml"},
       {"settings file missing", {"-c", scratch.path("none.xml")}, 5, 'o',
        "none.xml: there is no such file.", 1},
+      // A value the file gives that does not read stops the run before it computes.
+      {"mistyped mesh size", {"-c", Settings("typo.xml", "<meshSize>10O</meshSize>")}, 5, 'o',
+       "typo.xml: <settings><meshSize> \"10O\" is not a value this setting can hold.", 1},
       {"settings file cut short", {"-c", scratch.write("cut.xml", "<TidewellSettings><settings><dataSet>")}, 5, 'o',
        ": 1: ", 1},
       {"usage names the exit codes", {"--help"}, 4, 'e', "20 interrupted"},

@@ -50,7 +50,7 @@ TEST_F(CalcRunTest, RainOnThePlaneEqualsTheWaterOnIt) {
   const std::string plane = SummaryField(log, "plane ([0-9.]+),");
   ASSERT_FALSE(plane.empty()) << log;
   EXPECT_NEAR(std::stod(plane), rainVolume, 1e-4 * rainVolume);
-  const std::string depth = SummaryField(log, "largest plane depth ([0-9.]+) m at the end");
+  const std::string depth = SummaryField(log, "largest plane depth ([0-9.]+) m at ");
   ASSERT_FALSE(depth.empty()) << log;
   EXPECT_GE(std::stod(depth), 0.999 * 1e-5 * 600);
   EXPECT_LE(std::stod(depth), 1e-5 * 600 * kCells);
@@ -58,10 +58,10 @@ TEST_F(CalcRunTest, RainOnThePlaneEqualsTheWaterOnIt) {
   const int j = std::stoi(SummaryField(log, "\\(cell -?[0-9]+, (-?[0-9]+)\\)"));
   EXPECT_TRUE(i >= -10 && i < 10 && j >= -10 && j < 10) << i << "," << j;
   // The position is the cell's centre on that grid (longitude from 0).
-  const double lat = std::stod(SummaryField(log, "m at the end, at (-?[0-9.]+), "));
-  const double lon = std::stod(SummaryField(log, "m at the end, at -?[0-9.]+, (-?[0-9.]+) "));
+  const double lat = std::stod(SummaryField(log, "largest plane depth [0-9.]+ m at (-?[0-9.]+), "));
+  const double lon = std::stod(SummaryField(log, "largest plane depth [0-9.]+ m at -?[0-9.]+, (-?[0-9.]+) "));
   // The rain only grows the depths: the run's largest is the end's, at the end.
-  EXPECT_EQ(SummaryField(log, "largest plane depth of the run ([0-9.]+) m at 600 s"), depth) << log;
+  EXPECT_EQ(SummaryField(log, "deepest plane water during the run ([0-9.]+) m at 600 s"), depth) << log;
   EXPECT_NEAR(lat, 35.0 + (j + 0.5) * 1.5 / 3600, 2e-6);
   EXPECT_NEAR(lon, (i + 0.5) * 2.25 / 3600, 2e-6);
   // The run counted that rain, and nothing is missing from the balance.
@@ -131,8 +131,9 @@ TEST_F(CalcRunTest, RainOnCellsThePlaneClosedIsNotCountedAsWaterIn) {
 }
 
 // A column of water set on a flat plane as the run starts spreads: the
-// summary's largest depth of the run is that of the first output step after
-// it, 2 minutes in, over the column; the largest depth at the end is lower.
+// summary's deepest water of the run is that of the first output step after
+// it, 2 minutes in, over the column; the largest depth at the end is lower,
+// and it is what a script that reads the first "largest plane depth" finds.
 TEST_F(CalcRunTest, TheLargestDepthOfTheRunIsSaidWithWhereAndWhen) {
   settings.calcTime = 600;
   settings.logInterval = 120;
@@ -144,12 +145,15 @@ TEST_F(CalcRunTest, TheLargestDepthOfTheRunIsSaidWithWhereAndWhen) {
   };
   ASSERT_TRUE(Run()) << Log();
   const std::string log = Log();
-  const std::string peak = SummaryField(log, "largest plane depth of the run ([0-9.]+) m");
-  const std::string end = SummaryField(log, "largest plane depth ([0-9.]+) m at the end");
-  ASSERT_FALSE(peak.empty() || end.empty()) << log;
+  const std::string peak = SummaryField(log, "deepest plane water during the run ([0-9.]+) m");
+  std::smatch first;
+  ASSERT_TRUE(std::regex_search(log, first, std::regex("Summary: largest plane depth (\\S+)"))) << log;
+  const std::string end = first[1];
+  ASSERT_TRUE(std::regex_match(end, std::regex("[0-9.]+"))) << "the first depth line is not the end's\n" << log;
+  ASSERT_FALSE(peak.empty()) << log;
   EXPECT_GT(std::stod(peak), 1.5 * std::stod(end)) << log;
-  EXPECT_EQ(SummaryField(log, "largest plane depth of the run [0-9.]+ m at ([0-9]+) s"), "120") << log;
-  const std::string cell = "largest plane depth of the run [^\\n]*\\(cell ";
+  EXPECT_EQ(SummaryField(log, "deepest plane water during the run [0-9.]+ m at ([0-9]+) s"), "120") << log;
+  const std::string cell = "deepest plane water during the run [^\\n]*\\(cell ";
   const int i = std::stoi(SummaryField(log, cell + "(-?[0-9]+), -?[0-9]+\\)"));
   const int j = std::stoi(SummaryField(log, cell + "-?[0-9]+, (-?[0-9]+)\\)"));
   EXPECT_TRUE(i >= 4 && i < 6 && j >= 4 && j < 6) << log;
@@ -177,9 +181,8 @@ TEST_F(CalcRunTest, ADryRunEndsWithItsSummaryAfterTheLastMessage) {
   EXPECT_EQ(SummaryField(log, "(\\d+) output steps"), "3");
   EXPECT_GE(std::stoi(SummaryField(log, "(\\d+) loop steps")), 2) << log;
   EXPECT_EQ(SummaryField(log, "plane ([0-9.]+),"), "0.0");
-  EXPECT_EQ(SummaryField(log, "largest plane depth (0 m at the end \\(the plane is dry\\))"),
-            "0 m at the end (the plane is dry)");
-  EXPECT_EQ(log.find("largest plane depth of the run"), std::string::npos) << log;
+  EXPECT_EQ(SummaryField(log, "largest plane depth (0 m \\(the plane is dry\\))"), "0 m (the plane is dry)");
+  EXPECT_EQ(log.find("deepest plane water"), std::string::npos) << log;
   EXPECT_EQ(SummaryField(log, "terrain cache (\\S+)"), "none");
   EXPECT_EQ(SummaryField(log, "river state (\\S+)"), "none");
   EXPECT_NE(SummaryField(log, "application log (\\S+test\\.log)"), "");

@@ -213,49 +213,48 @@ TEST_F(SettingsFile, CornersNeedAllSixNumbers) {
     EXPECT_EQ(corner[0], row.lat) << row.text;
     EXPECT_EQ(corner[1], row.lon) << row.text;
   }
-  const std::string path = WriteSettings("corner.xml", "<ombrix><sw>35/30/15 139/20</sw><ne>36/0/0 140/0/0</ne></ombrix>");
-  ASSERT_TRUE(Load(path));
-  EXPECT_EQ(S().sw[0] | S().sw[1], 0u);
+  // In a file, a corner short of a number stops the run; a whole one reads.
+  EXPECT_FALSE(Load(WriteSettings("corner.xml", "<ombrix><sw>35/30/15 139/20</sw><ne>36/0/0 140/0/0</ne></ombrix>")));
+  EXPECT_NE(Log().find("corner.xml: <ombrix><sw> \"35/30/15 139/20\" is not a value this setting can hold."),
+            std::string::npos)
+      << Log();
+  ASSERT_TRUE(Load(WriteSettings("corner2.xml", "<ombrix><ne>36/0/0 140/0/0</ne></ombrix>"))) << Log();
   EXPECT_EQ(S().ne[0], 36u * 3600);
 }
 
-TEST_F(SettingsFile, BadValuesLeaveTheFieldAlone) {
+// A value given that does not read stops the run, each named with its
+// file and element; a blank one is as if not given.
+TEST_F(SettingsFile, UnreadableValuesStopTheRunNamingEach) {
   const std::string path = WriteSettings("bad-values.xml", R"(<settings>
-    <logInterval>ten</logInterval><calcTime>-5</calcTime><meshSize>1e999</meshSize>
-    <terrainResolX>nan</terrainResolX><terrainResolY>50x</terrainResolY>
+    <logInterval>ten</logInterval><calcTime>-5</calcTime><meshSize>10O</meshSize>
+    <terrainResolX>nan</terrainResolX><terrainResolY>inf</terrainResolY><extraPrecip>1e999</extraPrecip>
     <calcLimitMinutes>99999999999</calcLimitMinutes><appLogPurgeDays>3.5</appLogPurgeDays>
     <calcInitialState>perhaps</calcInitialState><extraHours></extraHours>
   </settings>
-  <ombrix><nHours>-1</nHours><forecastHours>4294967296</forecastHours><referenceTime>2026/07/15</referenceTime></ombrix>
+  <ombrix><nHours>-1</nHours><forecastHours>4294967296</forecastHours><referenceTime>2026/07/15</referenceTime>
+    <watershedDelineation>yes</watershedDelineation></ombrix>
   <threeLayerParam><layer1Depth>deep</layer1Depth><layer3Ebot>1e400</layer3Ebot></threeLayerParam>)");
-  ASSERT_TRUE(Load(path));
-  const CVelCalcSettings defaults;
-  EXPECT_EQ(S().logInterval, defaults.logInterval);
-  EXPECT_EQ(S().calcTime, defaults.calcTime);
-  EXPECT_EQ(S().meshSize, defaults.meshSize);
-  EXPECT_EQ(S().terrainResolX, defaults.terrainResolX);
-  EXPECT_EQ(S().terrainResolY, defaults.terrainResolY);
-  EXPECT_EQ(S().calcLimitMinutes, defaults.calcLimitMinutes);
-  EXPECT_EQ(S().appLogPurgeDays, defaults.appLogPurgeDays);
-  EXPECT_EQ(S().calcInitialState, defaults.calcInitialState);
-  EXPECT_EQ(S().extraHours, defaults.extraHours);
-  EXPECT_EQ(S().nHours, defaults.nHours);
-  EXPECT_EQ(S().forecastHours, defaults.forecastHours);
-  EXPECT_EQ(S().referenceTime.value(), -1);
-  EXPECT_EQ(S().layer1Depth, defaults.layer1Depth);
-  EXPECT_EQ(S().layer3Ebot, defaults.layer3Ebot);
-  // Each number given that does not read is named, with its file; a blank
-  // one is as if not given.
-  for (const char* said : {"<logInterval> \"ten\"", "<calcTime> \"-5\"", "<meshSize> \"1e999\"",
-                           "<terrainResolX> \"nan\"", "<terrainResolY> \"50x\"", "<calcLimitMinutes> \"99999999999\"",
-                           "<appLogPurgeDays> \"3.5\"", "<nHours> \"-1\"", "<forecastHours> \"4294967296\"",
-                           "<layer1Depth> \"deep\"", "<layer3Ebot> \"1e400\""}) {
-    EXPECT_NE(Log().find(std::string("bad-values.xml: ") + said + " is not a value this setting can hold"),
+  EXPECT_FALSE(Load(path));
+  for (const char* said :
+       {"<settings><logInterval> \"ten\"", "<settings><calcTime> \"-5\"", "<settings><meshSize> \"10O\"",
+        "<settings><terrainResolX> \"nan\"", "<settings><terrainResolY> \"inf\"",
+        "<settings><extraPrecip> \"1e999\"", "<settings><calcLimitMinutes> \"99999999999\"",
+        "<settings><appLogPurgeDays> \"3.5\"", "<settings><calcInitialState> \"perhaps\"",
+        "<ombrix><nHours> \"-1\"", "<ombrix><forecastHours> \"4294967296\"",
+        "<ombrix><referenceTime> \"2026/07/15\"", "<ombrix><watershedDelineation> \"yes\"",
+        "<threeLayerParam><layer1Depth> \"deep\"", "<threeLayerParam><layer3Ebot> \"1e400\""}) {
+    EXPECT_NE(Log().find(std::string("bad-values.xml: ") + said + " is not a value this setting can hold."),
               std::string::npos)
         << said << "\n"
         << Log();
   }
   EXPECT_EQ(Log().find("<extraHours>"), std::string::npos) << Log();
+  // Values that read, and blank ones, load.
+  EXPECT_TRUE(Load(WriteSettings("good-values.xml",
+                                 "<settings><meshSize> 100 </meshSize><calcInitialState>True</calcInitialState>"
+                                 "<extraHours> </extraHours></settings>")))
+      << Log();
+  EXPECT_EQ(S().meshSize, 100.0f);
 }
 
 // Elements the program does not know are named with the file, once each, and

@@ -137,6 +137,13 @@ TEST(StdioFile, RuntimeErrorsTranslateByName) {
   EXPECT_EQ(f.get_os_error(), 14u);
 }
 
+// Every way a write finds no room (a full disk, a quota, a file-size
+// limit) is the one system error callers handle as a full disk.
+TEST(StdioFile, NoRoomToWriteIsAFullDisk) {
+  for (int err : {ENOSPC, EDQUOT, EFBIG})
+    EXPECT_EQ(Kelo::win32_error_from_errno(err), Kelo::win_error::disk_full) << err;
+}
+
 TEST(StdioFile, WriteRecordsOverflowAndWritesInPieces) {
   temp_tree tree;
   stdio_file_ex f;
