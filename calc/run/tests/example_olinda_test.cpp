@@ -119,17 +119,6 @@ bool LoadsFile(const std::string& text, const std::string& fileName) {
   return false;
 }
 
-// A volume of one of the summary's lines, the volume line ("rain 12.5,
-// inflow ...") unless another is named by its start.
-double SummaryVolume(const std::string& console, const std::string& name,
-                     const std::string& start = "Summary: volumes (m3):") {
-  const size_t line = console.find(start);
-  if (line == std::string::npos) return NAN;
-  const size_t at = console.find(" " + name + " ", line);
-  if (at == std::string::npos) return NAN;
-  return std::stod(console.substr(at + name.size() + 2));
-}
-
 TEST(ExampleOlinda, HydrorunLoadsSettingsDatasetAndProject) {
   ScratchFolder scratch;
   const int code = RunExample(scratch);
