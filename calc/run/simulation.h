@@ -283,6 +283,9 @@ class CVelSimulation {
                         const CVelCondition* owner = nullptr) const;
   // Logs that the owner's area covers more than `limit` cells.
   void LogTooManyCells(const CVelCondition* owner, int64_t limit) const;
+  // Logs that the owner's sea area has no cell beside its land (counts of
+  // its no-ground and ground cells).
+  void LogNoShore(const CVelCondition* owner, int64_t sea, int64_t land) const;
   // The plane polyline of a lat/lon line through the projection.
   void ProjectLine(const Kelo::latlon_line_t& line, std::vector<PlanePoint>& out) const {
     ::ProjectLine(*projection, line, out);

@@ -129,4 +129,49 @@ TEST(Bowl, HeldLevelsCountTheWaterTheyPutIn) {
   }
 }
 
+// A surge's tide of 6 m floods the 5 m land its area takes in beside the
+// sea of columns 0 to 9: with the area's outline closed, the land of
+// columns 10 to 14 (rows 1 to 38) to 1 m; left open, the whole floor, 29 x
+// 38 cells. An area over the sea alone, or over land alone, has no cell
+// where sea meets land: the run says so, naming the surge.
+TEST(Bowl, ATideFloodsTheLandItsAreaTakesIn) {
+  ScratchFolder scratch;
+  MakeBowl(scratch, 10);
+  const auto surge = [](const char* name, const std::string& pts, const char* more) {
+    return std::string("<surges><surge name=\"") + name + "\" tideLevel=\"2 0 6 10800 6\" " + more +
+           " valid=\"True\">" + pts + "</surge></surges>";
+  };
+  const std::string unheld = "has no cell where its sea meets its land";
+  struct Row {
+    const char* edge;
+    std::string conditions;
+    double volume;  // m3 in the plane at the end, by hand
+    const char* said;
+  };
+  const Row rows[] = {
+      {"sea and five land columns", surge("west sea", Box(0, 0, 14, kCells - 1), ""), 5 * 38 * kCellArea, ""},
+      {"outline left open", surge("west sea", Box(0, 0, 14, kCells - 1), "closeBoundary=\"False\""),
+       29 * 38 * kCellArea, ""},
+      {"the sea alone", surge("sea alone", Box(0, 0, 9, kCells - 1), ""), 0,
+       "surge \"sea alone\" has no cell where its sea meets its land (of its cells 400 have no ground data"},
+      {"land alone", surge("land alone", Box(15, 0, 24, kCells - 1), ""), 0,
+       "surge \"land alone\" has no cell where its sea meets its land (of its cells 0 have no ground data, the "
+       "sea, and 400 have ground)"},
+  };
+  int run = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.edge);
+    const std::string console = RunBowl(scratch, "run" + std::to_string(run++), Project(row.conditions), 10800);
+    ASSERT_EQ(console.rfind("exit 0", 0), 0u) << console;
+    const double plane = SummaryVolume(console, "plane");
+    EXPECT_NEAR(plane, row.volume, 0.01 * row.volume + 1) << console;
+    EXPECT_NEAR(SummaryVolume(console, "levels"), plane, 1e-5 * row.volume + 1) << console;
+    if (*row.said) {
+      EXPECT_NE(console.find(row.said), std::string::npos) << console;
+    } else {
+      EXPECT_EQ(console.find(unheld), std::string::npos) << console;
+    }
+  }
+}
+
 }  // namespace bowl_run_test
