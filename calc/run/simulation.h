@@ -180,8 +180,8 @@ class CVelSimulation {
   // Ground data (the engine's requests).
   bool GetGroundData(double x, double y, const VelPlaneGround& record);
   // A warning, once, when most interior cells described so far inside the
-  // domain found no ground data (missing elevation tiles make every cell a
-  // sink without a word otherwise).
+  // domain lie on no elevation tile (such cells are sinks without a word
+  // otherwise), saying whether listed tiles could not be read.
   void WarnOnceIfGroundMissing();
   // No plane cell described so far found ground data while the dataset
   // lists tiles it could not read: its elevation tiles are missing or

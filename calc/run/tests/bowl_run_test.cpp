@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,44 @@ TEST(Bowl, ATideFloodsTheLandItsAreaTakesIn) {
       EXPECT_NE(console.find(row.said), std::string::npos) << console;
     } else {
       EXPECT_EQ(console.find(unheld), std::string::npos) << console;
+    }
+  }
+}
+
+// Cells off the dataset's tiles are sinks, and a run where most are says
+// so once, asking about missing tiles only where the dataset lists a tile
+// it could not read, which it names.
+TEST(Bowl, CellsOffTheTilesAreSaidForWhatTheyAre) {
+  ScratchFolder scratch;
+  MakeBowl(scratch);
+  std::string dataset = ReadFile(scratch.path("data/dataset.ini"));
+  const size_t bounds = dataset.find("bounds=");
+  ASSERT_NE(bounds, std::string::npos);
+  // Only two tiles of the bowl's middle are listed.
+  scratch.write("data/dataset.ini", dataset.substr(0, bounds) + "bounds=8254,5576,8256,5577\n");
+  struct Row {
+    const char* edge;
+    std::function<void()> change;
+    const char* said;
+  };
+  const std::string tile = scratch.path("data/tiles/8255_5576.dem");
+  const Row rows[] = {
+      {"no tile listed there", [] {}, "lie on no elevation tile (the dataset has no tile there)"},
+      {"the listed tile unreadable", [&] { std::filesystem::remove(tile); },
+       "lie on no elevation tile (some tile files the dataset lists could not be read)"},
+  };
+  int run = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.edge);
+    row.change();
+    const std::string console = RunBowl(scratch, "run" + std::to_string(run++), Project(FillLine()), 600);
+    EXPECT_NE(console.find(row.said), std::string::npos) << console;
+    EXPECT_EQ(console.find("No ground data was found for"), std::string::npos) << console;
+    EXPECT_EQ(console.find("missing?"), std::string::npos) << console;
+    const size_t named = console.find(tile);
+    EXPECT_EQ(named != std::string::npos, run == 2) << console;
+    if (named != std::string::npos) {
+      EXPECT_EQ(console.find(tile, named + 1), std::string::npos) << console;
     }
   }
 }
