@@ -20,11 +20,16 @@ void SetUpLog(const CVelCalcSettings& s, const Kelo::pathname& program) {
   const Kelo::pathname& folder = s.appLogFolder.empty() ? s.simLogFolder : s.appLogFolder;
   const CKeloString& stem = s.appLogPrefix.IsEmpty() ? s.appLogFileName : s.appLogPrefix;
   const unsigned flags = s.appLogPrefix.IsEmpty() ? 0 : 9;
-  if (folder.empty())
-    log.init_path(Kelo::CPathConf::GetAppPathCSIDL(), flags, stem.GetString(), u".log");
-  else
-    log.init_path(folder, flags, stem.GetString(), u".log");
+  const bool kept = folder.empty() ? log.init_path(Kelo::CPathConf::GetAppPathCSIDL(), flags, stem.GetString(), u".log")
+                                    : log.init_path(folder, flags, stem.GetString(), u".log");
   log.set_priority(Kelo::syslog_debug);
+  // A folder named by a file, or one that cannot be made: the run goes on,
+  // and the user hears why the summary names no application log.
+  if (!kept && !folder.empty())
+    PrintLog(Kelo::syslog_warning,
+             u"The application log cannot be kept in %s: it is not a folder, or the folder cannot be made. The run "
+             u"goes on without it.\n",
+             VelShownPath(Kelo::pathname(folder).remove_trail_sepchars()).GetString());
   log.purge(s.appLogPurgeDays);
   PrintLogQuiet(Kelo::syslog_info, u"%s start.\n", program.c_str());
   if (s.useLocalSysLog) PrintLog(Kelo::syslog_info, u"Using local syslog.\n");

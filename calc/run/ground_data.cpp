@@ -158,10 +158,16 @@ CKeloString VelDatasetTilesFolder(const Kelo::pathname& dataset) {
 void CVelSimulation::WarnOnceIfGroundMissing() {
   if (groundMissingWarned || groundCellsDescribed == 0 || 2 * groundCellsMissing <= groundCellsDescribed) return;
   groundMissingWarned = true;
+  // Tiles the dataset lists and could not read are named first; a place the
+  // dataset has no tile for is the project's own choice, not a fault. The
+  // summary gives the one count of such cells, at the run's end.
+  NameMissingTiles();
+  const CVelTilesRead* reads = groundSources ? groundSources->TilesRead() : nullptr;
+  const bool unread = reads && !reads->Unread().empty();
   PrintLog(Kelo::syslog_warning,
-           u"No ground data was found for %lld of the %lld plane cells described so far (are the dataset's "
-           u"elevation tiles missing?); those cells are sinks, and the summary counts what they take.\n",
-           (long long)groundCellsMissing, (long long)groundCellsDescribed);
+           u"Most plane cells described so far lie on no elevation tile (%s); they are sinks, and the summary "
+           u"counts them and what they take.\n",
+           unread ? u"some tile files the dataset lists could not be read" : u"the dataset has no tile there");
 }
 
 void CVelSimulation::NameMissingTiles() {

@@ -193,10 +193,16 @@ bool CVelLogFile::Close() {
   return ok;
 }
 
-bool VelDeleteLogFile(const Kelo::pathname& path) {
+bool VelDeleteLogFileQuietly(const Kelo::pathname& path, std::string& why) {
   if (::unlink(Utf8(path).c_str()) == 0 || errno == ENOENT) return true;
-  const std::string text = ErrorText(errno);
-  PrintLog(Kelo::syslog_warning, u"Delete %S failed: %S\n", Utf8(path).c_str(), text.c_str());
+  why = ErrorText(errno);
+  return false;
+}
+
+bool VelDeleteLogFile(const Kelo::pathname& path) {
+  std::string why;
+  if (VelDeleteLogFileQuietly(path, why)) return true;
+  PrintLog(Kelo::syslog_warning, u"Delete %S failed: %S\n", Utf8(path).c_str(), why.c_str());
   return false;
 }
 

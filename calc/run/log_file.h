@@ -4,6 +4,7 @@
 // once, marks the file failed (position -1) and stays until the file closes.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <cstdio>
 #include <memory>
 
@@ -88,6 +89,8 @@ class CVelLogFileSet {
 // Deletes one file; a failure other than a missing file logs "Delete %s
 // failed" at Warning. True when the file is gone.
 bool VelDeleteLogFile(const Kelo::pathname& path);
+// The same without a word: false with the system's reason in `why`.
+bool VelDeleteLogFileQuietly(const Kelo::pathname& path, std::string& why);
 // Renames one file over `to`; a failure other than a missing file logs
 // "Rename %s failed" at Warning, or at Error when `important`. True when
 // the file was renamed.

@@ -33,10 +33,11 @@ bool HoldsBlock(const Kelo::pathname& base) {
 
 // Moves one file of an earlier set aside, over what was aside before.
 // Anything else in the way (a folder, a file that cannot be moved) is
-// deleted as before, and what cannot go makes the new set's create fail.
-void SetAside(const Kelo::pathname& path) {
-  if (IsFile(path) && ::rename(path.native().c_str(), VelEarlierLogPath(path).native().c_str()) == 0) return;
-  VelDeleteLogFile(path);
+// deleted as before, and what cannot go makes the new set's create fail:
+// false with the reason, said after that failure.
+bool SetAside(const Kelo::pathname& path, std::string& why) {
+  if (IsFile(path) && ::rename(path.native().c_str(), VelEarlierLogPath(path).native().c_str()) == 0) return true;
+  return VelDeleteLogFileQuietly(path, why);
 }
 
 }  // namespace
@@ -68,13 +69,16 @@ bool CVelLogWriter::Create(const Kelo::pathname& base, const VelLog::RunDescript
     // midway is one whose index holds its blocks, its other files at the
     // names or aside.
     const bool earlierSet = kind == VelLog::kResultSet && HoldsBlock(base);
+    m_inTheWay = Kelo::pathname();
     for (const int i : {kData, kExt, kIndex}) {
       if (!ext[i]) continue;
       const Kelo::pathname path = base + ext[i];
-      if (earlierSet)
-        SetAside(path);
-      else
-        VelDeleteLogFile(path);
+      std::string why;
+      const bool gone = earlierSet ? SetAside(path, why) : VelDeleteLogFileQuietly(path, why);
+      if (!gone && m_inTheWay.empty()) {
+        m_inTheWay = path;
+        m_inTheWayWhy = why;
+      }
       if (kind == VelLog::kResultSet && IsFile(VelEarlierLogPath(path))) m_earlier[i] = path;
     }
   }
@@ -103,6 +107,12 @@ bool CVelLogWriter::Open(const Kelo::pathname& base, const VelLog::RunDescriptor
   SetExitCode(err == 17 ? exitSimLogExists : exitCreateSimLog);
   PrintLog(Kelo::syslog_error, u"%s\n",
            VelMessageText(VelMsg::createSimulationLogFileFailed, shown.GetString()).GetString());
+  // What was there is left as it was: the user must not read the failure as
+  // the results being deleted.
+  if (!m_inTheWay.empty())
+    PrintLog(Kelo::syslog_warning, u"%s could be neither moved aside nor replaced (%S); the files at that name are "
+                                   u"left as they were.\n",
+             VelShownPath(m_inTheWay).GetString(), m_inTheWayWhy.c_str());
   return false;
 }
 

@@ -3,6 +3,7 @@
 // into the data file with their index entries, and records into the
 // extension file.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "calc/run/log_file.h"
@@ -69,6 +70,9 @@ class CVelLogWriter : public CVelLogFileSet {
   int64_t m_created = 0;
   // Where the earlier set's files were, by part; empty when there was none.
   Kelo::pathname m_earlier[3];
+  // The first file at the set's name that could not go, and why.
+  Kelo::pathname m_inTheWay;
+  std::string m_inTheWayWhy;
 };
 
 // Where Create keeps an earlier set's file while the new set is made.

@@ -25,6 +25,13 @@ constexpr uint8_t kMarks = 0xF0;
 // The class grid is one byte per cell; larger areas are refused.
 constexpr int64_t kMaxClassGridCells = int64_t(1) << 30;
 
+// The condition whose area a message is about, as the user knows it.
+CKeloString AreaOwnerText(const CVelCondition* owner) {
+  CKeloString who(u"An area");
+  if (owner) who.Format(u"%s \"%s\"", owner->ElementName(), owner->m_name.value.GetString());
+  return who;
+}
+
 }  // namespace
 
 void CVelSimulation::AddQaVar(const VelCellList& cells, float q) {
@@ -177,12 +184,19 @@ uint8_t CVelSimulation::GroundClass(int32_t i, int32_t j, uint8_t noGround, bool
 }
 
 void CVelSimulation::LogTooManyCells(const CVelCondition* owner, int64_t limit) const {
-  CKeloString who(u"An area");
-  if (owner) who.Format(u"%s \"%s\"", owner->ElementName(), owner->m_name.value.GetString());
+  const CKeloString who = AreaOwnerText(owner);
   PrintLog(Kelo::syslog_error,
            u"%s covers more cells than the plane can hold (at most %lld of %g by %g); check its points and the mesh "
            u"size.\n",
            who.GetString(), static_cast<long long>(limit), dx, dy);
+}
+
+void CVelSimulation::LogNoShore(const CVelCondition* owner, int64_t sea, int64_t land) const {
+  const CKeloString who = AreaOwnerText(owner);
+  PrintLog(Kelo::syslog_warning,
+           u"%s has no cell where its sea meets its land (of its cells %lld have no ground data, the sea, and %lld "
+           u"have ground): its level reaches no cell. Its area must take in the sea and the land beside it.\n",
+           who.GetString(), static_cast<long long>(sea), static_cast<long long>(land));
 }
 
 bool CVelSimulation::RasterizePolygon(const Kelo::latlon_line_t& polygon, VelCellList& out, VelCellRange* range,
@@ -265,6 +279,17 @@ bool CVelSimulation::AddFixedWaterLevelLine(const Kelo::latlon_line_t& area, boo
     const uint8_t b = at(c, r);
     return (b & kClassMask) == kNoGround && (b & kMarks) != 0;
   };
+  // Without a cell where the sea meets the land the condition holds nothing:
+  // the user must hear why its tide reaches no cell.
+  int64_t sea = 0, land = 0, shore = 0;
+  for (int64_t r = 1; r < h - 1; ++r)
+    for (int64_t c = 1; c < w - 1; ++c) {
+      sea += (at(c, r) & kClassMask) == kNoGround;
+      land += (at(c, r) & kClassMask) == kGround;
+      shore += boundary(c, r);
+    }
+  if (shore == 0) LogNoShore(owner, sea, land);
+
   auto add = [&](int32_t x, int32_t y, uint8_t mode) {
     indexes.push_back(planeCalls->AddBCondFixedWaterLevel(plane, x, y, level, mode, 0));
     if (cellsOut) cellsOut->push_back({x, y});

@@ -180,8 +180,8 @@ class CVelSimulation {
   // Ground data (the engine's requests).
   bool GetGroundData(double x, double y, const VelPlaneGround& record);
   // A warning, once, when most interior cells described so far inside the
-  // domain found no ground data (missing elevation tiles make every cell a
-  // sink without a word otherwise).
+  // domain lie on no elevation tile (such cells are sinks without a word
+  // otherwise), saying whether listed tiles could not be read.
   void WarnOnceIfGroundMissing();
   // No plane cell described so far found ground data while the dataset
   // lists tiles it could not read: its elevation tiles are missing or
@@ -283,6 +283,9 @@ class CVelSimulation {
                         const CVelCondition* owner = nullptr) const;
   // Logs that the owner's area covers more than `limit` cells.
   void LogTooManyCells(const CVelCondition* owner, int64_t limit) const;
+  // Logs that the owner's sea area has no cell beside its land (counts of
+  // its no-ground and ground cells).
+  void LogNoShore(const CVelCondition* owner, int64_t sea, int64_t land) const;
   // The plane polyline of a lat/lon line through the projection.
   void ProjectLine(const Kelo::latlon_line_t& line, std::vector<PlanePoint>& out) const {
     ::ProjectLine(*projection, line, out);

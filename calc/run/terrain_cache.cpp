@@ -131,7 +131,14 @@ bool LoadOrBuildTerrainCache(CVelSimulation& sim, CTerrainFactory& factory) {
     if (!analysed) return false;
     sim.channelNet = FcChannelNetTerrain_CreateSim(factory.terrain);
     if (!sim.CreateChannelNetwork(false)) return false;
-    if (SaveTerrainCacheFile(sim, path, error)) {
+    // A terrain analysed without tiles the dataset lists is no cache to keep:
+    // it would take the place of a good one.
+    const CVelTilesRead* reads = sim.groundSources ? sim.groundSources->TilesRead() : nullptr;
+    if (reads && !reads->Unread().empty()) {
+      PrintLog(Kelo::syslog_info,
+               u"The terrain cache %s is not saved: tile files the dataset lists could not be read.\n",
+               VelShownPath(path).GetString());
+    } else if (SaveTerrainCacheFile(sim, path, error)) {
       PrintLog(Kelo::syslog_info, u"Save %s\n", VelShownPath(path).GetString());
       sim.terrainCacheFile = path;
     } else {

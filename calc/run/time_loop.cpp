@@ -82,7 +82,6 @@ bool CVelCalcControl::StartLoop(bool /*console*/) {
     }
     return false;
   }
-  sim.NameMissingTiles();
   sim.recorder.AppendLogBlock(true);
   sim.recorder.SelectTarget(false);
 
@@ -138,18 +137,28 @@ void CVelCalcControl::SimulationLoop() {
     Log(Kelo::syslog_error, VelMsg::saveLogFileFailed);
     return;
   }
-  m_resultWriter.SetDeleteOnClose(false);
-  m_resultWriter.DropEarlierSet();
-  m_tally.resultWritten = true;
   m_tally.outputSteps = 1;
   m_tally.peak.Note(sim.plane, 0);
+  // The earlier set goes once the run has shown it computes: a run that
+  // stops at its first step for want of ground leaves the earlier set, as a
+  // failed start does. A stop asked for keeps what was written.
+  bool newSetKept = false;
+  const auto keepNewSet = [&] {
+    if (newSetKept) return;
+    newSetKept = true;
+    m_resultWriter.SetDeleteOnClose(false);
+    m_resultWriter.DropEarlierSet();
+    m_tally.resultWritten = true;
+  };
   if (project.m_calcSteadyFlow.value && project.m_calcOnlySteadyFlow.value) {
+    keepNewSet();
     FinishLoop(console);
     return;
   }
 
   for (;;) {
     if (RunFlagCleared()) {
+      keepNewSet();
       m_runSucceeded = true;
       return;
     }
@@ -168,6 +177,7 @@ void CVelCalcControl::SimulationLoop() {
       active.erase(active.begin());
       changed = true;
       if (RunFlagCleared()) {
+        keepNewSet();
         Log(Kelo::syslog_warning, VelMsg::interruptSimulation);
         return;
       }
@@ -182,6 +192,7 @@ void CVelCalcControl::SimulationLoop() {
       active.push_back(c);
       appeared = true;
       if (RunFlagCleared()) {
+        keepNewSet();
         Log(Kelo::syslog_warning, VelMsg::interruptSimulation);
         return;
       }
@@ -213,8 +224,9 @@ void CVelCalcControl::SimulationLoop() {
     }
     ++m_tally.loopSteps;
     const double engineTime = FcCtrl_GetCurrentTime(sim.ctrl);
-    sim.water.Advance(sim, t, engineTime);
+    // Before the tally: without ground the step computed nothing to count.
     if (sim.AllGroundMissing()) {
+      sim.NameMissingTiles();
       SetExitCode(exitDataset);
       PrintLog(Kelo::syslog_error,
                u"No ground data was found for any of the %lld plane cells: the elevation tiles of the dataset %s "
@@ -222,6 +234,12 @@ void CVelCalcControl::SimulationLoop() {
                (long long)sim.groundCellsDescribed, VelShownPath(m_settings.dataSet).GetString(),
                VelDatasetTilesFolder(m_settings.dataSet).GetString());
       return;
+    }
+    sim.water.Advance(sim, t, engineTime);
+    if (!newSetKept) {
+      keepNewSet();
+      // Tiles the set-up and the first step could not read, in one line.
+      sim.NameMissingTiles();
     }
     sim.WarnOnceIfGroundMissing();
     now = simTime + int64_t(engineTime * 1000);

@@ -128,6 +128,8 @@ public:
     void AcceptTry() { volume += tryVolume, tryVolume = 0; }
     double Volume() const { return volume; }
     void SetDepth(float imposed);
+    // Counts a discharge q imposed on the cell's face towards cell `other`.
+    void CountFaceFromOutside(int32_t other, float q, double width, float gamma);
 
     uint8_t windowState = 0;
     Record older, newer;

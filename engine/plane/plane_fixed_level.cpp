@@ -63,6 +63,7 @@ void CFixedWaterLevel::BeforeStep()
             unit->Rearm();
             SetCell(*unit, cell, Array::CurU, u, reach);
             SetCell(*unit, cell, Array::CurQx, depth * u, reach);
+            CountFaceFromOutside(cell - 1, depth * u, plane->dyD, unit->gammaU[cell]);
         }
     }
     if (modeBits & 4) {
@@ -74,8 +75,20 @@ void CFixedWaterLevel::BeforeStep()
             unit->Rearm();
             SetCell(*unit, cell, Array::CurV, v, reach);
             SetCell(*unit, cell, Array::CurQy, depth * v, reach);
+            CountFaceFromOutside(cell - kUnitSide, depth * v, plane->dxD, unit->gammaV[cell]);
         }
     }
+}
+
+// A discharge imposed on a face whose other cell is outside the plane (a
+// domain's edge) brings water from nowhere or takes it out of the plane: it
+// is the boundary's as much as the water its level puts in.
+void CFixedWaterLevel::CountFaceFromOutside(int32_t other, float q, double width, float gamma)
+{
+    if (unit->validS[other])
+        return;
+    const double weighed = plane->KernelTable().porousDepths ? (double)(q * gamma) : (double)q;
+    tryVolume += weighed * width * unit->dt;
 }
 
 // The depth the step computed for the cell gives way to the imposed one:

@@ -80,6 +80,7 @@ bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosse
     default:
         return false;
     }
+    t.porousDepths = storedMode == 46 || storedMode == 78;
     if (storedMode == 34 || storedMode == 66)
         t.faceMaskMomentum = (storedMode == 66 ? k8 : k4).faceMaskMomentum;
     const LaneKernels &checks = storedMode >= 66 ? k8 : k4;

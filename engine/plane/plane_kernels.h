@@ -44,6 +44,8 @@ struct PlaneKernelTable {
     UnitKernel momentum = nullptr;
     UnitExchange exchangeFlux = nullptr;
     UnitCheck stepCheck = nullptr;
+    // The depth update weighs face discharges by the faces' porosity.
+    bool porousDepths = false;
     // Face mask and momentum in one pass over the unit, where the momentum
     // reads no face mask of a halo cell; the face-mask exchange then goes
     // with the flux exchange. Null where the phases must stay apart.

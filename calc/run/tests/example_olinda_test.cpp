@@ -119,17 +119,6 @@ bool LoadsFile(const std::string& text, const std::string& fileName) {
   return false;
 }
 
-// A volume of one of the summary's lines, the volume line ("rain 12.5,
-// inflow ...") unless another is named by its start.
-double SummaryVolume(const std::string& console, const std::string& name,
-                     const std::string& start = "Summary: volumes (m3):") {
-  const size_t line = console.find(start);
-  if (line == std::string::npos) return NAN;
-  const size_t at = console.find(" " + name + " ", line);
-  if (at == std::string::npos) return NAN;
-  return std::stod(console.substr(at + name.size() + 2));
-}
-
 TEST(ExampleOlinda, HydrorunLoadsSettingsDatasetAndProject) {
   ScratchFolder scratch;
   const int code = RunExample(scratch);
@@ -404,11 +393,23 @@ TEST(ExampleOlinda, BadValuesAreRefusedAndUnknownNamesSaid) {
   }
 }
 
+// The files of a folder, by name.
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files[entry.path().filename().string()] = ReadFile(entry.path().string());
+  return files;
+}
+
 // Without the dataset's elevation tiles every plane cell is a sink and the
-// run would compute nothing: it stops with the dataset's exit code, naming
-// the dataset and the folder its tiles should be in.
+// run would compute nothing: it stops at its first step with the dataset's
+// exit code, naming the dataset and the folder its tiles should be in, and
+// leaves the set and the terrain cache of the run before it as they were,
+// with no summary of a run that computed nothing.
 TEST(ExampleOlinda, MissingTilesStopTheRunNamingTheirFolder) {
   ScratchFolder scratch;
+  ASSERT_EQ(RunOnExample(scratch, kExample + "/olinda.xml", 300), 0) << ReadFile(scratch.path("console.txt"));
+  const std::map<std::string, std::string> finished = FolderFiles(scratch.path("out"));
   std::string dataset = ReadFile(kExample + "/data/dataset.ini");
   const size_t at = dataset.find("location=tiles");
   ASSERT_NE(at, std::string::npos);
@@ -422,6 +423,16 @@ TEST(ExampleOlinda, MissingTilesStopTheRunNamingTheirFolder) {
                      ") are missing or cannot be read"),
             std::string::npos)
       << log;
+  const std::string console = ReadFile(scratch.path("console.txt"));
+  EXPECT_EQ(console.find("Summary:"), std::string::npos) << console;
+  EXPECT_EQ(console.find("no river's catchment"), std::string::npos) << console;
+  const std::map<std::string, std::string> after = FolderFiles(scratch.path("out"));
+  EXPECT_EQ(after.size(), finished.size());
+  for (const auto& [name, bytes] : finished) {
+    const auto kept = after.find(name);
+    ASSERT_NE(kept, after.end()) << name;
+    EXPECT_TRUE(kept->second == bytes) << name;
+  }
 }
 
 // How often a text is in another.
@@ -433,8 +444,9 @@ size_t Count(const std::string& text, const std::string& what) {
 
 // The terrain cache keeps the account of the tiles it was made from: tiles
 // missing then and there now, or tiles changed since, make a run analyse
-// the terrain again; the same tiles load it. A dataset whose tile files are
-// missing names them once, in a line of the run's own.
+// the terrain again; the same tiles load it. A run whose tile files are all
+// missing stops, names each of them once, in a line of the run's own, and
+// leaves the cache as it was.
 TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
   ScratchFolder scratch;
   std::filesystem::copy(kExample + "/data", scratch.path("data"), std::filesystem::copy_options::recursive);
@@ -442,22 +454,16 @@ TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
   const std::vector<std::string> dataset = {"-d", ini};
   const std::string project = kExample + "/olinda.xml";
   const std::string tiles = scratch.path("data/tiles"), away = scratch.path("data/away");
+  const std::string listed = ReadFile(ini);
+  const size_t bounds = listed.find("bounds=8253,");
+  ASSERT_NE(bounds, std::string::npos);
 
-  // Without any of its tiles the run stops after its set-up, which made the
-  // terrain cache.
-  std::filesystem::rename(tiles, away);
-  ASSERT_EQ(RunOnExample(scratch, project, 60, {}, dataset), 7) << ReadFile(scratch.path("console.txt"));
+  // The dataset without its western column of tiles makes the first cache.
+  std::string narrowed = listed;
+  narrowed.replace(bounds, std::strlen("bounds=8253,"), "bounds=8254,");
+  scratch.write("data/dataset.ini", narrowed);
+  ASSERT_EQ(RunOnExample(scratch, project, 60, {}, dataset), 0) << ReadFile(scratch.path("console.txt"));
   std::string console = ReadFile(scratch.path("console.txt"));
-  // Each unread file is named once at most (a few by name, the rest counted).
-  size_t named = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(away)) {
-    const size_t times = Count(console, tiles + "/" + entry.path().filename().string());
-    EXPECT_LE(times, 1u) << entry.path() << console;
-    named += times;
-  }
-  EXPECT_GE(named, 1u) << console;
-  EXPECT_EQ(console.find("Kelo::loader"), std::string::npos) << console;
-  EXPECT_EQ(console.find('\\'), std::string::npos) << console;
   // A first run: no cache or river state yet is normal, and the engine's
   // and the writer's own lines are for the log.
   EXPECT_EQ(console.find(" failed"), std::string::npos) << console;
@@ -466,16 +472,22 @@ TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
   EXPECT_NE(ReadFile(scratch.path("logs/hydrorun.log")).find("Set breach point"), std::string::npos);
   const std::string cache = CacheFile(scratch.path("out"));
   ASSERT_FALSE(cache.empty()) << console;
+  const std::string name = std::filesystem::path(cache).filename().string();
 
+  enum Outcome { kAnalysed, kLoaded, kStopped };
   struct Step {
     const char* what;
     std::function<void()> change;
-    const char* said;  // why the cache is not used; null: it is loaded
+    Outcome outcome;
+    const char* said;  // why the cache is not used, or not saved
   };
   const Step steps[] = {
-      {"tiles there now", [&] { std::filesystem::rename(away, tiles); },
+      {"tiles there now", [&] { scratch.write("data/dataset.ini", listed); }, kAnalysed,
        "was missing when it was made and is there now"},
-      {"the same tiles", [] {}, nullptr},
+      {"the same tiles", [] {}, kLoaded, ""},
+      {"no tile files", [&] { std::filesystem::rename(tiles, away); }, kStopped,
+       "is not saved: tile files the dataset lists could not be read"},
+      {"the tile files back", [&] { std::filesystem::rename(away, tiles); }, kLoaded, ""},
       {"a tile changed",
        [&] {
          for (const auto& entry : std::filesystem::directory_iterator(tiles)) {
@@ -484,20 +496,37 @@ TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
            scratch.write("data/tiles/" + entry.path().filename().string(), bytes);
          }
        },
-       "it was made from has changed"},
+       kAnalysed, "it was made from has changed"},
   };
   for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
     step.change();
-    ASSERT_EQ(RunOnExample(scratch, project, 60, {}, dataset), 0) << step.what;
+    const std::string before = ReadFile(cache);
+    ASSERT_EQ(RunOnExample(scratch, project, 60, {}, dataset), step.outcome == kStopped ? 7 : 0);
     console = ReadFile(scratch.path("console.txt"));
-    const std::string name = std::filesystem::path(cache).filename().string();
-    if (step.said) {
-      EXPECT_NE(console.find(step.said), std::string::npos) << step.what << "\n" << console;
-      EXPECT_NE(console.find("Save " + scratch.path("out") + "/" + name), std::string::npos) << step.what << console;
+    EXPECT_NE(console.find(step.said), std::string::npos) << console;
+    if (step.outcome == kAnalysed) {
+      EXPECT_NE(console.find("Save " + scratch.path("out") + "/" + name), std::string::npos) << console;
     } else {
-      EXPECT_TRUE(LoadsFile(console, name)) << step.what << "\n" << console;
+      EXPECT_TRUE(ReadFile(cache) == before);
     }
-    EXPECT_EQ(CacheFile(scratch.path("out")), cache) << step.what;
+    if (step.outcome == kLoaded) {
+      EXPECT_TRUE(LoadsFile(console, name)) << console;
+    }
+    EXPECT_EQ(CacheFile(scratch.path("out")), cache);
+    if (step.outcome != kStopped) continue;
+    // Each unread file is named once, in one line (a few by name, the rest
+    // counted).
+    EXPECT_EQ(Count(console, "tile file(s) that the dataset lists could not be read"), 1u) << console;
+    size_t named = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(away)) {
+      const size_t times = Count(console, tiles + "/" + entry.path().filename().string());
+      EXPECT_LE(times, 1u) << entry.path() << console;
+      named += times;
+    }
+    EXPECT_GE(named, 1u) << console;
+    EXPECT_EQ(console.find("Kelo::loader"), std::string::npos) << console;
+    EXPECT_EQ(console.find('\\'), std::string::npos) << console;
   }
 }
 

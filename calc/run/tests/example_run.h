@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,17 @@ inline std::vector<std::string> ExampleArgs(const ScratchFolder& scratch, const 
   args.insert(args.end(), extra.begin(), extra.end());
   args.push_back(project);
   return args;
+}
+
+// A volume of one of the summary's lines, the volume line ("rain 12.5,
+// inflow ...") unless another is named by its start; NaN without it.
+inline double SummaryVolume(const std::string& console, const std::string& name,
+                            const std::string& start = "Summary: volumes (m3):") {
+  const size_t line = console.find(start);
+  if (line == std::string::npos) return NAN;
+  const size_t at = console.find(" " + name + " ", line);
+  if (at == std::string::npos) return NAN;
+  return std::stod(console.substr(at + name.size() + 2));
 }
 
 // Runs hydrorun on the example (see ExampleArgs).

@@ -190,13 +190,22 @@ TEST_F(LogSetTest, CreationReplacesOldFilesAndFailsWithSeventeenWhenOneCannotGo)
 
   // A folder in the place of the index file can be neither deleted nor
   // replaced: the name exists (exit code 17), and nothing of the set is left.
+  // The failure comes first, then what stays, in words that do not read as
+  // results being deleted.
   std::filesystem::create_directories(BaseText("busy") + ".fsxidx");
   CVelLogWriter writer;
   EXPECT_FALSE(writer.Open(Base("busy"), SampleRun(), VelLog::kResultSet));
   EXPECT_EQ(GetExitCode(), exitSimLogExists);
-  EXPECT_NE(Log().find("Delete "), std::string::npos);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("Delete "), std::string::npos) << log;
   const std::string text = N(VelMessageText(VelMsg::createSimulationLogFileFailed, Base("busy").c_str()));
-  EXPECT_NE(Log().find(text), std::string::npos) << text;
+  const size_t failed = log.find(text);
+  EXPECT_NE(failed, std::string::npos) << text;
+  EXPECT_NE(log.find(BaseText("busy") + ".fsxidx could be neither moved aside nor replaced (Is a directory); the "
+                     "files at that name are left as they were.",
+                     failed),
+            std::string::npos)
+      << log;
   EXPECT_FALSE(std::filesystem::exists(BaseText("busy") + ".fsxdat"));
 }
 

@@ -154,6 +154,17 @@ TEST_F(Process, LogFileOfARun) {
   const std::string second = ReadFile(logs + "/hydrorun.log");
   EXPECT_EQ(second.find("set.db"), std::string::npos) << second;
   EXPECT_NE(second.find("other.db"), std::string::npos) << second;
+
+  // A file named as the log folder: the run goes on and says why it keeps
+  // no log.
+  const std::string file = scratch.write("not-a-folder", "");
+  const Outcome without = Run({"-L", file, "-d", "/d/set.db", "-o", "run1", "-t", "60", "/p/river.xml"});
+  EXPECT_EQ(without.code, 7);
+  EXPECT_NE((without.out + without.err)
+                .find("The application log cannot be kept in " + file +
+                      ": it is not a folder, or the folder cannot be made. The run goes on without it."),
+            std::string::npos)
+      << without.out << without.err;
 }
 
 TEST_F(Process, DailyLogFilesAndTheirPurge) {

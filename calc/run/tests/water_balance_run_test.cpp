@@ -19,15 +19,6 @@ using namespace calc_test;
 
 namespace {
 
-// A volume of the summary's volume line ("rain 12.5, inflow ...").
-double SummaryVolume(const std::string& console, const std::string& name) {
-  const size_t line = console.find("Summary: volumes (m3):");
-  if (line == std::string::npos) return NAN;
-  const size_t at = console.find(" " + name + " ", line);
-  if (at == std::string::npos) return NAN;
-  return std::stod(console.substr(at + name.size() + 2));
-}
-
 // The volume line adds up as printed: rain - rain on closed cells - rain
 // outside the domain - rain with nowhere to go + inflow + fixed levels - the
 // stores - outflow - sinks is the balance error (no water in the models at
