@@ -468,6 +468,10 @@ void CStdShapeMgr::ShowSelectedProperties() {
   ui->property_ctrl().SetProperty(intrusive_ptr<CKeloPropertyItemImpl>(data));
 }
 
+void CStdShapeMgr::RefreshKmlProperties() {
+  if (SelectedFeature()) ShowSelectedProperties();
+}
+
 // --- Saving and closing.
 
 void CStdShapeMgr::StoreOpenState(const kml_ptr& document) {
@@ -520,6 +524,7 @@ bool CStdShapeMgr::SaveKmlAs(const kml_ptr& document) {
   const CKeloString newName = document->root_name();
   if (newName != oldName && document->feature())
     if (const CKeloTreeItem item = KmlItem(document)) item.SetText(newName.GetString());
+  RefreshKmlProperties();
   return true;
 }
 
