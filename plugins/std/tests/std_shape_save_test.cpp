@@ -99,6 +99,37 @@ TEST(ShapeManagerSave, SaveAsWritesAKmzThatOtherToolsRead) {
   EXPECT_EQ(xpath(kmz, "string(//*[local-name()='Folder']/*[local-name()='open'])"), "1");
 }
 
+// Save As keeps the extension of the name chosen and writes what it names;
+// a name without one gets ".kmz". What is written is read back by outside
+// tools as the format its name says.
+TEST(ShapeManagerSave, SaveAsWritesTheFormatTheNameSays) {
+  struct row {
+    const char* chosen;
+    const char* written;
+    bool zip;
+  } rows[] = {
+      {"edited.kml", "edited.kml", false},
+      {"edited.kmz", "edited.kmz", true},
+      {"edited", "edited.kmz", true},
+      {"EDITED.KML", "EDITED.KML", false},  // the extension's case does not matter
+  };
+  for (const row& r : rows) {
+    shape_fixture f;
+    auto& m = f.shapes();
+    const auto doc = m.AddKml(f.write("rivers.kml", rivers).string(), true);
+    ASSERT_TRUE(doc);
+    m.KmlItem(doc).Select();
+    f.chosen_files = {{f.tree.path(r.chosen)}};
+    ASSERT_TRUE(m.OnCmdMsg(cmd::id(cmd::kmlSaveAs), 0));
+    const std::string file = f.tree.at(r.written);
+    EXPECT_EQ(to_utf8(doc->filename().c_str()), file) << r.chosen;
+    EXPECT_EQ(run("ls '" + f.tree.at("") + "' | grep -ci edited"), "1\n") << r.chosen << ": one file written";
+    EXPECT_EQ(run("unzip -Z1 '" + file + "' 2>/dev/null"), r.zip ? "doc.kml\n" : "") << r.chosen;
+    const std::string info = run("ogrinfo -ro -al '" + std::string(r.zip ? "/vsizip/" + file + "/doc.kml" : file) + "' 2>&1");
+    EXPECT_TRUE(contains(info, "POINT Z (139.75 35.5 0)")) << r.chosen << "\n" << info;
+  }
+}
+
 TEST(ShapeManagerSave, DocumentsWithoutALocalPathGoToSaveAs) {
   shape_fixture f;
   auto& m = f.shapes();
