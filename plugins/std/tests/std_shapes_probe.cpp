@@ -44,6 +44,7 @@
 //           marks the document changed, opening SHAPES_KMZ first when no
 //           document is open ("changed kml=K")
 //   kml     "kml=K", the number of open documents
+//   viewcentre the screen centre of the 3-D view ("viewcentre X Y")
 //   enabled N whether the control with id N in the dialog that is up takes
 //           input ("enabled N 1", "enabled N 0", "enabled N none")
 //   exit    marks the document changed and closes the program
@@ -435,6 +436,10 @@ class shapes_probe : public CKeloModule {
         m->kml_list()[0]->modify(true);
       }
       report("changed kml=" + std::to_string(m->kml_list().size()));
+    } else if (command == "viewcentre") {
+      CKeloView* window = frame->view_window();
+      if (!window || !window->GetWxWindow()) return report("viewcentre none");
+      report("viewcentre " + centre_of(window->GetWxWindow()));
     } else if (command == "kml") {
       report("kml=" + std::to_string(m->kml_list().size()));
     } else if (command.rfind("enabled ", 0) == 0) {

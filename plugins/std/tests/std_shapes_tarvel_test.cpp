@@ -543,8 +543,8 @@ TEST(StdShapesInTarvel, ScriptedSession) {
 }
 
 // What a person does to a document, walked in the real program: the
-// Properties pane follows the shown document's check and its new name from
-// Edit..., a name of blanks is refused as an empty one is, Close all KML
+// Properties pane follows the shown document's check, its new name from
+// Edit... and a placemark's new place from Move mark, a name of blanks is refused as an empty one is, Close all KML
 // asks about the changed document (Cancel keeps it, No closes it as the file
 // was, Yes saves it), and Save As writes what the typed name says, the
 // coordinates as they were read.
@@ -557,7 +557,8 @@ TEST(StdShapesInTarvel, ChangedDocumentsAskedAboutAndSavedAsNamed) {
   t.file("in/doc.kml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
          "<name>Rivers</name>"
-         "<Placemark><name>Gauge A</name><Point><coordinates>139.6917,35.6896,0</coordinates></Point></Placemark>"
+         "<Placemark><name>Gauge A</name><description>Level 2.4 m</description>"
+         "<Point><coordinates>139.6917,35.6896,0</coordinates></Point></Placemark>"
          "</Document></kml>\n");
   t.dir("out");
   process tarvel(s.tree, {},
@@ -610,6 +611,33 @@ TEST(StdShapesInTarvel, ChangedDocumentsAskedAboutAndSavedAsNamed) {
     EXPECT_TRUE(s.close_dialog(tarvel, dialog, "ok")) << "the attributes dialog stayed open on OK";
     EXPECT_TRUE(s.ask_until(tarvel, "selected", "selected=Floods")) << s.tree.report();
     EXPECT_TRUE(s.ask_until(tarvel, "props", "props name=Floods;visibility=False")) << s.tree.report();
+  }
+
+  // Move mark (the third entry of a placemark with a balloon), then a click
+  // on the map: the
+  // pane shows the new place (a click before the tool has the view is made
+  // again).
+  {
+    xdo("mousemove " + at("Gauge A") + " click 1");
+    ASSERT_TRUE(s.ask_until(tarvel, "selected", "selected=Gauge A")) << s.tree.report();
+    const std::string read = s.ask(tarvel, "props", "props ");
+    EXPECT_NE(read.find(";latitude=Lat. N 35\u00b041'22.56\";"), std::string::npos) << read;
+    const std::string menu = s.popup(at("Gauge A"));
+    ASSERT_FALSE(menu.empty());
+    xdo("key --delay 150 Down Down Down");
+    xdo("key Return");
+    EXPECT_TRUE(window_closed(menu)) << "the popup menu stayed";
+    const std::string centre = s.ask(tarvel, "viewcentre", "viewcentre ");
+    ASSERT_NE(centre.find_first_of("0123456789"), std::string::npos) << centre;
+    std::string moved = read;
+    for (int i = 0; i < 5 && moved == read; ++i) {
+      xdo("mousemove " + centre.substr(11) + " click 1");
+      for (int waited = 0; waited < 2000 && moved == read; waited += 200, poll_step(200))
+        moved = s.ask(tarvel, "props", "props ");
+    }
+    EXPECT_NE(moved, read) << "the pane kept the old place";
+    EXPECT_EQ(moved.find("latitude=Lat. N 35\u00b041'22.56"), std::string::npos) << moved;
+    EXPECT_NE(moved.find("name=Gauge A;"), std::string::npos) << moved;
   }
 
   // Close all KML (the KML root's third entry), its question answered Yes,
