@@ -547,7 +547,7 @@ TEST(StdShapesInTarvel, ScriptedSession) {
 // Edit... and a placemark's new place from Move mark, a name of blanks is refused as an empty one is, Close all KML
 // asks about the changed document (Cancel keeps it, No closes it as the file
 // was, Yes saves it), and Save As writes what the typed name says, the
-// coordinates as they were read.
+// coordinates as they were read, asking before it replaces a file.
 TEST(StdShapesInTarvel, ChangedDocumentsAskedAboutAndSavedAsNamed) {
   session s(true);
   auto& t = s.tree.t;
@@ -710,6 +710,34 @@ TEST(StdShapesInTarvel, ChangedDocumentsAskedAboutAndSavedAsNamed) {
     EXPECT_EQ(output_of(text + " | grep -o '<coordinates>[^<]*'"), "<coordinates>139.6917,35.6896,0") << v.typed;
   }
   EXPECT_EQ(output_of("ls '" + t.at("out") + "' | tr '\\n' ' '"), "edited.kml edited.kmz ");
+
+  // A name taken already: the chooser asks before the file is replaced, and
+  // Cancel there leaves the file as it was.
+  {
+    const std::string kept = output_of("md5sum < '" + t.at("out/edited.kml") + "'");
+    std::vector<std::string> before = program_windows();
+    const std::string menu = s.popup(at("Rivers"));
+    ASSERT_FALSE(menu.empty());
+    xdo("key --delay 150 Down Down");
+    xdo("key Return");
+    EXPECT_TRUE(window_closed(menu)) << "the popup menu stayed";
+    const std::string dialog = new_program_window(before);
+    ASSERT_FALSE(dialog.empty()) << "no save dialog";
+    std::string question;
+    for (int i = 0; i < 3 && question.empty() && window_viewable("", dialog); ++i) {
+      before = program_windows();
+      xdo("windowfocus --sync " + dialog + " key ctrl+a");
+      xdo("type --delay 5 '" + t.at("out/edited.kml") + "'");
+      xdo("key Return");
+      question = new_dialog_shown(before, 4000);
+    }
+    ASSERT_FALSE(question.empty()) << "no question before replacing";
+    steady_screenshot("std_save_as_replace.png");  // for review
+    EXPECT_TRUE(press_until_closed(question, "Escape"));
+    EXPECT_TRUE(press_until_closed(dialog, "Escape"));
+    EXPECT_EQ(output_of("md5sum < '" + t.at("out/edited.kml") + "'"), kept);
+    ASSERT_TRUE(s.answers(tarvel)) << s.tree.output();
+  }
 
   s.send("exit");
   EXPECT_EQ(answer_boxes(tarvel, "alt+n", "", 15000), 1);
