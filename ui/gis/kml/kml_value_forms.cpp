@@ -255,10 +255,31 @@ size_t fewest_digits(char* text, size_t size, double value, double back, double 
 
 }  // namespace
 
+// The significant digits of a number's text (no sign, point or exponent).
+int significant_digits(const char* text) {
+  int digits = 0;
+  bool leading = true;
+  for (const char* p = text; *p && *p != 'e'; ++p) {
+    if (*p < '0' || *p > '9') continue;
+    if (leading && *p == '0') continue;
+    leading = false;
+    ++digits;
+  }
+  return digits;
+}
+
 size_t write_shortest(char* out, size_t size, double value, double back, double held) {
   char text[40];
   size_t length = 0;
   if (std::isfinite(value)) {
+    // Most values (a text read, a whole metre) have a short exact form that
+    // reads back: no shorter text lies near enough to read back too.
+    const auto r = std::to_chars(text, text + sizeof text - 1, value);
+    if (r.ec == std::errc()) {
+      *r.ptr = 0;
+      if (significant_digits(text) <= 12 && reads_back(text, back, held))
+        return copy_text(out, size, text, size_t(r.ptr - text));
+    }
     length = fewest_digits(text, sizeof text, value, back, held);
     // The trip through radians may leave the degrees a bit or two off
     // every text that reads back: their neighbours are tried then.
