@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -102,6 +103,31 @@ struct session {
     xdo("key Return");
     if (!window_closed(menu)) return "";
     return new_program_window(before);
+  }
+  // The save dialog of a document's Save As (its popup menu's second
+  // entry); empty when none came. A loaded program keeps its menu open a
+  // while: that window is no dialog.
+  std::string save_dialog(const std::string& point) const {
+    const std::vector<std::string> before = program_windows();
+    const std::string menu = popup(point);
+    if (menu.empty()) return "";
+    xdo("key --delay 150 Down Down");
+    xdo("key Return");
+    if (!window_closed(menu)) return "";
+    return new_program_window(before);
+  }
+  // Types the path into the save dialog and presses Return until `done`
+  // says so. Keys typed before the dialog takes them may be lost, and a
+  // Return may only close its list of completions: the path is typed again
+  // while the dialog stays and it is not done. True once done.
+  static bool save_as(const std::string& dialog, const std::string& path, const std::function<bool()>& done) {
+    for (int i = 0; i < 5 && !done() && window_viewable("", dialog); ++i) {
+      xdo("windowfocus --sync " + dialog + " key ctrl+a");
+      xdo("type --delay 5 '" + path + "'");  // paced: the chooser completes as it reads
+      xdo("key Return");
+      for (int waited = 0; waited < 3000 && !done(); waited += 100) poll_step(100);
+    }
+    return done();
   }
   // Closes the dialog one way a person does: "ok" and "cancel" click the
   // button, "escape" presses the key, "wm" asks the window manager (Alt+F4).
@@ -496,28 +522,12 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   // says so rather than showing a silent 0 m.
   EXPECT_EQ(s.ask(tarvel, "note", "note "), "note There is no ground data along this line: the profile is drawn at 0 m.");
 
-  // Save As from the document's popup menu (its second item), into the
-  // save dialog by name; the dialog adds ".kmz".
-  const std::vector<std::string> before = program_windows();
-  const std::string menu = s.popup(at("Rivers"));
-  ASSERT_FALSE(menu.empty());
-  xdo("key --delay 150 Down Down");
-  xdo("key Return");
-  // A loaded program keeps its menu open a while: that window is no dialog.
-  EXPECT_TRUE(window_closed(menu)) << "the popup menu stayed";
-  const std::string dialog = new_program_window(before);
+  // Save As from the document's popup menu, into the save dialog by name;
+  // the dialog adds ".kmz".
+  const std::string dialog = s.save_dialog(at("Rivers"));
   ASSERT_FALSE(dialog.empty()) << "no save dialog";
   steady_screenshot("std_save_as_dialog.png");  // for review
-  // Keys typed before the dialog takes them may be lost, and a Return may
-  // only close its list of completions: the name is typed again while the
-  // dialog stays and no file came.
-  for (int i = 0; i < 5 && !t.exists("saved.kmz") && window_viewable("", dialog); ++i) {
-    xdo("windowfocus --sync " + dialog + " key ctrl+a");
-    xdo("type --delay 5 '" + t.at("saved") + "'");  // paced: the chooser completes as it reads
-    xdo("key Return");
-    for (int waited = 0; waited < 3000 && !t.exists("saved.kmz"); waited += 100) poll_step(100);
-  }
-  ASSERT_TRUE(t.exists("saved.kmz")) << s.tree.output();
+  ASSERT_TRUE(s.save_as(dialog, t.at("saved"), [&] { return t.exists("saved.kmz"); })) << s.tree.output();
   EXPECT_EQ(output_of("unzip -Z1 '" + t.at("saved.kmz") + "' | head -1"), "doc.kml");
 
   // The attribute search: a click on the placemark opens its balloon.
@@ -544,10 +554,11 @@ TEST(StdShapesInTarvel, ScriptedSession) {
 
 // What a person does to a document, walked in the real program: the
 // Properties pane follows the shown document's check, its new name from
-// Edit... and a placemark's new place from Move mark, a name of blanks is refused as an empty one is, Close all KML
-// asks about the changed document (Cancel keeps it, No closes it as the file
-// was, Yes saves it), and Save As writes what the typed name says, the
-// coordinates as they were read, asking before it replaces a file.
+// Edit... and a placemark's new place from Move mark; a name of blanks is
+// refused as an empty one is; Close all KML asks about the changed document
+// (Cancel keeps it, No closes it as the file was, Yes saves it); Save As
+// writes what the typed name says, the coordinates as they were read, and
+// asks before it replaces a file.
 TEST(StdShapesInTarvel, ChangedDocumentsAskedAboutAndSavedAsNamed) {
   session s(true);
   auto& t = s.tree.t;
@@ -688,23 +699,10 @@ TEST(StdShapesInTarvel, ChangedDocumentsAskedAboutAndSavedAsNamed) {
       {"edited", "out/edited.kmz", true},
   };
   for (const auto& v : saves) {
-    const std::vector<std::string> before = program_windows();
-    const std::string menu = s.popup(at("Rivers"));
-    ASSERT_FALSE(menu.empty()) << v.typed;
-    xdo("key --delay 150 Down Down");
-    xdo("key Return");
-    EXPECT_TRUE(window_closed(menu)) << "the popup menu stayed";
-    const std::string dialog = new_program_window(before);
+    const std::string dialog = s.save_dialog(at("Rivers"));
     ASSERT_FALSE(dialog.empty()) << "no save dialog";
-    // Typed again while the dialog stays and no file came (keys typed
-    // before the dialog takes them are lost).
-    for (int i = 0; i < 5 && !t.exists(v.file) && window_viewable("", dialog); ++i) {
-      xdo("windowfocus --sync " + dialog + " key ctrl+a");
-      xdo("type --delay 5 '" + t.at("out") + "/" + v.typed + "'");
-      xdo("key Return");
-      for (int waited = 0; waited < 3000 && !t.exists(v.file); waited += 100) poll_step(100);
-    }
-    ASSERT_TRUE(t.exists(v.file)) << v.typed << "\n" << output_of("ls '" + t.at("out") + "' | tr '\\n' ' '");
+    ASSERT_TRUE(s.save_as(dialog, t.at("out") + "/" + v.typed, [&] { return t.exists(v.file); }))
+        << v.typed << "\n" << output_of("ls '" + t.at("out") + "' | tr '\\n' ' '");
     EXPECT_EQ(output_of("unzip -Z1 '" + t.at(v.file) + "' 2>/dev/null | head -1"), v.zip ? "doc.kml" : "") << v.typed;
     const std::string text = v.zip ? "unzip -p '" + t.at(v.file) + "' doc.kml" : "cat '" + t.at(v.file) + "'";
     EXPECT_EQ(output_of(text + " | grep -o '<coordinates>[^<]*'"), "<coordinates>139.6917,35.6896,0") << v.typed;
@@ -715,22 +713,14 @@ TEST(StdShapesInTarvel, ChangedDocumentsAskedAboutAndSavedAsNamed) {
   // Cancel there leaves the file as it was.
   {
     const std::string kept = output_of("md5sum < '" + t.at("out/edited.kml") + "'");
-    std::vector<std::string> before = program_windows();
-    const std::string menu = s.popup(at("Rivers"));
-    ASSERT_FALSE(menu.empty());
-    xdo("key --delay 150 Down Down");
-    xdo("key Return");
-    EXPECT_TRUE(window_closed(menu)) << "the popup menu stayed";
-    const std::string dialog = new_program_window(before);
+    const std::string dialog = s.save_dialog(at("Rivers"));
     ASSERT_FALSE(dialog.empty()) << "no save dialog";
     std::string question;
-    for (int i = 0; i < 3 && question.empty() && window_viewable("", dialog); ++i) {
-      before = program_windows();
-      xdo("windowfocus --sync " + dialog + " key ctrl+a");
-      xdo("type --delay 5 '" + t.at("out/edited.kml") + "'");
-      xdo("key Return");
-      question = new_dialog_shown(before, 4000);
-    }
+    std::vector<std::string> before = program_windows();
+    s.save_as(dialog, t.at("out/edited.kml"), [&] {
+      if (question.empty()) question = new_dialog_shown(before, 300);
+      return !question.empty();
+    });
     ASSERT_FALSE(question.empty()) << "no question before replacing";
     steady_screenshot("std_save_as_replace.png");  // for review
     EXPECT_TRUE(press_until_closed(question, "Escape"));
