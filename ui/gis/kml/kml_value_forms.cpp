@@ -253,8 +253,6 @@ size_t fewest_digits(char* text, size_t size, double value, double back, double 
   return 0;
 }
 
-}  // namespace
-
 // The significant digits of a number's text (no sign, point or exponent).
 int significant_digits(const char* text) {
   int digits = 0;
@@ -267,6 +265,8 @@ int significant_digits(const char* text) {
   }
   return digits;
 }
+
+}  // namespace
 
 size_t write_shortest(char* out, size_t size, double value, double back, double held) {
   char text[40];

@@ -65,11 +65,11 @@ KELOVIEW_API bool parse_coordinates(latlonalt_line_t& line, const char16_t* text
 
 // Writers of texts.
 KELOVIEW_API CKeloString format_double(double value);  // "%.16g"
-// The fewest significant digits of `value` whose text, read back as this
-// reader reads numbers and multiplied by `back`, gives `held` again (an
-// angle in degrees read back into the radians it was written from); the
-// shortest exact form when no text does. Written NUL-terminated into `out`
-// (32 characters suffice); its length.
+// The fewest significant digits of `value` whose text, read back correctly
+// rounded (as this reader does up to 15 digits) and multiplied by `back`,
+// gives `held` again (an angle in degrees read back into the radians it
+// was written from); the shortest exact form of `value` when no text does.
+// Written NUL-terminated into `out` (32 characters suffice); its length.
 KELOVIEW_API size_t write_shortest(char* out, size_t size, double value, double back, double held);
 // Radians as degrees in the fewest digits that read back to them.
 KELOVIEW_API CKeloString format_angle(double radians);
