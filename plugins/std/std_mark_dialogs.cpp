@@ -200,6 +200,16 @@ void CKmlIconButtonDialog::TakeIcon(const CKeloString& href) {
 
 // --- The properties of a feature.
 
+namespace {
+
+// A name of blanks alone (the full-width one of Japanese input too) names
+// nothing: it would show as an empty label.
+bool names_something(const std::u16string& text) {
+  return !CKeloString(text.c_str()).Trim(u" \t\n\v\f\r\u00a0\u3000").IsEmpty();
+}
+
+}  // namespace
+
 CKmlAttributeDialog::CKmlAttributeDialog(const intrusive_ptr<KML::Kml>& kml, const pathname& iconFolder,
                                          wxWindow* parent)
     : CKmlIconButtonDialog(kml, iconFolder, IDD, parent) {}
@@ -210,7 +220,7 @@ bool CKmlAttributeDialog::OnInitDialog() {
   m_textScaleEdit.SetDigitLength(3, 1);
   m_iconScaleEdit.SetDigitLength(3, 1);
   CKmlIconButtonDialog::OnInitDialog();
-  kwin::EnableWindow(GetDlgItem(kwin::IDOK), !GetDlgItemText(control::edtName).empty());
+  kwin::EnableWindow(GetDlgItem(kwin::IDOK), names_something(GetDlgItemText(control::edtName)));
   if (!m_hasIcon)
     for (unsigned id : icon_controls) kwin::EnableWindow(GetDlgItem(int(id)), false);
   if (m_fileList.SubclassDlgItem(control::lstEmbed, *this)) {
@@ -239,7 +249,7 @@ void CKmlAttributeDialog::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, control::btnTextColor, m_textColorPicker, m_textColor);
   DDX_Control(dx, control::btnIconColor, m_iconColorPicker, m_iconColor);
   if (!dx->m_bSaveAndValidate) return;
-  if (name.empty()) {
+  if (!names_something(name)) {
     dx->PrepareEditCtrl(control::edtName);
     KeloMessageBox(resources().getString(text::noName).GetString(), MB_ICONEXCLAMATION | MB_OK);
     dx->Fail();
@@ -274,7 +284,7 @@ void CKmlAttributeDialog::DeleteSelectedFiles() {
 bool CKmlAttributeDialog::OnCommand(kwin::WPARAM wParam, kwin::LPARAM lParam) {
   const unsigned id = kwin::LOWORD(wParam), code = kwin::HIWORD(wParam);
   if (id == control::edtName && code == kwin::EN_CHANGE) {
-    kwin::EnableWindow(GetDlgItem(kwin::IDOK), !GetDlgItemText(control::edtName).empty());
+    kwin::EnableWindow(GetDlgItem(kwin::IDOK), names_something(GetDlgItemText(control::edtName)));
     return true;
   }
   if (id == control::btnAdd && code == kwin::BN_CLICKED) {

@@ -95,6 +95,7 @@ void edit_properties(CStdShapeMgr& m) {
   if (!EditFeatureProperties(document, *f, icon_folder(m), services_of(m), renamed)) return;
   if (renamed) item.SetText(f->name.GetString());
   if (KML::Point* point = MarkPoint(f.get())) document->create_shape(view_of(m), point);
+  m.RefreshKmlProperties();
 }
 
 void import_marks(CStdShapeMgr& m) {
@@ -130,6 +131,7 @@ void MoveMark(CStdShapeMgr& m, const intrusive_ptr<Placemark>& mark, const latlo
   if (!document || !point) return;
   document->set_point_location(mark.get(), point, position);
   document->modify(true);
+  m.RefreshKmlProperties();
 }
 
 bool OnMarkCommand(CStdShapeMgr& m, unsigned id, int code) {

@@ -80,7 +80,10 @@ bool run_file_dialog(const shape_mgr_dialogs::file_request& r, std::vector<pathn
     answer = dialog.DoModal(folder);
     if (answer == IDOK) dialog.GetFiles(files);
   } else {
-    CKeloFileDialogEx dialog(0, r.default_ext, initial, r.filter.GetString(), 1);
+    // A typed extension is kept (the saver writes the format it names); the
+    // default one is added to a name without one, and the toolkit asks
+    // before a file of the final name is replaced.
+    CKeloFileDialogEx dialog(0, r.default_ext, initial, r.filter.GetString(), 0);
     dialog.m_title = r.title;
     answer = dialog.DoModal(folder);
     if (answer == IDOK) files.push_back(pathname(dialog.GetPathName()));
@@ -468,6 +471,10 @@ void CStdShapeMgr::ShowSelectedProperties() {
   ui->property_ctrl().SetProperty(intrusive_ptr<CKeloPropertyItemImpl>(data));
 }
 
+void CStdShapeMgr::RefreshKmlProperties() {
+  if (SelectedFeature()) ShowSelectedProperties();
+}
+
 // --- Saving and closing.
 
 void CStdShapeMgr::StoreOpenState(const kml_ptr& document) {
@@ -509,9 +516,8 @@ bool CStdShapeMgr::SaveKmlAs(const kml_ptr& document) {
   request.folder = m_module.settings() ? &m_module.settings()->kmlFolder : nullptr;
   std::vector<pathname> chosen;
   if (!ChooseFiles(request, chosen)) return false;
-  pathname target = chosen.front();
-  // The dialog appends the extension; a chooser that does not is helped here.
-  if (target.suffix().string().CompareNoCase(u"kmz") != 0) target.append(u".kmz");
+  // ".kml" writes KML, ".kmz" (added to a name without an extension) KMZ.
+  const pathname target(kwin::with_default_extension(chosen.front().c_str(), u"kmz").c_str());
   StoreOpenState(document);
   if (!document->save(target, nullptr, u"doc.kml")) {
     Message(document->get_error_message(), MB_ICONEXCLAMATION);
@@ -520,6 +526,7 @@ bool CStdShapeMgr::SaveKmlAs(const kml_ptr& document) {
   const CKeloString newName = document->root_name();
   if (newName != oldName && document->feature())
     if (const CKeloTreeItem item = KmlItem(document)) item.SetText(newName.GetString());
+  RefreshKmlProperties();
   return true;
 }
 

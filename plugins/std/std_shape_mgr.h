@@ -131,6 +131,9 @@ class CStdShapeMgr : public Kelo::IKeloShapeManager,
   // document modified).
   static void SetEmbeddedFiles(Kelo::KML::Feature& feature, const std::vector<Kelo::pathname>& files);
   void ShowSelectedProperties();
+  // The Properties pane's copy of a selected KML object's values made
+  // again after the object changed.
+  void RefreshKmlProperties();
 
   bool SaveKml(const kml_ptr& document);
   bool SaveKmlAs(const kml_ptr& document);
@@ -171,6 +174,7 @@ class CStdShapeMgr : public Kelo::IKeloShapeManager,
   void OnShpLoad();
   void OnLPDataLoad();
   void OnKmlDelete();
+  void OnKmlDeleteAll();
   void OnShpDelete();
   void OnLPDataDelete();
   // Deletes the selected layer or point data after the question.

@@ -114,6 +114,14 @@ void CStdShapeMgr::OnKmlDelete() {
   MarkChanged();
 }
 
+void CStdShapeMgr::OnKmlDeleteAll() {
+  if (Message(Text(text::queryDeleteKMLAll), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  // As closing one: no mark tool left on a document, and each changed one
+  // asked about; Cancel keeps them all.
+  if (!EndMarkHandler({}) || !QueryClose()) return;
+  DeleteAllKml();
+}
+
 template <class Item, class List>
 void CStdShapeMgr::DeleteSelected(List& list, const CKeloTreeItem& root, unsigned question) {
   const CKeloTreeItem selected = SelectedItem();
@@ -207,9 +215,7 @@ bool CStdShapeMgr::OnCmdMsg(unsigned id, int code) {
       if (const kml_ptr d = selected_document()) SaveKmlAs(d);
       return true;
     case cmd::kmlDelete: OnKmlDelete(); return true;
-    case cmd::kmlDeleteAll:
-      if (Message(Text(text::queryDeleteKMLAll), MB_YESNO | MB_ICONQUESTION) == IDYES) DeleteAllKml();
-      return true;
+    case cmd::kmlDeleteAll: OnKmlDeleteAll(); return true;
     case cmd::kmlShowAttribute: OnKmlShowAttribute(); return true;
     case cmd::kmlNewFolder: OnKmlNewFolder(); return true;
     case cmd::shpLoad: OnShpLoad(); return true;
@@ -312,6 +318,7 @@ void CStdShapeMgr::OnCheck(const CKeloTreeItem& item, bool visible) {
   } else {
     return;
   }
+  RefreshKmlProperties();
   if (CKeloFrameWnd* frame = m_module.frame())
     if (CKeloView* window = frame->view_window()) kwin::UpdateWindow(window->GetSafeHwnd());
 }

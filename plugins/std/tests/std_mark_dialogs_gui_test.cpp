@@ -121,12 +121,16 @@ TEST(MarkDialogs, PropertiesOfAMark) {
   type(d, control::edtHotspotX, u"20");
   EXPECT_NE(d.IconButton().hot_spot().x, mark.x);
 
-  // An empty name: OK disabled, and refused with its message.
-  type(d, control::edtName, u"");
-  EXPECT_FALSE(enabled(d, kwin::IDOK));
-  EXPECT_FALSE(d.UpdateData(true));
-  ASSERT_EQ(b.shown.size(), 3u);
-  EXPECT_EQ(b.shown.back(), text_of(text::noName));
+  // An empty name, or one of blanks alone: OK disabled, and refused with
+  // the one message.
+  for (const char16_t* blank : {u"", u"  ", u"\u3000\t"}) {
+    const std::size_t before = b.shown.size();
+    type(d, control::edtName, blank);
+    EXPECT_FALSE(enabled(d, kwin::IDOK)) << u8(blank);
+    EXPECT_FALSE(d.UpdateData(true)) << u8(blank);
+    ASSERT_EQ(b.shown.size(), before + 1) << u8(blank);
+    EXPECT_EQ(b.shown.back(), text_of(text::noName)) << u8(blank);
+  }
   type(d, control::edtName, u"Gauge 7");
   EXPECT_TRUE(enabled(d, kwin::IDOK));
   ASSERT_TRUE(d.UpdateData(true));

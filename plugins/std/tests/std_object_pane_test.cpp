@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "kernel/foundation/tests/sanitized_build.h"
 #include "platform/ui/cmd_ui.h"
 #include "plugins/std/std_commands.h"
+#include "plugins/std/std_mark_dialogs.h"
+#include "plugins/std/std_mark_tools.h"
 #include "plugins/std/tests/std_shape_support.h"
 #include "ui/gis/kml/kml_balloon_window.h"
 #include "ui/property/property_ctrl.h"
@@ -147,6 +150,59 @@ TEST(ObjectPane, SelectionDoubleClickAndActivation) {
   // Activation with a root selected empties the grid.
   m.pane().OnPaneActivate();
   EXPECT_FALSE(grid.GetCurrentProperty());
+}
+
+// The Properties pane follows a change of the object it shows while that
+// stays selected: its check, its place, its name.
+TEST(ObjectPane, PropertiesFollowChangesOfTheSelectedObject) {
+  loaded f;
+  auto& m = f.shapes();
+  CKeloPropertyCtrl& grid = f.ui->property_ctrl();
+  f.marks().Expand();
+  const auto shown = [&](const std::string& field) {
+    const intrusive_ptr<CKeloPropertyItemImpl> item = grid.GetCurrentProperty();
+    if (!item) return std::string("(nothing)");
+    for (const Kelo_PROPERTY_MAP_ENTRY* row = item->GetPropertyMap().entries; row->offset != -1; ++row)
+      if (to_utf8(row->name) == field) {
+        CKeloString buffer;
+        return to_utf8(item->ValueOf(*row)->GetTextRaw(row->flags, row->extra, buffer));
+      }
+    return std::string("(no row)");
+  };
+  // Edit... answered with a new name.
+  std_plugin::SetMarkDialogRunner([](CKeloDialog& d) -> std::intptr_t {
+    auto* edit = dynamic_cast<std_plugin::CKmlAttributeDialog*>(&d);
+    if (!edit) return kwin::IDCANCEL;
+    edit->m_name = u"Floods";
+    return kwin::IDOK;
+  });
+  const auto move_gauge = [&] {
+    intrusive_ptr<KML::Placemark> mark(dynamic_cast<KML::Placemark*>(&f.feature(f.gauge("Gauge B"))));
+    std_plugin::MoveMark(m, mark, latlon(10 * KML::kDegreesToRadians, 20 * KML::kDegreesToRadians));
+  };
+  struct row {
+    const char* edge;
+    std::function<CKeloTreeItem()> item;
+    std::function<void()> change;
+    std::string field, before, after;
+  } rows[] = {
+      {"the document unchecked", [&] { return m.KmlItem(f.doc); }, [&] { click_box(f, m.KmlItem(f.doc), false); },
+       "visibility", "True", "False"},
+      {"the placemark moved", [&] { return f.gauge("Gauge B"); }, move_gauge, "latitude", "Lat. N 35\u00b030'00.00\"",
+       "Lat. N 10\u00b000'00.00\""},
+      {"the document renamed", [&] { return m.KmlItem(f.doc); },
+       [&] { std_plugin::OnMarkCommand(m, std_plugin::cmd::id(std_plugin::cmd::kmlEditAttribute), 0); }, "name",
+       "Rivers", "Floods"},
+  };
+  for (const row& r : rows) {
+    r.item().Select();
+    std_test::pump_events(20);
+    EXPECT_EQ(shown(r.field), r.before) << r.edge;
+    r.change();
+    std_test::pump_events(20);
+    EXPECT_EQ(shown(r.field), r.after) << r.edge;
+  }
+  std_plugin::SetMarkDialogRunner(nullptr);
 }
 
 TEST(ObjectPane, PopupMenuByKindOfItem) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <memory>
 
 #include "plugins/std/std_commands.h"
@@ -96,6 +97,37 @@ TEST(ShapeManagerSave, SaveAsWritesAKmzThatOtherToolsRead) {
   ASSERT_TRUE(m.OnCmdMsg(cmd::id(cmd::kmlSave), 0));
   EXPECT_EQ(f.file_requests.size(), 1u) << "a document with a path saves without a dialog";
   EXPECT_EQ(xpath(kmz, "string(//*[local-name()='Folder']/*[local-name()='open'])"), "1");
+}
+
+// Save As keeps the extension of the name chosen and writes what it names;
+// a name without one gets ".kmz". What is written is read back by outside
+// tools as the format its name says.
+TEST(ShapeManagerSave, SaveAsWritesTheFormatTheNameSays) {
+  struct row {
+    const char* chosen;
+    const char* written;
+    bool zip;
+  } rows[] = {
+      {"edited.kml", "edited.kml", false},
+      {"edited.kmz", "edited.kmz", true},
+      {"edited", "edited.kmz", true},
+      {"EDITED.KML", "EDITED.KML", false},  // the extension's case does not matter
+  };
+  for (const row& r : rows) {
+    shape_fixture f;
+    auto& m = f.shapes();
+    const auto doc = m.AddKml(f.write("rivers.kml", rivers).string(), true);
+    ASSERT_TRUE(doc);
+    m.KmlItem(doc).Select();
+    f.chosen_files = {{f.tree.path(r.chosen)}};
+    ASSERT_TRUE(m.OnCmdMsg(cmd::id(cmd::kmlSaveAs), 0));
+    const std::string file = f.tree.at(r.written);
+    EXPECT_EQ(to_utf8(doc->filename().c_str()), file) << r.chosen;
+    EXPECT_EQ(run("ls '" + f.tree.at("") + "' | grep -ci edited"), "1\n") << r.chosen << ": one file written";
+    EXPECT_EQ(run("unzip -Z1 '" + file + "' 2>/dev/null"), r.zip ? "doc.kml\n" : "") << r.chosen;
+    const std::string info = run("ogrinfo -ro -al '" + std::string(r.zip ? "/vsizip/" + file + "/doc.kml" : file) + "' 2>&1");
+    EXPECT_TRUE(contains(info, "POINT Z (139.75 35.5 0)")) << r.chosen << "\n" << info;
+  }
 }
 
 TEST(ShapeManagerSave, DocumentsWithoutALocalPathGoToSaveAs) {
@@ -305,6 +337,73 @@ TEST(ShapeManagerSave, DeleteAllCommandsAskFirst) {
     EXPECT_EQ(r.count(), 0u);
   }
   EXPECT_TRUE(std_test::child_texts(f.tree_ctrl(), m.pane().shp_root()).empty());
+}
+
+// Closing all KML asks, after its own question, about each changed
+// document as closing one does; Cancel keeps every document.
+TEST(ShapeManagerSave, ClosingAllKmlAsksAboutEachChangedDocument) {
+  const std::string ask_a = "Do you want to save the changes to \"Rivers A\"?",
+                    ask_c = "Do you want to save the changes to \"Rivers C\"?";
+  struct row {
+    const char* edge;
+    std::deque<int> answers;
+    std::vector<std::string> asked;  // after the close-all question
+    bool saved_a, saved_c;
+    std::size_t left;
+  } rows[] = {
+      {"No to closing: nothing asked, all kept", {IDNO}, {}, false, false, 3},
+      {"Yes to both: both saved, all closed", {IDYES, IDYES, IDYES}, {ask_a, ask_c}, true, true, 0},
+      {"No to both: none saved, all closed", {IDYES, IDNO, IDNO}, {ask_a, ask_c}, false, false, 0},
+      {"Cancel on the second: the first saved, all kept", {IDYES, IDYES, IDCANCEL}, {ask_a, ask_c}, true, false, 3},
+  };
+  for (const row& r : rows) {
+    shape_fixture f;
+    auto& m = f.shapes();
+    std::vector<std_plugin::CStdShapeMgr::kml_ptr> docs;
+    for (const char* name : {"A", "B", "C"}) {
+      const std::string title = std::string("Rivers ") + name;
+      docs.push_back(m.AddKml(f.write(std::string(name) + ".kml", std_test::kml_text(title, {{"Gauge", {139.5, 35.25}}}))
+                                  .string(),
+                              true));
+      ASSERT_TRUE(docs.back());
+    }
+    // A and C renamed a gauge; B is as read.
+    for (const auto& doc : {docs[0], docs[2]}) {
+      auto& folder = static_cast<KML::Container&>(*static_cast<KML::Container&>(*doc->feature()).children[0]);
+      folder.children[0]->name = u"Renamed";
+      doc->modify(true);
+    }
+    message_boxes::shown.clear();
+    message_boxes::answers = r.answers;
+    m.OnCmdMsg(cmd::id(cmd::kmlDeleteAll), 0);
+    ASSERT_EQ(message_boxes::shown.size(), r.asked.size() + 1) << r.edge;
+    EXPECT_EQ(message_boxes::shown[0].text, "Do you want to close all KML documents?") << r.edge;
+    for (std::size_t i = 0; i < r.asked.size(); ++i) {
+      EXPECT_EQ(message_boxes::shown[i + 1].text, r.asked[i]) << r.edge;
+      EXPECT_EQ(message_boxes::shown[i + 1].style, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION)) << r.edge;
+    }
+    EXPECT_EQ(contains(run("cat '" + f.tree.at("A.kml") + "'"), "Renamed"), r.saved_a) << r.edge;
+    EXPECT_FALSE(contains(run("cat '" + f.tree.at("B.kml") + "'"), "Renamed")) << r.edge;
+    EXPECT_EQ(contains(run("cat '" + f.tree.at("C.kml") + "'"), "Renamed"), r.saved_c) << r.edge;
+    EXPECT_EQ(m.kml_list().size(), r.left) << r.edge;
+    EXPECT_EQ(std_test::child_texts(f.tree_ctrl(), m.pane().kml_root()).size(), r.left) << r.edge;
+  }
+}
+
+// A layer's changed drawing is not lost by closing all layers: it is
+// written beside the layer as it goes.
+TEST(ShapeManagerSave, ClosingAllLayersKeepsTheirChangedDrawing) {
+  shape_fixture f;
+  auto& m = f.shapes();
+  ASSERT_TRUE(m.AddShape(f.copy_set("lux", "lux"), true));
+  shape_fill_style fill = m.shape_list()[0]->fill_style();
+  fill.color = {255, 0, 255, 255};
+  m.shape_list()[0]->set_fill_style(fill);
+  message_boxes::answers = {IDYES};
+  m.OnCmdMsg(cmd::id(cmd::shpDeleteAll), 0);
+  ASSERT_TRUE(m.shape_list().empty());
+  const std::string atr = run("cat '" + f.tree.at("lux.shp.atr") + "' '" + f.tree.at("lux.atr") + "' 2>/dev/null");
+  EXPECT_TRUE(contains(atr, "fillColor")) << atr;
 }
 
 TEST(ShapeManagerSave, NewFolderInTheSelectedContainer) {

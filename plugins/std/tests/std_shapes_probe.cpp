@@ -38,6 +38,15 @@
 //           ("droparrow N X Y X Y", "droparrow N none")
 //   colour N the screen centre of item N of the open colour panel
 //           ("colour N X Y", "colour N none")
+//   props   the Properties pane's rows as it shows them ("props NAME=TEXT;
+//           NAME=TEXT;...", "props none")
+//   change  renames the first document's first placemark "Gauge Z" and
+//           marks the document changed, opening SHAPES_KMZ first when no
+//           document is open ("changed kml=K")
+//   kml     "kml=K", the number of open documents
+//   viewcentre the screen centre of the 3-D view ("viewcentre X Y")
+//   enabled N whether the control with id N in the dialog that is up takes
+//           input ("enabled N 1", "enabled N 0", "enabled N none")
 //   exit    marks the document changed and closes the program
 //   drop    drops SHAPES_DROP on the frame as the desktop does, once this
 //           command's handler has returned ("dropped kml=K progress=P" when
@@ -406,6 +415,36 @@ class shapes_probe : public CKeloModule {
       const int item = std::atoi(command.c_str() + 7);
       CKeloColorPickerDialog* panel = open_colour_panel();
       report(command + " " + (panel ? screen_centre(panel->surface(), panel->item_rect(item)) : "none"));
+    } else if (command == "props") {
+      CKeloPropertyCtrl* grid = ui_mgr() ? &ui_mgr()->property_ctrl() : nullptr;
+      const intrusive_ptr<CKeloPropertyItemImpl> item = grid ? grid->GetCurrentProperty() : nullptr;
+      if (!item) return report("props none");
+      std::string line = "props";
+      for (int row = 0; row < grid->row_count(); ++row) {
+        const Kelo_PROPERTY_MAP_ENTRY* e = grid->row_entry(row);
+        const CKeloPropertyValue* value = e ? item->ValueOf(*e) : nullptr;
+        if (!value || !e->name) continue;
+        CKeloString buffer;
+        line += (row ? ";" : " ") + to_utf8(e->name) + "=" + to_utf8(value->GetTextRaw(e->flags, e->extra, buffer));
+      }
+      report(line);
+    } else if (command == "change") {
+      if (m->kml_list().empty()) m->LoadFile(pathname(from_utf8(env("SHAPES_KMZ"))), u"KML");
+      const KML::Placemark* mark = m->kml_list().empty() ? nullptr : first_placemark(m->kml_list()[0]->feature().get());
+      if (mark) {
+        const_cast<KML::Placemark*>(mark)->name = u"Gauge Z";
+        m->kml_list()[0]->modify(true);
+      }
+      report("changed kml=" + std::to_string(m->kml_list().size()));
+    } else if (command == "viewcentre") {
+      CKeloView* window = frame->view_window();
+      if (!window || !window->GetWxWindow()) return report("viewcentre none");
+      report("viewcentre " + centre_of(window->GetWxWindow()));
+    } else if (command == "kml") {
+      report("kml=" + std::to_string(m->kml_list().size()));
+    } else if (command.rfind("enabled ", 0) == 0) {
+      const wxWindow* c = dialog_control(std::atoi(command.c_str() + 8));
+      report(command + " " + (c ? (c->IsEnabled() ? "1" : "0") : "none"));
     } else if (command == "exit") {
       if (!m->kml_list().empty()) m->kml_list()[0]->modify(true);
       report("exiting");

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -105,6 +106,31 @@ struct session {
     if (!window_closed(menu)) return "";
     // Only a dialog: a tooltip under the pointer is a new window too.
     return new_dialog_shown(before, 10000);
+  }
+  // The save dialog of a document's Save As (its popup menu's second
+  // entry); empty when none came. A loaded program keeps its menu open a
+  // while: that window is no dialog.
+  std::string save_dialog(const std::string& point) const {
+    const std::vector<std::string> before = program_windows();
+    const std::string menu = popup(point);
+    if (menu.empty()) return "";
+    xdo("key --delay 150 Down Down");
+    xdo("key Return");
+    if (!window_closed(menu)) return "";
+    return new_program_window(before);
+  }
+  // Types the path into the save dialog and presses Return until `done`
+  // says so. Keys typed before the dialog takes them may be lost, and a
+  // Return may only close its list of completions: the path is typed again
+  // while the dialog stays and it is not done. True once done.
+  static bool save_as(const std::string& dialog, const std::string& path, const std::function<bool()>& done) {
+    for (int i = 0; i < 5 && !done() && window_viewable("", dialog); ++i) {
+      xdo("windowfocus --sync " + dialog + " key ctrl+a");
+      xdo("type --delay 5 '" + path + "'");  // paced: the chooser completes as it reads
+      xdo("key Return");
+      for (int waited = 0; waited < 3000 && !done(); waited += 100) poll_step(100);
+    }
+    return done();
   }
   // Closes the dialog one way a person does: "ok" and "cancel" click the
   // button, "escape" presses the key, "wm" asks the window manager (Alt+F4).
@@ -499,28 +525,12 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   // says so rather than showing a silent 0 m.
   EXPECT_EQ(s.ask(tarvel, "note", "note "), "note There is no ground data along this line: the profile is drawn at 0 m.");
 
-  // Save As from the document's popup menu (its second item), into the
-  // save dialog by name; the dialog adds ".kmz".
-  const std::vector<std::string> before = program_windows();
-  const std::string menu = s.popup(at("Rivers"));
-  ASSERT_FALSE(menu.empty());
-  xdo("key --delay 150 Down Down");
-  xdo("key Return");
-  // A loaded program keeps its menu open a while: that window is no dialog.
-  EXPECT_TRUE(window_closed(menu)) << "the popup menu stayed";
-  const std::string dialog = new_program_window(before);
+  // Save As from the document's popup menu, into the save dialog by name;
+  // the dialog adds ".kmz".
+  const std::string dialog = s.save_dialog(at("Rivers"));
   ASSERT_FALSE(dialog.empty()) << "no save dialog";
   steady_screenshot("std_save_as_dialog.png");  // for review
-  // Keys typed before the dialog takes them may be lost, and a Return may
-  // only close its list of completions: the name is typed again while the
-  // dialog stays and no file came.
-  for (int i = 0; i < 5 && !t.exists("saved.kmz") && window_viewable("", dialog); ++i) {
-    xdo("windowfocus --sync " + dialog + " key ctrl+a");
-    xdo("type --delay 5 '" + t.at("saved") + "'");  // paced: the chooser completes as it reads
-    xdo("key Return");
-    for (int waited = 0; waited < 3000 && !t.exists("saved.kmz"); waited += 100) poll_step(100);
-  }
-  ASSERT_TRUE(t.exists("saved.kmz")) << s.tree.output();
+  ASSERT_TRUE(s.save_as(dialog, t.at("saved"), [&] { return t.exists("saved.kmz"); })) << s.tree.output();
   EXPECT_EQ(output_of("unzip -Z1 '" + t.at("saved.kmz") + "' | head -1"), "doc.kml");
 
   // The attribute search: a click on the placemark opens its balloon.
@@ -540,6 +550,188 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   steady_screenshot("std_attribute_balloon.png");  // for review
 
   // Closing with a changed document: the save question, answered No once.
+  s.send("exit");
+  EXPECT_EQ(answer_boxes(tarvel, "alt+n", "", 15000), 1);
+  EXPECT_EQ(tarvel.wait_exit(), 0) << s.tree.output();
+}
+
+// What a person does to a document, walked in the real program: the
+// Properties pane follows the shown document's check, its new name from
+// Edit... and a placemark's new place from Move mark; a name of blanks is
+// refused as an empty one is; Close all KML asks about the changed document
+// (Cancel keeps it, No closes it as the file was, Yes saves it); Save As
+// writes what the typed name says, the coordinates as they were read, and
+// asks before it replaces a file.
+TEST(StdShapesInTarvel, ChangedDocumentsAskedAboutAndSavedAsNamed) {
+  session s(true);
+  auto& t = s.tree.t;
+  add_plugins_and_layers(s);
+  window_manager wm;
+  ASSERT_TRUE(wm.ready());
+  t.file("in/doc.kml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
+         "<name>Rivers</name>"
+         "<Placemark><name>Gauge A</name><description>Level 2.4 m</description>"
+         "<Point><coordinates>139.6917,35.6896,0</coordinates></Point></Placemark>"
+         "</Document></kml>\n");
+  t.dir("out");
+  process tarvel(s.tree, {},
+                 {"SHAPES_PROBE_COMMANDS=" + s.commands, "SHAPES_KMZ=" + t.at("in/doc.kml"),
+                  "SHAPES_SHP=" + t.at("in/lux.shp"), "SHAPES_LP=" + t.at("in/pts.txt")});
+  ASSERT_TRUE(tarvel.started());
+  ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
+  s.send("load");
+  ASSERT_TRUE(tarvel.wait_report("items done", load_ms)) << s.tree.report() << s.tree.output();
+  const auto items = s.items();
+  for (const char* name : {"KML", "Rivers"}) ASSERT_TRUE(items.count(name)) << name << "\n" << s.tree.report();
+  const auto at = [&](const std::string& name) {
+    return std::to_string(items.at(name).first) + " " + std::to_string(items.at(name).second);
+  };
+
+  // The shown document unchecked: the pane says so at once.
+  xdo("mousemove " + at("Rivers") + " click 1");
+  ASSERT_TRUE(s.ask_until(tarvel, "selected", "selected=Rivers")) << s.tree.report();
+  EXPECT_TRUE(s.ask_until(tarvel, "props", "props name=Rivers;visibility=True")) << s.tree.report();
+  xdo("key space");
+  EXPECT_TRUE(s.ask_until(tarvel, "props", "props name=Rivers;visibility=False")) << s.tree.report();
+
+  // Edit... (the document's second entry from the bottom): a name of blanks
+  // greys OK as an empty one does; a new name is in the tree and the pane.
+  const auto type_name = [&](const std::string& keys) {
+    const std::string field = s.ask(tarvel, "button 3000", "button 3000 ");
+    if (field.size() <= 12 || field.find("none") != std::string::npos) return false;
+    xdo("mousemove " + field.substr(12) + " click 1");
+    xdo("key ctrl+a BackSpace" + keys);
+    return true;
+  };
+  {
+    const std::string dialog = s.dialog_from_popup(at("Rivers"), -2);
+    ASSERT_FALSE(dialog.empty()) << "no attributes dialog";
+    const struct {
+      const char* edge;
+      const char* keys;
+      const char* ok;
+    } names[] = {
+        {"empty", "", "enabled 1 0"},
+        {"two blanks", " space space", "enabled 1 0"},
+        {"a name", " F l o o d s", "enabled 1 1"},
+    };
+    for (const auto& n : names) {
+      ASSERT_TRUE(type_name(n.keys)) << "no name field";
+      std::string ok;
+      for (int i = 0; i < 20 && ok != n.ok; ++i, poll_step(200)) ok = s.ask(tarvel, "enabled 1", "enabled 1 ");
+      EXPECT_EQ(ok, n.ok) << n.edge;
+    }
+    EXPECT_TRUE(s.close_dialog(tarvel, dialog, "ok")) << "the attributes dialog stayed open on OK";
+    EXPECT_TRUE(s.ask_until(tarvel, "selected", "selected=Floods")) << s.tree.report();
+    EXPECT_TRUE(s.ask_until(tarvel, "props", "props name=Floods;visibility=False")) << s.tree.report();
+  }
+
+  // Move mark (the third entry of a placemark with a balloon), then a click
+  // on the map: the
+  // pane shows the new place (a click before the tool has the view is made
+  // again).
+  {
+    xdo("mousemove " + at("Gauge A") + " click 1");
+    ASSERT_TRUE(s.ask_until(tarvel, "selected", "selected=Gauge A")) << s.tree.report();
+    const std::string read = s.ask(tarvel, "props", "props ");
+    EXPECT_NE(read.find(";latitude=Lat. N 35\u00b041'22.56\";"), std::string::npos) << read;
+    const std::string menu = s.popup(at("Gauge A"));
+    ASSERT_FALSE(menu.empty());
+    xdo("key --delay 150 Down Down Down");
+    xdo("key Return");
+    EXPECT_TRUE(window_closed(menu)) << "the popup menu stayed";
+    const std::string centre = s.ask(tarvel, "viewcentre", "viewcentre ");
+    ASSERT_NE(centre.find_first_of("0123456789"), std::string::npos) << centre;
+    std::string moved = read;
+    for (int i = 0; i < 5 && moved == read; ++i) {
+      xdo("mousemove " + centre.substr(11) + " click 1");
+      for (int waited = 0; waited < 2000 && moved == read; waited += 200, poll_step(200))
+        moved = s.ask(tarvel, "props", "props ");
+    }
+    EXPECT_NE(moved, read) << "the pane kept the old place";
+    EXPECT_EQ(moved.find("latitude=Lat. N 35\u00b041'22.56"), std::string::npos) << moved;
+    EXPECT_NE(moved.find("name=Gauge A;"), std::string::npos) << moved;
+  }
+
+  // Close all KML (the KML root's third entry), its question answered Yes,
+  // then the save question as each row says.
+  const struct {
+    const char* answer;
+    const char* key;
+    int left;
+    bool saved;
+  } closes[] = {
+      {"Cancel", "Escape", 1, false},
+      {"No", "alt+n", 0, false},
+      {"Yes", "alt+y", 0, true},
+  };
+  for (const auto& c : closes) {
+    ASSERT_EQ(s.ask(tarvel, "change", "changed "), "changed kml=1") << c.answer;
+    const std::string menu = s.popup(at("KML"));
+    ASSERT_FALSE(menu.empty()) << c.answer;
+    xdo("key --delay 150 Down Down Down");
+    std::vector<std::string> before = program_windows();
+    xdo("key Return");
+    const std::string question = new_window_titled("Tarvel", before);
+    ASSERT_FALSE(question.empty()) << c.answer << ": no close-all question";
+    before = program_windows();
+    EXPECT_TRUE(press_until_closed(question, "alt+y")) << c.answer;
+    const std::string save = new_window_titled("Tarvel", before);
+    ASSERT_FALSE(save.empty()) << c.answer << ": no save question\n" << s.tree.report();
+    EXPECT_TRUE(press_until_closed(save, c.key)) << c.answer;
+    EXPECT_TRUE(s.ask_until(tarvel, "kml", "kml=" + std::to_string(c.left))) << c.answer;
+    EXPECT_EQ(output_of("ogrinfo -ro -al '" + t.at("in/doc.kml") + "' 2>&1 | grep -c 'Name (String) = Gauge Z'"),
+              c.saved ? "1" : "0")
+        << c.answer;
+  }
+  const std::string report = s.tree.report();
+  EXPECT_NE(report.find("box Do you want to close all KML documents?\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("box Do you want to save the changes to \"Floods\"?\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("box Do you want to save the changes to \"Rivers\"?\n"), std::string::npos) << report;
+
+  // Save As (the document's second entry) by a typed name: what is written
+  // is the format the name says, with the coordinates as read.
+  ASSERT_EQ(s.ask(tarvel, "change", "changed "), "changed kml=1");
+  const struct {
+    const char* typed;
+    const char* file;
+    bool zip;
+  } saves[] = {
+      {"edited.kml", "out/edited.kml", false},
+      {"edited", "out/edited.kmz", true},
+  };
+  for (const auto& v : saves) {
+    const std::string dialog = s.save_dialog(at("Rivers"));
+    ASSERT_FALSE(dialog.empty()) << "no save dialog";
+    ASSERT_TRUE(s.save_as(dialog, t.at("out") + "/" + v.typed, [&] { return t.exists(v.file); }))
+        << v.typed << "\n" << output_of("ls '" + t.at("out") + "' | tr '\\n' ' '");
+    EXPECT_EQ(output_of("unzip -Z1 '" + t.at(v.file) + "' 2>/dev/null | head -1"), v.zip ? "doc.kml" : "") << v.typed;
+    const std::string text = v.zip ? "unzip -p '" + t.at(v.file) + "' doc.kml" : "cat '" + t.at(v.file) + "'";
+    EXPECT_EQ(output_of(text + " | grep -o '<coordinates>[^<]*'"), "<coordinates>139.6917,35.6896,0") << v.typed;
+  }
+  EXPECT_EQ(output_of("ls '" + t.at("out") + "' | tr '\\n' ' '"), "edited.kml edited.kmz ");
+
+  // A name taken already: the chooser asks before the file is replaced, and
+  // Cancel there leaves the file as it was.
+  {
+    const std::string kept = output_of("md5sum < '" + t.at("out/edited.kml") + "'");
+    const std::string dialog = s.save_dialog(at("Rivers"));
+    ASSERT_FALSE(dialog.empty()) << "no save dialog";
+    std::string question;
+    std::vector<std::string> before = program_windows();
+    s.save_as(dialog, t.at("out/edited.kml"), [&] {
+      if (question.empty()) question = new_dialog_shown(before, 300);
+      return !question.empty();
+    });
+    ASSERT_FALSE(question.empty()) << "no question before replacing";
+    steady_screenshot("std_save_as_replace.png");  // for review
+    EXPECT_TRUE(press_until_closed(question, "Escape"));
+    EXPECT_TRUE(press_until_closed(dialog, "Escape"));
+    EXPECT_EQ(output_of("md5sum < '" + t.at("out/edited.kml") + "'"), kept);
+    ASSERT_TRUE(s.answers(tarvel)) << s.tree.output();
+  }
+
   s.send("exit");
   EXPECT_EQ(answer_boxes(tarvel, "alt+n", "", 15000), 1);
   EXPECT_EQ(tarvel.wait_exit(), 0) << s.tree.output();

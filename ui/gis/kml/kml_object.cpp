@@ -68,6 +68,10 @@ void Object::append_double(dom::element_writer& out, const char16_t* name, doubl
   append_element(out, name, forms::format_double(value));
 }
 
+void Object::append_angle(dom::element_writer& out, const char16_t* name, double radians) {
+  append_element(out, name, forms::format_angle(radians));
+}
+
 void Object::append_altitude_mode(dom::element_writer& out, int32_t mode) {
   if (const char16_t* text = altitude_mode_text(mode)) append_element(out, u"altitudeMode", text);
 }

@@ -52,6 +52,8 @@ class KELOVIEW_API Object : public CKeloShapeItemImpl {
   static void append_boolean(dom::element_writer& out, const char16_t* name, bool value);
   static void append_integer(dom::element_writer& out, const char16_t* name, int32_t value);
   static void append_double(dom::element_writer& out, const char16_t* name, double value);
+  // Radians written as degrees that read back to them.
+  static void append_angle(dom::element_writer& out, const char16_t* name, double radians);
   static void append_altitude_mode(dom::element_writer& out, int32_t mode);
   static void append_color(dom::element_writer& out, const color& c, const char16_t* name);
   static void append_color_mode(dom::element_writer& out, int32_t mode);

@@ -1,6 +1,7 @@
 #include "ui/gis/kml/kml_value_forms.h"
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -218,6 +219,99 @@ CKeloString format_double(double value) {
   return s;
 }
 
+namespace {
+
+// The text copied into `out` (NUL-terminated); its length.
+size_t copy_text(char* out, size_t size, const char* text, size_t length) {
+  if (size == 0) return 0;
+  if (length >= size) length = size - 1;
+  std::memcpy(out, text, length);
+  out[length] = 0;
+  return length;
+}
+
+// The text's number, correctly rounded (up to 15 digits the KML reader
+// reads the same; beyond, it may be a bit off).
+double exact_value(const char* text) {
+  double value = 0;
+  std::from_chars(text, text + std::strlen(text), value);
+  return value;
+}
+
+// Whether the text reads back, multiplied by `back`, to the held value.
+bool reads_back(const char* text, double back, double held) { return exact_value(text) * back == held; }
+
+// The fewest significant digits of the value that read back; 0 when no
+// count up to 17 does.
+size_t fewest_digits(char* text, size_t size, double value, double back, double held) {
+  for (int digits = 1; digits <= 17; ++digits) {
+    const auto r = std::to_chars(text, text + size - 1, value, std::chars_format::general, digits);
+    if (r.ec != std::errc()) return 0;
+    *r.ptr = 0;
+    if (reads_back(text, back, held)) return size_t(r.ptr - text);
+  }
+  return 0;
+}
+
+// The significant digits of a number's text (no sign, point or exponent).
+int significant_digits(const char* text) {
+  int digits = 0;
+  bool leading = true;
+  for (const char* p = text; *p && *p != 'e'; ++p) {
+    if (*p < '0' || *p > '9') continue;
+    if (leading && *p == '0') continue;
+    leading = false;
+    ++digits;
+  }
+  return digits;
+}
+
+}  // namespace
+
+size_t write_shortest(char* out, size_t size, double value, double back, double held) {
+  char text[40];
+  size_t length = 0;
+  if (std::isfinite(value)) {
+    // Most values (a text read, a whole metre) have a short exact form that
+    // reads back: no shorter text lies near enough to read back too.
+    const auto r = std::to_chars(text, text + sizeof text - 1, value);
+    if (r.ec == std::errc()) {
+      *r.ptr = 0;
+      if (significant_digits(text) <= 12 && reads_back(text, back, held))
+        return copy_text(out, size, text, size_t(r.ptr - text));
+    }
+    length = fewest_digits(text, sizeof text, value, back, held);
+    // The trip through radians may leave the degrees a bit or two off
+    // every text that reads back: their neighbours are tried then.
+    double below = value, above = value;
+    for (int step = 0; step < 4 && !length; ++step) {
+      above = std::nextafter(above, INFINITY);
+      below = std::nextafter(below, -INFINITY);
+      length = fewest_digits(text, sizeof text, above, back, held);
+      if (!length) length = fewest_digits(text, sizeof text, below, back, held);
+    }
+  }
+  if (!length) {
+    const auto r = std::to_chars(text, text + sizeof text - 1, value);
+    return r.ec == std::errc() ? copy_text(out, size, text, size_t(r.ptr - text)) : copy_text(out, size, "", 0);
+  }
+  // The same digits in the shorter of the plain and the exponent forms
+  // ("180" rather than "1.8e+02").
+  char tidy[40];
+  const auto r = std::to_chars(tidy, tidy + sizeof tidy - 1, exact_value(text));
+  if (r.ec == std::errc() && size_t(r.ptr - tidy) <= length) {
+    *r.ptr = 0;
+    if (reads_back(tidy, back, held)) return copy_text(out, size, tidy, size_t(r.ptr - tidy));
+  }
+  return copy_text(out, size, text, length);
+}
+
+CKeloString format_angle(double radians) {
+  char text[32];
+  write_shortest(text, sizeof text, radians * kRadiansToDegrees, kDegreesToRadians, radians);
+  return CKeloString(from_utf8(text));
+}
+
 CKeloString format_color(const color& c) {
   CKeloString s;
   s.Format(u"%02x%02x%02x%02x", unsigned(c.alpha), unsigned(c.blue), unsigned(c.green), unsigned(c.red));
@@ -241,17 +335,23 @@ template <class Take>
 void coordinate_pieces(const latlonalt_line_t& line, bool close, bool first_only, Take&& take) {
   if (line.empty()) return;
   constexpr size_t k_piece = 8192;
-  constexpr size_t k_tuple = 80;  // three "%.16g" numbers, two commas and a line break
+  constexpr size_t k_tuple = 80;  // three numbers of up to 24 characters, two commas and a line break
   char piece[k_piece];
   size_t used = 0;
+  auto number = [&](double value, double back, double held) {
+    used += write_shortest(piece + used, k_piece - used, value, back, held);
+  };
   auto add = [&](const latlonalt& p, bool first) {
     if (used + k_tuple > k_piece) {
       take(std::string_view(piece, used));
       used = 0;
     }
-    const int n = format_to(piece + used, k_piece - used, first ? "%.16g,%.16g,%.16g" : "\n%.16g,%.16g,%.16g",
-                            p.lon * kRadiansToDegrees, p.lat * kRadiansToDegrees, p.alt);
-    if (n > 0) used += size_t(n);
+    if (!first) piece[used++] = '\n';
+    number(p.lon * kRadiansToDegrees, kDegreesToRadians, p.lon);
+    piece[used++] = ',';
+    number(p.lat * kRadiansToDegrees, kDegreesToRadians, p.lat);
+    piece[used++] = ',';
+    number(p.alt, 1.0, p.alt);
   };
   const size_t count = first_only ? 1 : line.size();
   for (size_t i = 0; i < count; ++i) add(line[i], i == 0);

@@ -65,11 +65,21 @@ KELOVIEW_API bool parse_coordinates(latlonalt_line_t& line, const char16_t* text
 
 // Writers of texts.
 KELOVIEW_API CKeloString format_double(double value);  // "%.16g"
+// The fewest significant digits of `value` whose text, read back correctly
+// rounded (as this reader does up to 15 digits) and multiplied by `back`,
+// gives `held` again (an angle in degrees read back into the radians it
+// was written from); the shortest exact form of `value` when no text does.
+// Written NUL-terminated into `out` (32 characters suffice); its length.
+KELOVIEW_API size_t write_shortest(char* out, size_t size, double value, double back, double held);
+// Radians as degrees in the fewest digits that read back to them.
+KELOVIEW_API CKeloString format_angle(double radians);
 KELOVIEW_API CKeloString format_color(const color& c);  // aabbggrr
 // The state words of the set bits, in bit order, separated by one blank.
 KELOVIEW_API CKeloString format_item_icon_mode(int32_t bits);
-// Tuples "%.16g,%.16g,%.16g" separated by "\n"; with first_only one tuple;
-// with close, the first point again when it differs from the line's last.
+// Tuples "lon,lat,alt" in degrees and metres, each number in the fewest
+// digits that read back to the held value, separated by "\n"; with
+// first_only one tuple; with close, the first point again when it differs
+// from the line's last.
 KELOVIEW_API CKeloString format_coordinates(const latlonalt_line_t& line, bool close, bool first_only);
 // The same text written as the element's content, in pieces.
 KELOVIEW_API void write_coordinates(dom::element_writer& out, const latlonalt_line_t& line, bool close,

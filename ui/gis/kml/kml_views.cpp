@@ -34,8 +34,8 @@ bool parse_view_element(const dom::node& child, const CKeloString& name, latlona
 }
 
 void save_position(dom::element_writer& out, const latlonalt& p, int32_t mode) {
-  Object::append_double(out, u"longitude", p.lon * kRadiansToDegrees);
-  Object::append_double(out, u"latitude", p.lat * kRadiansToDegrees);
+  Object::append_angle(out, u"longitude", p.lon);
+  Object::append_angle(out, u"latitude", p.lat);
   if (mode != clampToGround) Object::append_double(out, u"altitude", p.alt);
 }
 
@@ -55,9 +55,9 @@ void Camera::parse_element(const dom::node& child, const CKeloString& name) {
 void Camera::save_elements(dom::element_writer& out, progress_sink* progress) const {
   Object::save_elements(out, progress);
   save_position(out, position, altitudeMode);
-  append_double(out, u"heading", heading * kRadiansToDegrees);
-  append_double(out, u"tilt", tilt * kRadiansToDegrees);
-  append_double(out, u"roll", roll * kRadiansToDegrees);
+  append_angle(out, u"heading", heading);
+  append_angle(out, u"tilt", tilt);
+  append_angle(out, u"roll", roll);
   save_mode(out, altitudeMode);
 }
 
@@ -100,8 +100,8 @@ void LookAt::parse_element(const dom::node& child, const CKeloString& name) {
 void LookAt::save_elements(dom::element_writer& out, progress_sink* progress) const {
   Object::save_elements(out, progress);
   save_position(out, position, altitudeMode);
-  append_double(out, u"heading", heading * kRadiansToDegrees);
-  append_double(out, u"tilt", tilt * kRadiansToDegrees);
+  append_angle(out, u"heading", heading);
+  append_angle(out, u"tilt", tilt);
   append_double(out, u"range", range);
   save_mode(out, altitudeMode);
 }
@@ -142,10 +142,10 @@ void LatLonAltBox::parse_element(const dom::node& child, const CKeloString& name
 
 void LatLonAltBox::save_elements(dom::element_writer& out, progress_sink* progress) const {
   Object::save_elements(out, progress);
-  append_double(out, u"north", bounds.max.lat * kRadiansToDegrees);
-  append_double(out, u"south", bounds.min.lat * kRadiansToDegrees);
-  append_double(out, u"east", bounds.max.lon * kRadiansToDegrees);
-  append_double(out, u"west", bounds.min.lon * kRadiansToDegrees);
+  append_angle(out, u"north", bounds.max.lat);
+  append_angle(out, u"south", bounds.min.lat);
+  append_angle(out, u"east", bounds.max.lon);
+  append_angle(out, u"west", bounds.min.lon);
   if (minAltitude != 0) append_double(out, u"minAltitude", double(minAltitude));
   if (maxAltitude != 0) append_double(out, u"maxAltitude", double(maxAltitude));
   save_mode(out, altitudeMode);

@@ -2,6 +2,8 @@
 // never read past the text and leave the target as stated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -229,6 +231,47 @@ TEST(ValueForms, CoordinatesWriteTuplesAndCloseRings) {
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0], exact[0]);
   EXPECT_EQ(read[1], exact[1]);
+}
+
+// Degrees typed or read are written back as they were, not as their trip
+// through radians left them ("35.68960000000001"); any held value reads
+// back to itself.
+TEST(ValueForms, NumbersAreWrittenInTheFewestDigitsThatReadBack) {
+  struct row {
+    double lat, lon, alt;
+    const char* written;
+  } rows[] = {
+      {35.6896, 139.6917, 0, "139.6917,35.6896,0"},            // 35.689600000000006 after the trip
+      {-33.8, -70.25, 12.5, "-70.25,-33.8,12.5"},
+      {0.1, 1e-5, 0.1 + 0.2, "1e-05,0.1,0.30000000000000004"},  // the altitude is held as it is
+      {90, 180, -3, "180,90,-3"},
+  };
+  for (const row& r : rows) {
+    const latlonalt_line_t line{{r.lat * kDeg, r.lon * kDeg, r.alt}};
+    EXPECT_EQ(s8(format_coordinates(line, false, false)), r.written);
+    EXPECT_EQ(s8(format_angle(r.lat * kDeg)), std::string(r.written).substr(std::string(r.written).find(',') + 1,
+                                                                           std::string(r.written).rfind(',') -
+                                                                               std::string(r.written).find(',') - 1));
+  }
+  // Radians of no short decimal read back through a correct reader of
+  // numbers to themselves, or to their neighbour where no decimal degrees
+  // multiply to them.
+  const auto same_or_next = [](double read, double held) { return read == held || std::nextafter(read, held) == held; };
+  const auto number = [](const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+  };
+  int longest = 0;
+  for (double radians = -3.1; radians < 3.1; radians += 0.0123456789) {
+    const std::string text = s8(format_coordinates({{radians / 2, radians, radians * 1000}}, false, false));
+    const std::size_t first = text.find(','), second = text.rfind(',');
+    EXPECT_TRUE(same_or_next(number(text.substr(0, first)) * kDeg, radians)) << text;
+    EXPECT_TRUE(same_or_next(number(text.substr(first + 1, second - first - 1)) * kDeg, radians / 2)) << text;
+    EXPECT_EQ(number(text.substr(second + 1)), radians * 1000) << text;
+    longest = std::max(longest, int(first));
+  }
+  EXPECT_LE(longest, 19);  // a sign, three digits, the point and fifteen digits
 }
 
 TEST(ValueForms, HostileTextsNeverThrowAndNeverReadPastTheText) {
