@@ -79,7 +79,9 @@ uint64_t FieldDigest(CPlaneTwoSim &m)
 }
 
 struct Result {
-    double msPerStep = 0, seconds = 0;
+    // A shared machine stretches some steps; the fastest and the median step
+    // show the step's own cost.
+    double msPerStep = 0, seconds = 0, minMs = 0, medianMs = 0;
     int steps = 0;
     uint64_t digest = 0;
 };
@@ -132,15 +134,24 @@ void BM_DamBreakRun(benchmark::State &state)
                 m->SetDepth(i, j, i < kSide / 2 ? 2.0f : 0.5f);
         tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
         int steps = 0;
+        std::vector<double> stepMs;
+        stepMs.reserve(4096);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
+        auto last = t0;
         while (m->time < kSimulated) {
             m->SetTargetTime(std::min(kSimulated, m->time + (double)m->dt));
             m->Advance();
             ++steps;
+            const auto now = std::chrono::steady_clock::now();
+            stepMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
         }
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.PauseTiming();
+        std::sort(stepMs.begin(), stepMs.end());
+        r.minMs = stepMs.front();
+        r.medianMs = stepMs[stepMs.size() / 2];
         r.steps = steps;
         r.msPerStep = r.seconds * 1e3 / steps;
         r.digest = FieldDigest(*m);
@@ -150,6 +161,8 @@ void BM_DamBreakRun(benchmark::State &state)
     g_results[{mode, threads}] = r;
     state.counters["steps"] = r.steps;
     state.counters["ms/step"] = r.msPerStep;
+    state.counters["min ms"] = r.minMs;
+    state.counters["median ms"] = r.medianMs;
     state.counters["cells/s"] = (double)kSide * kSide / (r.msPerStep * 1e-3);
 }
 BENCHMARK(BM_DamBreakRun)
@@ -163,10 +176,10 @@ void PrintFigures()
 {
     for (auto &[key, r] : g_results) {
         const auto [mode, threads] = key;
-        std::printf("dam break %d x %d, %.0f s, mode %d, %d thread%s: %d steps, %.2f s, %.2f ms/step, final field "
-                    "%016llx\n",
+        std::printf("dam break %d x %d, %.0f s, mode %d, %d thread%s: %d steps, %.2f s, %.2f ms/step (fastest step "
+                    "%.2f, median %.2f), final field %016llx\n",
                     kSide, kSide, kSimulated, mode, threads, threads == 1 ? "" : "s", r.steps, r.seconds,
-                    r.msPerStep, (unsigned long long)r.digest);
+                    r.msPerStep, r.minMs, r.medianMs, (unsigned long long)r.digest);
         auto copy = g_copyBytesPerSecond.find(threads);
         if (copy != g_copyBytesPerSecond.end() && copy->second > 0.0) {
             const double bound = copy->second / kBytesPerCell;
