@@ -24,9 +24,11 @@ inline VM LoadMask(const uint8_t *p)
 }
 inline void StoreMask(uint8_t *p, VM m)
 {
-    int bits = _mm256_movemask_ps(m.v);
-    for (int l = 0; l < W; ++l)
-        p[l] = (uint8_t)((bits >> l) & 1);
+    // Lanes of all ones or zeros, narrowed to bytes and cut to 1 or 0.
+    __m256i x = _mm256_castps_si256(m.v);
+    __m128i w = _mm_packs_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
+    __m128i b = _mm_and_si128(_mm_packs_epi16(w, _mm_setzero_si128()), _mm_set1_epi8(1));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p), b);
 }
 inline VF Splat(float x) { return {_mm256_set1_ps(x)}; }
 inline VI SplatI(int32_t x) { return {_mm256_set1_epi32(x)}; }

@@ -26,9 +26,11 @@ inline VM LoadMask(const uint8_t *p)
 }
 inline void StoreMask(uint8_t *p, VM m)
 {
-    int bits = _mm_movemask_ps(m.v);
-    for (int l = 0; l < W; ++l)
-        p[l] = (uint8_t)((bits >> l) & 1);
+    // Lanes of all ones or zeros, narrowed to bytes and cut to 1 or 0.
+    __m128i w = _mm_packs_epi32(_mm_castps_si128(m.v), _mm_setzero_si128());
+    __m128i b = _mm_and_si128(_mm_packs_epi16(w, _mm_setzero_si128()), _mm_set1_epi8(1));
+    int32_t word = _mm_cvtsi128_si32(b);
+    std::memcpy(p, &word, 4);
 }
 inline VF Splat(float x) { return {_mm_set1_ps(x)}; }
 inline VI SplatI(int32_t x) { return {_mm_set1_epi32(x)}; }
