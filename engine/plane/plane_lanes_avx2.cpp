@@ -16,11 +16,14 @@ struct VM { __m256 v; };
 
 inline VF Load(const float *p) { return {_mm256_loadu_ps(p)}; }
 inline void Store(float *p, VF a) { _mm256_storeu_ps(p, a.v); }
-inline VM LoadMask(const uint8_t *p)
+inline VM LoadZeroMask(const uint8_t *p)
 {
     __m256i x = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
-    __m256i zero = _mm256_cmpeq_epi32(x, _mm256_setzero_si256());
-    return {_mm256_castsi256_ps(_mm256_xor_si256(zero, _mm256_set1_epi32(-1)))};
+    return {_mm256_castsi256_ps(_mm256_cmpeq_epi32(x, _mm256_setzero_si256()))};
+}
+inline VM LoadMask(const uint8_t *p)
+{
+    return {_mm256_castsi256_ps(_mm256_xor_si256(_mm256_castps_si256(LoadZeroMask(p).v), _mm256_set1_epi32(-1)))};
 }
 inline void StoreMask(uint8_t *p, VM m)
 {
@@ -32,7 +35,14 @@ inline void StoreMask(uint8_t *p, VM m)
 }
 inline VF Splat(float x) { return {_mm256_set1_ps(x)}; }
 inline VI SplatI(int32_t x) { return {_mm256_set1_epi32(x)}; }
-inline VF Select(VM m, VF a, VF b) { return {_mm256_blendv_ps(b.v, a.v, m.v)}; }
+// The compiler turns the blend intrinsic into a sign test and a blend, not
+// knowing that every lane of a mask is all ones or all zeros.
+inline VF Select(VM m, VF a, VF b)
+{
+    VF r;
+    asm("vblendvps %3, %2, %1, %0" : "=x"(r.v) : "x"(b.v), "x"(a.v), "x"(m.v));
+    return r;
+}
 inline VF Max(VF a, VF b) { return {_mm256_max_ps(a.v, b.v)}; }
 inline VF Min(VF a, VF b) { return {_mm256_min_ps(a.v, b.v)}; }
 inline VF Sqrt(VF a) { return {_mm256_sqrt_ps(a.v)}; }

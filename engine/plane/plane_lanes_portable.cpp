@@ -19,6 +19,7 @@ struct VM { bool v[W]; };
 inline VF Load(const float *p) { VF r; LANES r.v[l] = p[l]; return r; }
 inline void Store(float *p, VF a) { LANES p[l] = a.v[l]; }
 inline VM LoadMask(const uint8_t *p) { VM r; LANES r.v[l] = p[l] != 0; return r; }
+inline VM LoadZeroMask(const uint8_t *p) { VM r; LANES r.v[l] = p[l] == 0; return r; }
 inline void StoreMask(uint8_t *p, VM m) { LANES p[l] = m.v[l] ? 1 : 0; }
 inline VF Splat(float x) { VF r; LANES r.v[l] = x; return r; }
 inline VI SplatI(int32_t x) { VI r; LANES r.v[l] = x; return r; }

@@ -45,6 +45,8 @@ std::vector<const LaneKernels *> Forms()
     __builtin_cpu_init();
     if (__builtin_cpu_supports("sse4.1"))
         forms.push_back(&LaneKernelsSse41());
+    if (__builtin_cpu_supports("avx"))
+        forms.push_back(&LaneKernelsSse41Vex());
     if (__builtin_cpu_supports("avx2"))
         forms.push_back(&LaneKernelsAvx2());
     return forms;
@@ -130,7 +132,7 @@ TEST(PlaneLaneForms, EveryKernelGivesTheSameBitsInEveryForm)
             phase("face mask", [&](const LaneKernels &k, CPlaneTwoSimUnit &x) { k.faceMask[m](x); });
             phase("momentum", [&](const LaneKernels &k, CPlaneTwoSimUnit &x) { k.momentum[m](x); });
         }
-        int32_t answers[3] = {};
+        int32_t answers[4] = {};
         for (size_t f = 0; f < forms.size(); ++f) {
             auto x = Clone(base);
             answers[f] = forms[f]->stepCheck(*x);
