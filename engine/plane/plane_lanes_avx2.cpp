@@ -43,6 +43,10 @@ inline VF Select(VM m, VF a, VF b)
     asm("vblendvps %3, %2, %1, %0" : "=x"(r.v) : "x"(b.v), "x"(a.v), "x"(m.v));
     return r;
 }
+// A mask's lanes are all ones or all zeros: keeping or dropping a lane is a
+// bitwise and, which leaves +0 where the lane goes.
+inline VF Keep(VM m, VF a) { return {_mm256_and_ps(m.v, a.v)}; }
+inline VF Drop(VM m, VF a) { return {_mm256_andnot_ps(m.v, a.v)}; }
 inline VF Max(VF a, VF b) { return {_mm256_max_ps(a.v, b.v)}; }
 inline VF Min(VF a, VF b) { return {_mm256_min_ps(a.v, b.v)}; }
 inline VF Sqrt(VF a) { return {_mm256_sqrt_ps(a.v)}; }
