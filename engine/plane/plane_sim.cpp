@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 
 #include "core/parallel_grain.h"
 #include "plane/mesh_crossing.h"
@@ -949,32 +948,6 @@ size_t CPlaneTwoSim::TileGrain() const
     return tileOrder_.size() <= 2 * Flowcore::kPlaneUnitsPerTask ? tileStart_.size() - 1 : 1;
 }
 
-namespace {
-
-// A unit's arrays are a few dozen streams of 4 KB, more than the
-// processor's own prefetchers follow at once; so the arrays a stage reads
-// are requested while the unit before it in the walk is computed.
-inline void PrefetchArrays(std::initializer_list<const void *> arrays, size_t bytes)
-{
-    for (const void *a : arrays)
-        for (size_t at = 0; at < bytes; at += 64)
-            __builtin_prefetch(static_cast<const char *>(a) + at);
-}
-
-void PrefetchDepthUpdate(const CPlaneTwoSimUnit &u)
-{
-    PrefetchArrays({u.curQx, u.curQy, u.curDep, u.glev, u.nextDep, u.wlev}, sizeof(float) * kUnitSize);
-    PrefetchArrays({u.validS, u.wetFlag}, kUnitSize);
-}
-
-void PrefetchMomentum(const CPlaneTwoSimUnit &u)
-{
-    PrefetchArrays({u.curU, u.curV, u.gn2U, u.gn2V, u.nextQx, u.nextQy, u.nextU, u.nextV}, sizeof(float) * kUnitSize);
-    PrefetchArrays({u.validU, u.validV, u.faceActiveU, u.faceActiveV, u.isSlopeUV}, kUnitSize);
-}
-
-} // namespace
-
 int32_t CPlaneTwoSim::SweepStep()
 {
     const PlaneKernelTable &k = kernels;
@@ -984,10 +957,6 @@ int32_t CPlaneTwoSim::SweepStep()
     static constexpr bool kHalo[kMaxSweepStages + 1] = {false, false, true, true, true};
     const auto run = [&](CPlaneTwoSimUnit &u, int stage) -> int32_t {
         if (stage == 1) {
-            // The walk goes west to east: the next unit is most often the
-            // east one.
-            if (const CPlaneTwoSimUnit *next = u.neighbours[kNbE]; next && next->IsComputed())
-                PrefetchDepthUpdate(*next);
             u.computedThisStep = u.IsComputed();
             u.lossPending = false;
             u.nonFinite = false;
@@ -997,8 +966,6 @@ int32_t CPlaneTwoSim::SweepStep()
         }
         if (fused) {
             if (stage == 2) {
-                if (const CPlaneTwoSimUnit *next = u.neighbours[kNbE]; next && next->IsComputed())
-                    PrefetchMomentum(*next);
                 k.exchangeState(u, kHaloOnePass);
                 k.faceMaskMomentum(u);
                 return k.stepCheckInner(u);
