@@ -37,6 +37,8 @@ const LaneKernels &SelectLaneKernels(int lanes)
         __builtin_cpu_init();
         if (lanes == 8 && __builtin_cpu_supports("avx2"))
             return LaneKernelsAvx2();
+        if (lanes == 4 && __builtin_cpu_supports("avx"))
+            return LaneKernelsSse41Vex();
         if (lanes == 4 && __builtin_cpu_supports("sse4.1"))
             return LaneKernelsSse41();
     }

@@ -72,6 +72,8 @@ struct LaneKernels {
 
 const LaneKernels &LaneKernelsPortable();
 const LaneKernels &LaneKernelsSse41();
+// The four-lane form in the AVX encoding (processors with AVX).
+const LaneKernels &LaneKernelsSse41Vex();
 const LaneKernels &LaneKernelsAvx2();
 
 // Which forms may run. Auto takes the vector form of the mode's width when

@@ -16,21 +16,37 @@ struct VM { __m256 v; };
 
 inline VF Load(const float *p) { return {_mm256_loadu_ps(p)}; }
 inline void Store(float *p, VF a) { _mm256_storeu_ps(p, a.v); }
-inline VM LoadMask(const uint8_t *p)
+inline VM LoadZeroMask(const uint8_t *p)
 {
     __m256i x = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
-    __m256i zero = _mm256_cmpeq_epi32(x, _mm256_setzero_si256());
-    return {_mm256_castsi256_ps(_mm256_xor_si256(zero, _mm256_set1_epi32(-1)))};
+    return {_mm256_castsi256_ps(_mm256_cmpeq_epi32(x, _mm256_setzero_si256()))};
+}
+inline VM LoadMask(const uint8_t *p)
+{
+    return {_mm256_castsi256_ps(_mm256_xor_si256(_mm256_castps_si256(LoadZeroMask(p).v), _mm256_set1_epi32(-1)))};
 }
 inline void StoreMask(uint8_t *p, VM m)
 {
-    int bits = _mm256_movemask_ps(m.v);
-    for (int l = 0; l < W; ++l)
-        p[l] = (uint8_t)((bits >> l) & 1);
+    // Lanes of all ones or zeros, narrowed to bytes and cut to 1 or 0.
+    __m256i x = _mm256_castps_si256(m.v);
+    __m128i w = _mm_packs_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
+    __m128i b = _mm_and_si128(_mm_packs_epi16(w, _mm_setzero_si128()), _mm_set1_epi8(1));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p), b);
 }
 inline VF Splat(float x) { return {_mm256_set1_ps(x)}; }
 inline VI SplatI(int32_t x) { return {_mm256_set1_epi32(x)}; }
-inline VF Select(VM m, VF a, VF b) { return {_mm256_blendv_ps(b.v, a.v, m.v)}; }
+// The compiler turns the blend intrinsic into a sign test and a blend, not
+// knowing that every lane of a mask is all ones or all zeros.
+inline VF Select(VM m, VF a, VF b)
+{
+    VF r;
+    asm("vblendvps %3, %2, %1, %0" : "=x"(r.v) : "x"(b.v), "x"(a.v), "x"(m.v));
+    return r;
+}
+// A mask's lanes are all ones or all zeros: keeping or dropping a lane is a
+// bitwise and, which leaves +0 where the lane goes.
+inline VF Keep(VM m, VF a) { return {_mm256_and_ps(m.v, a.v)}; }
+inline VF Drop(VM m, VF a) { return {_mm256_andnot_ps(m.v, a.v)}; }
 inline VF Max(VF a, VF b) { return {_mm256_max_ps(a.v, b.v)}; }
 inline VF Min(VF a, VF b) { return {_mm256_min_ps(a.v, b.v)}; }
 inline VF Sqrt(VF a) { return {_mm256_sqrt_ps(a.v)}; }

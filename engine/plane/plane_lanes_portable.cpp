@@ -19,10 +19,13 @@ struct VM { bool v[W]; };
 inline VF Load(const float *p) { VF r; LANES r.v[l] = p[l]; return r; }
 inline void Store(float *p, VF a) { LANES p[l] = a.v[l]; }
 inline VM LoadMask(const uint8_t *p) { VM r; LANES r.v[l] = p[l] != 0; return r; }
+inline VM LoadZeroMask(const uint8_t *p) { VM r; LANES r.v[l] = p[l] == 0; return r; }
 inline void StoreMask(uint8_t *p, VM m) { LANES p[l] = m.v[l] ? 1 : 0; }
 inline VF Splat(float x) { VF r; LANES r.v[l] = x; return r; }
 inline VI SplatI(int32_t x) { VI r; LANES r.v[l] = x; return r; }
 inline VF Select(VM m, VF a, VF b) { VF r; LANES r.v[l] = m.v[l] ? a.v[l] : b.v[l]; return r; }
+inline VF Keep(VM m, VF a) { VF r; LANES r.v[l] = m.v[l] ? a.v[l] : 0.0f; return r; }
+inline VF Drop(VM m, VF a) { VF r; LANES r.v[l] = m.v[l] ? 0.0f : a.v[l]; return r; }
 inline VF Max(VF a, VF b) { VF r; LANES r.v[l] = a.v[l] > b.v[l] ? a.v[l] : b.v[l]; return r; }
 inline VF Min(VF a, VF b) { VF r; LANES r.v[l] = a.v[l] < b.v[l] ? a.v[l] : b.v[l]; return r; }
 inline VF Sqrt(VF a) { VF r; LANES r.v[l] = __builtin_sqrtf(a.v[l]); return r; }

@@ -45,6 +45,8 @@ std::vector<const LaneKernels *> Forms()
     __builtin_cpu_init();
     if (__builtin_cpu_supports("sse4.1"))
         forms.push_back(&LaneKernelsSse41());
+    if (__builtin_cpu_supports("avx"))
+        forms.push_back(&LaneKernelsSse41Vex());
     if (__builtin_cpu_supports("avx2"))
         forms.push_back(&LaneKernelsAvx2());
     return forms;
@@ -130,7 +132,7 @@ TEST(PlaneLaneForms, EveryKernelGivesTheSameBitsInEveryForm)
             phase("face mask", [&](const LaneKernels &k, CPlaneTwoSimUnit &x) { k.faceMask[m](x); });
             phase("momentum", [&](const LaneKernels &k, CPlaneTwoSimUnit &x) { k.momentum[m](x); });
         }
-        int32_t answers[3] = {};
+        int32_t answers[4] = {};
         for (size_t f = 0; f < forms.size(); ++f) {
             auto x = Clone(base);
             answers[f] = forms[f]->stepCheck(*x);
@@ -191,20 +193,29 @@ TEST(PlaneStepCheck, WaveSpeedAndDrainingCells)
         {"depth not a number", std::numeric_limits<float>::quiet_NaN(), 1, 0, 0, -kFloatMax, kCheckReject},
         {"velocity infinite", 0.05f, 1, std::numeric_limits<float>::infinity(), 0, -kFloatMax, kCheckReject},
     };
+    // The check in two parts (interior and halo columns) answers as the
+    // whole does wherever the cell lies: inside, or in a halo column.
+    constexpr int kPlaces[] = {QuietUnit::c, 32, 32 + 31, 32 * 17, 32 * 17 + 31, 32 * 30, 32 * 30 + 31};
     for (const LaneKernels *form : Forms()) {
-        for (const Case &k : cases) {
-            QuietUnit q;
-            CPlaneTwoSimUnit &u = *q.u;
-            u.nextDep[q.c] = k.depth;
-            u.wetFlag[q.c] = k.wet;
-            u.faceActiveU[q.c] = 1;
-            u.nextU[q.c] = k.faceU;
-            u.MarkDischargeWritten();
-            u.cellDischarge[q.c] = k.cellDischarge;
-            u.cflMinStepsToZero = k.minSteps;
-            u.cflMinStepsToZeroGrow = 2 * k.minSteps;
-            EXPECT_EQ(form->stepCheck(u), k.expect) << k.edge << " (" << form->name << ")";
-        }
+        for (const Case &k : cases)
+            for (int c : kPlaces) {
+                QuietUnit q;
+                CPlaneTwoSimUnit &u = *q.u;
+                u.nextDep[c] = k.depth;
+                u.wetFlag[c] = k.wet;
+                u.faceActiveU[c] = 1;
+                u.nextU[c] = k.faceU;
+                u.MarkDischargeWritten();
+                u.cellDischarge[c] = k.cellDischarge;
+                u.cflMinStepsToZero = k.minSteps;
+                u.cflMinStepsToZeroGrow = 2 * k.minSteps;
+                const int32_t whole = form->stepCheck(u);
+                if (c == QuietUnit::c) {
+                    EXPECT_EQ(whole, k.expect) << k.edge << " (" << form->name << ")";
+                }
+                EXPECT_EQ(CombineCheck(form->stepCheckInner(u), form->stepCheckEdge(u)), whole)
+                    << k.edge << " in cell " << c << " (" << form->name << ")";
+            }
         QuietUnit idle;
         idle.u->activity = kActivityIdle;
         idle.u->nextDep[QuietUnit::c] = 100;
