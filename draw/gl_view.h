@@ -243,6 +243,13 @@ class KELODRAW_API glview : public view3d {
   // is true while it follows the clock (time is then now).
   virtual bool get_global_time(systime& /*time*/, bool& /*current*/) const { return false; }
   virtual void set_global_time(const systime&) {}
+  // The moment the view shows; now when it keeps none or follows the clock.
+  systime shown_time() const {
+    systime time = systime::current_time();
+    bool current = true;
+    if (!get_global_time(time, current) || current) time = systime::current_time();
+    return time;
+  }
   // Back to following the clock.
   virtual void reset_global_time() {}
 
@@ -279,8 +286,10 @@ class KELODRAW_API glview : public view3d {
   virtual bool get_status_panel_info(int position, view3d_status_panel_info& info) const;
   // The current picture of the pane (-2 the current one, -1 every pane) at
   // the size into the context, at the context's resolution; the report
-  // says what was drawn. The view shows its present state: the draw time
-  // and the time argument (null: none) are taken and not otherwise read.
+  // says what was drawn. The picture shows the moment of the draw time
+  // (the sun and whatever else is drawn by time) in place of the moment
+  // the view shows; the time argument (null: none) is taken and not
+  // otherwise read.
   // False when the size is not positive or larger than the context, or for
   // an unknown pane.
   virtual bool renderToBitmap(const size2i& size, render_bitmap_context& context, render_bitmap_info& info,

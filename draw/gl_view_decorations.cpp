@@ -60,7 +60,9 @@ void glview_impl::update_grid(int width, int height) {
 bool glview_impl::renderToBitmap(const size2i& size, render_bitmap_context& context, render_bitmap_info& info,
                                  const systime& draw_time, const systime* time, view3d_pane_id pane) {
   m_without_decorations = true;
+  m_render_time = draw_time;
   const bool ok = glview::renderToBitmap(size, context, info, draw_time, time, pane);
+  m_render_time.reset();
   m_without_decorations = false;
   return ok;
 }

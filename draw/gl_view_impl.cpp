@@ -410,10 +410,7 @@ void glview_impl::draw_frame(int width, int height, bool complete) {
       break;
     case sun_lighting: {
       light.kind = gl_scene::light_source::sun;
-      systime now;
-      bool current = true;
-      get_global_time(now, current);
-      light.sun_direction = sun_direction(now);
+      light.sun_direction = sun_direction(drawn_time());
       break;
     }
     default:

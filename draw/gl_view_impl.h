@@ -254,6 +254,11 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry, pri
   void apply_buildings();
   // The moment shown; none: the clock's.
   std::optional<systime> m_global_time;
+  // The moment a picture for a page or a movie frame is drawn at, while
+  // renderToBitmap draws; it stands for the moment shown.
+  std::optional<systime> m_render_time;
+  // What the sun and everything else drawn by time follow.
+  systime drawn_time() const;
   // Each shown category with the bits of the panes it shows in.
   std::map<int, uint32_t> vector_categories() const;
   landuse_color_table m_landuse_colors = default_landuse_colors();

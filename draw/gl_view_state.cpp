@@ -51,6 +51,8 @@ bool glview_impl::get_global_time(systime& time, bool& current) const {
   return true;
 }
 
+systime glview_impl::drawn_time() const { return m_render_time ? *m_render_time : shown_time(); }
+
 void glview_impl::set_global_time(const systime& time) {
   m_global_time = time;
   redraw();

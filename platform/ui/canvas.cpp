@@ -480,8 +480,18 @@ CBrush* canvas::SelectObject(CBrush* brush) {
 CFont* canvas::SelectObject(CFont* font) {
   if (!font) return nullptr;
   canvas_core& k = m_state->core;
+  CFont* previous = k.font_obj ? k.font_obj : described_font(k.font);
   k.font = font->GetSafeHandle() ? font->LogFont() : stock_font().LogFont();
-  return std::exchange(k.font_obj, font);
+  k.font_obj = font;
+  return previous;
+}
+
+CFont* canvas::described_font(const LOGFONTW& font) {
+  std::deque<CFont>& fonts = m_state->described_fonts;
+  for (CFont& f : fonts)
+    if (f.LogFont() == font) return &f;
+  fonts.emplace_back().CreateFontIndirect(font);
+  return &fonts.back();
 }
 
 void canvas::SelectStockObject(int index) {

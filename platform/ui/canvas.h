@@ -112,7 +112,9 @@ class KWIN_API canvas {
   POINT SetBrushOrg(int x, int y);
 
   // Selected objects: the previous one is returned (a stock object of the
-  // canvas at first). The description is copied when selected.
+  // canvas at first; for a font selected by description, an object of the
+  // canvas that selects that description again). The description is copied
+  // when selected.
   CPen* SelectObject(CPen* pen);
   CBrush* SelectObject(CBrush* brush);
   CFont* SelectObject(CFont* font);
@@ -233,6 +235,8 @@ class KWIN_API canvas {
 
  private:
   friend struct canvas_ops;
+  // The canvas's own object for a font selected by description.
+  CFont* described_font(const LOGFONTW& font);
   std::unique_ptr<canvas_state> m_state;
   std::unique_ptr<canvas_target> m_target;
 };

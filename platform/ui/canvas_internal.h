@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,6 +36,11 @@ struct canvas_core {
 struct canvas_state {
   canvas_core core;
   std::vector<canvas_core> saved;
+  // Fonts selected by description have no object of the caller's: selecting
+  // an object over one hands back one of these, which lives as long as the
+  // canvas, so putting it back restores the description (one per distinct
+  // description; a deque keeps their addresses).
+  std::deque<CFont> described_fonts;
   POINT pos;       // current position, logical
   int style_pos = 0;  // where a styled pen's dash pattern stands
 };

@@ -25,6 +25,7 @@
 #include "plugins/std/std_mark_tools.h"
 #include "plugins/std/std_measure.h"
 #include "plugins/std/std_module.h"
+#include "plugins/std/std_movie_sampler.h"
 #include "plugins/std/std_nav_commands.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
@@ -89,8 +90,6 @@ CKeloString file_link(const pathname& path) {
   }
   return from_utf8(link);
 }
-
-class std_sampler : public CKeloMakeMovieSampler {};
 
 }  // namespace
 
@@ -353,9 +352,8 @@ struct command_handlers {
   }
 
   static void movie(CStdModule& m, unsigned) {
-    std_sampler sampler;
+    std_movie_sampler sampler(m.settings()->movie);
     CKeloMakeMovie::CreateMovie(sampler, nullptr);
-    (void)m;
   }
 
   // --- Online maps.

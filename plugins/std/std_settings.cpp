@@ -202,6 +202,13 @@ void CStdSettings::Exchange(CConfiguration& config, bool write, const CConfigura
   CKeloMultiLegendPrintContext::SetFontSize(legendFontSize);
   legendFontSize = CKeloMultiLegendPrintContext::FontSize();
   io_string(config, fallback, write, settings_section, u"UILanguage", uiLanguage);
+  io.ioPathName(folders_section, u"std.movie", movie.folder);
+  io.ioULong(settings_section, u"std.movieFileType", movie.fileType);
+  io.ioULong(settings_section, u"std.movieSize", movie.size);
+  io.ioULong(settings_section, u"std.movieBitRate", movie.bitRate);
+  io.ioInt64(settings_section, u"std.movieOutputLength", movie.outputLength);
+  io.ioLong(settings_section, u"std.movieFrameRate", movie.frameRate);
+  io.ioInt64(settings_section, u"std.movieSourceLength", movie.sourceLength);
 }
 
 void CStdSettings::ExchangeViewParams(CConfigHelper& io, view3d_display_params& v, WidePanePrefs& wide) {

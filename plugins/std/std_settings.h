@@ -15,6 +15,7 @@
 #include "kernel/xml/xml_value_forms.h"
 #include "ui/controls/profile_data.h"
 #include "ui/framework/ui_manager_module.h"
+#include "ui/map/make_movie.h"
 
 namespace Kelo {
 class CKeloModuleMgr;
@@ -115,6 +116,17 @@ class CStdSettings {
   // Carried for the application until it keeps them itself.
   CKeloString userCopyright;
   double legendFontSize = default_legend_font_size;
+  // The movie output's last choices, which its dialog offers again (the
+  // start follows the moment the view shows).
+  struct MovieChoices {
+    Kelo::pathname folder;  // empty: the application's documents folder
+    std::uint32_t fileType = Kelo::CKeloMakeMovie::WMV;
+    std::uint32_t size = Kelo::CKeloMakeMovie::size720x480;
+    std::uint32_t bitRate = 2;
+    std::int64_t outputLength = 10000;  // milliseconds
+    std::int32_t frameRate = 30;
+    std::int64_t sourceLength = 86400000;  // milliseconds
+  } movie;
   // The folder setting bound to kmlIconFolder; listed by the folder page
   // once Load registered it.
   CKmlFolderData kmlIconFolderData{kmlIconFolder};

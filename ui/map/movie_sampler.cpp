@@ -64,6 +64,21 @@ void CKeloMakeMovieOptions::AddPropertyMapEntry(const CKeloPropertyValue& value,
   CKeloPropertyItemImpl::_AddPropertyMapEntry(m_item, m_rows, value, label, id, flags, extra, resource);
 }
 
+namespace {
+
+glview* main_view() {
+  CKeloFrameWnd* frame = main_frame();
+  CKeloView* window = frame ? frame->view_window() : nullptr;
+  return window ? window->view3d() : nullptr;
+}
+
+}  // namespace
+
+systime CKeloMakeMovieSampler::SourceBaseTime() const {
+  const glview* view = main_view();
+  return view ? view->shown_time() : systime::current_time();
+}
+
 pathname CKeloMakeMovieSampler::OutputInitialPath() const {
   if (!wxTheApp) return pathname();
   auto* app = dynamic_cast<CKeloAppBase*>(wxTheApp);
@@ -81,10 +96,7 @@ bool CKeloMakeMovieSampler::IsOutputFinished(const KeloMovieRenderContext& conte
 }
 
 bool CKeloMakeMovieSampler::OnRenderFrame(KeloMovieRenderContext& context) {
-  CKeloFrameWnd* frame = main_frame();
-  CKeloView* window = frame ? frame->view_window() : nullptr;
-  glview* view = window ? window->view3d() : nullptr;
-  if (view) {
+  if (glview* view = main_view()) {
     render_bitmap_info info;
     context.bitmap.set_resolution(context.dpi);
     const systime output(context.outputTime);

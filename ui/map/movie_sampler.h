@@ -76,7 +76,8 @@ class KELOVIEW_API CKeloMakeMovieSampler {
   virtual int SourceFrameCountPropertyStyle() const { return 0; }
   virtual int SourceFrameCount() const { return 30; }
   virtual int SourceBaseTimePropertyStyle() const { return 0; }
-  virtual systime SourceBaseTime() const { return systime::current_time(); }
+  // The moment the main frame's 3-D view shows (now without a view).
+  virtual systime SourceBaseTime() const;
   virtual int SourceTotalTimePropertyStyle() const { return 0; }
   virtual milliseconds SourceTotalTime() const { return milliseconds(86400000); }
   virtual int OutputTotalTimePropertyStyle() const { return 0; }

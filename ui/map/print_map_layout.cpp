@@ -69,7 +69,7 @@ void fill_print_report(const glview& view, const size2i& bitmap, const dataset_m
 CKeloPrintMapBitmap::CKeloPrintMapBitmap(CKeloPrintDC& dc, const glview_ptr& view, const CKeloPrintMapLayout& layout,
                                          int flags, const print_panel_info* panels, size_t panel_count,
                                          int max_resolution)
-    : m_dc(dc), m_view(view), m_layout(layout), m_draw_time(systime::current_time()) {
+    : m_dc(dc), m_view(view), m_layout(layout), m_draw_time(view ? view->shown_time() : systime::current_time()) {
   m_resolution = std::max(m_layout.page.horz_res, m_layout.page.vert_res);
   if (flags < 0) {
     flags = 0x7F;

@@ -241,6 +241,32 @@ TEST(GlViewState, SunLightFollowsTheGlobalTime) {
   EXPECT_GT(lit, dark * 1.5);
   // The night keeps the ambient share (a fifth of the light by default).
   EXPECT_GT(dark, 0);
+
+  // A picture for a page or a movie frame is drawn at its draw time,
+  // whatever moment the view shows; the view keeps its own.
+  const auto drawn_at = [&](int64_t unix_seconds) {
+    render_bitmap_context context;
+    EXPECT_TRUE(context.create(width, height));
+    render_bitmap_info info;
+    const systime at(systime::unix_epoch + unix_seconds * 1000);
+    EXPECT_TRUE(on.view->renderToBitmap({width, height}, context, info, at, nullptr, view3d_active_pane));
+    double sum = 0;
+    for (int y = height / 2 - 20; y < height / 2 + 20; ++y)
+      for (int x = width / 2 - 20; x < width / 2 + 20; ++x) {
+        const uint8_t* p = context.pixels() + std::size_t(y) * std::size_t(context.stride()) + std::size_t(x) * 4;
+        sum += p[0] + p[1] + p[2];
+      }
+    return sum;
+  };
+  on.view->set_global_time(systime(systime::unix_epoch + midnight * 1000));
+  EXPECT_NEAR(drawn_at(noon), lit, lit * 0.02);
+  on.view->set_global_time(systime(systime::unix_epoch + noon * 1000));
+  EXPECT_NEAR(drawn_at(midnight), dark, dark * 0.02);
+  const picture after = on.render();
+  double shown = 0;
+  for (int y = height / 2 - 20; y < height / 2 + 20; ++y)
+    for (int x = width / 2 - 20; x < width / 2 + 20; ++x) shown += after.red(x, y) + after.green(x, y) + after.blue(x, y);
+  EXPECT_EQ(shown, lit) << "the view's own moment after the picture";
 }
 
 // The lighting modes on the cone seen from straight above: a light from

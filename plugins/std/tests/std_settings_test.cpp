@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plugins/std/std_commands.h"
+#include "plugins/std/std_movie_sampler.h"
 #include "plugins/std/std_settings.h"
 #include "plugins/std/tests/std_test_support.h"
 #include "ui/controls/tests/gui/gui_support.h"
@@ -116,6 +117,48 @@ TEST(StdSettings, UnreadableValuesAndMissingSectionsKeepTheDefaults) {
   EXPECT_EQ(s.defaultDemLevel, 0);
   EXPECT_EQ(f.view.inner.display.lighting_mode, 3);
   EXPECT_EQ(f.view.inner.display.bowel_color[0], 0);
+}
+
+// The movie dialog comes back with what the user chose last, in this run
+// and after a restart (the start follows the view, not the last movie).
+TEST(StdSettings, TheMovieOutputOffersTheLastChoicesAgain) {
+  if (!CKeloMakeMovie::IsMPEG4Offered()) GTEST_SKIP() << "no H.264 encoder here";
+  CStdSettings::MovieChoices last;
+  std_plugin::std_movie_sampler first(last);
+  EXPECT_EQ(first.OutputFileType(), std::uint32_t(CKeloMakeMovie::WMV));
+  EXPECT_EQ(u8(first.OutputInitialFilename()), "Tarvel.wmv");
+  KeloMakeMovieSettings chosen;
+  chosen.path = pathname(u"/films/tokyo/clip.mp4");
+  chosen.fileType = CKeloMakeMovie::MPEG4;
+  chosen.size = 0x010E01E0;
+  chosen.bitRate = 3;
+  chosen.outputLength = 4000;
+  chosen.frameRate = 12;
+  chosen.sourceLength = milliseconds(3600000);
+  ASSERT_TRUE(first.OnEndSetting(chosen));
+
+  std_fixture f;
+  f.create();
+  auto out = document(f.tree, "out.xml", "<settings/>");
+  CStdSettings written;
+  written.movie = last;
+  written.Exchange(*out, true);
+  ASSERT_TRUE(out->saveDocument(f.tree.path("out.xml"), nullptr));
+  xml::CConfiguration again;
+  ASSERT_TRUE(again.loadDocument(f.tree.path("out.xml"), nullptr, false, false, u"configuration"));
+  CStdSettings restarted;
+  restarted.Exchange(again, false);
+  for (CStdSettings::MovieChoices* choices : {&last, &restarted.movie}) {
+    const std_plugin::std_movie_sampler next(*choices);
+    EXPECT_EQ(next.OutputFileType(), std::uint32_t(CKeloMakeMovie::MPEG4));
+    EXPECT_EQ(u8(next.OutputInitialFilename()), "Tarvel.mp4");
+    EXPECT_EQ(u8(next.OutputInitialPath()), "/films/tokyo");
+    EXPECT_EQ(next.OutputSize(), 0x010E01E0u);
+    EXPECT_EQ(next.OutputBitRate(), 3u);
+    EXPECT_EQ(next.OutputTotalTime().count(), 4000);
+    EXPECT_EQ(next.SourceFrameCount(), 12);
+    EXPECT_EQ(next.SourceTotalTime().count(), 3600000);
+  }
 }
 
 TEST(StdSettings, TheLegendPrinterTakesTheFontSizeItOffers) {

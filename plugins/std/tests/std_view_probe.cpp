@@ -18,6 +18,8 @@
 //                  or "ground none"
 //   panel N        the text of the view's text panel N (0 guidance, 1
 //                  information): "panel TEXT", its lines joined by " | "
+//   time SECONDS   fixes the moment the view shows, as the Time box does,
+//                  to SECONDS after 1970-01-01 00:00 UTC ("timed")
 //   decorate       shows the latitude/longitude lines, the compass, the
 //                  scale bar and the look-at mark ("decorated")
 //   menu NAME      chooses the std plug-in's command NAME as its menu item
@@ -173,6 +175,11 @@ class view_probe : public CKeloModule {
       for (std::size_t at = text.find_first_of("\r\n"); at != std::string::npos; at = text.find_first_of("\r\n", at))
         text.replace(at, 1, text[at] == '\n' ? " | " : "");
       report("panel " + text);
+    } else if (command == "time") {
+      long long seconds = 0;
+      words >> seconds;
+      v->set_global_time(systime(systime::unix_epoch + seconds * 1000));
+      report("timed");
     } else if (command == "decorate") {
       view3d_display_params d;
       v->get_display_params(d);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,35 @@ TEST(CanvasState, ClipRegionsOriginsAndSavedStates) {
   c.FillSolidRect(RECT{18, 18, 20, 20}, RGB(255, 0, 0));
   EXPECT_EQ(c.pixel(19, 19), 0xFF0000u);
   EXPECT_FALSE(c.RestoreDC(-1));
+}
+
+// A font selected over one chosen by description (as a fresh device
+// context chooses its message font) is put back with the object the
+// selection returned: the description comes back and the canvas keeps no
+// hold on the caller's font, which may be gone by the next selection.
+TEST(CanvasState, FontsPutBackOverADescribedFont) {
+  CDC dc;
+  const LOGFONTW described = dc.GetCurrentFont();
+  CFont* next_previous = nullptr;
+  for (int round = 0; round < 2; ++round) {
+    LOGFONTW big = described;
+    big.lfHeight = -40 - round;
+    auto font = std::make_unique<CFont>();
+    font->CreateFontIndirect(big);
+    CFont* previous = dc.SelectObject(font.get());
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(dc.GetCurrentFont(), big);
+    EXPECT_EQ(dc.SelectObject(previous), font.get());
+    EXPECT_EQ(dc.GetCurrentFont(), described);
+    font.reset();
+    if (round == 1) {
+      EXPECT_EQ(previous, next_previous) << "the same object for the same description";
+    }
+    next_previous = previous;
+  }
+  CFont other;
+  other.CreateFontIndirect(LOGFONTW{});
+  EXPECT_EQ(dc.SelectObject(&other), next_previous) << "not the font that is gone";
 }
 
 TEST(CanvasPictures, BlitsStretchesAndAlphaBlends) {
