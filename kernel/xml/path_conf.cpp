@@ -114,9 +114,9 @@ bool CPathConf::Init(xml::LoadErrorInfo& error, const char16_t* config_name, con
   if (code.IsEmpty()) code = m_defaultConfig.getString(u"settings", u"UILanguage", u"");
   if (code.IsEmpty()) code = GetUILanguageFromSystem();
   SetUILanguageCode(code.IsEmpty() ? nullptr : code.GetString());
-  // Text in a legacy code page is that of the chosen language, whatever the
-  // system's locale.
-  if (const int legacy = LegacyCodePage(GetUILanguageCode())) set_content_code_page(legacy);
+  // Outside text in a legacy code page is that of the chosen language,
+  // whatever the system's locale.
+  if (const int legacy = LegacyCodePage(GetUILanguageCode())) set_legacy_text_code_page(legacy);
 
   m_langPath = lang_folder(m_modulePath);
   InitLangSpecificConfigPath(m_confPath, m_langPath);

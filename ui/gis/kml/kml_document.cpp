@@ -63,7 +63,7 @@ size_t body_after_declaration(const unsigned char* data, size_t size) {
 // takes every byte.
 constexpr int latin1 = 28591;
 int legacy_code_page_of(const unsigned char* data, size_t size) {
-  const int legacy = get_content_code_page();
+  const int legacy = get_legacy_text_code_page();
   if (legacy == code_page::utf8 || legacy == code_page::utf8_nomark || legacy == latin1) return latin1;
   std::u16string text;
   if (!codepage_to_utf16(legacy, reinterpret_cast<const char*>(data), size, text)) return latin1;
@@ -142,7 +142,9 @@ bool Kml::load_from_kmz(const xbuffer& bytes, const pathname& path, dom::documen
                         CKeloFrameProgress* progress) {
   CUnzip archive;
   if (!archive.open(bytes)) {
-    set_error_message(path_text(keloview_text::kmlReadFailed, path));
+    // Junk, an empty file and one cut short all lack the archive's closing
+    // list of entries; the message says which.
+    set_error_message(path_text(bytes.size() == 0 ? keloview_text::fileIsEmpty : keloview_text::kmzNotAnArchive, path));
     return false;
   }
   // The document is parsed from memory: it may not grow past what a buffer holds.

@@ -117,10 +117,10 @@ TEST(KmlDocumentLoad, NotUtf8IsReadInTheLegacyCodePageOfTheLanguage) {
   const std::string body = "<kml>" + placemark(sjis_name) + "</kml>";
   // The locale says nothing; only the content code page of the language does.
   scoped_language lang("C.UTF-8");
-  const int saved = get_content_code_page();
+  const int saved = get_legacy_text_code_page();
   struct restore {
     int code_page;
-    ~restore() { set_content_code_page(code_page); }
+    ~restore() { set_legacy_text_code_page(code_page); }
   } restore_code_page{saved};
   struct row {
     int code_page;
@@ -139,7 +139,7 @@ TEST(KmlDocumentLoad, NotUtf8IsReadInTheLegacyCodePageOfTheLanguage) {
       {1252, "<kml>" + placemark("\x81\xe9") + "</kml>", u"\u0081\u00e9"},
   };
   for (const row& r : rows) {
-    set_content_code_page(r.code_page);
+    set_legacy_text_code_page(r.code_page);
     intrusive_ptr<Kml> kml = load_text(r.text);
     ASSERT_TRUE(kml->feature()) << r.code_page << ": " << to_utf8(kml->get_error_message());
     EXPECT_EQ(std::u16string(kml->feature()->name.GetString()), r.name) << r.code_page << " " << r.text;
