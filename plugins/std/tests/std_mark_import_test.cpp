@@ -129,7 +129,7 @@ TEST(MarkImport, ProjectedRecordsMatchCs2cs) {
   EXPECT_GT(far[0].position.lat / deg, 60);
 }
 
-TEST(MarkImport, ContentCodePageAndByteOrderMarks) {
+TEST(MarkImport, LegacyCodePageAndByteOrderMarks) {
   const int saved = get_legacy_text_code_page();
   set_legacy_text_code_page(932);
   kelo_test::at_scope_end restore_code_page([saved] { set_legacy_text_code_page(saved); });
