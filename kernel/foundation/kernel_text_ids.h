@@ -1,6 +1,7 @@
 #pragma once
 // Ids of the kernel's texts that layers below the resource manager show:
-// the reasons of XML parse errors and the prompts of dialog data exchange.
+// the reasons of XML parse errors, the prompts of dialog data exchange and
+// the titles of the component notices.
 // They follow the kernel's 77 texts of the resource file (0..76).
 
 namespace Kelo::kernel_text_id {
@@ -22,9 +23,12 @@ enum : unsigned {
   enterIntegerBetween = 88,
   enterNumberBetween = 89,
   enterNoMoreChars = 90,
+  // Titles of the component notices the credits list, built-in rows 1 to 9.
+  licenseTitle1 = 91,
+  licenseTitle9 = 99,
 };
 
 // Every kernel text id is below this.
-inline constexpr unsigned count = 91;
+inline constexpr unsigned count = 100;
 
 }  // namespace Kelo::kernel_text_id

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "kernel/foundation/binary_resource.h"
+#include "kernel/foundation/kernel_text_ids.h"
+#include "kernel/foundation/message_box.h"
 #include "kernel/foundation/startup.h"
 #include "kernel/foundation/syslog.h"
 
@@ -246,9 +248,12 @@ bool GetLicenseData(std::size_t index, LicenseData& entry) {
     entry.text.Empty();
     if (index < std::size(built_ins)) {
         // The kernel's titles stay out of the shared string search, where ids
-        // 1-9 would hide other modules' texts.
+        // 1-9 would hide other modules' texts: they are kernel texts of the
+        // language, the built-in English ones until the texts load.
+        const unsigned title_id = built_ins[index].title_id;
         for (const string_resource& t : license_titles)
-            if (t.id == built_ins[index].title_id) entry.title = title_text(t.text);
+            if (t.id == title_id)
+                entry.title = title_text(kernel_text(kernel_text_id::licenseTitle1 + title_id - 1, t.text).GetString());
         if (built_ins[index].text_id)
             load_notice_text(kelobase_module(), entry, built_ins[index].text_id, "TEXT");
         return true;

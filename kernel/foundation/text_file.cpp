@@ -17,6 +17,7 @@ constexpr size_t multibyte_block = 65536;
 bool is_ascii_space(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
 std::atomic<int> g_content_code_page{932};
+std::atomic<int> g_legacy_text_code_page{932};
 
 int resolve(int code_page) {
   return (code_page == 0 || code_page == 1 || code_page == 3) ? get_content_code_page() : code_page;
@@ -33,6 +34,10 @@ bool convertible(int code_page) {
 int get_content_code_page() noexcept { return g_content_code_page.load(std::memory_order_relaxed); }
 void set_content_code_page(int code_page) noexcept {
   g_content_code_page.store(code_page, std::memory_order_relaxed);
+}
+int get_legacy_text_code_page() noexcept { return g_legacy_text_code_page.load(std::memory_order_relaxed); }
+void set_legacy_text_code_page(int code_page) noexcept {
+  g_legacy_text_code_page.store(code_page, std::memory_order_relaxed);
 }
 
 // ---- text_file_reader -------------------------------------------------------------------

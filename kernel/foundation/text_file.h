@@ -36,6 +36,12 @@ class codepage_decoder;
 
 KELOBASE_API int get_content_code_page() noexcept;
 KELOBASE_API void set_content_code_page(int code_page) noexcept;
+// The code page of text from outside that declares none (KML, Shapefile
+// tables without ".cpg", mark lists): the legacy code page of the interface
+// language, whatever the system's locale; 932 until a language is chosen.
+// The program's own files keep the content code page.
+KELOBASE_API int get_legacy_text_code_page() noexcept;
+KELOBASE_API void set_legacy_text_code_page(int code_page) noexcept;
 
 class KELOBASE_API text_file_reader {
  public:

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "kernel/foundation/file_ops.h"
 #include "kernel/foundation/parse.h"
 #include "kernel/foundation/startup.h"
+#include "kernel/foundation/text_file.h"
 #include "kernel/xml/resource_mgr.h"
 
 #ifndef KELO_GIT_COMMIT_ID
@@ -112,6 +114,9 @@ bool CPathConf::Init(xml::LoadErrorInfo& error, const char16_t* config_name, con
   if (code.IsEmpty()) code = m_defaultConfig.getString(u"settings", u"UILanguage", u"");
   if (code.IsEmpty()) code = GetUILanguageFromSystem();
   SetUILanguageCode(code.IsEmpty() ? nullptr : code.GetString());
+  // Outside text in a legacy code page is that of the chosen language,
+  // whatever the system's locale.
+  if (const int legacy = LegacyCodePage(GetUILanguageCode())) set_legacy_text_code_page(legacy);
 
   m_langPath = lang_folder(m_modulePath);
   InitLangSpecificConfigPath(m_confPath, m_langPath);
@@ -150,6 +155,13 @@ bool CPathConf::SetUILanguageCode(const char16_t* code) {
   if (code[LANG_CODE_LEN] != 0) return false;
   std::memcpy(g_langCode, code, sizeof(char16_t) * (LANG_CODE_LEN + 1));
   return true;
+}
+
+int CPathConf::LegacyCodePage(const char16_t* code) {
+  const std::u16string_view language = code ? code : u"";
+  if (language == u"JPN") return 932;
+  if (language == u"ENG") return 1252;
+  return 0;
 }
 
 const std::vector<CKeloString>& CPathConf::UILanguageList() { return g_uiLanguages; }

@@ -44,6 +44,10 @@ class KELOBASE_API CPathConf {
   pathname GetSpecialFolder(int folder_id, bool do_not_create, bool documents) const;
 
   static const char16_t* GetUILanguageCode();
+  // The legacy code page of an interface language, that of outside text
+  // without a declared encoding: 932 for Japanese, 1252 for English; 0 for a
+  // language without one here.
+  static int LegacyCodePage(const char16_t* code);
   static bool SetUILanguageCode(const char16_t* code);
   static const std::vector<CKeloString>& UILanguageList();
   static bool InitLangSpecificConfigPath(const pathname& conf_path, const pathname& lang_path);

@@ -226,6 +226,15 @@ const resource_id_name_pair kernel_rows[] = {
     {kernel_text_id::enterIntegerBetween, u"enterIntegerBetween"},
     {kernel_text_id::enterNumberBetween, u"enterNumberBetween"},
     {kernel_text_id::enterNoMoreChars, u"enterNoMoreChars"},
+    {kernel_text_id::licenseTitle1 + 0, u"licenseTitle1"},
+    {kernel_text_id::licenseTitle1 + 1, u"licenseTitle2"},
+    {kernel_text_id::licenseTitle1 + 2, u"licenseTitle3"},
+    {kernel_text_id::licenseTitle1 + 3, u"licenseTitle4"},
+    {kernel_text_id::licenseTitle1 + 4, u"licenseTitle5"},
+    {kernel_text_id::licenseTitle1 + 5, u"licenseTitle6"},
+    {kernel_text_id::licenseTitle1 + 6, u"licenseTitle7"},
+    {kernel_text_id::licenseTitle1 + 7, u"licenseTitle8"},
+    {kernel_text_id::licenseTitle1 + 8, u"licenseTitle9"},
     {0, nullptr},
 };
 #undef KELO_TWO

@@ -41,15 +41,20 @@ std::u16string u16(const CKeloString& s) { return std::u16string(s.GetString(), 
 
 namespace prompt = Kelo::kernel_text_id;
 
-// Refuses the field with the kernel's prompt `id` in the user's language
-// (`english` until the texts are loaded).
-void show_and_fail(CDataExchange* dx, unsigned id, const char16_t* english, const char16_t* a = nullptr,
-                   const char16_t* b = nullptr) {
+// The kernel's prompt `id` in the user's language (`english` until the texts
+// are loaded).
+CKeloString prompt_text(unsigned id, const char16_t* english, const char16_t* a = nullptr, const char16_t* b = nullptr) {
   const char16_t* args[] = {a, b, nullptr};
   const CKeloString pattern = Kelo::kernel_text(id, english);
   CKeloString text;
   Kelo::AppendFormatString(text, pattern.GetString(), args, a ? (b ? 2u : 1u) : 0u);
-  Kelo::KeloMessageBox(text.GetString(), Kelo::MB_ICONEXCLAMATION);
+  return text;
+}
+
+// Refuses the field with that prompt.
+void show_and_fail(CDataExchange* dx, unsigned id, const char16_t* english, const char16_t* a = nullptr,
+                   const char16_t* b = nullptr) {
+  Kelo::KeloMessageBox(prompt_text(id, english, a, b).GetString(), Kelo::MB_ICONEXCLAMATION);
   dx->Fail();
 }
 
@@ -281,18 +286,28 @@ void DDX_Check(CDataExchange* dx, int id, int& value) {
     dx->controls().set_check(id, value);
 }
 
+CKeloString IntegerBetweenPrompt(int min, int max) {
+  const std::u16string a = ascii16(std::to_string(min)), b = ascii16(std::to_string(max));
+  return prompt_text(prompt::enterIntegerBetween, u"Please enter an integer between {0} and {1}.", a.c_str(),
+                     b.c_str());
+}
+
+CKeloString NumberBetweenPrompt(double min, double max) {
+  const CKeloString sa = number_text(min, 15), sb = number_text(max, 15);
+  return prompt_text(prompt::enterNumberBetween, u"Please enter a number between {0} and {1}.", sa.GetString(),
+                     sb.GetString());
+}
+
 void DDV_MinMaxInt(CDataExchange* dx, int value, int min, int max) {
   if (!dx->m_bSaveAndValidate || (value >= min && value <= max)) return;
-  const std::u16string a = ascii16(std::to_string(min)), b = ascii16(std::to_string(max));
-  show_and_fail(dx, prompt::enterIntegerBetween, u"Please enter an integer between {0} and {1}.", a.c_str(),
-                b.c_str());
+  Kelo::KeloMessageBox(IntegerBetweenPrompt(min, max).GetString(), Kelo::MB_ICONEXCLAMATION);
+  dx->Fail();
 }
 
 void DDV_MinMaxDouble(CDataExchange* dx, double value, double min, double max) {
   if (!dx->m_bSaveAndValidate || (value >= min && value <= max)) return;
-  const CKeloString sa = number_text(min, 15), sb = number_text(max, 15);
-  show_and_fail(dx, prompt::enterNumberBetween, u"Please enter a number between {0} and {1}.", sa.GetString(),
-                sb.GetString());
+  Kelo::KeloMessageBox(NumberBetweenPrompt(min, max).GetString(), Kelo::MB_ICONEXCLAMATION);
+  dx->Fail();
 }
 
 void DDV_MaxChars(CDataExchange* dx, const std::u16string& value, int max) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "kernel/foundation/kelo_string.h"
 #include "platform/ui/date_time_ctrl.h"
 #include "platform/ui/item_boxes.h"
 #include "platform/ui/kwin_export.h"
@@ -98,5 +99,10 @@ KWIN_API void DDX_Check(CDataExchange* dx, int id, int& value);
 KWIN_API void DDV_MinMaxInt(CDataExchange* dx, int value, int min, int max);
 KWIN_API void DDV_MinMaxDouble(CDataExchange* dx, double value, double min, double max);
 KWIN_API void DDV_MaxChars(CDataExchange* dx, const std::u16string& value, int max);
+
+// The prompts the range checks above show, in the user's language, for a
+// field checked elsewhere that must say what it takes.
+KWIN_API CKeloString IntegerBetweenPrompt(int min, int max);
+KWIN_API CKeloString NumberBetweenPrompt(double min, double max);
 
 }  // namespace kwin

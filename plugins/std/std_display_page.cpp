@@ -255,13 +255,20 @@ void CDisplayPropertyItemImpl::OnPropAfterEdit(const CKeloPropertyExchange& px) 
 }
 
 bool CDisplayPropertyItemImpl::OnPropValidate(const CKeloPropertyExchange& px) {
+  // A refused value goes back to the old one: the prompt says what the row takes.
+  const auto refuse = [](const CKeloString& prompt) {
+    KeloMessageBox(prompt.GetString(), MB_ICONEXCLAMATION);
+    return false;
+  };
   const auto at_most = [&](CKeloPropertyUint& value, std::uint32_t most) {
     CKeloPropertyUint edited;
-    return !px(value) || (PX_GetValue(px, edited) && *edited <= most);
+    if (!px(value) || (PX_GetValue(px, edited) && *edited <= most)) return true;
+    return refuse(kwin::IntegerBetweenPrompt(0, int(most)));
   };
   const auto angle = [&](CKeloPropertyDouble& value) {
     CKeloPropertyDouble edited;
-    return !px(value) || (PX_GetValue(px, edited) && *edited >= -360 && *edited <= 360);
+    if (!px(value) || (PX_GetValue(px, edited) && *edited >= -360 && *edited <= 360)) return true;
+    return refuse(kwin::NumberBetweenPrompt(-360, 360));
   };
   return at_most(cloudSettingQuantity, 1000) && at_most(buildingInvisibleLevel, 15) &&
          at_most(buildingVisibleLevel, 15) && at_most(buildingHeight, 10) && angle(lightYaw) && angle(lightPitch);

@@ -5,7 +5,9 @@
 #include "platform/ui/window_ops.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/coordinate_system_dialog.h"
+#include "ui/controls/dialog_hint.h"
 
 namespace std_plugin {
 
@@ -107,18 +109,25 @@ void CKmlImportDialog::SelectColumn(int list, int value) {
   UpdateOk();
 }
 
-bool CKmlImportDialog::ChoicesValid() const {
-  if (!m_cs) return false;
+bool CKmlImportDialog::ChoicesValid() const { return MissingChoice().empty(); }
+
+std::u16string CKmlImportDialog::MissingChoice() const {
+  if (!m_cs) return u16(resources().getString(text::noOutputCoordinateSystem));
   mark_columns chosen;
   for (int list = 0; list < 4; ++list) {
     const int v = SelectedColumn(list);
-    if (v == -2) return false;
+    if (v == -2) return u16(resources().getString(text::noFieldsSelected));
     column_of(chosen, list) = v;
   }
-  return ImportColumnsValid(chosen, m_columnCount);
+  if (ImportColumnsValid(chosen, m_columnCount)) return {};
+  return u16(keloview_resources().getString(keloview_text::lpDataColumnTwice));
 }
 
-void CKmlImportDialog::UpdateOk() { kwin::EnableWindow(GetDlgItem(kwin::IDOK), ChoicesValid()); }
+void CKmlImportDialog::UpdateOk() {
+  const std::u16string missing = MissingChoice();
+  kwin::EnableWindow(GetDlgItem(kwin::IDOK), missing.empty());
+  SetDialogHint(*this, control::stcMissing, missing);
+}
 
 void CKmlImportDialog::TakeCoordinateSystem(const CoordinateSystem& cs) {
   m_cs = cs;

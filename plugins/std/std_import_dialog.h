@@ -23,6 +23,8 @@ class CKmlImportDialog : public CKmlIconButtonDialog {
 
   // Whether OK is enabled by the current choices.
   bool ChoicesValid() const;
+  // What keeps OK disabled, as the line beside it says; empty when nothing.
+  std::u16string MissingChoice() const;
   // The value selected in a column list (-2: no selection).
   int SelectedColumn(int list) const;
   void SelectColumn(int list, int value);

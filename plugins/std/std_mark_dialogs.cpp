@@ -21,6 +21,7 @@
 #include "plugins/std/std_resources.h"
 #include "stdmarks_dialogs.h"
 #include "ui/controls/data_exchange_ex.h"
+#include "ui/controls/dialog_hint.h"
 #include "ui/controls/edit_filter.h"
 #include "ui/controls/file_dialogs.h"
 #include "ui/gis/kml/kml_styles.h"
@@ -220,7 +221,7 @@ bool CKmlAttributeDialog::OnInitDialog() {
   m_textScaleEdit.SetDigitLength(3, 1);
   m_iconScaleEdit.SetDigitLength(3, 1);
   CKmlIconButtonDialog::OnInitDialog();
-  kwin::EnableWindow(GetDlgItem(kwin::IDOK), names_something(GetDlgItemText(control::edtName)));
+  UpdateOk();
   if (!m_hasIcon)
     for (unsigned id : icon_controls) kwin::EnableWindow(GetDlgItem(int(id)), false);
   if (m_fileList.SubclassDlgItem(control::lstEmbed, *this)) {
@@ -284,7 +285,7 @@ void CKmlAttributeDialog::DeleteSelectedFiles() {
 bool CKmlAttributeDialog::OnCommand(kwin::WPARAM wParam, kwin::LPARAM lParam) {
   const unsigned id = kwin::LOWORD(wParam), code = kwin::HIWORD(wParam);
   if (id == control::edtName && code == kwin::EN_CHANGE) {
-    kwin::EnableWindow(GetDlgItem(kwin::IDOK), names_something(GetDlgItemText(control::edtName)));
+    UpdateOk();
     return true;
   }
   if (id == control::btnAdd && code == kwin::BN_CLICKED) {
@@ -299,6 +300,12 @@ bool CKmlAttributeDialog::OnCommand(kwin::WPARAM wParam, kwin::LPARAM lParam) {
     return true;
   }
   return CKmlIconButtonDialog::OnCommand(wParam, lParam);
+}
+
+void CKmlAttributeDialog::UpdateOk() {
+  const bool named = names_something(GetDlgItemText(control::edtName));
+  kwin::EnableWindow(GetDlgItem(kwin::IDOK), named);
+  SetDialogHint(*this, control::stcMissing, named ? std::u16string() : u16(resources().getString(text::noName)));
 }
 
 void CKmlAttributeDialog::DeferButtonUpdate() {

@@ -111,6 +111,8 @@ class CKmlAttributeDialog : public CKmlIconButtonDialog {
 
  private:
   void DeferButtonUpdate();
+  // OK waits for a name; the line beside it says so.
+  void UpdateOk();
 
   Kelo::CKeloColorPicker m_textColorPicker, m_iconColorPicker;
   Kelo::CKeloEditCtrl m_textScaleEdit, m_iconScaleEdit;

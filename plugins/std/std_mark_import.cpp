@@ -37,8 +37,9 @@ bool differ(const mark_columns& c) {
 }
 
 // How the file is read: a file whose head is UTF-8 without a byte order
-// mark is UTF-8 (read in the content code page, its names would come out
-// garbled); any other goes by its mark, else the content code page.
+// mark is UTF-8 (read in a legacy code page, its names would come out
+// garbled); any other goes by its mark, else the interface language's
+// legacy code page.
 int mark_file_code_page(const pathname& path) {
   constexpr std::size_t head_bytes = 64 * 1024;
   stdio_file_ex file;
@@ -46,7 +47,7 @@ int mark_file_code_page(const pathname& path) {
   std::string head(head_bytes, '\0');
   head.resize(file.read_bytes(head.data(), head.size()));
   if (head.rfind("\xEF\xBB\xBF", 0) == 0) return code_page::detect;
-  return holds_utf8(head, head.size() == head_bytes) ? code_page::utf8_nomark : code_page::detect;
+  return holds_utf8(head, head.size() == head_bytes) ? code_page::utf8_nomark : get_legacy_text_code_page();
 }
 
 }  // namespace

@@ -271,6 +271,7 @@ enum : unsigned {
   edtLevel1 = 3188,
   edtLevel2 = 3189,
   edtLevel3 = 3190,
+  stcMissing = 3191,  // what keeps OK disabled
 };
 }  // namespace control
 

@@ -271,6 +271,7 @@ const resource_id_name_pair control_rows[] = {
     {3188, u"edtLevel1"},
     {3189, u"edtLevel2"},
     {3190, u"edtLevel3"},
+    {3191, u"stcMissing"},
 };
 
 const Kelo::resource_initialize_data resource_data = {

@@ -280,6 +280,12 @@ enum : unsigned {
   crossSectionSampling = 217,
   crossSectionNoGround = 8480,
   crossSectionPartGround = 8481,
+  // Why a file is refused, the product's caption and its version lines.
+  fileIsEmpty = 8490,
+  kmzNotAnArchive = 8491,
+  productCaption = 8492,
+  productVersion = 8493,
+  productBuild = 8494,
   xyHalfFilledRow = 232,
   xyDuplicateX = 337,
   xyQueryReplace = 339,

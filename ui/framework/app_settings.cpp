@@ -7,7 +7,9 @@
 #include "kernel/foundation/process_utils.h"
 #include "kernel/foundation/text_utils.h"
 #include "kernel/xml/profile_file.h"
+#include "kernel/xml/path_conf.h"
 #include "platform/ui/font_roles.h"
+#include "ui/base/keloview_resources.h"
 
 namespace Kelo {
 
@@ -75,8 +77,20 @@ CKeloString AppVersionString(const xml::CConfiguration& defaults, const char16_t
     if (name == u"VERSION" && high != 0) return number.GetString();
     return nullptr;
   });
-  if (version.IsEmpty()) version = u"Tarvel Version 3.4.11";
+  if (version.IsEmpty()) version = DefaultVersionString();
   return version;
+}
+
+CKeloString DefaultVersionString() {
+  const CKeloString text = keloview_resources().formatString(keloview_text::productVersion, u"3.4.11");
+  return text.IsEmpty() ? CKeloString(u"Tarvel Version 3.4.11") : text;
+}
+
+CKeloString BuildString() {
+  const CKeloString text =
+      keloview_resources().formatString(keloview_text::productBuild, GetGitCommitDate(), GetGitCommitID());
+  if (!text.IsEmpty()) return text;
+  return CKeloString(u"Build ") + GetGitCommitDate() + u" (" + GetGitCommitID() + u")";
 }
 
 pathname LookupDataPath(const pathname& profileFile, const xml::CConfiguration& defaults,

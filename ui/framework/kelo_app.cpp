@@ -224,7 +224,9 @@ void CKeloApp::SetUserCopyright(const CKeloString& text) {
 }
 
 std::u16string CKeloApp::VersionString() const {
-  return m_version.empty() ? std::u16string(u"Tarvel Version 3.4.11") : m_version;
+  if (!m_version.empty()) return m_version;
+  const CKeloString text = DefaultVersionString();
+  return std::u16string(text.GetString(), std::size_t(text.GetLength()));
 }
 
 bool CKeloApp::notify(const char16_t* subject, const char16_t* message, bool redraw) {

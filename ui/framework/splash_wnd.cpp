@@ -21,6 +21,7 @@
 #include "platform/ui/window_ops.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/controls/do_events.h"
+#include "ui/framework/app_settings.h"
 #include "ui/framework/kelo_app.h"
 
 namespace Kelo {
@@ -54,6 +55,12 @@ COLORREF per_channel(COLORREF a, COLORREF b, int n) {
 }
 
 std::u16string from_text(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
+
+// The caption under the product name, in the user's language.
+std::u16string ProductCaption() {
+  const CKeloString text = keloview_resources().getString(keloview_text::productCaption);
+  return text.IsEmpty() ? std::u16string(u"Geographic information system") : from_text(text.GetString());
+}
 
 // The splash window's messages.
 class splash_object : public CWnd {
@@ -196,7 +203,7 @@ void SplashImageContext::LoadImage(HWND window, SIZE size) {
   m_font = font(KeloGetUIFontFaceName(), -11, 700, KeloGetUIFontCharSet());
   if (!m_linesFixed) {
     m_version = KeloApp().VersionString();
-    m_build = u"Build " + from_text(GetGitCommitDate()) + u" (" + from_text(GetGitCommitID()) + u")";
+    m_build = from_text(BuildString().GetString());
   }
   DrawSplashImage();
   Compose();
@@ -218,7 +225,7 @@ void SplashImageContext::DrawSplashImage() {
     m_work.FillSolidRect(0, 0, w, h, RGB(16, 40, 80));
   }
   const LOGFONTW previous = m_work.SelectFont(font(u"Times New Roman", 16, 400, 0));
-  DrawGlowText(m_work, 411, 96, u"Geographic information system", 0x3C9AE2, 0x2F5788);
+  DrawGlowText(m_work, 411, 96, ProductCaption(), 0x3C9AE2, 0x2F5788);
   m_work.SelectFont(font(u"Times New Roman", 20, 400, 0));
   DrawGlowText(m_work, w - 6, h - 73, m_version, 0xF0F0F0, 0x803D02);
   m_work.SelectFont(font(u"Times New Roman", -11, 400, 0));

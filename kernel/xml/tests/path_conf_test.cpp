@@ -12,6 +12,7 @@
 
 #include "kernel/foundation/message_box.h"
 #include "kernel/foundation/startup.h"
+#include "kernel/foundation/text_file.h"
 #include "kernel/foundation/tests/harness/case_run.h"
 #include "kernel/foundation/tests/scope_end.h"
 #include "kernel/foundation/tests/temp_tree.h"
@@ -116,6 +117,9 @@ TEST(PathConf, DISABLED_InstalledChild) {
   EXPECT_EQ(to_utf8(CPathConf::GetUILanguageCode()), env("KELO_EXPECT_LANG"));
   EXPECT_EQ(s8(CPathConf::g_langPath), root + "/lang/" + env("KELO_EXPECT_LANG") + "/");
   EXPECT_EQ(s8(kernel_text(5, u"unknownError")), env("KELO_EXPECT_TEXT"));
+  // Content in a legacy code page follows the language, not the system's locale.
+  EXPECT_EQ(get_legacy_text_code_page(), std::string(env("KELO_EXPECT_LANG")) == "JPN" ? 932 : 1252);
+  EXPECT_EQ(get_content_code_page(), 932);  // the program's own files
   EXPECT_EQ(s8(conf.LangSpecificConfigFileName(u"kelobase.res.xml")),
             root + "/lang/" + env("KELO_EXPECT_LANG") + "/kelobase.res.xml");
 

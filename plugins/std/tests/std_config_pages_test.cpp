@@ -13,6 +13,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "kernel/data/layer_manager.h"
 #include "kernel/data/tests/dataset_fixtures.h"
@@ -169,25 +170,47 @@ TEST(StdDisplayItem, LightAnglesShowHundredthsOfADegree) {
   }
 }
 
-TEST(StdDisplayItem, RangeChecks) {
+TEST(StdDisplayItem, RangeChecksSayWhatTheRowTakes) {
   display_item d(view3d_display_params{});
   CDisplayPropertyItemImpl& i = d.item;
+  static std::vector<std::u16string> shown;
+  shown.clear();
+  const message_box_handler previous = set_message_box_handler([](const char16_t* t, unsigned) {
+    shown.push_back(t ? t : u"");
+    return int(IDOK);
+  });
+  struct restore {
+    message_box_handler handler;
+    ~restore() { set_message_box_handler(handler); }
+  } restore_handler{previous};
+  const char16_t* angles = u"Please enter a number between -360 and 360.";
   struct row {
     CKeloPropertyValue* value;
     const char16_t* text;
-    bool accepted;
+    const char16_t* refusal;  // null: accepted
   };
   const row rows[] = {
-      {&i.lightYaw, u"360", true},           {&i.lightYaw, u"360.5", false},
-      {&i.lightYaw, u"-360", true},          {&i.lightPitch, u"-360.5", false},
-      {&i.buildingHeight, u"10", true},      {&i.buildingHeight, u"11", false},
-      {&i.buildingInvisibleLevel, u"15", true}, {&i.buildingVisibleLevel, u"16", false},
-      {&i.cloudSettingQuantity, u"1000", true}, {&i.cloudSettingQuantity, u"1001", false},
-      {&i.userCopyright, u"anything", true},
+      {&i.lightYaw, u"360", nullptr},
+      {&i.lightYaw, u"360.5", angles},
+      {&i.lightYaw, u"north", angles},
+      {&i.lightYaw, u"-360", nullptr},
+      {&i.lightPitch, u"-360.5", angles},
+      {&i.lightPitch, u"999", angles},
+      {&i.buildingHeight, u"10", nullptr},
+      {&i.buildingHeight, u"11", u"Please enter an integer between 0 and 10."},
+      {&i.buildingInvisibleLevel, u"15", nullptr},
+      {&i.buildingVisibleLevel, u"16", u"Please enter an integer between 0 and 15."},
+      {&i.cloudSettingQuantity, u"1000", nullptr},
+      {&i.cloudSettingQuantity, u"1001", u"Please enter an integer between 0 and 1000."},
+      {&i.userCopyright, u"anything", nullptr},
   };
   for (const row& r : rows) {
+    shown.clear();
     const CKeloPropertyExchangeEdit px(*r.value, nullptr, r.text);
-    EXPECT_EQ(i.OnPropValidate(px), r.accepted) << u8(CKeloString(r.text));
+    EXPECT_EQ(i.OnPropValidate(px), r.refusal == nullptr) << u8(CKeloString(r.text));
+    const std::vector<std::u16string> expected =
+        r.refusal ? std::vector<std::u16string>{r.refusal} : std::vector<std::u16string>{};
+    EXPECT_EQ(shown, expected) << u8(CKeloString(r.text));
   }
 }
 

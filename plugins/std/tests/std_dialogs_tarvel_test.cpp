@@ -210,9 +210,22 @@ TEST_F(StdDialogsInTarvel, SettingsOpenCentredOnTheFrameWithThePageShownChosen) 
   xdo("mousemove --window " + dialog + " 250 70 click 1");
   xdo("key --delay 200 End");
   look_at(dialog, "settings_language", 0.001);
+  // A light elevation out of its range is put back, and a box says what
+  // the row takes, in the words of the jump dialog.
+  std::vector<std::string> before = program_windows();
+  xdo("mousemove --window " + dialog + " 420 228 click 1");
+  xdo("key ctrl+a type --delay 50 999");
+  xdo("key Return");
+  const std::string refusal = new_window_titled("Tarvel", before);
+  ASSERT_FALSE(refusal.empty()) << "999 was put back without a word";
+  look_at(refusal, "settings_light_999", 0.001);
+  EXPECT_TRUE(press_until_closed(refusal, "Return"));
+  look_at(dialog, "settings_language_light_kept", 0.001);
+  xdo("mousemove --window " + dialog + " 250 70 click 1");
+  xdo("key --delay 200 End");
   xdo("key --delay 300 F4 Up Return");
   look_at(dialog, "settings_language_chosen", 0.001);
-  std::vector<std::string> before = program_windows();
+  before = program_windows();
   xdo("mousemove --window " + dialog + " " + std::to_string(ok_button.x) + " " + std::to_string(ok_button.y) +
       " click 1");
   const std::string note = new_window_titled("Tarvel", before);

@@ -13,6 +13,7 @@
 #include "plugins/std/std_mark_dialogs.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/tests/std_dialog_test_support.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/gis/kml/kml_styles.h"
 
 namespace std_mark_dialogs_gui_test {
@@ -121,18 +122,21 @@ TEST(MarkDialogs, PropertiesOfAMark) {
   type(d, control::edtHotspotX, u"20");
   EXPECT_NE(d.IconButton().hot_spot().x, mark.x);
 
-  // An empty name, or one of blanks alone: OK disabled, and refused with
-  // the one message.
+  // An empty name, or one of blanks alone: OK disabled, the line beside it
+  // saying why, and refused with the same words.
+  EXPECT_EQ(d.GetDlgItemText(control::stcMissing), u"");
   for (const char16_t* blank : {u"", u"  ", u"\u3000\t"}) {
     const std::size_t before = b.shown.size();
     type(d, control::edtName, blank);
     EXPECT_FALSE(enabled(d, kwin::IDOK)) << u8(blank);
+    EXPECT_EQ(d.GetDlgItemText(control::stcMissing), text_of(text::noName)) << u8(blank);
     EXPECT_FALSE(d.UpdateData(true)) << u8(blank);
     ASSERT_EQ(b.shown.size(), before + 1) << u8(blank);
     EXPECT_EQ(b.shown.back(), text_of(text::noName)) << u8(blank);
   }
   type(d, control::edtName, u"Gauge 7");
   EXPECT_TRUE(enabled(d, kwin::IDOK));
+  EXPECT_EQ(d.GetDlgItemText(control::stcMissing), u"");
   ASSERT_TRUE(d.UpdateData(true));
   EXPECT_EQ(to_utf8(d.m_name), "Gauge 7");
   EXPECT_EQ(to_utf8(d.m_href), "local/a.png");
@@ -207,11 +211,14 @@ TEST(MarkDialogs, ImportColumnsAndPreview) {
   KML::IconStyle::init_hotspot(d.m_hotSpot);
   shown<CKmlImportDialog> s(d);
   ASSERT_TRUE(s.ok);
-  // A first import: columns 1 to 4, OK waits for a coordinate system.
+  // A first import: columns 1 to 4, OK waits for a coordinate system and
+  // the line beside it says so.
   for (int list = 0; list < 4; ++list) EXPECT_EQ(d.SelectedColumn(list), list);
   EXPECT_FALSE(enabled(d, kwin::IDOK));
+  EXPECT_EQ(d.GetDlgItemText(control::stcMissing), text_of(text::noOutputCoordinateSystem));
   d.TakeCoordinateSystem(CoordinateSystem(cs_geog_grs, 0));
   EXPECT_TRUE(enabled(d, kwin::IDOK));
+  EXPECT_EQ(d.GetDlgItemText(control::stcMissing), u"");
   EXPECT_EQ(d.GetDlgItemText(control::stcField2), text_of(text::labelLatitude));
   EXPECT_EQ(d.GetDlgItemText(control::stcField3), text_of(text::labelLongitude));
   EXPECT_EQ(d.GetDlgItemText(control::edtCoordinateSystem),
@@ -227,6 +234,8 @@ TEST(MarkDialogs, ImportColumnsAndPreview) {
   // The same column twice disables OK; a projected system relabels.
   d.SelectColumn(3, 2);
   EXPECT_FALSE(enabled(d, kwin::IDOK));
+  const CKeloString twice = keloview_resources().getString(keloview_text::lpDataColumnTwice);
+  EXPECT_EQ(d.GetDlgItemText(control::stcMissing), std::u16string(twice.GetString()));
   d.SelectColumn(3, -1);
   EXPECT_TRUE(enabled(d, kwin::IDOK));
   d.TakeCoordinateSystem(CoordinateSystem(cs_proj_jpr_jgd, 9));

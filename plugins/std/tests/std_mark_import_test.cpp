@@ -129,10 +129,10 @@ TEST(MarkImport, ProjectedRecordsMatchCs2cs) {
   EXPECT_GT(far[0].position.lat / deg, 60);
 }
 
-TEST(MarkImport, ContentCodePageAndByteOrderMarks) {
-  const int saved = get_content_code_page();
-  set_content_code_page(932);
-  kelo_test::at_scope_end restore_code_page([saved] { set_content_code_page(saved); });
+TEST(MarkImport, LegacyCodePageAndByteOrderMarks) {
+  const int saved = get_legacy_text_code_page();
+  set_legacy_text_code_page(932);
+  kelo_test::at_scope_end restore_code_page([saved] { set_legacy_text_code_page(saved); });
   // "水位計" (water gauge) in CP932 without a mark, in UTF-8 after its
   // byte-order mark, in UTF-8 without one (the way most editors save it),
   // and so far down that the look at the file's head cuts its first

@@ -738,14 +738,17 @@ TEST(StdShapesInTarvel, ChangedDocumentsAskedAboutAndSavedAsNamed) {
 }
 
 // A KML file without an encoding declaration, in the legacy Japanese code
-// page, opened while LC_ALL names Japanese and LANG does not: the name reads
-// as the C library's locale says (LC_ALL first). A Shapefile whose ".cpg"
-// says UTF-8 shows its table's texts as written, and the view flown to
-// either shows all their points with room around them.
-TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
+// page, opened with Japanese chosen in Settings while the system's locale
+// names no language: the name reads in the language's code page, CP932. A
+// Shapefile whose ".cpg" says UTF-8 shows its table's texts as written,
+// and the view flown to either shows all their points with room around
+// them.
+TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsTheChosenLanguage) {
   session s;
   auto& t = s.tree.t;
   add_plugins_and_layers(s);
+  t.dir("user/data/Tarvel");
+  t.file("user/data/Tarvel/Tarvel.xml", "<configuration><settings><UILanguage>JPN</UILanguage></settings></configuration>");
   // "浸水想定" in code page 932.
   t.file("in/doc.kml",
          "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>\x90\x5a\x90\x85\x91\x7a\x92\xe8</name>"
@@ -762,7 +765,7 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
   ASSERT_TRUE(wm.ready());
   process tarvel(s.tree, {},
                  {"SHAPES_PROBE_COMMANDS=" + s.commands, "SHAPES_KMZ=" + t.at("in/doc.kml"),
-                  "SHAPES_SHP=" + t.at("in/tokyo.shp"), "SHAPES_LP=" + t.at("in/pts.txt"), "LC_ALL=ja_JP.UTF-8",
+                  "SHAPES_SHP=" + t.at("in/tokyo.shp"), "SHAPES_LP=" + t.at("in/pts.txt"), "LC_ALL=",
                   "LANG=C.UTF-8", "LC_MESSAGES=", "SHAPES_DROP=" + shelters});
   ASSERT_TRUE(tarvel.started());
   ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
@@ -784,9 +787,9 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
 
   // A large document dropped on the window in the same session.
   drop_shelters(s, tarvel);
-  // The interface is Japanese (the system's language, English alone offered
-  // in the configuration): so is the jump dialog's refusal of 95 degrees
-  // north on its Degrees tab.
+  // The interface is Japanese (the user's choice, English alone offered in
+  // the configuration): so is the jump dialog's refusal of 95 degrees north
+  // on its Degrees tab.
   // (The window tool finds no window by a Japanese title: the dialog is the
   // program's new window.)
   std::vector<std::string> before = program_windows();
@@ -815,6 +818,50 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsLcAll) {
   ASSERT_FALSE(box.empty());
   EXPECT_TRUE(press_until_closed(box, "Return"));
   EXPECT_TRUE(press_until_closed(jump, "Escape"));
+}
+
+// Files the program refuses say why, in the language chosen in Settings
+// whatever the system's locale: a KMZ of junk and an empty Shapefile.
+TEST(StdShapesInTarvel, RefusalsOfDamagedFilesSayWhyInBothLanguages) {
+  const struct {
+    const char* language;
+    const char* kmz;
+    const char* shp;
+  } languages[] = {
+      {"ENG", "junk.kmz is not a KMZ archive, or it is cut short: the archive's list of entries was not found.",
+       "empty.shp is empty: the file holds no bytes."},
+      {"JPN",
+       "junk.kmz \u306f KMZ \u30a2\u30fc\u30ab\u30a4\u30d6\u3067\u306f\u306a\u3044\u304b\u3001\u9014\u4e2d\u3067"
+       "\u5207\u308c\u3066\u3044\u307e\u3059\u3002",  // は KMZ アーカイブではないか、途中で切れています。
+       "empty.shp \u306f\u7a7a\u306e\u30d5\u30a1\u30a4\u30eb\u3067\u3059\u3002"},  // は空のファイルです。
+  };
+  window_manager wm;
+  ASSERT_TRUE(wm.ready());
+  for (const auto& l : languages) {
+    session s;
+    auto& t = s.tree.t;
+    add_plugins_and_layers(s);
+    t.file("in/junk.kmz", std::string(300, 'Z'));
+    t.file("in/empty.shp", "");
+    t.dir("user/data/Tarvel");
+    t.file("user/data/Tarvel/Tarvel.xml", std::string("<configuration><settings><UILanguage>") + l.language +
+                                              "</UILanguage></settings></configuration>");
+    process tarvel(s.tree, {},
+                   {"SHAPES_PROBE_COMMANDS=" + s.commands, "SHAPES_KMZ=" + t.at("in/junk.kmz"),
+                    "SHAPES_SHP=" + t.at("in/empty.shp"), "SHAPES_LP=" + t.at("in/pts.txt"), "LC_ALL=", "LANG=C.UTF-8",
+                    "LC_MESSAGES="});
+    ASSERT_TRUE(tarvel.started());
+    ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
+    s.send("load");
+    // Each refusal is a box the load waits on.
+    for (int i = 0; i < 30 && s.tree.report().find("items done") == std::string::npos; ++i)
+      answer_boxes(tarvel, "Return", "", 1000);
+    const std::string report = s.tree.report();
+    ASSERT_NE(report.find("items done"), std::string::npos) << l.language << "\n" << report << s.tree.output();
+    EXPECT_NE(report.find("loaded kml=0 shp=0 lp=1"), std::string::npos) << l.language << "\n" << report;
+    for (const char* says : {l.kmz, l.shp})
+      EXPECT_NE(report.find(says), std::string::npos) << l.language << ": " << says << "\n" << report;
+  }
 }
 
 }  // namespace std_shapes_tarvel_test

@@ -25,6 +25,24 @@ using namespace tarvel_test;
 // first 280 rows change with every build.
 constexpr const char* about_size = "480x360";
 constexpr const char* about_part = "480x280+0+0";
+constexpr const char* about_version_line = "300x17+180+288";
+
+// Tells the probe to open the About box; the new window of the box's size
+// (the toolkit's helper windows are 1x1), empty when none came.
+std::string open_about_box(const install_tree& tree, process& tarvel) {
+  const std::vector<std::string> before = program_windows();
+  tree.tell("about");
+  if (!tarvel.wait_report("about shown")) return "";
+  for (int i = 0; i < 100 * wait_scale; ++i) {
+    for (const std::string& w : program_windows())
+      if (std::find(before.begin(), before.end(), w) == before.end() &&
+          output_of("timeout 5 xdotool getwindowgeometry " + w + " 2>/dev/null").find(std::string("Geometry: ") +
+                                                                                    about_size) != std::string::npos)
+        return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return "";
+}
 
 TEST(StdInTarvel, LoadsDeclaresItsCommandsAndShowsTheAboutBox) {
   install_tree tree("<maximized>false</maximized>", {"std", "stdprobe"});
@@ -63,21 +81,31 @@ TEST(StdInTarvel, LoadsDeclaresItsCommandsAndShowsTheAboutBox) {
     }
     run("timeout 5 xdotool key Escape 2>/dev/null");
   }
-  const std::vector<std::string> before_about = program_windows();
-  tree.tell("about");
-  ASSERT_TRUE(tarvel.wait_report("about shown")) << tree.report();
-  // A new window of the box's size (the toolkit's helper windows are 1x1).
-  std::string about;
-  for (int i = 0; i < 100 * wait_scale && about.empty(); ++i) {
-    for (const std::string& w : program_windows())
-      if (std::find(before_about.begin(), before_about.end(), w) == before_about.end() &&
-          output_of("timeout 5 xdotool getwindowgeometry " + w + " 2>/dev/null").find(std::string("Geometry: ") +
-                                                                                    about_size) != std::string::npos)
-        about = w;
-    if (about.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const std::string about = open_about_box(tree, tarvel);
   ASSERT_FALSE(about.empty()) << "no About box of " << about_size;
   EXPECT_TRUE(picture_matches(about, "about", 0.0001, about_part));
+  tree.tell("close");
+  EXPECT_TRUE(tarvel.wait_report("about closed")) << tree.report();
+  EXPECT_EQ(tarvel.wait_exit(), 0) << tree.output();
+}
+
+// Japanese chosen in Settings while the system's locale names no language:
+// the About box's caption, version line and credits are Japanese.
+TEST(StdInTarvel, AboutBoxSpeaksTheChosenLanguage) {
+  install_tree tree("<maximized>false</maximized>", {"std", "stdprobe"});
+  add_plugins(tree, {{"std", KELO_STD_PLUGIN}, {"stdprobe", KELO_STD_PROBE}});
+  tree.t.dir("user/data/Tarvel");
+  tree.t.file("user/data/Tarvel/Tarvel.xml",
+              "<configuration><settings><UILanguage>JPN</UILanguage></settings></configuration>");
+  process tarvel(tree, {}, {"STD_PROBE_ABOUT=1", "LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"});
+  ASSERT_TRUE(tarvel.started());
+  ASSERT_TRUE(tarvel.wait_report("std first=")) << tree.report() << tree.output();
+  const std::string about = open_about_box(tree, tarvel);
+  ASSERT_FALSE(about.empty()) << "no About box of " << about_size;
+  EXPECT_TRUE(picture_matches(about, "about_jpn", 0.0001, about_part));
+  // The version line under it, right-aligned as the caption (its last rows
+  // touch the build line, which changes with every build).
+  EXPECT_TRUE(picture_matches(about, "about_jpn_version", 0.0001, about_version_line));
   tree.tell("close");
   EXPECT_TRUE(tarvel.wait_report("about closed")) << tree.report();
   EXPECT_EQ(tarvel.wait_exit(), 0) << tree.output();

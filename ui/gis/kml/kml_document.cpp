@@ -9,6 +9,8 @@
 
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/message_box.h"
+#include "kernel/foundation/text_codepage.h"
+#include "kernel/foundation/text_file.h"
 #include "kernel/xml/configuration.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/framework/frame_progress.h"
@@ -56,19 +58,19 @@ size_t body_after_declaration(const unsigned char* data, size_t size) {
   return std::string::npos;
 }
 
-}  // namespace
-
-bool user_language_is_japanese() {
-  // The message locale as the C library picks it: LC_ALL overrides
-  // LC_MESSAGES, which overrides LANG; an empty variable counts as unset.
-  const char* lang = nullptr;
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    lang = std::getenv(variable);
-    if (lang && *lang) break;
-  }
-  if (!lang || std::strncmp(lang, "ja", 2) != 0) return false;
-  return lang[2] == 0 || lang[2] == '_' || lang[2] == '.' || lang[2] == '@';
+// Bytes that are not UTF-8 are in the legacy code page of the interface
+// language (CP932 for Japanese) when they all convert, else Latin-1, which
+// takes every byte.
+constexpr int latin1 = 28591;
+int legacy_code_page_of(const unsigned char* data, size_t size) {
+  const int legacy = get_legacy_text_code_page();
+  if (legacy == code_page::utf8 || legacy == code_page::utf8_nomark || legacy == latin1) return latin1;
+  std::u16string text;
+  if (!codepage_to_utf16(legacy, reinterpret_cast<const char*>(data), size, text)) return latin1;
+  return text.find(u'\uFFFD') == std::u16string::npos ? legacy : latin1;
 }
+
+}  // namespace
 
 Kml::Kml() = default;
 
@@ -140,7 +142,9 @@ bool Kml::load_from_kmz(const xbuffer& bytes, const pathname& path, dom::documen
                         CKeloFrameProgress* progress) {
   CUnzip archive;
   if (!archive.open(bytes)) {
-    set_error_message(path_text(keloview_text::kmlReadFailed, path));
+    // Junk, an empty file and one cut short all lack the archive's closing
+    // list of entries; the message says which.
+    set_error_message(path_text(bytes.size() == 0 ? keloview_text::fileIsEmpty : keloview_text::kmzNotAnArchive, path));
     return false;
   }
   // The document is parsed from memory: it may not grow past what a buffer holds.
@@ -166,25 +170,19 @@ bool Kml::load_from_kmz(const xbuffer& bytes, const pathname& path, dom::documen
 
 bool Kml::parse(const unsigned char* data, size_t size, const pathname& path, dom::document& doc,
                 CKeloFrameProgress* progress) {
-  const char* retries_ja[] = {"Shift_JIS", "ISO-8859-1"};
-  const char* retries_other[] = {"ISO-8859-1"};
-  const bool ja = user_language_is_japanese();
-  const char* const* retries = ja ? retries_ja : retries_other;
-  const size_t retry_count = ja ? 2 : 1;
-
   // The bytes are parsed in place; only a retry builds a copy with a new
   // declaration in front of the body.
   std::string relabelled;
   const char* text = reinterpret_cast<const char*>(data);
   size_t length = size;
-  for (size_t attempt = 0;; ++attempt) {
+  for (bool retried = false;; retried = true) {
     if (progress) progress->SetRange(int64_t(length), k_progress_steps);
     bool ok = doc.load_memory(text, length);
     if (progress) progress->SetPos(int64_t(length));
     if (ok) return true;
     const dom::parse_error& e = doc.last_parse_error();
     size_t body = std::string::npos;
-    if (attempt < retry_count && is_not_utf8(e)) body = body_after_declaration(data, size);
+    if (!retried && is_not_utf8(e)) body = body_after_declaration(data, size);
     if (body == std::string::npos) {
       // The file, the line and column, and what is wrong there, in the
       // words of every other document that does not load.
@@ -193,7 +191,10 @@ bool Kml::parse(const unsigned char* data, size_t size, const pathname& path, do
       set_error_message(info.getMessage());
       return false;
     }
-    relabelled = std::string("<?xml version=\"1.0\" encoding=\"") + retries[attempt] + "\"?>";
+    const int code_page = legacy_code_page_of(data + body, size - body);
+    relabelled = "<?xml version=\"1.0\" encoding=\"" + (code_page == latin1 ? std::string("ISO-8859-1")
+                                                                           : "CP" + std::to_string(code_page)) +
+                 "\"?>";
     relabelled.append(reinterpret_cast<const char*>(data) + body, size - body);
     text = relabelled.data();
     length = relabelled.size();

@@ -142,8 +142,4 @@ class KELOVIEW_API Kml : public reference_counter_impl<Kml> {
 // The balloon page: a head with the colours, then the sanitised text.
 KELOVIEW_API std::string balloon_page(const CKeloString& text, const color& text_color, const color& background);
 
-// Whether the user's language (LC_MESSAGES, else LANG) is Japanese: then a
-// file that is not UTF-8 is tried as Shift_JIS before Latin-1.
-KELOVIEW_API bool user_language_is_japanese();
-
 }  // namespace Kelo::KML

@@ -1,6 +1,5 @@
 #include "ui/gis/pointdata/import_lp_data_dialog.h"
 
-#include <wx/stattext.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -13,7 +12,7 @@
 #include "ui/base/keloview_resources.h"
 #include "ui/controls/coordinate_system_dialog.h"
 #include "ui/controls/dialog_keys.h"
-#include "ui/controls/phrase_wrap.h"
+#include "ui/controls/dialog_hint.h"
 #include "ui/gis/pointdata/lp_data.h"
 
 namespace Kelo {
@@ -184,12 +183,7 @@ void CKeloImportLPDataDialog::UpdateButtons() {
   enable_window(GetDlgItem(kwin::IDOK), ok);
   enable_window(GetDlgItem(IDC_BTN_IMPORT_ALL), ok && m_allEnabled);
   // Says beside the disabled OK what it waits for.
-  std::u16string hint = missing ? text_of(missing) : std::u16string();
-  if (auto* text = dynamic_cast<wxStaticText*>(kwin::window_of(GetDlgItem(IDC_STC_MISSING))))
-    hint = wrap_at_phrases(hint, text->GetSize().x, [text](const std::u16string& line) {
-      return text->GetTextExtent(kwin::to_wx_text(line)).x;
-    });
-  SetDlgItemText(IDC_STC_MISSING, hint);
+  SetDialogHint(*this, IDC_STC_MISSING, missing ? text_of(missing) : std::u16string());
 }
 
 void CKeloImportLPDataDialog::SetCoordinateSystem(const CoordinateSystem& cs) {

@@ -24,7 +24,7 @@ bool export_attribute_csv(const Shape& layer, const pathname& target) {
   for (const FieldDesc& f : fields) cells.push_back(layer.table_text(f.name));
   for (const auto& object : layer.objs())
     for (const FieldDesc& f : fields) cells.push_back(layer.table_text(object->value(f)));
-  int encoding = layer.code_page() ? layer.code_page() : get_content_code_page();
+  int encoding = layer.code_page() ? layer.code_page() : get_legacy_text_code_page();
   for (const CKeloString& cell : cells)
     if (!codepage_holds(encoding, cell.GetString(), size_t(cell.GetLength()))) {
       encoding = code_page::utf8;

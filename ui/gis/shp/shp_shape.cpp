@@ -107,7 +107,12 @@ bool Shape::read_dbf_header(FILE* fp, const pathname& path) {
     return false;
   };
   uint8_t h[32];
-  if (std::fread(h, 1, sizeof h, fp) != sizeof h) return refuse();
+  const size_t got = std::fread(h, 1, sizeof h, fp);
+  if (got == 0 && std::feof(fp)) {
+    set_error_message(keloview_resources().formatString(keloview_text::fileIsEmpty, path.c_str()));
+    return false;
+  }
+  if (got != sizeof h) return refuse();
   const int header_length = bytes::le16(h + 8);
   const size_t record_length = bytes::le16(h + 10);
   const int count = (header_length - 32) / 32;
@@ -248,7 +253,9 @@ bool Shape::load(const pathname& path, CKeloFrameProgress* progress) {
     return false;
   }
   if (!read_main_header(shp)) {
-    set_error_message(keloview_resources().formatString(keloview_text::shpInvalidHeader, path.c_str()));
+    const bool empty = std::ftell(shp) == 0 && std::feof(shp);
+    set_error_message(keloview_resources().formatString(
+        empty ? keloview_text::fileIsEmpty : keloview_text::shpInvalidHeader, path.c_str()));
     return false;
   }
   http_stdio_file shx;

@@ -9,7 +9,8 @@ namespace Kelo::SHP {
 
 namespace {
 
-int resolve(int code_page) { return code_page ? code_page : get_content_code_page(); }
+// A table without a declaration of its own is in the language's legacy code page.
+int resolve(int code_page) { return code_page ? code_page : get_legacy_text_code_page(); }
 
 }  // namespace
 

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const CoordinateSystem systems[] = {CoordinateSystem(cs_geog_grs, 0), CoordinateSystem(cs_geog_bsl, 0),
                                              CoordinateSystem(cs_proj_jpr_jgd, 9), CoordinateSystem(cs_proj_utm_n, 54)};
   const uint8_t mode = data[0];
-  set_content_code_page(mode & 0x80 ? 65001 : 932);
+  set_legacy_text_code_page(mode & 0x80 ? 65001 : 932);
   const auto& path = kelo_fuzz::input_file(data + 1, size - 1);
   csv_file_reader reader;
   reader.set_max_record(4096);

@@ -117,10 +117,26 @@ TEST(KmzRead, ExtractionIsBoundedAndDamageReported) {
     EXPECT_NE(error.find("mem.kmz: the KML entry could not be extracted"), std::string::npos) << error;
     EXPECT_NE(error.find("doc.kml"), std::string::npos) << error;
   }
+  // Archives that do not open say why.
   xbuffer cut = make_zip({{"doc.kml", kml_named("c")}});
   cut.resize(cut.size() / 2);
-  intrusive_ptr<Kml> kml = load_kmz(cut);
-  EXPECT_NE(to_utf8(kml->get_error_message()).find("mem.kmz could not be read"), std::string::npos);
+  xbuffer junk;
+  const std::string noise(300, '\x5a');
+  junk.append(noise.data(), noise.size());
+  const struct {
+    const char* edge;
+    const xbuffer bytes;
+    const char* says;
+  } damaged[] = {
+      {"cut short", cut, "mem.kmz is not a KMZ archive, or it is cut short"},
+      {"junk", junk, "mem.kmz is not a KMZ archive, or it is cut short"},
+      {"empty", xbuffer(), "mem.kmz is empty"},
+  };
+  for (const auto& d : damaged) {
+    intrusive_ptr<Kml> kml = load_kmz(d.bytes);
+    const std::string error = to_utf8(kml->get_error_message());
+    EXPECT_NE(error.find(d.says), std::string::npos) << d.edge << ": " << error;
+  }
 }
 
 // The icon folder for one test.

@@ -11,6 +11,7 @@
 #include <vector>
 #include <string>
 
+#include "kernel/foundation/text_file.h"
 #include "kernel/foundation/zip_archive.h"
 #include "kernel/xml/tests/tree_writer.h"
 #include "kml_document_util.h"
@@ -110,49 +111,38 @@ TEST(KmlDocumentLoad, LastFeatureChildIsTheRoot) {
   EXPECT_EQ(none->filename(), u"mem.kml");
 }
 
-TEST(KmlDocumentLoad, NotUtf8IsRetriedUnderTheUsersEncodings) {
-  const std::string sjis_name = "\x93\x8c\x8b\x9e";  // two kanji in Shift_JIS
+TEST(KmlDocumentLoad, NotUtf8IsReadInTheLegacyCodePageOfTheLanguage) {
+  const std::string sjis_name = "\x93\x8c\x8b\x9e";  // two kanji in CP932
+  const std::string utf8_name = "\xE6\x9D\xB1\xE4\xBA\xAC";
   const std::string body = "<kml>" + placemark(sjis_name) + "</kml>";
+  // The locale says nothing; only the content code page of the language does.
+  scoped_language lang("C.UTF-8");
+  const int saved = get_legacy_text_code_page();
+  struct restore {
+    int code_page;
+    ~restore() { set_legacy_text_code_page(code_page); }
+  } restore_code_page{saved};
   struct row {
-    const char* lang;
+    int code_page;
     std::string text;
     std::u16string name;
   } rows[] = {
-      {"ja_JP.UTF-8", body, u"\u6771\u4eac"},
-      {"ja", "<?xml version=\"1.0\"?>\n" + body, u"\u6771\u4eac"},
-      {"ja_JP", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body, u"\u6771\u4eac"},
-      // Other languages read the bytes as Latin-1 characters.
-      {"C", body, u"\u0093\u008c\u008b\u009e"},
-      {"en_US.UTF-8", "<?xml version=\"1.0\"?>" + body, u"\u0093\u008c\u008b\u009e"},
-      {"javanese", body, u"\u0093\u008c\u008b\u009e"},
+      {932, body, u"\u6771\u4eac"},
+      {932, "<?xml version=\"1.0\"?>\n" + body, u"\u6771\u4eac"},
+      {932, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body, u"\u6771\u4eac"},
+      // UTF-8 without a declaration stays UTF-8, whatever the language.
+      {932, "<kml>" + placemark(utf8_name) + "</kml>", u"\u6771\u4eac"},
+      {1252, "<kml>" + placemark(utf8_name) + "</kml>", u"\u6771\u4eac"},
+      // English reads the same bytes in its own code page.
+      {1252, body, u"\u201c\u0152\u2039\u017e"},
+      // A byte that code page lacks falls back to Latin-1.
+      {1252, "<kml>" + placemark("\x81\xe9") + "</kml>", u"\u0081\u00e9"},
   };
   for (const row& r : rows) {
-    scoped_language lang(r.lang);
+    set_legacy_text_code_page(r.code_page);
     intrusive_ptr<Kml> kml = load_text(r.text);
-    ASSERT_TRUE(kml->feature()) << r.lang << ": " << to_utf8(kml->get_error_message());
-    EXPECT_EQ(std::u16string(kml->feature()->name.GetString()), r.name) << r.lang;
-  }
-}
-
-TEST(KmlDocumentLoad, LanguageComesFromAllThenMessagesThenLang) {
-  struct row {
-    const char *all, *messages, *lang;
-    bool japanese;
-  } rows[] = {
-      {nullptr, nullptr, "en_US.UTF-8", false},
-      {nullptr, "ja_JP.UTF-8", "en_US.UTF-8", true},
-      {nullptr, "C", "ja_JP.UTF-8", false},
-      {"ja_JP.UTF-8", nullptr, "C.UTF-8", true},  // LC_ALL wins over LANG
-      {"ja_JP.UTF-8", "C", "C.UTF-8", true},      // and over LC_MESSAGES
-      {"C.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", false},
-      {"", "ja_JP.UTF-8", "C", true},             // an empty LC_ALL counts as unset
-  };
-  for (const row& r : rows) {
-    scoped_language lang(r.lang);
-    if (r.all) setenv("LC_ALL", r.all, 1);
-    if (r.messages) setenv("LC_MESSAGES", r.messages, 1);
-    EXPECT_EQ(user_language_is_japanese(), r.japanese)
-        << (r.all ? r.all : "-") << " " << (r.messages ? r.messages : "-") << " " << r.lang;
+    ASSERT_TRUE(kml->feature()) << r.code_page << ": " << to_utf8(kml->get_error_message());
+    EXPECT_EQ(std::u16string(kml->feature()->name.GetString()), r.name) << r.code_page << " " << r.text;
   }
 }
 

@@ -284,6 +284,15 @@ TEST_F(ShpReader, RefusalsNameTheFileAndTheirText) {
   write_bytes(dir.file("short.shp"), b);
   EXPECT_FALSE(layer.load(dir.path("short.shp"), nullptr));
 
+  // An empty main file or table is called empty, not a bad header.
+  write_bytes(dir.file("zero.shp"), {});
+  EXPECT_FALSE(layer.load(dir.path("zero.shp"), nullptr));
+  EXPECT_EQ(to_utf8(layer.get_error_message()), dir.file("zero.shp") + " is empty: the file holds no bytes.");
+  write_bytes(dir.file("zero.dbf"), {});
+  write_bytes(dir.file("zero.shp"), two_lines());
+  EXPECT_FALSE(layer.load(dir.path("zero.shp"), nullptr));
+  EXPECT_EQ(to_utf8(layer.get_error_message()), dir.file("zero.dbf") + " is empty: the file holds no bytes.");
+
   // Missing file.
   EXPECT_FALSE(layer.load(dir.path("none.shp"), nullptr));
   EXPECT_NE(to_utf8(layer.get_error_message()).find("none.shp"), std::string::npos);

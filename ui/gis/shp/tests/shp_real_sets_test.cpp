@@ -133,15 +133,15 @@ TEST_F(RealSets, StormTracksWithZAreReadAndWithMAreSkipped) {
   EXPECT_EQ(xyzm.type_bits(), 0);
 }
 
-TEST_F(RealSets, AttributeTextInTheContentCodePage) {
-  // The tracts' district names are stored in Windows-1252; with the content
-  // code page set to it they become the right text.
+TEST_F(RealSets, AttributeTextInTheLanguagesLegacyCodePage) {
+  // The tracts' district names are stored in Windows-1252 without a ".cpg";
+  // with English's legacy code page they become the right text.
   Shape layer;
   ASSERT_TRUE(layer.load(pathname(from_utf8(fixture("olinda1.shp"))), nullptr));
   const int name = layer.find_field_desc("nm_bair");  // case does not matter
   ASSERT_GE(name, 0);
-  const int previous = get_content_code_page();
-  set_content_code_page(1252);
+  const int previous = get_legacy_text_code_page();
+  set_legacy_text_code_page(1252);
   bool found = false;
   for (const auto& o : layer.objs()) {
     const std::string raw = o->value(layer.field_desc()[size_t(name)]);
@@ -150,7 +150,7 @@ TEST_F(RealSets, AttributeTextInTheContentCodePage) {
       found = true;
     }
   }
-  set_content_code_page(previous);
+  set_legacy_text_code_page(previous);
   EXPECT_TRUE(found);
 }
 
