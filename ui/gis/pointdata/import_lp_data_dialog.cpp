@@ -125,10 +125,8 @@ bool CKeloImportLPDataDialog::OnInitDialog() {
 }
 
 void CKeloImportLPDataDialog::ShowCoordinateSystem() {
-  const unsigned id = keloview_text::lpDataCsUndefined + static_cast<unsigned>(static_cast<int>(m_cs.type) + 1);
-  CKeloString zone;
-  zone.Format(u"%d", static_cast<int>(m_cs.zone));
-  SetDlgItemText(IDC_EDT_CS, keloview_resources().formatString(id, zone.GetString()).GetString());
+  // The kernel's name, as every other dialog shows a coordinate system.
+  SetDlgItemText(IDC_EDT_CS, m_cs.name().GetString());
   const bool geographic = m_cs.is_geog();
   SetDlgItemText(IDC_STC_X, text_of(geographic ? keloview_text::lpDataLabelLatitude : keloview_text::lpDataLabelX));
   SetDlgItemText(IDC_STC_Y, text_of(geographic ? keloview_text::lpDataLabelLongitude : keloview_text::lpDataLabelY));
