@@ -1,10 +1,17 @@
 #include "plugins/std/std_import_dialog.h"
 
+#include <wx/settings.h>
+#include <wx/window.h>
+
+#include <algorithm>
+
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/window_ops.h"
+#include "platform/ui/wx_text.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
+#include "ui/base/keloview_resources.h"
 #include "ui/controls/coordinate_system_dialog.h"
 
 namespace std_plugin {
@@ -16,15 +23,21 @@ namespace {
 
 constexpr unsigned field_lists[4] = {control::cmbField1, control::cmbField2, control::cmbField3, control::cmbField4};
 constexpr int preview_column_width = 80;
-
+// Room around a cell's text, as the list draws it.
+constexpr int cell_padding = 14;
 
 std::int32_t& column_of(mark_columns& c, int list) {
   std::int32_t* v[4] = {&c.name, &c.first, &c.second, &c.description};
   return *v[list];
 }
 
-std::u16string field_label(int column) {
+// A column by its number, and by its header's name where the file has one
+// (worded as the point-data import words it).
+std::u16string field_label(int column, const std::vector<CKeloString>& names) {
   const CKeloString number = FormatCString(u"%u", unsigned(column + 1));
+  if (std::size_t(column) < names.size() && !names[std::size_t(column)].IsEmpty())
+    return u16(keloview_resources().formatString(keloview_text::lpDataNamedColumn, number.GetString(),
+                                                 names[std::size_t(column)].GetString()));
   return u16(resources().formatString(text::fieldN, number.GetString()));
 }
 
@@ -42,6 +55,7 @@ CKmlImportDialog::CKmlImportDialog(const intrusive_ptr<KML::Kml>& kml, const pat
 bool CKmlImportDialog::OnInitDialog() {
   CKmlIconButtonDialog::OnInitDialog();
   DefaultImportColumns(m_columns, m_columnCount);
+  m_names = HeaderNames(m_preview);
   m_csEdit.SubclassDlgItem(control::edtCoordinateSystem, *this);
   ShowCoordinateSystem();
   FillColumnLists();
@@ -73,7 +87,7 @@ void CKmlImportDialog::FillColumnLists() {
       if (chosen == -1) box.SetCurSel(at);
     }
     for (int j = 0; j < m_columnCount; ++j) {
-      const int at = box.InsertString(-1, field_label(j));
+      const int at = box.InsertString(-1, field_label(j, m_names));
       box.SetItemData(at, std::uintptr_t(j));
       if (chosen == j) box.SetCurSel(at);
     }
@@ -83,15 +97,35 @@ void CKmlImportDialog::FillColumnLists() {
 void CKmlImportDialog::FillPreview() {
   if (!m_list.SubclassDlgItem(control::list, *this)) return;
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | kwin::LVS_EX_INFOTIP);
+  // A header shows as the columns' captions, not as a row.
+  const csv_records rows(m_preview.begin() + (m_names.empty() ? 0 : 1), m_preview.end());
   m_list.InsertColumn(0, u"", kwin::LVCFMT_LEFT, 0);
   for (int j = 0; j < m_columnCount; ++j)
-    m_list.InsertColumn(j + 1, field_label(j), IsNumericColumn(m_preview, j) ? kwin::LVCFMT_RIGHT : kwin::LVCFMT_LEFT,
+    m_list.InsertColumn(j + 1, field_label(j, m_names), IsNumericColumn(rows, j) ? kwin::LVCFMT_RIGHT : kwin::LVCFMT_LEFT,
                         preview_column_width);
-  for (const auto& record : m_preview) {
+  for (const auto& record : rows) {
     const int row = m_list.InsertItem(m_list.GetItemCount(), u"");
     const int cells = std::min(int(record.size()), m_columnCount);
     for (int j = 0; j < cells; ++j) m_list.SetItemText(row, j + 1, u16(record[std::size_t(j)]));
   }
+  FitPreviewColumns(rows);
+}
+
+void CKmlImportDialog::FitPreviewColumns(const csv_records& rows) {
+  wxWindow* list = kwin::window_of(m_list.GetSafeHwnd());
+  if (!list) return;
+  std::vector<int> wanted;
+  for (int j = 0; j < m_columnCount; ++j) {
+    int widest = list->GetTextExtent(kwin::to_wx(field_label(j, m_names))).x;
+    for (const auto& record : rows)
+      if (std::size_t(j) < record.size())
+        widest = std::max(widest, list->GetTextExtent(kwin::to_wx(u16(record[std::size_t(j)]))).x);
+    wanted.push_back(widest + cell_padding);
+  }
+  // The list's width inside its border, less a vertical scroll bar's.
+  const int room = list->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
+  const std::vector<int> widths = FitColumnWidths(wanted, room, preview_column_width);
+  for (int j = 0; j < m_columnCount; ++j) m_list.SetColumnWidth(j + 1, widths[std::size_t(j)]);
 }
 
 int CKmlImportDialog::SelectedColumn(int list) const {

@@ -20,6 +20,8 @@ class CKmlImportDialog : public CKmlIconButtonDialog {
   int m_columnCount = 0;
   mark_columns m_columns;
   csv_records m_preview;
+  // The header's column names (empty: the file has no header).
+  std::vector<CKeloString> m_names;
 
   // Whether OK is enabled by the current choices.
   bool ChoicesValid() const;
@@ -39,6 +41,7 @@ class CKmlImportDialog : public CKmlIconButtonDialog {
   void ShowCoordinateSystem();
   void FillColumnLists();
   void FillPreview();
+  void FitPreviewColumns(const csv_records& rows);
   void UpdateOk();
 
   Kelo::CKeloColorEdit m_csEdit{kwin::COLORREF(-1), kwin::COLORREF(-1), 50};

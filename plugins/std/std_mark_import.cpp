@@ -149,4 +149,39 @@ bool IsNumericColumn(const csv_records& rows, int column) {
   return any;
 }
 
+std::vector<CKeloString> HeaderNames(const csv_records& rows) {
+  if (rows.size() < 2) return {};
+  const std::vector<CKeloString>& first = rows.front();
+  for (const CKeloString& field : first) {
+    double v = 0;
+    if (parse_number(field.GetString(), v)) return {};
+  }
+  const csv_records below(rows.begin() + 1, rows.end());
+  for (std::size_t column = 0; column < first.size(); ++column)
+    if (!first[column].IsEmpty() && IsNumericColumn(below, int(column))) return first;
+  return {};
+}
+
+std::vector<int> FitColumnWidths(const std::vector<int>& wanted, int room, int least) {
+  std::vector<int> sorted = wanted;
+  std::sort(sorted.begin(), sorted.end());
+  // The common width of the cut columns: the room left by the narrower
+  // ones shared by the rest.
+  int cap = sorted.empty() ? 0 : sorted.back();
+  int narrower = 0;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const int rest = int(sorted.size() - i);
+    const int share = (room - narrower) / rest;
+    if (sorted[i] > share) {
+      cap = share;
+      break;
+    }
+    narrower += sorted[i];
+  }
+  cap = std::max(cap, least);
+  std::vector<int> widths;
+  for (int w : wanted) widths.push_back(std::min(w, cap));
+  return widths;
+}
+
 }  // namespace std_plugin
