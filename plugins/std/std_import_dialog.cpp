@@ -1,18 +1,13 @@
 #include "plugins/std/std_import_dialog.h"
 
-#include <wx/settings.h>
-#include <wx/window.h>
-
-#include <algorithm>
-
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/window_ops.h"
-#include "platform/ui/wx_text.h"
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/controls/coordinate_system_dialog.h"
+#include "ui/controls/list_helpers.h"
 
 namespace std_plugin {
 
@@ -23,8 +18,6 @@ namespace {
 
 constexpr unsigned field_lists[4] = {control::cmbField1, control::cmbField2, control::cmbField3, control::cmbField4};
 constexpr int preview_column_width = 80;
-// Room around a cell's text, as the list draws it.
-constexpr int cell_padding = 14;
 
 std::int32_t& column_of(mark_columns& c, int list) {
   std::int32_t* v[4] = {&c.name, &c.first, &c.second, &c.description};
@@ -108,25 +101,9 @@ void CKmlImportDialog::FillPreview() {
     const int cells = std::min(int(record.size()), m_columnCount);
     for (int j = 0; j < cells; ++j) m_list.SetItemText(row, j + 1, u16(record[std::size_t(j)]));
   }
-  FitPreviewColumns(rows);
+  FitListColumns(m_list, 1, preview_column_width);
 }
 
-void CKmlImportDialog::FitPreviewColumns(const csv_records& rows) {
-  wxWindow* list = kwin::window_of(m_list.GetSafeHwnd());
-  if (!list) return;
-  std::vector<int> wanted;
-  for (int j = 0; j < m_columnCount; ++j) {
-    int widest = list->GetTextExtent(kwin::to_wx(field_label(j, m_names))).x;
-    for (const auto& record : rows)
-      if (std::size_t(j) < record.size())
-        widest = std::max(widest, list->GetTextExtent(kwin::to_wx(u16(record[std::size_t(j)]))).x);
-    wanted.push_back(widest + cell_padding);
-  }
-  // The list's width inside its border, less a vertical scroll bar's.
-  const int room = list->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
-  const std::vector<int> widths = FitColumnWidths(wanted, room, preview_column_width);
-  for (int j = 0; j < m_columnCount; ++j) m_list.SetColumnWidth(j + 1, widths[std::size_t(j)]);
-}
 
 int CKmlImportDialog::SelectedColumn(int list) const {
   const kwin::CComboBox& box = m_fields[list];

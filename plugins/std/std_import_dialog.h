@@ -41,7 +41,6 @@ class CKmlImportDialog : public CKmlIconButtonDialog {
   void ShowCoordinateSystem();
   void FillColumnLists();
   void FillPreview();
-  void FitPreviewColumns(const csv_records& rows);
   void UpdateOk();
 
   Kelo::CKeloColorEdit m_csEdit{kwin::COLORREF(-1), kwin::COLORREF(-1), 50};

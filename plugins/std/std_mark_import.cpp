@@ -162,26 +162,4 @@ std::vector<CKeloString> HeaderNames(const csv_records& rows) {
   return {};
 }
 
-std::vector<int> FitColumnWidths(const std::vector<int>& wanted, int room, int least) {
-  std::vector<int> sorted = wanted;
-  std::sort(sorted.begin(), sorted.end());
-  // The common width of the cut columns: the room left by the narrower
-  // ones shared by the rest.
-  int cap = sorted.empty() ? 0 : sorted.back();
-  int narrower = 0;
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    const int rest = int(sorted.size() - i);
-    const int share = (room - narrower) / rest;
-    if (sorted[i] > share) {
-      cap = share;
-      break;
-    }
-    narrower += sorted[i];
-  }
-  cap = std::max(cap, least);
-  std::vector<int> widths;
-  for (int w : wanted) widths.push_back(std::min(w, cap));
-  return widths;
-}
-
 }  // namespace std_plugin

@@ -68,9 +68,5 @@ bool IsNumericColumn(const csv_records& rows, int column);
 // fields reads as a number, and a column where it has a text holds numbers
 // in every record below. Empty when the first record is data.
 std::vector<CKeloString> HeaderNames(const csv_records& rows);
-// Column widths for a list `room` wide: each column as wide as it wants
-// while all fit; otherwise the widest are cut to one common width, never
-// below `least`.
-std::vector<int> FitColumnWidths(const std::vector<int>& wanted, int room, int least);
 
 }  // namespace std_plugin

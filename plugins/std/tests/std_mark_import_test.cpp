@@ -16,6 +16,7 @@
 #include "kernel/foundation/text_file.h"
 #include "plugins/std/std_mark_import.h"
 #include "plugins/std/tests/std_kml_oracle.h"
+#include "ui/controls/list_helpers.h"
 #include "ui/gis/kml/kml_document.h"
 
 namespace std_mark_import_test {
@@ -261,7 +262,7 @@ TEST(MarkImport, DialogColumnRules) {
       {{100, 100, 100, 100}, 200, {80, 80, 80, 80}},  // the least wins over the room
       {{}, 100, {}},
   };
-  for (const width_case& w : widths) EXPECT_EQ(FitColumnWidths(w.wanted, w.room, 80), w.widths) << w.room;
+  for (const width_case& w : widths) EXPECT_EQ(Kelo::FitColumnWidths(w.wanted, w.room, 80), w.widths) << w.room;
 }
 
 TEST(MarkImport, ImportedMarksAreSavedAsGdalReadsThem) {

@@ -13,6 +13,7 @@
 #include "ui/base/keloview_resources.h"
 #include "ui/controls/coordinate_system_dialog.h"
 #include "ui/controls/dialog_keys.h"
+#include "ui/controls/list_helpers.h"
 #include "ui/controls/phrase_wrap.h"
 #include "ui/gis/pointdata/lp_data.h"
 
@@ -114,6 +115,7 @@ bool CKeloImportLPDataDialog::OnInitDialog() {
       m_preview_list.SetItemText(item, static_cast<int>(f + 1),
                                  std::u16string(fields[f].GetString(), static_cast<std::size_t>(fields[f].GetLength())));
   }
+  FitListColumns(m_preview_list, 1, 80);
 
   UpdateButtons();
   if (!m_allEnabled) kwin::EnableWindow(GetDlgItem(IDC_BTN_CANCEL_ALL), false);
