@@ -177,11 +177,12 @@ void gl_panel_set::draw_texts(const CKeloString* texts, int count, int width, in
   end_drawing();
 }
 
-void gl_panel_set::draw_corner_text(const CKeloString& text, int width, int height, const view3d_colors& colors) {
+void gl_panel_set::draw_corner_text(const CKeloString& text, int width, int height, int bottom,
+                                    const view3d_colors& colors) {
   if (text.IsEmpty() || !begin_drawing(width, height)) return;
   if (prepare(m_corner, text, colors))
-    draw_quad(m_corner.texture, width - margin - m_corner.width, height - margin - m_corner.height, m_corner.width,
-              m_corner.height);
+    draw_quad(m_corner.texture, width - margin - m_corner.width, std::min(bottom, height) - margin - m_corner.height,
+              m_corner.width, m_corner.height);
   end_drawing();
 }
 

@@ -62,7 +62,9 @@ class KELODRAW_API gl_panel_set {
   // corner, in the panel colours.
   void draw_texts(const CKeloString* texts, int count, int width, int height, const view3d_colors& colors);
   // Draws a text that is not empty as a panel in the bottom-right corner.
-  void draw_corner_text(const CKeloString& text, int width, int height, const view3d_colors& colors);
+  // `bottom`: the lowest line the text may reach (the view's height, or
+  // the top of what lies in the corner).
+  void draw_corner_text(const CKeloString& text, int width, int height, int bottom, const view3d_colors& colors);
   void release_gl();
 
  private:

@@ -448,7 +448,10 @@ void glview_impl::draw_panels(int width, int height) {
   // or a movie leaves them out; the page and the movie set the credit
   // themselves.
   if (m_without_decorations) return;
-  m_panels.draw_corner_text(credit_text(), width, height, m_colors);
+  // The credit stands above the wide map, which holds the same corner.
+  const pane_rect wide = layout(view3d_wide_map_pane, width, height);
+  const int bottom = wide.width > 0 && wide.height > 0 ? wide.top - wide_map_frame : height;
+  m_panels.draw_corner_text(credit_text(), width, height, bottom, m_colors);
   if (!(m_settings.flags() & view3d_settings::flag_panels) || m_panels.size() == 0) return;
   m_panels.update(panel_context());
   m_panels.draw(width, height, m_colors);

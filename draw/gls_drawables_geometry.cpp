@@ -141,7 +141,10 @@ void gls_text::geometry(std::vector<overlay_item>& out) const {
   t.relative = true;
   t.label = m_text;
   t.colour = overlay_colour(m_color);
-  t.shadow = {0, 0, 0, t.colour[3] * 0.8f};
+  if (m_back.alpha)
+    t.background = overlay_colour(m_back);
+  else
+    t.shadow = {0, 0, 0, t.colour[3] * 0.8f};
   t.width = float(std::max(m_size, 1)) * 96.0f / 72.0f;
   t.bold = m_bold;
   t.offset_x = m_offset.x;

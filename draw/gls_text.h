@@ -15,6 +15,9 @@ class KELODRAW_API gls_text : public glshape {
   bool set_text(view3d* view, const latlonalt& position, const char16_t* text, const point2i& offset = {0, 0});
   void set_font(const char16_t* face, int32_t size, bool bold);
   void set_text_color(const color_4<unsigned char>& color);
+  // A plate of this colour behind the text (transparent: none, the text
+  // drawn with a shadow instead).
+  void set_back_color(const color_4<unsigned char>& color);
   void clear();
 
   const std::u16string& text() const { return m_text; }
@@ -34,6 +37,7 @@ class KELODRAW_API gls_text : public glshape {
   int32_t m_size = 9;
   bool m_bold = false;
   color_4<unsigned char> m_color{255, 255, 255, 255};
+  color_4<unsigned char> m_back{0, 0, 0, 0};
 };
 
 }  // namespace Kelo

@@ -58,6 +58,11 @@ void gls_text::set_text_color(const color_4<unsigned char>& color) {
   m_log.add("set_text_color", draw::describe(color));
 }
 
+void gls_text::set_back_color(const color_4<unsigned char>& color) {
+  m_back = color;
+  m_log.add("set_back_color", draw::describe(color));
+}
+
 void gls_text::clear() {
   m_text.clear();
   attach(nullptr);

@@ -2,6 +2,7 @@
 """Checks that a language's resource file gives every dialog text of a module.
 
 Usage: check-dialog-texts.py TEMPLATES.dialogs.xml RESOURCES.res.xml [...pairs]
+       check-dialog-texts.py --parentheses RESOURCES.res.xml [...]
 
 The dialog templates carry the texts of the program's first language. Every
 caption and control text there that is not plain ASCII must be replaced by the
@@ -9,6 +10,10 @@ other language's resources, looked up the way the dialog loader does: the
 dialog's own element by control name, the standard button's name or the
 number, then the "defaults" element. Prints one line per text left
 untranslated and exits 1 when there is one.
+
+With --parentheses it checks that the texts of a language use one form of
+parentheses, the ASCII one (as the menus' "(&F)" do): one line per text
+with a full-width parenthesis.
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -62,7 +67,25 @@ def check(templates, resources):
     return missing
 
 
+FULL_WIDTH_PARENTHESES = "\uff08\uff09"
+
+
+def full_width_parentheses(resources):
+    found = []
+    for element in ET.parse(resources).getroot().iter():
+        texts = [element.text or ""] + [v for k, v in element.attrib.items() if k != "id"]
+        for text in texts:
+            if any(ch in FULL_WIDTH_PARENTHESES for ch in text):
+                found.append(f"{resources}: {element.get('id') or element.tag}: \"{text}\" has full-width parentheses")
+    return found
+
+
 def main(argv):
+    if len(argv) >= 3 and argv[1] == "--parentheses":
+        found = [line for resources in argv[2:] for line in full_width_parentheses(resources)]
+        for line in found:
+            print(line)
+        return 1 if found else 0
     if len(argv) < 3 or len(argv) % 2 == 0:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2

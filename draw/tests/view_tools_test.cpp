@@ -378,6 +378,14 @@ TEST(ViewTools, ToolDrawablesHandTheirGeometry) {
   EXPECT_EQ(g[0].width, 16.0f);  // 12 points at 96 dots per inch
   EXPECT_TRUE(g[0].bold);
   EXPECT_EQ(g[0].offset_x, 4);
+  EXPECT_GT(g[0].shadow[3], 0.0f) << "without a plate, a shadow";
+  // On a plate of its back colour the text needs no shadow.
+  text->set_back_color({51, 153, 255, 255});
+  g = geometry_of(*text);
+  ASSERT_EQ(g.size(), 1u);
+  const std::array<float, 4> plate{0.2f, 0.6f, 1.0f, 1.0f};
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(g[0].background[k], plate[k], 1e-6) << k;
+  EXPECT_EQ(g[0].shadow[3], 0.0f);
 
   // A model: the twelve edges of its placed bounds.
   auto parts = Kelo::gls_parts::create(u"house", {{-5, -5, 0}, {5, 5, 8}}, Kelo::gls_render_order_0);

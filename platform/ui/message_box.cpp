@@ -5,13 +5,14 @@
 #include <wx/thread.h>
 
 #include "kernel/foundation/message_box.h"
+#include "platform/ui/phrase_joins.h"
 
 namespace kwin {
 
 int ToolkitMessageBox(const char16_t* text, unsigned style) {
   if (!wxTheApp || !wxIsMainThread()) return Kelo::default_message_box(text, style);
   wxString message;
-  for (const char16_t* p = text; p && *p; ++p) message += wxUniChar(static_cast<unsigned>(*p));
+  for (char16_t c : JoinPhrases(text ? std::u16string(text) : std::u16string())) message += wxUniChar(unsigned(c));
   long flags = 0;
   switch (style & Kelo::MB_TYPEMASK) {
     case Kelo::MB_OKCANCEL: flags = wxOK | wxCANCEL; break;

@@ -2,10 +2,17 @@
 
 #include <wx/translation.h>
 
+#include <libintl.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+// The base library's own lookup in its catalog (exported, not declared in
+// its public headers).
+extern "C" const char* glib_gettext(const char* text);
 
 namespace kwin {
 
@@ -27,7 +34,18 @@ const char* ToolkitLanguageOf(const char16_t* code) {
   return nullptr;
 }
 
-void UseToolkitLanguage(const char16_t* code) {
+// The base library's catalog of some systems lacks texts the toolkit
+// shows (the units of file sizes): the program carries it complete. The
+// library binds its catalog itself on the first text it translates, after
+// which ours must come: a lookup now has it bind first.
+static void UseOwnCatalogs(const char* language, const std::string& catalogs) {
+  const std::string file = catalogs + "/" + language + "/LC_MESSAGES/glib20.mo";
+  if (catalogs.empty() || ::access(file.c_str(), R_OK) != 0) return;
+  glib_gettext("");
+  bindtextdomain("glib20", catalogs.c_str());
+}
+
+void UseToolkitLanguage(const char16_t* code, const std::string& catalogs) {
   const char* language = ToolkitLanguageOf(code);
   if (!language) return;
   const char* now = std::setlocale(LC_MESSAGES, nullptr);
@@ -44,6 +62,7 @@ void UseToolkitLanguage(const char16_t* code) {
   // locale again also drops the translations it has looked up so far.
   setenv("LANGUAGE", language, 1);
   std::setlocale(LC_MESSAGES, plain_c(messages.c_str()) ? "C.UTF-8" : messages.c_str());
+  UseOwnCatalogs(language, catalogs);
   // The toolkit library's own labels (stock buttons of choosers and boxes).
   auto* translations = new wxTranslations;
   translations->SetLanguage(wxString::FromAscii(language));

@@ -8,6 +8,7 @@
 #include "ui/base/keloview_resources.h"
 #include "ui/controls/coordinate_system_dialog.h"
 #include "ui/controls/dialog_hint.h"
+#include "ui/controls/list_helpers.h"
 
 namespace std_plugin {
 
@@ -19,14 +20,18 @@ namespace {
 constexpr unsigned field_lists[4] = {control::cmbField1, control::cmbField2, control::cmbField3, control::cmbField4};
 constexpr int preview_column_width = 80;
 
-
 std::int32_t& column_of(mark_columns& c, int list) {
   std::int32_t* v[4] = {&c.name, &c.first, &c.second, &c.description};
   return *v[list];
 }
 
-std::u16string field_label(int column) {
+// A column by its number, and by its header's name where the file has one
+// (worded as the point-data import words it).
+std::u16string field_label(int column, const std::vector<CKeloString>& names) {
   const CKeloString number = FormatCString(u"%u", unsigned(column + 1));
+  if (std::size_t(column) < names.size() && !names[std::size_t(column)].IsEmpty())
+    return u16(keloview_resources().formatString(keloview_text::lpDataNamedColumn, number.GetString(),
+                                                 names[std::size_t(column)].GetString()));
   return u16(resources().formatString(text::fieldN, number.GetString()));
 }
 
@@ -44,6 +49,7 @@ CKmlImportDialog::CKmlImportDialog(const intrusive_ptr<KML::Kml>& kml, const pat
 bool CKmlImportDialog::OnInitDialog() {
   CKmlIconButtonDialog::OnInitDialog();
   DefaultImportColumns(m_columns, m_columnCount);
+  m_names = HeaderNames(m_preview);
   m_csEdit.SubclassDlgItem(control::edtCoordinateSystem, *this);
   ShowCoordinateSystem();
   FillColumnLists();
@@ -75,7 +81,7 @@ void CKmlImportDialog::FillColumnLists() {
       if (chosen == -1) box.SetCurSel(at);
     }
     for (int j = 0; j < m_columnCount; ++j) {
-      const int at = box.InsertString(-1, field_label(j));
+      const int at = box.InsertString(-1, field_label(j, m_names));
       box.SetItemData(at, std::uintptr_t(j));
       if (chosen == j) box.SetCurSel(at);
     }
@@ -85,16 +91,20 @@ void CKmlImportDialog::FillColumnLists() {
 void CKmlImportDialog::FillPreview() {
   if (!m_list.SubclassDlgItem(control::list, *this)) return;
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | kwin::LVS_EX_INFOTIP);
+  // A header shows as the columns' captions, not as a row.
+  const csv_records rows(m_preview.begin() + (m_names.empty() ? 0 : 1), m_preview.end());
   m_list.InsertColumn(0, u"", kwin::LVCFMT_LEFT, 0);
   for (int j = 0; j < m_columnCount; ++j)
-    m_list.InsertColumn(j + 1, field_label(j), IsNumericColumn(m_preview, j) ? kwin::LVCFMT_RIGHT : kwin::LVCFMT_LEFT,
+    m_list.InsertColumn(j + 1, field_label(j, m_names), IsNumericColumn(rows, j) ? kwin::LVCFMT_RIGHT : kwin::LVCFMT_LEFT,
                         preview_column_width);
-  for (const auto& record : m_preview) {
+  for (const auto& record : rows) {
     const int row = m_list.InsertItem(m_list.GetItemCount(), u"");
     const int cells = std::min(int(record.size()), m_columnCount);
     for (int j = 0; j < cells; ++j) m_list.SetItemText(row, j + 1, u16(record[std::size_t(j)]));
   }
+  FitListColumns(m_list, 1, preview_column_width);
 }
+
 
 int CKmlImportDialog::SelectedColumn(int list) const {
   const kwin::CComboBox& box = m_fields[list];

@@ -20,6 +20,8 @@ class CKmlImportDialog : public CKmlIconButtonDialog {
   int m_columnCount = 0;
   mark_columns m_columns;
   csv_records m_preview;
+  // The header's column names (empty: the file has no header).
+  std::vector<CKeloString> m_names;
 
   // Whether OK is enabled by the current choices.
   bool ChoicesValid() const;

@@ -150,4 +150,17 @@ bool IsNumericColumn(const csv_records& rows, int column) {
   return any;
 }
 
+std::vector<CKeloString> HeaderNames(const csv_records& rows) {
+  if (rows.size() < 2) return {};
+  const std::vector<CKeloString>& first = rows.front();
+  for (const CKeloString& field : first) {
+    double v = 0;
+    if (parse_number(field.GetString(), v)) return {};
+  }
+  const csv_records below(rows.begin() + 1, rows.end());
+  for (std::size_t column = 0; column < first.size(); ++column)
+    if (!first[column].IsEmpty() && IsNumericColumn(below, int(column))) return first;
+  return {};
+}
+
 }  // namespace std_plugin

@@ -64,5 +64,9 @@ void DefaultImportColumns(mark_columns& columns, int column_count);
 // A preview column is right-aligned when it has a text and every text in it
 // reads as a number.
 bool IsNumericColumn(const csv_records& rows, int column);
+// The names of the columns when the first record is a header: none of its
+// fields reads as a number, and a column where it has a text holds numbers
+// in every record below. Empty when the first record is data.
+std::vector<CKeloString> HeaderNames(const csv_records& rows);
 
 }  // namespace std_plugin

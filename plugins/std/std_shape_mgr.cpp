@@ -3,6 +3,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "draw/gl_view.h"
 #include "kernel/foundation/message_box.h"
@@ -65,6 +66,22 @@ CKeloString path_and_reason(const pathname& path, const CKeloString& reason) {
   CKeloString message;
   message.Format(u"%s\n%s", path.c_str(), reason.GetString());
   return message;
+}
+
+// A name for a file, from a document's name: the characters a file name
+// cannot hold (or that some systems refuse) become "_"; blanks and dots at
+// the ends go.
+CKeloString file_name_from(const CKeloString& name) {
+  CKeloString out;
+  for (int i = 0; i < name.GetLength(); ++i) {
+    const char16_t c = name[i];
+    const bool bad = c < 0x20 || c == 0x7F || std::u16string_view(u"/\\:*?\"<>|").find(c) != std::u16string_view::npos;
+    out += bad ? u'_' : c;
+  }
+  out.Trim();
+  out.Trim(u'.');
+  out.Trim();
+  return out;
 }
 
 // The file dialogs of the toolkit.
@@ -500,13 +517,28 @@ bool CStdShapeMgr::SaveKml(const kml_ptr& document) {
   return true;
 }
 
+CKeloString SaveAsName(const CKeloString& path, const CKeloString& documentName) {
+  if (starts_with(path, u"file://")) return path.Mid(7);
+  if (!path.IsEmpty() && !is_web_url(path)) return path;
+  // From the web: the file's own name, as a KMZ; never saved: the
+  // document's name.
+  CKeloString name;
+  if (!path.IsEmpty()) {
+    name = path;
+    const int query = name.FindOneOf(u"?#");
+    if (query >= 0) name = name.Left(query);
+    name = file_name_from(name.Mid(name.ReverseFind(u'/') + 1));
+    const int dot = name.ReverseFind(u'.');
+    if (dot > 0) name = name.Left(dot);
+  }
+  if (name.IsEmpty()) name = file_name_from(documentName);
+  if (name.IsEmpty()) return name;
+  return name + u".kmz";
+}
+
 bool CStdShapeMgr::SaveKmlAs(const kml_ptr& document) {
   const CKeloString oldName = document->root_name();
-  CKeloString initial = document->filename().string();
-  if (initial.IsEmpty() || is_web_url(initial))
-    initial.Empty();
-  else if (starts_with(initial, u"file://"))
-    initial = initial.Mid(7);
+  const CKeloString initial = SaveAsName(document->filename().string(), oldName);
   shape_mgr_dialogs::file_request request;
   request.open = false;
   request.title = CommandTitle(cmd::kmlSaveAs);

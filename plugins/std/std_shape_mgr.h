@@ -61,6 +61,12 @@ struct shape_mgr_dialogs {
   std::function<void(const char16_t* name, kwin::POINT screen)> show_popup;
 };
 
+// The name Save As offers: a local document's own path; for one from the
+// web its file's name as a KMZ; for one never saved the document's name as
+// a KMZ (characters a file name cannot hold made "_"). Empty when there is
+// nothing to offer.
+CKeloString SaveAsName(const CKeloString& path, const CKeloString& documentName);
+
 class CStdShapeMgr : public Kelo::IKeloShapeManager,
                      public Kelo::IKeloKmlTraversable,
                      public Kelo::KML::KMLFileHandler {

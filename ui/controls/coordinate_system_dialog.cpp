@@ -5,6 +5,8 @@
 #include <wx/stattext.h>
 #include <wx/window.h>
 
+#include <algorithm>
+
 #include "kernel/foundation/message_box.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/object_events.h"
@@ -22,11 +24,15 @@ namespace Kelo {
 namespace {
 
 constexpr int NO_TYPE_RADIO = 3099;
-constexpr int IDC_RDO_CS3 = 3012, IDC_RDO_CS4 = 3013, IDC_RDO_CS5 = 3014;
+constexpr int IDC_RDO_CS3 = 3012, IDC_RDO_CS4 = 3013, IDC_RDO_CS5 = 3014, IDC_STC_JPR_ZONE = 3094;
 
 std::u16string dialog_text(const char16_t* key) { return keloview_text_by_key(key); }
 
 using kwin::to_wx;
+
+// The zones last taken in this session: a family not chosen now offers
+// the zone chosen last time rather than its first.
+int last_plane_zone = 1, last_utm_zone = 1;
 
 bool listed(const std::vector<zone_offset>& list, int zone) {
   for (const zone_offset& z : list)
@@ -55,7 +61,7 @@ class zone_tip : public wxPopupWindow {
 }  // namespace
 
 CKeloCoordinateSystemDialog::CKeloCoordinateSystemDialog(wxWindow* parent)
-    : CKeloDialog(IDD_COORDINATE_SYSTEM, parent, false) {
+    : CKeloDialog(IDD_COORDINATE_SYSTEM, parent, false), m_planeZone(last_plane_zone), m_utmZone(last_utm_zone) {
   m_range.invalidate();
   m_validPlane.reserve(19);
   m_validUtm.reserve(60);
@@ -124,20 +130,40 @@ bool CKeloCoordinateSystemDialog::OnInitDialog() {
     none->Hide();
   }
   CKeloDialog::OnInitDialog();
-  if (!m_allowSave) kwin::EnableWindow(GetDlgItem(IDC_CHK_SAVE_PROJECTION), false);
   SetDlgItemText(IDC_STC_FILENAME, std::u16string(m_fileName.c_str()));
+  wxWindow* dialog = GetWxWindow();
+  // Takes a band of the dialog away: what lies below the band moves up by
+  // its height and the dialog gets shorter by as much.
+  const auto remove_band = [dialog](int top, int height) {
+    if (!dialog || height <= 0) return;
+    for (wxWindow* child : dialog->GetChildren())
+      if (!child->IsTopLevel() && child->GetPosition().y >= top + height)
+        child->Move(child->GetPosition() - wxPoint(0, height));
+    // By the client area: the outer size counts a frame the window manager
+    // has not drawn yet.
+    const wxSize client(dialog->GetClientSize().x, dialog->GetClientSize().y - height);
+    dialog->SetMinClientSize(client);
+    dialog->SetMaxClientSize(client);
+    dialog->SetClientSize(client);
+  };
   if (m_fileName.empty()) {
     // No file: the group goes and everything moves up by its height.
-    wxWindow* group = window_of(GetDlgItem(IDC_GRP_FILENAME));
-    wxWindow* dialog = GetWxWindow();
-    if (group && dialog) {
+    if (wxWindow* group = window_of(GetDlgItem(IDC_GRP_FILENAME))) {
       const int bottom = group->GetPosition().y + group->GetSize().y;
       group->Hide();
       if (wxWindow* s = window_of(GetDlgItem(IDC_STC_FILENAME))) s->Hide();
-      for (wxWindow* child : dialog->GetChildren()) child->Move(child->GetPosition() - wxPoint(0, bottom));
-      const wxSize size(dialog->GetSize().x, dialog->GetSize().y - bottom);
-      dialog->SetSizeHints(size, size);
-      dialog->SetSize(size);
+      remove_band(0, bottom);
+    }
+  }
+  if (!m_allowSave) {
+    // Nothing is saved beside the data: the check box goes and the buttons
+    // move up into its place.
+    wxWindow* box = window_of(GetDlgItem(IDC_CHK_SAVE_PROJECTION));
+    wxWindow* ok = window_of(GetDlgItem(IDOK));
+    if (box && ok) {
+      const int top = box->GetPosition().y;
+      box->Hide();
+      remove_band(top, ok->GetPosition().y - top);
     }
   }
   if (!m_allowGeographic) {
@@ -162,7 +188,7 @@ bool CKeloCoordinateSystemDialog::OnInitDialog() {
     BindToObject(*edit, wxEVT_SET_FOCUS, *this, [](CKeloCoordinateSystemDialog& d, wxFocusEvent&) { d.OnEnSetFocusEdtJprZone(); });
     BindToObject(*edit, wxEVT_KILL_FOCUS, *this, [](CKeloCoordinateSystemDialog& d, wxFocusEvent&) { d.OnEnKillFocusEdtJprZone(); });
   }
-  if (wxWindow* dialog = GetWxWindow()) {
+  if (dialog) {
     BindToObject(*dialog, wxEVT_MOTION, *this,
                  [](CKeloCoordinateSystemDialog& d, wxMouseEvent& e) { d.OnMouseMove({e.GetX(), e.GetY()}); });
     BindToObject(*dialog, wxEVT_MOVE, *this, [](CKeloCoordinateSystemDialog& d, wxMoveEvent&) { d.OnMove(); });
@@ -200,6 +226,10 @@ void CKeloCoordinateSystemDialog::DoDataExchange(CDataExchange* dx) {
       KeloMessageBox(dialog_text(u"invalidCoordinateSystem").c_str(), MB_ICONEXCLAMATION | MB_OK);
       dx->Fail();
     }
+  }
+  if (dx->m_bSaveAndValidate) {
+    if (m_type == 2 || m_type == 3) last_plane_zone = m_planeZone;
+    if (m_type == 4 || m_type == 5) last_utm_zone = m_utmZone;
   }
 }
 
@@ -256,9 +286,20 @@ void CKeloCoordinateSystemDialog::ShowZoneTooltip() {
   m_tooltipVisible = true;
   wxWindow* edit = window_of(GetDlgItem(IDC_EDT_JPR_ZONE));
   if (m_tooltip && edit) {
-    const wxPoint corner = edit->ClientToScreen(wxPoint(edit->GetSize().x, 0));
+    // Level with the zone box, right of its arrows and its unit: the arrows
+    // stay within reach while the tip shows.
+    int right = edit->GetRect().GetRight() + 1;
+    for (int id : {int(IDC_SPN_JPR_ZONE), IDC_STC_JPR_ZONE})
+      if (wxWindow* w = window_of(GetDlgItem(id)); w && w->IsShown()) right = std::max(right, w->GetRect().GetRight() + 1);
+    const wxPoint corner = edit->GetParent()->ClientToScreen(wxPoint(right + 2, edit->GetRect().y));
     static_cast<zone_tip*>(m_tooltip)->show(text, corner);
   }
+}
+
+RECT CKeloCoordinateSystemDialog::tooltip_rect() const {
+  if (!m_tooltip || !m_tooltip->IsShown()) return {};
+  const wxRect r = m_tooltip->GetScreenRect();
+  return {r.x, r.y, r.x + r.width, r.y + r.height};
 }
 
 void CKeloCoordinateSystemDialog::HideTooltip() {

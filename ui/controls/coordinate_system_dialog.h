@@ -70,6 +70,8 @@ class KELOVIEW_API CKeloCoordinateSystemDialog : public CKeloDialog {
   std::u16string zone_tooltip_text() const;
   bool tooltip_visible() const { return m_tooltipVisible; }
   const std::u16string& tooltip_text() const { return m_tooltipText; }
+  // Where the tooltip shows, on the screen (empty while hidden).
+  kwin::RECT tooltip_rect() const;
 
   void DoDataExchange(kwin::CDataExchange* dx) override;
 

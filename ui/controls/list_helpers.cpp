@@ -1,11 +1,15 @@
 #include "ui/controls/list_helpers.h"
 
+#include <wx/settings.h>
 #include <wx/window.h>
+
+#include <algorithm>
 
 #include "platform/ui/dc.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "platform/ui/wx_text.h"
 #include "ui/controls/style_pick_hook.h"
 
 namespace Kelo {
@@ -135,6 +139,47 @@ bool OnClickedListCtrlColorPicker(NMITEMACTIVATE* click, CListCtrl& list, color_
   }
   SetFocus(hwnd);
   return changed;
+}
+
+std::vector<int> FitColumnWidths(const std::vector<int>& wanted, int room, int least) {
+  std::vector<int> sorted = wanted;
+  std::sort(sorted.begin(), sorted.end());
+  // The common width of the cut columns: the room left by the narrower
+  // ones shared by the rest.
+  int cap = sorted.empty() ? 0 : sorted.back();
+  int narrower = 0;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const int rest = int(sorted.size() - i);
+    const int share = (room - narrower) / rest;
+    if (sorted[i] > share) {
+      cap = share;
+      break;
+    }
+    narrower += sorted[i];
+  }
+  cap = std::max(cap, least);
+  std::vector<int> widths;
+  for (int w : wanted) widths.push_back(std::min(w, cap));
+  return widths;
+}
+
+void FitListColumns(kwin::CListCtrl& list, int first, int least) {
+  // Room around a cell's text, as the list draws it.
+  constexpr int cell_padding = 14;
+  wxWindow* window = kwin::window_of(list.GetSafeHwnd());
+  if (!window) return;
+  const auto width_of = [window](const std::u16string& text) { return window->GetTextExtent(kwin::to_wx(text)).x; };
+  std::vector<int> wanted;
+  kwin::list_column column;
+  for (int c = first; c < list.GetColumnCount(); ++c) {
+    int widest = list.GetColumn(c, column) ? width_of(column.title) : 0;
+    for (int row = 0; row < list.GetItemCount(); ++row) widest = std::max(widest, width_of(list.GetItemText(row, c)));
+    wanted.push_back(widest + cell_padding);
+  }
+  // The list's width inside its border, less a vertical scroll bar's.
+  const int room = window->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
+  const std::vector<int> widths = FitColumnWidths(wanted, room, least);
+  for (std::size_t i = 0; i < widths.size(); ++i) list.SetColumnWidth(first + int(i), widths[i]);
 }
 
 }  // namespace Kelo

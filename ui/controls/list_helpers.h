@@ -5,6 +5,7 @@
 // list views (a swatch with a drop-down button that opens the colour
 // picker).
 #include <cstdint>
+#include <vector>
 
 #include "kernel/foundation/value_types.h"
 #include "platform/ui/item_boxes.h"
@@ -33,6 +34,14 @@ KELOVIEW_API int AddStringData(kwin::CComboBox& box, const char16_t* text, std::
 KELOVIEW_API int InsertStringData(kwin::CComboBox& box, int index, const char16_t* text, std::uintptr_t data);
 KELOVIEW_API int AddStringData(kwin::CListBox& box, const char16_t* text, std::uintptr_t data);
 KELOVIEW_API int InsertStringData(kwin::CListBox& box, int index, const char16_t* text, std::uintptr_t data);
+
+// Column widths for a list `room` wide: each column as wide as it wants
+// while all fit; otherwise the widest are cut to one common width, never
+// below `least`.
+KELOVIEW_API std::vector<int> FitColumnWidths(const std::vector<int>& wanted, int room, int least);
+// Sizes the columns from `first` on to their titles and texts as far as
+// the list's width allows (FitColumnWidths), none below `least`.
+KELOVIEW_API void FitListColumns(kwin::CListCtrl& list, int first, int least);
 
 using kwin::MEASUREITEMSTRUCT;
 // Item height of a check-list box: its font's text height plus external

@@ -125,7 +125,9 @@ bool CKeloAppBase::InitConfig() {
     KeloMessageBox(error.getMessage().GetString(), icon_hand);
     return false;
   }
-  kwin::UseToolkitLanguage(CPathConf::GetUILanguageCode());
+  pathname catalogs = m_pathConf.ModulePath();
+  catalogs.append_format(u"../lang/%s/locale", CPathConf::GetUILanguageCode());
+  kwin::UseToolkitLanguage(CPathConf::GetUILanguageCode(), to_utf8(CKeloString(catalogs.c_str())));
   ChooseInterfaceFonts(keloview_resources(), &InterfaceFaceInstalled);
   m_profileName = product_name;
   uiConfig().init_font(CKeloConfig::display_dpi());

@@ -46,11 +46,14 @@ rect_2<double> ordered(const point_2<double>& p, const point_2<double>& q) {
 // ---- CKeloDistanceInfo
 
 CKeloDistanceInfo::CKeloDistanceInfo(const intrusive_ptr<view3d>& view, const color_4<float>& color,
-                                     const color_4<float>&, double distance, const latlon& position, bool with_label)
+                                     const color_4<float>& back_color, double distance, const latlon& position,
+                                     bool with_label)
     : m_distance(distance) {
   if (!with_label) return;
   m_label = gls_text::create(gls_render_order_2);
   m_label->set_text_color(byte_color(color));
+  // On its plate the label reads over the measured line, whatever its colour.
+  m_label->set_back_color(byte_color(back_color));
   const CKeloString text = format_distance(distance, true);
   m_label->set_text(view.get(), latlonalt(position, 0.0), text.GetString());
 }

@@ -320,6 +320,67 @@ TEST_F(StdDialogsInTarvel, ToolBarBoxesShowTheirTextCentred) {
   exit_program();
 }
 
+// Point data with a header read in each interface language: the columns
+// go by the header's names, the coordinate system by the name every dialog
+// gives it; the coordinate-system dialog it opens ends under its buttons,
+// with no box for a file it does not save. The pictures are the words'
+// table: one row a language.
+TEST_F(StdDialogsInTarvel, PointDataWordsInBothLanguages) {
+  std::string conf = tree.t.read("conf/Tarvel.xml");
+  const std::string offered = "<UILanguages>ENG</UILanguages>";
+  ASSERT_NE(conf.find(offered), std::string::npos);
+  tree.t.file("conf/Tarvel.xml", conf.replace(conf.find(offered), offered.size(), "<UILanguages>JPN,ENG</UILanguages>"));
+  tree.t.file("home/pts.csv", "id,lat,lon,elev\n1,35.7100,139.8000,3\n2,35.6896,139.6917,40\n3,35.7148,139.7967,5\n");
+  tree.t.dir("user/data/Tarvel");
+  const struct {
+    const char* language;
+    const char* point_data;  // reviewed pictures
+    const char* coordinate_system;
+  } languages[] = {{"JPN", "point_data_words_ja", "coordinate_system_ja"},
+                   {"ENG", "point_data_words_en", "coordinate_system_en"}};
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.language);
+    tree.t.file("user/data/Tarvel/Tarvel.xml", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                           "<configuration><settings><UILanguage>") +
+                                                   l.language + "</UILanguage></settings></configuration>\n");
+    ASSERT_TRUE(start());
+    // File > Open point data; the chooser takes the file's path.
+    std::vector<std::string> before = program_windows();
+    choose(menu::file, "Down Down Down Down");
+    const std::string chooser = new_program_window(before);
+    ASSERT_FALSE(chooser.empty());
+    before = program_windows();
+    xdo("key --delay 200 ctrl+l");
+    xdo("type --delay 20 '" + tree.t.at("home/pts.csv") + "'");
+    xdo("key Return");
+    std::string dialog;
+    for (int i = 0; i < 50 && dialog.empty(); ++i) {
+      for (const std::string& w : program_windows())
+        if (std::find(before.begin(), before.end(), w) == before.end() && w != chooser &&
+            geometry_of(w).h > 500)
+          dialog = w;
+      pause(200);
+    }
+    ASSERT_FALSE(dialog.empty()) << "no point-data dialog";
+    // Below the file's name, which differs between runs.
+    const geometry g = geometry_of(dialog);
+    EXPECT_TRUE(picture_matches(dialog, l.point_data, 0.002,
+                                std::to_string(g.w) + "x" + std::to_string(g.h - 70) + "+0+70"));
+    // "..." beside the coordinate system.
+    before = program_windows();
+    std::string cs;
+    for (int i = 0; i < 5 && cs.empty(); ++i) {
+      xdo("mousemove " + std::to_string(g.x + g.w - 140) + " " + std::to_string(g.y + 103) + " click 1");
+      cs = new_program_window(before, 3000);
+    }
+    ASSERT_FALSE(cs.empty()) << "no coordinate-system dialog";
+    look_at(cs, l.coordinate_system, 0.002);
+    close(cs);
+    close(dialog);
+    exit_program();
+  }
+}
+
 TEST_F(StdDialogsInTarvel, DocumentsFolderIsTheDesktopsOne) {
   // The desktop keeps the documents in a renamed folder.
   tree.t.file("user/config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");

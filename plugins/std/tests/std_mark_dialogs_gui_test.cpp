@@ -223,13 +223,29 @@ TEST(MarkDialogs, ImportColumnsAndPreview) {
   EXPECT_EQ(d.GetDlgItemText(control::stcField3), text_of(text::labelLongitude));
   EXPECT_EQ(d.GetDlgItemText(control::edtCoordinateSystem),
             std::u16string(CoordinateSystem(cs_geog_grs, 0).name().GetString()));
-  // The preview: a hidden first column, then one per file column; the
-  // title row makes every column textual except the empty one.
+  // The preview: a hidden first column, then one per file column, named
+  // by the header as the lists name them; the header is no row, so the
+  // columns of numbers are right-aligned.
   const kwin::CListCtrl& preview = d.Preview();
   ASSERT_EQ(preview.GetColumnCount(), 7);
   EXPECT_EQ(preview.GetColumnWidth(0), 0);
-  EXPECT_EQ(preview.GetItemCount(), 3);
-  EXPECT_EQ(u8(preview.GetItemText(1, 2)), "35.25");
+  EXPECT_EQ(preview.GetItemCount(), 2);
+  EXPECT_EQ(u8(preview.GetItemText(0, 2)), "35.25");
+  const struct {
+    int column;
+    const char* title;  // as the English resources word it
+    int format;
+  } columns[] = {
+      {1, "Column 1: name", kwin::LVCFMT_LEFT},   {2, "Column 2: lat", kwin::LVCFMT_RIGHT},
+      {3, "Column 3: lon", kwin::LVCFMT_RIGHT},   {4, "Column 4: note", kwin::LVCFMT_LEFT},
+      {5, "Column 5", kwin::LVCFMT_LEFT},         {6, "Column 6: code", kwin::LVCFMT_LEFT},  // "7" and "x"
+  };
+  kwin::list_column column;
+  for (const auto& c : columns) {
+    ASSERT_TRUE(preview.GetColumn(c.column, column));
+    EXPECT_EQ(u8(column.title), c.title);
+    EXPECT_EQ(column.format, c.format) << c.title;
+  }
   screenshot(d, "std_kml_import.png");
   // The same column twice disables OK; a projected system relabels.
   d.SelectColumn(3, 2);

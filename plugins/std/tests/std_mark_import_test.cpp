@@ -16,6 +16,7 @@
 #include "kernel/foundation/text_file.h"
 #include "plugins/std/std_mark_import.h"
 #include "plugins/std/tests/std_kml_oracle.h"
+#include "ui/controls/list_helpers.h"
 #include "ui/gis/kml/kml_document.h"
 
 namespace std_mark_import_test {
@@ -231,6 +232,37 @@ TEST(MarkImport, DialogColumnRules) {
     bool right;
   } aligns[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, false}};
   for (const align_case& a : aligns) EXPECT_EQ(IsNumericColumn(preview, a.column), a.right) << a.column;
+
+  // A first record of texts over numbers names the columns.
+  struct header_case {
+    csv_records rows;
+    std::vector<std::u16string> names;
+  } headers[] = {
+      {{{u"名前", u"lat", u"lon"}, {u"隅田川", u"35.7", u"139.8"}}, {u"名前", u"lat", u"lon"}},
+      {{{u"A", u"35.7", u"139.8"}, {u"B", u"35.6", u"139.7"}}, {}},   // data from the first record
+      {{{u"name", u"x"}, {u"A", u"B"}}, {}},                          // no column of numbers below
+      {{{u"name", u"lat"}}, {}},                                        // nothing below
+      {{{u"name", u"", u"lon"}, {u"A", u"1", u"2"}}, {u"name", u"", u"lon"}},  // an unnamed column
+  };
+  for (const header_case& h : headers) {
+    std::vector<std::u16string> got;
+    for (const CKeloString& n : HeaderNames(h.rows)) got.emplace_back(n.GetString());
+    EXPECT_EQ(got, h.names) << u8(h.rows.front().front());
+  }
+
+  // Preview column widths: as wanted while they fit, else the widest cut
+  // to one width, never below the least.
+  struct width_case {
+    std::vector<int> wanted;
+    int room;
+    std::vector<int> widths;
+  } widths[] = {
+      {{60, 120, 90}, 400, {60, 120, 90}},
+      {{60, 300, 200}, 400, {60, 170, 170}},
+      {{100, 100, 100, 100}, 200, {80, 80, 80, 80}},  // the least wins over the room
+      {{}, 100, {}},
+  };
+  for (const width_case& w : widths) EXPECT_EQ(Kelo::FitColumnWidths(w.wanted, w.room, 80), w.widths) << w.room;
 }
 
 TEST(MarkImport, ImportedMarksAreSavedAsGdalReadsThem) {

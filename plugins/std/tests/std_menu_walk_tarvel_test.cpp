@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -91,6 +92,43 @@ TEST_F(MenuWalkInTarvel, View) { walk("View"); }
 TEST_F(MenuWalkInTarvel, Favourites) { walk("Favourites"); }
 TEST_F(MenuWalkInTarvel, Tools) { walk("Tools"); }
 TEST_F(MenuWalkInTarvel, Help) { walk("Help"); }
+
+// The interface in Japanese: every entry of the menus carries its access
+// key the Japanese way, "(F)" after the text and before an ellipsis.
+class JapaneseMenus : public MenuWalkInTarvel {
+ protected:
+  void SetUp() override {
+    tree.t.dir("user/data/Tarvel");
+    tree.t.file("user/data/Tarvel/Tarvel.xml",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<configuration><settings><UILanguage>JPN</UILanguage></settings></configuration>\n");
+    MenuWalkInTarvel::SetUp();
+  }
+};
+
+TEST_F(JapaneseMenus, EveryEntryHasAnAccessKey) {
+  const std::regex keyed(R"(\([A-Z0-9]\)(\.\.\.)?$)");
+  // The menus and sub-menus by their paths (the dataset lists of the view,
+  // the favourites and the help files are the data's own names).
+  for (const char* path : {"'ファイル(F)'", "'編集(E)'", "'表示(V)'", "'表示(V)' '広域図ペイン(P)'", "'表示(V)' '照明(G)'",
+                           "'表示(V)' '画面分割(N)'", "'表示(V)' 'スクロール(R)'", "'ツール(T)'", "'ツール(T)' '経路探索(R)'"}) {
+    const std::string listing = walker(std::string("list ") + path);
+    int entries = 0;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      std::string kind, label;
+      if (!std::getline(fields, kind, '\t') || !std::getline(fields, label, '\t')) continue;
+      ++entries;
+      EXPECT_TRUE(std::regex_search(label, keyed)) << path << ": " << label;
+    }
+    EXPECT_GT(entries, 1) << path << "\n" << listing;
+  }
+  // The walker's exit is the English one: it may find the program gone.
+  int status = 0;
+  walker("choose 'ファイル(F)' '終了(X)'", status);
+  EXPECT_EQ(tarvel->wait_exit(30000), 0);
+}
 
 // A menu's entries as the walker lists them: label, then "grey" and
 // "checked" when they apply.

@@ -137,13 +137,28 @@ TEST(ShapeManagerSave, DocumentsWithoutALocalPathGoToSaveAs) {
   const auto web = m.AddKml(f.write("w.kml", rivers).string(), true);
   ASSERT_TRUE(fresh && web);
   web->set_filename(pathname(u"https://example.org/data/w.kmz"));
+  // Save As offers the document's name, or the web file's, as a KMZ.
   for (const auto& doc : {fresh, web}) {
     f.file_requests.clear();
     EXPECT_FALSE(m.SaveKml(doc)) << "cancelled";
     ASSERT_EQ(f.file_requests.size(), 1u);
     EXPECT_FALSE(f.file_requests[0].open);
-    EXPECT_TRUE(f.file_requests[0].initial_name.IsEmpty()) << u8(f.file_requests[0].initial_name);
+    EXPECT_EQ(u8(f.file_requests[0].initial_name), doc == fresh ? u8(fresh->root_name()) + ".kmz" : "w.kmz");
   }
+  const struct {
+    const char16_t* path;
+    const char16_t* name;
+    const char* offered;
+  } names[] = {
+      {u"", u"Flood plan", "Flood plan.kmz"},
+      {u"", u"a/b: c?", "a_b_ c_.kmz"},        // characters no file name holds
+      {u"", u"  ..  ", ""},                    // nothing left to offer
+      {u"file:///tmp/x.kml", u"X", "/tmp/x.kml"},
+      {u"https://example.org/d/r.kml?v=2", u"X", "r.kmz"},
+      {u"https://example.org/", u"River", "River.kmz"},  // no file name in the address
+  };
+  for (const auto& n : names)
+    EXPECT_EQ(u8(std_plugin::SaveAsName(n.path, n.name)), n.offered) << u8(CKeloString(n.path)) << " " << u8(CKeloString(n.name));
   // A failed save keeps the path and the modified flag, and the close is refused.
   web->set_filename(f.tree.path("no-such-folder/w.kml"));
   web->modify(true);

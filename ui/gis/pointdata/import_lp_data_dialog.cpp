@@ -13,6 +13,7 @@
 #include "ui/controls/coordinate_system_dialog.h"
 #include "ui/controls/dialog_keys.h"
 #include "ui/controls/dialog_hint.h"
+#include "ui/controls/list_helpers.h"
 #include "ui/gis/pointdata/lp_data.h"
 
 namespace Kelo {
@@ -113,6 +114,7 @@ bool CKeloImportLPDataDialog::OnInitDialog() {
       m_preview_list.SetItemText(item, static_cast<int>(f + 1),
                                  std::u16string(fields[f].GetString(), static_cast<std::size_t>(fields[f].GetLength())));
   }
+  FitListColumns(m_preview_list, 1, 80);
 
   UpdateButtons();
   if (!m_allEnabled) kwin::EnableWindow(GetDlgItem(IDC_BTN_CANCEL_ALL), false);
@@ -124,10 +126,8 @@ bool CKeloImportLPDataDialog::OnInitDialog() {
 }
 
 void CKeloImportLPDataDialog::ShowCoordinateSystem() {
-  const unsigned id = keloview_text::lpDataCsUndefined + static_cast<unsigned>(static_cast<int>(m_cs.type) + 1);
-  CKeloString zone;
-  zone.Format(u"%d", static_cast<int>(m_cs.zone));
-  SetDlgItemText(IDC_EDT_CS, keloview_resources().formatString(id, zone.GetString()).GetString());
+  // The kernel's name, as every other dialog shows a coordinate system.
+  SetDlgItemText(IDC_EDT_CS, m_cs.name().GetString());
   const bool geographic = m_cs.is_geog();
   SetDlgItemText(IDC_STC_X, text_of(geographic ? keloview_text::lpDataLabelLatitude : keloview_text::lpDataLabelX));
   SetDlgItemText(IDC_STC_Y, text_of(geographic ? keloview_text::lpDataLabelLongitude : keloview_text::lpDataLabelY));

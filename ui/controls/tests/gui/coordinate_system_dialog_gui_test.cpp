@@ -64,7 +64,9 @@ TEST(CoordinateSystemDialogGui, PresetFromTheDataAndDisabledFamilies) {
   EXPECT_EQ(d.GetDlgItemText(3016), u"9");
   EXPECT_TRUE(o.checked(3010));
   EXPECT_TRUE(o.enabled(kwin::IDOK));
-  EXPECT_FALSE(o.enabled(3020)) << "saving not allowed";
+  // Saving not allowed: no check box, the buttons in its place.
+  EXPECT_FALSE(IsWindowVisible(d.GetDlgItem(3020)));
+  EXPECT_EQ(window_of(d.GetDlgItem(kwin::IDOK))->GetPosition().y, window_of(d.GetDlgItem(3020))->GetPosition().y);
   EXPECT_EQ(d.GetDlgItemText(3009), u"/data/tokyo.shp");
 
   // A zone outside the valid list keeps the dialog open with the message.
@@ -98,15 +100,22 @@ TEST(CoordinateSystemDialogGui, KeptZoneNoFileAndNoGeographic) {
     EXPECT_EQ(d.valid_plane_zones()[0].zone, 8);
     EXPECT_TRUE(o.checked(3012));
   }
-  int latlon_top = 0, group_bottom = 0;
+  int latlon_top = 0, group_bottom = 0, height = 0, box_band = 0;
   {
+    // Saving allowed: the check box shows above the buttons.
     CKeloCoordinateSystemDialog d;
     d.m_fileName = u"a.shp";
+    d.m_allowSave = true;
     open_dialog o(d);
     ASSERT_TRUE(o.ok);
     latlon_top = window_of(d.GetDlgItem(3096))->GetPosition().y;
     wxWindow* group = window_of(d.GetDlgItem(3008));
     group_bottom = group->GetPosition().y + group->GetSize().y;
+    EXPECT_TRUE(IsWindowVisible(d.GetDlgItem(3020)));
+    EXPECT_TRUE(o.enabled(3020));
+    height = d.GetWxWindow()->GetClientSize().y;
+    box_band = window_of(d.GetDlgItem(kwin::IDOK))->GetPosition().y - window_of(d.GetDlgItem(3020))->GetPosition().y;
+    ASSERT_GT(box_band, 0);
   }
   {
     // No file: the group goes and the rest moves up by its bottom edge;
@@ -118,6 +127,8 @@ TEST(CoordinateSystemDialogGui, KeptZoneNoFileAndNoGeographic) {
     ASSERT_TRUE(o.ok);
     EXPECT_FALSE(IsWindowVisible(d.GetDlgItem(3008)));
     EXPECT_EQ(window_of(d.GetDlgItem(3096))->GetPosition().y, latlon_top - group_bottom);
+    // Shorter by the file group and the check box's band, nothing more.
+    EXPECT_EQ(d.GetWxWindow()->GetClientSize().y, height - group_bottom - box_band);
     EXPECT_FALSE(o.enabled(3010));
     EXPECT_FALSE(o.enabled(3011));
     for (int id = 3010; id <= 3015; ++id) EXPECT_FALSE(o.checked(id)) << id;
@@ -130,6 +141,33 @@ TEST(CoordinateSystemDialogGui, KeptZoneNoFileAndNoGeographic) {
   }
 }
 
+// A UTM zone taken once is offered again after a plane zone was taken, in
+// a dialog opened later; and the other way round.
+TEST(CoordinateSystemDialogGui, ZonesTakenLastAreOfferedAgain) {
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  const auto take = [](const CoordinateSystem& given, const CoordinateSystem& chosen) {
+    CKeloCoordinateSystemDialog d;
+    d.init(given);
+    open_dialog o(d);
+    EXPECT_TRUE(o.ok);
+    const bool utm = chosen.type == cs_proj_utm_n;
+    d.SetDlgItemText(utm ? 3018 : 3016, std::u16string(FormatCString(u"%u", chosen.zone).GetString()));
+    for (int id = 3010; id <= 3015; ++id) SendMessage(d.GetDlgItem(id), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessage(d.GetDlgItem(utm ? 3014 : 3012), BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_TRUE(d.UpdateData(true));
+    EXPECT_EQ(d.result(), chosen);
+    return std::pair(d.plane_zone(), d.utm_zone());
+  };
+  take(CoordinateSystem(), CoordinateSystem(cs_proj_utm_n, 54));
+  EXPECT_EQ(take(CoordinateSystem(cs_proj_utm_n, 54), CoordinateSystem(cs_proj_jpr_jgd, 9)).second, 54);
+  const auto [plane, utm] = take(CoordinateSystem(cs_proj_jpr_jgd, 9), CoordinateSystem(cs_proj_utm_n, 53));
+  EXPECT_EQ(plane, 9);
+  EXPECT_EQ(utm, 53);
+  CKeloCoordinateSystemDialog d;
+  d.init(CoordinateSystem(cs_proj_jpr_jgd, 9));
+  EXPECT_EQ(d.utm_zone(), 53) << "the UTM zone went back to its first";
+}
+
 TEST(CoordinateSystemDialogGui, ZoneTooltipFollowsTheText) {
   ASSERT_TRUE(kv_test::load_keloview_texts());
   CKeloCoordinateSystemDialog d;
@@ -140,6 +178,11 @@ TEST(CoordinateSystemDialogGui, ZoneTooltipFollowsTheText) {
   SendMessage(d.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(3016, EN_CHANGE), 0);
   EXPECT_TRUE(d.tooltip_visible());
   EXPECT_EQ(d.tooltip_text(), text_of_key(u"detailInfoJprZone9"));
+  // Beside the zone's arrows, not over them.
+  const RECT tip = d.tooltip_rect();
+  const wxRect arrows = window_of(d.GetDlgItem(3017))->GetScreenRect();
+  EXPECT_GT(tip.right, tip.left);
+  EXPECT_GE(tip.left, arrows.GetRight() + 1) << "tip " << tip.left << " arrows end " << arrows.GetRight();
   d.SetDlgItemText(3016, u"20");
   SendMessage(d.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(3016, EN_CHANGE), 0);
   EXPECT_FALSE(d.tooltip_visible());

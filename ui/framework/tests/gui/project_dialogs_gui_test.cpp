@@ -301,7 +301,7 @@ TEST(ImportLPDataDialogGui, StartingColumnsAndTheRulesForOk) {
   d.m_preview = {{u"1", u"2", u"3", u"4", u"5", u"6"}};
   open_dialog<CKeloImportLPDataDialog> o(d);
   ASSERT_TRUE(o.ok);
-  EXPECT_EQ(d.GetDlgItemText(CKeloImportLPDataDialog::IDC_EDT_CS), text_of(keloview_text::lpDataCsUndefined));
+  EXPECT_EQ(d.GetDlgItemText(CKeloImportLPDataDialog::IDC_EDT_CS), std::u16string(CoordinateSystem().name().GetString()));
   EXPECT_FALSE(enabled(d, kwin::IDOK)) << "no coordinate system";
   EXPECT_EQ(missing(d), text_of(keloview_text::lpDataNoCoordinateSystem));
   {
@@ -326,7 +326,7 @@ TEST(ImportLPDataDialogGui, StartingColumnsAndTheRulesForOk) {
   EXPECT_EQ(missing(d), text_of(keloview_text::lpDataColumnTwice));
   ASSERT_TRUE(d.SelectColumn(1, 4));
   d.SetCoordinateSystem(CoordinateSystem(cs_proj_utm_n, 54));
-  EXPECT_EQ(d.GetDlgItemText(CKeloImportLPDataDialog::IDC_EDT_CS), format_of(keloview_text::lpDataCsUtmNorth, u"54"));
+  EXPECT_EQ(d.GetDlgItemText(CKeloImportLPDataDialog::IDC_EDT_CS), std::u16string(CoordinateSystem(cs_proj_utm_n, 54).name().GetString()));
   EXPECT_EQ(d.GetDlgItemText(CKeloImportLPDataDialog::IDC_STC_X), text_of(keloview_text::lpDataLabelX));
   EXPECT_TRUE(d.UpdateData(true));
   EXPECT_EQ(std::vector<int>(std::begin(d.m_columns), std::end(d.m_columns)),
