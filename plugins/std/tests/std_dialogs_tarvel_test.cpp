@@ -54,7 +54,7 @@ geometry geometry_of(const std::string& window) {
 }
 
 // The menu titles on the menu bar, by their places in the frame.
-enum class menu { file = 18, view = 100, favourites = 165, tools = 229 };
+enum class menu { file = 18, edit = 56, view = 100, favourites = 165, tools = 229 };
 
 // The bar of value boxes in the frame's client area (below the menu bar
 // and the first tool bar).
@@ -74,6 +74,15 @@ constexpr struct {
 constexpr struct {
   int x, y;
 } ok_button{420, 519};
+
+// The legend pane's caption button, from the frame's right edge, and the
+// New... button of Legend settings, in the dialog.
+constexpr struct {
+  int right, y;
+} legend_caption_button{12, 110};
+constexpr struct {
+  int x, y;
+} new_pattern_button{370, 90};
 
 // Tarvel with the std plug-in, its user configuration and the home folder
 // of the test, on the test's display with a window manager.
@@ -313,6 +322,103 @@ TEST_F(StdDialogsInTarvel, DocumentsFolderIsTheDesktopsOne) {
   ASSERT_TRUE(start());
   EXPECT_TRUE(fs::is_directory(tree.t.at("home/Dokumente/Tarvel")));
   EXPECT_FALSE(fs::exists(tree.t.at("home/Documents")));
+  exit_program();
+}
+
+// The screen's rectangle now, in a file of the test's tree.
+std::string shot(install_tree& tree, const geometry& r, const std::string& name) {
+  const std::string file = tree.t.at(name + ".png");
+  run("import -window root -crop " + std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" +
+      std::to_string(r.y) + " +repage '" + file + "' 2>/dev/null");
+  return file;
+}
+
+// How many pixels of two pictures differ.
+long differing(const std::string& a, const std::string& b) {
+  return std::atol(output_of("compare -metric AE '" + a + "' '" + b + "' null: 2>&1").c_str());
+}
+
+// Measure distance running with two points placed: a click on a menu's
+// title opens that menu, and the map stays where it was while the pointer
+// is on the menu bar and after the menu is closed. The tool keeps its
+// points: a third click goes on with the line.
+TEST_F(StdDialogsInTarvel, MenusOpenWhileAMapToolRuns) {
+  ASSERT_TRUE(start());
+  choose(menu::tools, "Down");
+  const geometry f = geometry_of(frame);
+  // The middle of the map, where the earth is.
+  const geometry map{f.x + f.w / 2 - 150, f.y + f.h / 2 - 150, 300, 300};
+  const auto click_map = [&](int dx, int dy) {
+    xdo("mousemove " + std::to_string(map.cx() + dx) + " " + std::to_string(map.cy() + dy) + " click 1");
+    pause(400);
+  };
+  click_map(-60, -30);
+  click_map(40, 20);
+  for (const menu title : {menu::edit, menu::view}) {
+    // The title's place on the bar names its pictures.
+    const std::string x = std::to_string(int(title));
+    xdo("mousemove --window " + frame + " " + x + " 12");
+    pause(500);
+    const std::string before_click = shot(tree, map, "map_" + x + "_a");
+    pause(700);
+    EXPECT_LT(differing(before_click, shot(tree, map, "map_" + x + "_b")), 50)
+        << "the map moves while the pointer is on the menu bar (" << x << ")";
+    const std::vector<std::string> before = program_windows();
+    xdo("click 1");
+    const std::string opened = new_program_window(before, 5000);
+    EXPECT_FALSE(opened.empty()) << "no menu opened at " << x << " while the tool runs";
+    if (!opened.empty()) {
+      steady_screenshot("std_menu_during_measure_" + x + ".png");  // for review
+      xdo("key Escape");
+      EXPECT_TRUE(window_closed(opened, 5000)) << "the menu stayed open";
+    }
+    pause(500);
+    EXPECT_LT(differing(before_click, shot(tree, map, "map_" + x + "_c")), 50)
+        << "the map moved for the menu (" << x << ")";
+  }
+  click_map(60, -40);
+  steady_screenshot("std_measure_after_menus.png");  // for review: three points, one line
+  xdo("key Escape");
+  exit_program();
+}
+
+// The legend pane's caption menu > Legend settings… > New…: a pattern needs
+// a name; a blank one is refused with a word and the editor stays open.
+TEST_F(StdDialogsInTarvel, LegendPatternWithoutANameIsRefused) {
+  ASSERT_TRUE(start());
+  const geometry f = geometry_of(frame);
+  // A click the loaded program takes before the pane is done is made again.
+  std::string caption_menu;
+  for (int i = 0; i < 3 && caption_menu.empty(); ++i) {
+    const std::vector<std::string> before_menu = program_windows();
+    xdo("mousemove --window " + frame + " " + std::to_string(f.w - legend_caption_button.right) + " " +
+        std::to_string(legend_caption_button.y) + " click 1");
+    caption_menu = new_program_window(before_menu, 3000);
+  }
+  ASSERT_FALSE(caption_menu.empty()) << "no menu from the legend's caption";
+  // Keys sent before the menu has taken the keyboard are lost.
+  pause(500);
+  xdo("key --delay 150 Down Down Return");
+  const std::string settings = window_titled("Legend settings");
+  ASSERT_FALSE(settings.empty()) << "no legend settings";
+  for (const char* name : {"", "   "}) {
+    xdo("mousemove --window " + settings + " " + std::to_string(new_pattern_button.x) + " " +
+        std::to_string(new_pattern_button.y) + " click 1");
+    const std::string editor = window_titled("Pattern settings");
+    ASSERT_FALSE(editor.empty()) << "New... opened no pattern editor";
+    xdo("windowfocus --sync " + editor + " key ctrl+a BackSpace");
+    if (*name) xdo(std::string("type '") + name + "'");
+    const std::vector<std::string> before = program_windows();
+    xdo("key Return");
+    const std::string box = new_window_titled("Tarvel", before, 5000);
+    EXPECT_FALSE(box.empty()) << "the name '" << name << "' was taken without a word";
+    if (!box.empty()) {
+      EXPECT_TRUE(press_until_closed(box, "Return"));
+    }
+    EXPECT_TRUE(window_viewable("", editor)) << "the editor closed on the name '" << name << "'";
+    close(editor);
+  }
+  close(settings);
   exit_program();
 }
 
