@@ -339,7 +339,7 @@ long differing(const std::string& a, const std::string& b) {
 }
 
 // Measure distance running with two points placed: a click on a menu's
-// title opens that menu, and the map stays where it was while the pointer
+// title, or its key, opens that menu, and the map stays where it was while the pointer
 // is on the menu bar and after the menu is closed. The tool keeps its
 // points: a third click goes on with the line.
 TEST_F(StdDialogsInTarvel, MenusOpenWhileAMapToolRuns) {
@@ -354,7 +354,13 @@ TEST_F(StdDialogsInTarvel, MenusOpenWhileAMapToolRuns) {
   };
   click_map(-60, -30);
   click_map(40, 20);
-  for (const menu title : {menu::edit, menu::view}) {
+  // A click on the title, or its key (Alt+E).
+  struct opening {
+    menu title;
+    const char* key;
+  };
+  for (const opening& o : {opening{menu::edit, ""}, opening{menu::view, ""}, opening{menu::edit, "alt+e"}}) {
+    const menu title = o.title;
     // The title's place on the bar names its pictures.
     const std::string x = std::to_string(int(title));
     xdo("mousemove --window " + frame + " " + x + " 12");
@@ -364,9 +370,9 @@ TEST_F(StdDialogsInTarvel, MenusOpenWhileAMapToolRuns) {
     EXPECT_LT(differing(before_click, shot(tree, map, "map_" + x + "_b")), 50)
         << "the map moves while the pointer is on the menu bar (" << x << ")";
     const std::vector<std::string> before = program_windows();
-    xdo("click 1");
+    xdo(*o.key ? std::string("key ") + o.key : std::string("click 1"));
     const std::string opened = new_program_window(before, 5000);
-    EXPECT_FALSE(opened.empty()) << "no menu opened at " << x << " while the tool runs";
+    EXPECT_FALSE(opened.empty()) << "no menu opened at " << x << " " << o.key << " while the tool runs";
     if (!opened.empty()) {
       steady_screenshot("std_menu_during_measure_" + x + ".png");  // for review
       xdo("key Escape");
