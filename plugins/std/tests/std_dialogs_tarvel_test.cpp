@@ -82,7 +82,11 @@ constexpr struct {
 } legend_caption_button{12, 110};
 constexpr struct {
   int x, y;
-} new_pattern_button{370, 90};
+} new_pattern_button{370, 90}, import_button{370, 215}, export_button{370, 247}, add_item_button{189, 637};
+// The value and text fields of the item editor, in the dialog.
+constexpr struct {
+  int x, y;
+} value_field{150, 65}, text_field{150, 137};
 
 // Tarvel with the std plug-in, its user configuration and the home folder
 // of the test, on the test's display with a window manager.
@@ -388,24 +392,104 @@ TEST_F(StdDialogsInTarvel, MenusOpenWhileAMapToolRuns) {
   exit_program();
 }
 
-// The legend pane's caption menu > Legend settings… > New…: a pattern needs
-// a name; a blank one is refused with a word and the editor stays open.
-TEST_F(StdDialogsInTarvel, LegendPatternWithoutANameIsRefused) {
-  ASSERT_TRUE(start());
+// Legend settings from the legend pane's caption menu, once shown; empty
+// when it did not come.
+std::string open_legend_settings(const std::string& frame) {
   const geometry f = geometry_of(frame);
   // A click the loaded program takes before the pane is done is made again.
   std::string caption_menu;
   for (int i = 0; i < 3 && caption_menu.empty(); ++i) {
-    const std::vector<std::string> before_menu = program_windows();
+    const std::vector<std::string> before = program_windows();
     xdo("mousemove --window " + frame + " " + std::to_string(f.w - legend_caption_button.right) + " " +
         std::to_string(legend_caption_button.y) + " click 1");
-    caption_menu = new_program_window(before_menu, 3000);
+    caption_menu = new_program_window(before, 3000);
   }
-  ASSERT_FALSE(caption_menu.empty()) << "no menu from the legend's caption";
+  if (caption_menu.empty()) return "";
   // Keys sent before the menu has taken the keyboard are lost.
   pause(500);
   xdo("key --delay 150 Down Down Return");
-  const std::string settings = window_titled("Legend settings");
+  return window_titled("Legend settings");
+}
+
+// Clicks a button of the dialog and returns the dialog it opens, titled so.
+std::string dialog_behind(const std::string& dialog, int x, int y, const std::string& title) {
+  xdo("mousemove --window " + dialog + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  return window_titled(title, dialog);
+}
+
+// Types a file's path into a chooser and takes it: typed again while the
+// chooser stays (keys sent before it takes them are lost). True once it
+// closed.
+bool choose_file(const std::string& chooser, const std::string& path) {
+  for (int i = 0; i < 5 && window_viewable("", chooser); ++i) {
+    xdo("windowfocus --sync " + chooser + " key ctrl+a");
+    xdo("type --delay 5 '" + path + "'");
+    xdo("key Return");
+    if (window_closed(chooser, 3000)) return true;
+  }
+  return !window_viewable("", chooser);
+}
+
+// A pattern the user makes in Legend settings is kept as a pattern file
+// (Export…) and comes back from it after a restart (Import…): exported
+// again, the file is the same.
+TEST_F(StdDialogsInTarvel, LegendPatternExportedComesBackAfterARestart) {
+  ASSERT_TRUE(start());
+  std::string settings = open_legend_settings(frame);
+  ASSERT_FALSE(settings.empty()) << "no legend settings";
+  const std::string editor = dialog_behind(settings, new_pattern_button.x, new_pattern_button.y, "Pattern settings");
+  ASSERT_FALSE(editor.empty()) << "New... opened no pattern editor";
+  xdo("windowfocus --sync " + editor + " key ctrl+a");
+  xdo("type Depth");
+  xdo("key Return");
+  ASSERT_TRUE(window_closed(editor)) << "the pattern editor stayed";
+  for (const char* item : {"1 Shallow", "2 Medium", "3 Deep"}) {
+    const std::string adder = dialog_behind(settings, add_item_button.x, add_item_button.y, "Item settings");
+    ASSERT_FALSE(adder.empty()) << "Add... opened no item editor";
+    const std::string words(item);
+    const auto type_at = [&](const auto& field, const std::string& text) {
+      xdo("mousemove --window " + adder + " " + std::to_string(field.x) + " " + std::to_string(field.y) +
+          " click 1 type '" + text + "'");
+    };
+    type_at(value_field, words.substr(0, 1));
+    type_at(text_field, words.substr(2));
+    xdo("key Return");
+    ASSERT_TRUE(window_closed(adder)) << "the item " << item << " was not taken";
+  }
+  const std::string kept = tree.t.at("home/depth.legend"), again = tree.t.at("home/again.legend");
+  std::string chooser = dialog_behind(settings, export_button.x, export_button.y, "Save As");
+  ASSERT_FALSE(chooser.empty()) << "Export... opened no chooser";
+  ASSERT_TRUE(choose_file(chooser, kept));
+  ASSERT_TRUE(poll_until(5000, 100, [&] { return fs::exists(kept); })) << "nothing exported";
+  const std::string items = output_of("xmllint --xpath 'count(/legendPattern/item)' '" + kept + "' 2>&1");
+  EXPECT_EQ(items, "3") << tree.t.read("home/depth.legend");
+  EXPECT_EQ(output_of("xmllint --xpath 'string(/legendPattern/@name)' '" + kept + "' 2>&1"), "Depth");
+  xdo("key Return");  // OK
+  EXPECT_TRUE(window_closed(settings)) << "OK left the settings open";
+  exit_program();
+
+  ASSERT_TRUE(start());
+  settings = open_legend_settings(frame);
+  ASSERT_FALSE(settings.empty()) << "no legend settings after the restart";
+  chooser = dialog_behind(settings, import_button.x, import_button.y, "Open");
+  ASSERT_FALSE(chooser.empty()) << "Import... opened no chooser";
+  ASSERT_TRUE(choose_file(chooser, kept));
+  // The imported pattern's tab is the one shown: exported again, it is the
+  // same pattern.
+  chooser = dialog_behind(settings, export_button.x, export_button.y, "Save As");
+  ASSERT_FALSE(chooser.empty()) << "Export... opened no chooser after the import";
+  ASSERT_TRUE(choose_file(chooser, again));
+  ASSERT_TRUE(poll_until(5000, 100, [&] { return fs::exists(again); })) << "nothing exported after the import";
+  EXPECT_EQ(tree.t.read("home/again.legend"), tree.t.read("home/depth.legend"));
+  close(settings);
+  exit_program();
+}
+
+// The legend pane's caption menu > Legend settings… > New…: a pattern needs
+// a name; a blank one is refused with a word and the editor stays open.
+TEST_F(StdDialogsInTarvel, LegendPatternWithoutANameIsRefused) {
+  ASSERT_TRUE(start());
+  const std::string settings = open_legend_settings(frame);
   ASSERT_FALSE(settings.empty()) << "no legend settings";
   for (const char* name : {"", "   "}) {
     xdo("mousemove --window " + settings + " " + std::to_string(new_pattern_button.x) + " " +
