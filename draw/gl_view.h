@@ -255,7 +255,7 @@ class KELODRAW_API glview : public view3d {
 
   // What the map tools, printing and movie output call; the defaults
   // (draw/gl_view_tools.cpp) work over the operations above.
-  // The mouse capture of the view's window.
+  // The mouse capture of the view's window, as the map tools take it.
   virtual bool set_capture();
   virtual bool release_capture();
   virtual bool has_capture() const;
@@ -312,6 +312,7 @@ class KELODRAW_API glview : public view3d {
  private:
   CKeloString m_panel_text[2];
   CKeloString m_credit_text;
+  bool m_tool_capture = false;
 };
 
 using glview_ptr = intrusive_ptr<glview>;

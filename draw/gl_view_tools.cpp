@@ -5,7 +5,6 @@
 #include <limits>
 #include <numbers>
 
-#include <wx/window.h>
 
 #include "draw/gl_view.h"
 
@@ -17,24 +16,24 @@ constexpr double earth_radius = 6370000.0;
 constexpr double scroll_step_pixels = 8.0;
 }  // namespace
 
+// A map tool holds the mouse between its clicks in name only. A press in
+// the view already keeps the moves and the release of its drag there; a
+// pointer grab held from one click to the next would take the clicks meant
+// for the menu bar and the panes, and scroll the map toward them, until the
+// tool ended.
 bool glview::set_capture() {
-  wxWindow* w = capture_window();
-  if (!w) return false;
-  if (wxWindow::GetCapture() != w) w->CaptureMouse();
-  return wxWindow::GetCapture() == w;
-}
-
-bool glview::release_capture() {
-  wxWindow* w = capture_window();
-  if (!w || !w->HasCapture()) return false;
-  w->ReleaseMouse();
+  if (!capture_window()) return false;
+  m_tool_capture = true;
   return true;
 }
 
-bool glview::has_capture() const {
-  const wxWindow* w = capture_window();
-  return w && w->HasCapture();
+bool glview::release_capture() {
+  if (!m_tool_capture) return false;
+  m_tool_capture = false;
+  return true;
 }
+
+bool glview::has_capture() const { return m_tool_capture && capture_window(); }
 
 bool glview::get_view_rect(rect2i& rect, view3d_pane_id pane) const {
   int left = 0, top = 0, right = 0, bottom = 0;

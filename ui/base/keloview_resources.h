@@ -306,6 +306,7 @@ enum : unsigned {
   legendFillLabel = 236,
   legendLineStyleLabel = 237,
   legendNewPatternName = 238,
+  legendPatternNameEmpty = 8492,
   legendQueryDelete = 241,
   filterLegend = 242,
   legendExportFailed = 8461,

@@ -269,6 +269,7 @@ void CKeloCrossSectionPane::show_ground_note(unsigned id) {
   // Left-aligned at the distance axis's left end, 4 mm below the graph's top.
   m_ground_note.set_halign(2);
   m_ground_note.set_valign(3);
+  m_ground_note.set_printed(true);
   m_ground_note.set_position({m_x.get_origin(), 4});
 }
 

@@ -1,11 +1,14 @@
 #include "ui/graph/generic_graph_pane.h"
 
 #include <wx/app.h>
+#include <wx/cmndata.h>
 #include <wx/event.h>
 #include <wx/window.h>
 
 #include <algorithm>
 
+#include "kernel/foundation/last_error.h"
+#include "kernel/foundation/message_box.h"
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
@@ -15,6 +18,7 @@
 #include "ui/controls/cursors.h"
 #include "ui/controls/print_dc.h"
 #include "ui/controls/print_dialogs.h"
+#include "ui/controls/print_texts.h"
 
 namespace Kelo {
 
@@ -212,21 +216,32 @@ void CKeloGenericGraphPane::PostNcDestroy() {
 }
 
 void CKeloGenericGraphPane::Print() {
-  // A4 landscape unless a printer was chosen before.
-  const wxPrintData& printer = KeloAppServices().PrinterData(9, 2);
-  CKeloPrintDialog dialog(false, CKeloPrintDialog::PD_NOSELECTION | CKeloPrintDialog::PD_NOPAGENUMS, GetWxWindow());
-  dialog.print_data() = printer;
-  if (dialog.DoModal() != IDOK) return;
-  const CKeloString title = dialog.document_title;
-  const CKeloString document = title.IsEmpty() ? CKeloPrintDC::GetUntitledString() : title;
-  run_print_job(dialog.dialog_data(), document, [&](CKeloPrintDC& dc) {
-    CKeloPrintingDialog printing;
-    printing.title = document;
-    printing.Create(dc, wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
-    print_graph_page(m_graph, dc, document, title);
-    m_graph.Refresh();
-    printing.DestroyWindow();
-  });
+  // A4 landscape unless a printer was chosen before. The toolkit's print
+  // dialog runs inside the job, as for the map: what the user chooses there
+  // (a printer, or a file) is where the page goes; a job sent on after a
+  // dialog of its own loses that choice.
+  wxPrintDialogData data(KeloAppServices().PrinterData(9, 2));
+  data.EnableSelection(false);
+  data.EnablePageNumbers(false);
+  const CKeloString document = CKeloPrintDC::GetUntitledString();
+  bool drawn = false, told = false;
+  set_last_error(0);
+  const bool sent = run_print_job(
+      data, document,
+      [&](CKeloPrintDC& dc) {
+        CKeloPrintingDialog printing;
+        printing.title = document;
+        printing.Create(dc, wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+        drawn = print_graph_page(m_graph, dc, document, CKeloString());
+        // The print context shows its own text when it goes.
+        told = dc.HasErrors();
+        m_graph.Refresh();
+        printing.DestroyWindow();
+      },
+      true, GetWxWindow());
+  if ((sent && drawn) || told) return;
+  if (!sent && get_last_error() == error_cancelled) return;
+  KeloMessageBox(tool_text(print_text::endDocFailed).GetString(), MB_ICONEXCLAMATION);
 }
 
 void CKeloGenericGraphPane::layout_custom_button() {

@@ -172,6 +172,9 @@ bool CKeloGraphCtrl::DrawDC(canvas& dc, int dpi, SIZE size, const char16_t* titl
       if (g.impl() && g.impl()->m_visible && g.impl()->m_draw_order == 1) g.get()->draw(c);
     dc.SelectClipRgn(nullptr);
   }
+  // Notes that belong to what the graph shows (a note on missing data).
+  for (auto& t : m_container.m_texts)
+    if (t.impl() && t.impl()->m_visible && t.impl()->m_printed) t.get()->draw(c);
   for (const kept_axis& k : kept) {
     k.axis->m_scale = k.scale;
     k.axis->m_range_mode = k.range_mode;

@@ -608,6 +608,13 @@ bool gobject_text::set_halign(int h) {
   return change(t, t ? t->m_halign : scratch<int>(), h);
 }
 
+bool gobject_text::set_printed(bool printed) {
+  auto* t = impl();
+  if (!t) return false;
+  t->m_printed = printed;
+  return true;
+}
+
 bool gobject_custom_background::set_callback_function(custom_callback_func callback, std::int64_t value) {
   auto* b = impl();
   if (!b) return false;

@@ -272,6 +272,8 @@ class KELOVIEW_API gobject_text_impl : public graph_object_impl {
   point_2<double> m_position{0, 0};
   int m_valign = 1, m_halign = 1;
   kwin::COLORREF m_text_color = 0;
+  // Printed pages leave texts out unless they ask to be printed.
+  bool m_printed = false;
   gobject_axis_impl* m_x_axis = nullptr;
   gobject_axis_impl* m_y_axis = nullptr;
 };
@@ -495,6 +497,7 @@ class KELOVIEW_API gobject_text : public graph_object {
   bool set_position(const point_2<double>& p);
   bool set_valign(int v);
   bool set_halign(int h);
+  bool set_printed(bool printed);
 };
 
 struct KELOVIEW_API custom_callback_func_params {

@@ -54,7 +54,7 @@ geometry geometry_of(const std::string& window) {
 }
 
 // The menu titles on the menu bar, by their places in the frame.
-enum class menu { file = 18, view = 100, favourites = 165, tools = 229 };
+enum class menu { file = 18, edit = 56, view = 100, favourites = 165, tools = 229 };
 
 // The bar of value boxes in the frame's client area (below the menu bar
 // and the first tool bar).
@@ -74,6 +74,19 @@ constexpr struct {
 constexpr struct {
   int x, y;
 } ok_button{420, 519};
+
+// The legend pane's caption button, from the frame's right edge, and the
+// New... button of Legend settings, in the dialog.
+constexpr struct {
+  int right, y;
+} legend_caption_button{12, 110};
+constexpr struct {
+  int x, y;
+} new_pattern_button{370, 90}, import_button{370, 215}, export_button{370, 247}, add_item_button{189, 637};
+// The value and text fields of the item editor, in the dialog.
+constexpr struct {
+  int x, y;
+} value_field{150, 65}, text_field{150, 137};
 
 // Tarvel with the std plug-in, its user configuration and the home folder
 // of the test, on the test's display with a window manager.
@@ -387,6 +400,189 @@ TEST_F(StdDialogsInTarvel, DocumentsFolderIsTheDesktopsOne) {
   ASSERT_TRUE(start());
   EXPECT_TRUE(fs::is_directory(tree.t.at("home/Dokumente/Tarvel")));
   EXPECT_FALSE(fs::exists(tree.t.at("home/Documents")));
+  exit_program();
+}
+
+// The screen's rectangle now, in a file of the test's tree.
+std::string shot(install_tree& tree, const geometry& r, const std::string& name) {
+  const std::string file = tree.t.at(name + ".png");
+  run("import -window root -crop " + std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" +
+      std::to_string(r.y) + " +repage '" + file + "' 2>/dev/null");
+  return file;
+}
+
+// How many pixels of two pictures differ.
+long differing(const std::string& a, const std::string& b) {
+  return std::atol(output_of("compare -metric AE '" + a + "' '" + b + "' null: 2>&1").c_str());
+}
+
+// Measure distance running with two points placed: a click on a menu's
+// title, or its key, opens that menu, and the map stays where it was while the pointer
+// is on the menu bar and after the menu is closed. The tool keeps its
+// points: a third click goes on with the line.
+TEST_F(StdDialogsInTarvel, MenusOpenWhileAMapToolRuns) {
+  ASSERT_TRUE(start());
+  choose(menu::tools, "Down");
+  const geometry f = geometry_of(frame);
+  // The middle of the map, where the earth is.
+  const geometry map{f.x + f.w / 2 - 150, f.y + f.h / 2 - 150, 300, 300};
+  const auto click_map = [&](int dx, int dy) {
+    xdo("mousemove " + std::to_string(map.cx() + dx) + " " + std::to_string(map.cy() + dy) + " click 1");
+    pause(400);
+  };
+  click_map(-60, -30);
+  click_map(40, 20);
+  // A click on the title, or its key (Alt+E).
+  struct opening {
+    menu title;
+    const char* key;
+  };
+  for (const opening& o : {opening{menu::edit, ""}, opening{menu::view, ""}, opening{menu::edit, "alt+e"}}) {
+    const menu title = o.title;
+    // The title's place on the bar names its pictures.
+    const std::string x = std::to_string(int(title));
+    xdo("mousemove --window " + frame + " " + x + " 12");
+    pause(500);
+    const std::string before_click = shot(tree, map, "map_" + x + "_a");
+    pause(700);
+    EXPECT_LT(differing(before_click, shot(tree, map, "map_" + x + "_b")), 50)
+        << "the map moves while the pointer is on the menu bar (" << x << ")";
+    const std::vector<std::string> before = program_windows();
+    xdo(*o.key ? std::string("key ") + o.key : std::string("click 1"));
+    const std::string opened = new_program_window(before, 5000);
+    EXPECT_FALSE(opened.empty()) << "no menu opened at " << x << " " << o.key << " while the tool runs";
+    if (!opened.empty()) {
+      steady_screenshot("std_menu_during_measure_" + x + ".png");  // for review
+      xdo("key Escape");
+      EXPECT_TRUE(window_closed(opened, 5000)) << "the menu stayed open";
+    }
+    pause(500);
+    EXPECT_LT(differing(before_click, shot(tree, map, "map_" + x + "_c")), 50)
+        << "the map moved for the menu (" << x << ")";
+  }
+  click_map(60, -40);
+  steady_screenshot("std_measure_after_menus.png");  // for review: three points, one line
+  xdo("key Escape");
+  exit_program();
+}
+
+// Legend settings from the legend pane's caption menu, once shown; empty
+// when it did not come.
+std::string open_legend_settings(const std::string& frame) {
+  const geometry f = geometry_of(frame);
+  // A click the loaded program takes before the pane is done is made again.
+  std::string caption_menu;
+  for (int i = 0; i < 3 && caption_menu.empty(); ++i) {
+    const std::vector<std::string> before = program_windows();
+    xdo("mousemove --window " + frame + " " + std::to_string(f.w - legend_caption_button.right) + " " +
+        std::to_string(legend_caption_button.y) + " click 1");
+    caption_menu = new_program_window(before, 3000);
+  }
+  if (caption_menu.empty()) return "";
+  // Keys sent before the menu has taken the keyboard are lost.
+  pause(500);
+  xdo("key --delay 150 Down Down Return");
+  return window_titled("Legend settings");
+}
+
+// Clicks a button of the dialog and returns the dialog it opens, titled so.
+std::string dialog_behind(const std::string& dialog, int x, int y, const std::string& title) {
+  xdo("mousemove --window " + dialog + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  return window_titled(title, dialog);
+}
+
+// Types a file's path into a chooser and takes it: typed again while the
+// chooser stays (keys sent before it takes them are lost). True once it
+// closed.
+bool choose_file(const std::string& chooser, const std::string& path) {
+  for (int i = 0; i < 5 && window_viewable("", chooser); ++i) {
+    xdo("windowfocus --sync " + chooser + " key ctrl+a");
+    xdo("type --delay 5 '" + path + "'");
+    xdo("key Return");
+    if (window_closed(chooser, 3000)) return true;
+  }
+  return !window_viewable("", chooser);
+}
+
+// A pattern the user makes in Legend settings is kept as a pattern file
+// (Export…) and comes back from it after a restart (Import…): exported
+// again, the file is the same.
+TEST_F(StdDialogsInTarvel, LegendPatternExportedComesBackAfterARestart) {
+  ASSERT_TRUE(start());
+  std::string settings = open_legend_settings(frame);
+  ASSERT_FALSE(settings.empty()) << "no legend settings";
+  const std::string editor = dialog_behind(settings, new_pattern_button.x, new_pattern_button.y, "Pattern settings");
+  ASSERT_FALSE(editor.empty()) << "New... opened no pattern editor";
+  xdo("windowfocus --sync " + editor + " key ctrl+a");
+  xdo("type Depth");
+  xdo("key Return");
+  ASSERT_TRUE(window_closed(editor)) << "the pattern editor stayed";
+  for (const char* item : {"1 Shallow", "2 Medium", "3 Deep"}) {
+    const std::string adder = dialog_behind(settings, add_item_button.x, add_item_button.y, "Item settings");
+    ASSERT_FALSE(adder.empty()) << "Add... opened no item editor";
+    const std::string words(item);
+    const auto type_at = [&](const auto& field, const std::string& text) {
+      xdo("mousemove --window " + adder + " " + std::to_string(field.x) + " " + std::to_string(field.y) +
+          " click 1 type '" + text + "'");
+    };
+    type_at(value_field, words.substr(0, 1));
+    type_at(text_field, words.substr(2));
+    xdo("key Return");
+    ASSERT_TRUE(window_closed(adder)) << "the item " << item << " was not taken";
+  }
+  const std::string kept = tree.t.at("home/depth.legend"), again = tree.t.at("home/again.legend");
+  std::string chooser = dialog_behind(settings, export_button.x, export_button.y, "Save As");
+  ASSERT_FALSE(chooser.empty()) << "Export... opened no chooser";
+  ASSERT_TRUE(choose_file(chooser, kept));
+  ASSERT_TRUE(poll_until(5000, 100, [&] { return fs::exists(kept); })) << "nothing exported";
+  const std::string items = output_of("xmllint --xpath 'count(/legendPattern/item)' '" + kept + "' 2>&1");
+  EXPECT_EQ(items, "3") << tree.t.read("home/depth.legend");
+  EXPECT_EQ(output_of("xmllint --xpath 'string(/legendPattern/@name)' '" + kept + "' 2>&1"), "Depth");
+  xdo("key Return");  // OK
+  EXPECT_TRUE(window_closed(settings)) << "OK left the settings open";
+  exit_program();
+
+  ASSERT_TRUE(start());
+  settings = open_legend_settings(frame);
+  ASSERT_FALSE(settings.empty()) << "no legend settings after the restart";
+  chooser = dialog_behind(settings, import_button.x, import_button.y, "Open");
+  ASSERT_FALSE(chooser.empty()) << "Import... opened no chooser";
+  ASSERT_TRUE(choose_file(chooser, kept));
+  // The imported pattern's tab is the one shown: exported again, it is the
+  // same pattern.
+  chooser = dialog_behind(settings, export_button.x, export_button.y, "Save As");
+  ASSERT_FALSE(chooser.empty()) << "Export... opened no chooser after the import";
+  ASSERT_TRUE(choose_file(chooser, again));
+  ASSERT_TRUE(poll_until(5000, 100, [&] { return fs::exists(again); })) << "nothing exported after the import";
+  EXPECT_EQ(tree.t.read("home/again.legend"), tree.t.read("home/depth.legend"));
+  close(settings);
+  exit_program();
+}
+
+// The legend pane's caption menu > Legend settings… > New…: a pattern needs
+// a name; a blank one is refused with a word and the editor stays open.
+TEST_F(StdDialogsInTarvel, LegendPatternWithoutANameIsRefused) {
+  ASSERT_TRUE(start());
+  const std::string settings = open_legend_settings(frame);
+  ASSERT_FALSE(settings.empty()) << "no legend settings";
+  for (const char* name : {"", "   "}) {
+    xdo("mousemove --window " + settings + " " + std::to_string(new_pattern_button.x) + " " +
+        std::to_string(new_pattern_button.y) + " click 1");
+    const std::string editor = window_titled("Pattern settings");
+    ASSERT_FALSE(editor.empty()) << "New... opened no pattern editor";
+    xdo("windowfocus --sync " + editor + " key ctrl+a BackSpace");
+    if (*name) xdo(std::string("type '") + name + "'");
+    const std::vector<std::string> before = program_windows();
+    xdo("key Return");
+    const std::string box = new_window_titled("Tarvel", before, 5000);
+    EXPECT_FALSE(box.empty()) << "the name '" << name << "' was taken without a word";
+    if (!box.empty()) {
+      EXPECT_TRUE(press_until_closed(box, "Return"));
+    }
+    EXPECT_TRUE(window_viewable("", editor)) << "the editor closed on the name '" << name << "'";
+    close(editor);
+  }
+  close(settings);
   exit_program();
 }
 

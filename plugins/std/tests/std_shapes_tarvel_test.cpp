@@ -296,9 +296,15 @@ TEST(StdShapesInTarvel, ScriptedSession) {
          "</Folder></Document></kml>\n");
   ASSERT_EQ(run("cd '" + t.at("in") + "' && zip -q rivers.kmz doc.kml"), 0);
 
+  // The toolkit's print dialog offers output.pdf in the program's working
+  // folder.
+  t.dir("home");
+  const std::filesystem::path folder = std::filesystem::current_path();
+  std::filesystem::current_path(t.at("home"));
   process tarvel(s.tree, {},
                  {"SHAPES_PROBE_COMMANDS=" + s.commands, "SHAPES_KMZ=" + t.at("in/rivers.kmz"),
                   "SHAPES_SHP=" + t.at("in/lux.shp"), "SHAPES_LP=" + t.at("in/pts.txt")});
+  std::filesystem::current_path(folder);
   ASSERT_TRUE(tarvel.started());
   ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
   // The layer as its first paint shows it, before anything else: its name
@@ -523,7 +529,52 @@ TEST(StdShapesInTarvel, ScriptedSession) {
 
   // The line runs over ground the sample terrain does not cover: the pane
   // says so rather than showing a silent 0 m.
-  EXPECT_EQ(s.ask(tarvel, "note", "note "), "note There is no ground data along this line: the profile is drawn at 0 m.");
+  const std::string note = "There is no ground data along this line: the profile is drawn at 0 m.";
+  EXPECT_EQ(s.ask(tarvel, "note", "note "), "note " + note);
+
+  // Printed to a file from the same dialog: one A4 landscape page with the
+  // graph's axes and the note as the pane shows them, in the note's red.
+  // Worked by keyboard as a person does: Tab to the list of printers, the
+  // name typed there finds "Print to File", Return prints to it.
+  {
+    const std::string pdf = t.at("home/output.pdf");
+    std::string info;
+    for (int i = 0; i < 3 && info.find("Pages:") == std::string::npos && tarvel.wait_exit(0) == -1; ++i) {
+      const std::string at = print_button();
+      ASSERT_FALSE(at.empty()) << "no cross section pane";
+      const std::vector<std::string> shown = program_windows();
+      xdo("mousemove " + at + " click 1");
+      const std::string dialog = new_dialog_shown(shown, 8000);
+      if (dialog.empty()) continue;
+      xdo("windowfocus --sync " + dialog + " key Tab");
+      for (int tries = 0; tries < 5 && !std::filesystem::exists(pdf) && window_viewable("", dialog); ++tries) {
+        xdo("windowfocus --sync " + dialog + " type 'Print to File'");
+        xdo("key Return");
+        for (int waited = 0; waited < 2000 && !std::filesystem::exists(pdf); waited += 100) poll_step(100);
+      }
+      for (int waited = 0; waited < 5000 && info.find("Pages:") == std::string::npos; waited += 100) {
+        if (std::filesystem::exists(pdf)) info = output_of("pdfinfo '" + pdf + "' 2>/dev/null | tr '\\n' ' '");
+        poll_step(100);
+      }
+    }
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << "no page written: " << info << s.tree.output();
+    EXPECT_NE(info.find("841.89 x 595.276 pts (A4)"), std::string::npos) << info;
+    const std::string text = output_of("pdftotext -layout '" + pdf + "' - 2>/dev/null | tr '\\n' ' '");
+    for (const std::string& words : {std::string("Distance("), std::string("Elevation(m)"), note})
+      EXPECT_NE(text.find(words), std::string::npos) << words << " is not on the page: " << text;
+    // The page as a picture: the note's red is there, on white paper.
+    const std::string png = t.at("home/page");
+    ASSERT_EQ(run("pdftoppm -r 150 -png -singlefile '" + pdf + "' '" + png + "'"), 0);
+    std::filesystem::copy_file(png + ".png", build_dir() + "/screenshots/std_section_page.png",
+                               std::filesystem::copy_options::overwrite_existing);  // for review
+    // The share of the page's pixels near a colour, and their number.
+    const auto share = [&](const std::string& colour, const char* measure = "mean") {
+      return std::atof(output_of("convert '" + png + ".png' -alpha off -fuzz 25% -transparent '" + colour +
+                                 "' -alpha extract -negate -format '%[fx:" + measure + "]' info: 2>/dev/null").c_str());
+    };
+    EXPECT_GT(share("#C00000", "mean*w*h"), 200) << "no red note on the page";
+    EXPECT_GT(share("#FFFFFF"), 0.8) << "the page is not the graph on white paper";
+  }
 
   // Save As from the document's popup menu, into the save dialog by name;
   // the dialog adds ".kmz".
