@@ -46,6 +46,16 @@ struct resource_id_name_pair {
   const char16_t* name;
 };
 
+// Whether no two rows of a module's table share an id: two texts under one
+// id would leave one of them unreachable. For a static_assert beside a table.
+template <std::size_t N>
+constexpr bool ids_are_distinct(const resource_id_name_pair (&rows)[N]) {
+  for (std::size_t i = 1; i < N; ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (rows[i].id == rows[j].id) return false;
+  return true;
+}
+
 // A module's description; must outlive its manager.
 struct resource_initialize_data {
   const resource_id_name_pair* strings;

@@ -10,7 +10,7 @@ namespace {
 
 using Kelo::resource_id_name_pair;
 
-const resource_id_name_pair string_rows[] = {
+constexpr resource_id_name_pair string_rows[] = {
     {0, u"measureDistance"},
     {1, u"measureArea"},
     {2, u"distanceIs"},
@@ -157,6 +157,8 @@ const resource_id_name_pair string_rows[] = {
     {143, u"noWebBrowser"},
     {144, u"noLayers"},
 };
+
+static_assert(ids_are_distinct(string_rows), "two texts share an id");
 
 const resource_id_name_pair dialog_rows[] = {
     {3000, u"favoriteNameDialog"},

@@ -8,7 +8,7 @@ namespace {
 
 const char g_module_marker = 0;
 
-const resource_id_name_pair string_rows[] = {
+constexpr resource_id_name_pair string_rows[] = {
     {keloview_text::unknownError, u"unknownError"},
     {keloview_text::notSpecifiedFormat, u"notSpecifiedFormat"},
     {keloview_text::enterValueFormat, u"enterValueFormat"},
@@ -304,6 +304,8 @@ const resource_id_name_pair string_rows[] = {
     {keloview_text::egraphZoomAspectFit, u"egraphZoomAspectFit"},
     {keloview_text::egraphRatioAxes, u"egraphRatioAxes"},
 };
+
+static_assert(ids_are_distinct(string_rows), "two texts share an id");
 
 const resource_initialize_data resource_data = {
     string_rows,          std::size(string_rows),   keloview_text::table_size, keloview_dialog_names,
