@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "calc/run/engine_callbacks.h"
+#include "calc/run/model/engine_callbacks.h"
 #include "calc/run/tests/ground_fixture.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"

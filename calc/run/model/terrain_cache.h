@@ -1,0 +1,54 @@
+#pragma once
+// The terrain cache: the analysed channel network kept in a file named by
+// the digest of everything the analysis depends on, so that a later run with
+// the same set-up skips the analysis. A file with another set-up, a damaged
+// body or bytes after the model is rebuilt; a new file is written beside the
+// old one and renamed over it, so a failed save never destroys a good cache.
+#include <cstdint>
+#include <vector>
+
+#include "calc/run/model/simulation.h"
+#include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/pathname.h"
+
+// The cache file of a digest in the settings' terrain cache folder:
+// "<32 lower-case hex digits>.xtrc".
+Kelo::pathname TerrainCachePath(const Kelo::pathname& folder, const unsigned char digest[16]);
+
+enum class VelCacheLoad {
+  loaded,        // sim.channelNet holds the model (not yet registered)
+  notOpened,     // error holds the file's error text
+  headDiffers,   // another set-up
+  groundChanged, // the same set-up over other ground tiles; error names one
+  bodyRefused,   // the model did not load, or bytes follow it
+};
+// Reads a cache file whose head must be the context's HashAll stream and,
+// with ground sources that keep an account of their tiles, the account of
+// the tiles the analysis read, each of which must answer as it did then.
+VelCacheLoad LoadTerrainCacheFile(CVelSimulation& sim, const Kelo::pathname& path, CKeloString& error);
+// Writes sim.channelNet with the context's HashAll head (and the sources'
+// account of the tiles read) through a temporary
+// file in the same folder; false with the error text when anything failed
+// (no file is left behind then, and an old file stays as it was).
+bool SaveTerrainCacheFile(CVelSimulation& sim, const Kelo::pathname& path, CKeloString& error);
+
+// The channel network of the run: loaded from the cache, else analysed and
+// saved; then initialised, joined to the rivers and written to the log set.
+// True without a channel network when the factory holds no terrain.
+bool LoadOrBuildTerrainCache(CVelSimulation& sim, CTerrainFactory& factory);
+
+// The river cell whose S is nearest to x in an ascending list (a tie takes
+// the lower index); 0 for an empty list.
+int32_t NearestIndex(const double* values, int32_t count, double x);
+
+// A river's side of the channel network: a drain-river connection over its
+// connection drains (when the engine river has cells), then sump water and
+// effective rain rates over its drain range. Negative river values take the
+// project's. Returns the connection or null.
+struct VelRiverDrains {
+  RiverOne::CRiverOneSim* river = nullptr;
+  std::vector<VelDelineationDrain> drains;  // connection cells, in order
+  double initialPrecip = -1;                // mm/h; negative: the project's
+  double precipCorrectionFactor = -1;       // negative: the project's
+};
+Flowcore::CDRConn* ConnectRiverDrains(CVelSimulation& sim, const VelRiverDrains& river);
