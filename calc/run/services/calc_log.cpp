@@ -12,6 +12,7 @@
 
 namespace {
 
+Kelo::syslog* g_ownLog = nullptr;
 std::atomic<Kelo::syslog*> g_log{nullptr};
 std::atomic<bool> g_consoleClosed{false};
 
@@ -24,6 +25,9 @@ void VelCheckConsole() {
   Kelo::log_echo_off quiet;
   CalcLog().format(Kelo::syslog_warning, u"The console was closed: the run goes on and writes to the log file only.\n");
 }
+
+void UseCalcOwnLog(Kelo::syslog& log) { g_ownLog = &log; }
+Kelo::syslog& CalcOwnLog() { return *g_ownLog; }
 
 Kelo::syslog& CalcLog() {
   Kelo::syslog* log = g_log.load(std::memory_order_acquire);

@@ -5,7 +5,9 @@
 #include "kernel/foundation/pathname.h"
 #include "kernel/foundation/syslog.h"
 
-// The program's own log object and the pointer every line goes through.
+// The program's own log object, handed in by the application object at
+// start-up, and the pointer every line goes through.
+void UseCalcOwnLog(Kelo::syslog& log);
 Kelo::syslog& CalcOwnLog();
 Kelo::syslog& CalcLog();
 // Turns the pointer to another log (null: back to the program's own).

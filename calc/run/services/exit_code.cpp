@@ -1,6 +1,11 @@
 #include "calc/run/services/exit_code.h"
 
-#include "calc/run/shell/calc_app.h"
+namespace {
+
+// The process's code, handed in by the application object at start-up.
+CVelExitCode* g_processExitCode = nullptr;
+
+}  // namespace
 
 int32_t MeshDataExitCode(int kind) {
   static constexpr int32_t codes[] = {exitMeshData1, exitMeshData2, exitMeshData3,
@@ -25,5 +30,6 @@ void CVelExitCode::Reset() {
   m_code = 0;
 }
 
-void SetExitCode(int32_t code) { TheCalcApp().ExitCode().Set(code); }
-int32_t GetExitCode() { return TheCalcApp().ExitCode().Get(); }
+void UseExitCode(CVelExitCode& code) { g_processExitCode = &code; }
+void SetExitCode(int32_t code) { g_processExitCode->Set(code); }
+int32_t GetExitCode() { return g_processExitCode->Get(); }

@@ -70,6 +70,8 @@ class CVelExitCode {
   int32_t m_code = 0;
 };
 
-// The exit code of the program (the application object's).
+// The exit code of the program: the application object hands its own in at
+// start-up, before anything sets or reads it.
+void UseExitCode(CVelExitCode& code);
 void SetExitCode(int32_t code);
 int32_t GetExitCode();

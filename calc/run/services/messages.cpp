@@ -97,7 +97,13 @@ constexpr Kelo::resource_id_name_pair kMessageTable[] = {
 constexpr Kelo::resource_initialize_data kResourceData = {
     kMessageTable, std::size(kMessageTable), VelMsg::idLimit, nullptr, 0, nullptr, 0};
 
+// The program's texts, handed in by the application object at start-up.
+Kelo::resource_mgr* g_handedResources = nullptr;
+
 }  // namespace
+
+void UseCalcResources(Kelo::resource_mgr& resources) { g_handedResources = &resources; }
+Kelo::resource_mgr& CalcResources() { return *g_handedResources; }
 
 const Kelo::resource_id_name_pair* VelMessageTable() { return kMessageTable; }
 uint64_t VelMessageTableRows() { return std::size(kMessageTable); }

@@ -107,7 +107,9 @@ uint64_t VelMessageTableRows();
 // The key of an index; null for an index without one.
 const char16_t* VelMessageKey(unsigned id);
 
-// The program's resource manager over "hydrorun.res.xml".
+// The program's resource manager over "hydrorun.res.xml", handed in by the
+// application object at start-up.
+void UseCalcResources(Kelo::resource_mgr& resources);
 Kelo::resource_mgr& CalcResources();
 // The description the resource manager is built over.
 const Kelo::resource_initialize_data& VelResourceData();

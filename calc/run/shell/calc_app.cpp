@@ -30,9 +30,7 @@ Kelo::pathname OwnProgramName() {
 
 }  // namespace
 
-Kelo::syslog& CalcOwnLog() { return g_calcLog; }
 CVelCalcApp& TheCalcApp() { return g_theApp; }
-Kelo::resource_mgr& CalcResources() { return g_resources; }
 
 int CalcMessageBoxHandler(const char16_t* text, unsigned /*style*/) {
   CKeloString line = text ? text : u"";
@@ -42,6 +40,11 @@ int CalcMessageBoxHandler(const char16_t* text, unsigned /*style*/) {
 }
 
 CVelApp::CVelApp() : m_programName(OwnProgramName()) {
+  // The run's services reach the log, the texts and the exit code of the
+  // process through what is handed to them here, before anything runs.
+  UseCalcOwnLog(g_calcLog);
+  UseCalcResources(g_resources);
+  UseExitCode(m_exitCode);
   Kelo::set_message_box_handler(&CalcMessageBoxHandler);
 }
 
