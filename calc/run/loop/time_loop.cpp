@@ -235,7 +235,7 @@ void CVelCalcControl::SimulationLoop() {
                VelDatasetTilesFolder(m_settings.dataSet).GetString());
       return;
     }
-    sim.water.Advance(sim, t, engineTime);
+    sim.water.Advance(sim.TallyInputs(), t, engineTime);
     if (!newSetKept) {
       keepNewSet();
       // Tiles the set-up and the first step could not read, in one line.

@@ -10,7 +10,7 @@
 
 bool CVelSimulation::CreateChannelNetwork(bool reconfigure) {
   if (!channelNet || !ctrl) return false;
-  const uint64_t self = uint64_t(uintptr_t(this));
+  const uint64_t self = VelEngineUser(*this);
   FcChannelNetSim_SetCallbackGetPrecip(channelNet, &OnGetPrecipitation);
   FcChannelNetSim_SetCallbackIsUpdatedPrecip(channelNet, &OnIsPrecipitationUpdated);
   FcChannelNetSim_SetCallbackUserData(channelNet, self);

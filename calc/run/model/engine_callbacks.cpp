@@ -5,20 +5,20 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "calc/run/model/simulation.h"
 #include "calc/run/services/calc_log.h"
+#include "calc/run/sets/draw_recorder.h"
 #include "kernel/foundation/log_echo.h"
 
 namespace {
 
-CVelSimulation& Sim(void* user) { return *static_cast<CVelSimulation*>(user); }
-CVelSimulation& Sim(uint64_t user) { return *reinterpret_cast<CVelSimulation*>(uintptr_t(user)); }
+IVelEngineClient& Client(void* user) { return *static_cast<IVelEngineClient*>(user); }
+IVelEngineClient& Client(uint64_t user) { return *reinterpret_cast<IVelEngineClient*>(uintptr_t(user)); }
 
 }  // namespace
 
-DrawHandlers VelDrawHandlers(CVelSimulation* sim) {
+DrawHandlers VelDrawHandlers(IVelEngineClient* client) {
   DrawHandlers h{};
-  h.userData = sim;
+  h.userData = client;
   h.drawPoint = &OnDrawPoint;
   h.drawLine = &OnDrawLine;
   h.drawRect = &OnDrawRect;
@@ -33,27 +33,27 @@ DrawHandlers VelDrawHandlers(CVelSimulation* sim) {
 }
 
 void OnDrawPoint(void* user, double x, double y, int32_t colour) {
-  Sim(user).recorder.AddPoint({x, y}, VelColor::FromEngine(colour));
+  Client(user).DrawRecorder().AddPoint({x, y}, VelColor::FromEngine(colour));
 }
 
 void OnDrawLine(void* user, double x0, double y0, double x1, double y1, int32_t colour) {
-  Sim(user).recorder.AddLine({x0, y0}, {x1, y1}, VelColor::FromEngine(colour));
+  Client(user).DrawRecorder().AddLine({x0, y0}, {x1, y1}, VelColor::FromEngine(colour));
 }
 
 void OnDrawRect(void* user, double x0, double y0, double x1, double y1, int32_t colour) {
-  Sim(user).recorder.AddRect({x0, y0}, {x1, y1}, VelColor::FromEngine(colour), false);
+  Client(user).DrawRecorder().AddRect({x0, y0}, {x1, y1}, VelColor::FromEngine(colour), false);
 }
 
 void OnDrawFilledRect(void* user, double x0, double y0, double x1, double y1, int32_t colour) {
-  Sim(user).recorder.AddRect({x0, y0}, {x1, y1}, VelColor::FromEngine(colour), true);
+  Client(user).DrawRecorder().AddRect({x0, y0}, {x1, y1}, VelColor::FromEngine(colour), true);
 }
 
-void OnDrawFlush(void* user, int forced) { Sim(user).recorder.AppendLogBlock(forced != 0); }
-void OnDrawClear(void* user) { Sim(user).recorder.ClearSelected(true, true); }
-void OnDrawClearPoints(void* user) { Sim(user).recorder.ClearSelected(true, false); }
-void OnDrawClearLines(void* user) { Sim(user).recorder.ClearSelected(false, true); }
-int OnDrawSelectTarget(void* user, int target) { return Sim(user).recorder.SelectTarget(target != 0) ? 1 : 0; }
-void* OnDrawGetContext(void* user) { return const_cast<char*>(Sim(user).simLogFolder.c_str()); }
+void OnDrawFlush(void* user, int forced) { Client(user).DrawRecorder().AppendLogBlock(forced != 0); }
+void OnDrawClear(void* user) { Client(user).DrawRecorder().ClearSelected(true, true); }
+void OnDrawClearPoints(void* user) { Client(user).DrawRecorder().ClearSelected(true, false); }
+void OnDrawClearLines(void* user) { Client(user).DrawRecorder().ClearSelected(false, true); }
+int OnDrawSelectTarget(void* user, int target) { return Client(user).DrawRecorder().SelectTarget(target != 0) ? 1 : 0; }
+void* OnDrawGetContext(void* user) { return const_cast<char*>(Client(user).DrawContext()); }
 
 void VelEnginePrintLog(unsigned int priority, const char* format, ...) {
   // The engine's lines name its own cells and objects: the log keeps them,
@@ -71,33 +71,19 @@ void OnGetPlaneGroundData(void* user, double x, double y, void** record) {
                               static_cast<float*>(record[4]),   static_cast<float*>(record[5]),
                               static_cast<float*>(record[6]),   static_cast<float*>(record[7]),
                               static_cast<float*>(record[8])};
-  Sim(user).GetGroundData(x, y, ground);
+  Client(user).GetGroundData(x, y, ground);
 }
 
 void OnGetTerrainGroundData(uint64_t user, double x, double y, TerrainGroundData* record) {
-  Sim(user).GetTerrainGroundData(x, y, *record);
+  Client(user).GetTerrainGroundData(x, y, *record);
 }
 
-double OnGetPrecipitation(uint64_t user, int32_t id) {
-  CVelSimulation& sim = Sim(user);
-  if (id < 0 || size_t(id) >= sim.precipById.size()) return 0;
-  const auto& [handler, index] = sim.precipById[size_t(id)];
-  if (!handler) return 0;
-  return double(handler->GetRate(index)) * 2.7777777777777776e-7;
-}
+double OnGetPrecipitation(uint64_t user, int32_t id) { return Client(user).PrecipitationRate(id); }
 
-bool OnIsPrecipitationUpdated(uint64_t user) {
-  CVelSimulation& sim = Sim(user);
-  if (sim.saveRiverState) return false;
-  const bool updated = sim.precipUpdated;
-  sim.precipUpdated = false;
-  return updated;
-}
+bool OnIsPrecipitationUpdated(uint64_t user) { return Client(user).TakePrecipitationUpdate(); }
 
 int32_t OnGetCellPrecipitationId(uint64_t user, int32_t i, int32_t j) {
-  CVelSimulation& sim = Sim(user);
-  const Kelo::latlon p = sim.Proj().ToLatLon({(i + 0.5) * sim.terrainDx, (j + 0.5) * sim.terrainDy});
-  return sim.GetPrecipId(p);
+  return Client(user).CellPrecipitationId(i, j);
 }
 
 int64_t ReadStreamBytes(void* file, void* buffer, uint64_t n) {

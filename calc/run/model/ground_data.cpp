@@ -280,6 +280,30 @@ int32_t CVelSimulation::GetPrecipId(const Kelo::latlon& p) {
   return it->second;
 }
 
+double CVelSimulation::PrecipitationRate(int32_t id) {
+  if (id < 0 || size_t(id) >= precipById.size()) return 0;
+  const auto& [handler, index] = precipById[size_t(id)];
+  if (!handler) return 0;
+  return double(handler->GetRate(index)) * 2.7777777777777776e-7;
+}
+
+bool CVelSimulation::TakePrecipitationUpdate() {
+  if (saveRiverState) return false;
+  const bool updated = precipUpdated;
+  precipUpdated = false;
+  return updated;
+}
+
+int32_t CVelSimulation::CellPrecipitationId(int32_t i, int32_t j) {
+  const Kelo::latlon p = Proj().ToLatLon({(i + 0.5) * terrainDx, (j + 0.5) * terrainDy});
+  return GetPrecipId(p);
+}
+
+VelTallyInputs CVelSimulation::TallyInputs() {
+  return {plane, channelNet, this, dx, dy, terrainDx, terrainDy, precipCorrectionFactor, saveRiverState, &precipAreas,
+          &precipHandlers};
+}
+
 void CVelSimulation::UpdateRainGauges() {
   std::lock_guard<std::mutex> guard(m_precipLock);
   if (!gaugesChanged) return;

@@ -145,7 +145,7 @@ bool CVelSimulation::CreateEngine() {
   FcPlane_SetDtRange(plane, planeDtMax, planeDtMin);
   FcPlane_SetDepthValidMin(plane, std::fabs(planeDepthValidMin), planeDepthValidMin > 0);
   FcPlane_Configurate(plane);
-  FcPlane_SetCallbackUserData(plane, this);
+  FcPlane_SetCallbackUserData(plane, static_cast<IVelEngineClient*>(this));
   FcPlane_SetCallbackGetGroundData(plane, &OnGetPlaneGroundData);
   FcPlane_SetEquationMode(plane, equationMode);
   if (stopCalcEqMotTime >= 0) FcPlane_SetTimeOfStopCallingCalcEqMotAnyMore(plane, stopCalcEqMotTime);

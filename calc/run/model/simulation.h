@@ -24,6 +24,7 @@
 #include "calc/geometry/mesh_cells.h"
 #include "calc/geometry/river_lines.h"
 #include "calc/run/model/cache_updater.h"
+#include "calc/run/model/engine_callbacks.h"
 #include "calc/run/model/ground_sources.h"
 #include "calc/run/model/plane_calls.h"
 #include "calc/run/model/precip_handler.h"
@@ -74,19 +75,6 @@ struct VelProjectOptions {
   std::optional<bool> calcBuildingSweptAwayIndex, logBuildingSweptAwayIndex, allowNegativeWaterDepth;
   // True when some top-level condition uses watershed delineation.
   bool usesWatershedDelineation = false;
-};
-
-// The plane's ground record of one 32 x 32 unit (cell k = column + 32 row).
-struct VelPlaneGround {
-  float* groundLevel;
-  float* roughness;
-  uint8_t* valid;
-  uint8_t* flags;
-  float* buildingCoverage;
-  float* permeabilityX;
-  float* permeabilityY;
-  float* negativeInflow;  // m/s, 0 or below
-  float* drainageCapacity;  // m
 };
 
 // A river's connection cell at a channel-network drain, registered by the
@@ -158,7 +146,7 @@ struct VelPrepareSteps {
   std::function<bool(CVelSimulation&)> listWetUnits;                     // before the plane units are written
 };
 
-class CVelSimulation {
+class CVelSimulation : public IVelEngineClient {
  public:
   // A context without datasets or log sets (checks and tests).
   CVelSimulation();
@@ -177,8 +165,15 @@ class CVelSimulation {
   void HashSetup(CCacheUpdater& sink);
   bool HashAll(CCacheUpdater& sink);
 
+  // What the engine's calls ask (engine_callbacks.h).
+  CVelDrawRecorder& DrawRecorder() override { return recorder; }
+  const char* DrawContext() const override { return simLogFolder.c_str(); }
+  double PrecipitationRate(int32_t id) override;
+  bool TakePrecipitationUpdate() override;
+  int32_t CellPrecipitationId(int32_t i, int32_t j) override;
+
   // Ground data (the engine's requests).
-  bool GetGroundData(double x, double y, const VelPlaneGround& record);
+  bool GetGroundData(double x, double y, const VelPlaneGround& record) override;
   // A warning, once, when most interior cells described so far inside the
   // domain lie on no elevation tile (such cells are sinks without a word
   // otherwise), saying whether listed tiles could not be read.
@@ -192,9 +187,12 @@ class CVelSimulation {
   // not be read, each once (the loader's own line for every failed lookup
   // stays out of the console).
   void NameMissingTiles();
-  bool GetTerrainGroundData(double x, double y, const TerrainGroundData& record);
+  bool GetTerrainGroundData(double x, double y, const TerrainGroundData& record) override;
   void GetElevationBlock(double x, double y, float* levels);
   const LandUseRow* FindLayerRow(const VelLayerList& list, int32_t i, int32_t j) const;
+
+  // What the water tally reads at an advance.
+  VelTallyInputs TallyInputs();
 
   // The channel network.
   bool CreateChannelNetwork(bool reconfigure);

@@ -7,7 +7,6 @@
 #include <map>
 
 #include "calc/run/model/engine_callbacks.h"
-#include "calc/run/model/simulation.h"
 #include "calc/run/services/calc_log.h"
 
 namespace {
@@ -170,48 +169,48 @@ void VelWaterTally::NotePlaneCells(FcPlaneHandle* plane) {
   SumRates();
 }
 
-void VelWaterTally::CountCatchments(CVelSimulation& sim) {
-  if (m_catchmentsCounted || !sim.channelNet) return;
+void VelWaterTally::CountCatchments(const VelTallyInputs& in) {
+  if (m_catchmentsCounted || !in.channelNet) return;
   m_catchmentsCounted = true;
-  const double area = sim.terrainDx * sim.terrainDy;
-  ForEachCatchmentCell(sim.channelNet, [&](int32_t i, int32_t j) {
-    const int32_t id = OnGetCellPrecipitationId(uint64_t(uintptr_t(&sim)), i, j);
+  const double area = in.terrainDx * in.terrainDy;
+  ForEachCatchmentCell(in.channelNet, [&](int32_t i, int32_t j) {
+    const int32_t id = OnGetCellPrecipitationId(VelEngineUser(*in.engine), i, j);
     if (id < 0) return;
     if (m_catchmentArea.size() <= size_t(id)) m_catchmentArea.resize(size_t(id) + 1, 0.0);
     m_catchmentArea[size_t(id)] += area;
   });
 }
 
-double VelWaterTally::ChannelRainRate(CVelSimulation& sim) {
-  if (!sim.channelNet) return 0;
-  CountCatchments(sim);
+double VelWaterTally::ChannelRainRate(const VelTallyInputs& in) {
+  if (!in.channelNet) return 0;
+  CountCatchments(in);
   double rate = 0;
   for (size_t id = 0; id < m_catchmentArea.size(); ++id)
     if (m_catchmentArea[id] > 0)
-      rate += m_catchmentArea[id] * sim.precipCorrectionFactor * OnGetPrecipitation(uint64_t(uintptr_t(&sim)), int32_t(id));
+      rate += m_catchmentArea[id] * in.precipCorrectionFactor * OnGetPrecipitation(VelEngineUser(*in.engine), int32_t(id));
   return rate;
 }
 
-double VelWaterTally::NowhereRainRate(CVelSimulation& sim) {
+double VelWaterTally::NowhereRainRate(const VelTallyInputs& in) {
   // A run that computes the rivers' initial state sets no rain on catchments.
-  if (sim.saveRiverState) return 0;
+  if (in.saveRiverState) return 0;
   if (!m_nowhereChecked) {
     m_nowhereChecked = true;
-    CountCatchments(sim);
+    CountCatchments(in);
     // The catchment area under each source: every group of sources that
     // covers a catchment cell counts it for each of its sources.
     std::map<const IVelPrecipHandler*, double> under;
-    for (const auto& [pairs, id] : sim.precipAreas)
+    for (const auto& [pairs, id] : *in.precipAreas)
       if (size_t(id) < m_catchmentArea.size())
         for (const auto& pair : pairs) under[pair.first] += m_catchmentArea[size_t(id)];
-    for (const IVelPrecipHandler* h : sim.precipHandlers) {
+    for (const IVelPrecipHandler* h : *in.precipHandlers) {
       if (h->SourceName().empty()) continue;
       const double area = h->Area(), served = under.count(h) ? under[h] : 0.0;
       if (served > 0) {
         // The area's cells and the catchments' cells are drawn apart: an
         // area the catchments cover whole may show a sliver beside them.
         const double share = area > 0 ? std::max(0.0, 1 - served / area) : 0.0;
-        if (share < kUnservedShareSaid || share * area < kUnservedCellsSaid * sim.dx * sim.dy) continue;
+        if (share < kUnservedShareSaid || share * area < kUnservedCellsSaid * in.dx * in.dy) continue;
         m_nowhere.push_back({h, share});
         PrintLog(Kelo::syslog_warning,
                  u"%s rains on catchments (watershedDelineation=\"True\"), but %.2f of its %.2f km2 lie over no "
@@ -233,17 +232,17 @@ double VelWaterTally::NowhereRainRate(CVelSimulation& sim) {
   return rate;
 }
 
-void VelWaterTally::Advance(CVelSimulation& sim, double t0, double t1) {
+void VelWaterTally::Advance(const VelTallyInputs& in, double t0, double t1) {
   const double dt = t1 - t0;
   if (!(dt > 0)) return;
   // New units bring their closed cells; the plane closes none of an
   // existing unit during the run.
-  if (sim.plane && FcPlane_GetUnitNum(sim.plane) != m_planeUnitsNoted) {
-    m_planeUnitsNoted = FcPlane_GetUnitNum(sim.plane);
-    NotePlaneCells(sim.plane);
+  if (in.plane && FcPlane_GetUnitNum(in.plane) != m_planeUnitsNoted) {
+    m_planeUnitsNoted = FcPlane_GetUnitNum(in.plane);
+    NotePlaneCells(in.plane);
   }
-  const double nowhere = NowhereRainRate(sim);
-  rain += (m_planeRainRate + m_closedRainRate + m_notTakenRainRate + ChannelRainRate(sim) + nowhere) * dt;
+  const double nowhere = NowhereRainRate(in);
+  rain += (m_planeRainRate + m_closedRainRate + m_notTakenRainRate + ChannelRainRate(in) + nowhere) * dt;
   nowhereRain += nowhere * dt;
   closedCellRain += m_closedRainRate * dt;
   notTakenRain += m_notTakenRainRate * dt;

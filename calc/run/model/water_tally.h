@@ -5,6 +5,7 @@
 // rivers, and what leaves through open river ends.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -13,7 +14,20 @@
 #include "calc/run/model/precip_handler.h"
 #include "Flowcore.h"
 
-class CVelSimulation;
+class IVelEngineClient;
+
+// What an advance of the tally reads of the simulation context, handed down
+// by the context at each advance (CVelSimulation::TallyInputs).
+struct VelTallyInputs {
+  FcPlaneHandle* plane = nullptr;
+  ChannelNet::CChannelNetSim* channelNet = nullptr;
+  IVelEngineClient* engine = nullptr;  // asked the rain of the catchments
+  double dx = 0, dy = 0, terrainDx = 0, terrainDy = 0;
+  double precipCorrectionFactor = 1;
+  bool saveRiverState = false;
+  const std::map<std::vector<std::pair<IVelPrecipHandler*, int32_t>>, int32_t>* precipAreas = nullptr;
+  const std::vector<IVelPrecipHandler*>* precipHandlers = nullptr;
+};
 
 // Piecewise-linear series as the engine reads it: the first value before the
 // first time, the last after the last.
@@ -56,7 +70,7 @@ class VelWaterTally {
 
   // One advance of the engine from t0 to t1 (seconds): the rates in force
   // over it. Rain on the channel network is asked of the context.
-  void Advance(CVelSimulation& sim, double t0, double t1);
+  void Advance(const VelTallyInputs& in, double t0, double t1);
 
   double rain = 0, inflow = 0, outflow = 0;  // m3 so far, all the rain set
   double closedCellRain = 0;                  // m3 of the rain, on cells the plane closed
@@ -72,12 +86,12 @@ class VelWaterTally {
  private:
   // The catchment area (m2) of each precipitation id, once the channel
   // network exists.
-  void CountCatchments(CVelSimulation& sim);
-  double ChannelRainRate(CVelSimulation& sim);
+  void CountCatchments(const VelTallyInputs& in);
+  double ChannelRainRate(const VelTallyInputs& in);
   // The rain of watershed-delineation sources on the part of their area
   // under which no catchment lies (no river's channel network, or none
   // there), m3/s; each such source is named once.
-  double NowhereRainRate(CVelSimulation& sim);
+  double NowhereRainRate(const VelTallyInputs& in);
   // A part of an area beside the catchments smaller than this share of it,
   // or than these many plane cells, is taken for the difference of the two
   // rasterisations (the example's upper valley shows one cell).

@@ -151,7 +151,7 @@ void CVelBaseSimRiver::RegisterDrains(CVelSimulation& sim, CTerrainFactory& fact
     FcChannelNetTerrain_SetWatershedGlevError(t, 300.0f);
     FcChannelNetTerrain_SetDefaultEbot(t, 0.7f);
     FcChannelNetTerrain_SetDefaultEffPrecipRate(t, 1.0f);
-    FcChannelNetTerrain_SetCallbackUserData(t, uint64_t(reinterpret_cast<uintptr_t>(&sim)));
+    FcChannelNetTerrain_SetCallbackUserData(t, VelEngineUser(sim));
     FcChannelNetTerrain_SetCallbackGetGroundData(t, &OnGetTerrainGroundData);
     FcChannelNetTerrain_SetTruncateByDrainGlev(t, sim.truncateByDrainGlev);
     factory.terrain = t;

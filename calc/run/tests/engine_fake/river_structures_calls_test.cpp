@@ -333,7 +333,7 @@ TEST_F(StructureCalls, InflowsAndWeirsSitOnTheNearestCell) {
   AddLateralInflows(river, condition.m_lateralInflows, tally);
   // The tally integrates the valid series as the engine reads them.
   CVelSimulation sim;
-  tally.Advance(sim, 0, 3600);
+  tally.Advance(sim.TallyInputs(), 0, 3600);
   EXPECT_DOUBLE_EQ(tally.inflow, (1 + 2.25) / 2 * 3600 + 2 * 3600);
   const std::vector<WeirRecord> weirs = AddMovableWeirs(river, condition.m_movableWeirs);
   EXPECT_EQ(Take(), (Calls{
