@@ -1,4 +1,5 @@
 #pragma once
+// Floor 5 of the run, inputs/: the outside inputs, forecast and radar products, telemeter and exchange files.
 // The forecast inputs of a run with a rainfall-product area: the analyses
 // before the reference time and the forecasts after it, read from product
 // tiles into one rainfall grid file in the work data folder, the radar mesh

@@ -1,4 +1,5 @@
 #pragma once
+// Floor 6 of the run, loop/: the calculation control, the time loop and its per-step outputs, the summary.
 // The calculation of a loaded project: the launcher's process and events are
 // taken over, the conditions checked and collected, the simulation context
 // and its engine built, the log sets opened, and the time loop run on a

@@ -1,4 +1,5 @@
 #pragma once
+// Floor 3 of the run, model/: the simulation context and its set-up over the engine, ground and terrain.
 // The simulation context of one calculation: everything the conditions and
 // the time loop need to reach the engine (handles, projection, ground data,
 // options, layer lists, precipitation sources, the draw recorder). Conditions

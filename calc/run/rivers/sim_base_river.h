@@ -1,4 +1,5 @@
 #pragma once
+// Floor 4 of the run, rivers/: the rivers, ditches and storages built on the simulation context.
 // The root of the run's river adapters: one adapter turns one river condition
 // into an engine river and ties it to the other rivers (confluence,
 // diversion), to the plane (plane-river connection) and to the channel

@@ -1,4 +1,5 @@
 #pragma once
+// Floor 1 of the run, services/: the log, exit code, texts, settings and data every floor above uses.
 // The three log functions of hydrorun. Lines go to the program's log object
 // through one process-wide pointer, which the start-up may turn to the
 // kernel's process log. Priorities: 2 Error, 3 Warning, 5 Info.

@@ -1,4 +1,5 @@
 #pragma once
+// Floor 2 of the run, sets/: the result and log sets, their bytes, files, writer and reader.
 // Writes a simulation log set: the headers when the set is created, blocks
 // into the data file with their index entries, and records into the
 // extension file.

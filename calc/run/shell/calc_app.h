@@ -1,4 +1,5 @@
 #pragma once
+// Floor 7 of the run, shell/: the program, its command line, settings and project files, and main.
 // The application object of hydrorun: one static instance, built before the
 // entry point, that runs exactly one calculation and holds the exit code.
 #include <cstdint>
