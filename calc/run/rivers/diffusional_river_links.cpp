@@ -6,7 +6,7 @@
 
 #include "calc/conditions/water_gauge.h"
 #include "calc/run/model/simulation.h"
-#include "calc/run/model/terrain_cache.h"
+#include "calc/run/rivers/river_drains.h"
 #include "calc/run/rivers/series_helpers.h"
 
 std::vector<VelBankDrainCell> BankLineDrainCells(const CVelSimulation& sim, const std::vector<VelBankCrossing>& sections) {

@@ -9,7 +9,7 @@
 #include "calc/conditions/watershed_sink.h"
 #include "calc/run/model/engine_callbacks.h"
 #include "calc/run/model/simulation.h"
-#include "calc/run/model/terrain_cache.h"
+#include "calc/run/rivers/river_drains.h"
 #include "calc/run/rivers/series_helpers.h"
 #include "calc/run/services/calc_log.h"
 #include "calc/run/services/messages.h"
