@@ -14,10 +14,10 @@
 
 #include "bench/ratio_reporter.h"
 #include "calc/conditions/project.h"
-#include "calc/run/calc_log.h"
-#include "calc/run/exchange_outputs.h"
-#include "calc/run/log_bytes.h"
-#include "calc/run/log_writer.h"
+#include "calc/run/inputs/exchange_outputs.h"
+#include "calc/run/services/calc_log.h"
+#include "calc/run/sets/log_bytes.h"
+#include "calc/run/sets/log_writer.h"
 #include "kernel/dom/dom.h"
 
 namespace {

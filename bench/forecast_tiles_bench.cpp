@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "calc/run/ombrix_product.h"
+#include "calc/run/inputs/ombrix_product.h"
 #include "kernel/foundation/xbuffer.h"
 
 namespace {

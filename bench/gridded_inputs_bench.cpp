@@ -15,10 +15,10 @@
 #include "calc/conditions/domain_boundary.h"
 #include "calc/conditions/project.h"
 #include "calc/conditions/rainfall.h"
-#include "calc/run/calc_settings.h"
-#include "calc/run/log_bytes.h"
-#include "calc/run/log_writer.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/services/calc_settings.h"
+#include "calc/run/sets/log_bytes.h"
+#include "calc/run/sets/log_writer.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "calc/run/overlay_cover.h"
-#include "calc/run/plane_output.h"
+#include "calc/run/rivers/overlay_cover.h"
+#include "calc/run/sets/plane_output.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "bench/ratio_reporter.h"
 #include "calc/conditions/falling_river.h"
-#include "calc/run/log_writer.h"
-#include "calc/run/river_records.h"
-#include "calc/run/sim_river.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/rivers/river_records.h"
+#include "calc/run/rivers/sim_river.h"
+#include "calc/run/sets/log_writer.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "calc/run/calc_settings.h"
-#include "calc/run/log_bytes.h"
-#include "calc/run/log_writer.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/services/calc_settings.h"
+#include "calc/run/sets/log_bytes.h"
+#include "calc/run/sets/log_writer.h"
 
 namespace {
 

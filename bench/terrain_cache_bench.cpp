@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "calc/run/log_bytes.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/sets/log_bytes.h"
 
 namespace {
 

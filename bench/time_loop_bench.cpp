@@ -17,11 +17,11 @@
 
 #include "bench/ratio_reporter.h"
 #include "calc/conditions/project.h"
-#include "calc/run/calc_app.h"
-#include "calc/run/calc_control.h"
-#include "calc/run/calc_log.h"
-#include "calc/run/calc_settings.h"
-#include "calc/run/simulation.h"
+#include "calc/run/loop/calc_control.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/services/calc_log.h"
+#include "calc/run/services/calc_settings.h"
+#include "calc/run/shell/calc_app.h"
 
 namespace {
 

@@ -10,6 +10,13 @@
 # The UI library, bottom up: base/ (texts, settings, ids, application
 # services), controls/, property/, graph/, framework/, map/, gis/,
 # uimanager/; then its start-up table (ui/keloview_library.cpp).
+# hydrorun's run (calc/run/), bottom up: services/ (log, exit code, texts,
+# settings, the run's data), sets/ (result and log sets), model/ (the
+# simulation context and its set-up), rivers/ (rivers and storages), inputs/
+# (forecast, radar, telemeter and exchange files), loop/ (the time loop and
+# its per-step outputs), shell/ (the program: command line, settings files,
+# the application object, main). The condition model (calc/conditions/) and
+# its geometry (calc/geometry/) stand on the run's floors up to model/.
 # Tests (tests/ folders) and the gallery program link the whole library and
 # are not checked.
 #   check-layers.sh [SOURCE_ROOT]   (default: the tree this script is in)
@@ -32,7 +39,7 @@ sources() {
 }
 
 # Checks the folders of one library, given bottom up after its top folder and
-# its start-up table; adds what crosses to $bad.
+# its start-up table ("-": none); adds what crosses to $bad.
 bad=""
 check_library() {
   local top=$1 startup=$2
@@ -50,7 +57,9 @@ check_library() {
   mapfile -t files < <(find "$top" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) \
     -not -name "$startup" | sort)
   found=$(includes_of "$top" "${layers[*]}" "${files[@]}")
-  [ -n "$found" ] && bad+="only $top/$startup may include the layers:"$'\n'"$found"$'\n'
+  local who="only $top/$startup may"
+  [ "$startup" = - ] && who="nothing directly in $top/ may"
+  [ -n "$found" ] && bad+="$who include the layers:"$'\n'"$found"$'\n'
   return 0
 }
 
@@ -93,5 +102,14 @@ if [ -d ui ]; then
 fi
 report "the UI library's layers (platform/ui < base < controls < property < graph < framework < map < gis < uimanager)"
 
+if [ -d calc/run ]; then
+  # No start-up table: nothing but the floors lies directly in calc/run/.
+  check_library calc/run - services sets model rivers inputs loop shell
+  mapfile -t files < <(sources calc/conditions calc/geometry)
+  found=$(includes_of calc/run "rivers inputs loop shell" "${files[@]}")
+  [ -n "$found" ] && bad+="calc/conditions/ and calc/geometry/ may not include calc/run/ rivers, inputs, loop, shell:"$'\n'"$found"$'\n'
+  report "hydrorun's layers (services < sets < model < rivers < inputs < loop < shell; conditions and geometry on model)"
+fi
+
 [ "$failed" = 0 ] || exit 1
-echo "kernel, platform and UI library layers ok"
+echo "kernel, platform, UI library and hydrorun layers ok"

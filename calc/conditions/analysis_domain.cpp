@@ -3,7 +3,7 @@
 #include "calc/conditions/coord_lists.h"
 #include "calc/conditions/value_forms.h"
 #include "calc/geometry/river_lines.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 void CVelAnalysisDomain::Exchange(CVelXmlContext& ctx) {
   auto attrs = ctx.Attributes();

@@ -1,7 +1,7 @@
 // Byte sources of the data-file readers (see byte_source.h).
 #include "calc/conditions/byte_source.h"
 #include "calc/conditions/data_file_fault.h"
-#include "calc/run/calc_log.h"
+#include "calc/run/services/calc_log.h"
 #include "kernel/foundation/syslog.h"
 
 #include <algorithm>

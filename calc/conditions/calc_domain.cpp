@@ -8,10 +8,10 @@
 #include "calc/conditions/coord_lists.h"
 #include "calc/conditions/mesh_data_file.h"
 #include "calc/conditions/project.h"
-#include "calc/run/calc_log.h"
-#include "calc/run/exit_code.h"
-#include "calc/run/messages.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/services/calc_log.h"
+#include "calc/run/services/exit_code.h"
+#include "calc/run/services/messages.h"
 #include "kernel/foundation/syslog.h"
 
 namespace {

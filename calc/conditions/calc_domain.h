@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "calc/conditions/condition.h"
-#include "calc/run/grid_layer.h"
+#include "calc/run/sets/grid_layer.h"
 #include "kernel/geo/latlon_line.h"
 
 class CVelCalcDomain;

@@ -2,7 +2,7 @@
 #include "calc/conditions/cell_conditions.h"
 
 #include "calc/conditions/coord_lists.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The condition object model (see condition.h).
 #include "calc/conditions/condition.h"
 
-#include "calc/run/calc_log.h"
+#include "calc/run/services/calc_log.h"
 #include "kernel/xml/xml_document.h"
 
 namespace dom = Kelo::dom;

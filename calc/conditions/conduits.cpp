@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "calc/conditions/coord_lists.h"
-#include "calc/run/calc_log.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/services/calc_log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "calc/conditions/coord_lists.h"
 #include "calc/conditions/read_audit.h"
 #include "calc/conditions/river_adapter_access.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 #include "kernel/xml/xml_document.h"
 #include "kernel/xml/xml_node_access.h"
 

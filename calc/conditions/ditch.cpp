@@ -3,7 +3,7 @@
 
 #include "calc/conditions/coord_lists.h"
 #include "calc/conditions/river_adapter_access.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 CVelDitch::CVelDitch(CVelProject* project) : CVelBaseRiver(u"ditch", project) {
   m_maxTransverseInterval = 1.0;

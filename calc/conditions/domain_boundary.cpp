@@ -3,11 +3,11 @@
 
 #include "calc/conditions/coord_lists.h"
 #include "calc/conditions/project.h"
-#include "calc/run/calc_log.h"
-#include "calc/run/calc_settings.h"
-#include "calc/run/exit_code.h"
-#include "calc/run/messages.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/services/calc_log.h"
+#include "calc/run/services/calc_settings.h"
+#include "calc/run/services/exit_code.h"
+#include "calc/run/services/messages.h"
 #include "kernel/foundation/syslog.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "calc/conditions/domain_boundary_cells.h"
 #include "calc/conditions/poly_conditions.h"
 #include "calc/conditions/source_log_tiles.h"
-#include "calc/run/log_reader.h"
+#include "calc/run/sets/log_reader.h"
 
 class CVelDomainBoundary : public CVelPolyLine {
  public:

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "calc/conditions/coord_lists.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 void CVelEmbank::Load(CVelXmlContext& ctx) {
   Exchange(ctx);

@@ -3,7 +3,7 @@
 
 #include "calc/conditions/coord_lists.h"
 #include "calc/conditions/river_adapter_access.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 void CVelFallingRiver::Exchange(CVelXmlContext& ctx) {
   auto attrs = ctx.Attributes();

@@ -1,7 +1,7 @@
 // Fills (see fills.h).
 #include "calc/conditions/fills.h"
 
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 Kelo::latlon_range CVelFill::GetRange() const {
   Kelo::latlon_range range;

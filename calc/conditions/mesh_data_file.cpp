@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "calc/run/log_bytes.h"
+#include "calc/run/sets/log_bytes.h"
 
 bool ReadMeshData(IVelByteSource& src, uint32_t expectedRows, uint32_t expectedColumns, std::vector<int32_t>& values,
                   VelDataFault& fault) {

@@ -6,7 +6,7 @@
 
 #include "calc/conditions/coord_lists.h"
 #include "calc/conditions/read_audit.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 namespace {
 // No rain comes near this (the heaviest measured is about 1,900 mm/h over a

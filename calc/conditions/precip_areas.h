@@ -8,7 +8,7 @@
 #include "calc/conditions/poly_conditions.h"
 #include "calc/conditions/watershed_source.h"
 #include "calc/geometry/mesh_cells.h"
-#include "calc/run/precip_handler.h"
+#include "calc/run/model/precip_handler.h"
 
 class CVelPrecip : public CVelPolyLine, public IVelPrecipHandler {
  public:

@@ -4,11 +4,11 @@
 #include <set>
 
 #include "calc/conditions/read_audit.h"
-#include "calc/run/calc_log.h"
-#include "calc/run/calc_settings.h"
-#include "calc/run/exit_code.h"
-#include "calc/run/forecast_loader.h"
-#include "calc/run/messages.h"
+#include "calc/run/services/calc_log.h"
+#include "calc/run/services/calc_settings.h"
+#include "calc/run/services/exit_code.h"
+#include "calc/run/services/forecast_loader.h"
+#include "calc/run/services/messages.h"
 #include "kernel/xml/xml_document.h"
 
 namespace dom = Kelo::dom;

@@ -5,8 +5,8 @@
 
 #include "calc/conditions/coord_lists.h"
 #include "calc/conditions/project.h"
-#include "calc/run/calc_log.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/services/calc_log.h"
 #include "kernel/foundation/syslog.h"
 
 VelColor VelRainfallColor(float mmPerHour) {

@@ -13,8 +13,8 @@
 #include "calc/conditions/rainfall_grid_file.h"
 #include "calc/conditions/watershed_source.h"
 #include "calc/geometry/mesh_cells.h"
-#include "calc/run/draw_recorder.h"
-#include "calc/run/precip_handler.h"
+#include "calc/run/model/precip_handler.h"
+#include "calc/run/sets/draw_recorder.h"
 #include "kernel/foundation/stdio_file.h"
 
 // The drawing colour of an intensity (floor of mm/h, 80 and more alike).

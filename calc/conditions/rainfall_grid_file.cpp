@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "calc/run/log_bytes.h"
+#include "calc/run/sets/log_bytes.h"
 
 int32_t VelRainfallGrid::IndexOf(const Kelo::latlon& p) const {
   auto cell = [](double v, double lo, double hi, int32_t n) {

@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "calc/run/calc_log.h"
+#include "calc/run/services/calc_log.h"
 
 namespace {
 

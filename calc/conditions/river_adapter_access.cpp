@@ -2,8 +2,8 @@
 #include "calc/conditions/river_adapter_access.h"
 
 #include "calc/conditions/condition.h"
-#include "calc/run/calc_log.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/services/calc_log.h"
 
 IVelRiverAdapterFactory* RiverAdapterFactory(CVelSimulation& sim, const CVelCondition& river) {
   if (!sim.rivers.factory)

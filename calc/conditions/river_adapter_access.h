@@ -1,6 +1,6 @@
 #pragma once
 // The run's river adapter factory as the river conditions reach it.
-#include "calc/run/river_adapters.h"
+#include "calc/run/model/river_adapters.h"
 
 class CVelCondition;
 

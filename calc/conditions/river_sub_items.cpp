@@ -7,7 +7,7 @@
 #include "calc/conditions/coord_lists.h"
 #include "calc/conditions/river.h"
 #include "calc/geometry/river_lines.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 namespace {
 // The range of an item without an outline: an invalid box, which the

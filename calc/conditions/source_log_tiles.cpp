@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "calc/run/log_bytes.h"
-#include "calc/run/log_reader.h"
+#include "calc/run/sets/log_bytes.h"
+#include "calc/run/sets/log_reader.h"
 
 using namespace VelBytes;
 

@@ -5,7 +5,7 @@
 
 #include "calc/conditions/coord_lists.h"
 #include "calc/conditions/project.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 #include "kernel/geo/spheroid.h"
 
 float VelTableVolume(const CVelPairTable& t, float level) {

@@ -7,9 +7,9 @@
 
 #include "calc/conditions/coord_lists.h"
 #include "calc/conditions/project.h"
-#include "calc/run/calc_log.h"
-#include "calc/run/messages.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/services/calc_log.h"
+#include "calc/run/services/messages.h"
 #include "kernel/foundation/syslog.h"
 #include "kernel/geo/spheroid.h"
 #include "kernel/geo/transverse_mercator.h"

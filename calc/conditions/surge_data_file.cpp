@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "calc/run/log_bytes.h"
+#include "calc/run/sets/log_bytes.h"
 
 namespace {
 

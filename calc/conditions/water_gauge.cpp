@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "calc/conditions/river.h"
-#include "calc/run/calc_log.h"
-#include "calc/run/messages.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/services/calc_log.h"
+#include "calc/run/services/messages.h"
 
 Kelo::latlon_range CVelWaterGauge::GetRange() const {
   Kelo::latlon_range r;

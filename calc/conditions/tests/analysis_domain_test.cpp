@@ -5,7 +5,7 @@
 #include "calc/conditions/condition_folder.h"
 #include "calc/conditions/tests/xml_test_support.h"
 #include "calc/geometry/tests/plane_projection.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 namespace analysis_domain_test {
 

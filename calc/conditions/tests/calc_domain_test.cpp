@@ -6,7 +6,7 @@
 #include "calc/conditions/calc_domain.h"
 #include "calc/conditions/tests/gridded_fixture.h"
 #include "calc/conditions/tests/xml_test_support.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 namespace calc_domain_test {
 

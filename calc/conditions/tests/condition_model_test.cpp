@@ -7,7 +7,7 @@
 #include "calc/conditions/condition_timeline.h"
 #include "calc/conditions/tests/test_conditions.h"
 #include "calc/conditions/tests/xml_test_support.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 namespace condition_model_test {
 

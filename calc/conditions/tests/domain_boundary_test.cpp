@@ -9,9 +9,9 @@
 #include "calc/conditions/domain_boundary.h"
 #include "calc/conditions/tests/gridded_fixture.h"
 #include "calc/conditions/tests/xml_test_support.h"
-#include "calc/run/log_bytes.h"
-#include "calc/run/log_writer.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/sets/log_bytes.h"
+#include "calc/run/sets/log_writer.h"
 #include "calc/run/tests/plane_calls_recorder.h"
 
 namespace domain_boundary_test {

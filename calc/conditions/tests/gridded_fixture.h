@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "calc/conditions/project.h"
-#include "calc/run/calc_settings.h"
-#include "calc/run/exit_code.h"
+#include "calc/run/services/calc_settings.h"
+#include "calc/run/services/exit_code.h"
 #include "calc/run/tests/run_fixture.h"
 
 namespace gridded_test {

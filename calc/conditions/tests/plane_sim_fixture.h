@@ -9,7 +9,7 @@
 
 #include "calc/conditions/tests/xml_test_support.h"
 #include "calc/geometry/tests/plane_projection.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 #include "calc/run/tests/plane_calls_recorder.h"
 
 namespace vel_test {

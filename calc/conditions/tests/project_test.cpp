@@ -11,10 +11,10 @@
 
 #include "calc/conditions/tests/test_conditions.h"
 #include "calc/conditions/tests/xml_test_support.h"
-#include "calc/run/calc_settings.h"
-#include "calc/run/exit_code.h"
-#include "calc/run/forecast_loader.h"
-#include "calc/run/messages.h"
+#include "calc/run/services/calc_settings.h"
+#include "calc/run/services/exit_code.h"
+#include "calc/run/services/forecast_loader.h"
+#include "calc/run/services/messages.h"
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/foundation/tests/oracle_tool.h"
 

@@ -6,7 +6,7 @@
 #include "calc/conditions/rainfall.h"
 #include "calc/conditions/tests/gridded_fixture.h"
 #include "calc/conditions/tests/xml_test_support.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 #include "calc/run/tests/plane_calls_recorder.h"
 
 namespace rainfall_test {

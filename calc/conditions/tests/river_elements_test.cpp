@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "calc/conditions/tests/river_fixtures.h"
-#include "calc/run/calc_settings.h"
-#include "calc/run/forecast_loader.h"
+#include "calc/run/services/calc_settings.h"
+#include "calc/run/services/forecast_loader.h"
 
 namespace river_elements_test {
 

@@ -12,7 +12,7 @@
 #include "calc/conditions/falling_river.h"
 #include "calc/conditions/project.h"
 #include "calc/conditions/tests/xml_test_support.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 namespace river_test {
 

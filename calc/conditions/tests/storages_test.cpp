@@ -8,7 +8,7 @@
 #include "calc/conditions/storages.h"
 #include "calc/conditions/tests/gridded_fixture.h"
 #include "calc/conditions/tests/xml_test_support.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 namespace storages_test {
 

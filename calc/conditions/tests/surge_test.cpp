@@ -9,7 +9,7 @@
 #include "calc/conditions/surge.h"
 #include "calc/conditions/tests/gridded_fixture.h"
 #include "calc/conditions/tests/xml_test_support.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 #include "calc/run/tests/plane_calls_recorder.h"
 #include "kernel/foundation/tests/memory_limit.h"
 

@@ -3,7 +3,7 @@
 #include "calc/geometry/embankment_faces.h"
 #include "calc/geometry/fill_band.h"
 #include "calc/geometry/tests/plane_projection.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 namespace embankment_fill_test {
 

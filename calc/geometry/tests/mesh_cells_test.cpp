@@ -10,7 +10,7 @@
 #include <string>
 
 #include "calc/geometry/tests/plane_projection.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 namespace mesh_cells_test {
 

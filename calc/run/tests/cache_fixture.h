@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "calc/run/cached_river.h"
-#include "calc/run/calc_log.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/cached_river.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/services/calc_log.h"
 #include "kernel/foundation/kelo_string.h"
 
 namespace cache_test {

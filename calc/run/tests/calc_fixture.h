@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "calc/conditions/project.h"
-#include "calc/run/calc_control.h"
-#include "calc/run/calc_settings.h"
+#include "calc/run/loop/calc_control.h"
+#include "calc/run/services/calc_settings.h"
 #include "calc/run/tests/ground_fixture.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/run/command_line.h"
+#include "calc/run/shell/command_line.h"
 #include "kernel/foundation/kelo_string.h"
 
 namespace command_line_oracle_test {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "calc/run/command_line.h"
-#include "calc/run/messages.h"
+#include "calc/run/services/messages.h"
+#include "calc/run/shell/command_line.h"
 #include "calc/run/tests/run_fixture.h"
 
 namespace command_line_test {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "calc/run/dataset_ground.h"
+#include "calc/run/model/dataset_ground.h"
 #include "calc/run/tests/ground_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/data/dataset_manager.h"

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "calc/conditions/tests/river_fixtures.h"
-#include "calc/run/river_factory.h"
-#include "calc/run/sim_diffusional_river.h"
+#include "calc/run/rivers/river_factory.h"
+#include "calc/run/rivers/sim_diffusional_river.h"
 #include "calc/run/tests/ground_fixture.h"
 #include "calc/run/tests/river_fixture.h"
 #include "calc/run/tests/run_fixture.h"

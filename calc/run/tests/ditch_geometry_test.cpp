@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "calc/conditions/projection.h"
-#include "calc/run/ditch_geometry.h"
+#include "calc/run/rivers/ditch_geometry.h"
 #include "kernel/geo/tests/oracle.h"
 
 namespace ditch_geometry_test {

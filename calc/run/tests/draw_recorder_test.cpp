@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "calc/run/draw_recorder.h"
-#include "calc/run/log_bytes.h"
-#include "calc/run/log_writer.h"
+#include "calc/run/sets/draw_recorder.h"
+#include "calc/run/sets/log_bytes.h"
+#include "calc/run/sets/log_writer.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "calc/run/engine_callbacks.h"
+#include "calc/run/model/engine_callbacks.h"
 #include "calc/run/tests/ground_fixture.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
@@ -95,7 +95,7 @@ TEST_F(EngineCallbacksTest, DrawHandlersReachTheRecorder) {
 
 TEST_F(EngineCallbacksTest, Precipitation) {
   CVelSimulation sim(&sources, 1, TestOrigin(), &rows, nullptr, nullptr);
-  const uint64_t user = uint64_t(uintptr_t(&sim));
+  const uint64_t user = VelEngineUser(sim);
   WestRain west(TestOrigin().lon, 36), all(10, 72);
   sim.AddPrecipHandler(&west);
   sim.AddPrecipHandler(&all);
@@ -183,7 +183,7 @@ TEST_F(EngineCallbacksTest, TerrainAnalysisReadsGroundThroughTheCallback) {
   ChannelNet::CTerrain* terrain = FcChannelNetTerrain_Create();
   FcChannelNetTerrain_SetResol(terrain, 50);
   FcChannelNetTerrain_SetMaxCatchmentCellNum(terrain, 400);
-  FcChannelNetTerrain_SetCallbackUserData(terrain, uint64_t(uintptr_t(&sim)));
+  FcChannelNetTerrain_SetCallbackUserData(terrain, VelEngineUser(sim));
   FcChannelNetTerrain_SetCallbackGetGroundData(terrain, &OnGetTerrainGroundData);
   for (int k = 0; k < 16; ++k) FcChannelNetSim_SetDrain(terrain, (4 * k + 0.5) * 50.0, 25, true);
   uint8_t running = 1;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/run/run_services.h"
+#include "calc/run/shell/run_services.h"
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/foundation/tests/scoped_env.h"
 

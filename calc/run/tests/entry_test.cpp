@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "calc/run/messages.h"
-#include "calc/run/run_data.h"
-#include "calc/run/run_services.h"
+#include "calc/run/services/messages.h"
+#include "calc/run/services/run_data.h"
+#include "calc/run/shell/run_services.h"
 #include "calc/run/tests/entry_fixture.h"
 
 namespace entry_test {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "calc/conditions/project.h"
-#include "calc/run/log_bytes.h"
-#include "calc/run/log_writer.h"
+#include "calc/run/sets/log_bytes.h"
+#include "calc/run/sets/log_writer.h"
 #include "kernel/dom/dom.h"
 #include "kernel/foundation/systime.h"
 

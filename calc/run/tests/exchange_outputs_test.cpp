@@ -13,7 +13,7 @@
 
 #include "calc/conditions/diffusional_river.h"
 #include "calc/conditions/water_gauge.h"
-#include "calc/run/exchange_outputs.h"
+#include "calc/run/inputs/exchange_outputs.h"
 #include "calc/run/tests/exchange_fixture.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"

@@ -4,10 +4,10 @@
 #include <functional>
 #include <numbers>
 
-#include "calc/run/calc_settings.h"
-#include "calc/run/ground_sources.h"
-#include "calc/run/precip_handler.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/ground_sources.h"
+#include "calc/run/model/precip_handler.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/services/calc_settings.h"
 
 namespace calc_test {
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "calc/run/exit_code.h"
-#include "calc/run/log_bytes.h"
-#include "calc/run/log_reader.h"
-#include "calc/run/log_writer.h"
-#include "calc/run/messages.h"
+#include "calc/run/services/exit_code.h"
+#include "calc/run/services/messages.h"
+#include "calc/run/sets/log_bytes.h"
+#include "calc/run/sets/log_reader.h"
+#include "calc/run/sets/log_writer.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
 

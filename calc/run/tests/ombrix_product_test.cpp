@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "calc/run/calc_settings.h"
-#include "calc/run/ombrix_product.h"
+#include "calc/run/inputs/ombrix_product.h"
+#include "calc/run/services/calc_settings.h"
 #include "calc/run/tests/product_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/foundation/xbuffer.h"

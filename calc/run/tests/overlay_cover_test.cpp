@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "calc/run/overlay_cover.h"
+#include "calc/run/rivers/overlay_cover.h"
 #include "kernel/geo/tests/boost_geometry.h"
 
 namespace overlay_cover_test {

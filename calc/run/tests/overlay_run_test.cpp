@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "calc/conditions/falling_river.h"
-#include "calc/run/messages.h"
-#include "calc/run/sim_falling_river.h"
+#include "calc/run/rivers/sim_falling_river.h"
+#include "calc/run/services/messages.h"
 #include "calc/run/tests/calc_fixture.h"
 #include "calc/run/tests/river_fixture.h"
 

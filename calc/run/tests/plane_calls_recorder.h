@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 
 namespace calc_test {
 

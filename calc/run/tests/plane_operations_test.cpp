@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "calc/run/series_helpers.h"
+#include "calc/run/rivers/series_helpers.h"
 #include "calc/run/tests/ground_fixture.h"
 #include "calc/run/tests/plane_calls_recorder.h"
 

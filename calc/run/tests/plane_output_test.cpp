@@ -7,9 +7,9 @@
 #include <array>
 #include <vector>
 
-#include "calc/run/log_bytes.h"
-#include "calc/run/log_writer.h"
-#include "calc/run/plane_output.h"
+#include "calc/run/sets/log_bytes.h"
+#include "calc/run/sets/log_writer.h"
+#include "calc/run/sets/plane_output.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "calc/conditions/project.h"
-#include "calc/run/messages.h"
-#include "calc/run/project_file.h"
-#include "calc/run/run_services.h"
+#include "calc/run/services/messages.h"
+#include "calc/run/shell/project_file.h"
+#include "calc/run/shell/run_services.h"
 #include "calc/run/tests/entry_fixture.h"
 #include "kernel/xml/xml_value_forms.h"
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "calc/run/calc_settings.h"
-#include "calc/run/radar_file.h"
+#include "calc/run/inputs/radar_file.h"
+#include "calc/run/services/calc_settings.h"
 #include "calc/run/tests/cache_fixture.h"
 #include "calc/run/tests/product_fixture.h"
 #include "calc/run/tests/run_fixture.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "calc/run/engine_callbacks.h"
-#include "calc/run/log_writer.h"
-#include "calc/run/sim_base_river.h"
+#include "calc/run/model/engine_callbacks.h"
+#include "calc/run/rivers/sim_base_river.h"
+#include "calc/run/sets/log_writer.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/river_fixture.h"
 #include "calc/run/tests/run_fixture.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "calc/conditions/falling_river.h"
-#include "calc/run/river_records.h"
-#include "calc/run/sim_river.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/rivers/river_records.h"
+#include "calc/run/rivers/sim_river.h"
 
 namespace river_fixture {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "calc/run/log_bytes.h"
-#include "calc/run/river_state.h"
+#include "calc/run/rivers/river_state.h"
+#include "calc/run/sets/log_bytes.h"
 #include "calc/run/tests/cache_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "calc/run/calc_app.h"
-#include "calc/run/calc_log.h"
-#include "calc/run/messages.h"
+#include "calc/run/services/calc_log.h"
+#include "calc/run/services/messages.h"
+#include "calc/run/shell/calc_app.h"
 #include "kernel/xml/path_conf.h"
 #include "kernel/foundation/kelo_string.h"
 

@@ -1,7 +1,7 @@
 // The settings record's built-in defaults.
 #include <gtest/gtest.h>
 
-#include "calc/run/calc_settings.h"
+#include "calc/run/services/calc_settings.h"
 #include "kernel/foundation/kelo_string.h"
 
 namespace settings_defaults_test {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "calc/run/command_line.h"
-#include "calc/run/settings_file.h"
+#include "calc/run/shell/command_line.h"
+#include "calc/run/shell/settings_file.h"
 #include "calc/run/tests/run_fixture.h"
 
 namespace settings_file_test {

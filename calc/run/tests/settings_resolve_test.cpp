@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "calc/run/messages.h"
-#include "calc/run/settings_resolve.h"
+#include "calc/run/services/messages.h"
+#include "calc/run/shell/settings_resolve.h"
 #include "calc/run/tests/run_fixture.h"
 
 namespace settings_resolve_test {

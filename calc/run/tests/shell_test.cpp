@@ -3,8 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "calc/run/exit_code.h"
-#include "calc/run/messages.h"
+#include "calc/run/services/exit_code.h"
+#include "calc/run/services/messages.h"
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/foundation/message_box.h"
 #include "kernel/xml/configuration.h"

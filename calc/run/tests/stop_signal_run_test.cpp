@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "calc/run/exit_code.h"
-#include "calc/run/log_reader.h"
-#include "calc/run/messages.h"
+#include "calc/run/services/exit_code.h"
+#include "calc/run/services/messages.h"
+#include "calc/run/sets/log_reader.h"
 #include "calc/run/tests/example_run.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"

@@ -10,9 +10,9 @@
 #include "calc/conditions/project.h"
 #include "calc/conditions/river_managers.h"
 #include "calc/conditions/water_gauge.h"
-#include "calc/run/calc_settings.h"
-#include "calc/run/forecast_loader.h"
-#include "calc/run/telemeter.h"
+#include "calc/run/inputs/telemeter.h"
+#include "calc/run/services/calc_settings.h"
+#include "calc/run/services/forecast_loader.h"
 #include "calc/run/tests/exchange_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 

@@ -10,9 +10,10 @@
 #include <map>
 #include <optional>
 
-#include "calc/run/engine_callbacks.h"
-#include "calc/run/log_bytes.h"
-#include "calc/run/terrain_cache.h"
+#include "calc/run/model/engine_callbacks.h"
+#include "calc/run/model/terrain_cache.h"
+#include "calc/run/rivers/river_drains.h"
+#include "calc/run/sets/log_bytes.h"
 #include "calc/run/tests/cache_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 

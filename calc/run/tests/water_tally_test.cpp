@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <vector>
 
-#include "calc/run/water_tally.h"
+#include "calc/run/model/water_tally.h"
 
 namespace water_tally_test {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "calc/conditions/mesh_data_file.h"
-#include "calc/run/log_bytes.h"
+#include "calc/run/sets/log_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int32_t> values;

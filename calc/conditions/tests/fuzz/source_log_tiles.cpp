@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "calc/conditions/source_log_tiles.h"
-#include "calc/run/log_bytes.h"
-#include "calc/run/log_format.h"
-#include "calc/run/log_reader.h"
+#include "calc/run/sets/log_bytes.h"
+#include "calc/run/sets/log_format.h"
+#include "calc/run/sets/log_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t created = 42;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "calc/conditions/tests/river_fixtures.h"
-#include "calc/run/river_factory.h"
-#include "calc/run/sim_diffusional_river.h"
+#include "calc/run/rivers/river_factory.h"
+#include "calc/run/rivers/sim_diffusional_river.h"
 #include "calc/run/tests/engine_fake/recording_river.h"
 #include "calc/run/tests/engine_fake/recording_structures.h"
 #include "calc/run/tests/log_oracle.h"

@@ -7,8 +7,8 @@
 
 #include "calc/conditions/diffusional_river.h"
 #include "calc/conditions/tests/xml_test_support.h"
-#include "calc/run/diffusional_river_links.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/rivers/diffusional_river_links.h"
 #include "calc/run/tests/engine_fake/recording_structures.h"
 
 namespace diffusional_links_calls_test {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "calc/conditions/ditch.h"
-#include "calc/run/log_writer.h"
-#include "calc/run/sim_ditch.h"
-#include "calc/run/sim_falling_river.h"
+#include "calc/run/rivers/sim_ditch.h"
+#include "calc/run/rivers/sim_falling_river.h"
+#include "calc/run/sets/log_writer.h"
 #include "calc/run/tests/engine_fake/recording_river.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/river_fixture.h"

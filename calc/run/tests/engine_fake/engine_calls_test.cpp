@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "calc/run/calc_settings.h"
-#include "calc/run/messages.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/services/calc_settings.h"
+#include "calc/run/services/messages.h"
 #include "calc/run/tests/engine_fake/recording_engine.h"
 #include "calc/run/tests/log_oracle.h"
 #include "calc/run/tests/run_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "calc/conditions/diffusional_river.h"
 #include "calc/conditions/tests/xml_test_support.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
 #include "calc/run/tests/engine_fake/recording_engine.h"
 
 namespace gauge_calls_test {

@@ -12,11 +12,11 @@
 
 #include "calc/conditions/tests/river_fixtures.h"
 #include "calc/geometry/river_lines.h"
-#include "calc/run/sim_base_river.h"
+#include "calc/run/rivers/sim_base_river.h"
 #include "calc/run/tests/cache_fixture.h"
 #include "calc/run/tests/engine_fake/recording_river.h"
-#include "calc/run/tests/run_fixture.h"
 #include "calc/run/tests/river_fixture.h"
+#include "calc/run/tests/run_fixture.h"
 
 namespace river_calls_test {
 

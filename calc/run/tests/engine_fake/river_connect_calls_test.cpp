@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "calc/conditions/tests/river_fixtures.h"
-#include "calc/run/log_writer.h"
-#include "calc/run/sim_base_river.h"
+#include "calc/run/rivers/sim_base_river.h"
+#include "calc/run/sets/log_writer.h"
 #include "calc/run/tests/engine_fake/recording_river.h"
 #include "calc/run/tests/engine_fake/recording_structures.h"
 #include "calc/run/tests/log_oracle.h"

@@ -13,13 +13,13 @@
 
 #include "calc/conditions/diffusional_river.h"
 #include "calc/conditions/tests/xml_test_support.h"
-#include "calc/run/drainage_pumps.h"
-#include "calc/run/log_bytes.h"
-#include "calc/run/river_breaches.h"
-#include "calc/run/river_inflows_weirs.h"
-#include "calc/run/river_structure_records.h"
-#include "calc/run/river_walls.h"
-#include "calc/run/simulation.h"
+#include "calc/run/model/simulation.h"
+#include "calc/run/rivers/drainage_pumps.h"
+#include "calc/run/rivers/river_breaches.h"
+#include "calc/run/rivers/river_inflows_weirs.h"
+#include "calc/run/rivers/river_structure_records.h"
+#include "calc/run/rivers/river_walls.h"
+#include "calc/run/sets/log_bytes.h"
 #include "calc/run/tests/engine_fake/recording_structures.h"
 
 namespace river_structures_calls_test {
@@ -333,7 +333,7 @@ TEST_F(StructureCalls, InflowsAndWeirsSitOnTheNearestCell) {
   AddLateralInflows(river, condition.m_lateralInflows, tally);
   // The tally integrates the valid series as the engine reads them.
   CVelSimulation sim;
-  tally.Advance(sim, 0, 3600);
+  tally.Advance(sim.TallyInputs(), 0, 3600);
   EXPECT_DOUBLE_EQ(tally.inflow, (1 + 2.25) / 2 * 3600 + 2 * 3600);
   const std::vector<WeirRecord> weirs = AddMovableWeirs(river, condition.m_movableWeirs);
   EXPECT_EQ(Take(), (Calls{

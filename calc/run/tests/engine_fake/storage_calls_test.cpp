@@ -13,11 +13,11 @@
 
 #include "calc/conditions/storages.h"
 #include "calc/conditions/tests/river_fixtures.h"
-#include "calc/run/storage_links.h"
+#include "calc/run/rivers/storage_links.h"
 #include "calc/run/tests/engine_fake/recording_river.h"
 #include "calc/run/tests/engine_fake/recording_structures.h"
-#include "calc/run/tests/river_fixture.h"
 #include "calc/run/tests/log_oracle.h"
+#include "calc/run/tests/river_fixture.h"
 #include "calc/run/tests/run_fixture.h"
 
 namespace calc_test {

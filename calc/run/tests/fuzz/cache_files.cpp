@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "calc/run/river_state.h"
-#include "calc/run/terrain_cache.h"
+#include "calc/run/model/terrain_cache.h"
+#include "calc/run/rivers/river_state.h"
 #include "calc/run/tests/cache_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // What the run's fuzz targets share: logs kept quiet, and an observed gauge
 // of one station and point that keeps the values read for it.
 #include "calc/conditions/project_links.h"
-#include "calc/run/calc_log.h"
+#include "calc/run/services/calc_log.h"
 #include "kernel/foundation/syslog.h"
 
 namespace calc_fuzz {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "calc/conditions/project.h"
-#include "calc/run/calc_log.h"
-#include "calc/run/exchange_outputs.h"
-#include "calc/run/log_reader.h"
+#include "calc/run/inputs/exchange_outputs.h"
+#include "calc/run/services/calc_log.h"
+#include "calc/run/sets/log_reader.h"
 #include "kernel/dom/dom.h"
 
 namespace {

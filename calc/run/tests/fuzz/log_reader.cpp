@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "calc/run/log_reader.h"
+#include "calc/run/sets/log_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "calc/run/calc_app.h"
-#include "calc/run/command_line.h"
+#include "calc/run/shell/calc_app.h"
+#include "calc/run/shell/command_line.h"
 #include "calc/run/tests/fuzz/calc_fuzz_support.h"
 #include "kernel/foundation/kelo_string.h"
 

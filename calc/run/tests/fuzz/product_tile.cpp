@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "calc/run/ombrix_product.h"
+#include "calc/run/inputs/ombrix_product.h"
 #include "kernel/foundation/zip_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "calc/run/calc_app.h"
-#include "calc/run/settings_file.h"
+#include "calc/run/shell/calc_app.h"
+#include "calc/run/shell/settings_file.h"
 #include "calc/run/tests/fuzz/calc_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "calc/run/telemeter.h"
+#include "calc/run/inputs/telemeter.h"
 #include "calc/run/tests/fuzz/calc_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

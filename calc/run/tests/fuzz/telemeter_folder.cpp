@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "calc/run/telemeter.h"
+#include "calc/run/inputs/telemeter.h"
 #include "calc/run/tests/fuzz/calc_fuzz_support.h"
 #include "kernel/foundation/tests/fuzz/fuzz_input_file.h"
 

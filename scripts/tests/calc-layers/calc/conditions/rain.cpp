@@ -1,0 +1,3 @@
+// Crosses: a condition reaching the rivers; the model is allowed.
+#include "calc/run/model/sim.h"
+#include "calc/run/rivers/river.h"

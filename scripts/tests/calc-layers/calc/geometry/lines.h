@@ -1,0 +1,3 @@
+#pragma once
+// Crosses: the geometry reaching the shell.
+#include "calc/run/shell/app.h"

@@ -1,0 +1,3 @@
+#pragma once
+// Crosses: a service reaching the shell.
+#include "calc/run/shell/app.h"
