@@ -19,6 +19,7 @@
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 
+#include "bench/memory_copy.h"
 #include "plane/plane_kernels.h"
 #include "plane/plane_sim.h"
 
@@ -91,21 +92,8 @@ std::map<int, double> g_copyBytesPerSecond;
 void BM_MemoryCopy(benchmark::State &state)
 {
     const int threads = (int)state.range(0);
-    const size_t bytes = size_t(512) << 20;
-    static std::vector<char> from(bytes, 1), to(bytes, 0);
-    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
-    const size_t chunk = size_t(4) << 20;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        tbb::parallel_for(size_t(0), bytes / chunk, [&](size_t k) {
-            std::memcpy(to.data() + k * chunk, from.data() + k * chunk, chunk);
-        });
-        benchmark::ClobberMemory();
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (seconds > 0.0)
-        g_copyBytesPerSecond[threads] = 2.0 * bytes * state.iterations() / seconds;
-    state.counters["bytes/s"] = benchmark::Counter(2.0 * bytes * state.iterations(), benchmark::Counter::kIsRate);
+    if (const double rate = MeasureMemoryCopy(state, threads))
+        g_copyBytesPerSecond[threads] = rate;
 }
 BENCHMARK(BM_MemoryCopy)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -17,6 +17,7 @@
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 
+#include "bench/memory_copy.h"
 #include "plane/plane_kernels.h"
 #include "plane/plane_sim.h"
 
@@ -130,26 +131,13 @@ void BM_DamBreak(benchmark::State &state)
 void BM_MemoryCopy(benchmark::State &state)
 {
     const int threads = (int)state.range(0);
-    const size_t bytes = size_t(512) << 20;
-    static std::vector<char> from(bytes, 1), to(bytes, 0);
-    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
-    const size_t chunk = size_t(4) << 20;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        tbb::parallel_for(size_t(0), bytes / chunk, [&](size_t k) {
-            std::memcpy(to.data() + k * chunk, from.data() + k * chunk, chunk);
-        });
-        benchmark::ClobberMemory();
+    const double rate = MeasureMemoryCopy(state, threads);
+    if (rate > 0.0) {
+        g_boundCellsPerSecond[threads] = rate / kBytesPerCell;
+        g_copyBytesPerSecond[threads] = rate;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (seconds > 0.0) {
-        g_boundCellsPerSecond[threads] = 2.0 * bytes * state.iterations() / kBytesPerCell / seconds;
-        g_copyBytesPerSecond[threads] = 2.0 * bytes * state.iterations() / seconds;
-    }
-    // A copy reads and writes every byte.
-    state.counters["bytes/s"] = benchmark::Counter(2.0 * bytes * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bound cells/s"] =
-        benchmark::Counter(2.0 * bytes * state.iterations() / kBytesPerCell, benchmark::Counter::kIsRate);
+        benchmark::Counter(state.counters["bytes/s"].value / kBytesPerCell, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MemoryCopy)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DamBreak)

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -73,6 +74,25 @@ bool poll_until(int ms, int pause_ms, Ready ready) {
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
   }
+}
+
+// Sends a probe plug-in a command (a line added to its command file) and
+// waits for its next answer line starting with `prefix` in the tree's
+// report; the line, or empty when none came within `ms` or the program ended.
+inline std::string ask_probe(const plain_install_tree& tree, const std::string& commands, process& p,
+                             const std::string& command, const std::string& prefix, int ms = 10000) {
+  const auto count = [&] {
+    std::size_t n = 0;
+    const std::string r = tree.report();
+    for (std::size_t at = r.find(prefix); at != std::string::npos; at = r.find(prefix, at + 1)) ++n;
+    return n;
+  };
+  const std::size_t before = count();
+  std::ofstream(commands, std::ios::app) << command << "\n";
+  if (!poll_until(ms, 30, [&] { return count() > before || p.wait_exit(0) != -1; }) || count() <= before) return {};
+  const std::string r = tree.report();
+  const std::size_t at = r.rfind(prefix);
+  return r.substr(at, r.find('\n', at) - at);
 }
 
 // Runs a command line; its exit code.

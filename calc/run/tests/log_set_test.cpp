@@ -97,6 +97,34 @@ class LogSetTest : public ShellTest {
     ASSERT_TRUE(writer.Close());
   }
 
+  // The run after one cut off at "cut": one that fails gives the finished
+  // set (its files by extension) back byte for byte, one that writes a block
+  // leaves a set of its own; neither leaves a file aside.
+  void NextRunLeavesOneSet(bool fails, const std::map<std::string, std::string>& finished) {
+    const std::string base = BaseText("cut");
+    {
+      CVelLogWriter writer;
+      ASSERT_TRUE(writer.Open(Base("cut"), SampleRun(), VelLog::kResultSet));
+      if (fails) {
+        writer.SetDeleteOnClose(true);
+      } else {
+        const int64_t at = writer.BeginBlock();
+        ASSERT_TRUE(writer.WriteBlockHeader(BlockHeader{}));
+        ASSERT_TRUE(writer.EndBlock(at));
+        writer.DropEarlierSet();
+      }
+      writer.Close();
+    }
+    if (fails) {
+      for (const auto& [ext, bytes] : finished) EXPECT_EQ(ReadFile(base + ext), bytes) << ext;
+    } else {
+      const OracleResult o = RunLogSetOracle(base);
+      ASSERT_EQ(o.status, 0);
+      EXPECT_EQ(o["blocks.size"], "1");
+    }
+    for (const auto& [ext, bytes] : finished) EXPECT_FALSE(std::filesystem::exists(base + ext + ".earlier")) << ext;
+  }
+
   void Patch(const std::string& path, size_t offset, const std::vector<uint8_t>& bytes) {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(std::streamoff(offset));
@@ -481,27 +509,7 @@ TEST_F(LogSetTest, TheEarlierSetSurvivesARunKilledWhileItWentAsideOrCameBack) {
       // A file a killed start made holds its header only.
       for (const std::string& ext : row.headers)
         scratch.write(std::string("cut") + ext, finished[ext].substr(0, ext == ".fsxdat" ? 76 : 16));
-      {
-        CVelLogWriter writer;
-        ASSERT_TRUE(writer.Open(Base("cut"), SampleRun(), VelLog::kResultSet));
-        if (fails) {
-          writer.SetDeleteOnClose(true);
-        } else {
-          const int64_t at = writer.BeginBlock();
-          ASSERT_TRUE(writer.WriteBlockHeader(BlockHeader{}));
-          ASSERT_TRUE(writer.EndBlock(at));
-          writer.DropEarlierSet();
-        }
-        writer.Close();
-      }
-      if (fails) {
-        for (const std::string& ext : exts) EXPECT_EQ(ReadFile(base + ext), finished[ext]) << ext;
-      } else {
-        const OracleResult o = RunLogSetOracle(base);
-        ASSERT_EQ(o.status, 0);
-        EXPECT_EQ(o["blocks.size"], "1");
-      }
-      for (const std::string& ext : exts) EXPECT_FALSE(std::filesystem::exists(base + ext + ".earlier")) << ext;
+      NextRunLeavesOneSet(fails, finished);
     }
   }
 }
@@ -546,25 +554,7 @@ TEST_F(LogSetTest, AKillAfterAnyOfTheWritersMovesLeavesTheFinishedSetToComeBack)
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed to start";
         break;
       }
-      CVelLogWriter writer;
-      ASSERT_TRUE(writer.Open(Base("cut"), SampleRun(), VelLog::kResultSet));
-      if (fails) {
-        writer.SetDeleteOnClose(true);
-      } else {
-        const int64_t at = writer.BeginBlock();
-        ASSERT_TRUE(writer.WriteBlockHeader(BlockHeader{}));
-        ASSERT_TRUE(writer.EndBlock(at));
-        writer.DropEarlierSet();
-      }
-      writer.Close();
-      if (fails) {
-        for (const std::string& ext : exts) EXPECT_EQ(ReadFile(base + ext), finished[ext]) << ext;
-      } else {
-        const OracleResult o = RunLogSetOracle(base);
-        ASSERT_EQ(o.status, 0);
-        EXPECT_EQ(o["blocks.size"], "1");
-      }
-      for (const std::string& ext : exts) EXPECT_FALSE(std::filesystem::exists(base + ext + ".earlier")) << ext;
+      NextRunLeavesOneSet(fails, finished);
     }
     if (!killed) break;
     ++kills;

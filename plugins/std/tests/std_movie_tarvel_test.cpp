@@ -139,19 +139,7 @@ struct movie_session {
   }
   // Sends the probe a command and waits for its answer line starting with `prefix`.
   std::string ask(const std::string& command, const std::string& prefix, int ms = 10000) {
-    const auto count = [&] {
-      std::size_t n = 0;
-      const std::string r = tree.report();
-      for (std::size_t at = r.find(prefix); at != std::string::npos; at = r.find(prefix, at + 1)) ++n;
-      return n;
-    };
-    const std::size_t before = count();
-    std::ofstream(commands, std::ios::app) << command << "\n";
-    if (!poll_until(ms, 30, [&] { return count() > before || tarvel->wait_exit(0) != -1; }) || count() <= before)
-      return {};
-    const std::string r = tree.report();
-    const std::size_t at = r.rfind(prefix);
-    return r.substr(at, r.find('\n', at) - at);
+    return ask_probe(tree, commands, *tarvel, command, prefix, ms);
   }
 };
 

@@ -87,25 +87,7 @@ struct nav_view_session {
   }
   // Sends the command and waits for its answer line starting with `prefix`.
   std::string ask(const std::string& command, const std::string& prefix, int ms = 10000) {
-    const auto count = [&] {
-      std::size_t n = 0;
-      const std::string r = tree.report();
-      for (std::size_t at = r.find(prefix); at != std::string::npos; at = r.find(prefix, at + 1)) ++n;
-      return n;
-    };
-    const std::size_t before = count();
-    std::ofstream(commands, std::ios::app) << command << "\n";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      if (count() > before) {
-        const std::string r = tree.report();
-        const std::size_t at = r.rfind(prefix);
-        return r.substr(at, r.find('\n', at) - at);
-      }
-      if (tarvel->wait_exit(0) != -1) break;
-      nav_sleep(30);
-    }
-    return {};
+    return ask_probe(tree, commands, *tarvel, command, prefix, ms);
   }
   nav_camera_state camera() {
     std::istringstream in(ask("camera", "camera "));
