@@ -16,7 +16,10 @@
 # (forecast, radar, telemeter and exchange files), loop/ (the time loop and
 # its per-step outputs), shell/ (the program: command line, settings files,
 # the application object, main). The condition model (calc/conditions/) and
-# its geometry (calc/geometry/) stand on the run's floors up to model/.
+# its geometry (calc/geometry/) stand on the run's floors up to model/. The
+# rainfall condition (calc/conditions/rainfall.h, .cpp) reaches its project
+# only through the inputs the project offers it (project_links.h), never
+# through project.h.
 # Tests (tests/ folders) and the gallery program link the whole library and
 # are not checked.
 #   check-layers.sh [SOURCE_ROOT]   (default: the tree this script is in)
@@ -108,6 +111,11 @@ if [ -d calc/run ]; then
   mapfile -t files < <(sources calc/conditions calc/geometry)
   found=$(includes_of calc/run "rivers inputs loop shell" "${files[@]}")
   [ -n "$found" ] && bad+="calc/conditions/ and calc/geometry/ may not include calc/run/ rivers, inputs, loop, shell:"$'\n'"$found"$'\n'
+  mapfile -t files < <(find calc/conditions -maxdepth 1 -type f \( -name rainfall.h -o -name rainfall.cpp \) 2>/dev/null | sort)
+  found=""
+  [ ${#files[@]} -gt 0 ] &&
+    found=$(grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<](calc/conditions/)?project\.h[">]' "${files[@]}" || true)
+  [ -n "$found" ] && bad+="calc/conditions/rainfall.h and rainfall.cpp may not include project.h:"$'\n'"$found"$'\n'
   report "hydrorun's layers (services < sets < model < rivers < inputs < loop < shell; conditions and geometry on model)"
 fi
 

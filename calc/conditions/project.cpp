@@ -27,6 +27,7 @@ CVelProject::CVelProject(CVelCalcSettings* settings, CVelManagerMaker maker)
     : CVelConditionMgr(u"Tidewell", this), m_settings(settings) {
   m_folder = std::make_unique<CVelConditionFolder>(this, maker);
   m_children.push_back(m_folder.get());
+  if (auto* rainfalls = m_folder->FindFirstManager<IVelRainfallManager>()) rainfalls->SetProjectInputs(this);
 }
 
 CVelProject::~CVelProject() {

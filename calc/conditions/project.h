@@ -18,7 +18,7 @@
 struct CVelCalcSettings;
 class IVelForecastLoader;
 
-class CVelProject : public CVelConditionMgr {
+class CVelProject : public CVelConditionMgr, public IVelProjectInputs {
  public:
   // settings is not owned and may be null (no data folders, no forecast).
   explicit CVelProject(CVelCalcSettings* settings, CVelManagerMaker maker = nullptr);
@@ -40,7 +40,7 @@ class CVelProject : public CVelConditionMgr {
   // Opens a data file named by a condition: the work data folder first, then
   // the data folder. Logs and returns false when the name is not usable or
   // neither folder has the file.
-  bool OpenDataFile(Kelo::stdio_file_ex& file, const CKeloString& name);
+  bool OpenDataFile(Kelo::stdio_file_ex& file, const CKeloString& name) override;
   bool OpenGzipDataFile(Kelo::gzip_file& file, const CKeloString& name);
 
   // The mesh projection that "coordMode", "centerLatitude" and "utmZone"
@@ -56,6 +56,8 @@ class CVelProject : public CVelConditionMgr {
   const std::vector<CVelConditionMgr*>& RiverManagers() const { return m_riverManagers; }
   // The calculation run's forecast and telemeter calls; not owned.
   void SetForecastLoader(IVelForecastLoader* loader) { m_forecast = loader; }
+
+  int64_t SimTime() const override { return m_simTime.value; }
 
   CVelAttr<int64_t> m_simTime{u"simTime", 0};
   CVelOptAttr<int64_t> m_referenceTime{u"referenceTime", 0, false};

@@ -1,6 +1,7 @@
 #pragma once
 // What loading a project asks of condition types that are built elsewhere:
-// the rainfall condition takes the extra-rainfall request, diffusional rivers
+// the rainfall condition takes the extra-rainfall request and the project's
+// inputs, diffusional rivers
 // list their water gauges, gauges give their telemeter codes and observed
 // series, and river conditions link themselves downstream. The types answer
 // these by deriving from the interfaces; the project finds them by type.
@@ -12,6 +13,7 @@
 
 #include "calc/conditions/value_forms.h"
 #include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/stdio_file.h"
 
 class CVelCondition;
 class CVelConditionMgr;
@@ -23,10 +25,25 @@ struct CVelExtraRainfall {
   int64_t startTime = 0;  // kernel milliseconds
 };
 
+// What a rainfall reads from its project while it runs: the data file it
+// names, and the run's start that its frame times count from. The project
+// offers this so that the rainfall needs nothing of the project itself.
+class IVelProjectInputs {
+ public:
+  virtual ~IVelProjectInputs() = default;
+  // Opens a data file named by a condition; logs and returns false when it cannot.
+  virtual bool OpenDataFile(Kelo::stdio_file_ex& file, const CKeloString& name) = 0;
+  // The run's start, kernel milliseconds.
+  virtual int64_t SimTime() const = 0;
+};
+
 // The manager of rainfall conditions.
 class IVelRainfallManager {
  public:
   virtual ~IVelRainfallManager() = default;
+  // The project hands itself in when it builds its folder; the manager passes
+  // it to each rainfall it makes. Not owned.
+  virtual void SetProjectInputs(IVelProjectInputs* inputs) = 0;
 };
 
 class IVelRainfallCondition {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "calc/conditions/coord_lists.h"
-#include "calc/conditions/project.h"
 #include "calc/run/model/simulation.h"
 #include "calc/run/services/calc_log.h"
 #include "kernel/foundation/syslog.h"
@@ -37,7 +36,7 @@ void CVelRainfall::Exchange(CVelXmlContext& ctx) {
 bool CVelRainfall::Prepare(CVelSimulation& sim) {
   m_file.close();
   m_source.reset();
-  if (!Project()->OpenDataFile(m_file, m_data.value)) return false;
+  if (!m_inputs->OpenDataFile(m_file, m_data.value)) return false;
   for (int level = 0; level <= 80; ++level) m_colors[size_t(level)] = VelRainfallColor(float(level));
   m_hasColors = true;
   m_source = std::make_unique<CVelFileSource>(m_file);
@@ -86,7 +85,7 @@ void CVelRainfall::Appear(CVelSimulation& sim) {
 
 void CVelRainfall::ApplyInputs(CVelSimulation& sim, double seconds) {
   if (!m_open || m_times.empty()) return;
-  const int64_t start = Project()->m_simTime.value;
+  const int64_t start = m_inputs->SimTime();
   const double now = seconds * 1000.0 + double(start);
   if (m_extra.enabled && now >= double(m_extra.startTime)) {
     if (m_extra.rate < 0) return;

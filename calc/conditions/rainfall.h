@@ -22,7 +22,9 @@ VelColor VelRainfallColor(float mmPerHour);
 
 class CVelRainfall : public CVelPolyLine, public IVelPrecipHandler, public IVelRainfallCondition {
  public:
-  explicit CVelRainfall(CVelProject* project) : CVelPolyLine(u"rainfall", project) {}
+  // inputs: the project's data files and start time; not owned.
+  CVelRainfall(CVelProject* project, IVelProjectInputs* inputs)
+      : CVelPolyLine(u"rainfall", project), m_inputs(inputs) {}
 
   void Exchange(CVelXmlContext& ctx) override;
   bool Prepare(CVelSimulation& sim) override;
@@ -60,6 +62,7 @@ class CVelRainfall : public CVelPolyLine, public IVelPrecipHandler, public IVelR
  private:
   void SetCellRates(CVelSimulation& sim, bool zero) const;
 
+  IVelProjectInputs* m_inputs;
   Kelo::stdio_file_ex m_file;
   std::unique_ptr<CVelFileSource> m_source;
   VelRainfallGrid m_grid;
@@ -78,6 +81,12 @@ class CVelRainfall : public CVelPolyLine, public IVelPrecipHandler, public IVelR
 class CVelRainfallMgr : public CVelPolyLineMgr, public IVelRainfallManager, public IWatershedDelineationSource {
  public:
   explicit CVelRainfallMgr(CVelProject* project) : CVelPolyLineMgr(u"rainfalls", project) {}
-  std::unique_ptr<CVelCondition> CreateCondition() override { return std::make_unique<CVelRainfall>(Project()); }
+  std::unique_ptr<CVelCondition> CreateCondition() override {
+    return std::make_unique<CVelRainfall>(Project(), m_inputs);
+  }
   bool UsesWatershedDelineation() const override;
+  void SetProjectInputs(IVelProjectInputs* inputs) override { m_inputs = inputs; }
+
+ private:
+  IVelProjectInputs* m_inputs = nullptr;
 };

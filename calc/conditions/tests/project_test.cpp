@@ -186,6 +186,7 @@ class TestRainfallMgr : public TestMgr, public IVelRainfallManager {
  public:
   explicit TestRainfallMgr(CVelProject* p) : TestMgr(u"rainfalls", u"rainfall", p) {}
   std::unique_ptr<CVelCondition> CreateCondition() override { return std::make_unique<TestRainfall>(Project()); }
+  void SetProjectInputs(IVelProjectInputs*) override {}
 };
 
 // Diffusional rivers with gauges, and rivers that link downstream.

@@ -33,7 +33,7 @@ class RainfallTest : public GriddedTest {
                R"(,"frames":[[1,2,3,4],[10,-20,30,40]]}])");
   }
   CVelRainfall& Make(const std::string& data, bool handler = false) {
-    rainfall = std::make_unique<CVelRainfall>(project.get());
+    rainfall = std::make_unique<CVelRainfall>(project.get(), project.get());
     rainfall->m_data = calc_test::W(data);
     rainfall->m_watershedDelineation = handler;
     return *rainfall;
@@ -200,6 +200,20 @@ TEST_F(RainfallTest, DataFileFailures) {
     f.Disappear(sim);
     EXPECT_TRUE(f.Cells().empty());
   }
+}
+
+// A rainfall the project's own folder makes finds its file and the start
+// through the project.
+TEST_F(RainfallTest, ALoadedRainfallReadsThroughItsProject) {
+  WriteGrid("r.bin");
+  Kelo::dom::document doc = vel_test::Parse(
+      "<Tidewell simTime=\"" + std::to_string(kStart - 60000) +
+      "\"><conditions><rainfalls><rainfall name=\"r\" data=\"r.bin\"/></rainfalls></conditions></Tidewell>");
+  ASSERT_TRUE(project->Load(doc));
+  auto& r = static_cast<CVelRainfall&>(*project->Folder().FindManager(u"rainfalls")->Children().front());
+  ASSERT_TRUE(r.Prepare(sim)) << Log();
+  r.ApplyInputs(sim, 0);
+  EXPECT_EQ(r.FrameEndSeconds(), 660);
 }
 
 TEST_F(RainfallTest, SavedAttributesInExchangeOrder) {

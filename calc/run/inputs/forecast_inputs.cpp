@@ -128,7 +128,7 @@ bool LoadForecastInputs(const CVelCalcSettings& settings, CVelProject& project, 
              VelShownPath(path).GetString());
     return false;
   }
-  auto rainfall = std::make_unique<CVelRainfall>(&project);
+  auto rainfall = std::make_unique<CVelRainfall>(&project, &project);
   rainfall->m_name = VelMessageText(VelMsg::rainfallItemName);
   const Ombrix::Crop& crop = reader.Crop();
   rainfall->m_pts.value = Kelo::latlon_line_t{crop.sw, Kelo::latlon(crop.sw.lat, crop.ne.lon), crop.ne,
