@@ -89,7 +89,7 @@ void WriteRainfall() {
 void BM_rainfall_frame(benchmark::State& state) {
   WriteRainfall();
   Context ctx;
-  CVelRainfall rainfall(ctx.project.get());
+  CVelRainfall rainfall(ctx.project.get(), ctx.project.get());
   rainfall.m_data = u"rain.bin";
   if (!rainfall.Prepare(ctx.sim) || !rainfall.Build(ctx.sim)) {
     state.SkipWithError("rainfall set-up failed");
