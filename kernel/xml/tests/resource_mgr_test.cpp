@@ -212,7 +212,7 @@ TEST(KernelTexts, ParseErrorsSayWhatIsWrongInTheLoadedLanguage) {
   } cases[] = {
       {"", 1, "The document is empty.", "文書が空です。"},
       {"hello", 1, "The document does not begin with an element (a start tag \"<\" is expected).",
-       "文書が要素で始まっていません（開始タグ「<」が必要です）。"},
+       "文書が要素で始まっていません (開始タグ「<」が必要です)。"},
       {"<kml>\n<P a=\"1\"\n", 3, "The start tag \"P\" is not closed with \">\".",
        "開始タグ「P」が「>」で閉じられていません。"},
       {"<kml>\n<Folder>\n", 3, "The element \"Folder\" has no end tag.", "要素「Folder」の終了タグがありません。"},
@@ -290,6 +290,8 @@ TEST(KernelTexts, EveryShippedTextIsInBothLanguagesWithTheSameArguments) {
   const std::string lang = kelo_test::source_root() + "/lang/";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(lang + "JPN")) {
+    // The toolkit's own translations (a folder) are no texts of ours.
+    if (!entry.is_regular_file()) continue;
     const std::string name = entry.path().filename().string();
     const auto japanese = shipped_texts(entry.path().string());
     const auto english = shipped_texts(lang + "ENG/" + name);
@@ -320,8 +322,8 @@ TEST(KernelTexts, EveryShippedTextIsInBothLanguagesWithTheSameArguments) {
   const struct {
     const char* id;
     const char* unit;
-  } units[] = {{"lightYaw", "\uff08\u5ea6\uff09"},
-               {"lightPitch", "\uff08\u5ea6\uff09"},
+  } units[] = {{"lightYaw", " (\u5ea6)"},
+               {"lightPitch", " (\u5ea6)"},
                {"buildingHeight", " m "},
                {"legendFontSize", "\u30dd\u30a4\u30f3\u30c8"}};
   for (const auto& u : units) EXPECT_NE(at(plugin, u.id).find(u.unit), std::string::npos) << u.id;
