@@ -4,7 +4,8 @@
   bad_grids.py <make_dem_tiles program> <a UTM .prj>
 
 Each grid of the table is written with the .prj beside it and converted
-under a 256 MB address-space limit and a 30 s timeout: it must end with exit
+under a 256 MB address-space limit (none with KELO_NO_MEMORY_LIMIT set, for
+a sanitized build) and a 30 s timeout: it must end with exit
 code 1 and a message naming the file and the line. A small grid that is
 whole converts.
 """
@@ -40,7 +41,8 @@ CASES = [
 
 
 def limited():
-    resource.setrlimit(resource.RLIMIT_AS, (256 << 20, 256 << 20))
+    if not os.environ.get("KELO_NO_MEMORY_LIMIT"):
+        resource.setrlimit(resource.RLIMIT_AS, (256 << 20, 256 << 20))
 
 
 def main():
