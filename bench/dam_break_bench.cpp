@@ -33,8 +33,6 @@ constexpr double kSimulated = 600.0;
 // Another shallow-water code on the same flood, one pinned core: 21.87 s
 // for its 600 s (it takes far longer steps than the ladder here does).
 constexpr double kReferenceSeconds = 21.87;
-// Bytes one interior cell update moves (as in plane_bench).
-constexpr double kBytesPerCell = (39 + 5 + 54 + 28 + 4) * 960.0 / 900.0;
 
 void Ground(void *, double x0, double y0, void **record)
 {
@@ -170,7 +168,7 @@ void PrintFigures()
                     r.msPerStep, r.minMs, r.medianMs, (unsigned long long)r.digest);
         auto copy = g_copyBytesPerSecond.find(threads);
         if (copy != g_copyBytesPerSecond.end() && copy->second > 0.0) {
-            const double bound = copy->second / kBytesPerCell;
+            const double bound = copy->second / kPlaneBytesPerCell;
             const double rate = (double)kSide * kSide / (r.msPerStep * 1e-3);
             std::printf("  of the memory-copy bound: %.2f (%.0f M of %.0f M cells/s)\n", rate / bound, rate * 1e-6,
                         bound * 1e-6);

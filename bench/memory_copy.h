@@ -10,6 +10,12 @@
 #include <cstring>
 #include <vector>
 
+// Bytes one interior cell update of the plane moves through the phases of a
+// step (the kernels sweep 960 cells for every 900 interior ones): depth
+// update 39, face masks 5, momentum 54, step check 28, activity pass 4. The
+// copy rate over this is the cell rate the memory allows.
+constexpr double kPlaneBytesPerCell = (39 + 5 + 54 + 28 + 4) * 960.0 / 900.0;
+
 // Runs the state's iterations; the rate (0 when no time passed), also given
 // as the counter "bytes/s".
 inline double MeasureMemoryCopy(benchmark::State &state, int threads)

@@ -30,10 +30,6 @@ constexpr int kSide = 2048;
 constexpr float kDt = 0.25f;
 constexpr double kDx = 10.0;
 
-// Bytes one interior cell update moves through the phases of a step (the
-// kernels sweep 960 cells for every 900 interior ones): depth update 39,
-// face masks 5, momentum 54, step check 28, activity pass 4.
-constexpr double kBytesPerCell = (39 + 5 + 54 + 28 + 4) * 960.0 / 900.0;
 
 void Ground(void *, double x0, double y0, void **record)
 {
@@ -109,7 +105,7 @@ void BM_DamBreak(benchmark::State &state)
     state.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsRate);
     // Each iteration is one step of the 2048 x 2048 dam break.
     state.counters["steps/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["bytes/cell"] = kBytesPerCell;
+    state.counters["bytes/cell"] = kPlaneBytesPerCell;
     // The cell rate as a fraction of the bandwidth-bound rate on as many threads.
     auto bound = g_boundCellsPerSecond.find(threads);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -133,11 +129,11 @@ void BM_MemoryCopy(benchmark::State &state)
     const int threads = (int)state.range(0);
     const double rate = MeasureMemoryCopy(state, threads);
     if (rate > 0.0) {
-        g_boundCellsPerSecond[threads] = rate / kBytesPerCell;
+        g_boundCellsPerSecond[threads] = rate / kPlaneBytesPerCell;
         g_copyBytesPerSecond[threads] = rate;
     }
     state.counters["bound cells/s"] =
-        benchmark::Counter(state.counters["bytes/s"].value / kBytesPerCell, benchmark::Counter::kIsRate);
+        benchmark::Counter(state.counters["bytes/s"].value / kPlaneBytesPerCell, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MemoryCopy)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DamBreak)
