@@ -24,6 +24,8 @@ constexpr int kCells = kUnit * kUnit;
 // product that rounds down from landing one cell early.
 int32_t FirstCell(double v, double size) { return int32_t(std::floor(v / size + 1e-7)); }
 
+uint64_t BlockKey(int32_t i0, int32_t j0) { return uint64_t(uint32_t(i0)) << 32 | uint32_t(j0); }
+
 const LandUseRow* RowAt(const std::vector<LandUseRow>& rows, int64_t index) {
   if (index < 0 || uint64_t(index) >= rows.size()) return nullptr;
   return &rows[size_t(index)];
@@ -63,15 +65,36 @@ double CVelSimulation::DemAt(const Kelo::latlon& p, const VelPitchInfo& pitch, b
   return water ? kNoTile : value;
 }
 
+void CVelSimulation::PrepareGroundData(double x, double y) {
+  const int32_t i0 = FirstCell(x, dx), j0 = FirstCell(y, dy);
+  auto centres = std::make_unique<CellCentres>();
+  for (int k = 0; k < kCells; ++k) {
+    const int32_t i = i0 + k % kUnit, j = j0 + k / kUnit;
+    (*centres)[size_t(k)] = projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
+  }
+  std::lock_guard<std::mutex> guard(m_centresLock);
+  m_centresAhead[BlockKey(i0, j0)] = std::move(centres);
+}
+
+std::unique_ptr<CVelSimulation::CellCentres> CVelSimulation::TakeCellCentres(int32_t i0, int32_t j0) {
+  std::lock_guard<std::mutex> guard(m_centresLock);
+  const auto it = m_centresAhead.find(BlockKey(i0, j0));
+  if (it == m_centresAhead.end()) return nullptr;
+  std::unique_ptr<CellCentres> centres = std::move(it->second);
+  m_centresAhead.erase(it);
+  return centres;
+}
+
 bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) {
   const int32_t i0 = FirstCell(x, dx), j0 = FirstCell(y, dy);
   float levels[kCells];  // the ground record's values, -99999 for sinks
   bool sinks = false;
   const VelLayerList* layers = planeLayers.data();
+  const std::unique_ptr<CellCentres> ahead = TakeCellCentres(i0, j0);
   for (int k = 0; k < kCells; ++k) {
     const int c = k % kUnit, r = k / kUnit;
     const int32_t i = i0 + c, j = j0 + r;
-    const Kelo::latlon p = projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
+    const Kelo::latlon p = ahead ? (*ahead)[size_t(k)] : projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
 
     bool valid = true;
     if (!domainMask.Empty()) {

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -175,6 +176,12 @@ class CVelSimulation : public IVelEngineClient {
 
   // Ground data (the engine's requests).
   bool GetGroundData(double x, double y, const VelPlaneGround& record) override;
+  // Works out the latitude and longitude of the unit's cell centres, the
+  // costliest part of its ground data that no other unit's lookups bear on,
+  // for its GetGroundData to take. The tile lookups stay in GetGroundData:
+  // the caches' last tile carries from one unit to the next, and the units
+  // must meet them in the order they are made.
+  void PrepareGroundData(double x, double y) override;
   // A warning, once, when most interior cells described so far inside the
   // domain lie on no elevation tile (such cells are sinks without a word
   // otherwise), saying whether listed tiles could not be read.
@@ -421,4 +428,10 @@ class CVelSimulation : public IVelEngineClient {
 
   // Guards the precipitation tables: terrain workers ask for ids.
   std::mutex m_precipLock;
+
+  // Cell centres of units told ahead, by their first cell, until taken.
+  using CellCentres = std::array<Kelo::latlon, 1024>;
+  std::unique_ptr<CellCentres> TakeCellCentres(int32_t i0, int32_t j0);
+  std::mutex m_centresLock;
+  std::unordered_map<uint64_t, std::unique_ptr<CellCentres>> m_centresAhead;
 };
