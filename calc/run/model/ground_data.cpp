@@ -19,6 +19,9 @@ constexpr double kNoTile = -100000.0;
 constexpr int kUnit = 32;
 constexpr int kCells = kUnit * kUnit;
 
+// The land-use level asked for a DEM category.
+int32_t LanduseLevel(int32_t category) { return category != 0 ? 12 : 9; }
+
 // The first cell index of a block at plane coordinate v. The engine hands
 // over whole multiples of the cell size; the small allowance keeps a
 // product that rounds down from landing one cell early.
@@ -43,12 +46,15 @@ const LandUseRow* CVelSimulation::FindLayerRow(const VelLayerList& list, int32_t
 }
 
 const LandUseRow* CVelSimulation::LanduseRowAt(const VelLayerList& list, int32_t i, int32_t j,
-                                               const Kelo::latlon& p, int32_t category) const {
+                                               const Kelo::latlon& p, int32_t category, bool missingAfresh) const {
   if (FindLayer(list, i, j)) return FindLayerRow(list, i, j);
   if (!groundSources || !landuseRows) return nullptr;
   uint8_t value = 0;
   int32_t codeSystem = 0;
-  if (!groundSources->Landuse(p, 0, category != 0 ? 12 : 9, value, codeSystem)) return nullptr;
+  const int32_t level = LanduseLevel(category);
+  if (missingAfresh ? !groundSources->LanduseKnownMissing(p, 0, level, value, codeSystem)
+                    : !groundSources->Landuse(p, 0, level, value, codeSystem))
+    return nullptr;
   if (codeSystem == 1000) return RowAt(landuseRows->glcc.rows, value);
   if (codeSystem == 100) {
     if (!landuseRows->translateTable || value >= landuseRows->translateTableSize) return nullptr;
@@ -67,22 +73,28 @@ double CVelSimulation::DemAt(const Kelo::latlon& p, const VelPitchInfo& pitch, b
 
 void CVelSimulation::PrepareGroundData(double x, double y) {
   const int32_t i0 = FirstCell(x, dx), j0 = FirstCell(y, dy);
-  auto centres = std::make_unique<CellCentres>();
+  auto ahead = std::make_unique<GroundAhead>();
+  const bool askLanduse = groundSources && landuseRows;
+  const int32_t landuseLevel = LanduseLevel(meshPitch.category);
   for (int k = 0; k < kCells; ++k) {
     const int32_t i = i0 + k % kUnit, j = j0 + k / kUnit;
-    (*centres)[size_t(k)] = projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
+    ahead->centres[size_t(k)] = projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
   }
-  std::lock_guard<std::mutex> guard(m_centresLock);
-  m_centresAhead[BlockKey(i0, j0)] = std::move(centres);
+  if (askLanduse)
+    groundSources->LanduseMissing(ahead->centres.data(), kCells, 0, landuseLevel, ahead->landuseMissing.data());
+  else
+    ahead->landuseMissing.fill(false);
+  std::lock_guard<std::mutex> guard(m_aheadLock);
+  m_groundAhead[BlockKey(i0, j0)] = std::move(ahead);
 }
 
-std::unique_ptr<CVelSimulation::CellCentres> CVelSimulation::TakeCellCentres(int32_t i0, int32_t j0) {
-  std::lock_guard<std::mutex> guard(m_centresLock);
-  const auto it = m_centresAhead.find(BlockKey(i0, j0));
-  if (it == m_centresAhead.end()) return nullptr;
-  std::unique_ptr<CellCentres> centres = std::move(it->second);
-  m_centresAhead.erase(it);
-  return centres;
+std::unique_ptr<CVelSimulation::GroundAhead> CVelSimulation::TakeGroundAhead(int32_t i0, int32_t j0) {
+  std::lock_guard<std::mutex> guard(m_aheadLock);
+  const auto it = m_groundAhead.find(BlockKey(i0, j0));
+  if (it == m_groundAhead.end()) return nullptr;
+  std::unique_ptr<GroundAhead> ahead = std::move(it->second);
+  m_groundAhead.erase(it);
+  return ahead;
 }
 
 bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) {
@@ -90,11 +102,11 @@ bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) 
   float levels[kCells];  // the ground record's values, -99999 for sinks
   bool sinks = false;
   const VelLayerList* layers = planeLayers.data();
-  const std::unique_ptr<CellCentres> ahead = TakeCellCentres(i0, j0);
+  const std::unique_ptr<GroundAhead> ahead = TakeGroundAhead(i0, j0);
   for (int k = 0; k < kCells; ++k) {
     const int c = k % kUnit, r = k / kUnit;
     const int32_t i = i0 + c, j = j0 + r;
-    const Kelo::latlon p = ahead ? (*ahead)[size_t(k)] : projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
+    const Kelo::latlon p = ahead ? ahead->centres[size_t(k)] : projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
 
     bool valid = true;
     if (!domainMask.Empty()) {
@@ -116,7 +128,8 @@ bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) 
     g.groundLevel[k] = e > kNoValue ? float(e) : 0.0f;
     levels[k] = sink ? float(kNoValue) : g.groundLevel[k];
 
-    const LandUseRow* row = LanduseRowAt(layers[kLayerLanduseRow], i, j, p, meshPitch.category);
+    const LandUseRow* row =
+        LanduseRowAt(layers[kLayerLanduseRow], i, j, p, meshPitch.category, ahead && ahead->landuseMissing[size_t(k)]);
     double roughness = row ? row->roughness : 0.03;
     if (const CVelGridLayer* l = FindLayer(layers[kLayerRoughness], i, j)) l->Value(i, j, roughness);
     g.roughness[k] = float(roughness);

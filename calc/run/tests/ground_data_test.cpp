@@ -19,11 +19,7 @@ namespace {
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
-struct PlaneBlock {
-  float ground[1024], roughness[1024], coverage[1024], px[1024], py[1024], inflow[1024], capacity[1024];
-  uint8_t valid[1024], flags[1024];
-  VelPlaneGround Record() { return {ground, roughness, valid, flags, coverage, px, py, inflow, capacity}; }
-};
+using PlaneBlock = PlaneGroundBlock;
 
 class GroundDataTest : public ShellTest {
  protected:
