@@ -305,7 +305,10 @@ TEST(PlaneSources, UnitsAnAreaMakesAreToldAheadOfTheirGround)
         static void Record(void *user, double x0, double y0, void **record)
         {
             auto *self = static_cast<Plane *>(user);
-            self->made.emplace_back(x0, y0);
+            {
+                std::lock_guard<std::mutex> hold(self->lock);
+                self->made.emplace_back(x0, y0);
+            }
             Ground(user, x0, y0, record);
         }
         static void Ahead(void *user, double x0, double y0)
