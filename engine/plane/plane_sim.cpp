@@ -8,8 +8,6 @@
 #include <cstring>
 #include <unordered_set>
 
-#include <tbb/task_group.h>
-
 #include "core/parallel_grain.h"
 #include "plane/mesh_crossing.h"
 #include "plane/plane_approx.h"
@@ -174,56 +172,6 @@ constexpr int kOpposite[kNeighbourCount] = {kNbE, kNbW, kNbN, kNbS, kNbNE, kNbNW
 constexpr size_t kGroundAheadUnits = 64;
 
 } // namespace
-
-// Tells the ground-ahead callback of a list of units to be made in its
-// order, a batch at a time: the first before its first unit is made, each
-// next one on the workers while the caller makes the units of the batch
-// before, which are told by then.
-class CPlaneTwoSim::GroundAheadPipe {
-public:
-    GroundAheadPipe(CPlaneTwoSim &plane, const std::vector<uint64_t> &uids) : plane_(plane), uids_(uids) {}
-    ~GroundAheadPipe() { Finish(); }
-    GroundAheadPipe(const GroundAheadPipe &) = delete;
-    GroundAheadPipe &operator=(const GroundAheadPipe &) = delete;
-
-    // Unit k of the list is about to be made.
-    void Reach(size_t k)
-    {
-        if (k < told_)
-            return;
-        Finish();
-        if (k >= told_)
-            told_ = plane_.TellGroundAhead(uids_, told_, std::min(uids_.size(), k + kGroundAheadUnits));
-        if (told_ == uids_.size())
-            return;
-        next_ = std::min(uids_.size(), told_ + kGroundAheadUnits);
-        running_ = true;
-        Flowcore::ForkParallelTasks();
-        group_.run([self = this] {
-            Flowcore::ParallelTask task;
-            GroundAheadPipe *pipe = Flowcore::UncheckedRead(&self);
-            pipe->plane_.TellGroundAhead(pipe->uids_, pipe->told_, pipe->next_);
-        });
-    }
-
-    // Waits for the batch on the workers, if any.
-    void Finish()
-    {
-        if (!running_)
-            return;
-        group_.wait();
-        Flowcore::JoinParallelTasks();
-        running_ = false;
-        told_ = next_;
-    }
-
-private:
-    CPlaneTwoSim &plane_;
-    const std::vector<uint64_t> &uids_;
-    size_t told_ = 0, next_ = 0;
-    bool running_ = false;
-    tbb::task_group group_;
-};
 
 void CPlaneTwoSim::UnitCorner(uint64_t uid, double *x0, double *y0) const
 {
@@ -668,13 +616,16 @@ void CPlaneTwoSim::SetPrecipCellsOneByOne(const int32_t *cells, int32_t count, f
 {
     // What SetQaVar leaves, one run of cells of one unit at a time: the
     // unit's marks once per run, the source of each cell. The units to be
-    // made are told ahead (FindPrecipRuns listed them in the order met here).
+    // made are told ahead a batch at a time, just before the first of the
+    // batch is made (FindPrecipRuns listed them in the order met here).
     const std::vector<uint64_t> &missing = precipMissingUnits_;
-    size_t made = 0;
-    GroundAheadPipe ahead(*this, missing);
+    size_t made = 0, told = 0;
     for (int32_t k = 0; k < count;) {
-        if (made < missing.size() && missing[made] == PlaneTwoUnitUid(cells[2 * k], cells[2 * k + 1]))
-            ahead.Reach(made++);
+        if (made < missing.size() && missing[made] == PlaneTwoUnitUid(cells[2 * k], cells[2 * k + 1])) {
+            if (made == told)
+                told = TellGroundAhead(missing, made);
+            ++made;
+        }
         int32_t c;
         CPlaneTwoSimUnit *u = UnitForEdit(cells[2 * k], cells[2 * k + 1], &c);
         const int32_t i0 = u->Iu() * 30, j0 = u->Ju() * 30;
@@ -695,12 +646,12 @@ void CPlaneTwoSim::SetPrecipCellsOneByOne(const int32_t *cells, int32_t count, f
             u->Rearm();
         MarkPrecipRun(*u, q);
     }
-    ahead.Finish();
     precipMissingUnits_.clear();
 }
 
-size_t CPlaneTwoSim::TellGroundAhead(const std::vector<uint64_t> &uids, size_t first, size_t last)
+size_t CPlaneTwoSim::TellGroundAhead(const std::vector<uint64_t> &uids, size_t first)
 {
+    const size_t last = std::min(uids.size(), first + kGroundAheadUnits);
     if (!groundDataAheadCallback)
         return last;
     Flowcore::ForChunks(last - first, 1, [&](size_t begin, size_t end) {

@@ -237,10 +237,9 @@ private:
     // each once, for the ground-ahead callback.
     bool FindPrecipRuns(const int32_t *cells, size_t n);
     std::vector<uint64_t> precipMissingUnits_;
-    // Tells the ground-ahead callback of uids[first, last) in parallel;
-    // returns last.
-    size_t TellGroundAhead(const std::vector<uint64_t> &uids, size_t first, size_t last);
-    class GroundAheadPipe;
+    // Tells the ground-ahead callback of units[first, ...), a batch at a
+    // time, in parallel; returns the end of the batch told.
+    size_t TellGroundAhead(const std::vector<uint64_t> &uids, size_t first);
     // Whether any cell's value changed.
     bool WritePrecipRuns(const std::vector<PrecipRun> &runs, const int32_t *cells, float q);
     std::vector<std::vector<PrecipRun>> precipChunkRuns_;

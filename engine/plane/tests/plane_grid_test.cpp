@@ -305,10 +305,7 @@ TEST(PlaneSources, UnitsAnAreaMakesAreToldAheadOfTheirGround)
         static void Record(void *user, double x0, double y0, void **record)
         {
             auto *self = static_cast<Plane *>(user);
-            {
-                std::lock_guard<std::mutex> hold(self->lock);
-                self->made.emplace_back(x0, y0);
-            }
+            self->made.emplace_back(x0, y0);
             Ground(user, x0, y0, record);
         }
         static void Ahead(void *user, double x0, double y0)
