@@ -282,12 +282,20 @@ typedef struct FcPlaneHandle FcPlaneHandle;
 // loss depth (floats). (x0, y0) is the lower-left corner of the unit's cell 0.
 // Arrays left untouched keep their defaults.
 typedef void (*PlaneGroundDataCallback)(void* user, double x0, double y0, void** record);
+// A unit about to be made, told ahead of its PlaneGroundDataCallback call so
+// that the client may work out what its ground needs beforehand. The plane
+// tells several units at once, from several threads, and makes each of them
+// before the call that told it returns; their ground calls still come one
+// by one, in the order the units are made, and must give what they would
+// without the warning.
+typedef void (*PlaneGroundDataAheadCallback)(void* user, double x0, double y0);
 
 // Set-up.
 FLOWCORE_API FcPlaneHandle* FcPlane_Create(Flowcore::CCtrl* ctrl);
 FLOWCORE_API void FcPlane_SetDxy(FcPlaneHandle* plane, double dx, double dy);
 FLOWCORE_API bool FcPlane_SetCallbackUserData(FcPlaneHandle* plane, void* user);
 FLOWCORE_API bool FcPlane_SetCallbackGetGroundData(FcPlaneHandle* plane, PlaneGroundDataCallback callback);
+FLOWCORE_API bool FcPlane_SetCallbackGetGroundDataAhead(FcPlaneHandle* plane, PlaneGroundDataAheadCallback callback);
 FLOWCORE_API void FcPlane_SetDtRange(FcPlaneHandle* plane, float dtMax, float dtMin);
 // dt = dtMax, time = 0, kernels from the stored equation mode.
 FLOWCORE_API void FcPlane_Configurate(FcPlaneHandle* plane);

@@ -41,6 +41,12 @@ FLOWCORE_API bool FcPlane_SetCallbackGetGroundData(CPlaneTwoSim* plane, PlaneGro
     return true;
 }
 
+FLOWCORE_API bool FcPlane_SetCallbackGetGroundDataAhead(CPlaneTwoSim* plane, PlaneGroundDataAheadCallback callback)
+{
+    plane->groundDataAheadCallback = callback;
+    return true;
+}
+
 FLOWCORE_API void FcPlane_SetDtRange(CPlaneTwoSim* plane, float dtMax, float dtMin) { plane->SetDtRange(dtMax, dtMin); }
 FLOWCORE_API void FcPlane_Configurate(CPlaneTwoSim* plane) { plane->Configurate(); }
 FLOWCORE_API void FcPlane_SetEquationMode(CPlaneTwoSim* plane, int32_t mode) { plane->SetEquationMode(mode); }

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "core/parallel_grain.h"
 #include "plane/mesh_crossing.h"
@@ -165,7 +166,18 @@ constexpr int kNeighbourOffset[kNeighbourCount][2] = {{-1, 0}, {1, 0}, {0, -1}, 
                                                       {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 constexpr int kOpposite[kNeighbourCount] = {kNbE, kNbW, kNbN, kNbS, kNbNE, kNbNW, kNbSE, kNbSW};
 
+// Units told to the ground-ahead callback at once: enough to give every
+// core a few (each takes a fraction of a millisecond), few enough that what
+// the client keeps for them stays small however large the area.
+constexpr size_t kGroundAheadUnits = 64;
+
 } // namespace
+
+void CPlaneTwoSim::UnitCorner(uint64_t uid, double *x0, double *y0) const
+{
+    *x0 = (UnitUidI(uid) * 30.0 - 1.0) * dxD;
+    *y0 = (UnitUidJ(uid) * 30.0 - 1.0) * dyD;
+}
 
 CPlaneTwoSimUnit *CPlaneTwoSim::FindUnit(uint64_t uid) const
 {
@@ -202,7 +214,9 @@ CPlaneTwoSimUnit *CPlaneTwoSim::GetOrCreateUnit(uint64_t uid)
     if (groundDataCallback) {
         void *record[9] = {u.glev, u.roughness, u.validS, u.cellCode, u.buildingRatio,
                            u.gammaU, u.gammaV, inflowRate, u.lossDepth};
-        groundDataCallback(callbackUserData, (iu * 30.0 - 1.0) * dxD, (ju * 30.0 - 1.0) * dyD, record);
+        double x0, y0;
+        UnitCorner(uid, &x0, &y0);
+        groundDataCallback(callbackUserData, x0, y0, record);
     }
     u.speedMax = speedMax;
     u.depthValidMin = depthValidMin;
@@ -522,8 +536,17 @@ bool CPlaneTwoSim::FindPrecipRuns(const int32_t *cells, size_t n)
         }
         return found;
     };
-    if (!Flowcore::ReduceChunks(chunks, 1, true, findRuns, [](bool a, bool b) { return a && b; }))
+    if (!Flowcore::ReduceChunks(chunks, 1, true, findRuns, [](bool a, bool b) { return a && b; })) {
+        precipMissingUnits_.clear();
+        if (groundDataAheadCallback) {
+            std::unordered_set<uint64_t> listed;
+            for (size_t c = 0; c != chunks; ++c)
+                for (const PrecipRun &run : precipChunkRuns_[c])
+                    if (!run.unit && listed.insert(run.uid).second)
+                        precipMissingUnits_.push_back(run.uid);
+        }
         return false;
+    }
     precipRuns_.clear();
     for (size_t c = 0; c != chunks; ++c)
         precipRuns_.insert(precipRuns_.end(), precipChunkRuns_[c].begin(), precipChunkRuns_[c].end());
@@ -592,8 +615,17 @@ void CPlaneTwoSim::MarkPrecipRun(CPlaneTwoSimUnit &u, float q)
 void CPlaneTwoSim::SetPrecipCellsOneByOne(const int32_t *cells, int32_t count, float q)
 {
     // What SetQaVar leaves, one run of cells of one unit at a time: the
-    // unit's marks once per run, the source of each cell.
+    // unit's marks once per run, the source of each cell. The units to be
+    // made are told ahead a batch at a time, just before the first of the
+    // batch is made (FindPrecipRuns listed them in the order met here).
+    const std::vector<uint64_t> &missing = precipMissingUnits_;
+    size_t made = 0, told = 0;
     for (int32_t k = 0; k < count;) {
+        if (made < missing.size() && missing[made] == PlaneTwoUnitUid(cells[2 * k], cells[2 * k + 1])) {
+            if (made == told)
+                told = TellGroundAhead(missing, made);
+            ++made;
+        }
         int32_t c;
         CPlaneTwoSimUnit *u = UnitForEdit(cells[2 * k], cells[2 * k + 1], &c);
         const int32_t i0 = u->Iu() * 30, j0 = u->Ju() * 30;
@@ -614,6 +646,22 @@ void CPlaneTwoSim::SetPrecipCellsOneByOne(const int32_t *cells, int32_t count, f
             u->Rearm();
         MarkPrecipRun(*u, q);
     }
+    precipMissingUnits_.clear();
+}
+
+size_t CPlaneTwoSim::TellGroundAhead(const std::vector<uint64_t> &uids, size_t first)
+{
+    const size_t last = std::min(uids.size(), first + kGroundAheadUnits);
+    if (!groundDataAheadCallback)
+        return last;
+    Flowcore::ForChunks(last - first, 1, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k != end; ++k) {
+            double x0, y0;
+            UnitCorner(uids[first + k], &x0, &y0);
+            groundDataAheadCallback(callbackUserData, x0, y0);
+        }
+    });
+    return last;
 }
 
 void CPlaneTwoSim::SetQmEnv(int32_t i, int32_t j, float rate)

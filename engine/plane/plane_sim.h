@@ -31,6 +31,7 @@ class CPlaneTwoWaterLevelGauge;
 // (float), validS (byte), cellCode (byte), buildingRatio, gammaU, gammaV,
 // environmental inflow rate per area (float, m/s, scratch), lossDepth.
 using GroundDataCallback = ::PlaneGroundDataCallback;
+using GroundDataAheadCallback = ::PlaneGroundDataAheadCallback;
 using PrintLogSource = PrintLogCallback (*)();
 
 struct UnitKeyHash {
@@ -80,6 +81,9 @@ public:
     void SetCflMinStepsToZero(float steps);
 
     CPlaneTwoSimUnit *GetOrCreateUnit(uint64_t uid);
+    // The plane position of the unit's cell 0 (its halo's lower-left corner),
+    // as the ground callbacks get it.
+    void UnitCorner(uint64_t uid, double *x0, double *y0) const;
     CPlaneTwoSimUnit *FindUnit(uint64_t uid) const;
     // The cell's unit (null when missing; nothing is created) and index.
     int32_t FindCell(int32_t i, int32_t j, CPlaneTwoSimUnit **unit) const;
@@ -153,6 +157,8 @@ public:
     CPlaneTwoSimUnit *editUnit = nullptr;
     double dxD = 0, dyD = 0, invDxD = 0, invDyD = 0;
     GroundDataCallback groundDataCallback = nullptr;
+    // Told, from the workers, of units about to be made (see Flowcore.h).
+    GroundDataAheadCallback groundDataAheadCallback = nullptr;
     void *callbackUserData = nullptr;
     int id = 0;
     int32_t activeUnitCount = 0;
@@ -226,8 +232,14 @@ private:
         uint64_t uid;
         CPlaneTwoSimUnit *unit;
     };
-    // Whether every run's unit exists; only then are the runs kept.
+    // Whether every run's unit exists; only then are the runs kept. When
+    // some are missing, they are listed in the order the cells meet them,
+    // each once, for the ground-ahead callback.
     bool FindPrecipRuns(const int32_t *cells, size_t n);
+    std::vector<uint64_t> precipMissingUnits_;
+    // Tells the ground-ahead callback of units[first, ...), a batch at a
+    // time, in parallel; returns the end of the batch told.
+    size_t TellGroundAhead(const std::vector<uint64_t> &uids, size_t first);
     // Whether any cell's value changed.
     bool WritePrecipRuns(const std::vector<PrecipRun> &runs, const int32_t *cells, float q);
     std::vector<std::vector<PrecipRun>> precipChunkRuns_;

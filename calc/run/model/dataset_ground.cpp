@@ -92,7 +92,43 @@ class CDatasetGroundSources : public IVelGroundSources {
   bool Landuse(const Kelo::latlon& p, int32_t category, int32_t level, uint8_t& value,
                int32_t& codeSystem) const override {
     std::lock_guard<std::mutex> guard(m_landuseLock);
-    const Kelo::landuse_data_ptr tile = Landuse(p, category, level);
+    const Kelo::landuse_data_ptr tile = Landuse(p, category, level, false);
+    if (!tile) return false;
+    value = tile->value(p);
+    codeSystem = LanduseCodeSystem(tile->id().level());
+    return true;
+  }
+
+  void LanduseMissing(const Kelo::latlon* points, size_t n, int32_t category, int32_t level,
+                      bool* missing) const override {
+    // The lookup the cache makes when it answers afresh, from the asked
+    // level down: the tiles it tries are those holding the point's tile of
+    // the asked level (the grid halves its tiles from level to level), so
+    // points on one tile of that level share the answer.
+    Kelo::log_echo_off quiet;
+    const int32_t asked = std::clamp<int32_t>(level, 0, Kelo::max_tile_level);
+    bool known = false;
+    Kelo::datum_id lastTile;
+    bool lastMissing = true;
+    for (size_t k = 0; k < n; ++k) {
+      if (!m_landuseSet) {
+        missing[k] = true;
+        continue;
+      }
+      const Kelo::datum_id tile = Kelo::tile_of_position(points[k], asked).id;
+      if (!known || tile != lastTile) {
+        lastMissing = !m_landuseSet->find_datum_at(Kelo::category_id(category), points[k], level, nullptr, 5, false);
+        lastTile = tile;
+        known = true;
+      }
+      missing[k] = lastMissing;
+    }
+  }
+
+  bool LanduseKnownMissing(const Kelo::latlon& p, int32_t category, int32_t level, uint8_t& value,
+                           int32_t& codeSystem) const override {
+    std::lock_guard<std::mutex> guard(m_landuseLock);
+    const Kelo::landuse_data_ptr tile = Landuse(p, category, level, true);
     if (!tile) return false;
     value = tile->value(p);
     codeSystem = LanduseCodeSystem(tile->id().level());
@@ -113,7 +149,9 @@ class CDatasetGroundSources : public IVelGroundSources {
     } else {
       std::lock_guard<std::mutex> guard(m_landuseLock);
       Kelo::log_echo_off quiet;
-      Answered(now, m_landuse.get(p, Kelo::category_id(asked.category), asked.level, 5));
+      const Kelo::landuse_data_ptr tile = m_landuse.get(p, Kelo::category_id(asked.category), asked.level, 5);
+      m_landuseKept = m_landuseKept || tile;
+      Answered(now, tile);
     }
     return now;
   }
@@ -129,9 +167,14 @@ class CDatasetGroundSources : public IVelGroundSources {
     return tile;
   }
 
-  Kelo::landuse_data_ptr Landuse(const Kelo::latlon& p, int32_t category, int32_t level) const {
+  // A point known to have no tile afresh has none from the cache either
+  // while the cache keeps no tile (it keeps the last one found, and only
+  // then answers without asking afresh).
+  Kelo::landuse_data_ptr Landuse(const Kelo::latlon& p, int32_t category, int32_t level, bool missingAfresh) const {
     Kelo::log_echo_off quiet;
-    Kelo::landuse_data_ptr tile = m_landuse.get(p, Kelo::category_id(category), level, 5);
+    Kelo::landuse_data_ptr tile;
+    if (!missingAfresh || m_landuseKept) tile = m_landuse.get(p, Kelo::category_id(category), level, 5);
+    m_landuseKept = m_landuseKept || tile;
     if (m_hasLanduse) Note(VelTileRead::kLanduse, p, category, level, tile, m_lastLanduse);
     return tile;
   }
@@ -178,6 +221,8 @@ class CDatasetGroundSources : public IVelGroundSources {
   mutable Kelo::landuse_cache m_landuse;
   mutable CVelTilesRead m_read;
   mutable LastAsked m_lastDem, m_lastLanduse;
+  // Whether the land-use cache has found a tile, which it then keeps.
+  mutable bool m_landuseKept = false;
   const Kelo::intrusive_ptr<Kelo::dem_dataset_interface> m_demSet;
   const Kelo::intrusive_ptr<Kelo::landuse_dataset_interface> m_landuseSet;
   // Without a dataset of a kind every lookup of it answers nothing, whatever

@@ -74,6 +74,8 @@ void OnGetPlaneGroundData(void* user, double x, double y, void** record) {
   Client(user).GetGroundData(x, y, ground);
 }
 
+void OnGetPlaneGroundDataAhead(void* user, double x, double y) { Client(user).PrepareGroundData(x, y); }
+
 void OnGetTerrainGroundData(uint64_t user, double x, double y, TerrainGroundData* record) {
   Client(user).GetTerrainGroundData(x, y, *record);
 }

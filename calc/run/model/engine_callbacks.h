@@ -36,6 +36,8 @@ class IVelEngineClient {
   virtual CVelDrawRecorder& DrawRecorder() = 0;
   virtual const char* DrawContext() const = 0;
   virtual bool GetGroundData(double x, double y, const VelPlaneGround& record) = 0;
+  // A unit the engine is about to make, told from its workers.
+  virtual void PrepareGroundData(double x, double y) = 0;
   virtual bool GetTerrainGroundData(double x, double y, const TerrainGroundData& record) = 0;
   // The rate of a precipitation id (m/s); 0 for an id without a source.
   virtual double PrecipitationRate(int32_t id) = 0;
@@ -65,6 +67,7 @@ void* OnDrawGetContext(void* user);
 void VelEnginePrintLog(unsigned int priority, const char* format, ...);
 
 void OnGetPlaneGroundData(void* user, double x, double y, void** record);
+void OnGetPlaneGroundDataAhead(void* user, double x, double y);
 void OnGetTerrainGroundData(uint64_t user, double x, double y, TerrainGroundData* record);
 
 double OnGetPrecipitation(uint64_t user, int32_t id);

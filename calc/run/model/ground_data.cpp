@@ -19,10 +19,15 @@ constexpr double kNoTile = -100000.0;
 constexpr int kUnit = 32;
 constexpr int kCells = kUnit * kUnit;
 
+// The land-use level asked for a DEM category.
+int32_t LanduseLevel(int32_t category) { return category != 0 ? 12 : 9; }
+
 // The first cell index of a block at plane coordinate v. The engine hands
 // over whole multiples of the cell size; the small allowance keeps a
 // product that rounds down from landing one cell early.
 int32_t FirstCell(double v, double size) { return int32_t(std::floor(v / size + 1e-7)); }
+
+uint64_t BlockKey(int32_t i0, int32_t j0) { return uint64_t(uint32_t(i0)) << 32 | uint32_t(j0); }
 
 const LandUseRow* RowAt(const std::vector<LandUseRow>& rows, int64_t index) {
   if (index < 0 || uint64_t(index) >= rows.size()) return nullptr;
@@ -41,12 +46,15 @@ const LandUseRow* CVelSimulation::FindLayerRow(const VelLayerList& list, int32_t
 }
 
 const LandUseRow* CVelSimulation::LanduseRowAt(const VelLayerList& list, int32_t i, int32_t j,
-                                               const Kelo::latlon& p, int32_t category) const {
+                                               const Kelo::latlon& p, int32_t category, bool missingAfresh) const {
   if (FindLayer(list, i, j)) return FindLayerRow(list, i, j);
   if (!groundSources || !landuseRows) return nullptr;
   uint8_t value = 0;
   int32_t codeSystem = 0;
-  if (!groundSources->Landuse(p, 0, category != 0 ? 12 : 9, value, codeSystem)) return nullptr;
+  const int32_t level = LanduseLevel(category);
+  if (missingAfresh ? !groundSources->LanduseKnownMissing(p, 0, level, value, codeSystem)
+                    : !groundSources->Landuse(p, 0, level, value, codeSystem))
+    return nullptr;
   if (codeSystem == 1000) return RowAt(landuseRows->glcc.rows, value);
   if (codeSystem == 100) {
     if (!landuseRows->translateTable || value >= landuseRows->translateTableSize) return nullptr;
@@ -63,15 +71,42 @@ double CVelSimulation::DemAt(const Kelo::latlon& p, const VelPitchInfo& pitch, b
   return water ? kNoTile : value;
 }
 
+void CVelSimulation::PrepareGroundData(double x, double y) {
+  const int32_t i0 = FirstCell(x, dx), j0 = FirstCell(y, dy);
+  auto ahead = std::make_unique<GroundAhead>();
+  const bool askLanduse = groundSources && landuseRows;
+  const int32_t landuseLevel = LanduseLevel(meshPitch.category);
+  for (int k = 0; k < kCells; ++k) {
+    const int32_t i = i0 + k % kUnit, j = j0 + k / kUnit;
+    ahead->centres[size_t(k)] = projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
+  }
+  if (askLanduse)
+    groundSources->LanduseMissing(ahead->centres.data(), kCells, 0, landuseLevel, ahead->landuseMissing.data());
+  else
+    ahead->landuseMissing.fill(false);
+  std::lock_guard<std::mutex> guard(m_aheadLock);
+  m_groundAhead[BlockKey(i0, j0)] = std::move(ahead);
+}
+
+std::unique_ptr<CVelSimulation::GroundAhead> CVelSimulation::TakeGroundAhead(int32_t i0, int32_t j0) {
+  std::lock_guard<std::mutex> guard(m_aheadLock);
+  const auto it = m_groundAhead.find(BlockKey(i0, j0));
+  if (it == m_groundAhead.end()) return nullptr;
+  std::unique_ptr<GroundAhead> ahead = std::move(it->second);
+  m_groundAhead.erase(it);
+  return ahead;
+}
+
 bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) {
   const int32_t i0 = FirstCell(x, dx), j0 = FirstCell(y, dy);
   float levels[kCells];  // the ground record's values, -99999 for sinks
   bool sinks = false;
   const VelLayerList* layers = planeLayers.data();
+  const std::unique_ptr<GroundAhead> ahead = TakeGroundAhead(i0, j0);
   for (int k = 0; k < kCells; ++k) {
     const int c = k % kUnit, r = k / kUnit;
     const int32_t i = i0 + c, j = j0 + r;
-    const Kelo::latlon p = projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
+    const Kelo::latlon p = ahead ? ahead->centres[size_t(k)] : projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
 
     bool valid = true;
     if (!domainMask.Empty()) {
@@ -93,7 +128,8 @@ bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) 
     g.groundLevel[k] = e > kNoValue ? float(e) : 0.0f;
     levels[k] = sink ? float(kNoValue) : g.groundLevel[k];
 
-    const LandUseRow* row = LanduseRowAt(layers[kLayerLanduseRow], i, j, p, meshPitch.category);
+    const LandUseRow* row =
+        LanduseRowAt(layers[kLayerLanduseRow], i, j, p, meshPitch.category, ahead && ahead->landuseMissing[size_t(k)]);
     double roughness = row ? row->roughness : 0.03;
     if (const CVelGridLayer* l = FindLayer(layers[kLayerRoughness], i, j)) l->Value(i, j, roughness);
     g.roughness[k] = float(roughness);

@@ -6,6 +6,8 @@
 // data, and tests install sources of their own.
 // Implementations are called from the terrain analysis's worker threads and
 // must be safe for that.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "calc/run/model/tiles_read.h"
@@ -37,6 +39,20 @@ class IVelGroundSources {
   // classes, 100 codes to translate into land-use classes, else classes.
   virtual bool Landuse(const Kelo::latlon& p, int32_t category, int32_t level, uint8_t& value,
                        int32_t& codeSystem) const = 0;
+  // For each of n points, whether the land-use data has no tile there when
+  // asked afresh, without a tile kept from an earlier lookup; it may be
+  // asked from several threads while the lookups above go on. False where
+  // not known.
+  virtual void LanduseMissing(const Kelo::latlon* /*points*/, size_t n, int32_t /*category*/, int32_t /*level*/,
+                              bool* missing) const {
+    std::fill_n(missing, n, false);
+  }
+  // Landuse at a point LanduseMissing said has no tile: the same answer and
+  // account, without the lookup where no kept tile could answer instead.
+  virtual bool LanduseKnownMissing(const Kelo::latlon& p, int32_t category, int32_t level, uint8_t& value,
+                                   int32_t& codeSystem) const {
+    return Landuse(p, category, level, value, codeSystem);
+  }
   // The account of the tiles the lookups have read; null for sources that
   // keep none (their ground is known by other means).
   virtual const CVelTilesRead* TilesRead() const { return nullptr; }

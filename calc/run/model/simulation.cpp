@@ -147,6 +147,7 @@ bool CVelSimulation::CreateEngine() {
   FcPlane_Configurate(plane);
   FcPlane_SetCallbackUserData(plane, static_cast<IVelEngineClient*>(this));
   FcPlane_SetCallbackGetGroundData(plane, &OnGetPlaneGroundData);
+  FcPlane_SetCallbackGetGroundDataAhead(plane, &OnGetPlaneGroundDataAhead);
   FcPlane_SetEquationMode(plane, equationMode);
   if (stopCalcEqMotTime >= 0) FcPlane_SetTimeOfStopCallingCalcEqMotAnyMore(plane, stopCalcEqMotTime);
   FcPlane_SetCoefDragBuilding(plane, coefDragBuilding);

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -175,6 +176,13 @@ class CVelSimulation : public IVelEngineClient {
 
   // Ground data (the engine's requests).
   bool GetGroundData(double x, double y, const VelPlaneGround& record) override;
+  // Works out beforehand what of the unit's ground data no other unit's
+  // lookups bear on, for its GetGroundData to take: the latitude and
+  // longitude of its cell centres, and which of them have no land-use tile
+  // when asked afresh. The lookups themselves stay in GetGroundData: the
+  // caches' last tile carries from one unit to the next, and the units must
+  // meet them in the order they are made.
+  void PrepareGroundData(double x, double y) override;
   // A warning, once, when most interior cells described so far inside the
   // domain lie on no elevation tile (such cells are sinks without a word
   // otherwise), saying whether listed tiles could not be read.
@@ -412,8 +420,9 @@ class CVelSimulation : public IVelEngineClient {
 
  private:
   // Land-use row of a point: the layer grid first, else the land-use data.
+  // missingAfresh: the land-use data has no tile there when asked afresh.
   const LandUseRow* LanduseRowAt(const VelLayerList& list, int32_t i, int32_t j, const Kelo::latlon& p,
-                                 int32_t category) const;
+                                 int32_t category, bool missingAfresh = false) const;
   double DemAt(const Kelo::latlon& p, const VelPitchInfo& pitch, bool askWater) const;
   // The class of an area cell for AddFixedWaterLevelLine.
   uint8_t GroundClass(int32_t i, int32_t j, uint8_t noGround, bool inlandWatersAsLand) const;
@@ -421,4 +430,14 @@ class CVelSimulation : public IVelEngineClient {
 
   // Guards the precipitation tables: terrain workers ask for ids.
   std::mutex m_precipLock;
+
+  // What PrepareGroundData worked out for units told ahead, by their first
+  // cell, until taken.
+  struct GroundAhead {
+    std::array<Kelo::latlon, 1024> centres;
+    std::array<bool, 1024> landuseMissing;
+  };
+  std::unique_ptr<GroundAhead> TakeGroundAhead(int32_t i0, int32_t j0);
+  std::mutex m_aheadLock;
+  std::unordered_map<uint64_t, std::unique_ptr<GroundAhead>> m_groundAhead;
 };

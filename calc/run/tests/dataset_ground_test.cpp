@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <cstring>
 #include <numbers>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "kernel/data/dataset_manager.h"
 #include "kernel/data/dem_data.h"
 #include "kernel/data/landuse_data.h"
+#include "kernel/data/tile_grid.h"
 #include "kernel/data/tests/one_tile_dem.h"
 
 namespace dataset_ground_test {
@@ -153,6 +156,60 @@ TEST_F(DatasetLanduse, PlaneCellsTakeTheirRowFromTheTile) {
     // Category 0 of the mesh pitch asks from level 9 down to the GLCC level.
     ASSERT_FALSE(landuse->asked.empty());
     EXPECT_EQ(landuse->asked.front(), std::make_pair(sim.meshPitch.category != 0 ? 12 : 9, 5));
+  }
+}
+
+// Units told ahead meet the land use the units made untold meet, record for
+// record and in the account of tiles read: units west of the only land-use
+// tile, across its west edge, inside it and west of it again, where the
+// cache then answers from the tile it keeps.
+TEST_F(DatasetLanduse, UnitsToldAheadMeetTheSameLanduse) {
+  // The tile is found on one tile of the grid, as a dataset's lookups find
+  // theirs, and kept for a wider area to its west.
+  struct GridTile : OneLanduseTile {
+    GridTile(loader* l, const latlon_range& area) : OneLanduseTile(l, 12, 1), area(area) {}
+    tile_ptr find_datum_at(category_id, const latlon& p, int, latlon_range* bounds, int, bool) override {
+      if (p.lat < area.min.lat || p.lat >= area.max.lat || p.lon < area.min.lon || p.lon >= area.max.lon) return {};
+      if (bounds) *bounds = latlon_range(area.min.lat, 2 * area.min.lon - area.max.lon, area.max.lat, area.max.lon);
+      return tile;
+    }
+    latlon_range area;
+  };
+  const LandUseTableSet rows = calc_test::TestLanduseRows();
+  const latlon_range area = tile_bounds(tile_of_position(calc_test::TestOrigin(), 9).id);
+  struct Run {
+    loader tiles;
+    OneDemManager manager;
+    std::unique_ptr<IVelGroundSources> sources;
+    std::unique_ptr<CVelSimulation> sim;
+  } told, untold;
+  for (Run* r : {&told, &untold}) {
+    r->manager.landuse = dataset_ptr(new GridTile(&r->tiles, area));
+    r->sources = VelMakeDatasetGroundSources(&r->manager);
+    r->sim = std::make_unique<CVelSimulation>(r->sources.get(), 0, calc_test::TestOrigin(), &rows, nullptr, nullptr);
+    r->sim->dx = r->sim->dy = 25.0;
+    r->sim->meshPitch = r->sources->GetPitchInfo(25);
+  }
+  const Projection::PlanePoint edge =
+      told.sim->projection->ToXY(latlon((area.min.lat + area.max.lat) / 2, area.min.lon));
+  const int32_t iu = int32_t(std::floor(edge.x / 25 / 30)), ju = int32_t(std::floor(edge.y / 25 / 30));
+  const std::pair<int32_t, int32_t> units[] = {{iu - 3, ju}, {iu, ju}, {iu + 2, ju + 1}, {iu - 2, ju - 1}};
+  for (const auto& [i, j] : units) told.sim->PrepareGroundData((i * 30.0 - 1.0) * 25, (j * 30.0 - 1.0) * 25);
+  for (const auto& [i, j] : units) {
+    calc_test::PlaneGroundBlock a, b;
+    ASSERT_TRUE(told.sim->GetGroundData((i * 30.0 - 1.0) * 25, (j * 30.0 - 1.0) * 25, a.Record()));
+    ASSERT_TRUE(untold.sim->GetGroundData((i * 30.0 - 1.0) * 25, (j * 30.0 - 1.0) * 25, b.Record()));
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i << ", " << j;
+    // Cells on the tile and off it, unless the unit lies wholly on one side.
+    EXPECT_EQ(std::count(a.roughness, a.roughness + 1024, 0.06f) % 1024 != 0, i == iu) << i << ", " << j;
+  }
+  const std::vector<VelTileRead> toldReads = told.sources->TilesRead()->List(),
+                                 untoldReads = untold.sources->TilesRead()->List();
+  ASSERT_EQ(toldReads.size(), untoldReads.size());
+  EXPECT_GT(toldReads.size(), 1u);
+  for (size_t k = 0; k < toldReads.size(); ++k) {
+    EXPECT_EQ(toldReads[k].Key(), untoldReads[k].Key()) << k;
+    EXPECT_TRUE(toldReads[k].SameAnswer(untoldReads[k])) << k;
   }
 }
 

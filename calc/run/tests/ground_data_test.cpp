@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "calc/run/tests/ground_fixture.h"
@@ -18,11 +19,7 @@ namespace {
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
-struct PlaneBlock {
-  float ground[1024], roughness[1024], coverage[1024], px[1024], py[1024], inflow[1024], capacity[1024];
-  uint8_t valid[1024], flags[1024];
-  VelPlaneGround Record() { return {ground, roughness, valid, flags, coverage, px, py, inflow, capacity}; }
-};
+using PlaneBlock = PlaneGroundBlock;
 
 class GroundDataTest : public ShellTest {
  protected:
@@ -266,6 +263,23 @@ TEST_F(GroundDataTest, UnitRecordsAfterTheLoopStarted) {
   EXPECT_EQ(p.substr(0, 16), "1e0000003c000000");  // first interior cell (30, 60)
   EXPECT_EQ(p.substr(16, 8), "00008040");          // 4.0 from the layer
   EXPECT_EQ(p.substr(24, 8), "804fc3c7");          // -99999: a sink (no tile)
+}
+
+// A unit the engine tells ahead (its cell centres worked out on a worker)
+// gets the record it gets untold, in UTM, on either side of the origin.
+TEST_F(GroundDataTest, UnitToldAheadGetsTheSameRecord) {
+  sources.dem = [](const Kelo::latlon& p) { return std::fmod(p.lat * 1e9, 97.0) + std::fmod(p.lon * 1e9, 89.0); };
+  CVelSimulation told(&sources, 0, TestOrigin(), &rows, nullptr, nullptr), untold(&sources, 0, TestOrigin(), &rows,
+                                                                                   nullptr, nullptr);
+  for (CVelSimulation* s : {&told, &untold}) s->dx = s->dy = 25.0;
+  for (const auto& [iu, ju] : {std::pair{0, 0}, {3, -2}, {-41, 17}}) {
+    const double x = (iu * 30.0 - 1.0) * 25.0, y = (ju * 30.0 - 1.0) * 25.0;
+    told.PrepareGroundData(x, y);
+    PlaneBlock a, b;
+    told.GetGroundData(x, y, a.Record());
+    untold.GetGroundData(x, y, b.Record());
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << iu << ", " << ju;
+  }
 }
 
 TEST(GridLayerTest, DigestMatchesMd5sum) {

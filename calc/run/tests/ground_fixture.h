@@ -11,6 +11,13 @@
 
 namespace calc_test {
 
+// The nine arrays of a plane unit's ground record.
+struct PlaneGroundBlock {
+  float ground[1024], roughness[1024], coverage[1024], px[1024], py[1024], inflow[1024], capacity[1024];
+  uint8_t valid[1024], flags[1024];
+  VelPlaneGround Record() { return {ground, roughness, valid, flags, coverage, px, py, inflow, capacity}; }
+};
+
 struct FakeGroundSources : IVelGroundSources {
   // The DEM at a point; null: no tile anywhere.
   std::function<double(const Kelo::latlon&)> dem = [](const Kelo::latlon&) { return 12.5; };

@@ -1,7 +1,9 @@
 // Cells, units, ground data, face coefficients and sources of the plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -285,6 +287,68 @@ TEST(PlaneSources, AnAreasRainLeavesWhatCellByCellRainLeaves)
             batch.Steps(3);
             single.Steps(3);
         }
+    }
+}
+
+// The units an area's rain makes are told to the ground-ahead callback, each
+// once, before its ground is asked for; the ground calls keep the order they
+// have without the callback, and a unit that exists is not told. The area
+// makes more units than one batch tells, around units made before it.
+TEST(PlaneSources, UnitsAnAreaMakesAreToldAheadOfTheirGround)
+{
+    struct Plane : TestPlane {
+        using TestPlane::TestPlane;
+        std::mutex lock;
+        std::vector<std::pair<double, double>> made; // ground calls, in order
+        std::vector<std::pair<double, double>> told;
+        std::vector<size_t> madeWhenTold;            // ground calls made by then
+        static void Record(void *user, double x0, double y0, void **record)
+        {
+            auto *self = static_cast<Plane *>(user);
+            self->made.emplace_back(x0, y0);
+            Ground(user, x0, y0, record);
+        }
+        static void Ahead(void *user, double x0, double y0)
+        {
+            auto *self = static_cast<Plane *>(user);
+            std::lock_guard<std::mutex> hold(self->lock);
+            self->told.emplace_back(x0, y0);
+            self->madeWhenTold.push_back(self->made.size());
+        }
+    };
+    const auto ground = [](int32_t i, int32_t j, CellData &d) { d.glev = (float)((i * 7 + j * 13) % 11) * 0.01f; };
+    std::vector<int32_t> area;
+    for (int32_t j = -40; j < 260; ++j)
+        for (int32_t i = -75; i < 280; ++i)
+            area.insert(area.end(), {i, j});
+    for (int threads : {1, 4}) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+        Plane toldAhead(5.0, 5.0, 0.5f, 0.001f, 66, ground), untold(5.0, 5.0, 0.5f, 0.001f, 66, ground);
+        for (Plane *p : {&toldAhead, &untold}) {
+            (*p)->groundDataCallback = &Plane::Record;
+            (*p)->SetQaVar(100, 100, 0.5f);
+            (*p)->SetQaVar(-70, 250, 0.5f);
+        }
+        toldAhead->groundDataAheadCallback = &Plane::Ahead;
+        for (Plane *p : {&toldAhead, &untold})
+            (*p)->SetPrecipCells(area.data(), (int32_t)(area.size() / 2), 20.0f, 0);
+        const std::string when = std::to_string(threads) + " threads";
+        EXPECT_EQ(toldAhead.made, untold.made) << when;
+        const std::vector<std::pair<double, double>> areaMade(toldAhead.made.begin() + 2, toldAhead.made.end());
+        ASSERT_GT(areaMade.size(), 64u) << when;
+        std::vector<std::pair<double, double>> told = toldAhead.told;
+        std::vector<std::pair<double, double>> expected = areaMade;
+        std::sort(told.begin(), told.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(told, expected) << when;
+        for (size_t k = 0; k < toldAhead.told.size(); ++k) {
+            const size_t at = size_t(std::find(toldAhead.made.begin(), toldAhead.made.end(), toldAhead.told[k]) -
+                                     toldAhead.made.begin());
+            EXPECT_LE(toldAhead.madeWhenTold[k], at) << when;
+        }
+        ExpectSameSources(toldAhead, untold, when.c_str());
+        for (const auto &[uid, u] : untold->units)
+            EXPECT_EQ(std::memcmp(toldAhead->FindUnit(uid)->glev, u->glev, sizeof u->glev), 0) << when;
     }
 }
 

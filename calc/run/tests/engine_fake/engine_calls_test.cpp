@@ -55,6 +55,7 @@ TEST_F(EngineCallsTest, CreateEngineWithDefaults) {
         "FcPlane_Configurate()",
         "FcPlane_SetCallbackUserData(set)",
         "FcPlane_SetCallbackGetGroundData(set)",
+      "FcPlane_SetCallbackGetGroundDataAhead(set)",
         "FcPlane_SetEquationMode(2)",
         "FcPlane_SetCoefDragBuilding(0.383)",
         "FcPlane_SetSpeedMax(3.40282e+38)",  // no speedMax: the largest float
@@ -92,6 +93,7 @@ TEST_F(EngineCallsTest, CreateEngineWithProjectValues) {
       "FcPlane_Configurate()",
       "FcPlane_SetCallbackUserData(set)",
       "FcPlane_SetCallbackGetGroundData(set)",
+      "FcPlane_SetCallbackGetGroundDataAhead(set)",
       "FcPlane_SetEquationMode(6)",
       "FcPlane_SetTimeOfStopCallingCalcEqMotAnyMore(30)",
       "FcPlane_SetCoefDragBuilding(0.383)",

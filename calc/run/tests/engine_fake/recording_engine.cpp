@@ -75,6 +75,10 @@ FLOWCORE_API bool FcPlane_SetCallbackGetGroundData(FcPlaneHandle*, PlaneGroundDa
   Record("FcPlane_SetCallbackGetGroundData", cb ? "set" : "none");
   return true;
 }
+FLOWCORE_API bool FcPlane_SetCallbackGetGroundDataAhead(FcPlaneHandle*, PlaneGroundDataAheadCallback cb) {
+  Record("FcPlane_SetCallbackGetGroundDataAhead", cb ? "set" : "none");
+  return true;
+}
 FLOWCORE_API void FcPlane_SetEquationMode(FcPlaneHandle*, int32_t mode) { Record("FcPlane_SetEquationMode", "%g", mode); }
 FLOWCORE_API void FcPlane_SetTimeOfStopCallingCalcEqMotAnyMore(FcPlaneHandle*, double t) {
   Record("FcPlane_SetTimeOfStopCallingCalcEqMotAnyMore", "%g", t);
