@@ -90,7 +90,8 @@ bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosse
     t.stepCheckEdge = checks.stepCheckEdge;
     for (int m = 0; m < 3; ++m)
         if (t.momentum == checks.momentum[m])
-            t.momentumCheckInner = t.faceMaskMomentum ? checks.faceMaskMomentumCheckInner : checks.momentumCheckInner[m];
+            t.momentumCheckInner =
+                t.faceMaskMomentum ? checks.faceMaskMomentumCheckInner : checks.momentumCheckInner[m];
     table = t;
     return true;
 }

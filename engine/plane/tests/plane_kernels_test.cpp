@@ -183,7 +183,8 @@ TEST(PlaneLaneForms, MomentumWithTheCheckGivesTheBitsOfTheTwoPasses)
                 base.cflMinStepsToZero = k.minSteps;
                 base.cflMinStepsToZeroGrow = k.minStepsGrow;
                 form->depthUpdate[0][0](base);
-                const std::string where = std::string(k.edge) + " (" + form->name + ", seed " + std::to_string(seed) + ")";
+                const std::string where =
+                    std::string(k.edge) + " (" + form->name + ", seed " + std::to_string(seed) + ")";
                 auto compare = [&](const char *pass, const CPlaneTwoSimUnit &from, auto separate, auto joined) {
                     auto a = Clone(from), b = Clone(from);
                     const int32_t answer = separate(*a);
