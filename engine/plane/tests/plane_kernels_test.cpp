@@ -183,6 +183,10 @@ TEST(PlaneLaneForms, MomentumWithTheCheckGivesTheBitsOfTheTwoPasses)
                 base.cflMinStepsToZero = k.minSteps;
                 base.cflMinStepsToZeroGrow = k.minStepsGrow;
                 form->depthUpdate[0][0](base);
+                // Flags the momentum clears but for the mark of swept-away
+                // buildings (4), in a few cells.
+                for (int c : {40, 500, 990})
+                    base.isSlopeUV[c] = (uint8_t)(c == 500 ? 5 : 3);
                 const std::string where =
                     std::string(k.edge) + " (" + form->name + ", seed " + std::to_string(seed) + ")";
                 auto compare = [&](const char *pass, const CPlaneTwoSimUnit &from, auto separate, auto joined) {
@@ -191,6 +195,8 @@ TEST(PlaneLaneForms, MomentumWithTheCheckGivesTheBitsOfTheTwoPasses)
                     EXPECT_EQ(joined(*b), answer) << pass << ": " << where;
                     EXPECT_EQ(answer, k.expect) << pass << ": " << where;
                     EXPECT_TRUE(SameState(*a, *b)) << pass << ": " << where;
+                    for (int c = kFirstRowCell; c < kLastRowCell; ++c)
+                        EXPECT_EQ(b->isSlopeUV[c], from.isSlopeUV[c] & 4) << pass << ", cell " << c << ": " << where;
                 };
                 // The face mask, the momentum and the check as three passes,
                 // beside the mask with the momentum, and all three in one.
