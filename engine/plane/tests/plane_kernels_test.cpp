@@ -145,9 +145,9 @@ TEST(PlaneLaneForms, EveryKernelGivesTheSameBitsInEveryForm)
     }
 }
 
-// The momentum with the interior step check in one pass gives the values
-// and the answer of the momentum followed by the check, in every answer the
-// check can give.
+// The momentum with its face mask and the interior step check in one pass
+// gives the bytes and the answer of the separate passes, in every answer the
+// check can give; the slope flags keep only the swept-away mark either way.
 TEST(PlaneLaneForms, MomentumWithTheCheckGivesTheBitsOfTheTwoPasses)
 {
     constexpr float kMax = kFloatMax, kAsSet = std::numeric_limits<float>::quiet_NaN();
