@@ -88,6 +88,10 @@ bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosse
     const LaneKernels &checks = storedMode >= 66 ? k8 : k4;
     t.stepCheckInner = checks.stepCheckInner;
     t.stepCheckEdge = checks.stepCheckEdge;
+    for (int m = 0; m < 3; ++m)
+        if (t.momentum == checks.momentum[m])
+            t.momentumCheckInner =
+                t.faceMaskMomentum ? checks.faceMaskMomentumCheckInner : checks.momentumCheckInner[m];
     table = t;
     return true;
 }

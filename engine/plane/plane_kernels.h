@@ -55,6 +55,11 @@ struct PlaneKernelTable {
     // and the interior part sets the unit's nonFinite as stepCheck does.
     UnitCheck stepCheckInner = nullptr;
     UnitCheck stepCheckEdge = nullptr;
+    // The momentum (with the face mask where faceMaskMomentum is set) and
+    // the interior part of the step check in one pass, row by row: the
+    // same values and answer as the two after each other. Null in the
+    // modes whose momentum is cell by cell.
+    UnitCheck momentumCheckInner = nullptr;
 };
 
 // One form of the lane kernels (portable, 4-lane or 8-lane).
@@ -68,6 +73,8 @@ struct LaneKernels {
     UnitKernel faceMaskMomentum; // plain face mask, then inertial momentum
     UnitCheck stepCheckInner;
     UnitCheck stepCheckEdge;
+    UnitCheck momentumCheckInner[3];   // momentum[m], then stepCheckInner
+    UnitCheck faceMaskMomentumCheckInner; // faceMaskMomentum, then stepCheckInner
 };
 
 const LaneKernels &LaneKernelsPortable();

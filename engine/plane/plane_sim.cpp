@@ -987,6 +987,19 @@ int32_t CheckParallel(const std::vector<CPlaneTwoSimUnit *> &list, F f)
     return Flowcore::ReduceChunks(list.size(), Flowcore::kPlaneUnitsPerTask, kCheckGrow, body, CombineCheck);
 }
 
+// The momentum (after its face mask where the mode joins them) and the
+// interior part of the step check, in one pass where the kernels offer it.
+int32_t MomentumAndInnerCheck(const PlaneKernelTable &k, CPlaneTwoSimUnit &u)
+{
+    if (k.momentumCheckInner)
+        return k.momentumCheckInner(u);
+    if (k.faceMaskMomentum)
+        k.faceMaskMomentum(u);
+    else
+        k.momentum(u);
+    return k.stepCheckInner(u);
+}
+
 } // namespace
 
 size_t CPlaneTwoSim::TileGrain() const
@@ -1015,8 +1028,7 @@ int32_t CPlaneTwoSim::SweepStep()
         if (fused) {
             if (stage == 2) {
                 k.exchangeState(u, kHaloOnePass);
-                k.faceMaskMomentum(u);
-                return k.stepCheckInner(u);
+                return MomentumAndInnerCheck(k, u);
             }
             k.exchangeFaceMask(u, kHaloOnePass);
             k.exchangeFlux(u, kHaloOnePass);
@@ -1029,8 +1041,7 @@ int32_t CPlaneTwoSim::SweepStep()
             return kCheckGrow;
         case 3:
             k.exchangeFaceMask(u, kHaloOnePass);
-            k.momentum(u);
-            return k.stepCheckInner(u);
+            return MomentumAndInnerCheck(k, u);
         default:
             k.exchangeFlux(u, kHaloOnePass);
             return k.stepCheckEdge(u);
@@ -1122,13 +1133,7 @@ bool CPlaneTwoSim::StepOnce()
                 if (foldCheck) {
                     // The interior part of the check right after the momentum,
                     // the halo part right after the unit's own halo exchange.
-                    ForEachParallel(list, [&](CPlaneTwoSimUnit &u) {
-                        if (k.faceMaskMomentum)
-                            k.faceMaskMomentum(u);
-                        else
-                            k.momentum(u);
-                        u.checkCode = k.stepCheckInner(u);
-                    });
+                    ForEachParallel(list, [&](CPlaneTwoSimUnit &u) { u.checkCode = MomentumAndInnerCheck(k, u); });
                     const bool withMask = k.faceMaskMomentum != nullptr;
                     check = CheckParallel(list, [&](CPlaneTwoSimUnit &u) {
                         if (withMask)

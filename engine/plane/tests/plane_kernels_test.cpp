@@ -2,11 +2,13 @@
 // rules of the step check and the vector momentum hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "plane/plane_approx.h"
@@ -141,6 +143,82 @@ TEST(PlaneLaneForms, EveryKernelGivesTheSameBitsInEveryForm)
         for (size_t f = 1; f < forms.size(); ++f)
             EXPECT_EQ(answers[f], answers[0]) << forms[f]->name;
     }
+}
+
+// The momentum with its face mask and the interior step check in one pass
+// gives the bytes and the answer of the separate passes, in every answer the
+// check can give; the slope flags keep only the swept-away mark either way.
+TEST(PlaneLaneForms, MomentumWithTheCheckGivesTheBitsOfTheTwoPasses)
+{
+    constexpr float kMax = kFloatMax, kAsSet = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char *edge;
+        bool finite;
+        float limit, limitGrow, minSteps, minStepsGrow; // NaN: as the time step sets them
+        int32_t expect;
+    } cases[] = {
+        {"values that are not numbers", false, kAsSet, kAsSet, 3, 6, kCheckReject},
+        {"waves too fast", true, kAsSet, kAsSet, -kMax, -kMax, kCheckReject},
+        {"slow waves, no limit on draining", true, 1e9f, 1e9f, -kMax, -kMax, kCheckGrow},
+        {"slow waves, draining cells hold the step", true, 1e9f, 1e9f, -kMax, 1e30f, kCheckNeither},
+        {"slow waves, a cell drains too fast", true, 1e9f, 1e9f, 1e30f, 1e30f, kCheckReject},
+    };
+    for (const LaneKernels *form : Forms())
+        for (const Case &k : cases)
+            for (unsigned seed : {1u, 2u}) {
+                RandomUnit r(seed);
+                CPlaneTwoSimUnit &base = *r.u;
+                if (k.finite) {
+                    for (float *p : {&base.curDep[100], &base.curQx[200], &base.curU[300], &base.curQy[400]})
+                        *p = 0.5f;
+                    // What the momentum writes is no number before it runs, so
+                    // a check that read it too early would reject.
+                    for (float *p : {base.nextQx, base.nextQy, base.nextU, base.nextV})
+                        std::fill_n(p, kUnitSize, std::numeric_limits<float>::quiet_NaN());
+                }
+                if (!std::isnan(k.limit)) {
+                    base.cflLimit = k.limit;
+                    base.cflLimitGrow = k.limitGrow;
+                }
+                base.cflMinStepsToZero = k.minSteps;
+                base.cflMinStepsToZeroGrow = k.minStepsGrow;
+                form->depthUpdate[0][0](base);
+                // Flags the momentum clears but for the mark of swept-away
+                // buildings (4), in a few cells.
+                for (int c : {40, 500, 990})
+                    base.isSlopeUV[c] = (uint8_t)(c == 500 ? 5 : 3);
+                const std::string where =
+                    std::string(k.edge) + " (" + form->name + ", seed " + std::to_string(seed) + ")";
+                auto compare = [&](const char *pass, const CPlaneTwoSimUnit &from, auto separate, auto joined) {
+                    auto a = Clone(from), b = Clone(from);
+                    const int32_t answer = separate(*a);
+                    EXPECT_EQ(joined(*b), answer) << pass << ": " << where;
+                    EXPECT_EQ(answer, k.expect) << pass << ": " << where;
+                    EXPECT_TRUE(SameState(*a, *b)) << pass << ": " << where;
+                    for (int c = kFirstRowCell; c < kLastRowCell; ++c)
+                        EXPECT_EQ(b->isSlopeUV[c], from.isSlopeUV[c] & 4) << pass << ", cell " << c << ": " << where;
+                };
+                // The face mask, the momentum and the check as three passes,
+                // beside the mask with the momentum, and all three in one.
+                const auto threePasses = [&](CPlaneTwoSimUnit &x) {
+                    form->faceMask[0](x);
+                    form->momentum[0](x);
+                    return form->stepCheckInner(x);
+                };
+                compare("face mask and momentum", base, threePasses, [&](CPlaneTwoSimUnit &x) {
+                    form->faceMaskMomentum(x);
+                    return form->stepCheckInner(x);
+                });
+                compare("face mask, momentum and check", base, threePasses, form->faceMaskMomentumCheckInner);
+                for (int m = 0; m < 3; ++m) {
+                    auto masked = Clone(base);
+                    form->faceMask[m](*masked);
+                    compare("momentum", *masked, [&](CPlaneTwoSimUnit &x) {
+                        form->momentum[m](x);
+                        return form->stepCheckInner(x);
+                    }, form->momentumCheckInner[m]);
+                }
+            }
 }
 
 TEST(PlaneApproximations, CloseToTheExactFunctions)
