@@ -363,8 +363,12 @@ TEST_F(StdDialogsInTarvel, PointDataWordsInBothLanguages) {
     const std::string chooser = new_program_window(before);
     ASSERT_FALSE(chooser.empty());
     before = program_windows();
+    // Typed from the home folder: the location box watches each folder the
+    // typed text passes, and one as busy as /tmp leaves GLib holding the
+    // names of files that other processes make and remove meanwhile, which
+    // the leak check of a sanitized build then reports.
     xdo("key --delay 200 ctrl+l");
-    xdo("type --delay 20 '" + tree.t.at("home/pts.csv") + "'");
+    xdo("type --delay 20 '~/pts.csv'");
     xdo("key Return");
     std::string dialog;
     for (int i = 0; i < 50 && dialog.empty(); ++i) {
