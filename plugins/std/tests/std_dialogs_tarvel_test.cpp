@@ -474,19 +474,25 @@ TEST_F(StdDialogsInTarvel, MenusOpenWhileAMapToolRuns) {
 // when it did not come.
 std::string open_legend_settings(const std::string& frame) {
   const geometry f = geometry_of(frame);
-  // A click the loaded program takes before the pane is done is made again.
-  std::string caption_menu;
-  for (int i = 0; i < 3 && caption_menu.empty(); ++i) {
+  // A click the loaded program takes before the pane is done is made again,
+  // and so are keys a menu lost because it had not yet taken the keyboard
+  // (the menu is closed first).
+  for (int i = 0; i < 3; ++i) {
     const std::vector<std::string> before = program_windows();
     xdo("mousemove --window " + frame + " " + std::to_string(f.w - legend_caption_button.right) + " " +
         std::to_string(legend_caption_button.y) + " click 1");
-    caption_menu = new_program_window(before, 3000);
+    const std::string caption_menu = new_program_window(before, 3000);
+    if (caption_menu.empty()) continue;
+    pause(500);
+    xdo("key --delay 150 Down Down Return");
+    const std::string settings = window_titled("Legend settings");
+    if (!settings.empty()) return settings;
+    // The menu took the keys: the dialog is only slow to come.
+    if (!window_viewable("", caption_menu)) return window_titled("Legend settings", "", 20000);
+    xdo("key Escape");
+    window_closed(caption_menu);
   }
-  if (caption_menu.empty()) return "";
-  // Keys sent before the menu has taken the keyboard are lost.
-  pause(500);
-  xdo("key --delay 150 Down Down Return");
-  return window_titled("Legend settings");
+  return "";
 }
 
 // Clicks a button of the dialog and returns the dialog it opens, titled so.
