@@ -13,7 +13,7 @@ namespace std_plugin {
 using namespace Kelo;
 
 StdLayerPropertyPage::StdLayerPropertyPage(CStdModule* module, layer_manager_impl* layers, std::uint32_t index)
-    : CKeloPropertyPage(module), m_owner(module), m_layers(layers), m_index(index) {
+    : CKeloPropertyPage(module), m_layers(layers), m_index(index) {
   if (const char16_t* name = layers ? layers->get_layer_name(int(index)) : nullptr) m_title = name;
 }
 

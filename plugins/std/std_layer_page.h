@@ -44,7 +44,6 @@ class StdLayerPropertyPage : public Kelo::CKeloPropertyPage, public Kelo::IKeloL
  private:
   void ShowSelectedRange();
 
-  CStdModule* m_owner;
   Kelo::layer_manager_impl* m_layers;
   std::vector<Kelo::layer_entry> m_entries;
   std::uint32_t m_index;

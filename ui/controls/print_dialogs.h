@@ -62,6 +62,7 @@ class KELOVIEW_API CKeloPrintingDialog : public CKeloDialog {
 
   // Installs the abort procedure on the printer, disables the enabled main
   // window and shows the dialog as a child of parent.
+  using CKeloDialog::Create;
   bool Create(CKeloPrintDC& printer, wxWindow* parent);
   bool DestroyWindow();
 

@@ -28,6 +28,7 @@ class KELOVIEW_API CKeloProgressDialog_Base : public CKeloDialog {
 
   ~CKeloProgressDialog_Base() override;
 
+  using CKeloDialog::Create;
   bool Create(unsigned id, const resource_mgr* mgr, kwin::CWnd* owner, kwin::CWnd* alignWnd, unsigned align);
   virtual bool Create(unsigned id, kwin::CWnd* owner) { return Create(id, nullptr, owner, nullptr, 0); }
   virtual bool Create(unsigned id, const resource_mgr* mgr, kwin::CWnd* owner) {

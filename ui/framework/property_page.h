@@ -30,6 +30,7 @@ class KELOVIEW_API CKeloPropertyPage : public CKeloDialog {
 
   // Makes the page window as a child of the sheet; false when the template
   // cannot be loaded or the window not made.
+  using CKeloDialog::Create;
   bool Create(CKeloPropertySheet* sheet);
   // The page's size in pixels in the given font; false when the template
   // cannot be loaded.

@@ -33,6 +33,7 @@ class KELOVIEW_API CKeloIndexMapPane : public CKeloDockablePane {
   // The pane's commands; true when it handled the command.
   virtual bool OnCmdMsg(unsigned id, int code);
   // Check marks and enabling of those commands; true when it answered.
+  using CKeloDockablePane::OnUpdateCmdUI;
   virtual bool OnUpdateCmdUI(kwin::CCmdUI& ui);
   // The idle update: the cross follows the centre of the 3-D view.
   virtual void follow_view();
