@@ -55,8 +55,11 @@ def setup(folder):
 def environment(folder):
     env = {"HOME": folder + "/home", "XDG_DATA_HOME": folder + "/home/data",
            "XDG_CONFIG_HOME": folder + "/home/config", "LANG": "C", "PATH": "/usr/bin:/bin"}
-    if "LD_LIBRARY_PATH" in os.environ:
-        env["LD_LIBRARY_PATH"] = os.environ["LD_LIBRARY_PATH"]
+    # The loader's path and a sanitized build's options (its suppressions
+    # among them) are the test run's, not the launcher's, and pass through.
+    for name in ("LD_LIBRARY_PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"):
+        if name in os.environ:
+            env[name] = os.environ[name]
     return env
 
 
