@@ -91,12 +91,7 @@ class CDatasetGroundSources : public IVelGroundSources {
 
   bool Landuse(const Kelo::latlon& p, int32_t category, int32_t level, uint8_t& value,
                int32_t& codeSystem) const override {
-    std::lock_guard<std::mutex> guard(m_landuseLock);
-    const Kelo::landuse_data_ptr tile = Landuse(p, category, level, false);
-    if (!tile) return false;
-    value = tile->value(p);
-    codeSystem = LanduseCodeSystem(tile->id().level());
-    return true;
+    return LanduseAnswer(p, category, level, false, value, codeSystem);
   }
 
   void LanduseMissing(const Kelo::latlon* points, size_t n, int32_t category, int32_t level,
@@ -110,11 +105,11 @@ class CDatasetGroundSources : public IVelGroundSources {
     bool known = false;
     Kelo::datum_id lastTile;
     bool lastMissing = true;
+    if (!m_landuseSet) {
+      std::fill_n(missing, n, true);
+      return;
+    }
     for (size_t k = 0; k < n; ++k) {
-      if (!m_landuseSet) {
-        missing[k] = true;
-        continue;
-      }
       const Kelo::datum_id tile = Kelo::tile_of_position(points[k], asked).id;
       if (!known || tile != lastTile) {
         lastMissing = !m_landuseSet->find_datum_at(Kelo::category_id(category), points[k], level, nullptr, 5, false);
@@ -127,12 +122,7 @@ class CDatasetGroundSources : public IVelGroundSources {
 
   bool LanduseKnownMissing(const Kelo::latlon& p, int32_t category, int32_t level, uint8_t& value,
                            int32_t& codeSystem) const override {
-    std::lock_guard<std::mutex> guard(m_landuseLock);
-    const Kelo::landuse_data_ptr tile = Landuse(p, category, level, true);
-    if (!tile) return false;
-    value = tile->value(p);
-    codeSystem = LanduseCodeSystem(tile->id().level());
-    return true;
+    return LanduseAnswer(p, category, level, true, value, codeSystem);
   }
 
   const CVelTilesRead* TilesRead() const override { return &m_read; }
@@ -165,6 +155,17 @@ class CDatasetGroundSources : public IVelGroundSources {
     Kelo::dem_data_ptr tile = m_dem.get(p, Kelo::category_id(category), level);
     if (m_hasDem) Note(VelTileRead::kDem, p, category, level, tile, m_lastDem);
     return tile;
+  }
+
+  // The land-use answer at a point, under the cache's lock.
+  bool LanduseAnswer(const Kelo::latlon& p, int32_t category, int32_t level, bool missingAfresh, uint8_t& value,
+                     int32_t& codeSystem) const {
+    std::lock_guard<std::mutex> guard(m_landuseLock);
+    const Kelo::landuse_data_ptr tile = Landuse(p, category, level, missingAfresh);
+    if (!tile) return false;
+    value = tile->value(p);
+    codeSystem = LanduseCodeSystem(tile->id().level());
+    return true;
   }
 
   // A point known to have no tile afresh has none from the cache either

@@ -71,6 +71,10 @@ double CVelSimulation::DemAt(const Kelo::latlon& p, const VelPitchInfo& pitch, b
   return water ? kNoTile : value;
 }
 
+Kelo::latlon CVelSimulation::MeshCellCentre(int32_t i, int32_t j) const {
+  return projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
+}
+
 void CVelSimulation::PrepareGroundData(double x, double y) {
   const int32_t i0 = FirstCell(x, dx), j0 = FirstCell(y, dy);
   auto ahead = std::make_unique<GroundAhead>();
@@ -78,7 +82,7 @@ void CVelSimulation::PrepareGroundData(double x, double y) {
   const int32_t landuseLevel = LanduseLevel(meshPitch.category);
   for (int k = 0; k < kCells; ++k) {
     const int32_t i = i0 + k % kUnit, j = j0 + k / kUnit;
-    ahead->centres[size_t(k)] = projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
+    ahead->centres[size_t(k)] = MeshCellCentre(i, j);
   }
   if (askLanduse)
     groundSources->LanduseMissing(ahead->centres.data(), kCells, 0, landuseLevel, ahead->landuseMissing.data());
@@ -106,7 +110,7 @@ bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) 
   for (int k = 0; k < kCells; ++k) {
     const int c = k % kUnit, r = k / kUnit;
     const int32_t i = i0 + c, j = j0 + r;
-    const Kelo::latlon p = ahead ? ahead->centres[size_t(k)] : projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
+    const Kelo::latlon p = ahead ? ahead->centres[size_t(k)] : MeshCellCentre(i, j);
 
     bool valid = true;
     if (!domainMask.Empty()) {
@@ -234,7 +238,7 @@ void CVelSimulation::GetElevationBlock(double x, double y, float* out) {
   const int32_t i0 = FirstCell(x, dx), j0 = FirstCell(y, dy);
   for (int k = 0; k < kCells; ++k) {
     const int32_t i = i0 + k % kUnit, j = j0 + k / kUnit;
-    const Kelo::latlon p = projection->ToLatLon({(i + 0.5) * dx, (j + 0.5) * dy});
+    const Kelo::latlon p = MeshCellCentre(i, j);
     double e = 0;
     const CVelGridLayer* ground = FindLayer(planeLayers[kLayerGroundLevel], i, j);
     if (!ground || !ground->Value(i, j, e)) e = DemAt(p, meshPitch, excludeInlandWaters);

@@ -424,6 +424,8 @@ class CVelSimulation : public IVelEngineClient {
   const LandUseRow* LanduseRowAt(const VelLayerList& list, int32_t i, int32_t j, const Kelo::latlon& p,
                                  int32_t category, bool missingAfresh = false) const;
   double DemAt(const Kelo::latlon& p, const VelPitchInfo& pitch, bool askWater) const;
+  // The latitude and longitude of a mesh cell's centre.
+  Kelo::latlon MeshCellCentre(int32_t i, int32_t j) const;
   // The class of an area cell for AddFixedWaterLevelLine.
   uint8_t GroundClass(int32_t i, int32_t j, uint8_t noGround, bool inlandWatersAsLand) const;
   bool WriteGroundRecords(int32_t i0, int32_t j0, const float* levels, const uint8_t* bits);
