@@ -73,8 +73,8 @@ struct RiverSpec {
   double x0, y0, x1, y1;  // upper and lower end (m)
   const char* inflow;
   const char* toe = "0";  // the downstream toe's levels; "0": an open end
-  int main = -1;          // the river it joins, at `mainDistance` from that river's lower end
-  double mainDistance = 0;
+  int joins = -1;         // the river it flows into, at `joinsAt` m from that river's lower end
+  double joinsAt = 0;
 };
 
 // A straight river with sections every 200 m (from three given ones).
@@ -112,10 +112,10 @@ std::string River(const RiverSpec& r) {
   return "<diffusionalRiver name=\"river " + std::to_string(r.id) + "\" riverId=\"" + std::to_string(r.id) +
          "\" inflow=\"" + r.inflow + "\" downstreamToeWaterLevel=\"" + r.toe +
          "\" closeDownstreamToe=\"False\" enableConnectionToDrain=\"False\" valid=\"True\" "
-         "maxTransverseInterval=\"200\" depthValidMin=\"0.01\" areaValidMin=\"0.003\" mainstreamRiverId=\"" +
-         std::to_string(r.main) + "\" mainstreamRiverDistance=\"" + std::to_string(r.mainDistance) +
-         "\"><centerLine>" + line(0) + "</centerLine><leftLine>" + line(half - 1) + "</leftLine><rightLine>" +
-         line(1 - half) + "</rightLine><transverseLines>" + sections + "</transverseLines></diffusionalRiver>";
+         "maxTransverseInterval=\"200\" depthValidMin=\"0.01\" areaValidMin=\"0.003\" upperRiverId=\"" +
+         std::to_string(r.joins) + "\" upperRiverDistance=\"" + std::to_string(r.joinsAt) + "\"><centerLine>" +
+         line(0) + "</centerLine><leftLine>" + line(half - 1) + "</leftLine><rightLine>" + line(1 - half) +
+         "</rightLine><transverseLines>" + sections + "</transverseLines></diffusionalRiver>";
 }
 
 // The example's project settings around these rivers, with a calculation
