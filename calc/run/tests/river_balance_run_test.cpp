@@ -119,10 +119,13 @@ std::string River(const RiverSpec& r) {
 }
 
 // The example's project settings around these rivers, with a calculation
-// domain over the whole bowl.
-std::string Project(const std::vector<RiverSpec>& rivers) {
+// domain over the whole bowl; `steady`: the rivers start from their steady
+// flow.
+std::string Project(const std::vector<RiverSpec>& rivers, bool steady) {
   std::string head = ReadFile(kExample + "/olinda.xml");
   head = head.substr(0, head.find("<conditions>") + std::strlen("<conditions>"));
+  const std::string start = "calcSteadyFlow=\"False\"";
+  if (steady) head.replace(head.find(start), start.size(), "calcSteadyFlow=\"True\"");
   std::string text = head + "<diffusionalRivers>";
   for (const RiverSpec& r : rivers) text += River(r);
   const double w = kWest + 1, e = kWest + kCells * kCell - 1, s = kSouth + 1, n = kSouth + kCells * kCell - 1;
@@ -146,8 +149,10 @@ std::string RunBowl(const ScratchFolder& scratch, const std::string& name, const
 // 6 h it stands near 4 m all along, 82.5 m2 of section over 3600 m, and
 // all of it came in at the toe. A tributary of 10 m3/s joins a river of
 // 20 m3/s half-way down, both ending open: what the tributary gives up is
-// what its main river gets. With 400 and 200 m3/s the two overtop their
-// levees onto the plane: what leaves a river there reaches the plane.
+// what its main river gets, also after a start from their steady flow (the
+// water they hold then counts as put in). With 400 and 200 m3/s the two
+// overtop their levees onto the plane: what leaves a river there reaches the
+// plane.
 TEST(RiverBalance, RiversKeepTheirWater) {
   ScratchFolder scratch;
   MakeBowl(scratch);
@@ -164,21 +169,26 @@ TEST(RiverBalance, RiversKeepTheirWater) {
     double inflow;  // m3, by hand
     double held;  // m3 the rivers hold at the end, by hand (0: not worked out)
     bool overtops;
+    bool steady = false;
   };
   const Row rows[] = {
       {"filled from its toe", {toe}, 21600, 0, AreaAt(4) * 3600, false},
       {"a tributary joins", pair("1 0 20", "1 0 10"), 7200, 30.0 * 7200, 0, false},
+      {"a tributary joins, from the steady flow", pair("1 0 20", "1 0 10"), 3600, 30.0 * 3600, 0, false, true},
       {"the levees overtopped", pair("1 0 400", "1 0 200"), 3600, 600.0 * 3600, 0, true},
   };
   int run = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.edge);
-    const std::string console = RunBowl(scratch, "run" + std::to_string(run++), Project(row.specs), row.seconds);
+    const std::string console = RunBowl(scratch, "run" + std::to_string(run++), Project(row.specs, row.steady), row.seconds);
     ASSERT_EQ(console.rfind("exit 0", 0), 0u) << console;
     const double inflow = SummaryVolume(console, "inflow"), rivers = SummaryVolume(console, "rivers");
     const double outflow = SummaryVolume(console, "outflow"), plane = SummaryVolume(console, "plane");
     EXPECT_NEAR(inflow, row.inflow, 1e-6 * row.inflow + 0.1) << console;
     const double moved = std::max(row.inflow, rivers);
+    // The steady start's water is put in on a line of its own.
+    EXPECT_EQ(SummaryVolume(console, "total", "Summary: water in the models at the start") > 0, row.steady)
+        << console;
     if (row.held > 0) {
       EXPECT_NEAR(rivers, row.held, 0.01 * row.held) << console;
       // All of it came in at the toe.

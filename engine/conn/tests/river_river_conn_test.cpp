@@ -110,11 +110,15 @@ TEST(RiverRiverSteady, ChainIsWeightedFedDownstreamAndSolvedUpstream) {
 
   FcCtrl_InitByRiverSteadyFlow(k.ctrl);
   // Inflow pass a, b, c: b receives a's outflow, c receives b's (a's included).
-  ASSERT_EQ(b->bconds.back()->GetKind(), RiverOne::kBcLateral);
-  EXPECT_FLOAT_EQ(b->bconds.back()->series.points[0].v, 7.0f);
-  ASSERT_EQ(c->bconds.back()->GetKind(), RiverOne::kBcLateral);
-  EXPECT_FLOAT_EQ(c->bconds.back()->series.points[0].v, 18.0f);
+  EXPECT_FLOAT_EQ(FcRiver_GetQ(b)[19], 18.0f);
   EXPECT_FLOAT_EQ(FcRiver_GetQ(c)[19], 31.0f);
+  // Once solved, the confluences hand the water over: the lateral inflows
+  // that stood in for them give nothing more.
+  for (CRiverOneSim* r : {b, c}) {
+    ASSERT_EQ(r->bconds.back()->GetKind(), RiverOne::kBcLateral);
+    r->bconds.back()->series.Update(600.0f);
+    EXPECT_FLOAT_EQ(r->bconds.back()->series.Value(), 0.0f);
+  }
   // Solve pass c, b, a: each tributary was solved against the level its
   // receiving river had already reached at the confluence.
   const float cAt2 = FcRiver_GetWlev(c)[2];
