@@ -131,8 +131,13 @@ void CRRConnUnit::Apply() {
   b->receivingWet = Wet(mainUnit, mainLocal);
   const float dtm = static_cast<float>(mainRiver->GetStableDt());
   b->qMin = std::min(-CellVolume(mainUnit, mainLocal) / dtm, 0.0f);
-  CRiverOneSim::AddExchangeDischarge(mainUnit, mainLocal, b->deliveredQ);
-  discharge = b->deliveredQ;
+  // The main river gets what the second river's end gave up since the last
+  // hand-over, flow and held level alike, whatever steps either took.
+  const double v = b->outVolume - handedVolume;
+  handedVolume = b->outVolume;
+  mainRiver->AddExchangeVolume(mainUnit, mainLocal, static_cast<float>(v));
+  volume += v;
+  discharge = static_cast<float>(v * (interval > 0.0 ? 1.0 / interval : 0.0));
 }
 
 // ---- diversion unit
@@ -385,7 +390,9 @@ void CRRConn::AdvanceTo(double t) {
   if (!unit) return;
   unit->AdvanceTo(t);
   unit->interval = dt;
-  unit->volume += static_cast<double>(unit->discharge) * dt;
+  // A confluence counts the volumes it hands over; the others a rate held
+  // over the step.
+  if (unit->GetKind() != kKindRRConnUnit) unit->volume += static_cast<double>(unit->discharge) * dt;
 }
 
 void CRRConn::Apply() {

@@ -49,10 +49,11 @@ class CRRConnUnit {
   RiverOne::CRiverOneSim* secondRiver;
   int mainCell;
   int secondCell;
-  float discharge = 0.0f;
+  float discharge = 0.0f;  // over the last step, m3/s
   int boundaryIndex = -1;
-  double volume = 0.0;
+  double volume = 0.0;  // m3 handed over so far
   double interval = 1.0;
+  double handedVolume = 0.0;  // of the confluence's out volume, given to the main river
   RiverOne::CRiverOneSimUnit* secondUnit = nullptr;
   int secondLocal = -1;
   RiverOne::CRiverOneSimUnit* mainUnit = nullptr;

@@ -527,6 +527,13 @@ FLOWCORE_API const double* FcRiver_GetOg(RiverOne::CRiverOneSim* river);
 FLOWCORE_API const double* FcRiver_GetOgs(RiverOne::CRiverOneSim* river);
 FLOWCORE_API double FcRiver_IToS(RiverOne::CRiverOneSim* river, int i);
 FLOWCORE_API int FcRiver_SToI(RiverOne::CRiverOneSim* river, double distance);
+// Water (m3) the conditions at the last cell took out of the river since it
+// was made (negative: put in): the flow through the end and what a level or
+// depth held there added to or removed from the cell.
+FLOWCORE_API double FcRiver_GetOutflowVolume(RiverOne::CRiverOneSim* river);
+// Water (m3) handed to the river's cells by connections that its next
+// sub-step takes in.
+FLOWCORE_API double FcRiver_GetHeldVolume(RiverOne::CRiverOneSim* river);
 
 // State record: tag 7, time and dt, then per unit tag 8 and its arrays, then
 // the boundary conditions' records. Loading sets the current time to 0.

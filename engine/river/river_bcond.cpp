@@ -32,6 +32,21 @@ void SetNewFace(const CellRef& r, float q, float u) {
 
 }  // namespace
 
+void CBCond::CountImposedArea(const CellRef& r, float before) {
+  if (!r.unit || !r.unit->realCell[r.j]) return;
+  outVolumeStep += (static_cast<double>(before) - New(r).A[r.j]) * r.unit->cellLength[r.j];
+}
+
+void CBCond::CountOutletFace() {
+  if (cell != river->CellCount() - 1 || !next.unit) return;
+  outVolumeStep += static_cast<double>(Cur(next).Q[next.j]) * next.unit->dt;
+}
+
+void CBCond::CountInletFace() {
+  if (cell != 0 || !at.unit) return;
+  outVolumeStep -= static_cast<double>(Cur(at).Q[at.j]) * at.unit->dt;
+}
+
 void CBCond::Prepare(int) {
   at = river->Cell(cell);
   previous = river->Cell(cell - 1);
@@ -65,6 +80,7 @@ void CInletQTs::Apply(int phase) {
       const RiverStateSet& n = New(at);
       previous.unit->SetCellByArea(previous.j,
                                    criticalDepth > n.h[at.j] ? criticalArea : n.A[at.j]);
+      CountInletFace();
       break;
     }
     default: {
@@ -90,8 +106,14 @@ void CSemiperU::Apply(int phase) {
       break;
     }
     case 1: {
+      // The outlet's depth follows the water upstream or stands at the
+      // critical depth: what that adds to or takes from the cell leaves
+      // through the outlet, with the flow through its far face.
       const RiverStateSet& p = New(previous);
+      const float before = New(at).A[at.j];
       at.unit->SetCellByArea(at.j, criticalDepth > p.h[previous.j] ? p.A[previous.j] : criticalArea);
+      CountImposedArea(at, before);
+      CountOutletFace();
       break;
     }
     default: {
@@ -160,6 +182,9 @@ void CConfluence::Apply(int phase) {
     return;
   }
   if (phase == 1) {
+    // The receiving water's level held on the cell gives it, or takes from
+    // it, what the continuity phase did not: that crosses this end too.
+    const float before = New(at).A[at.j], nextBefore = next.unit ? New(next).A[next.j] : 0.0f;
     switch (mode) {
       case 0: {
         const RiverStateSet& p = New(previous);
@@ -180,6 +205,9 @@ void CConfluence::Apply(int phase) {
       }
       default: break;
     }
+    CountImposedArea(at, before);
+    CountImposedArea(next, nextBefore);
+    CountOutletFace();
     return;
   }
   switch (mode) {

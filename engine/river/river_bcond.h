@@ -46,10 +46,23 @@ class CBCond {
   CellRef afterNext; // cell + 2
   Flowcore::CTsRecord series;
   float alpha = 1.0f;
+  // Water this condition took out of the river's cells over the accepted
+  // sub-steps (m3; negative: put in): what crossed the face it holds at the
+  // river's end, and what the area or depth it imposed on a cell added or
+  // removed after the continuity phase.
+  double outVolume = 0.0;
+  double outVolumeStep = 0.0;  // of the sub-step being computed
 
  protected:
   // Series convention: sorted by time, evaluated at the first time.
   void PrepareSeries() { series.Sort(); series.Rewind(); }
+  // Counts the new area a condition set on cell r, which the continuity
+  // phase had left at `before`; ghost cells hold no water.
+  void CountImposedArea(const CellRef& r, float before);
+  // Counts the flow (current set) that the continuity phase took out of the
+  // river's last cell through its far face, or put into its first cell.
+  void CountOutletFace();
+  void CountInletFace();
 };
 
 // Writes at a cell's face or cell slot, and into the neighbour's halo copy.

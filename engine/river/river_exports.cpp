@@ -164,6 +164,8 @@ FLOWCORE_API float FcRiverBCondMovableWeir_GetElevation(CBCond* weir) {
 FLOWCORE_API int FcRiver_GetCellNum(CRiverOneSim* river) { return river->CellCount(); }
 FLOWCORE_API float* FcRiver_GetA(CRiverOneSim* river) { return river->GatherFloat(CRiverOneSim::kOutA); }
 FLOWCORE_API float* FcRiver_GetQ(CRiverOneSim* river) { return river->GatherFloat(CRiverOneSim::kOutQ); }
+FLOWCORE_API double FcRiver_GetOutflowVolume(CRiverOneSim* river) { return river->OutflowVolume(); }
+FLOWCORE_API double FcRiver_GetHeldVolume(CRiverOneSim* river) { return river->HeldVolume(); }
 FLOWCORE_API float* FcRiver_GetU(CRiverOneSim* river) { return river->GatherFloat(CRiverOneSim::kOutU); }
 FLOWCORE_API float* FcRiver_GetWlev(CRiverOneSim* river) {
   return river->GatherFloat(CRiverOneSim::kOutWlev);

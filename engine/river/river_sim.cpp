@@ -285,6 +285,31 @@ void CRiverOneSim::AddExchangeDischarge(int c, float q) {
   if (r.unit) AddExchangeDischarge(r.unit, r.j, q);
 }
 
+void CRiverOneSim::AddExchangeVolume(CRiverOneSimUnit* u, int j, float v) {
+  if (v == 0.0f) return;
+  AtSlot(CellRef{u, j}, [v](CRiverOneSimUnit& w, int m) { w.exchangeHeld[m] += v; });
+  exchangeHeld_ = true;
+}
+
+double CRiverOneSim::HeldVolume() const {
+  double v = 0.0;
+  for (const auto& u : units)
+    for (int j = 1; j <= kUnitCells; ++j)
+      if (u->realCell[j]) v += u->exchangeHeld[j];
+  return v;
+}
+
+double CRiverOneSim::OutflowVolume() const {
+  double v = 0.0;
+  for (const auto& b : bconds) {
+    // A confluence whose flow a pump station forces is that station's to count.
+    const int k = b->GetKind();
+    if ((k == kBcConfluence || k == kBcEstuary) && static_cast<const CConfluence&>(*b).type == 3) continue;
+    if (b->cell == n_ - 1) v += b->outVolume;
+  }
+  return v;
+}
+
 const MapPoint* CRiverOneSim::GetCellPoints(int kind) {
   if (kind != 1 && kind != 2) return centres.data();
   std::vector<MapPoint>& cache = kind == 1 ? bank2Cache : bank1Cache;

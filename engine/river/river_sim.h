@@ -156,6 +156,13 @@ class CRiverOneSim : public Flowcore::CBaseSim {
   int SToI(double s) const;
   void AddExchangeDischarge(int c, float q);
   static void AddExchangeDischarge(CRiverOneSimUnit* u, int j, float q);
+  // A volume (m3) handed to the cell, taken in by the river's next sub-step.
+  void AddExchangeVolume(CRiverOneSimUnit* u, int j, float v);
+  // Handed volumes the cells have not taken in yet (m3).
+  double HeldVolume() const;
+  // What the conditions at the last cell took out of the river over its
+  // accepted sub-steps (m3; negative: put in).
+  double OutflowVolume() const;
   const MapPoint* GetCellPoints(int kind);
   int CellCount() const { return n_; }
   const RiverOne::CRiverTraverse* Section(int c) const { return builder.sections[c].get(); }

@@ -54,6 +54,7 @@ std::vector<CRiverOneSim*> OrderRiversForSteadyFlow(const std::vector<CRiverOneS
 void InitByRiverSteadyFlow(const std::vector<CRiverOneSim*>& rivers,
                            const std::vector<SteadyConfluence>& confluences) {
   std::vector<CRiverOneSim*> order = OrderRiversForSteadyFlow(rivers, confluences);
+  std::vector<CBCond*> feeds;
   for (CRiverOneSim* o : order) {
     o->InitInletBoundaryValues();
     const CellRef last = o->Cell(o->CellCount() - 1);
@@ -62,7 +63,8 @@ void InitByRiverSteadyFlow(const std::vector<CRiverOneSim*>& rivers,
                                 [o](const SteadyConfluence& s) { return s.tributary == o; });
     if (c == confluences.end()) continue;
     const float pair[] = {0.0f, q};
-    c->main->AddBCondInlet(c->mainCell, kBcLateral, pair, 1);
+    const int id = c->main->AddBCondInlet(c->mainCell, kBcLateral, pair, 1);
+    if (id >= 0) feeds.push_back(c->main->bconds[static_cast<size_t>(id)].get());
   }
   std::reverse(order.begin(), order.end());
   for (CRiverOneSim* o : order) {
@@ -70,6 +72,13 @@ void InitByRiverSteadyFlow(const std::vector<CRiverOneSim*>& rivers,
     o->SolveSteadyFlow();
     for (const SteadyConfluence& c : confluences)
       if (c.main == o && c.apply) c.apply();
+  }
+  // A tributary's discharge stands in for its confluence only while the
+  // start is solved; kept, the main river would get that water a second
+  // time at every step, beside what the confluence hands over.
+  for (CBCond* b : feeds) {
+    b->series.points.assign(1, {0.0f, 0.0f});
+    b->series.Rewind();
   }
 }
 

@@ -377,6 +377,7 @@ bool CRiverOneSim::SubStep() {
   }
   for (auto& b : bconds) {
     if (b->HasTimeSeries()) b->series.Update(static_cast<float>(currentTime));
+    b->outVolumeStep = 0.0;
     b->Apply(0);
   }
   ForUnits([this](CRiverOneSimUnit& u) { PhaseContinuity(u); });
@@ -426,6 +427,7 @@ bool CRiverOneSim::SubStep() {
     if (exchangeHeld_) std::fill(std::begin(u.exchangeHeld), std::end(u.exchangeHeld), 0.0f);
   }
   exchangeHeld_ = false;
+  for (auto& b : bconds) b->outVolume += b->outVolumeStep;
   anyOverflow = any;
   currentTime += dt;
   if (code == kCodeMayDouble && !(2.0f * dt > dtMax)) SetDt(2.0f * dt);

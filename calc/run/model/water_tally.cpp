@@ -247,9 +247,15 @@ void VelWaterTally::Advance(const VelTallyInputs& in, double t0, double t1) {
   closedCellRain += m_closedRainRate * dt;
   notTakenRain += m_notTakenRainRate * dt;
   for (const CVelPairTable& series : m_inflows) inflow += VelSeriesIntegral(series, t0, t1);
-  for (RiverOne::CRiverOneSim* river : m_openEnds) {
-    const int n = FcRiver_GetCellNum(river);
-    const float* q = n > 0 ? FcRiver_GetQ(river) : nullptr;
+  for (OpenEnd& end : m_openEnds) {
+    if (end.ownEnd) {
+      const double out = FcRiver_GetOutflowVolume(end.river);
+      outflow += out - end.counted;
+      end.counted = out;
+      continue;
+    }
+    const int n = FcRiver_GetCellNum(end.river);
+    const float* q = n > 0 ? FcRiver_GetQ(end.river) : nullptr;
     if (q) outflow += double(q[n - 1]) * dt;
   }
 }
@@ -262,7 +268,8 @@ double VelRiverVolume(RiverOne::CRiverOneSim* river) {
   if (!a || !s) return 0;
   // The engine's cell lengths: half-way to each neighbour, the end cells
   // reaching their own section only.
-  double volume = 0;
+  // Water handed to the river that its next step takes in counts as held.
+  double volume = FcRiver_GetHeldVolume(river);
   for (int c = 0; c < n; ++c) {
     const double upper = c + 1 >= n ? s[c] : (s[c] + s[c + 1]) / 2;
     const double lower = c <= 0 ? s[0] : (s[c - 1] + s[c]) / 2;

@@ -110,11 +110,15 @@ TEST(RiverRiverSteady, ChainIsWeightedFedDownstreamAndSolvedUpstream) {
 
   FcCtrl_InitByRiverSteadyFlow(k.ctrl);
   // Inflow pass a, b, c: b receives a's outflow, c receives b's (a's included).
-  ASSERT_EQ(b->bconds.back()->GetKind(), RiverOne::kBcLateral);
-  EXPECT_FLOAT_EQ(b->bconds.back()->series.points[0].v, 7.0f);
-  ASSERT_EQ(c->bconds.back()->GetKind(), RiverOne::kBcLateral);
-  EXPECT_FLOAT_EQ(c->bconds.back()->series.points[0].v, 18.0f);
+  EXPECT_FLOAT_EQ(FcRiver_GetQ(b)[19], 18.0f);
   EXPECT_FLOAT_EQ(FcRiver_GetQ(c)[19], 31.0f);
+  // Once solved, the confluences hand the water over: the lateral inflows
+  // that stood in for them give nothing more.
+  for (CRiverOneSim* r : {b, c}) {
+    ASSERT_EQ(r->bconds.back()->GetKind(), RiverOne::kBcLateral);
+    r->bconds.back()->series.Update(600.0f);
+    EXPECT_FLOAT_EQ(r->bconds.back()->series.Value(), 0.0f);
+  }
   // Solve pass c, b, a: each tributary was solved against the level its
   // receiving river had already reached at the confluence.
   const float cAt2 = FcRiver_GetWlev(c)[2];
@@ -176,7 +180,8 @@ TEST(RiverRiverConfluence, DeliveredDischargeReachesTheMainRiverAndIsReported) {
   ASSERT_EQ(b->GetKind(), RiverOne::kBcConfluence);
   EXPECT_EQ(b->cell, 19);
   SetCell(main, 6, 20.0f, 101.7f, 2.0f, 1);
-  b->deliveredQ = 3.5f;
+  // The tributary's end gave up 7 m3 over the 2 s step.
+  b->outVolume = 7.0;
   c->AdvanceTo(2.0);
   c->Apply();
   EXPECT_FLOAT_EQ(b->targetLevel, 101.7f);
@@ -184,11 +189,16 @@ TEST(RiverRiverConfluence, DeliveredDischargeReachesTheMainRiverAndIsReported) {
   EXPECT_EQ(b->receivingWet, 1);
   // No more can flow back than the main cell holds over the main river's step.
   EXPECT_FLOAT_EQ(b->qMin, -20.0f * 50.0f / 1.0f);
-  EXPECT_FLOAT_EQ(Exchange(main, 6), 3.5f);
+  EXPECT_FLOAT_EQ(main->Cell(6).unit->exchangeHeld[main->Cell(6).j], 7.0f);
+  EXPECT_DOUBLE_EQ(main->HeldVolume(), 7.0);
   EXPECT_FLOAT_EQ(FcRRConn_GetCurrentConnQa(c), 3.5f);
   EXPECT_FLOAT_EQ(FcRRConn_GetRiver0CurrentWaterLevel(c), 101.7f);
-  c->AdvanceTo(6.0);  // 4 s at 3.5 m3/s
-  EXPECT_DOUBLE_EQ(c->unit->volume, 14.0);
+  // Handed once: a step in which the end gave up nothing hands nothing.
+  c->AdvanceTo(6.0);
+  c->Apply();
+  EXPECT_DOUBLE_EQ(main->HeldVolume(), 7.0);
+  EXPECT_DOUBLE_EQ(c->unit->volume, 7.0);
+  EXPECT_FLOAT_EQ(FcRRConn_GetCurrentConnQa(c), 0.0f);
 
   // With alternate (HQ) outputs in the main river's unit, the level and depth
   // come from them unless the switch is off.
@@ -227,13 +237,34 @@ TEST(RiverRiverConfluence, MainRiverReceivesTheVolumeTheUnitReports) {
     t.unit->SetCellByDepth(t.j, 1.5f, true);
   }
   CRRConn* c = k.Confluence(main, trib, 10);
-  const double before = RiverVolume(main);
+  const double before = RiverVolume(main), total = before + RiverVolume(trib);
   ASSERT_GT(FcCtrl_AdvanceTime(k.ctrl, 60.0), 0.0);
-  // The unit's volume sums what it handed over up to the previous step; the
-  // main river has taken all of that in (the last hand-over is pending).
+  // The unit's volume sums what it handed over; the main river has taken
+  // it in but for the last hand-over, which its next step takes.
   EXPECT_GT(c->unit->volume, 100.0) << "water must have crossed";
-  EXPECT_NEAR(RiverVolume(main) - before, c->unit->volume, 1e-4 * c->unit->volume);
-  EXPECT_FLOAT_EQ(Exchange(main, 10), FcRRConn_GetCurrentConnQa(c));
+  EXPECT_NEAR(RiverVolume(main) + main->HeldVolume() - before, c->unit->volume, 1e-4 * c->unit->volume);
+  // What the tributary lost, its last cell held at the main river's level
+  // included, the main river got.
+  EXPECT_NEAR(RiverVolume(main) + main->HeldVolume() + RiverVolume(trib), total, 1e-5 * total);
+}
+
+// Two rivers of 20 and 10 m3/s fill from empty, the tributary joining half
+// way down a main river that ends at a critical outlet: at every step what
+// the two hold and what left through the outlet add up to what came in.
+TEST(RiverRiverConfluence, TheJoinedRiversKeepTheirWater) {
+  Ctrl k;
+  CRiverOneSim* main = k.River(20.0f);
+  FcRiver_AddBCondSemiperU(main, 19);
+  CRiverOneSim* trib = k.River(10.0f);
+  k.Confluence(main, trib, 10);
+  for (double t : {60.0, 300.0, 1200.0}) {
+    ASSERT_GT(FcCtrl_AdvanceTime(k.ctrl, t), 0.0);
+    // The inlets took their discharge over each river's own steps.
+    const double in = 20.0 * main->GetCurrentTime() + 10.0 * trib->GetCurrentTime();
+    const double held = RiverVolume(main) + main->HeldVolume() + RiverVolume(trib);
+    EXPECT_NEAR(held + main->OutflowVolume(), in, 1e-5 * in) << "at " << t << " s";
+  }
+  EXPECT_GT(main->OutflowVolume(), 0.0) << "water must have left";
 }
 
 TEST(RiverRiverDiversion, RangeIsShiftedIntoTheRiverAndTheMainCellRounded) {

@@ -1,5 +1,6 @@
 // Physical checks of the river step and the steady start against closed
-// forms and independent integrations, and the determinism of the state.
+// forms and independent integrations, the determinism of the state, and the
+// water the end conditions take out or put in.
 
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
@@ -305,6 +306,57 @@ TEST(RiverState, RecordLayoutOfTwoUnits) {
   EXPECT_EQ(bytes[0], 7);
   EXPECT_EQ(bytes[13], 8);
   EXPECT_EQ(bytes[rivers], 1);  // the estuary's receiving side is wet
+}
+
+// The water the river's cells hold (m3).
+double CellsVolume(CRiverOneSim* river) {
+  double v = 0.0;
+  for (int c = 0; c < river->CellCount(); ++c) {
+    const CellRef x = river->Cell(c);
+    v += static_cast<double>(x.unit->cur->A[x.j]) * x.unit->cellLength[x.j];
+  }
+  return v;
+}
+
+// A flat rectangular channel 10 m wide, 20 cells 50 m apart (950 m of cells),
+// its bed at 100 m. An estuary raising the level from the bed to 102 m fills
+// it to 10 x 2 x 950 m3, all through the toe; one that fills it to 102 m and
+// then lowers the level to 100.5 m leaves 10 x 0.5 x 950 m3. A critical
+// outlet passes on what the inlet brings less what the channel holds.
+TEST(RiverEndVolume, WhatTheEndTakesOutIsWhatTheRiverLost) {
+  struct Row {
+    const char* edge;
+    std::vector<float> toe;  // estuary (time, level) pairs; none: a critical outlet
+    float inflow;            // m3/s at the inlet
+    double held;             // m3 at the end, by hand (0: not worked out)
+  };
+  const Row rows[] = {
+      {"toe level rising", {0, 100, 1800, 102}, 0, 10.0 * 2.0 * 950},
+      {"toe level rising, then falling", {0, 102, 3000, 102, 4800, 100.5}, 0, 10.0 * 0.5 * 950},
+      {"critical outlet", {}, 5, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.edge);
+    CtrlHolder h;
+    Channel ch;
+    ch.slope = row.toe.empty() ? 0.001f : 0.0f;
+    CRiverOneSim* river = MakeRiver(h.ctrl, ch, 2.0f);
+    const float in[] = {0.0f, row.inflow};
+    FcRiver_AddBCondInletQTs(river, 0, in, 1);
+    if (row.toe.empty())
+      FcRiver_AddBCondSemiperU(river, ch.cells - 1);
+    else
+      FcRiver_AddBCondEstuary(river, ch.cells - 1, row.toe.data(), int(row.toe.size() / 2));
+    ASSERT_EQ(FcRiver_Configurate(river), 1);
+    ASSERT_GT(FcCtrl_AdvanceTime(h.ctrl, 20000.0), 0.0);
+    const double held = CellsVolume(river), out = FcRiver_GetOutflowVolume(river);
+    const double came = row.inflow * river->GetCurrentTime();
+    if (row.held > 0) {
+      EXPECT_NEAR(held, row.held, 0.005 * row.held);
+    }
+    EXPECT_GT(held, 100.0);
+    EXPECT_NEAR(held + out, came, 1e-5 * held + 1e-5 * came);
+  }
 }
 
 }  // namespace

@@ -162,6 +162,8 @@ FLOWCORE_API float* FcRiver_GetDep(RiverOne::CRiverOneSim* r) { return RiverOf(r
 FLOWCORE_API float* FcRiver_GetWlev(RiverOne::CRiverOneSim* r) { return RiverOf(r)->level.data(); }
 FLOWCORE_API float* FcRiver_GetU(RiverOne::CRiverOneSim* r) { return RiverOf(r)->velocity.data(); }
 FLOWCORE_API float* FcRiver_GetQ(RiverOne::CRiverOneSim* r) { return RiverOf(r)->discharge.data(); }
+FLOWCORE_API double FcRiver_GetOutflowVolume(RiverOne::CRiverOneSim*) { return 0.0; }
+FLOWCORE_API double FcRiver_GetHeldVolume(RiverOne::CRiverOneSim*) { return 0.0; }
 FLOWCORE_API uint8_t* FcRiver_GetDepthCode(RiverOne::CRiverOneSim* r) { return RiverOf(r)->depthCode.data(); }
 
 // Sections.
