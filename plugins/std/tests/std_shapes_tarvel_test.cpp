@@ -878,7 +878,7 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsTheChosenLanguage) {
 // header, every blank name (empty, ASCII spaces, full-width spaces) gives
 // no mark, nor does a latitude that is a word, and the box after the import
 // counts those rows and names the first.
-TEST(StdShapesInTarvel, MarkImportTakesTheHeadersColumnsAndCountsTheRowsLeftOut) {
+TEST(StdMarkImportInTarvel, TakesTheHeadersColumnsAndCountsTheRowsLeftOut) {
   session s;
   auto& t = s.tree.t;
   add_plugins_and_layers(s);
