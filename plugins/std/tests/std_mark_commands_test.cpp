@@ -191,7 +191,7 @@ TEST(MarkCommands, ImportRemembersChoicesAndRefusesUnusableFiles) {
   // The row that gave no mark is counted and named.
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(to_utf8(boxes.shown[0]),
-            "2 marks were imported from gauges.csv.\n1 rows gave no mark; the first:\n"
+            "Marks imported from gauges.csv: 2.\nRows that gave none: 1. The first:\n"
             "Row 4, column 2 (lat): the latitude 95 lies outside -90 to 90.");
   boxes.shown.clear();
   EXPECT_EQ(settings.csvCoordinateSystemType, cs_geog_grs);

@@ -945,7 +945,7 @@ TEST(StdMarkImportInTarvel, TakesTheHeadersColumnsAndCountsTheRowsLeftOut) {
   ASSERT_EQ(ok.find("none"), std::string::npos) << ok;
   xdo("mousemove " + ok.substr(9) + " click 1");
   ASSERT_TRUE(tarvel.wait_report("box ", 20000)) << s.tree.report();
-  EXPECT_NE(s.tree.report().find("box 3 marks were imported from gauges.csv. 4 rows gave no mark; the first: "
+  EXPECT_NE(s.tree.report().find("box Marks imported from gauges.csv: 3. Rows that gave none: 4. The first: "
                                  "Row 4, column 2 (name): the name is blank.\n"),
             std::string::npos)
       << s.tree.report();
