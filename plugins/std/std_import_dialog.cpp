@@ -48,8 +48,8 @@ CKmlImportDialog::CKmlImportDialog(const intrusive_ptr<KML::Kml>& kml, const pat
 
 bool CKmlImportDialog::OnInitDialog() {
   CKmlIconButtonDialog::OnInitDialog();
-  DefaultImportColumns(m_columns, m_columnCount);
   m_names = HeaderNames(m_preview);
+  DefaultImportColumns(m_columns, m_columnCount, m_names);
   m_csEdit.SubclassDlgItem(control::edtCoordinateSystem, *this);
   ShowCoordinateSystem();
   FillColumnLists();

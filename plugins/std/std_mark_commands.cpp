@@ -25,6 +25,36 @@ void warn_not_csv(const pathname& file) {
   warn(resources().formatString(text::invalidCSVFileFormat, file.filename().c_str()));
 }
 
+CKeloString number(std::int64_t n) { return FormatCString(u"%I64d", n); }
+
+// A column as the user counts them, with its header's name where it has one.
+CKeloString column_words(std::int32_t column, const std::vector<CKeloString>& header) {
+  if (std::size_t(column) < header.size()) {
+    CKeloString name = header[std::size_t(column)];
+    name.Trim();
+    if (!name.IsEmpty()) return resources().formatString(text::markNamedColumn, number(column + 1).GetString(), name.GetString());
+  }
+  return resources().formatString(text::markColumn, number(column + 1).GetString());
+}
+
+// Why the first row that gave no mark gave none.
+CKeloString skip_words(const mark_skips& skips) {
+  const mark_skip& s = skips.first;
+  const CKeloString row = number(s.row), column = column_words(s.column, skips.header);
+  unsigned id = text::markRowOutside;
+  switch (s.why) {
+    case mark_skip::few_fields:
+      return resources().formatString(text::markRowFewFields, row.GetString(), number(std::int64_t(s.fields)).GetString());
+    case mark_skip::blank_name: id = text::markRowBlankName; break;
+    case mark_skip::not_a_coordinate: id = text::markRowNotCoordinate; break;
+    case mark_skip::latitude_range: id = text::markRowLatitude; break;
+    case mark_skip::longitude_range: id = text::markRowLongitude; break;
+    case mark_skip::outside:
+    case mark_skip::none: return resources().formatString(text::markRowOutside, row.GetString());
+  }
+  return resources().formatString(id, row.GetString(), column.GetString(), s.value.GetString());
+}
+
 }  // namespace
 
 intrusive_ptr<KML::Placemark> AddMarkTo(const intrusive_ptr<KML::Kml>& kml, KML::Container& container,
@@ -62,7 +92,7 @@ bool EditFeatureProperties(const intrusive_ptr<KML::Kml>& kml, KML::Feature& fea
 }
 
 std::size_t ImportMarksFromFile(const intrusive_ptr<KML::Kml>& kml, KML::Container& container, const pathname& file,
-                                CStdSettings& settings) {
+                                CStdSettings& settings, CKeloString* note) {
   csv_file_reader reader;
   if (!OpenMarkFile(reader, file)) {
     reader.show_error_message(0);
@@ -87,10 +117,11 @@ std::size_t ImportMarksFromFile(const intrusive_ptr<KML::Kml>& kml, KML::Contain
   settings.csvFields[3] = c.description;
 
   std::vector<imported_mark> rows;
+  mark_skips skipped;
   {
     CKeloFrameProgress progress(resources().getString(text::importing), reader.file_size(), 500, true);
     wxBusyCursor wait;
-    rows = ReadMarkRows(reader, dialog.m_cs, c, [&](std::int64_t bytes) { progress.SetPos(bytes); });
+    rows = ReadMarkRows(reader, dialog.m_cs, c, [&](std::int64_t bytes) { progress.SetPos(bytes); }, &skipped);
   }
   // A record too long to read ends the file early: nothing is imported.
   if (reader.file().is_failed()) {
@@ -98,11 +129,23 @@ std::size_t ImportMarksFromFile(const intrusive_ptr<KML::Kml>& kml, KML::Contain
     return 0;
   }
   if (rows.empty()) {
-    warn_not_csv(file);
+    if (skipped.count)
+      warn(resources().formatString(text::marksNotImported, file.filename().c_str(), skip_words(skipped).GetString()));
+    else
+      warn_not_csv(file);
     return 0;
   }
   AppendImportedMarks(container, rows, dialog.m_href, dialog.m_hotSpot);
   kml->modify(true);
+  if (skipped.count) {
+    const CKeloString told = resources().formatString(text::marksRowsSkipped, number(std::int64_t(rows.size())).GetString(),
+                                                      file.filename().c_str(), number(skipped.count).GetString(),
+                                                      skip_words(skipped).GetString());
+    if (note)
+      *note = told;
+    else
+      KeloMessageBox(told.GetString(), MB_ICONINFORMATION | MB_OK);
+  }
   return rows.size();
 }
 

@@ -41,9 +41,11 @@ bool EditFeatureProperties(const Kelo::intrusive_ptr<Kelo::KML::Kml>& kml, Kelo:
 // Imports the marks of a CSV file into the container: the import dialog
 // with the choices remembered in the settings, then one mark per usable
 // record. Messages name what went wrong (a file that cannot be read, or
-// with no usable record, changes nothing); the answer is the number of
-// marks made.
-std::size_t ImportMarksFromFile(const Kelo::intrusive_ptr<Kelo::KML::Kml>& kml, Kelo::KML::Container& container, const Kelo::pathname& file,
-                                CStdSettings& settings);
+// with no usable record, changes nothing, and the first row that gave no
+// mark is named); the answer is the number of marks made. When rows gave
+// no mark, how many and the first of them are told after the import: in
+// `note` for the caller to show once the marks are in view, else at once.
+std::size_t ImportMarksFromFile(const Kelo::intrusive_ptr<Kelo::KML::Kml>& kml, Kelo::KML::Container& container,
+                                const Kelo::pathname& file, CStdSettings& settings, CKeloString* note = nullptr);
 
 }  // namespace std_plugin

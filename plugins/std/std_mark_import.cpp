@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 
@@ -26,6 +27,24 @@ bool read_coordinate(const CKeloString& field, double& value) {
   if (!parse_number(field.GetString(), v) || !std::isfinite(v)) return false;
   value = v;
   return true;
+}
+
+// A blank: the ASCII white space and the full-width space an input method
+// types.
+bool is_blank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\u3000'; }
+
+bool all_blank(const CKeloString& text) {
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (!is_blank(text[i])) return false;
+  return true;
+}
+
+// The text without the blanks around it.
+CKeloString stripped(const CKeloString& text) {
+  int begin = 0, end = text.GetLength();
+  while (begin < end && is_blank(text[begin])) ++begin;
+  while (end > begin && is_blank(text[end - 1])) --end;
+  return text.Mid(begin, end - begin);
 }
 
 bool differ(const mark_columns& c) {
@@ -59,19 +78,24 @@ bool OpenMarkFile(csv_file_reader& reader, const pathname& path) {
 int ReadPreviewRows(csv_file_reader& reader, csv_records& rows) {
   rows.clear();
   std::vector<CKeloString> fields;
-  int largest = 0;
-  for (int read = 0; read < preview_records && int(rows.size()) < preview_rows && reader.get_fields(fields); ++read) {
-    if (fields.empty()) continue;
-    largest = std::max(largest, int(fields.size()));
-    rows.push_back(fields);
+  // A header shows as the columns' names, not as a row: it comes on top.
+  const auto header = [&] { return rows.size() > 1 && !HeaderNames(rows).empty() ? 1 : 0; };
+  for (int read = 0; read < preview_records + header() && int(rows.size()) < preview_rows + header() &&
+                     reader.get_fields(fields);
+       ++read) {
+    if (!fields.empty()) rows.push_back(fields);
   }
+  // A last record that shows the first was no header after all is one too many.
+  if (int(rows.size()) > preview_rows + header()) rows.pop_back();
   reader.reset();
+  int largest = 0;
+  for (const auto& row : rows) largest = std::max(largest, int(row.size()));
   return largest;
 }
 
 std::vector<imported_mark> ReadMarkRows(csv_file_reader& reader, const CoordinateSystem& cs,
                                         const mark_columns& columns,
-                                        const std::function<void(std::int64_t)>& progress) {
+                                        const std::function<void(std::int64_t)>& progress, mark_skips* skips) {
   std::vector<imported_mark> rows;
   // Room for as many rows as the file can hold at a few bytes each, so the
   // list is not moved again and again while a large file is read.
@@ -84,15 +108,50 @@ std::vector<imported_mark> ReadMarkRows(csv_file_reader& reader, const Coordinat
   const std::uint32_t b = std::uint32_t(projected ? columns.first : columns.second);
   const std::uint32_t m = std::max({n, a, b});
   std::vector<CKeloString> fields;
+  std::int64_t row = 0;
+  const auto skip = [&](mark_skip::reason why, std::uint32_t column) {
+    if (!skips || skips->count++) return;
+    skips->first = {why, row, std::int32_t(column), fields.size(),
+                    column < fields.size() ? fields[column] : CKeloString()};
+  };
   while (reader.get_fields(fields)) {
+    ++row;
     if (progress) progress(reader.approximate_bytes());
-    if (fields.size() <= std::size_t(m) || fields[n].IsEmpty()) continue;
+    if (fields.empty()) continue;
+    if (fields.size() <= std::size_t(m)) {
+      skip(mark_skip::few_fields, std::uint32_t(-1));
+      continue;
+    }
     double va = 0, vb = 0;
-    if (!read_coordinate(fields[a], va) || !read_coordinate(fields[b], vb)) continue;
-    if (!projected && (va < -90 || va > 90 || vb < -360 || vb > 360)) continue;
+    const bool a_read = read_coordinate(fields[a], va), b_read = read_coordinate(fields[b], vb);
+    if (row == 1 && (!a_read || !b_read)) {
+      if (skips) skips->header = fields;
+      continue;
+    }
+    if (all_blank(fields[n])) {
+      skip(mark_skip::blank_name, n);
+      continue;
+    }
+    if (!a_read || !b_read) {
+      // Told in the file's order: the first coordinate column first.
+      const bool first_read = projected ? b_read : a_read;
+      skip(mark_skip::not_a_coordinate, std::uint32_t(first_read ? columns.second : columns.first));
+      continue;
+    }
+    if (!projected && (va < -90 || va > 90)) {
+      skip(mark_skip::latitude_range, a);
+      continue;
+    }
+    if (!projected && (vb < -360 || vb > 360)) {
+      skip(mark_skip::longitude_range, b);
+      continue;
+    }
     latlon position = convert(latlon(va, vb));
     // Plane values far beyond any zone can leave the projection's domain.
-    if (!std::isfinite(position.lat) || !std::isfinite(position.lon)) continue;
+    if (!std::isfinite(position.lat) || !std::isfinite(position.lon)) {
+      skip(mark_skip::outside, std::uint32_t(-1));
+      continue;
+    }
     position.normalize_pi();
     // The texts move into the row: the reader fills fresh ones next time.
     rows.push_back({std::move(fields[n]), position, t < fields.size() ? std::move(fields[t]) : CKeloString()});
@@ -133,8 +192,41 @@ bool ImportColumnsValid(const mark_columns& c, int column_count) {
          differ(c);
 }
 
-void DefaultImportColumns(mark_columns& c, int column_count) {
-  if (ImportColumnsValid(c, column_count)) return;
+namespace {
+
+// The columns the header's names give, the name and coordinates not named
+// on the first columns left; false when no name says anything.
+bool columns_by_name(mark_columns& c, int column_count, const std::vector<CKeloString>& header) {
+  const auto find = [&](std::initializer_list<const char16_t*> names) -> std::int32_t {
+    for (std::size_t j = 0; j < header.size() && j < std::size_t(std::max(column_count, 0)); ++j) {
+      const CKeloString name = stripped(header[j]);
+      for (const char16_t* n : names)
+        if (name.CompareNoCase(n) == 0) return std::int32_t(j);
+    }
+    return -1;
+  };
+  mark_columns found{find({u"name", u"title", u"label", u"\u540d\u524d", u"\u540d\u79f0"}),  // 名前, 名称
+                     find({u"lat", u"latitude", u"\u7def\u5ea6"}),                               // 緯度
+                     find({u"lon", u"lng", u"long", u"longitude", u"\u7d4c\u5ea6"}),             // 経度
+                     find({u"description", u"desc", u"note", u"notes", u"comment", u"\u8aac\u660e",
+                           u"\u5099\u8003"})};  // 説明, 備考
+  if (found.first < 0 && found.second < 0) {
+    found.first = find({u"x", u"easting"});
+    found.second = find({u"y", u"northing"});
+  }
+  if (found.name < 0 && found.first < 0 && found.second < 0 && found.description < 0) return false;
+  for (std::int32_t* v : {&found.name, &found.first, &found.second})
+    for (std::int32_t j = 0; *v < 0 && j < column_count; ++j)
+      if (j != found.name && j != found.first && j != found.second && j != found.description) *v = j;
+  if (!ImportColumnsValid(found, column_count)) return false;
+  c = found;
+  return true;
+}
+
+}  // namespace
+
+void DefaultImportColumns(mark_columns& c, int column_count, const std::vector<CKeloString>& header) {
+  if (ImportColumnsValid(c, column_count) || columns_by_name(c, column_count, header)) return;
   std::int32_t* v[4] = {&c.name, &c.first, &c.second, &c.description};
   for (int i = 0; i < std::min(column_count, 4); ++i) *v[i] = i;
 }

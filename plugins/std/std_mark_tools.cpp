@@ -1,6 +1,7 @@
 #include "plugins/std/std_mark_tools.h"
 
 #include "draw/gl_view.h"
+#include "kernel/foundation/message_box.h"
 #include "kernel/xml/handler_manager.h"
 #include "platform/ui/cmd_ui.h"
 #include "plugins/std/std_commands.h"
@@ -108,9 +109,11 @@ void import_marks(CStdShapeMgr& m) {
   request.filter = resources().getString(text::filterCSV);
   std::vector<pathname> files;
   if (!m.dialogs().choose_files(request, files) || files.empty()) return;
-  if (ImportMarksFromFile(document, *c, files.front(), *settings) == 0) return;
+  CKeloString note;
+  if (ImportMarksFromFile(document, *c, files.front(), *settings, &note) == 0) return;
   show_in_tree(m, document, c.get());
   document->create_shape(view_of(m));
+  if (!note.IsEmpty()) KeloMessageBox(note.GetString(), MB_ICONINFORMATION | MB_OK);
 }
 
 }  // namespace

@@ -151,7 +151,17 @@ enum : unsigned {
   wideMapVectorCategory = 142,
   noWebBrowser = 143,
   noLayers = 144,
-  count = 145,
+  marksNotImported = 145,
+  marksRowsSkipped = 146,
+  markRowFewFields = 147,
+  markRowBlankName = 148,
+  markRowNotCoordinate = 149,
+  markRowLatitude = 150,
+  markRowLongitude = 151,
+  markRowOutside = 152,
+  markColumn = 153,
+  markNamedColumn = 154,
+  count = 155,
 };
 }  // namespace text
 

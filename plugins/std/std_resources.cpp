@@ -156,6 +156,16 @@ constexpr resource_id_name_pair string_rows[] = {
     {142, u"wideMapVectorCategory"},
     {143, u"noWebBrowser"},
     {144, u"noLayers"},
+    {145, u"marksNotImported"},
+    {146, u"marksRowsSkipped"},
+    {147, u"markRowFewFields"},
+    {148, u"markRowBlankName"},
+    {149, u"markRowNotCoordinate"},
+    {150, u"markRowLatitude"},
+    {151, u"markRowLongitude"},
+    {152, u"markRowOutside"},
+    {153, u"markColumn"},
+    {154, u"markNamedColumn"},
 };
 
 static_assert(ids_are_distinct(string_rows), "two texts share an id");

@@ -188,7 +188,12 @@ TEST(MarkCommands, ImportRemembersChoicesAndRefusesUnusableFiles) {
     return kwin::IDOK;
   });
   EXPECT_EQ(ImportMarksFromFile(kml, *folder, dir.path("gauges.csv"), settings), 2u);
-  EXPECT_TRUE(boxes.shown.empty());
+  // The row that gave no mark is counted and named.
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(to_utf8(boxes.shown[0]),
+            "Marks imported from gauges.csv: 2.\nRows that gave none: 1. The first:\n"
+            "Row 4, column 2 (lat): the latitude 95 lies outside -90 to 90.");
+  boxes.shown.clear();
   EXPECT_EQ(settings.csvCoordinateSystemType, cs_geog_grs);
   EXPECT_EQ(std::vector<int>(settings.csvFields, settings.csvFields + 4), std::vector<int>({0, 1, 2, 3}));
   ASSERT_EQ(folder->children.size(), 2u);
@@ -204,7 +209,10 @@ TEST(MarkCommands, ImportRemembersChoicesAndRefusesUnusableFiles) {
     i.m_columns.description = -1;
     return kwin::IDOK;
   });
-  EXPECT_EQ(ImportMarksFromFile(kml, *folder, dir.path("gauges.csv"), settings), 2u);
+  CKeloString note;
+  EXPECT_EQ(ImportMarksFromFile(kml, *folder, dir.path("gauges.csv"), settings, &note), 2u);
+  EXPECT_TRUE(boxes.shown.empty()) << "told by the caller";
+  EXPECT_NE(to_utf8(note).find("Row 4"), std::string::npos);
   ASSERT_EQ(folder->children.size(), 4u);
   EXPECT_EQ(folder->children[2]->name, folder->children[0]->name);
   EXPECT_TRUE(folder->children[3]->description.IsEmpty());
@@ -224,7 +232,8 @@ TEST(MarkCommands, ImportRemembersChoicesAndRefusesUnusableFiles) {
     return kwin::IDOK;
   });
   EXPECT_EQ(ImportMarksFromFile(kml, *folder, dir.path("titles.csv"), settings), 0u);
-  EXPECT_EQ(boxes.shown.size(), 2u);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(to_utf8(boxes.shown[1]), "titles.csv: no row gives a mark.\nRow 2, column 2 (lat): \"y\" is not a coordinate.");
   EXPECT_EQ(settings.csvCoordinateSystemType, cs_proj_jpr_jgd);
   EXPECT_EQ(settings.csvFields[3], -1);
   // Cancelled, or a file that cannot be opened: nothing changes.

@@ -85,6 +85,70 @@ TEST(MarkImport, GeographicRecordsFollowTheRangeAndFieldRules) {
   EXPECT_NEAR(swapped[0].position.lon / deg, 139.5, 1e-12);
 }
 
+// The rows that give no mark: a header first is none of them, a record
+// without fields neither; every blank name is one, and the first says
+// which row and column and why.
+TEST(MarkImport, SkippedRowsAreCountedAndTheFirstNamed) {
+  const CoordinateSystem plane(cs_proj_jpr_jgd, 9);
+  const struct {
+    const char* what;
+    std::string text;
+    const CoordinateSystem& cs;
+    mark_columns columns;
+    std::size_t marks;
+    std::int64_t skipped;
+    mark_skip::reason why;
+    std::int64_t row;
+    std::int32_t column;
+    const char* value;
+  } cases[] = {
+      {"blank names, one rule", "name,lat,lon\nA,35,139\n,35,139\n   ,35,139\n\u3000\u3000,35,139\n\t \u3000,1,2\n",
+       geographic, {0, 1, 2, -1}, 1, 4, mark_skip::blank_name, 3, 0, ""},
+      {"a name among blanks stays", "\u3000A ,35,139\n", geographic, {0, 1, 2, -1}, 1, 0, mark_skip::none, 0,
+       -1, ""},
+      {"the id taken for the name", "id,name,lat,lon\n1,Gauge 1,35.5,139.25\n2,Gauge 2,36,140\n", geographic,
+       {0, 1, 2, 3}, 0, 2, mark_skip::not_a_coordinate, 2, 1, "Gauge 1"},
+      {"latitude beyond the pole", "A,95,139\nB,35,139\n", geographic, {0, 1, 2, -1}, 1, 1,
+       mark_skip::latitude_range, 1, 1, "95"},
+      {"longitude beyond a turn", "A,35,139\nB,35,400\n", geographic, {0, 1, 2, -1}, 1, 1,
+       mark_skip::longitude_range, 2, 2, "400"},
+      {"too few fields", "A,35,139\nB,36\n", geographic, {0, 1, 2, -1}, 1, 1, mark_skip::few_fields, 2, -1, ""},
+      {"an empty line is no row", "A,35,139\n\nB,35,139\n", geographic, {0, 1, 2, -1}, 2, 0, mark_skip::none, 0, -1,
+       ""},
+      {"a plane file's y first", "P,1,2\nQ,abc,5\n", plane, {0, 1, 2, -1}, 1, 1, mark_skip::not_a_coordinate, 2, 1,
+       "abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kelo_test::temp_tree dir;
+    dir.file("marks.csv", c.text);
+    csv_file_reader reader;
+    ASSERT_TRUE(OpenMarkFile(reader, dir.path("marks.csv")));
+    mark_skips skips;
+    const auto rows = ReadMarkRows(reader, c.cs, c.columns, {}, &skips);
+    EXPECT_EQ(rows.size(), c.marks);
+    EXPECT_EQ(skips.count, c.skipped);
+    EXPECT_EQ(skips.first.why, c.why);
+    EXPECT_EQ(skips.first.row, c.row);
+    if (c.why == mark_skip::none) continue;
+    EXPECT_EQ(skips.first.column, c.column);
+    EXPECT_EQ(u8(skips.first.value), c.value);
+  }
+  // The header's fields are kept for the words about the columns.
+  kelo_test::temp_tree dir;
+  dir.file("ids.csv", cases[2].text);
+  csv_file_reader reader;
+  ASSERT_TRUE(OpenMarkFile(reader, dir.path("ids.csv")));
+  mark_skips skips;
+  ReadMarkRows(reader, geographic, {0, 1, 2, 3}, {}, &skips);
+  ASSERT_EQ(skips.header.size(), 4u);
+  EXPECT_EQ(u8(skips.header[1]), "name");
+  // The name is taken as the reader gives it, its full-width space kept.
+  const auto rows = import_text("\u3000A,35,139\n", geographic, {0, 1, 2, -1});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(u8(rows[0].name), "\u3000A");
+}
+
 TEST(MarkImport, ProjectedRecordsMatchCs2cs) {
   if (std::system("command -v cs2cs >/dev/null 2>&1") != 0) GTEST_SKIP() << "cs2cs missing";
   struct zone_case {
@@ -171,6 +235,10 @@ TEST(MarkImport, PreviewTakesTheFirstNonEmptyRecordsAndRewinds) {
       {"\n\n\n\n\n\n\n\n\nlast,1,2,3\neleventh,1,2,3,4,5,6,7\n", 1, 4},
       // Five rows taken at most.
       {"1\n2,2\n3,3,3\n4\n5\n6,6,6,6,6,6\n", 5, 3},
+      // Five rows below a header.
+      {"name,lat,lon\na,1,2\nb,1,2\nc,1,2\nd,1,2\ne,1,2\nf,1,2\n", 6, 3},
+      // A sixth row that shows the first was no header is not taken.
+      {"name,lat,lon\na,1,2\nb,1,2\nc,1,2\nd,1,2\ne,x,y,z\n", 5, 3},
       {"", 0, 0},
   };
   for (const preview_case& c : cases) {
@@ -220,6 +288,28 @@ TEST(MarkImport, DialogColumnRules) {
     DefaultImportColumns(c, d.count);
     EXPECT_EQ(std::vector<int>({c.name, c.first, c.second, c.description}),
               std::vector<int>({d.after.name, d.after.first, d.after.second, d.after.description}));
+  }
+  // A header's names pick the columns they name.
+  struct named_case {
+    std::vector<CKeloString> header;
+    mark_columns before, after;
+  } named[] = {
+      {{u"id", u"name", u"lat", u"lon"}, {-1, -1, -1, -1}, {1, 2, 3, -1}},
+      {{u"id", u"name", u"lat", u"lon", u"note"}, {-1, -1, -1, -1}, {1, 2, 3, 4}},
+      {{u" NAME ", u"Longitude", u"Latitude", u"x"}, {-1, -1, -1, -1}, {0, 2, 1, -1}},
+      {{u"\u540d\u524d", u"\u7d4c\u5ea6", u"\u7def\u5ea6", u"\u5099\u8003"}, {-1, -1, -1, -1}, {0, 2, 1, 3}},
+      {{u"code", u"x", u"y"}, {-1, -1, -1, -1}, {0, 1, 2, -1}},             // the name on the column left
+      {{u"lat", u"lon", u"station"}, {-1, -1, -1, -1}, {2, 0, 1, -1}},
+      {{u"a", u"b", u"c", u"d"}, {-1, -1, -1, -1}, {0, 1, 2, 3}},           // no name says anything
+      {{u"id", u"name", u"lat", u"lon"}, {3, 0, 1, -1}, {3, 0, 1, -1}},     // a valid choice stays
+      {{u"lat", u"lon"}, {-1, -1, -1, -1}, {0, 1, -1, -1}},                 // too few columns
+  };
+  for (const named_case& d : named) {
+    mark_columns c = d.before;
+    DefaultImportColumns(c, int(d.header.size()), d.header);
+    EXPECT_EQ(std::vector<int>({c.name, c.first, c.second, c.description}),
+              std::vector<int>({d.after.name, d.after.first, d.after.second, d.after.description}))
+        << u8(d.header[0]) << "," << u8(d.header[1]);
   }
 
   const csv_records preview = {

@@ -45,6 +45,11 @@
 //           document is open ("changed kml=K")
 //   kml     "kml=K", the number of open documents
 //   viewcentre the screen centre of the 3-D view ("viewcentre X Y")
+//   items   lists the object tree's items again ("item TEXT X Y"), then
+//           "items done"
+//   import  the mark import dialog that is up: its preview's row count and
+//           the column each of its four lists shows ("import rows=N
+//           columns=NAME|FIRST|SECOND|DESCRIPTION", "import none")
 //   enabled N whether the control with id N in the dialog that is up takes
 //           input ("enabled N 1", "enabled N 0", "enabled N none")
 //   exit    marks the document changed and closes the program
@@ -57,6 +62,7 @@
 //   ping    "pong N" (N counts the answers)
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -74,6 +80,7 @@
 
 #include "app/tests/plugins/probe_plugin.h"
 #include "kernel/foundation/kelo_string.h"
+#include "platform/ui/list_ctrl.h"
 #include "platform/ui/tab_ctrl.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_ops.h"
@@ -144,10 +151,11 @@ wxTreeItemId item_named(wxTreeCtrl& tree, const wxTreeItemId& parent, const wxSt
   return wxTreeItemId();
 }
 
-// A shown control with the id in a shown dialog of the program.
+// A shown control with the id in a shown dialog of the program, the newest
+// first (a dialog opened over another shares ids such as OK's).
 wxWindow* dialog_control(int id) {
-  for (wxWindow* top : wxTopLevelWindows)
-    if (auto* d = dynamic_cast<wxDialog*>(top); d && d->IsShown() && !d->IsBeingDeleted())
+  for (auto* node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious())
+    if (auto* d = dynamic_cast<wxDialog*>(node->GetData()); d && d->IsShown() && !d->IsBeingDeleted())
       if (wxWindow* c = d->FindWindow(id); c && c->IsShownOnScreen()) return c;
   return nullptr;
 }
@@ -442,6 +450,21 @@ class shapes_probe : public CKeloModule {
       report("viewcentre " + centre_of(window->GetWxWindow()));
     } else if (command == "kml") {
       report("kml=" + std::to_string(m->kml_list().size()));
+    } else if (command == "items") {
+      if (wxTreeCtrl* tree = find_tree(frame->frame_window())) list_items(*tree, tree->GetRootItem());
+      report("items done");
+    } else if (command == "import") {
+      wxWindow* list = dialog_control(3001);
+      if (!list) return report("import none");
+      kwin::CListCtrl rows;
+      rows.UseHandle(kwin::handle_of(list));
+      std::string line = "import rows=" + std::to_string(rows.GetItemCount()) + " columns=";
+      rows.Detach();
+      for (int id = 3073; id <= 3076; ++id) {
+        const auto* box = dynamic_cast<const wxComboBox*>(dialog_control(id));
+        line += (id > 3073 ? "|" : "") + (box ? box->GetStringSelection().ToStdString(wxConvUTF8) : std::string("none"));
+      }
+      report(line);
     } else if (command.rfind("enabled ", 0) == 0) {
       const wxWindow* c = dialog_control(std::atoi(command.c_str() + 8));
       report(command + " " + (c ? (c->IsEnabled() ? "1" : "0") : "none"));

@@ -871,6 +871,98 @@ TEST(StdShapesInTarvel, KmlWithoutDeclarationFollowsTheChosenLanguage) {
   EXPECT_TRUE(press_until_closed(jump, "Escape"));
 }
 
+// Marks imported from a CSV file as a person imports them under the English
+// interface: the folder's popup menu, the chooser, the import dialog (its
+// coordinate system chosen through "..."), OK. The lists start at the
+// columns the header names, the preview shows the five rows below the
+// header, every blank name (empty, ASCII spaces, full-width spaces) gives
+// no mark, nor does a latitude that is a word, and the box after the import
+// counts those rows and names the first.
+TEST(StdMarkImportInTarvel, TakesTheHeadersColumnsAndCountsTheRowsLeftOut) {
+  session s;
+  auto& t = s.tree.t;
+  add_plugins_and_layers(s);
+  t.dir("home");
+  t.dir("user/data/Tarvel");
+  t.file("user/data/Tarvel/Tarvel.xml", "<configuration><settings><UILanguage>ENG</UILanguage></settings></configuration>");
+  t.file("in/doc.kml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
+         "<name>Rivers</name><Folder><name>Gauges</name></Folder></Document></kml>\n");
+  t.file("home/gauges.csv",
+         "id,name,lat,lon,note\n"
+         "1,Gauge A,49.60,6.10,upstream\n"
+         "2,Gauge B,49.65,6.15,\n"
+         "3,,49.70,6.20,no name\n"
+         "4,   ,49.70,6.20,spaces\n"
+         "5,\u3000\u3000,49.70,6.20,full-width spaces\n"
+         "6,Gauge F,north,6.25,a word\n"
+         "7,Gauge G,49.75,6.30,\n");
+  window_manager wm;
+  ASSERT_TRUE(wm.ready());
+  process tarvel(s.tree, {},
+                 {"SHAPES_PROBE_COMMANDS=" + s.commands, "SHAPES_KMZ=" + t.at("in/doc.kml"),
+                  "SHAPES_SHP=" + t.at("in/lux.shp"), "SHAPES_LP=" + t.at("in/pts.txt"), "HOME=" + t.at("home"),
+                  "LC_ALL=", "LANG=C.UTF-8", "LC_MESSAGES="});
+  ASSERT_TRUE(tarvel.started());
+  ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
+  s.send("load");
+  ASSERT_TRUE(tarvel.wait_report("items done", load_ms)) << s.tree.report() << s.tree.output();
+  const auto items = s.items();
+  ASSERT_TRUE(items.count("Gauges")) << s.tree.report();
+  const std::string folder = std::to_string(items.at("Gauges").first) + " " + std::to_string(items.at("Gauges").second);
+
+  // Import marks... is the third entry of a folder's popup menu. The
+  // chooser takes the path typed from the home folder.
+  const std::string chooser = s.dialog_from_popup(folder, 3);
+  ASSERT_FALSE(chooser.empty()) << "no chooser";
+  xdo("key --delay 200 ctrl+l");
+  xdo("type --delay 20 '~/gauges.csv'");
+  xdo("key Return");
+  std::string shown;
+  for (int i = 0; i < 100 && (shown.empty() || shown == "import none"); ++i) {
+    shown = s.ask(tarvel, "import", "import ");
+    poll_step(200);
+  }
+  EXPECT_EQ(shown, "import rows=5 columns=Column 2: name|Column 3: lat|Column 4: lon|Column 5: note");
+  std::vector<std::string> before = program_windows();
+  const std::string ref = s.ask(tarvel, "button 3068", "button 3068 ");
+  ASSERT_EQ(ref.find("none"), std::string::npos) << ref;
+  xdo("mousemove " + ref.substr(12) + " click 1");
+  const std::string cs = new_dialog_shown(before, 10000);
+  ASSERT_FALSE(cs.empty()) << "no coordinate-system dialog";
+  const std::string geographic = s.ask(tarvel, "button 3010", "button 3010 ");
+  ASSERT_EQ(geographic.find("none"), std::string::npos) << geographic;
+  xdo("mousemove " + geographic.substr(12) + " click 1");
+  EXPECT_TRUE(s.close_dialog(tarvel, cs, "ok"));
+  std::string enabled;
+  for (int i = 0; i < 20 && enabled != "enabled 1 1"; ++i) {
+    enabled = s.ask(tarvel, "enabled 1", "enabled 1 ");
+    poll_step(100);
+  }
+  ASSERT_EQ(enabled, "enabled 1 1") << "OK stays disabled";
+  before = program_windows();
+  const std::string ok = s.ask(tarvel, "button 1", "button 1 ");
+  ASSERT_EQ(ok.find("none"), std::string::npos) << ok;
+  xdo("mousemove " + ok.substr(9) + " click 1");
+  ASSERT_TRUE(tarvel.wait_report("box ", 20000)) << s.tree.report();
+  EXPECT_NE(s.tree.report().find("box Marks imported from gauges.csv: 3. Rows that gave none: 4. The first: "
+                                 "Row 4, column 2 (name): the name is blank.\n"),
+            std::string::npos)
+      << s.tree.report();
+  const std::string box = new_program_window(before);
+  ASSERT_FALSE(box.empty());
+  EXPECT_TRUE(press_until_closed(box, "Return"));
+
+  s.send("items");
+  for (int i = 0; i < 50 && !s.items().count("Gauge G"); ++i) poll_step(100);
+  const auto marks = s.items();
+  for (const char* name : {"Gauge A", "Gauge B", "Gauge G"}) EXPECT_TRUE(marks.count(name)) << name << "\n" << s.tree.report();
+  for (const char* name : {"Gauge F", "\u3000\u3000"}) EXPECT_FALSE(marks.count(name)) << name;
+  s.send("exit");
+  answer_boxes(tarvel, "alt+n", "", 15000);
+  EXPECT_EQ(tarvel.wait_exit(), 0) << s.tree.output();
+}
+
 // Files the program refuses say why, in the language chosen in Settings
 // whatever the system's locale: a KMZ of junk and an empty Shapefile.
 TEST(StdShapesInTarvel, RefusalsOfDamagedFilesSayWhyInBothLanguages) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kernel/foundation/parse.h"
+#include "kernel/foundation/text_file.h"
 #include "kernel/geo/wkt.h"
 #include "kernel/xml/profile_file.h"
 #include "ui/gis/shp/shp_shape.h"
@@ -21,6 +22,15 @@ bool same(const color_4<unsigned char>& a, const color_4<unsigned char>& b) {
 
 uint32_t rgb_of(const color_4<unsigned char>& c) {
   return uint32_t(c.red) | uint32_t(c.green) << 8 | uint32_t(c.blue) << 16;
+}
+
+// A field name or value of the ".atr" as the table's bytes. The file is the
+// program's own, in the content code page: for a table that declares no
+// encoding its bytes are taken as they are, so they match the same values
+// whatever the interface language reads such tables in.
+std::string atr_bytes(const Shape& layer, const CKeloString& text) {
+  return layer.code_page() ? layer.table_bytes(text.GetString())
+                           : wide_to_content(text.GetString(), get_content_code_page());
 }
 
 // The key of an indexed value: the name followed by the decimal index.
@@ -72,7 +82,7 @@ bool Shape::load_attributes(const pathname& path) {
     while (section + length < end && section[length]) ++length;
     const std::u16string name(section, length);
     section += length + 1;
-    if (find_field_desc(table_bytes(name.c_str()).c_str()) < 0) continue;
+    if (find_field_desc(atr_bytes(*this, name.c_str()).c_str()) < 0) continue;
     int count = GetLocalProfileInt(path, name.c_str(), u"count", 0);
     if (count <= 0) continue;
     // A count above the keys the section holds is cut to them: no loop over
@@ -87,7 +97,7 @@ bool Shape::load_attributes(const pathname& path) {
       CKeloString value = GetLocalProfileString(path, name.c_str(), indexed(u"value", i), u"");
       value.Trim();
       if (value.IsEmpty()) continue;
-      entry.values.push_back(table_bytes(value.GetString()));
+      entry.values.push_back(atr_bytes(*this, value));
       const char* bytes = entry.values.back().c_str();
       auto it = entry.styles.find(bytes);
       if (it == entry.styles.end()) it = entry.styles.emplace(bytes, ParticularStyle()).first;
@@ -195,7 +205,7 @@ void Shape::set_point_marker_size(int size) {
 void Shape::init(CShapeParams& params) const {
   params.styles = nullptr;
   params.field_offset = -1;
-  const int field = find_field_desc(table_bytes(m_particular_name.GetString()).c_str());
+  const int field = find_field_desc(atr_bytes(*this, m_particular_name).c_str());
   if (field >= 0) {
     const auto it = m_particular.find(std::u16string(m_particular_name.GetString(), size_t(m_particular_name.GetLength())));
     if (it != m_particular.end()) {
@@ -263,7 +273,7 @@ void Shape::init_legend() {
   GeometryType type = geometry_point;
   uint32_t rgb = 0;
   if (!GeometryTypeAndColor(type, rgb)) type = GeometryType(-1);
-  if (find_field_desc(table_bytes(m_particular_name.GetString()).c_str()) < 0) return;
+  if (find_field_desc(atr_bytes(*this, m_particular_name).c_str()) < 0) return;
   const auto it = m_particular.find(std::u16string(m_particular_name.GetString(), size_t(m_particular_name.GetLength())));
   if (it == m_particular.end()) return;
   for (const auto& [value, style] : it->second.styles) {

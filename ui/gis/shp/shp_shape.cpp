@@ -115,6 +115,8 @@ bool Shape::read_dbf_header(FILE* fp, const pathname& path) {
   if (got != sizeof h) return refuse();
   const int header_length = bytes::le16(h + 8);
   const size_t record_length = bytes::le16(h + 10);
+  // The table's own word on its encoding; a ".cpg" beside it overrides.
+  m_code_page = language_driver_code_page(h[29]);
   const int count = (header_length - 32) / 32;
   if (count < 0) return refuse();
   m_fields.reserve(size_t(count));
@@ -262,14 +264,15 @@ bool Shape::load(const pathname& path, CKeloFrameProgress* progress) {
   if (shx.open(shx_path, u"rb") && !read_main_header(shx)) shx.close();
   http_stdio_file dbf;
   if (dbf.open(dbf_path, u"rb") && !read_dbf_header(dbf, dbf_path)) return false;
-  // The table's own declaration of its encoding; without one, or one that
-  // names nothing known, the content code page.
+  // A ".cpg" declares the table's encoding ahead of its header's language
+  // driver; one that names nothing known leaves the header's word. Neither:
+  // the legacy code page of the interface language.
   if (dbf.is_open()) {
     http_stdio_file cpg;
     char name[64] = {};
     if (cpg.open(cpg_path, u"rb")) {
       const size_t n = std::fread(name, 1, sizeof name - 1, cpg);
-      m_code_page = code_page_from_name(std::string_view(name, n));
+      if (const int named = code_page_from_name(std::string_view(name, n))) m_code_page = named;
     }
   }
 

@@ -105,8 +105,9 @@ class KELOVIEW_API Shape : public CKeloShapeItemImpl {
   int32_t source_scheme() const { return m_source_scheme; }
   // Index of the first field named so, ignoring ASCII case; -1 when none.
   int find_field_desc(const char* name) const;
-  // The code page of the table's names and values: the one its ".cpg"
-  // declares, else 0 for the content code page.
+  // The code page of the table's names and values: the one its ".cpg" or
+  // its header's language driver declares, else 0 for the legacy code page
+  // of the interface language.
   int code_page() const { return m_code_page; }
   // A name or value of the table as text, and text in the table's bytes.
   CKeloString table_text(const char* bytes) const;

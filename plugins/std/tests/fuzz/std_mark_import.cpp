@@ -1,7 +1,8 @@
 // Marks imported from outside CSV bytes. The first byte picks the
 // coordinate system, the columns and whether the content is read as CP932
 // or UTF-8; the rest is the file. Every mark lies on the globe with a
-// non-empty name, and the preview never takes more than five records.
+// name that is not blank, the preview never takes more than five records
+// besides a header, and the first row that gave no mark says why.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,13 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!reader.open(0, pathname(from_utf8(path)), false, 0)) return 0;
   csv_records preview;
   const int columns = ReadPreviewRows(reader, preview);
-  if (preview.size() > 5 || columns < 0) std::abort();
+  const std::vector<CKeloString> header = HeaderNames(preview);
+  if (preview.size() > (header.empty() ? 5u : 6u) || columns < 0) std::abort();
   mark_columns chosen;
-  DefaultImportColumns(chosen, columns);
+  DefaultImportColumns(chosen, columns, header);
   if (mode & 0x40) chosen.description = -1;
-  const auto rows = ReadMarkRows(reader, systems[mode & 3], chosen);
+  mark_skips skips;
+  const auto rows = ReadMarkRows(reader, systems[mode & 3], chosen, {}, &skips);
+  if (skips.count < 0 || (skips.count > 0 && (skips.first.row < 1 || skips.first.why == mark_skip::none))) std::abort();
   for (const imported_mark& row : rows) {
-    if (row.name.IsEmpty() || !std::isfinite(row.position.lat) || !std::isfinite(row.position.lon) ||
+    if (CKeloString(row.name).Trim().IsEmpty() || !std::isfinite(row.position.lat) || !std::isfinite(row.position.lon) ||
         std::fabs(row.position.lat) > std::numbers::pi / 2 || std::fabs(row.position.lon) > std::numbers::pi)
       std::abort();
   }

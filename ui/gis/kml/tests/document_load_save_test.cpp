@@ -146,6 +146,38 @@ TEST(KmlDocumentLoad, NotUtf8IsReadInTheLegacyCodePageOfTheLanguage) {
   }
 }
 
+// A file that declares its encoding is read in it, whatever the interface
+// language; only bytes that are not UTF-8 and declare nothing fall to the
+// language's legacy code page.
+TEST(KmlDocumentLoad, ADeclaredEncodingHoldsWhateverTheLanguage) {
+  scoped_language lang("C.UTF-8");
+  const int saved = get_legacy_text_code_page();
+  struct restore {
+    int code_page;
+    ~restore() { set_legacy_text_code_page(code_page); }
+  } restore_code_page{saved};
+  const std::string sjis = "<kml>" + placemark("\x90\x85\x88\xca\x8c\x76") + "</kml>";  // 水位計
+  const std::string latin = "<kml>" + placemark("caf\xe9") + "</kml>";
+  const struct {
+    const char* declaration;
+    const std::string& body;
+    std::u16string name;
+  } rows[] = {
+      {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", sjis, u"\u6c34\u4f4d\u8a08"},
+      {"<?xml version='1.0' encoding='shift_jis'?>\r\n", sjis, u"\u6c34\u4f4d\u8a08"},
+      {"<?xml version=\"1.0\" encoding=\"CP932\"?>", sjis, u"\u6c34\u4f4d\u8a08"},
+      {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>", latin, u"caf\u00e9"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", latin, u"caf\u00e9"},
+  };
+  for (const int legacy : {932, 1252})
+    for (const auto& r : rows) {
+      set_legacy_text_code_page(legacy);
+      intrusive_ptr<Kml> kml = load_text(r.declaration + r.body);
+      ASSERT_TRUE(kml->feature()) << legacy << " " << r.declaration << ": " << to_utf8(kml->get_error_message());
+      EXPECT_EQ(std::u16string(kml->feature()->name.GetString()), r.name) << legacy << " " << r.declaration;
+    }
+}
+
 TEST(KmlDocumentLoad, ErrorsNameTheFileAndThePlace) {
   load_texts();
   scoped_language lang("ja_JP.UTF-8");

@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include "kernel/foundation/text_codepage.h"
+#include "kernel/foundation/text_file.h"
 #include "kernel/geo/wkt.h"
 #include "kernel/xml/profile_file.h"
 #include "ui/gis/shp/shp_shape.h"
@@ -132,6 +136,60 @@ TEST_F(ShpAttributes, DefaultsClampsAndPerValueStyles) {
   EXPECT_EQ(layer.particular_attributes().size(), 1u);
   layer.init_legend();
   EXPECT_TRUE(layer.legend_items().empty());
+}
+
+// The ".atr" is the program's own file, in the content code page: its
+// Japanese values pick the same records, and name the legend items as the
+// table shows those records, whatever the interface language and whether
+// the table declares its encoding or not.
+TEST_F(ShpAttributes, JapaneseValuesPickTheSameRecordsWhateverTheLanguage) {
+  if (!have_tool("dbfcreate") || !have_tool("iconv")) GTEST_SKIP() << "shapelib or iconv missing";
+  const std::u16string atr = u"[DefaultAttributes]\nparticularAttributeName=NAME\n[NAME]\ncount=2\n"
+                             u"value0=\u6771\u4eac\u99c5\npointColor0=200,0,0\n"  // 東京駅
+                             u"value1=\u7687\u5c45\npointColor1=0,0,200\n";       // 皇居
+  std::string atr_bytes;
+  ASSERT_TRUE(utf16_to_codepage(932, atr.data(), atr.size(), atr_bytes));
+  const struct {
+    const char* encoding;
+    const char* cpg;  // null: none
+    int driver;       // byte 29 of the table's header
+  } tables[] = {{"CP932", nullptr, 0x57}, {"CP932", nullptr, 0x13}, {"UTF-8", "UTF-8", 0x57}};
+  const int saved = get_legacy_text_code_page();
+  struct restore {
+    int code_page;
+    ~restore() { set_legacy_text_code_page(code_page); }
+  } restore_code_page{saved};
+  for (const int legacy : {932, 1252})
+    for (const auto& t : tables) {
+      SCOPED_TRACE(std::string(t.encoding) + " driver " + std::to_string(t.driver) + " legacy " +
+                   std::to_string(legacy));
+      set_legacy_text_code_page(legacy);
+      temp_dir set_dir;
+      tokyo_set(set_dir, "tokyo", t.encoding);
+      std::vector<uint8_t> table = read_bytes(set_dir.file("tokyo.dbf"));
+      ASSERT_GT(table.size(), 32u);
+      table[29] = uint8_t(t.driver);
+      write_bytes(set_dir.file("tokyo.dbf"), table);
+      if (t.cpg) write_text(set_dir.file("tokyo.cpg"), t.cpg);
+      write_text(set_dir.file("tokyo.atr"), atr_bytes);
+      Shape layer;
+      ASSERT_TRUE(layer.load(set_dir.path("tokyo.shp"), nullptr));
+      layer.convert_objects();
+      ASSERT_EQ(layer.record_count(), 4);
+      EXPECT_EQ(layer.objs()[0]->style_key(), style_key_of_index(0));
+      EXPECT_EQ(layer.objs()[1]->style_key(), style_key_of_index(1));
+      EXPECT_EQ(layer.objs()[2]->style_key(), nullptr);
+      layer.init_legend();
+      ASSERT_EQ(layer.legend_items().size(), 2u);
+      std::vector<std::string> shown, legend;
+      for (int i = 0; i < 2; ++i) {
+        shown.push_back(to_utf8(layer.table_text(layer.objs()[size_t(i)]->value(layer.field_desc()[0]))));
+        legend.push_back(to_utf8(layer.legend_items()[size_t(i)]->name()));
+      }
+      std::sort(shown.begin(), shown.end());
+      std::sort(legend.begin(), legend.end());
+      EXPECT_EQ(legend, shown);
+    }
 }
 
 TEST_F(ShpAttributes, AHugeCountIsCutToTheKeysOfItsSection) {

@@ -9,8 +9,11 @@
 #include <functional>
 #include <sstream>
 
+#include "kernel/foundation/text_codepage.h"
+#include "kernel/foundation/text_file.h"
 #include "ui/framework/frame_progress.h"
 #include "ui/gis/shp/shp_shape.h"
+#include "ui/gis/shp/shp_text.h"
 #include "ui/gis/shp/tests/shp_test_util.h"
 
 namespace shp_reader_test {
@@ -459,40 +462,74 @@ TEST_F(ShpReader, ADamagedRecordHeaderIsSkippedWhenTheIndexLocatesTheNext) {
   }
 }
 
-// The table's texts come out in the code page the ".cpg" names; without one,
-// or with one naming nothing known, in the content code page (932).
-TEST_F(ShpReader, TheTableIsReadInTheCodePageItsCpgNames) {
+// The table's texts come out in the code page its ".cpg" names, else the
+// one its header's language driver (byte 29) names, else the interface
+// language's legacy code page. Where the file declares, GDAL (which honours
+// both) reads the same texts.
+TEST_F(ShpReader, TheTableIsReadInTheCodePageItDeclares) {
   if (!have_tool("dbfcreate") || !have_tool("iconv")) GTEST_SKIP() << "shapelib or iconv missing";
+  const std::vector<std::string> cafe(4, "caf\u00e9");
   const struct {
     const char* what;
     const char* encoding;  // of the table's bytes
     const char* cpg;       // null: no ".cpg"
-    bool latin;            // only the last name (others have no form there)
+    int driver;            // byte 29 of the header (dbfcreate writes 0x57)
+    int legacy;            // the interface language's legacy code page
+    bool declared;         // GDAL reads it the same way
+    bool latin;            // café in every row (the Japanese names have no form there)
   } cases[] = {
-      {"UTF-8 named so", "UTF-8", "UTF-8", false},
-      {"UTF-8 named with a line end", "UTF-8", "utf8\r\n", false},
-      {"Shift-JIS without .cpg", "CP932", nullptr, false},
-      {"Shift-JIS named by number", "CP932", "932", false},
-      {"Shift-JIS named so", "CP932", "Shift_JIS", false},
-      {"Shift-JIS with a .cpg naming nothing known", "CP932", "no such set", false},
-      {"Latin-1 named by ANSI number", "CP1252", "ANSI 1252", true},
+      {"UTF-8 named so", "UTF-8", "UTF-8", 0x57, 1252, true, false},
+      {"UTF-8 named with a line end", "UTF-8", "utf8\r\n", 0x57, 932, true, false},
+      {"Shift-JIS without a declaration, Japanese", "CP932", nullptr, 0x57, 932, false, false},
+      {"Shift-JIS without a declaration, no driver", "CP932", nullptr, 0x00, 932, false, false},
+      {"Shift-JIS named by number", "CP932", "932", 0x57, 1252, true, false},
+      {"Shift-JIS named so", "CP932", "Shift_JIS", 0x57, 1252, true, false},
+      {"Shift-JIS with a .cpg naming nothing known", "CP932", "no such set", 0x57, 932, false, false},
+      {"Shift-JIS by its driver, English", "CP932", nullptr, 0x13, 1252, true, false},
+      {"Shift-JIS by its other driver, English", "CP932", nullptr, 0x7B, 1252, true, false},
+      {"Shift-JIS by its driver, a .cpg naming nothing known", "CP932", "no such set", 0x13, 1252, false, false},
+      {"Latin-1 named by ANSI number", "CP1252", "ANSI 1252", 0x57, 932, false, true},  // GDAL reads no such name
+      {"Latin-1 by its driver, Japanese", "CP1252", nullptr, 0x03, 932, true, true},
+      {"a .cpg ahead of the driver", "CP1252", "1252", 0x13, 932, true, true},
+      {"Latin-1 without a declaration, English", "CP1252", nullptr, 0x57, 1252, false, true},
   };
+  const int saved = get_legacy_text_code_page();
+  struct restore {
+    int code_page;
+    ~restore() { set_legacy_text_code_page(code_page); }
+  } restore_code_page{saved};
+  const bool gdal = have_tool("ogrinfo");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    set_legacy_text_code_page(c.legacy);
     temp_dir set_dir;
-    if (c.latin)
-      tokyo_set(set_dir, "tokyo", c.encoding, {"caf\u00e9", "caf\u00e9", "caf\u00e9", "caf\u00e9"});
-    else
-      tokyo_set(set_dir, "tokyo", c.encoding);
+    const std::vector<std::string>& names = c.latin ? cafe : tokyo_names;
+    tokyo_set(set_dir, "tokyo", c.encoding, names);
+    std::vector<uint8_t> table = read_bytes(set_dir.file("tokyo.dbf"));
+    ASSERT_GT(table.size(), 32u);
+    table[29] = uint8_t(c.driver);
+    write_bytes(set_dir.file("tokyo.dbf"), table);
     if (c.cpg) write_text(set_dir.file("tokyo.cpg"), c.cpg);
     Shape layer;
     ASSERT_TRUE(layer.load(set_dir.path("tokyo.shp"), nullptr));
     ASSERT_EQ(layer.record_count(), 4);
-    for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(to_utf8(layer.table_text(layer.objs()[size_t(i)]->value(layer.field_desc()[0]))),
-                c.latin ? std::string("caf\u00e9") : tokyo_names[size_t(i)])
-          << i;
+    std::string ours;
+    for (int i = 0; i < 4; ++i) {
+      const std::string text = to_utf8(layer.table_text(layer.objs()[size_t(i)]->value(layer.field_desc()[0])));
+      EXPECT_EQ(text, names[size_t(i)]) << i;
+      ours += "NAME (String) = " + text + "\n";
+    }
     EXPECT_EQ(to_utf8(layer.table_text(layer.field_desc()[1].name)), "VAL");
+    if (gdal && c.declared) {
+      EXPECT_EQ(run("ogrinfo -ro -q -al '" + set_dir.file("tokyo.dbf") + "' | grep -o 'NAME (String) = .*'"), ours);
+    }
+  }
+  // Every driver the table names converts.
+  for (int d = 0; d < 256; ++d) {
+    const int code_page = language_driver_code_page(static_cast<unsigned char>(d));
+    if (code_page == 0) continue;
+    std::u16string text;
+    EXPECT_TRUE(codepage_to_utf16(code_page, "A", 1, text) && text == u"A") << d << " " << code_page;
   }
 }
 

@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Kelo::SHP::Shape layer;
     if (layer.read_streams(shp, int64_t(shp_size), shx, dbf)) {
       for (const auto& object : layer.objs()) {
-        for (const auto& field : layer.field_desc()) (void)Kelo::SHP::content_to_wide(object->value(field), code_page);
+        for (const auto& field : layer.field_desc()) {
+          (void)Kelo::SHP::content_to_wide(object->value(field), code_page);
+          (void)layer.table_text(object->value(field));  // in the code page the header declares
+        }
       }
       layer.convert_objects();
       Kelo::latlon_range range;
