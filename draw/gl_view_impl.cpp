@@ -574,7 +574,10 @@ void glview_impl::add_panel(const intrusive_ptr<glpanel_value>& panel) {
 }
 
 void glview_impl::redraw_panels() {
-  if (m_panels.update(panel_context())) redraw();
+  // The caller has updated the panels itself (their update answered the
+  // change to it and would not again): their pictures are made anew.
+  m_panels.invalidate();
+  redraw();
 }
 
 bool glview_impl::get_camera(camera_parameter3d& camera, view3d_pane_id pane) const {
