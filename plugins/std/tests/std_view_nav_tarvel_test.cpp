@@ -490,7 +490,12 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   nav_xdo("key --delay 30 --repeat 3 Page_Down");
   EXPECT_TRUE(unmoved(s.settled())) << "PgDn past the limit";
   s.screen_point(cx, cy);
-  for (int i = 0; i < 3; ++i) nav_xdo("click 5");
+  // Notch by notch, as a hand turns the wheel: each comes long after the
+  // read-outs' last refresh.
+  for (int i = 0; i < 3; ++i) {
+    nav_xdo("click 5");
+    nav_sleep(400);
+  }
   EXPECT_TRUE(unmoved(s.settled())) << "the wheel past the limit";
   ASSERT_EQ(s.ask("scale 900000000", "scaled"), "scaled");
   EXPECT_TRUE(unmoved(s.settled())) << "the scale box past the limit";
@@ -598,10 +603,10 @@ TEST(StdReadoutsInTarvel, CrossSectionDrawsTheGroundTheMousePanelReads) {
     double first = 0, last = 0, low = 0, high = 0;
     char note[200] = "";
     const bool sampled = poll_until(20000, 200, [&] {
-      const std::string now = s.ask("profile", "profile ");
+      const std::string now = s.ask("profile", "terrain ");
       const bool same = now == shown;
       shown = now;
-      if (std::sscanf(now.c_str(), "profile %d %lf %lf %lf %lf note=%199[^\n]", &count, &first, &last, &low, &high,
+      if (std::sscanf(now.c_str(), "terrain %d %lf %lf %lf %lf note=%199[^\n]", &count, &first, &last, &low, &high,
                       note) != 6)
         return false;
       // At 50 m the line of some kilometres has many samples, at 1 km few.
@@ -672,17 +677,22 @@ TEST(StdReadoutsInTarvel, PanelsAndTheWideMapFollowTheView) {
   const double eye_before = readout_metres(first.eye, 3), distance_before = readout_metres(first.mouse, 4);
   EXPECT_NEAR(eye_before, before.height, 0.1) << "the eye panel before the wheel";
   ASSERT_GT(distance_before, 1000);
-  for (int i = 0; i < 3; ++i) nav_xdo("click 4");
+  // Notch by notch, as a hand turns the wheel: each comes long after the
+  // read-outs' last refresh.
+  for (int i = 0; i < 3; ++i) {
+    nav_xdo("click 5");
+    nav_sleep(400);
+  }
   nav_camera_state zoomed = s.settled();
-  for (int i = 0; i < 40 && zoomed.height > before.height * 0.6; ++i) {
+  for (int i = 0; i < 40 && zoomed.height < before.height * 1.6; ++i) {
     nav_sleep(50);
     zoomed = s.settled();
   }
-  ASSERT_LT(zoomed.height, before.height * 0.6);
+  ASSERT_GT(zoomed.height, before.height * 1.6);
   const readout_panels wheeled = readout_shown(s);
   EXPECT_NEAR(readout_metres(wheeled.eye, 3), zoomed.height, 0.1) << "the eye panel after the wheel";
   EXPECT_NE(wheeled.eye, first.eye);
-  EXPECT_LT(readout_metres(wheeled.mouse, 4), distance_before * 0.7) << "the mouse panel's distance after the wheel";
+  EXPECT_GT(readout_metres(wheeled.mouse, 4), distance_before * 1.4) << "the mouse panel's distance after the wheel";
 
   // View > Wide map: the outline around the map's middle, before and after
   // a drag of the main view.

@@ -24,8 +24,8 @@
 //                  scale bar and the look-at mark ("decorated")
 //   panels         what the view's value panels showed when last drawn:
 //                  "panels EYE || MOUSE", each panel's rows joined by " | "
-//   profile        the cross-section pane's terrain: "profile none", or
-//                  "profile N FIRST LAST LOW HIGH note=TEXT" (the number of
+//   profile        the cross-section pane's terrain: "terrain none", or
+//                  "terrain N FIRST LAST LOW HIGH note=TEXT" (the number of
 //                  samples, the heights at the line's start and end, the
 //                  elevation axis's range; TEXT "none" without a note)
 //   pitch N        samples the cross-section pane again at the pitch index
@@ -194,7 +194,7 @@ class view_probe : public CKeloModule {
         if (auto* c = dynamic_cast<CKeloCrossSectionPane*>(p)) pane = c;
       });
       const gobject_graph_impl* g = pane ? pane->terrain().impl() : nullptr;
-      if (!g) return report(command + " none");
+      if (!g) return report(command == "pitch" ? "pitch none" : "terrain none");
       if (command == "pitch") {
         int index = 0;
         words >> index;
@@ -206,12 +206,12 @@ class view_probe : public CKeloModule {
         pane->Dialog().PostMessage(CKeloCrossSectionPane::WM_SAMPLE_PROFILE, kwin::WPARAM(index), 0);
         return report("pitched");
       }
-      if (g->count() == 0) return report("profile 0");
+      if (g->count() == 0) return report("terrain 0");
       double range = 0, pitch = 0;
       pane->y_axis().get_range(range, pitch);
       const double low = pane->y_axis().get_origin();
       const std::string note = pane->ground_note().impl() ? to_utf8(pane->ground_note().impl()->m_text) : "none";
-      report("profile " + std::to_string(g->count()) + " " + view_probe_number(g->points()[0].y) + " " +
+      report("terrain " + std::to_string(g->count()) + " " + view_probe_number(g->points()[0].y) + " " +
              view_probe_number(g->points()[g->count() - 1].y) + " " + view_probe_number(low) + " " +
              view_probe_number(low + range) + " note=" + note);
     } else if (command == "time") {
