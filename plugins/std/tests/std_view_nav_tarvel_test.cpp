@@ -653,9 +653,9 @@ outline_seen readout_outline(const kwin::image_canvas& map) {
   return o;
 }
 
-// The read-outs follow the view as it moves: after a wheel zoom with the
-// pointer still, the eye panel shows the camera's new height and the mouse
-// panel a shorter distance to the ground under the pointer; the wide map's
+// The read-outs follow the view as it moves: after a wheel zoom out with
+// the pointer still, the eye panel shows the camera's new height and the
+// mouse panel a longer distance to the ground under the pointer; the wide map's
 // outline of the main view lies around its middle (the main view's
 // centre), also after a drag.
 TEST(StdReadoutsInTarvel, PanelsAndTheWideMapFollowTheView) {
