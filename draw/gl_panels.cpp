@@ -93,6 +93,7 @@ struct gl_panel_set::entry {
   GLuint texture = 0;
   int width = 0, height = 0;
   bool dirty = true;
+  CKeloString drawn;
 };
 
 gl_panel_set::gl_panel_set() = default;
@@ -112,6 +113,14 @@ bool gl_panel_set::update(const glpanel_context& context) {
       changed = true;
     }
   return changed;
+}
+
+void gl_panel_set::invalidate() {
+  for (auto& e : m_panels) e->dirty = true;
+}
+
+CKeloString gl_panel_set::drawn(size_t index) const {
+  return index < m_panels.size() ? m_panels[index]->drawn : CKeloString();
 }
 
 void gl_panel_set::release_gl() {
@@ -151,6 +160,12 @@ void gl_panel_set::draw(int width, int height, const view3d_colors& colors) {
       e->width = l.width;
       e->height = l.height;
       e->dirty = false;
+      e->drawn.Empty();
+      for (const panel_layout::row& row : l.rows) {
+        if (!e->drawn.IsEmpty()) e->drawn += u" | ";
+        e->drawn += row.caption;
+        if (!row.caption_only && !row.value.IsEmpty()) e->drawn += u" " + row.value;
+      }
       if (l.width <= 0 || l.height <= 0) continue;
       e->texture = make_texture(l, colors);
     }

@@ -56,6 +56,12 @@ class KELODRAW_API gl_panel_set {
   size_t size() const { return m_panels.size(); }
   // Updates every panel; true when any changed.
   bool update(const glpanel_context& context);
+  // Every panel's picture is made again at the next draw (their owner
+  // updated them itself).
+  void invalidate();
+  // The texts of a panel's picture as last drawn, rows joined by " | "
+  // ("caption value"); empty before it was drawn.
+  CKeloString drawn(size_t index) const;
   // Draws the panels over the bound framebuffer of the size.
   void draw(int width, int height, const view3d_colors& colors);
   // Draws the texts that are not empty as panels down from the top-left

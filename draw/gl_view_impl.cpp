@@ -562,7 +562,27 @@ bool glview_impl::get_viewport(int& left, int& top, int& right, int& bottom, vie
 bool glview_impl::get_window_to_world(double (&m)[16], view3d_pane_id pane) const {
   const int index = pane_of(pane);
   if (index < 0) return false;
-  const mat4 w = transform_of(index).window_to_world();
+  const gl_transform t = transform_of(index);
+  // The camera records speak of the globe (geodetic latitude and longitude
+  // at a distance of 6,370 km plus the height from the centre); so does the
+  // matrix, or a ray from the recorded eye through it runs kilometres off.
+  // The world goes to the globe through its tangent map at the eye, where
+  // such rays start.
+  mat4 to_globe;
+  const point_3<double> at = world_to_globe(t.eye);
+  constexpr double step = 100;
+  for (int axis = 0; axis < 3; ++axis) {
+    vec3 d{0, 0, 0};
+    (axis == 0 ? d.x : axis == 1 ? d.y : d.z) = step;
+    const point_3<double> a = world_to_globe(t.eye + d), b = world_to_globe(t.eye - d);
+    to_globe.m[0][axis] = (a.x - b.x) / (2 * step);
+    to_globe.m[1][axis] = (a.y - b.y) / (2 * step);
+    to_globe.m[2][axis] = (a.z - b.z) / (2 * step);
+  }
+  const double origin[3] = {at.x, at.y, at.z}, eye[3] = {t.eye.x, t.eye.y, t.eye.z};
+  for (int r = 0; r < 3; ++r)
+    to_globe.m[r][3] = origin[r] - (to_globe.m[r][0] * eye[0] + to_globe.m[r][1] * eye[1] + to_globe.m[r][2] * eye[2]);
+  const mat4 w = to_globe * t.window_to_world();
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) m[i * 4 + j] = w.m[i][j];
   return true;
@@ -574,7 +594,10 @@ void glview_impl::add_panel(const intrusive_ptr<glpanel_value>& panel) {
 }
 
 void glview_impl::redraw_panels() {
-  if (m_panels.update(panel_context())) redraw();
+  // The caller has updated the panels itself (their update answered the
+  // change to it and would not again): their pictures are made anew.
+  m_panels.invalidate();
+  redraw();
 }
 
 bool glview_impl::get_camera(camera_parameter3d& camera, view3d_pane_id pane) const {

@@ -61,6 +61,8 @@ class KELODRAW_API glview_impl final : public glview, public shape_registry, pri
   bool get_window_to_world(double (&m)[16], view3d_pane_id pane) const override;
   void add_panel(const intrusive_ptr<glpanel_value>& panel) override;
   void redraw_panels() override;
+  // What the value panel `index` showed when last drawn (tests look at it).
+  CKeloString drawn_panel(size_t index) const { return m_panels.drawn(index); }
   bool is_pane_shown(view3d_pane_id pane) const override;
   void set_context_menu_handler(view3d_context_menu_handler* handler) override { m_menu_handler = handler; }
   void set_zscale_handler(view3d_zscale_changed_handler* handler) override { m_zscale_handler = handler; }

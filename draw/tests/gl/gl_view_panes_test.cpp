@@ -345,3 +345,67 @@ TEST(GlViewWideMap, FramedWithSmallerLabelsApartAndClearOfTheMainMapsLabels) {
 }  // namespace
 
 }  // namespace gl_view_panes_test
+
+namespace gl_view_panes_test {
+
+namespace {
+
+// The ground point a ray from the camera record's eye through a window
+// point at depth 0.5 of the window-to-world matrix meets, on the globe of
+// 6,370 km (the frame the records and the matrix share); false on a miss.
+bool globe_ground(glview& v, double x, double y, latlon& out) {
+  view3d_camera camera;
+  double m[16];
+  if (!v.get_camera(camera, view3d_active_pane) || !v.get_window_to_world(m, view3d_active_pane)) return false;
+  const double r = camera.eye.alt, cl = std::cos(camera.eye.lat);
+  const double eye[3] = {r * cl * std::cos(camera.eye.lon), r * cl * std::sin(camera.eye.lon), r * std::sin(camera.eye.lat)};
+  const double in[4] = {x, y, 0.5, 1};
+  double p[4];
+  for (int i = 0; i < 4; ++i) p[i] = m[4 * i] * in[0] + m[4 * i + 1] * in[1] + m[4 * i + 2] * in[2] + m[4 * i + 3] * in[3];
+  double d[3], a = 0, b = 0, c = -6370000.0 * 6370000.0;
+  for (int i = 0; i < 3; ++i) {
+    d[i] = p[i] / p[3] - eye[i];
+    a += d[i] * d[i];
+    b += 2 * eye[i] * d[i];
+    c += eye[i] * eye[i];
+  }
+  const double disc = b * b - 4 * a * c;
+  if (!(disc >= 0) || !(a > 0)) return false;
+  const double t = (-b - std::sqrt(disc)) / (2 * a);
+  if (!(t >= 0)) return false;
+  const double g[3] = {eye[0] + t * d[0], eye[1] + t * d[1], eye[2] + t * d[2]};
+  out = latlon(std::atan2(g[2], std::hypot(g[0], g[1])), std::atan2(g[1], g[0]));
+  return true;
+}
+
+}  // namespace
+
+// The camera record and the window-to-world matrix speak of one frame: a
+// ray from the recorded eye through the matrix's point of the view's
+// middle meets the ground at the camera's target, straight down and
+// tilted, and one through a corner where the hit test finds the ground.
+TEST(GlViewWindowToWorld, RaysFromTheRecordedEyeMeetTheGroundShown) {
+  cone_world data;
+  data.write(false);
+  data.load();
+  view_on_frame on;
+  ASSERT_TRUE(on.open(data.datasets.get()));
+  for (const double tilt : {90.0, 50.0}) {
+    ASSERT_TRUE(look_pane(*on.view, view3d_active_pane, latlon(49.6 * deg, 6.1 * deg), tilt * deg, 0.3, 20000));
+    on.render();
+    latlon centre, corner;
+    ASSERT_TRUE(globe_ground(*on.view, width / 2.0, height / 2.0, centre)) << "tilt " << tilt;
+    const double metres = 6370000.0;
+    EXPECT_NEAR(centre.lat * metres, 49.6 * deg * metres, 30) << "tilt " << tilt;
+    EXPECT_NEAR(centre.lon * metres * std::cos(centre.lat), 6.1 * deg * metres * std::cos(centre.lat), 30)
+        << "tilt " << tilt;
+    latlonalt hit;
+    view3d_pane_id pane = -1;
+    ASSERT_TRUE(on.view->hit_test({0, height - 1}, hit, pane)) << "tilt " << tilt;
+    ASSERT_TRUE(globe_ground(*on.view, 0.5, height - 0.5, corner)) << "tilt " << tilt;
+    EXPECT_NEAR(corner.lat * metres, hit.lat * metres, 60) << "tilt " << tilt;
+    EXPECT_NEAR(corner.lon * metres * std::cos(hit.lat), hit.lon * metres * std::cos(hit.lat), 60) << "tilt " << tilt;
+  }
+}
+
+}  // namespace gl_view_panes_test

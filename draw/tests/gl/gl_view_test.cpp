@@ -270,6 +270,49 @@ TEST(GlViewPanels, PanelsDrawInTheirColoursAtTheBottomLeft) {
   EXPECT_NE(on.render().at(10, height - 10), 0xFF00FFu);
 }
 
+// A panel whose owner updates it itself, as the program's read-outs are:
+// after the owner's update has taken a change, a redraw of the panels
+// draws it.
+class owned_panel : public glpanel_value {
+ public:
+  CKeloString shown = u"1.0m", next = u"1.0m";
+  int row_count() const override { return 2; }
+  bool caption(int row, CKeloString& text) const override {
+    text = row == 0 ? u"Eye" : u"Altitude";
+    return row == 0 || row == 1;
+  }
+  bool value(int row, CKeloString& text, const glpanel_format&) const override {
+    text = shown;
+    return row == 1;
+  }
+  size2i caption_extent(const glfont_impl& font) const override { return font.get_extent(u"Altitude"); }
+  size2i value_extent(const glfont_impl& font, int) const override { return font.get_extent(u"00000.0m"); }
+  bool update(const glpanel_context&) override {
+    if (shown == next) return false;
+    shown = next;
+    return true;
+  }
+};
+
+TEST(GlViewPanels, APanelItsOwnerUpdatedIsDrawnAnewOnRedraw) {
+  view_on_frame on;
+  view3d_settings s;
+  ASSERT_TRUE(open_magenta_panels(on, s, view3d_settings::flag_panels));
+  auto* panel = new owned_panel;
+  on.view->add_panel(intrusive_ptr<glpanel_value>(panel));
+  const auto* impl = dynamic_cast<const draw::glview_impl*>(on.view.get());
+  ASSERT_TRUE(impl);
+  on.render();
+  EXPECT_EQ(to_utf8(impl->drawn_panel(0)), "Eye | Altitude 1.0m");
+  panel->next = u"2430.1m";
+  glpanel_context context;
+  context.view = on.view.get();
+  ASSERT_TRUE(panel->update(context));
+  on.view->redraw_panels();
+  on.render();
+  EXPECT_EQ(to_utf8(impl->drawn_panel(0)), "Eye | Altitude 2430.1m");
+}
+
 // Runs of the colour down the column: their heights, top first.
 std::vector<int> runs_down(const picture& p, int x, uint32_t colour) {
   std::vector<int> runs;

@@ -527,13 +527,15 @@ TEST(StdShapesInTarvel, ScriptedSession) {
     ASSERT_TRUE(s.answers(tarvel)) << "print dialog closed with " << key << "\n" << s.tree.output();
   }
 
-  // The line runs over ground the sample terrain does not cover: the pane
-  // says so rather than showing a silent 0 m.
+  // The line runs over the sample terrain (the view is over the
+  // Shapefile, in Luxembourg): the pane draws its ground, without the note
+  // of a line over no ground data.
   const std::string note = "There is no ground data along this line: the profile is drawn at 0 m.";
-  EXPECT_EQ(s.ask(tarvel, "note", "note "), "note " + note);
+  EXPECT_EQ(s.ask(tarvel, "note", "note "), "note none");
 
   // Printed to a file from the same dialog: one A4 landscape page with the
-  // graph's axes and the note as the pane shows them, in the note's red.
+  // graph's axes as the pane shows them, the elevations in hundreds of
+  // metres, without the note's red.
   // Worked by keyboard as a person does: Tab to the list of printers, the
   // name typed there finds "Print to File", Return prints to it.
   {
@@ -560,9 +562,11 @@ TEST(StdShapesInTarvel, ScriptedSession) {
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << "no page written: " << info << s.tree.output();
     EXPECT_NE(info.find("841.89 x 595.276 pts (A4)"), std::string::npos) << info;
     const std::string text = output_of("pdftotext -layout '" + pdf + "' - 2>/dev/null | tr '\\n' ' '");
-    for (const std::string& words : {std::string("Distance("), std::string("Elevation(m)"), note})
+    for (const std::string& words : {std::string("Distance("), std::string("Elevation(m)"), std::string("200.0")})
       EXPECT_NE(text.find(words), std::string::npos) << words << " is not on the page: " << text;
-    // The page as a picture: the note's red is there, on white paper.
+    EXPECT_EQ(text.find(note), std::string::npos) << "the note is on the page: " << text;
+    // The page as a picture: the ground's green fills most of it, on white
+    // paper, without the note's red.
     const std::string png = t.at("home/page");
     ASSERT_EQ(run("pdftoppm -r 150 -png -singlefile '" + pdf + "' '" + png + "'"), 0);
     std::filesystem::copy_file(png + ".png", build_dir() + "/screenshots/std_section_page.png",
@@ -572,8 +576,9 @@ TEST(StdShapesInTarvel, ScriptedSession) {
       return std::atof(output_of("convert '" + png + ".png' -alpha off -fuzz 25% -transparent '" + colour +
                                  "' -alpha extract -negate -format '%[fx:" + measure + "]' info: 2>/dev/null").c_str());
     };
-    EXPECT_GT(share("#C00000", "mean*w*h"), 200) << "no red note on the page";
-    EXPECT_GT(share("#FFFFFF"), 0.8) << "the page is not the graph on white paper";
+    EXPECT_LT(share("#C00000", "mean*w*h"), 50) << "a red note on the page";
+    EXPECT_GT(share("#6CBF6C"), 0.5) << "the page shows no ground";
+    EXPECT_GT(share("#FFFFFF"), 0.1) << "the page is not the graph on white paper";
   }
 
   // Save As from the document's popup menu, into the save dialog by name;

@@ -8,15 +8,20 @@
 // view are compared with reviewed pictures in tests/golden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <numbers>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/tests/tarvel_run.h"
 #include "ui/controls/tests/golden_image.h"
@@ -485,7 +490,12 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   nav_xdo("key --delay 30 --repeat 3 Page_Down");
   EXPECT_TRUE(unmoved(s.settled())) << "PgDn past the limit";
   s.screen_point(cx, cy);
-  for (int i = 0; i < 3; ++i) nav_xdo("click 5");
+  // Notch by notch, as a hand turns the wheel: each comes long after the
+  // read-outs' last refresh.
+  for (int i = 0; i < 3; ++i) {
+    nav_xdo("click 5");
+    nav_sleep(400);
+  }
   EXPECT_TRUE(unmoved(s.settled())) << "the wheel past the limit";
   ASSERT_EQ(s.ask("scale 900000000", "scaled"), "scaled");
   EXPECT_TRUE(unmoved(s.settled())) << "the scale box past the limit";
@@ -496,6 +506,214 @@ TEST(StdViewInTarvel, MouseWheelAndKeysMoveTheViewAndItsDecorationsDraw) {
   EXPECT_NEAR(in.lat, 35.68, 1e-4);
   EXPECT_NEAR(nav_turned(0, in.heading), 0, 0.01);
   EXPECT_TRUE(north_up());
+
+  EXPECT_EQ(s.ask("exit", "exiting"), "exiting");
+  EXPECT_EQ(s.tarvel->wait_exit(), 0) << s.tree.output();
+}
+
+
+// The value panels as last drawn: the rows of the eye panel and of the
+// mouse panel ("caption value"), once two looks agree.
+struct readout_panels {
+  std::vector<std::string> eye, mouse;
+};
+
+std::vector<std::string> readout_rows(const std::string& panel) {
+  std::vector<std::string> rows;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t bar = panel.find(" | ", from);
+    rows.push_back(panel.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+    if (bar == std::string::npos) return rows;
+    from = bar + 3;
+  }
+}
+
+readout_panels readout_shown(nav_view_session& s) {
+  std::string last;
+  readout_panels p;
+  poll_until(5000, 100, [&] {
+    const std::string now = s.ask("panels", "panels ");
+    const bool same = now == last;
+    last = now;
+    return same;
+  });
+  const std::size_t split = last.find(" || ");
+  if (last.size() < 7 || split == std::string::npos) return p;
+  p.eye = readout_rows(last.substr(7, split - 7));
+  p.mouse = readout_rows(last.substr(split + 4));
+  return p;
+}
+
+// The metres of a row ("Altitude 253.4m", "Distance 1234.567m"); NaN when
+// the row shows no value.
+double readout_metres(const std::vector<std::string>& rows, std::size_t row) {
+  if (row >= rows.size()) return std::nan("");
+  const std::string& r = rows[row];
+  const std::size_t space = r.rfind(' ');
+  if (space == std::string::npos || r.size() < space + 3 || r.back() != 'm') return std::nan("");
+  return std::atof(r.substr(space + 1, r.size() - space - 2).c_str());
+}
+
+// The cross section over the sample terrain: its heights at the line's two
+// ends are those the mouse panel reads there, at a fine and at a coarse
+// pitch, with no note of missing ground and an elevation axis that spans
+// them (not the 0 to 1 m of a line over nothing).
+TEST(StdReadoutsInTarvel, CrossSectionDrawsTheGroundTheMousePanelReads) {
+  window_manager wm;
+  ASSERT_TRUE(wm.ready());
+  nav_view_session s;
+  ASSERT_TRUE(s.tarvel->started());
+  ASSERT_TRUE(s.tarvel->wait_report("probe ready")) << s.tree.report() << s.tree.output();
+  ASSERT_TRUE(s.find_view());
+  ASSERT_TRUE(s.jump_to("49.6", "6.1"));
+  s.settled();
+  ASSERT_EQ(s.ask("scale 50000", "scaled"), "scaled");
+  s.settled();
+  s.steady_picture(2);  // the terrain's tiles in
+  const int cx = s.w / 2, cy = s.h / 2;
+  const int ends[2][2] = {{cx - s.w / 4, cy - s.h / 10}, {cx + s.w / 4, cy + s.h / 10}};
+  double read[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    s.screen_point(ends[i][0], ends[i][1]);
+    nav_sleep(300);
+    read[i] = readout_metres(readout_shown(s).mouse, 3);
+    ASSERT_GT(read[i], 100) << "the mouse panel reads no ground at end " << i;
+  }
+
+  ASSERT_EQ(s.ask("menu crossSection", "chosen"), "chosen");
+  std::string guidance;
+  ASSERT_TRUE(s.guidance_with("start point", guidance)) << "the tool is not ready: " << guidance;
+  s.screen_point(ends[0][0], ends[0][1]);
+  nav_xdo("click 1");
+  ASSERT_TRUE(poll_until(10000, 50, [&] {
+    s.guidance_with("point", guidance, 100);
+    return guidance.find("next point") != std::string::npos || guidance.find("end point") != std::string::npos;
+  })) << "the start was not taken: " << guidance;
+  s.screen_point(ends[1][0], ends[1][1]);
+  nav_xdo("click --repeat 2 --delay 80 1");
+
+  // Pitch 6 (50 m, the first choice) and 2 (1 km).
+  for (const int pitch : {6, 2}) {
+    if (pitch != 6) {
+      ASSERT_EQ(s.ask("pitch " + std::to_string(pitch), "pitched"), "pitched");
+    }
+    std::string shown;
+    int count = 0;
+    double first = 0, last = 0, low = 0, high = 0;
+    char note[200] = "";
+    const bool sampled = poll_until(20000, 200, [&] {
+      const std::string now = s.ask("profile", "terrain ");
+      const bool same = now == shown;
+      shown = now;
+      if (std::sscanf(now.c_str(), "terrain %d %lf %lf %lf %lf note=%199[^\n]", &count, &first, &last, &low, &high,
+                      note) != 6)
+        return false;
+      // At 50 m the line of some kilometres has many samples, at 1 km few.
+      return same && (pitch == 6 ? count > 40 : count < 15);
+    });
+    ASSERT_TRUE(sampled) << "pitch " << pitch << ": " << shown;
+    EXPECT_STREQ(note, "none") << "pitch " << pitch;
+    EXPECT_NEAR(first, read[0], 15) << "pitch " << pitch << ": the start's height";
+    EXPECT_NEAR(last, read[1], 15) << "pitch " << pitch << ": the end's height";
+    EXPECT_LE(low, std::min(first, last));
+    EXPECT_GE(high, std::max(first, last));
+  }
+  steady_screenshot("std_section_ground.png");  // for review
+
+  EXPECT_EQ(s.ask("exit", "exiting"), "exiting");
+  EXPECT_EQ(s.tarvel->wait_exit(), 0) << s.tree.output();
+}
+
+// Where the wide map draws the main view's outline: the middle of its
+// blue pixels, as shares of the map's width and height from its top-left
+// corner, and how many there are.
+struct outline_seen {
+  double x = -1, y = -1;
+  int pixels = 0;
+};
+
+outline_seen readout_outline(const kwin::image_canvas& map) {
+  outline_seen o;
+  double sx = 0, sy = 0;
+  for (int y = 0; y < map.height(); ++y)
+    for (int x = 0; x < map.width(); ++x) {
+      const std::uint32_t p = map.pixel(x, y);
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      if (b > 100 && b > r + 60 && b > g + 40) {
+        sx += x;
+        sy += y;
+        ++o.pixels;
+      }
+    }
+  if (o.pixels > 0) {
+    o.x = sx / o.pixels / map.width();
+    o.y = sy / o.pixels / map.height();
+  }
+  return o;
+}
+
+// The read-outs follow the view as it moves: after a wheel zoom out with
+// the pointer still, the eye panel shows the camera's new height and the
+// mouse panel a longer distance to the ground under the pointer; the wide map's
+// outline of the main view lies around its middle (the main view's
+// centre), also after a drag.
+TEST(StdReadoutsInTarvel, PanelsAndTheWideMapFollowTheView) {
+  window_manager wm;
+  ASSERT_TRUE(wm.ready());
+  nav_view_session s;
+  ASSERT_TRUE(s.tarvel->started());
+  ASSERT_TRUE(s.tarvel->wait_report("probe ready")) << s.tree.report() << s.tree.output();
+  ASSERT_TRUE(s.find_view());
+  ASSERT_TRUE(s.jump_to("49.61", "6.13"));
+  s.settled();
+  ASSERT_EQ(s.ask("scale 50000", "scaled"), "scaled");
+  const nav_camera_state before = s.settled();
+  const int cx = s.w / 2, cy = s.h / 2;
+
+  s.screen_point(cx + s.w / 6, cy);
+  nav_sleep(300);
+  const readout_panels first = readout_shown(s);
+  const double eye_before = readout_metres(first.eye, 3), distance_before = readout_metres(first.mouse, 4);
+  EXPECT_NEAR(eye_before, before.height, 0.1) << "the eye panel before the wheel";
+  ASSERT_GT(distance_before, 1000);
+  // Notch by notch, as a hand turns the wheel: each comes long after the
+  // read-outs' last refresh.
+  for (int i = 0; i < 3; ++i) {
+    nav_xdo("click 5");
+    nav_sleep(400);
+  }
+  nav_camera_state zoomed = s.settled();
+  for (int i = 0; i < 40 && zoomed.height < before.height * 1.6; ++i) {
+    nav_sleep(50);
+    zoomed = s.settled();
+  }
+  ASSERT_GT(zoomed.height, before.height * 1.6);
+  const readout_panels wheeled = readout_shown(s);
+  EXPECT_NEAR(readout_metres(wheeled.eye, 3), zoomed.height, 0.1) << "the eye panel after the wheel";
+  EXPECT_NE(wheeled.eye, first.eye);
+  EXPECT_GT(readout_metres(wheeled.mouse, 4), distance_before * 1.4) << "the mouse panel's distance after the wheel";
+
+  // View > Wide map: the outline around the map's middle, before and after
+  // a drag of the main view.
+  ASSERT_EQ(s.ask("menu showWideMap", "chosen"), "chosen");
+  const int mw = std::min(s.w / 4, 320), mh = std::min(s.h / 4, 240);
+  const auto outline = [&] {
+    return readout_outline(*s.steady_screen(s.x + s.w - 8 - mw, s.y + s.h - 8 - mh, mw, mh));
+  };
+  const outline_seen placed = outline();
+  steady_screenshot("std_wide_map_outline.png");  // for review
+  s.screen_point(cx, cy);
+  nav_xdo("mousedown 1");
+  for (int i = 1; i <= 10; ++i) s.screen_point(cx - 20 * i, cy - 12 * i);
+  nav_xdo("mouseup 1");
+  s.settled();
+  const outline_seen dragged = outline();
+  for (const outline_seen& o : {placed, dragged}) {
+    EXPECT_GT(o.pixels, 40) << "no outline of the main view in the wide map";
+    EXPECT_NEAR(o.x, 0.5, 0.1) << "the outline is beside the view's centre";
+    EXPECT_NEAR(o.y, 0.5, 0.1) << "the outline is above or below the view's centre";
+  }
 
   EXPECT_EQ(s.ask("exit", "exiting"), "exiting");
   EXPECT_EQ(s.tarvel->wait_exit(), 0) << s.tree.output();

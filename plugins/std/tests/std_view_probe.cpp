@@ -22,6 +22,14 @@
 //                  to SECONDS after 1970-01-01 00:00 UTC ("timed")
 //   decorate       shows the latitude/longitude lines, the compass, the
 //                  scale bar and the look-at mark ("decorated")
+//   panels         what the view's value panels showed when last drawn:
+//                  "panels EYE || MOUSE", each panel's rows joined by " | "
+//   profile        the cross-section pane's terrain: "terrain none", or
+//                  "terrain N FIRST LAST LOW HIGH note=TEXT" (the number of
+//                  samples, the heights at the line's start and end, the
+//                  elevation axis's range; TEXT "none" without a note)
+//   pitch N        samples the cross-section pane again at the pitch index
+//                  N, as choosing it in its grid does ("pitched")
 //   menu NAME      chooses the std plug-in's command NAME as its menu item
 //                  does ("chosen"); the command runs after the answer, when
 //                  the program's main loop comes to it
@@ -52,6 +60,7 @@
 #include "ui/framework/kelo_app.h"
 #include "ui/framework/module_mgr.h"
 #include "ui/framework/view_wnd.h"
+#include "ui/graph/cross_section_pane.h"
 
 namespace {
 
@@ -175,6 +184,36 @@ class view_probe : public CKeloModule {
       for (std::size_t at = text.find_first_of("\r\n"); at != std::string::npos; at = text.find_first_of("\r\n", at))
         text.replace(at, 1, text[at] == '\n' ? " | " : "");
       report("panel " + text);
+    } else if (command == "panels") {
+      const auto* impl = dynamic_cast<const draw::glview_impl*>(v);
+      if (!impl) return report("panels none");
+      report("panels " + to_utf8(impl->drawn_panel(0)) + " || " + to_utf8(impl->drawn_panel(1)));
+    } else if (command == "profile" || command == "pitch") {
+      CKeloCrossSectionPane* pane = nullptr;
+      frame->EnumOutputPane([&pane](IKeloOutputPane* p) {
+        if (auto* c = dynamic_cast<CKeloCrossSectionPane*>(p)) pane = c;
+      });
+      const gobject_graph_impl* g = pane ? pane->terrain().impl() : nullptr;
+      if (!g) return report(command == "pitch" ? "pitch none" : "terrain none");
+      if (command == "pitch") {
+        int index = 0;
+        words >> index;
+        // The grid shows the choice; the pane samples again as after an edit.
+        if (auto* item = dynamic_cast<CKeloCrossSectionPropertyImpl*>(pane->Item())) {
+          *item->dataPitch = index;
+          if (pane->PropertyCtrl().GetWxWindow()) pane->PropertyCtrl().refresh_item(item, &item->dataPitch);
+        }
+        pane->Dialog().PostMessage(CKeloCrossSectionPane::WM_SAMPLE_PROFILE, kwin::WPARAM(index), 0);
+        return report("pitched");
+      }
+      if (g->count() == 0) return report("terrain 0");
+      double range = 0, pitch = 0;
+      pane->y_axis().get_range(range, pitch);
+      const double low = pane->y_axis().get_origin();
+      const std::string note = pane->ground_note().impl() ? to_utf8(pane->ground_note().impl()->m_text) : "none";
+      report("terrain " + std::to_string(g->count()) + " " + view_probe_number(g->points()[0].y) + " " +
+             view_probe_number(g->points()[g->count() - 1].y) + " " + view_probe_number(low) + " " +
+             view_probe_number(low + range) + " note=" + note);
     } else if (command == "time") {
       long long seconds = 0;
       words >> seconds;
