@@ -43,6 +43,7 @@ void CVelSurge::Exchange(CVelXmlContext& ctx) {
   auto attrs = ctx.Attributes();
   ExchangeStringAttribute(ctx, attrs, m_name);
   ExchangePairTableAttribute(ctx, attrs, m_tideLevel);
+  RefuseBackwardTimes(ctx, attrs, m_tideLevel);
   ExchangeFloatAttribute(ctx, attrs, m_peil);
   ExchangeStringAttribute(ctx, attrs, m_data);
   ExchangeOptionalBoolAttribute(ctx, attrs, m_useData);

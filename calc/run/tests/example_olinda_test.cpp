@@ -365,6 +365,42 @@ TEST(ExampleOlinda, BadValuesAreRefusedAndUnknownNamesSaid) {
        area + ", <pts> coord 2: the value \"NaN NaN\" holds a number that is not finite", 0},
       {"a point off the globe", "<coord>-0.139724673275 -0.609100304351</coord>", "<coord>1e300 -1e300</coord>", 8,
        area + ", <pts> coord 2: the value \"1e300 -1e300\" is not a position on the globe", 0},
+      {"a point emptied", "<coord>-0.139724673275 -0.609100304351</coord>", "<coord></coord>", 8,
+       area + ", <pts> coord 2: the value \"\" is not a point of two numbers", 0},
+      {"a point of one number", "<coord>-0.139724673275 -0.609100304351</coord>", "<coord>-0.139724673275</coord>",
+       8, area + ", <pts> coord 2: the value \"-0.139724673275\" is not a point of two numbers", 0},
+      {"a point of three numbers", "<coord>-0.139724673275 -0.609100304351</coord>",
+       "<coord>-0.139724673275 -0.609100304351 3</coord>", 8,
+       area + ", <pts> coord 2: the value \"-0.139724673275 -0.609100304351 3\" is not a point of two numbers", 0},
+      {"a transverse line's end no number", "left=\"-8.006579,-34.883686\"", "left=\"nan,-34.883686\"", 8,
+       "olinda.xml: <transverseLine> \"S0\", attribute left: the value \"nan,-34.883686\" holds a number that is "
+       "not finite",
+       0},
+      {"a transverse line's end off the globe", "left=\"-8.006579,-34.883686\"", "left=\"-98.006579,-34.883686\"",
+       8,
+       "<transverseLine> \"S0\", attribute left: the value \"-98.006579,-34.883686\" is not a position on the "
+       "globe",
+       0},
+      {"negative breach distance", "distance=\"1500\"", "distance=\"-1500\"", 8,
+       "<riverBreach> \"Levee breach\", attribute distance: the value \"-1500\" is a negative distance", 0},
+      {"inflow times running backwards", "inflow=\"4 0 30 3600 90 7200", "inflow=\"4 0 30 7200 90 3600", 8,
+       "<diffusionalRiver> \"Valley river\", attribute inflow: the value \"4 0 30 7200 90 3600 30 10800 10\" runs "
+       "backwards in time: row 3's time 3600 comes before 7200 of the row above",
+       0},
+      {"levee times running backwards", "leveeGlev=\"2 0 12 600 9\"", "leveeGlev=\"2 600 12 0 9\"", 8,
+       "attribute leveeGlev: the value \"2 600 12 0 9\" runs backwards in time: row 2's time 0 comes before 600", 0},
+      {"a table cut short", rain, "precip=\"5 0 40 3600 40 3601 0 7200\"", 0,
+       area + ", attribute precip: the value \"5 0 40 3600 40 3601 0 7200\" holds 3 whole rows where its count "
+              "gives 5; the table ends at its last whole row",
+       0},
+      {"values past a table's count", rain,
+       "precip=\"3 0 40 3600 40 3601 0" + [] {
+         std::string more;
+         for (int k = 0; k < 100; ++k) more += " 7200 5";
+         return more;
+       }() + "\"",
+       0,
+       "720...\" (721 characters) holds more than the 3 rows its count gives; what follows them is left out", 0},
       {"a misspelt attribute", rain, "preicp=\"3 0 40 3600 40 3601 0\"", 0,
        area + " has an attribute preicp that this program does not know", 1},
       {"a misspelt element", "<precips defaultLineStyle=\"\">",
