@@ -14,6 +14,7 @@ void ExchangeSeriesLine(CVelXmlContext& ctx, CVelPolyLine& line, CVelAttr<CVelPa
   ExchangeInt64Attribute(ctx, attrs, line.m_appearTime);
   ExchangeInt64Attribute(ctx, attrs, line.m_disappearTime);
   ExchangePairTableAttribute(ctx, attrs, series);
+  RefuseBackwardTimes(ctx, attrs, series);
   ExchangeBoolAttribute(ctx, attrs, line.m_valid);
   ExchangeStringAttribute(ctx, attrs, line.m_lineStyle);
   ExchangeCoordList2(ctx, line.m_pts.name, line.m_pts.value);
@@ -76,6 +77,7 @@ void CVelSewerage::Exchange(CVelXmlContext& ctx) {
   ExchangeInt64Attribute(ctx, attrs, m_disappearTime);
   ExchangeCoordList3(ctx, m_line.name, m_line.value);
   ExchangePairTableAttribute(ctx, attrs, m_flowRate);
+  RefuseBackwardTimes(ctx, attrs, m_flowRate);
   ExchangeBoolAttribute(ctx, attrs, m_valid);
   ExchangeStringAttribute(ctx, attrs, m_lineStyle);
   ExchangeBoolAttribute(ctx, attrs, m_display3d);

@@ -89,6 +89,7 @@ void CVelPump::Exchange(CVelXmlContext& ctx) {
   ExchangeDoublePairAttribute(ctx, attrs, m_overflowGate);
   ExchangeDoublePairAttribute(ctx, attrs, m_sluiceGate);
   ExchangePairTableAttribute(ctx, attrs, m_discharge);
+  RefuseBackwardTimes(ctx, attrs, m_discharge);
   ExchangeStringAttribute(ctx, attrs, m_overflowGateColor);
   ExchangeStringAttribute(ctx, attrs, m_sluiceGateColor);
   ExchangeBoolAttribute(ctx, attrs, m_valid);

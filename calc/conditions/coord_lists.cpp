@@ -50,18 +50,27 @@ dom::node SaveList(CVelXmlContext& ctx, const char16_t* name, const Line& line, 
 // finite. Nothing that saves a point writes these; a run on them would rain
 // or build on the wrong cells without a word.
 const char16_t* Impossible(const std::array<double, 4>& v, size_t count) {
-  constexpr double kQuarterTurn = 1.5707963267948966 + 1e-9;  // the text's 15 digits round past the pole
-  constexpr double kTurn = 2 * 3.141592653589793 + 1e-9;
   for (size_t k = 0; k < count && k < v.size(); ++k)
     if (!std::isfinite(v[k])) return u"holds a number that is not finite";
-  if (count >= 2 && (std::fabs(v[0]) > kQuarterTurn || std::fabs(v[1]) > kTurn))
+  if (count >= 2 && !VelOnGlobe(Kelo::latlon(v[0], v[1])))
     return u"is not a position on the globe (latitude and longitude in radians)";
   return nullptr;
 }
 
-// Reads every coord; accept(numbers, count, point) decides whether a coord fits.
+}  // namespace
+
+bool VelOnGlobe(const Kelo::latlon& p) {
+  constexpr double kQuarterTurn = 1.5707963267948966 + 1e-9;  // the text's 15 digits round past the pole
+  constexpr double kTurn = 2 * 3.141592653589793 + 1e-9;
+  return std::fabs(p.lat) <= kQuarterTurn && std::fabs(p.lon) <= kTurn;
+}
+
+namespace {
+
+// Reads every coord; accept(numbers, count, point) decides whether a coord
+// fits, `form` says what one that does not should have been.
 template <class Line, class Accept>
-void LoadList(CVelXmlContext& ctx, const char16_t* name, Line& line, Accept accept) {
+void LoadList(CVelXmlContext& ctx, const char16_t* name, Line& line, const char16_t* form, Accept accept) {
   line.clear();
   CKeloString path;
   path.Format(u"%s/coord", name);
@@ -76,9 +85,13 @@ void LoadList(CVelXmlContext& ctx, const char16_t* name, Line& line, Accept acce
     std::array<double, 4> v{};
     size_t count = Kelo::parse_numbers(text.c_str(), v.data(), v.size());
     // Kept as read, as a refused attribute is: the audit stops the run.
-    if (const char16_t* why = Impossible(v, count)) VelRefuseElement(nodes.item(i), why);
+    const char16_t* why = Impossible(v, count);
+    if (why) VelRefuseElement(nodes.item(i), why);
     typename Line::value_type point{};
     if (!accept(v, count, point)) {
+      // The list is dropped whole, which would leave its condition out
+      // without a word: the audit stops the run on it.
+      if (!why) VelRefuseElement(nodes.item(i), form);
       line.clear();
       return;
     }
@@ -104,7 +117,8 @@ dom::node SaveCoordList4(CVelXmlContext& ctx, const char16_t* name, const CVelLa
 }
 
 void LoadCoordList2(CVelXmlContext& ctx, const char16_t* name, Kelo::latlon_line_t& line) {
-  LoadList(ctx, name, line, [](const std::array<double, 4>& v, size_t count, Kelo::latlon& p) {
+  LoadList(ctx, name, line, u"is not a point of two numbers (latitude and longitude in radians)",
+           [](const std::array<double, 4>& v, size_t count, Kelo::latlon& p) {
     if (count != 2) return false;
     p = Kelo::latlon(v[0], v[1]);
     return true;
@@ -112,7 +126,8 @@ void LoadCoordList2(CVelXmlContext& ctx, const char16_t* name, Kelo::latlon_line
 }
 
 void LoadCoordList3(CVelXmlContext& ctx, const char16_t* name, Kelo::latlonalt_line_t& line) {
-  LoadList(ctx, name, line, [](const std::array<double, 4>& v, size_t count, Kelo::latlonalt& p) {
+  LoadList(ctx, name, line, u"is not a point of two or three numbers (latitude and longitude in radians, height)",
+           [](const std::array<double, 4>& v, size_t count, Kelo::latlonalt& p) {
     if (count != 2 && count != 3) return false;
     p = Kelo::latlonalt(v[0], v[1], count == 3 ? v[2] : 0.0);
     return true;
@@ -120,7 +135,8 @@ void LoadCoordList3(CVelXmlContext& ctx, const char16_t* name, Kelo::latlonalt_l
 }
 
 void LoadCoordList4(CVelXmlContext& ctx, const char16_t* name, CVelLatLonValuesLine& line) {
-  LoadList(ctx, name, line, [](const std::array<double, 4>& v, size_t count, CVelLatLonValues& p) {
+  LoadList(ctx, name, line, u"is not a point of four numbers (latitude and longitude in radians, two values)",
+           [](const std::array<double, 4>& v, size_t count, CVelLatLonValues& p) {
     if (count != 4) return false;
     p = CVelLatLonValues{Kelo::latlon(v[0], v[1]), v[2], v[3]};
     return true;

@@ -26,10 +26,15 @@ Kelo::dom::node SaveCoordList4(CVelXmlContext& ctx, const char16_t* name, const 
 // Loading empties the list, then reads "name/coord" below the context's
 // element. Fewer than two points, or any coord that does not fit the form,
 // leave the list empty. A coord whose numbers cannot be a point (not finite,
-// off the globe) is kept and refused to the read audit, which stops the run.
+// off the globe) is kept and refused to the read audit, which stops the run;
+// so is one that does not fit the form.
 void LoadCoordList2(CVelXmlContext& ctx, const char16_t* name, Kelo::latlon_line_t& line);
 void LoadCoordList3(CVelXmlContext& ctx, const char16_t* name, Kelo::latlonalt_line_t& line);
 void LoadCoordList4(CVelXmlContext& ctx, const char16_t* name, CVelLatLonValuesLine& line);
+
+// Whether latitude and longitude (radians) are finite and on the globe; a
+// longitude may run a turn either way.
+bool VelOnGlobe(const Kelo::latlon& p);
 
 // Save or load by the context's direction.
 void ExchangeCoordList2(CVelXmlContext& ctx, const char16_t* name, Kelo::latlon_line_t& line);

@@ -15,8 +15,10 @@ void CVelDitch::Exchange(CVelXmlContext& ctx) {
   ExchangeStringAttribute(ctx, attrs, m_name);
   ExchangeIntAttribute(ctx, attrs, m_riverId);
   ExchangePairTableAttribute(ctx, attrs, m_inflow);
+  RefuseBackwardTimes(ctx, attrs, m_inflow);
   RefuseNegativeTableValues(ctx, attrs, m_inflow, u"holds a negative inflow");
   ExchangePairTableAttribute(ctx, attrs, m_downstreamToeWaterLevel);
+  RefuseBackwardTimes(ctx, attrs, m_downstreamToeWaterLevel);
   ExchangeBoolAttribute(ctx, attrs, m_closeDownstreamToe);
   ExchangeBoolAttribute(ctx, attrs, m_enableConnectionToDrain);
   ExchangeDoubleAttribute(ctx, attrs, m_maxTransverseInterval);

@@ -70,7 +70,7 @@ bool CVelDomainBoundary::Prepare(CVelSimulation& sim) {
     Fail(exitCoordOriginMismatch, VelMsg::coordOriginMismatch, shown);
     return false;
   }
-  PrintLog(Kelo::syslog_info, u"open %s\n", shown.GetString());
+  PrintLogFileOnly(Kelo::syslog_info, u"open %s\n", shown.GetString());
   if (!SetUpBoundary(sim)) return false;
   if (!ReadInitialValues(sim)) {
     Fail(exitReadSourceLog, VelMsg::readLogFileFailed, shown);

@@ -56,6 +56,7 @@ void CVelEmbankBreak::Exchange(CVelXmlContext& ctx) {
   ExchangeInt64Attribute(ctx, attrs, m_appearTime);
   ExchangeInt64Attribute(ctx, attrs, m_disappearTime);
   ExchangePairTableAttribute(ctx, attrs, m_flowRate);
+  RefuseBackwardTimes(ctx, attrs, m_flowRate);
   ExchangeDoubleAttribute(ctx, attrs, m_length);
   ExchangeBoolAttribute(ctx, attrs, m_valid);
   ExchangeStringAttribute(ctx, attrs, m_lineStyle);

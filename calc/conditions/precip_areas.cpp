@@ -23,6 +23,7 @@ void CVelPrecip::Exchange(CVelXmlContext& ctx) {
   ExchangeInt64Attribute(ctx, attrs, m_appearTime);
   ExchangeInt64Attribute(ctx, attrs, m_disappearTime);
   ExchangePairTableAttribute(ctx, attrs, m_precip);
+  RefuseBackwardTimes(ctx, attrs, m_precip);
   RefuseNegativeTableValues(ctx, attrs, m_precip, u"holds negative rain");
   RefuseTableValuesOutside(ctx, attrs, m_precip, -std::numeric_limits<float>::infinity(), kHeaviestRain,
                            u"holds rain heavier than 1000000 mm/h");

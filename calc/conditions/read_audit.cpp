@@ -17,10 +17,11 @@ CKeloString ValueOf(const Kelo::dom::node& n) {
 }
 
 // An element as a user finds it in the file: its tag and, when it has one,
-// its name.
+// its name (or, for those that have none, such as transverse lines, its id).
 CKeloString Describe(const Kelo::dom::node& element) {
   CKeloString text = u"<" + element.name() + u">";
-  const Kelo::dom::node name = element.attributes().get_named_item(u"name");
+  Kelo::dom::node name = element.attributes().get_named_item(u"name");
+  if (!name) name = element.attributes().get_named_item(u"id");
   if (name) text += u" \"" + ValueOf(name) + u"\"";
   return text;
 }
@@ -43,6 +44,12 @@ void CVelReadAudit::Refuse(const Kelo::dom::node& attribute, const char16_t* why
   if (!attribute) return;
   m_read.insert(attribute.raw());
   m_refused.emplace(attribute.raw(), why ? why : u"");
+}
+
+void CVelReadAudit::Note(const Kelo::dom::node& attribute, const char16_t* what) {
+  if (!attribute) return;
+  m_read.insert(attribute.raw());
+  m_noted.emplace(attribute.raw(), what ? what : u"");
 }
 
 bool CVelReadAudit::Report(const Kelo::dom::document& doc, const CKeloString& file) const {
@@ -83,9 +90,13 @@ bool CVelReadAudit::Report(const Kelo::dom::document& doc, const CKeloString& fi
       if (refused != m_refused.end()) {
         ok = false;
         const std::u16string& why = refused->second;
-        PrintLog(Kelo::syslog_error, u"%s: %s, attribute %s: the value \"%s\" %s.\n", file.GetString(),
-                 Describe(element).GetString(), a.name().GetString(), ValueOf(a).GetString(),
+        PrintLog(Kelo::syslog_error, u"%s: %s, attribute %s: the value %s %s.\n", file.GetString(),
+                 Describe(element).GetString(), a.name().GetString(), VelQuotedValue(ValueOf(a)).GetString(),
                  why.empty() ? u"is not a value this attribute can hold" : why.c_str());
+      } else if (const auto noted = m_noted.find(a.raw()); noted != m_noted.end()) {
+        PrintLog(Kelo::syslog_warning, u"%s: %s, attribute %s: the value %s %s.\n", file.GetString(),
+                 Describe(element).GetString(), a.name().GetString(), VelQuotedValue(ValueOf(a)).GetString(),
+                 noted->second.c_str());
       } else if (!m_read.count(a.raw()) && !readNames.count(a.name().GetString()) &&
                  unknownAttributes.insert(a.name().GetString()).second) {
         PrintLog(Kelo::syslog_warning, u"%s: %s has an attribute %s that this program does not know; it is left out.\n",
@@ -100,10 +111,10 @@ bool CVelReadAudit::Report(const Kelo::dom::document& doc, const CKeloString& fi
         // its place in the list.
         ok = false;
         const Kelo::dom::node owner = element.parent();
-        PrintLog(Kelo::syslog_error, u"%s: %s, <%s> %s %d: the value \"%s\" %s.\n", file.GetString(),
+        PrintLog(Kelo::syslog_error, u"%s: %s, <%s> %s %d: the value %s %s.\n", file.GetString(),
                  Describe(owner && owner.type() == Kelo::dom::node_element ? owner : element).GetString(),
                  element.name().GetString(), c.name().GetString(), int(place),
-                 Kelo::from_utf8(c.text_utf8()).GetString(), refused->second.c_str());
+                 VelQuotedValue(Kelo::from_utf8(c.text_utf8())).GetString(), refused->second.c_str());
         return;
       }
       const Kelo::dom::attribute_map ca = c.attributes();
@@ -133,6 +144,10 @@ void VelAuditAttribute(const Kelo::dom::attribute_map& attrs, const char16_t* na
 
 void VelRefuseAttribute(const Kelo::dom::attribute_map& attrs, const char16_t* name, const char16_t* why) {
   if (CVelReadAudit* audit = CVelReadAudit::Current(); audit && attrs) audit->Refuse(attrs.get_named_item(name), why);
+}
+
+void VelNoteAttribute(const Kelo::dom::attribute_map& attrs, const char16_t* name, const char16_t* what) {
+  if (CVelReadAudit* audit = CVelReadAudit::Current(); audit && attrs) audit->Note(attrs.get_named_item(name), what);
 }
 
 void VelRefuseElement(const Kelo::dom::node& element, const char16_t* why) {

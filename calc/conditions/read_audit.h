@@ -28,11 +28,14 @@ class CVelReadAudit {
   // An attribute (or an element of text, such as a coord) whose value cannot
   // be used, and why ("" for a text that is not a value of its form).
   void Refuse(const Kelo::dom::node& attribute, const char16_t* why = u"");
+  // A value that is used, though not all of it as written (a table cut
+  // short or with values past its count), and what the run makes of it.
+  void Note(const Kelo::dom::node& attribute, const char16_t* what);
   // An element a reader other than the forms took in.
   void Took(const Kelo::dom::node& element);
 
-  // Logs the refused values as errors and the unknown elements and
-  // attributes as warnings, each once, naming the file. False when a value
+  // Logs the refused values as errors, the noted ones and the unknown
+  // elements and attributes as warnings, each once, naming the file. False when a value
   // was refused.
   bool Report(const Kelo::dom::document& doc, const CKeloString& file) const;
 
@@ -40,6 +43,7 @@ class CVelReadAudit {
   std::unordered_set<void*> m_read;
   std::unordered_set<void*> m_took;  // elements other readers took in
   std::unordered_map<void*, std::u16string> m_refused;
+  std::unordered_map<void*, std::u16string> m_noted;
   CVelReadAudit* m_previous = nullptr;
 };
 
@@ -48,6 +52,9 @@ class CVelReadAudit {
 void VelAuditAttribute(const Kelo::dom::attribute_map& attrs, const char16_t* name, bool parsed);
 // For conditions: refuse the attribute `name` of `attrs`, saying why.
 void VelRefuseAttribute(const Kelo::dom::attribute_map& attrs, const char16_t* name, const char16_t* why);
+// For the forms: note that the attribute `name` of `attrs` is used other
+// than as written, saying how (a warning).
+void VelNoteAttribute(const Kelo::dom::attribute_map& attrs, const char16_t* name, const char16_t* what);
 // For readers other than the forms: refuse the text of `element`, saying why.
 void VelRefuseElement(const Kelo::dom::node& element, const char16_t* why);
 // For readers other than the forms: the element and all below it are read.

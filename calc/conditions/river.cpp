@@ -64,8 +64,10 @@ void CVelRiver::ExchangeLineAttributes(CVelXmlContext& ctx, const Kelo::dom::att
   ExchangeIntAttribute(ctx, attrs, m_riverId);
   ExchangeUIntAttribute(ctx, attrs, m_viewItems);
   ExchangePairTableAttribute(ctx, attrs, m_inflow);
+  RefuseBackwardTimes(ctx, attrs, m_inflow);
   RefuseNegativeTableValues(ctx, attrs, m_inflow, u"holds a negative inflow");
   ExchangePairTableAttribute(ctx, attrs, m_downstreamToeWaterLevel);
+  RefuseBackwardTimes(ctx, attrs, m_downstreamToeWaterLevel);
   ExchangeBoolAttribute(ctx, attrs, m_closeDownstreamToe);
   ExchangeBoolAttribute(ctx, attrs, m_enableConnectionToDrain);
   ExchangeCoordList2(ctx, m_centerLine.name, m_centerLine.value);

@@ -25,11 +25,14 @@ void CVelRiverBreach::Exchange(CVelXmlContext& ctx) {
   auto attrs = ctx.Attributes();
   ExchangeStringAttribute(ctx, attrs, m_name);
   ExchangeDoubleAttribute(ctx, attrs, m_distance);
+  RefuseNegativeValue(ctx, attrs, m_distance, u"is a negative distance along the river");
   ExchangePairTableAttribute(ctx, attrs, m_length);
+  RefuseBackwardTimes(ctx, attrs, m_length);
   RefuseNegativeTableValues(ctx, attrs, m_length, u"holds a negative breach length");
   ExchangeOptionalBoolAttribute(ctx, attrs, m_isConfluenceZone);
   ExchangeDoubleAttribute(ctx, attrs, m_wlev);
   ExchangePairTableAttribute(ctx, attrs, m_leveeGlev);
+  RefuseBackwardTimes(ctx, attrs, m_leveeGlev);
   ExchangeBoolAttribute(ctx, attrs, m_direction);
   ExchangeOptionalDoubleAttribute(ctx, attrs, m_planeGlev);
   ExchangeBoolAttribute(ctx, attrs, m_notOneway);
@@ -103,6 +106,7 @@ void CVelDrainagePump::Exchange(CVelXmlContext& ctx) {
   ExchangeIntAttribute(ctx, attrs, m_operationRule);
   ExchangeFloatAttribute(ctx, attrs, m_maxDischarge);
   ExchangePairTableAttribute(ctx, attrs, m_pumpDischargeTimeseries);
+  RefuseBackwardTimes(ctx, attrs, m_pumpDischargeTimeseries);
   ExchangeOptionalFloatAttribute(ctx, attrs, m_highWaterLevel);
   ExchangeOptionalFloatAttribute(ctx, attrs, m_failWaterLevel);
   ExchangeFloatAttribute(ctx, attrs, m_sluiceWidth);
@@ -115,6 +119,7 @@ void CVelDrainagePump::Exchange(CVelXmlContext& ctx) {
   ExchangeFloatAttribute(ctx, attrs, m_sluiceDischargeLowerBound);
   ExchangeBoolAttribute(ctx, attrs, m_sluicePreventBackflow);
   ExchangePairTableAttribute(ctx, attrs, m_sluiceOpenRateTimeseries);
+  RefuseBackwardTimes(ctx, attrs, m_sluiceOpenRateTimeseries);
   ExchangeFloatAttribute(ctx, attrs, m_weirWidth);
   ExchangeFloatAttribute(ctx, attrs, m_weirGroundLevel);
   ExchangeBoolAttribute(ctx, attrs, m_valid);
@@ -131,6 +136,7 @@ void CVelLateralInflow::Exchange(CVelXmlContext& ctx) {
   ExchangeDoubleAttribute(ctx, attrs, m_distance);
   ExchangeBoolAttribute(ctx, attrs, m_direction);
   ExchangePairTableAttribute(ctx, attrs, m_inflow);
+  RefuseBackwardTimes(ctx, attrs, m_inflow);
   ExchangeBoolAttribute(ctx, attrs, m_valid);
 }
 

@@ -86,6 +86,7 @@ void CVelRiverDamLink::Exchange(CVelXmlContext& ctx) {
   ExchangePairTableAttribute(ctx, attrs, m_hqTable);
   ExchangePairTableAttribute(ctx, attrs, m_qinQoutTable);
   ExchangePairTableAttribute(ctx, attrs, m_timeQoutTable);
+  RefuseBackwardTimes(ctx, attrs, m_timeQoutTable);
   ExchangeBoolAttribute(ctx, attrs, m_valid);
   ExchangeStringAttribute(ctx, attrs, m_lineStyle);
 }

@@ -43,6 +43,7 @@ void CVelSurge::Exchange(CVelXmlContext& ctx) {
   auto attrs = ctx.Attributes();
   ExchangeStringAttribute(ctx, attrs, m_name);
   ExchangePairTableAttribute(ctx, attrs, m_tideLevel);
+  RefuseBackwardTimes(ctx, attrs, m_tideLevel);
   ExchangeFloatAttribute(ctx, attrs, m_peil);
   ExchangeStringAttribute(ctx, attrs, m_data);
   ExchangeOptionalBoolAttribute(ctx, attrs, m_useData);
@@ -135,6 +136,10 @@ bool CVelSurge::Build(CVelSimulation& sim) {
     m_records.push_back({uint32_t(m_indexes[n]), cells[n].i, cells[n].j, int32_t(row), int32_t(column), float(cosTheta), float(sinTheta)});
   }
 
+  if (m_records.empty() && !m_indexes.empty())
+    sim.LogHoldsNoCell(this, Kelo::FormatCString(u"has none of its %d cells held at a level on the grid of its data "
+                                                 u"file %s",
+                                                 int(m_indexes.size()), m_data.value.GetString()));
   for (VelSurgeRecord& rec : m_records) {
     for (auto [ox, oy] : VelSurgeSearchOffsets()) {
       const int64_t r = int64_t(rec.row) + oy, c = int64_t(rec.column) + ox;

@@ -2,8 +2,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "calc/conditions/transverse_line.h"
+#include "calc/conditions/coord_lists.h"
 #include "calc/conditions/read_audit.h"
+#include "calc/conditions/transverse_line.h"
 #include "kernel/foundation/kelo_string.h"
 #include "kernel/foundation/parse.h"
 
@@ -23,6 +24,25 @@ CKeloString FormatHQTable(const std::vector<Kelo::point_2<float>>& table) {
   CKeloString text;
   for (const auto& p : table) text += Kelo::FormatCString(u" %.*g %.*g", 6, double(p.x), 6, double(p.y));
   return text;
+}
+
+// A line whose end is no point would be dropped, or be taken to cross its
+// banks nowhere, and stop the run with no word of the file; the audit names
+// the value instead. Saved ends are finite, in degrees, on the globe.
+void RefuseEnds(const Kelo::dom::node& element, bool read) {
+  const Kelo::dom::attribute_map attrs = element.attributes();
+  const Kelo::CXmlAttributeReader reader(element);
+  for (const char16_t* name : {u"left", u"right"}) {
+    if (!attrs || !attrs.get_named_item(name)) continue;
+    Kelo::latlon p;
+    if (!reader.getLatLon(name, p)) {
+      if (!read) VelRefuseAttribute(attrs, name, u"is not a point of two numbers (latitude and longitude in degrees)");
+    } else if (!std::isfinite(p.lat) || !std::isfinite(p.lon)) {
+      VelRefuseAttribute(attrs, name, u"holds a number that is not finite");
+    } else if (!VelOnGlobe(p)) {
+      VelRefuseAttribute(attrs, name, u"is not a position on the globe (latitude and longitude in degrees)");
+    }
+  }
 }
 
 }  // namespace
@@ -72,8 +92,12 @@ bool CVelTransverseLineData::Read(const Kelo::CXmlAttributeReader& reader) {
 }
 
 bool CVelTransverseLine::Read(const Kelo::CXmlNodeReader& reader) {
-  if (!reader || !m_data.Read(Kelo::CXmlAttributeReader(static_cast<const Kelo::dom::node&>(reader)))) return false;
-  VelAuditElementRead(static_cast<const Kelo::dom::node&>(reader));
+  if (!reader) return false;
+  const Kelo::dom::node& element = reader;
+  const bool read = m_data.Read(Kelo::CXmlAttributeReader(element));
+  RefuseEnds(element, read);
+  if (!read) return false;
+  VelAuditElementRead(element);
   const Kelo::dom::node_list points = reader.getNodes(u"point");
   m_points.assign(size_t(points.length()), VelProfilePoint{});
   for (size_t k = 0; k < m_points.size(); ++k) {

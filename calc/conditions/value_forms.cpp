@@ -260,29 +260,36 @@ bool NextTableFloat(const char16_t*& p, float& out) {
 
 }  // namespace
 
-CVelPairTable ParsePairTable(const char16_t* text, bool* whole) {
+CVelPairTable ParsePairTable(const char16_t* text, CVelTableShape* shape) {
   CVelPairTable rows;
-  if (whole) *whole = false;
+  CVelTableShape ignored;
+  CVelTableShape& out = shape ? *shape : ignored;
+  out = CVelTableShape{};
   if (!text) return rows;
   const char16_t* p = Kelo::skip_white(text);
   // An empty table is a table.
-  if (whole && !*p) *whole = true;
+  if (!*p) {
+    out.kind = CVelTableShape::kWhole;
+    return rows;
+  }
   const char16_t* end = nullptr;
   int32_t count = Kelo::xstrtol(p, &end);
   if (end == p || count < 0) return rows;
   if (*end && !Kelo::is_blank(*end)) return rows;
+  out.count = count;
   p = end;
   // The count is only a promise: room is taken for the rows as they come.
   for (int32_t i = 0; i < count; ++i) {
     CVelTableRow row{};
     if (!NextTableFloat(p, row.first) || !NextTableFloat(p, row.second)) {
-      // Running out of rows is allowed; a text that is not a number is not.
-      if (whole) *whole = !*Kelo::skip_white(p);
+      // Running out of rows ends the table at its last whole row; a text
+      // that is not a number is no table.
+      if (!*Kelo::skip_white(p)) out.kind = CVelTableShape::kCutShort;
       return rows;
     }
     rows.push_back(row);
   }
-  if (whole) *whole = true;
+  out.kind = *Kelo::skip_white(p) ? CVelTableShape::kSurplus : CVelTableShape::kWhole;
   return rows;
 }
 
@@ -311,7 +318,40 @@ void ExchangePairTableAttribute(CVelXmlContext& ctx, const attribute_map& attrs,
   }
   auto text = ReadAttribute(attrs, cell.name);
   if (!text) return;
-  bool whole = false;
-  cell.value = ParsePairTable(text->GetString(), &whole);
-  if (!whole) Unreadable(attrs, cell.name);
+  CVelTableShape shape;
+  cell.value = ParsePairTable(text->GetString(), &shape);
+  CKeloString why;
+  switch (shape.kind) {
+    case CVelTableShape::kUnreadable:
+      return Unreadable(attrs, cell.name);
+    case CVelTableShape::kWhole:
+      return;
+    case CVelTableShape::kCutShort:
+      why.Format(u"holds %d whole rows where its count gives %d; the table ends at its last whole row",
+                 int(cell.value.size()), int(shape.count));
+      break;
+    case CVelTableShape::kSurplus:
+      why.Format(u"holds more than the %d rows its count gives; what follows them is left out", int(shape.count));
+      break;
+  }
+  VelNoteAttribute(attrs, cell.name, why.GetString());
+}
+
+void RefuseNegativeValue(const CVelXmlContext& ctx, const attribute_map& attrs, const CVelAttr<double>& cell,
+                         const char16_t* why) {
+  if (!ctx.storing && cell.value < 0) VelRefuseAttribute(attrs, cell.name, why);
+}
+
+void RefuseBackwardTimes(const CVelXmlContext& ctx, const attribute_map& attrs, const CVelAttr<CVelPairTable>& cell) {
+  if (ctx.storing) return;
+  for (size_t i = 1; i < cell.value.size(); ++i)
+    if (cell.value[i].first < cell.value[i - 1].first) {
+      // Equal times make a sudden change; only a time before the one above
+      // runs backwards.
+      CKeloString why;
+      why.Format(u"runs backwards in time: row %d's time %s comes before %s of the row above", int(i + 1),
+                 xml::formatFloat(cell.value[i].first).GetString(),
+                 xml::formatFloat(cell.value[i - 1].first).GetString());
+      return VelRefuseAttribute(attrs, cell.name, why.GetString());
+    }
 }

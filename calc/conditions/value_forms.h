@@ -95,6 +95,21 @@ void RefuseTableValuesOutside(const CVelXmlContext& ctx, const attribute_map& at
 void RefuseNegativeTableValues(const CVelXmlContext& ctx, const attribute_map& attrs,
                                const CVelAttr<CVelPairTable>& cell, const char16_t* why);
 
-// Reading a pair table's text on its own: the rows it gives (see the form);
-// `whole`, when given, tells whether the text was a table and nothing more.
-CVelPairTable ParsePairTable(const char16_t* text, bool* whole = nullptr);
+// A single value that can never be below 0 (a distance along a river).
+void RefuseNegativeValue(const CVelXmlContext& ctx, const attribute_map& attrs, const CVelAttr<double>& cell,
+                         const char16_t* why);
+// A time series whose times run backwards: refused, naming the first row
+// whose time comes before the one above it. Nothing when storing.
+void RefuseBackwardTimes(const CVelXmlContext& ctx, const attribute_map& attrs, const CVelAttr<CVelPairTable>& cell);
+
+// What a pair table's text held beside its rows: a table and nothing more,
+// fewer rows than its count (the table ends at its last whole row), more
+// than its count (the rest is left out), or no table.
+struct CVelTableShape {
+  enum Kind { kUnreadable, kWhole, kCutShort, kSurplus };
+  Kind kind = kUnreadable;
+  int32_t count = 0;  // the count the text gave
+};
+// Reading a pair table's text on its own: the rows it gives (see the form)
+// and, when asked, the text's shape.
+CVelPairTable ParsePairTable(const char16_t* text, CVelTableShape* shape = nullptr);

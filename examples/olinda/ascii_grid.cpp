@@ -107,5 +107,11 @@ bool ReadAsciiGrid(std::string_view text, const std::string& name, AsciiGrid& gr
                   " of the grid)");
     grid.values.push_back(value);
   }
+  // Values past the claim mean the header gives the wrong shape: the grid
+  // would be laid out on the wrong rows.
+  if (const std::string_view word = words.Next(); !word.empty())
+    return fail("the grid goes on after the " + std::to_string(claimed) + " values its header gives (ncols " +
+                std::to_string(grid.columns) + " x nrows " + std::to_string(grid.rows) + "): \"" +
+                std::string(word.substr(0, 40)) + "\"");
   return true;
 }

@@ -2,7 +2,8 @@
 // An ESRI ASCII grid read from its text: the header (ncols, nrows,
 // xllcorner, yllcorner, cellsize, nodata_value), then the values row by row
 // from the north. The reader trusts no count of the header: it takes the
-// values as they come and refuses a body shorter than the header says.
+// values as they come and refuses a body shorter or longer than the header
+// says.
 #include <cmath>
 #include <cstddef>
 #include <string>

@@ -57,6 +57,9 @@ TEST(CoordLists, ImpossiblePointsAreRefused) {
       {"1.5707963267949 3.14159265358979", false}, {"-1.5707963267949 -6.28318530717959", false},
       {"NaN NaN", true},  {"1e300 -1e300", true},  {"0.1 inf", true},
       {"1.58 0", true},   {"0.1 6.3", true},       {"0.1 0.2 nan", true},
+      // Not a point of the form: the list would be dropped whole.
+      {"", true},         {"0.1", true},           {"0.1 0.2 3 4 5", true},
+      {"0.1 0.2 3", false},
   };
   for (const Case& c : cases) {
     Kelo::dom::document doc = Parse(Coords({"0.1 0.2", c.text}));

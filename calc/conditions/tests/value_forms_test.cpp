@@ -244,6 +244,25 @@ TEST(ValueForms, PairTable) {
 
   EXPECT_EQ(Write(Cell(Rows{{0, 0.383f}, {3600, 12.5f}}), ExchangePairTableAttribute), "2 0 0.383 3600 12.5");
   EXPECT_EQ(Write(Cell(Rows{}), ExchangePairTableAttribute), "0");
+
+  // What the text held beside its rows, which the audit says.
+  struct Shape {
+    const char16_t* text;
+    CVelTableShape::Kind kind;
+  };
+  const Shape shapes[] = {
+      {u"2 0 1 10 2", CVelTableShape::kWhole},     {u" 2 0 1 10 2 ", CVelTableShape::kWhole},
+      {u"", CVelTableShape::kWhole},               {u"0", CVelTableShape::kWhole},
+      {u"3 0 1 10 2 1", CVelTableShape::kCutShort}, {u"3 0 1 10 2", CVelTableShape::kCutShort},
+      {u"1 0 1 10 2", CVelTableShape::kSurplus},   {u"0 1", CVelTableShape::kSurplus},
+      {u"1 0 1 x", CVelTableShape::kSurplus},      {u"2 1 2 x 4", CVelTableShape::kUnreadable},
+      {u"x 1 2", CVelTableShape::kUnreadable},
+  };
+  for (const Shape& c : shapes) {
+    CVelTableShape shape;
+    ParsePairTable(c.text, &shape);
+    EXPECT_EQ(shape.kind, c.kind) << Kelo::to_utf8(CKeloString(c.text));
+  }
 }
 
 // With an audit installed a text that is not a value of its form is
@@ -271,6 +290,16 @@ TEST(ValueForms, AnAuditRefusesTextsThatAreNotValues) {
     CVelAttr<CVelPairTable> cell(u"a");
     ExchangePairTableAttribute(c, a, cell);
   };
+  const Exchange series = [](CVelXmlContext& c, const attribute_map& a) {
+    CVelAttr<CVelPairTable> cell(u"a");
+    ExchangePairTableAttribute(c, a, cell);
+    RefuseBackwardTimes(c, a, cell);
+  };
+  const Exchange distance = [](CVelXmlContext& c, const attribute_map& a) {
+    CVelAttr<double> cell(u"a", 0);
+    ExchangeDoubleAttribute(c, a, cell);
+    RefuseNegativeValue(c, a, cell, u"is a negative distance");
+  };
   struct Case {
     const char* edge;
     Exchange exchange;
@@ -292,6 +321,12 @@ TEST(ValueForms, AnAuditRefusesTextsThatAreNotValues) {
       {"empty table", table, "", false},
       {"letter in a table", table, "3 0 4O 3600 40 3601 0", true},
       {"letter in a count", table, "3x 0 40", true},
+      {"values past the count", table, "1 0 40 3600 40", false},
+      {"series", series, "4 0 20 3600 20 3600 0 10800 0", false},
+      {"series running backwards", series, "4 0 20 7200 20 3600 20 10800 20", true},
+      {"series running backwards past its count", series, "1 0 20 7200 20 3600 20", false},
+      {"distance", distance, "0", false},
+      {"negative distance", distance, "-1500", true},
   };
   for (const Case& c : cases) {
     Kelo::dom::document doc = Parse(std::string("<e a=\"") + c.text + "\"/>");

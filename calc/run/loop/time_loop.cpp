@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "calc/conditions/project.h"
 #include "calc/run/loop/calc_control.h"
@@ -15,6 +16,7 @@
 #include "calc/run/services/calc_settings.h"
 #include "calc/run/services/exit_code.h"
 #include "calc/run/services/messages.h"
+#include "calc/run/sets/log_file.h"
 #include "kernel/foundation/systime.h"
 
 namespace {
@@ -22,6 +24,14 @@ namespace {
 void Log(int priority, unsigned id) { PrintLog(priority, u"%s\n", VelMessageText(id).GetString()); }
 void Log(int priority, unsigned id, const CKeloString& arg) {
   PrintLog(priority, u"%s\n", VelMessageText(id, arg.GetString()).GetString());
+}
+
+// The output's failure with the system's words for it, when a file gave
+// them: "Cannot write the simulation output. File too large."
+void SayOutputFailed() {
+  const std::string why = VelTakeLogFileFailure();
+  if (why.empty()) return Log(Kelo::syslog_error, VelMsg::saveLogFileFailed);
+  PrintLog(Kelo::syslog_error, u"%s %S.\n", VelMessageText(VelMsg::saveLogFileFailed).GetString(), why.c_str());
 }
 
 bool StdoutIsConsole() {
@@ -76,7 +86,7 @@ bool CVelCalcControl::StartLoop(bool /*console*/) {
   if (!written) {
     if (!RunFlagCleared()) {
       SetExitCode(exitSaveLog);
-      Log(Kelo::syslog_error, VelMsg::saveLogFileFailed);
+      SayOutputFailed();
     } else {
       Log(Kelo::syslog_warning, VelMsg::interruptSimulation);
     }
@@ -101,7 +111,7 @@ void CVelCalcControl::FinishLoop(bool console) {
   if (m_sim->saveRiverState && m_seams.saveRiverState && !m_seams.saveRiverState(*m_sim)) {
     // The state files were asked for: a run without them did not succeed.
     SetExitCode(exitSaveLog);
-    Log(Kelo::syslog_error, VelMsg::saveLogFileFailed);
+    SayOutputFailed();
     return;
   }
   Log(Kelo::syslog_info, VelMsg::simulationTerminated);
@@ -134,7 +144,7 @@ void CVelCalcControl::SimulationLoop() {
   if (!sim.WriteStepOutputs(now, 0)) {
     // A result set without its first step is broken: the run fails.
     SetExitCode(exitSaveLog);
-    Log(Kelo::syslog_error, VelMsg::saveLogFileFailed);
+    SayOutputFailed();
     return;
   }
   m_tally.outputSteps = 1;
@@ -255,7 +265,7 @@ void CVelCalcControl::SimulationLoop() {
     }
     if (!sim.WriteStepOutputs(now, WallNow() - wallStart)) {
       SetExitCode(exitSaveLog);
-      Log(Kelo::syslog_error, VelMsg::saveLogFileFailed);
+      SayOutputFailed();
       return;
     }
     ++m_tally.outputSteps;

@@ -112,11 +112,7 @@ bool CVelSimulation::GetGroundData(double x, double y, const VelPlaneGround& g) 
     const int32_t i = i0 + c, j = j0 + r;
     const Kelo::latlon p = ahead ? ahead->centres[size_t(k)] : MeshCellCentre(i, j);
 
-    bool valid = true;
-    if (!domainMask.Empty()) {
-      valid = i >= domainMask.i0 && i < domainMask.i1 && j >= domainMask.j0 && j < domainMask.j1 &&
-              domainMask.bits.test(size_t(int64_t(j - domainMask.j0) * domainMask.stride + (i - domainMask.i0)));
-    }
+    const bool valid = InDomain(i, j);
     g.valid[k] = valid ? 1 : 0;
     g.flags[k] = valid ? 0 : 8;
 

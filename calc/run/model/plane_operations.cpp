@@ -199,6 +199,11 @@ void CVelSimulation::LogNoShore(const CVelCondition* owner, int64_t sea, int64_t
            who.GetString(), static_cast<long long>(sea), static_cast<long long>(land));
 }
 
+void CVelSimulation::LogHoldsNoCell(const CVelCondition* owner, const CKeloString& why) const {
+  const CKeloString who = AreaOwnerText(owner);
+  PrintLog(Kelo::syslog_warning, u"%s %s: its level reaches no cell.\n", who.GetString(), why.GetString());
+}
+
 bool CVelSimulation::RasterizePolygon(const Kelo::latlon_line_t& polygon, VelCellList& out, VelCellRange* range,
                                       const CVelCondition* owner) const {
   if (Grid().RasterizePolygon(polygon, out, range)) return true;
@@ -214,7 +219,10 @@ bool CVelSimulation::AddFixedWaterLevelLine(const Kelo::latlon_line_t& area, boo
   VelCellList cells;
   VelCellRange range;
   if (!RasterizePolygon(area, cells, &range, owner)) return false;
-  if (cells.empty()) return true;
+  if (cells.empty()) {
+    LogHoldsNoCell(owner, u"takes in no cell of the plane (no cell's centre lies inside its outline)");
+    return true;
+  }
 
   const int64_t w = int64_t(range.i1) - range.i0 + 6, h = int64_t(range.j1) - range.j0 + 6;
   if (w * h > kMaxClassGridCells) {
@@ -281,14 +289,22 @@ bool CVelSimulation::AddFixedWaterLevelLine(const Kelo::latlon_line_t& area, boo
   };
   // Without a cell where the sea meets the land the condition holds nothing:
   // the user must hear why its tide reaches no cell.
-  int64_t sea = 0, land = 0, shore = 0;
+  int64_t sea = 0, land = 0, shore = 0, shoreInside = 0;
   for (int64_t r = 1; r < h - 1; ++r)
     for (int64_t c = 1; c < w - 1; ++c) {
       sea += (at(c, r) & kClassMask) == kNoGround;
       land += (at(c, r) & kClassMask) == kGround;
       shore += boundary(c, r);
+      shoreInside += boundary(c, r) && InDomain(int32_t(i0 + c), int32_t(j0 + r));
     }
-  if (shore == 0) LogNoShore(owner, sea, land);
+  if (shore == 0) {
+    LogNoShore(owner, sea, land);
+  } else if (shoreInside == 0) {
+    // The plane computes nothing outside a domain boundary's domain.
+    LogHoldsNoCell(owner, Kelo::FormatCString(u"has its %lld cells where sea meets land all outside the domain of "
+                                              u"the domain boundary",
+                                              static_cast<long long>(shore)));
+  }
 
   auto add = [&](int32_t x, int32_t y, uint8_t mode) {
     indexes.push_back(planeCalls->AddBCondFixedWaterLevel(plane, x, y, level, mode, 0));

@@ -293,6 +293,16 @@ class CVelSimulation : public IVelEngineClient {
   // Logs that the owner's sea area has no cell beside its land (counts of
   // its no-ground and ground cells).
   void LogNoShore(const CVelCondition* owner, int64_t sea, int64_t land) const;
+  // Logs that the owner's area holds no cell at a level, and why ("takes in
+  // no cell of the plane (...)").
+  void LogHoldsNoCell(const CVelCondition* owner, const CKeloString& why) const;
+  // Whether a cell lies inside the domain a domain boundary draws (every
+  // cell when there is none).
+  bool InDomain(int32_t i, int32_t j) const {
+    if (domainMask.Empty()) return true;
+    return i >= domainMask.i0 && i < domainMask.i1 && j >= domainMask.j0 && j < domainMask.j1 &&
+           domainMask.bits.test(size_t(int64_t(j - domainMask.j0) * domainMask.stride + (i - domainMask.i0)));
+  }
   // The plane polyline of a lat/lon line through the projection.
   void ProjectLine(const Kelo::latlon_line_t& line, std::vector<PlanePoint>& out) const {
     ::ProjectLine(*projection, line, out);

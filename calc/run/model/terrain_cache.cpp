@@ -114,7 +114,7 @@ bool LoadOrBuildTerrainCache(CVelSimulation& sim, CTerrainFactory& factory) {
   CKeloString error;
   const VelCacheLoad load = LoadTerrainCacheFile(sim, path, error);
   if (load == VelCacheLoad::loaded) {
-    PrintLog(Kelo::syslog_info, u"Load %s\n", VelShownPath(path).GetString());
+    PrintLogFileOnly(Kelo::syslog_info, u"Load %s\n", VelShownPath(path).GetString());
     sim.terrainCacheFile = path;
     if (!sim.CreateChannelNetwork(true)) return false;
   } else {
@@ -139,7 +139,7 @@ bool LoadOrBuildTerrainCache(CVelSimulation& sim, CTerrainFactory& factory) {
                u"The terrain cache %s is not saved: tile files the dataset lists could not be read.\n",
                VelShownPath(path).GetString());
     } else if (SaveTerrainCacheFile(sim, path, error)) {
-      PrintLog(Kelo::syslog_info, u"Save %s\n", VelShownPath(path).GetString());
+      PrintLogFileOnly(Kelo::syslog_info, u"Save %s\n", VelShownPath(path).GetString());
       sim.terrainCacheFile = path;
     } else {
       PrintLog(Kelo::syslog_warning, u"Save %s failed: %s\n", VelShownPath(path).GetString(), error.GetString());

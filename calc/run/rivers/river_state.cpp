@@ -99,7 +99,7 @@ bool SaveRiverState(CVelSimulation& sim) {
       PrintLog(Kelo::syslog_error, u"Save %s failed: %s\n", VelShownPath(path).GetString(), error.GetString());
       return false;
     }
-    PrintLog(Kelo::syslog_info, u"Save %s\n", VelShownPath(path).GetString());
+    PrintLogFileOnly(Kelo::syslog_info, u"Save %s\n", VelShownPath(path).GetString());
   }
   return true;
 }
@@ -112,7 +112,7 @@ bool LoadRiverState(CVelSimulation& sim) {
     CKeloString error;
     switch (LoadRiverStateFile(sim, *river, path, error)) {
       case VelStateLoad::loaded:
-        PrintLog(Kelo::syslog_info, u"Load %s\n", VelShownPath(path).GetString());
+        PrintLogFileOnly(Kelo::syslog_info, u"Load %s\n", VelShownPath(path).GetString());
         break;
       case VelStateLoad::notOpened:
         VelLogLoadFailed(path, error);

@@ -136,8 +136,9 @@ bool CVelSimRiver::CreateRiver(CVelSimulation& sim) {
   if (lines.size() < 2) return false;
   for (const CVelTransverseLinePtr& t : lines)
     if (!t) return false;
-  PrintLog(Kelo::syslog_info, u"%s\n",
-           VelMessageText(VelMsg::initializing, river.m_name.value.GetString()).GetString());
+  // A working line: the console keeps to what a person acts on.
+  PrintLogFileOnly(Kelo::syslog_info, u"%s\n",
+                   VelMessageText(VelMsg::initializing, river.m_name.value.GetString()).GetString());
 
   RiverOne::CRiverOneSim* r = FcRiver_Create(sim.ctrl);
   m_river = r;

@@ -78,6 +78,16 @@ bool VelNoSuchFile(const Kelo::pathname& path) {
 
 CKeloString VelShownPath(const Kelo::pathname& path) { return Kelo::from_utf8(path.native()); }
 
+CKeloString VelQuotedValue(const CKeloString& value) {
+  constexpr int kShown = 200;
+  if (value.GetLength() <= kShown) return u"\"" + value + u"\"";
+  // A pair of surrogates is not cut in two.
+  int shown = kShown;
+  if (value[shown - 1] >= 0xD800 && value[shown - 1] < 0xDC00) --shown;
+  return u"\"" + value.Left(shown) +
+         Kelo::FormatCString(u"...\" (%lld characters)", static_cast<long long>(value.GetLength()));
+}
+
 void PrintLoadError(const CKeloString& reason, long line, long column, const Kelo::pathname& file) {
   PrintLog(Kelo::syslog_error, u"%s: %ld: %ld: %s\n", reason.GetString(), line, column,
            VelShownPath(file).GetString());

@@ -29,6 +29,9 @@ void VelCheckConsole();
 // A path as the disk has it, for log lines: the run keeps its paths with
 // backslashes, a person reads the platform's separators.
 CKeloString VelShownPath(const Kelo::pathname& path);
+// A value as a log line quotes it, in double quotes: whole when short, else
+// its first characters and how long it is (a value may run to megabytes).
+CKeloString VelQuotedValue(const CKeloString& value);
 // True when nothing is at the path (as opposed to a file that is there but
 // cannot be read or parsed).
 bool VelNoSuchFile(const Kelo::pathname& path);

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "calc/run/services/calc_log.h"
 #include "kernel/foundation/kelo_string.h"
@@ -113,10 +115,23 @@ bool CVelLogFile::SetBuffer(size_t size) {
 
 bool CVelLogFile::SetUnbuffered() { return m_fp && setvbuf(m_fp, nullptr, _IONBF, 0) == 0; }
 
+namespace {
+std::mutex g_failureLock;
+std::string g_failure;
+}  // namespace
+
+std::string VelTakeLogFileFailure() {
+  std::lock_guard<std::mutex> guard(g_failureLock);
+  return std::exchange(g_failure, std::string());
+}
+
 void CVelLogFile::Fail(const char16_t* operation, int err) {
   m_flags |= kError;
   m_pos = -1;
-  PrintLog(Kelo::syslog_error, u"Tidewell log file: %s error: %S\n", operation, ErrorText(err).c_str());
+  const std::string text = ErrorText(err);
+  PrintLogFileOnly(Kelo::syslog_error, u"Tidewell log file: %s error: %S\n", operation, text.c_str());
+  std::lock_guard<std::mutex> guard(g_failureLock);
+  g_failure = text;
 }
 
 void CVelLogFile::Transferred(size_t done, size_t wanted, const char16_t* operation) {

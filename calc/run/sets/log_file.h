@@ -60,6 +60,11 @@ class CVelLogFile {
   Kelo::pathname m_name;
 };
 
+// The system's words for the last failure of a log file's stream ("File
+// too large"), taken once: the run's own message says them, the file's
+// line goes to the log file alone. Empty when none failed since.
+std::string VelTakeLogFileFailure();
+
 // Three files sharing a base path (index, data, extension) and the mark that
 // deletes them when the set closes.
 class CVelLogFileSet {

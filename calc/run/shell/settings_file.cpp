@@ -1,6 +1,7 @@
 // The settings file: three layers of values, this is the middle one.
 #include "calc/run/shell/settings_file.h"
 
+#include <climits>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -165,6 +166,49 @@ bool SayUnreadableValues(Kelo::xml::CConfiguration& config, const Kelo::pathname
   return ok;
 }
 
+// Bytes of a text in UTF-8, the form the system takes names in, counted
+// without making the copy.
+size_t Utf8Bytes(const char16_t* p, const char16_t* end) {
+  size_t n = 0;
+  for (; p < end; ++p) n += *p < 0x80 ? 1 : *p < 0x800 ? 2 : (*p >= 0xD800 && *p < 0xE000) ? 2 : 3;
+  return n;
+}
+
+// A name or path longer than the system takes fails only when the run
+// comes to open it, after the whole load, and a value of megabytes is
+// copied and printed on its way there: refused before anything takes it.
+bool SayTooLongPaths(const Kelo::xml::CConfiguration& config, const Kelo::pathname& path) {
+  const std::pair<const char16_t*, const char16_t*> keys[] = {
+      {u"settings", u"dataSet"},          {u"settings", u"projectFileName"},    {u"settings", u"outputFileName"},
+      {u"settings", u"dataFolder"},       {u"settings", u"workDataFolder"},     {u"settings", u"appLogPrefix"},
+      {u"settings", u"appLogFileName"},   {u"settings", u"appLogFolder"},       {u"settings", u"simLogFileName"},
+      {u"settings", u"simLogFolder"},     {u"settings", u"terrainCacheFolder"}, {u"settings", u"sourceLogFolder"},
+      {u"settings", u"alertFileName"},    {u"settings", u"ravlonFolder"},       {u"ombrix", u"ombrixFolder"},
+      {u"ombrix", u"radarFolder"}};
+  bool ok = true;
+  for (const auto& [section, key] : keys) {
+    bool found = false;
+    const CKeloString text = config.getString(section, key, &found, u"");
+    if (!found) continue;
+    const char16_t* const begin = text.GetString();
+    const char16_t* const end = begin + text.GetLength();
+    bool tooLong = Utf8Bytes(begin, end) >= size_t(PATH_MAX);
+    for (const char16_t* part = begin; !tooLong && part < end;) {
+      const char16_t* next = part;
+      while (next < end && *next != u'/' && *next != u'\\') ++next;
+      tooLong = Utf8Bytes(part, next) > size_t(NAME_MAX);
+      part = next + 1;
+    }
+    if (!tooLong) continue;
+    PrintLog(Kelo::syslog_error,
+             u"%s: <%s><%s> %s is longer than the system takes for a name (%d bytes) or a path (%d bytes).\n",
+             VelShownPath(path).GetString(), section, key, VelQuotedValue(text).GetString(), int(NAME_MAX),
+             int(PATH_MAX - 1));
+    ok = false;
+  }
+  return ok;
+}
+
 // The elements the settings file may hold, by section; a section listed
 // without keys holds land-use rows.
 struct KnownSection {
@@ -276,6 +320,7 @@ bool CVelCalcApp::LoadSettingsFile(CVelCalcSettings& settings, const Kelo::pathn
       LogLoadError(path, error);
     return false;
   }
+  if (!SayTooLongPaths(config, path)) return false;
   ApplyDocument(settings, config);
   SayUnknownElements(config, path);
   return SayUnreadableValues(config, path);

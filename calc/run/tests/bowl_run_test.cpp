@@ -64,14 +64,15 @@ std::string Box(int c0, int r0, int c1, int r1) {
 }
 
 // The example's project settings around these conditions, with a
-// calculation domain over the whole bowl.
-std::string Project(const std::string& conditions, bool excludeWaters = false) {
+// calculation domain over the whole bowl, or over `domain`.
+std::string Project(const std::string& conditions, bool excludeWaters = false, const std::string& domain = "") {
   std::string head = ReadFile(kExample + "/olinda.xml");
   head = head.substr(0, head.find("<conditions>") + std::strlen("<conditions>"));
   const std::string flag = "excludeWaters=\"False\"";
   if (excludeWaters) head.replace(head.find(flag), flag.size(), "excludeWaters=\"True\"");
   return head + conditions + "<calcDomains><calcDomain name=\"bowl\" valid=\"True\">" +
-         Box(0, 0, kCells - 1, kCells - 1) + "</calcDomain></calcDomains></conditions></Tidewell>\n";
+         (domain.empty() ? Box(0, 0, kCells - 1, kCells - 1) : domain) +
+         "</calcDomain></calcDomains></conditions></Tidewell>\n";
 }
 
 // Runs the project for `seconds` with the bowl's dataset: "exit N" and the
@@ -133,8 +134,11 @@ TEST(Bowl, HeldLevelsCountTheWaterTheyPutIn) {
 // A surge's tide of 6 m floods the 5 m land its area takes in beside the
 // sea of columns 0 to 9: with the area's outline closed, the land of
 // columns 10 to 14 (rows 1 to 38) to 1 m; left open, the whole floor, 29 x
-// 38 cells. An area over the sea alone, or over land alone, has no cell
-// where sea meets land: the run says so, naming the surge.
+// 38 cells. A calculation domain that starts inside the area (columns and
+// rows 2 to 37, the area over rows 5 to 34) floods what both take in:
+// columns 10 to 14 of rows 5 to 34. An area over the sea alone, or over
+// land alone, has no cell where sea meets land, and an outline of two
+// points no cell at all: the run says so, naming the surge and why.
 TEST(Bowl, ATideFloodsTheLandItsAreaTakesIn) {
   ScratchFolder scratch;
   MakeBowl(scratch, 10);
@@ -148,21 +152,31 @@ TEST(Bowl, ATideFloodsTheLandItsAreaTakesIn) {
     std::string conditions;
     double volume;  // m3 in the plane at the end, by hand
     const char* said;
+    std::string domain;
   };
   const Row rows[] = {
-      {"sea and five land columns", surge("west sea", Box(0, 0, 14, kCells - 1), ""), 5 * 38 * kCellArea, ""},
+      {"sea and five land columns", surge("west sea", Box(0, 0, 14, kCells - 1), ""), 5 * 38 * kCellArea, "", ""},
+      {"a domain starting inside the area", surge("west sea", Box(0, 5, 14, 34), ""), 5 * 30 * kCellArea, "",
+       Box(2, 2, 37, 37)},
       {"outline left open", surge("west sea", Box(0, 0, 14, kCells - 1), "closeBoundary=\"False\""),
-       29 * 38 * kCellArea, ""},
+       29 * 38 * kCellArea, "", ""},
       {"the sea alone", surge("sea alone", Box(0, 0, 9, kCells - 1), ""), 0,
-       "surge \"sea alone\" has no cell where its sea meets its land (of its cells 400 have no ground data"},
+       "surge \"sea alone\" has no cell where its sea meets its land (of its cells 400 have no ground data", ""},
       {"land alone", surge("land alone", Box(15, 0, 24, kCells - 1), ""), 0,
        "surge \"land alone\" has no cell where its sea meets its land (of its cells 0 have no ground data, the "
-       "sea, and 400 have ground)"},
+       "sea, and 400 have ground)",
+       ""},
+      {"an outline of two points",
+       surge("line", "<pts>" + Coord(kWest + 50, kSouth + 50) + Coord(kWest + 1450, kSouth + 3950) + "</pts>", ""),
+       0, "surge \"line\" takes in no cell of the plane (no cell's centre lies inside its outline): its level "
+          "reaches no cell.",
+       ""},
   };
   int run = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.edge);
-    const std::string console = RunBowl(scratch, "run" + std::to_string(run++), Project(row.conditions), 10800);
+    const std::string console =
+        RunBowl(scratch, "run" + std::to_string(run++), Project(row.conditions, false, row.domain), 10800);
     ASSERT_EQ(console.rfind("exit 0", 0), 0u) << console;
     const double plane = SummaryVolume(console, "plane");
     EXPECT_NEAR(plane, row.volume, 0.01 * row.volume + 1) << console;

@@ -106,6 +106,15 @@ std::string CacheFile(const std::string& folder) {
   return found;
 }
 
+// The program's log of the runs since the last call alone: the log file is
+// appended to, run after run.
+std::string LogSince(const ScratchFolder& scratch) {
+  const std::string path = scratch.path("logs/hydrorun.log");
+  const std::string text = ReadFile(path);
+  std::filesystem::remove(path);
+  return text;
+}
+
 // Whether a line of the text loads the file (a "Load <path>" line without
 // "failed"); the run writes its paths with backslashes.
 bool LoadsFile(const std::string& text, const std::string& fileName) {
@@ -165,7 +174,9 @@ TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore
   const std::string cache = CacheFile(scratch.path("out"));
   ASSERT_FALSE(cache.empty()) << console;
   const std::string cacheName = std::filesystem::path(cache).filename().string();
-  EXPECT_NE(console.find("Save "), std::string::npos) << console;
+  // The cache's saving is a line of the log, not of the console.
+  EXPECT_NE(LogSince(scratch).find("Save " + cache), std::string::npos);
+  EXPECT_EQ(console.find("Save "), std::string::npos) << console;
   const std::string cacheBytes = FileBytes(cache);
   const auto cacheTime = std::filesystem::last_write_time(cache);
   // The summary's largest depth: water, but no lake deeper than 20 m.
@@ -222,7 +233,7 @@ TEST(ExampleOlinda, ShortRunsKeepTheWaterAndWriteTheSameResultsAgainAndOnOneCore
   for (const std::vector<std::string>& prefix : prefixes) {
     SCOPED_TRACE(prefix.empty() ? "again" : "on one core");
     ASSERT_EQ(RunExample(scratch, prefix), 0) << ReadFile(scratch.path("console.txt"));
-    EXPECT_TRUE(LoadsFile(ReadFile(scratch.path("console.txt")), cacheName)) << ReadFile(scratch.path("console.txt"));
+    EXPECT_TRUE(LoadsFile(LogSince(scratch), cacheName)) << ReadFile(scratch.path("console.txt"));
     EXPECT_EQ(CacheFile(scratch.path("out")), cache);
     EXPECT_EQ(FileBytes(cache), cacheBytes);
     EXPECT_EQ(std::filesystem::last_write_time(cache), cacheTime);
@@ -365,6 +376,42 @@ TEST(ExampleOlinda, BadValuesAreRefusedAndUnknownNamesSaid) {
        area + ", <pts> coord 2: the value \"NaN NaN\" holds a number that is not finite", 0},
       {"a point off the globe", "<coord>-0.139724673275 -0.609100304351</coord>", "<coord>1e300 -1e300</coord>", 8,
        area + ", <pts> coord 2: the value \"1e300 -1e300\" is not a position on the globe", 0},
+      {"a point emptied", "<coord>-0.139724673275 -0.609100304351</coord>", "<coord></coord>", 8,
+       area + ", <pts> coord 2: the value \"\" is not a point of two numbers", 0},
+      {"a point of one number", "<coord>-0.139724673275 -0.609100304351</coord>", "<coord>-0.139724673275</coord>",
+       8, area + ", <pts> coord 2: the value \"-0.139724673275\" is not a point of two numbers", 0},
+      {"a point of three numbers", "<coord>-0.139724673275 -0.609100304351</coord>",
+       "<coord>-0.139724673275 -0.609100304351 3</coord>", 8,
+       area + ", <pts> coord 2: the value \"-0.139724673275 -0.609100304351 3\" is not a point of two numbers", 0},
+      {"a transverse line's end no number", "left=\"-8.006579,-34.883686\"", "left=\"nan,-34.883686\"", 8,
+       "olinda.xml: <transverseLine> \"S0\", attribute left: the value \"nan,-34.883686\" holds a number that is "
+       "not finite",
+       0},
+      {"a transverse line's end off the globe", "left=\"-8.006579,-34.883686\"", "left=\"-98.006579,-34.883686\"",
+       8,
+       "<transverseLine> \"S0\", attribute left: the value \"-98.006579,-34.883686\" is not a position on the "
+       "globe",
+       0},
+      {"negative breach distance", "distance=\"1500\"", "distance=\"-1500\"", 8,
+       "<riverBreach> \"Levee breach\", attribute distance: the value \"-1500\" is a negative distance", 0},
+      {"inflow times running backwards", "inflow=\"4 0 30 3600 90 7200", "inflow=\"4 0 30 7200 90 3600", 8,
+       "<diffusionalRiver> \"Valley river\", attribute inflow: the value \"4 0 30 7200 90 3600 30 10800 10\" runs "
+       "backwards in time: row 3's time 3600 comes before 7200 of the row above",
+       0},
+      {"levee times running backwards", "leveeGlev=\"2 0 12 600 9\"", "leveeGlev=\"2 600 12 0 9\"", 8,
+       "attribute leveeGlev: the value \"2 600 12 0 9\" runs backwards in time: row 2's time 0 comes before 600", 0},
+      {"a table cut short", rain, "precip=\"5 0 40 3600 40 3601 0 7200\"", 0,
+       area + ", attribute precip: the value \"5 0 40 3600 40 3601 0 7200\" holds 3 whole rows where its count "
+              "gives 5; the table ends at its last whole row",
+       0},
+      {"values past a table's count", rain,
+       "precip=\"3 0 40 3600 40 3601 0" + [] {
+         std::string more;
+         for (int k = 0; k < 100; ++k) more += " 7200 5";
+         return more;
+       }() + "\"",
+       0,
+       "720...\" (721 characters) holds more than the 3 rows its count gives; what follows them is left out", 0},
       {"a misspelt attribute", rain, "preicp=\"3 0 40 3600 40 3601 0\"", 0,
        area + " has an attribute preicp that this program does not know", 1},
       {"a misspelt element", "<precips defaultLineStyle=\"\">",
@@ -467,7 +514,7 @@ TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
   // A first run: no cache or river state yet is normal, and the engine's
   // and the writer's own lines are for the log.
   EXPECT_EQ(console.find(" failed"), std::string::npos) << console;
-  for (const char* developer : {"Set breach point", "\ncreate ", "\n" "/"})
+  for (const char* developer : {"Set breach point", "\ncreate ", "\n" "/", "\nSave ", "Initializing"})
     EXPECT_EQ(console.find(developer), std::string::npos) << developer << "\n" << console;
   EXPECT_NE(ReadFile(scratch.path("logs/hydrorun.log")).find("Set breach point"), std::string::npos);
   const std::string cache = CacheFile(scratch.path("out"));
@@ -502,16 +549,18 @@ TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
     SCOPED_TRACE(step.what);
     step.change();
     const std::string before = ReadFile(cache);
+    LogSince(scratch);
     ASSERT_EQ(RunOnExample(scratch, project, 60, {}, dataset), step.outcome == kStopped ? 7 : 0);
     console = ReadFile(scratch.path("console.txt"));
+    const std::string log = LogSince(scratch);
     EXPECT_NE(console.find(step.said), std::string::npos) << console;
     if (step.outcome == kAnalysed) {
-      EXPECT_NE(console.find("Save " + scratch.path("out") + "/" + name), std::string::npos) << console;
+      EXPECT_NE(log.find("Save " + scratch.path("out") + "/" + name), std::string::npos) << log;
     } else {
       EXPECT_TRUE(ReadFile(cache) == before);
     }
     if (step.outcome == kLoaded) {
-      EXPECT_TRUE(LoadsFile(console, name)) << console;
+      EXPECT_TRUE(LoadsFile(log, name)) << log;
     }
     EXPECT_EQ(CacheFile(scratch.path("out")), cache);
     if (step.outcome != kStopped) continue;
@@ -576,7 +625,8 @@ TEST(ExampleOlinda, AFailedRunKeepsTheEarlierResultSet) {
 }
 
 // A file-size limit (`ulimit -f`) is a full disk: the run ends with its
-// message, exit code and summary, and the set it wrote reads back.
+// message, which gives the system's reason, exit code and summary, and the
+// set it wrote reads back. The file's own line is for the log.
 TEST(ExampleOlinda, AFileSizeLimitEndsTheRunAsAFullDisk) {
   ScratchFolder scratch;
   // 1024 blocks of the shell: the first steps fit, an hour of them does not.
@@ -584,7 +634,9 @@ TEST(ExampleOlinda, AFileSizeLimitEndsTheRunAsAFullDisk) {
                                 {"/bin/sh", "-c", "ulimit -f 1024 && exec \"$0\" \"$@\""});
   const std::string console = ReadFile(scratch.path("console.txt"));
   EXPECT_EQ(code, 24) << console;
-  EXPECT_NE(console.find("Cannot write the simulation output."), std::string::npos) << console;
+  EXPECT_NE(console.find("Cannot write the simulation output. File too large.\n"), std::string::npos) << console;
+  EXPECT_EQ(console.find("Tidewell log file"), std::string::npos) << console;
+  EXPECT_NE(ReadFile(scratch.path("logs/hydrorun.log")).find("Tidewell log file: "), std::string::npos);
   EXPECT_NE(console.find("Summary: result set "), std::string::npos) << console;
   const OracleResult set = RunLogSetOracle(scratch.path("out/olinda"));
   EXPECT_EQ(set.status, 0);
@@ -632,8 +684,9 @@ TEST(ExampleOlinda, TwoTerrainGridsKeyTheCacheAndHitItOnTheSecondRun) {
   const std::string bytes = FileBytes(cache);
   const auto time = std::filesystem::last_write_time(cache);
 
+  LogSince(scratch);
   ASSERT_EQ(RunOnExample(scratch, projectPath, 60, {}, data), 0) << ReadFile(scratch.path("console.txt"));
-  EXPECT_TRUE(LoadsFile(ReadFile(scratch.path("console.txt")), name)) << ReadFile(scratch.path("console.txt"));
+  EXPECT_TRUE(LoadsFile(LogSince(scratch), name)) << ReadFile(scratch.path("console.txt"));
   EXPECT_EQ(CacheFile(scratch.path("out")), cache);
   EXPECT_EQ(FileBytes(cache), bytes);
   EXPECT_EQ(std::filesystem::last_write_time(cache), time);
@@ -641,7 +694,7 @@ TEST(ExampleOlinda, TwoTerrainGridsKeyTheCacheAndHitItOnTheSecondRun) {
   // Other heights in one grid key another cache; the old one stays as it was.
   scratch.write("data/east.bin", MeshFile(6, 6, 13000));
   ASSERT_EQ(RunOnExample(scratch, projectPath, 60, {}, data), 0) << ReadFile(scratch.path("console.txt"));
-  EXPECT_FALSE(LoadsFile(ReadFile(scratch.path("console.txt")), name)) << ReadFile(scratch.path("console.txt"));
+  EXPECT_FALSE(LoadsFile(LogSince(scratch), name)) << ReadFile(scratch.path("console.txt"));
   size_t caches = 0;
   for (const auto& entry : std::filesystem::directory_iterator(scratch.path("out")))
     caches += entry.path().extension() == ".xtrc";

@@ -257,6 +257,41 @@ TEST_F(SettingsFile, UnreadableValuesStopTheRunNamingEach) {
   EXPECT_EQ(S().meshSize, 100.0f);
 }
 
+// A name or path longer than the system takes is refused before it is
+// used, quoted cut short: a megabyte of it is not printed, and the longest
+// name and a long path of short names still load.
+TEST_F(SettingsFile, NamesLongerThanTheSystemTakesAreRefusedCutShort) {
+  struct Row {
+    const char* key;
+    std::string value;
+    const char* said;  // after the key, or "" for a value that loads
+  };
+  std::string folders;
+  for (int k = 0; k < 16; ++k) folders += "/" + std::string(250, 'f');
+  const Row rows[] = {
+      {"simLogFileName", std::string(1 << 20, 'A'), "\"AAAA"},
+      {"simLogFileName", std::string(256, 'B'), "\"BBBB"},
+      {"simLogFolder", folders + "/" + std::string(100, 'g'), "\"/fff"},
+      {"appLogFileName", "\xe3\x81\x82" + std::string(253, 'c'), "\"\xe3\x81\x82" "ccc"},
+      {"simLogFileName", std::string(255, 'D'), ""},
+      {"simLogFolder", folders.substr(0, 4000), ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.key) + " of " + std::to_string(row.value.size()) + " bytes");
+    const size_t before = Log().size();
+    const std::string path = WriteSettings("long.xml", std::string("<settings><") + row.key + ">" + row.value + "</" +
+                                                           row.key + "></settings>");
+    EXPECT_EQ(Load(path), !*row.said) << Log();
+    if (!*row.said) continue;
+    const std::string log = Log().substr(before);
+    EXPECT_NE(log.find(std::string("long.xml: <settings><") + row.key + "> " + row.said), std::string::npos) << log;
+    EXPECT_NE(log.find("is longer than the system takes for a name (255 bytes) or a path (4095 bytes)."),
+              std::string::npos)
+        << log;
+    EXPECT_LT(log.size(), 4096u);
+  }
+}
+
 // Elements the program does not know are named with the file, once each, and
 // leave the values they meant to set alone; a file of known keys only says
 // nothing of the kind.

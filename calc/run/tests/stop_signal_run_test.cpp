@@ -114,9 +114,10 @@ TEST(StopSignalRun, ASignalStopsTheRunAndTheResultSetStaysReadable) {
   }
 }
 
-// `hydrorun ... | head -5`: the reader of the console goes after five lines.
-// The run goes on to its end with a whole set, and its log says the console
-// was closed.
+// `hydrorun ... | head -3`: the reader of the console goes after three
+// lines, the run's start (two files loaded, the simulation started). The run
+// goes on to its end with a whole set, and its log says the console was
+// closed.
 TEST(StopSignalRun, AClosedConsoleDoesNotEndTheRun) {
   ScratchFolder scratch;
   int fds[2];
@@ -127,7 +128,7 @@ TEST(StopSignalRun, AClosedConsoleDoesNotEndTheRun) {
   FILE* console = fdopen(fds[0], "r");
   ASSERT_NE(console, nullptr);
   char line[4096];
-  for (int n = 0; n < 5 && std::fgets(line, sizeof line, console); ++n) {
+  for (int n = 0; n < 3 && std::fgets(line, sizeof line, console); ++n) {
   }
   std::fclose(console);
   int status = 0;

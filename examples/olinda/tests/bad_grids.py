@@ -36,6 +36,8 @@ CASES = [
     ("no rows in the header", "ncols 2\ncellsize 90\n1 2 3 4\n", "the header gives no nrows"),
     ("a value that is no number", HEADER.format(c=2, r=2, s=90) + "1 2\n3 x4\n",
      "line 8: \"x4\" is not a number (value 4 of the grid)"),
+    ("a body twice as long as its header", HEADER.format(c=2, r=2, s=90) + "1 2\n3 4\n5 6\n7 8\n",
+     "line 9: the grid goes on after the 4 values its header gives (ncols 2 x nrows 2): \"5\""),
     ("a whole small grid", HEADER.format(c=2, r=2, s=90) + "1 2\n3 4\n", None),
 ]
 
