@@ -188,12 +188,9 @@ void CFavoriteEditDialog::DoDataExchange(CDataExchange* dx) {
     warn(dx, control::edtName, resources().formatString(text::isAlreadyDefined, typed.GetString()));
   DDX_DMSInput(dx, control::dmsLatitude, m_lat, lat);
   DDX_DMSInput(dx, control::dmsLongitude, m_lon, lon);
-  kwin::DDX_Text(dx, control::edtAltitude, altitude);
-  kwin::DDV_MinMaxInt(dx, altitude, 0, 20000000);
-  kwin::DDX_Text(dx, control::edtHeading, heading);
-  kwin::DDV_MinMaxInt(dx, heading, 0, 359);
-  kwin::DDX_Text(dx, control::edtTilt, tilt);
-  kwin::DDV_MinMaxInt(dx, tilt, 0, 90);
+  kwin::DDX_TextInRange(dx, control::edtAltitude, altitude, 0, 20000000);
+  kwin::DDX_TextInRange(dx, control::edtHeading, heading, 0, 359);
+  kwin::DDX_TextInRange(dx, control::edtTilt, tilt, 0, 90);
   kwin::DDX_Check(dx, control::chkInitialLocation, initial);
   auto category_name = [&](unsigned id, const dataset_ptr& d) {
     const int index = ComboValue(id);

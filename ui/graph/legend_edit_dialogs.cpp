@@ -213,6 +213,7 @@ bool CKeloLegendItemEditDialog::OnInitDialog() {
     case legend_value_char: m_valueEdit.LimitText(1); break;
     default: m_valueEdit.LimitText(text_limit); break;
   }
+  m_valueEdit.SetTakes(legend_value_prompt(type));
   SetDlgItemText(IDC_VALUE, legend_u16(m_value));
   set_radio(m_radio);
   if (m_radio != 1)
@@ -268,7 +269,13 @@ void CKeloLegendItemEditDialog::DoDataExchange(CDataExchange* dx) {
   in.previous_text = m_previousValue;
   in.previous_class = m_previousClass;
   if (const unsigned refused = legend_check_item(in)) {
-    KeloMessageBox(keloview_resources().getString(refused).GetString(), MB_OK | MB_ICONEXCLAMATION);
+    // A value that is none of the type's says which ones are.
+    CKeloString prompt = keloview_resources().getString(refused);
+    if (refused == keloview_text::legendItemValueInvalid && m_pattern) {
+      const CKeloString takes = legend_value_prompt(m_pattern->get_value_type());
+      if (!takes.IsEmpty()) prompt = takes;
+    }
+    KeloMessageBox(prompt.GetString(), MB_OK | MB_ICONEXCLAMATION);
     dx->PrepareEditCtrl(IDC_VALUE);
     dx->Fail();
   }

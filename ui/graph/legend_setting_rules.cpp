@@ -8,6 +8,7 @@
 #include "kernel/foundation/parse.h"
 #include "kernel/xml/xml_document.h"
 #include "kernel/xml/xml_node_access.h"
+#include "platform/ui/data_exchange.h"
 #include "ui/base/keloview_resources.h"
 
 namespace Kelo {
@@ -143,6 +144,22 @@ bool legend_value_text_valid(KeloLegendValueType type, const CKeloString& text) 
       return parse_number(t, v) && std::isfinite(v);
     }
     default: return true;
+  }
+}
+
+CKeloString legend_value_prompt(KeloLegendValueType type) {
+  switch (type) {
+    case legend_value_int8: return kwin::IntegerBetweenPrompt(-128, 127);
+    case legend_value_uint8: return kwin::IntegerBetweenPrompt(0, 255);
+    case legend_value_int16: return kwin::IntegerBetweenPrompt(-32768, 32767);
+    case legend_value_uint16: return kwin::IntegerBetweenPrompt(0, 65535);
+    case legend_value_int32: return kwin::IntegerBetweenPrompt(INT_MIN, INT_MAX);
+    case legend_value_uint32: return kwin::IntegerBetweenPrompt(0, UINT_MAX);
+    case legend_value_int64:
+    case legend_value_uint64: return kwin::IntegerPrompt();
+    case legend_value_float:
+    case legend_value_double: return kwin::NumberPrompt();
+    default: return CKeloString();
   }
 }
 

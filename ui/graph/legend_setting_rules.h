@@ -90,6 +90,10 @@ KELOVIEW_API CKeloString legend_copy_pattern_name(const CLegendValue& legend, co
 
 // Whether a value text is a value of the type (texts always are).
 KELOVIEW_API bool legend_value_text_valid(KeloLegendValueType type, const CKeloString& text);
+// What an item value of the type may be, as the value field says it when
+// it refuses one ("Please enter an integer between 0 and 255."); empty for
+// the text types.
+KELOVIEW_API CKeloString legend_value_prompt(KeloLegendValueType type);
 
 // The item editor's checks on OK, in order; the text id of the first that
 // fails, 0 when the item may be taken.
