@@ -119,14 +119,8 @@ bool CKeloLegendPatternEditDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CKeloLegendPatternEditDialog::DoDataExchange(CDataExchange* dx) {
   if (!dx || !dx->m_bSaveAndValidate) return;
-  // A repeated name is taken; a blank one would make a tab without a name.
+  // Any name is taken as typed, an empty or repeated one too.
   m_name = CKeloString(GetDlgItemText(IDC_NAME).c_str());
-  if (legend_name_blank(m_name)) {
-    KeloMessageBox(keloview_resources().getString(keloview_text::legendPatternNameEmpty).GetString(),
-                   MB_OK | MB_ICONEXCLAMATION);
-    dx->PrepareEditCtrl(IDC_NAME);
-    dx->Fail();
-  }
   m_unit = CKeloString(GetDlgItemText(IDC_UNIT).c_str());
   m_style = KeloLegendType(selected_data(m_styleBox, m_styles));
   m_boundary = KeloLegendBoundary(selected_data(m_boundaryBox, m_boundaries));

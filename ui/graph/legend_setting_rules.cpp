@@ -40,12 +40,6 @@ bool legend_interpolation_applies(KeloLegendType kind, KeloLegendValueType type,
   return kind == 0 && !legend_is_text_type(type) && boundary != 0;
 }
 
-bool legend_name_blank(const CKeloString& name) {
-  for (int i = 0; i < name.GetLength(); ++i)
-    if (name[i] != u' ' && name[i] != u'\t' && name[i] != u'\x3000') return false;
-  return true;
-}
-
 legend_pattern_ptr legend_find_pattern(const CLegendValue& legend, const CKeloString& name) {
   for (const legend_pattern_ptr& p : legend.patterns())
     if (p && p->get_name() == name) return p;

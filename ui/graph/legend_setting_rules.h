@@ -79,8 +79,6 @@ inline bool legend_is_text_type(KeloLegendValueType type) {
   return type == legend_value_string || type == legend_value_char;
 }
 
-// Whether a pattern name is empty or only blanks (no tab could show it).
-KELOVIEW_API bool legend_name_blank(const CKeloString& name);
 // The first pattern of the legend with exactly that name, or null.
 KELOVIEW_API legend_pattern_ptr legend_find_pattern(const CLegendValue& legend, const CKeloString& name);
 // The base itself, else "base(2)", "base(3)", ... whichever is free first.
