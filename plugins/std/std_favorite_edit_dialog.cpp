@@ -180,8 +180,7 @@ void CFavoriteEditDialog::DoDataExchange(CDataExchange* dx) {
     SelectComboValue(control::cmbDemLevel, item.view.m_demLevel);
     return;
   }
-  CKeloString typed(GetDlgItemText(control::edtName).c_str());
-  typed.Trim();
+  const CKeloString typed = TrimFavoriteName(CKeloString(GetDlgItemText(control::edtName).c_str()));
   dx->PrepareEditCtrl(control::edtName);
   if (typed.IsEmpty()) warn(dx, control::edtName, resources().getString(text::noFavoriteName));
   if (typed != item.name && m_list.Find(typed) >= 0)
