@@ -62,6 +62,8 @@ packages=(
   libavdevice-dev libavfilter-dev
   # key presses on the GUI program's boxes and its window state, from outside
   xdotool x11-utils
+  # what a field of the GUI program holds, copied out of it
+  xclip
   # the window manager of the GUI walks through the whole program
   openbox
   # the desktop's opener the program hands web links to; without a desktop it runs the browser itself

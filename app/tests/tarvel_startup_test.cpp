@@ -1,12 +1,15 @@
 // Tarvel's start-up settings, each a run of the real program: the splash
-// and where the start-up texts go, the title from the caption, the window
-// maximised or not, and the dataset-folder dialog cancelled at first start.
+// and where the start-up texts go, its lines in every language, the title
+// from the caption, the window maximised or not, and the dataset-folder
+// dialog cancelled at first start.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/tests/tarvel_run.h"
 
@@ -81,6 +84,45 @@ TEST(TarvelStartup, CopiedLayoutRunsOnItsOwnLibrariesAndData) {
   ASSERT_TRUE(tarvel.wait_report("shown ")) << tree.report();
   EXPECT_EQ(tarvel.wait_exit(), 0) << tree.report();
   EXPECT_NE(tree.report().find(" datasets=5 "), std::string::npos) << "the sample loaded: " << tree.report();
+}
+
+// The splash names the product as the product names itself, whatever the
+// interface language: its caption and its version and build lines are the
+// same pixels under the Japanese interface as under the English one.
+TEST(TarvelStartup, SplashLinesAreTheSameInEveryLanguage) {
+  std::vector<std::string> shots;
+  for (const char* language : {"ENG", "JPN"}) {
+    SCOPED_TRACE(language);
+    install_tree tree("");
+    tree.t.dir("user/data/Tarvel");
+    tree.t.file("user/data/Tarvel/Tarvel.xml", std::string("<configuration><settings><UILanguage>") + language +
+                                                   "</UILanguage></settings></configuration>");
+    process tarvel(tree, {}, {"TARVEL_PROBE_HOLD=" + tree.t.at("go"), "TARVEL_PROBE_CLOSE=1"});
+    ASSERT_TRUE(tarvel.started());
+    // Held while the modules load: the splash stands still.
+    ASSERT_TRUE(tarvel.wait_report("create ")) << tree.report();
+    const std::string splash =
+        output_of("xwininfo -root -tree 2>/dev/null | grep -m1 -E ' 480x360\\+' | awk '{print $1}'");
+    ASSERT_FALSE(splash.empty()) << output_of("xwininfo -root -tree 2>/dev/null");
+    // The caption, and the version and build lines at the bottom right
+    // (the loading texts at the left change as the program goes on).
+    for (const char* part : {"300x26+111+90", "330x62+150+286"}) {
+      const std::string shot = tree.t.at(std::string("splash_") + part + ".png");
+      run("import -window " + splash + " -crop " + part + " +repage '" + shot + "' 2>/dev/null");
+      shots.push_back(build_dir() + "/screenshots/splash_" + language + "_" + part + ".png");
+      run("mkdir -p '" + build_dir() + "/screenshots' && cp '" + shot + "' '" + shots.back() + "'");
+    }
+    tree.t.file("go", "");
+    ASSERT_TRUE(tarvel.wait_report("shown ")) << tree.report();
+    EXPECT_EQ(tarvel.wait_exit(), 0) << tree.report();
+  }
+  ASSERT_EQ(shots.size(), 4u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    // Lines were drawn there: more than the picture's few colours.
+    EXPECT_GT(std::atoi(output_of("identify -format '%k' '" + shots[i] + "' 2>/dev/null").c_str()), 20) << shots[i];
+    EXPECT_EQ(output_of("compare -metric AE '" + shots[i] + "' '" + shots[i + 2] + "' null: 2>&1"), "0")
+        << shots[i] << " and " << shots[i + 2];
+  }
 }
 
 }  // namespace tarvel_startup_test

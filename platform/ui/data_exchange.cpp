@@ -25,13 +25,17 @@ namespace {
 
 bool blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; }
 
-// The ASCII run that may form a number, from the first non-blank.
+// The ASCII run that may form a number, from the first non-blank; the
+// full-width forms of its characters read as they.
 std::string number_run(const std::u16string& text, std::size_t& start) {
   start = 0;
   while (start < text.size() && blank(text[start])) ++start;
   std::string s;
-  for (std::size_t i = start; i < text.size() && text[i] < 0x80 && !blank(text[i]); ++i)
-    s.push_back(static_cast<char>(text[i]));
+  for (std::size_t i = start; i < text.size(); ++i) {
+    const char16_t c = NumberCharOf(text[i]);
+    if (c >= 0x80 || blank(c)) break;
+    s.push_back(static_cast<char>(c));
+  }
   return s;
 }
 
@@ -96,6 +100,21 @@ CKeloString number_text(double v, int digits) {
 }
 
 }  // namespace
+
+char16_t NumberCharOf(char16_t c) {
+  if (c >= 0xFF10 && c <= 0xFF19) return static_cast<char16_t>(u'0' + (c - 0xFF10));
+  switch (c) {
+    case 0xFF0B: return u'+';
+    case 0xFF0D:
+    case 0x2212: return u'-';
+    case 0xFF0E: return u'.';
+    case 0xFF0C: return u',';
+    case 0xFF05: return u'%';
+    case 0xFF25: return u'E';
+    case 0xFF45: return u'e';
+    default: return c;
+  }
+}
 
 exchange_controls::~exchange_controls() = default;
 
@@ -286,7 +305,25 @@ void DDX_Check(CDataExchange* dx, int id, int& value) {
     dx->controls().set_check(id, value);
 }
 
-CKeloString IntegerBetweenPrompt(int min, int max) {
+void DDX_TextInRange(CDataExchange* dx, int id, int& value, int min, int max) {
+  dx->PrepareEditCtrl(id);
+  if (!dx->m_bSaveAndValidate) {
+    dx->controls().set_text(id, ascii16(std::to_string(value)));
+    return;
+  }
+  int v = 0;
+  if (!parse_whole_int(dx->controls().text(id), v) || v < min || v > max) {
+    Kelo::KeloMessageBox(IntegerBetweenPrompt(min, max).GetString(), Kelo::MB_ICONEXCLAMATION);
+    dx->Fail();
+  }
+  value = v;
+}
+
+CKeloString IntegerPrompt() { return prompt_text(prompt::enterInteger, u"Please enter an integer."); }
+
+CKeloString NumberPrompt() { return prompt_text(prompt::enterNumber, u"Please enter a number."); }
+
+CKeloString IntegerBetweenPrompt(long long min, long long max) {
   const std::u16string a = ascii16(std::to_string(min)), b = ascii16(std::to_string(max));
   return prompt_text(prompt::enterIntegerBetween, u"Please enter an integer between {0} and {1}.", a.c_str(),
                      b.c_str());

@@ -90,6 +90,12 @@ class KWIN_API CDataExchange {
 KWIN_API bool ScanInt(const std::u16string& text, int& out);
 KWIN_API bool ScanDouble(const std::u16string& text, double& out);
 
+// A full-width form of a character numbers are written with (the digits,
+// '+', '-', '.', ',', '%', 'E' and 'e', as a Japanese input method types
+// them; the minus sign U+2212 too) as its ASCII character; any other
+// character unchanged.
+KWIN_API char16_t NumberCharOf(char16_t c);
+
 // The class library's exchange functions.
 KWIN_API void DDX_Text(CDataExchange* dx, int id, std::u16string& value);
 KWIN_API void DDX_Text(CDataExchange* dx, int id, int& value);
@@ -99,10 +105,17 @@ KWIN_API void DDX_Check(CDataExchange* dx, int id, int& value);
 KWIN_API void DDV_MinMaxInt(CDataExchange* dx, int value, int min, int max);
 KWIN_API void DDV_MinMaxDouble(CDataExchange* dx, double value, double min, double max);
 KWIN_API void DDV_MaxChars(CDataExchange* dx, const std::u16string& value, int max);
+// A whole number of the range: what is not one, or is out of the range, is
+// refused with the range's prompt, so the field says what it takes.
+KWIN_API void DDX_TextInRange(CDataExchange* dx, int id, int& value, int min, int max);
 
 // The prompts the range checks above show, in the user's language, for a
 // field checked elsewhere that must say what it takes.
-KWIN_API CKeloString IntegerBetweenPrompt(int min, int max);
+KWIN_API CKeloString IntegerBetweenPrompt(long long min, long long max);
 KWIN_API CKeloString NumberBetweenPrompt(double min, double max);
+// "Please enter an integer." and "Please enter a number.", for a field with
+// no range of its own.
+KWIN_API CKeloString IntegerPrompt();
+KWIN_API CKeloString NumberPrompt();
 
 }  // namespace kwin

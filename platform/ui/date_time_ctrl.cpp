@@ -5,6 +5,9 @@
 
 #include <vector>
 
+#include "platform/ui/beep.h"
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/refusal_tip.h"
 #include "platform/ui/spin_ctrl.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_class.h"
@@ -166,6 +169,7 @@ class date_time_window : public wxWindow, public own_procedure {
   void set_format(const std::u16string& f) {
     tokens = parse_format(f);
     current = -1;
+    typed = 0;
     for (std::size_t i = 0; i < tokens.size(); ++i)
       if (tokens[i].kind != field::literal) {
         current = static_cast<int>(i);
@@ -176,6 +180,8 @@ class date_time_window : public wxWindow, public own_procedure {
 
   std::u16string token_text(const token& t) {
     if (t.kind == field::literal) return t.text;
+    // The digits typed so far, as typed, until the field takes them.
+    if (typed > 0 && current >= 0 && &t == &tokens[static_cast<std::size_t>(current)]) return digits(pending, typed);
     if (t.kind != field::callback) return field_text(t, value);
     NMDATETIMEFORMAT n;
     n.nmhdr.code = DTN_FORMAT;
@@ -230,7 +236,7 @@ class date_time_window : public wxWindow, public own_procedure {
       case WM_KEYDOWN: return key(static_cast<UINT>(wp)) ? 1 : 0;
       case WM_SETFOCUS: Refresh(false); return 0;
       case WM_KILLFOCUS:
-        typed = 0;
+        take_typed(false);
         Refresh(false);
         return 0;
       case WM_LBUTTONDOWN: {
@@ -238,7 +244,7 @@ class date_time_window : public wxWindow, public own_procedure {
         const int x = static_cast<std::int16_t>(lp & 0xFFFF);
         for (std::size_t i = 0; i < spans.size(); ++i)
           if (tokens[i].kind != field::literal && x >= spans[i].first && x < spans[i].second) {
-            if (current != static_cast<int>(i)) typed = 0;
+            if (current != static_cast<int>(i)) take_typed(true);
             current = static_cast<int>(i);
           }
         Refresh(false);
@@ -261,7 +267,8 @@ class date_time_window : public wxWindow, public own_procedure {
   std::vector<token> tokens;
   std::vector<std::pair<int, int>> spans;  // x from and to of each token, as painted
   int current = -1;
-  int typed = 0;  // digits typed into the current field
+  int typed = 0;    // digits typed into the current field
+  int pending = 0;  // their value, not yet the field's
   wxWindow* spin = nullptr;
 
  private:
@@ -271,8 +278,42 @@ class date_time_window : public wxWindow, public own_procedure {
     return default_procedure(msg, wp, lp);
   }
 
-  void move(int direction) {
+  // The smallest and largest value of a field.
+  std::pair<int, int> field_range(field k) const {
+    switch (k) {
+      case field::year: return {1601, 9999};
+      case field::month: return {1, 12};
+      case field::day: return {1, days_in_month(value.year, value.month)};
+      case field::hour: return {0, 23};
+      case field::minute:
+      case field::second: return {0, 59};
+      default: return {0, 0};
+    }
+  }
+
+  // The digits typed into the current field become its value when the
+  // field takes them; otherwise the field keeps its value and says what it
+  // takes (with `tell`; leaving the picker only beeps).
+  void take_typed(bool tell) {
+    if (typed == 0 || current < 0) return;
     typed = 0;
+    const field k = tokens[static_cast<std::size_t>(current)].kind;
+    const auto [lo, hi] = field_range(k);
+    if (pending < lo || pending > hi) {
+      MessageBeep(0);
+      if (tell) {
+        const CKeloString prompt = IntegerBetweenPrompt(lo, hi);
+        ShowRefusalTip(handle_of(this), std::u16string(prompt.GetString(), std::size_t(prompt.GetLength())));
+      }
+      Refresh(false);
+      return;
+    }
+    set_field(k, pending);
+    changed();
+  }
+
+  void move(int direction) {
+    take_typed(true);
     for (int i = current + direction; i >= 0 && i < static_cast<int>(tokens.size()); i += direction)
       if (tokens[static_cast<std::size_t>(i)].kind != field::literal) {
         current = i;
@@ -316,6 +357,8 @@ class date_time_window : public wxWindow, public own_procedure {
       move(1);
       return true;
     }
+    if (vk == VK_ESCAPE) typed = 0;
+    if (vk == VK_TAB || vk == VK_RETURN) take_typed(true);
     if (vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) return false;
     if (t.kind == field::callback) {
       NMDATETIMEWMKEYDOWN n;
@@ -327,10 +370,9 @@ class date_time_window : public wxWindow, public own_procedure {
       Refresh(false);
       return true;
     }
-    const int v = value_of(t.kind, value);
     if (vk == VK_UP || vk == VK_DOWN) {
-      typed = 0;
-      set_field(t.kind, v + (vk == VK_UP ? 1 : -1));
+      take_typed(true);
+      set_field(t.kind, value_of(t.kind, value) + (vk == VK_UP ? 1 : -1));
       changed();
       return true;
     }
@@ -338,16 +380,16 @@ class date_time_window : public wxWindow, public own_procedure {
     if (vk >= '0' && vk <= '9') digit = static_cast<int>(vk - '0');
     if (vk >= 0x60 && vk <= 0x69) digit = static_cast<int>(vk - 0x60);
     if (digit < 0) return false;
+    // The digits gather until the field is full or no further digit could
+    // still make one of its values ("0" waits for "6": June; "2" is
+    // February at once); only then does the field take them.
     const int limit = t.kind == field::year ? 4 : 2;
-    const int next = typed > 0 ? v * 10 + digit : digit;
-    typed = typed + 1 >= limit ? 0 : typed + 1;
-    if (t.kind == field::year && typed != 0) {
-      value.year = static_cast<std::int16_t>(next);  // completed by the fourth digit
+    pending = typed > 0 ? pending * 10 + digit : digit;
+    ++typed;
+    if (typed >= limit || pending * 10 > field_range(t.kind).second)
+      take_typed(true);
+    else
       Refresh(false);
-      return true;
-    }
-    set_field(t.kind, next);
-    changed();
     return true;
   }
 

@@ -27,6 +27,7 @@
 #include "platform/ui/wx_text.h"
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/refusal_tip.h"
 #include "platform/ui/spin_ctrl.h"
 #include "platform/ui/tab_ctrl.h"
 #include "platform/ui/tree_ctrl.h"
@@ -130,6 +131,14 @@ class dialog_window_of : public Base, public dialog_link {
 
   void on_char_hook(wxKeyEvent& e) {
     const int key = e.GetKeyCode();
+    // Enter right after a field refused a key answers the refusal: it would
+    // take the field's text as the user never meant it.
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && RefusalTipShown()) {
+      if (wxWindow* focus = wxWindow::FindFocus(); focus && RefusalTipShown(handle_of(focus))) {
+        HideRefusalTip();
+        return;
+      }
+    }
     // A control that wants every key (an in-place editor) takes Enter and Esc itself.
     if (wxWindow* focus = wxWindow::FindFocus(); focus && focus != this && (GetDlgCode(key_target(focus)) & DLGC_WANTALLKEYS)) {
       e.Skip();

@@ -11,6 +11,8 @@
 #include "plugins/std/std_resource_ids.h"
 #include "plugins/std/std_resources.h"
 #include "ui/framework/kelo_app.h"
+#include "ui/property/property_editors.h"
+#include "ui/property/property_exchange.h"
 
 namespace std_plugin {
 
@@ -254,21 +256,41 @@ void CDisplayPropertyItemImpl::OnPropAfterEdit(const CKeloPropertyExchange& px) 
   if (px(showAtmosphere) || px(showClouds) || px(cloudSettingShowDetail)) m_page->RefreshItem();
 }
 
+// What a row with a range takes, as its prompt says it; empty for the others.
+CKeloString CDisplayPropertyItemImpl::RangePrompt(const CKeloPropertyExchange& px) {
+  const struct {
+    CKeloPropertyUint& value;
+    int most;
+  } counts[] = {{cloudSettingQuantity, 1000}, {buildingInvisibleLevel, 15}, {buildingVisibleLevel, 15},
+                {buildingHeight, 10}};
+  for (const auto& c : counts)
+    if (px(c.value)) return kwin::IntegerBetweenPrompt(0, c.most);
+  if (px(lightYaw) || px(lightPitch)) return kwin::NumberBetweenPrompt(-360, 360);
+  return CKeloString();
+}
+
+void CDisplayPropertyItemImpl::OnPropBeforeEdit(const CKeloPropertyExchange& px) {
+  // A character the row's field refuses is answered with the row's range.
+  const CKeloString prompt = RangePrompt(px);
+  if (!prompt.IsEmpty())
+    if (CKeloPropertyEditCtrl* edit = PX_GetEdit(px)) edit->SetTakes(prompt);
+}
+
 bool CDisplayPropertyItemImpl::OnPropValidate(const CKeloPropertyExchange& px) {
   // A refused value goes back to the old one: the prompt says what the row takes.
-  const auto refuse = [](const CKeloString& prompt) {
-    KeloMessageBox(prompt.GetString(), MB_ICONEXCLAMATION);
+  const auto refuse = [&] {
+    KeloMessageBox(RangePrompt(px).GetString(), MB_ICONEXCLAMATION);
     return false;
   };
   const auto at_most = [&](CKeloPropertyUint& value, std::uint32_t most) {
     CKeloPropertyUint edited;
     if (!px(value) || (PX_GetValue(px, edited) && *edited <= most)) return true;
-    return refuse(kwin::IntegerBetweenPrompt(0, int(most)));
+    return refuse();
   };
   const auto angle = [&](CKeloPropertyDouble& value) {
     CKeloPropertyDouble edited;
     if (!px(value) || (PX_GetValue(px, edited) && *edited >= -360 && *edited <= 360)) return true;
-    return refuse(kwin::NumberBetweenPrompt(-360, 360));
+    return refuse();
   };
   return at_most(cloudSettingQuantity, 1000) && at_most(buildingInvisibleLevel, 15) &&
          at_most(buildingVisibleLevel, 15) && at_most(buildingHeight, 10) && angle(lightYaw) && angle(lightPitch);

@@ -35,8 +35,10 @@ class CDisplayPropertyItemImpl : public Kelo::CKeloPropertyItemImpl {
              const CKeloString& current_language);
 
   const char16_t* TagName() const override { return u"DisplayProperty"; }
+  void OnPropBeforeEdit(const Kelo::CKeloPropertyExchange& px) override;
   void OnPropAfterEdit(const Kelo::CKeloPropertyExchange& px) override;
   bool OnPropValidate(const Kelo::CKeloPropertyExchange& px) override;
+  CKeloString RangePrompt(const Kelo::CKeloPropertyExchange& px);
   bool OnPropIsVisible(const Kelo::CKeloPropertyExchange& px) override;
   bool OnPropIsEnabled(const Kelo::CKeloPropertyExchange& px) override;
 

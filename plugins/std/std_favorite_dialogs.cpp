@@ -58,8 +58,7 @@ bool CFavoriteNameDialog::OnCommand(kwin::WPARAM wParam, kwin::LPARAM lParam) {
 }
 
 void CFavoriteNameDialog::OnOK() {
-  CKeloString name(GetDlgItemText(control::cmbName).c_str());
-  name.Trim();
+  const CKeloString name = TrimFavoriteName(CKeloString(GetDlgItemText(control::cmbName).c_str()));
   if (name.IsEmpty()) {
     KeloMessageBox(resources().getString(text::noFavoriteName).GetString(), MB_ICONEXCLAMATION | MB_OK);
     return;

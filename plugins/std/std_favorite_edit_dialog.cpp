@@ -180,20 +180,16 @@ void CFavoriteEditDialog::DoDataExchange(CDataExchange* dx) {
     SelectComboValue(control::cmbDemLevel, item.view.m_demLevel);
     return;
   }
-  CKeloString typed(GetDlgItemText(control::edtName).c_str());
-  typed.Trim();
+  const CKeloString typed = TrimFavoriteName(CKeloString(GetDlgItemText(control::edtName).c_str()));
   dx->PrepareEditCtrl(control::edtName);
   if (typed.IsEmpty()) warn(dx, control::edtName, resources().getString(text::noFavoriteName));
   if (typed != item.name && m_list.Find(typed) >= 0)
     warn(dx, control::edtName, resources().formatString(text::isAlreadyDefined, typed.GetString()));
   DDX_DMSInput(dx, control::dmsLatitude, m_lat, lat);
   DDX_DMSInput(dx, control::dmsLongitude, m_lon, lon);
-  kwin::DDX_Text(dx, control::edtAltitude, altitude);
-  kwin::DDV_MinMaxInt(dx, altitude, 0, 20000000);
-  kwin::DDX_Text(dx, control::edtHeading, heading);
-  kwin::DDV_MinMaxInt(dx, heading, 0, 359);
-  kwin::DDX_Text(dx, control::edtTilt, tilt);
-  kwin::DDV_MinMaxInt(dx, tilt, 0, 90);
+  kwin::DDX_TextInRange(dx, control::edtAltitude, altitude, 0, 20000000);
+  kwin::DDX_TextInRange(dx, control::edtHeading, heading, 0, 359);
+  kwin::DDX_TextInRange(dx, control::edtTilt, tilt, 0, 90);
   kwin::DDX_Check(dx, control::chkInitialLocation, initial);
   auto category_name = [&](unsigned id, const dataset_ptr& d) {
     const int index = ComboValue(id);

@@ -30,7 +30,7 @@ bool CFavoriteList::Load(const xml::CConfiguration& config) {
       const dom::node attribute = child.attributes().get_named_item(u"name");
       CKeloString name;
       if (!attribute || !attribute.value(name)) continue;
-      item.name = name.Trim();
+      item.name = TrimFavoriteName(name);
       // A blank name could never be chosen again.
       if (item.name.IsEmpty()) continue;
       const int at = Find(item.name);
@@ -75,6 +75,8 @@ bool CFavoriteList::Save(xml::CConfiguration& config) {
     return false;
   }
 }
+
+CKeloString TrimFavoriteName(CKeloString name) { return name.Trim(u" \t\n\v\f\r\u3000"); }
 
 int CFavoriteList::Find(const CKeloString& name) const {
   for (std::size_t i = 0; i < items.size(); ++i)

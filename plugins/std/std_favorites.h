@@ -24,6 +24,10 @@ struct CFavoriteItem {
   }
 };
 
+// A favourite's name as typed or read, without the blanks around it: the
+// ASCII white space and the full-width space.
+CKeloString TrimFavoriteName(CKeloString name);
+
 class CFavoriteList {
  public:
   static constexpr int menu_size = 16;

@@ -62,6 +62,9 @@ bool CLatLonJumpNumberPage_Base::OnInitDialog() {
   m_lonEdit.SubclassDlgItem(control::edtLongitude, *this);
   m_lonEdit.SetFlags(flags);
   m_lonEdit.SetDigitLength(LongitudeDigits(), GetDecimals());
+  const double f = GetUnitFactor();
+  m_latEdit.SetTakes(kwin::NumberBetweenPrompt(-90 * f, 90 * f));
+  m_lonEdit.SetTakes(kwin::NumberBetweenPrompt(-180 * f, 180 * f));
   return true;
 }
 

@@ -184,7 +184,6 @@ constexpr resource_id_name_pair string_rows[] = {
     {keloview_text::legendInterpolated, u"legendInterpolated"},
     {keloview_text::legendNotInterpolated, u"legendNotInterpolated"},
     {keloview_text::legendItemValueEmpty, u"legendItemValueEmpty"},
-    {keloview_text::legendPatternNameEmpty, u"legendPatternNameEmpty"},
     {keloview_text::legendItemValueInvalid, u"legendItemValueInvalid"},
     {keloview_text::legendItemDuplicate, u"legendItemDuplicate"},
     {keloview_text::legendOutlineLabel, u"legendOutlineLabel"},

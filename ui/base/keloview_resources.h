@@ -306,7 +306,6 @@ enum : unsigned {
   legendFillLabel = 236,
   legendLineStyleLabel = 237,
   legendNewPatternName = 238,
-  legendPatternNameEmpty = 8464,
   legendQueryDelete = 241,
   filterLegend = 242,
   legendExportFailed = 8461,

@@ -6,6 +6,8 @@
 #include "kernel/foundation/clipboard.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/combo_window.h"
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/refusal_tip.h"
 
 namespace Kelo {
 
@@ -39,7 +41,10 @@ class CKeloEditCtrl::window_target : public edit_target {
     m_edit.SetSel(caret, caret);
     m_edit.SendMessage(kwin::EM_SCROLLCARET);
   }
-  void beep() override { kwin::MessageBeep(0); }
+  void beep() override {
+    kwin::MessageBeep(0);
+    kwin::ShowRefusalTip(m_edit.GetSafeHwnd(), m_edit.Takes());
+  }
 
  private:
   CKeloEditCtrl& m_edit;
@@ -64,8 +69,19 @@ void CKeloEditCtrl::UpdateIMC() {
   }
 }
 
+std::u16string CKeloEditCtrl::Takes() const {
+  if (!m_takes.empty()) return m_takes;
+  CKeloString text;
+  if (m_filter.style() == edit_filter::style_number)
+    text = (m_filter.flags() & edit_filter::number_point) ? kwin::NumberPrompt() : kwin::IntegerPrompt();
+  else if ((m_filter.flags() & edit_filter::class_mask) == edit_filter::digit)
+    text = kwin::IntegerPrompt();
+  return std::u16string(text.GetString(), std::size_t(text.GetLength()));
+}
+
 void CKeloEditCtrl::ClearSettings() {
   SetFlags(0);
+  m_takes.clear();
   m_filter.set_digit_length(0, 0);
   if (GetSafeHwnd()) LimitText(0);
 }
@@ -75,6 +91,12 @@ kwin::LRESULT CKeloEditCtrl::WindowProc(kwin::UINT msg, kwin::WPARAM wParam, kwi
     case kwin::WM_CHAR: {
       if (IsReadOnly() || m_settingText) return 0;
       window_target target(*this);
+      // Characters typed on after a refusal are refused as well, until the
+      // user has answered it: they would make another value.
+      if (!m_filter.is_default() && wParam >= 32 && wParam != 127 && kwin::RefusalTipShown(GetSafeHwnd())) {
+        target.beep();
+        return 1;
+      }
       return m_filter.on_char(target, static_cast<char16_t>(wParam)) ? 1 : 0;
     }
     case kwin::WM_PASTE: {

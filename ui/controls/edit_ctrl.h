@@ -1,11 +1,15 @@
 #pragma once
 // Kelo::CKeloEditCtrl: the library's edit control with input filtering (see
 // edit_filter.h): typing and pasting pass the filter before the text control
-// sees them; a refused character beeps and leaves text and selection as they
-// were. Kelo::CKeloComboBox filters the edit field of a drop-down combo box
-// through an embedded edit control.
+// sees them; a refused character beeps, leaves text and selection as they
+// were and shows under the field what it takes (platform/ui/refusal_tip.h);
+// while that shows, the field takes no further characters.
+// Kelo::CKeloComboBox filters the edit field of a drop-down combo box through
+// an embedded edit control.
 #include <cstdint>
+#include <string>
 
+#include "kernel/foundation/kelo_string.h"
 #include "platform/ui/item_boxes.h"
 #include "platform/ui/std_controls.h"
 #include "ui/controls/control_templates.h"
@@ -28,6 +32,12 @@ class KELOVIEW_API CKeloEditCtrl : public CKeloCtrl_Base<kwin::CEdit> {
   void ClearSettings();
   bool IsReadOnly() const { return (GetStyle() & kwin::ES_READONLY) != 0 || IsReadOnlyWindow(); }
 
+  // What the field says it takes when it refuses a character; by default
+  // the prompt of its number style ("Please enter an integer." or "Please
+  // enter a number."), none for a generic field that takes more than digits.
+  void SetTakes(const CKeloString& text) { m_takes.assign(text.GetString(), std::size_t(text.GetLength())); }
+  std::u16string Takes() const;
+
   const edit_filter& filter() const { return m_filter; }
   std::uint32_t GetFlags() const { return m_filter.flags(); }
   // The input context detached from the window, kept to attach it again.
@@ -43,6 +53,7 @@ class KELOVIEW_API CKeloEditCtrl : public CKeloCtrl_Base<kwin::CEdit> {
   void UpdateIMC();
 
   edit_filter m_filter;
+  std::u16string m_takes;
   const void* m_savedIMC = nullptr;
   bool m_settingText = false;
 };

@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include "kernel/foundation/parse.h"
+#include "platform/ui/data_exchange.h"
 
 namespace Kelo {
 
@@ -169,8 +170,15 @@ bool edit_filter::update_text(edit_target& edit, std::u16string chars, bool sile
   return true;
 }
 
+char16_t edit_filter::fold(char16_t c) const {
+  if (accepts_char(c)) return c;
+  const char16_t narrow = kwin::NumberCharOf(c);
+  return accepts_char(narrow) ? narrow : c;
+}
+
 bool edit_filter::on_char(edit_target& edit, char16_t c) const {
   if (is_default() || c < 32 || c == 127) return false;
+  c = fold(c);
   if (accepts_char(c))
     update_text(edit, std::u16string(1, c), false);
   else
@@ -179,8 +187,15 @@ bool edit_filter::on_char(edit_target& edit, char16_t c) const {
 }
 
 void edit_filter::on_paste(edit_target& edit, const std::u16string& clip) const {
-  const std::u16string chars = reject_chars(clip);
-  if (chars.empty()) {
+  // The blanks a copied line brings along are no part of what was copied.
+  std::size_t from = 0, to = clip.size();
+  while (from < to && (ascii_class(clip[from]) & space)) ++from;
+  while (to > from && (ascii_class(clip[to - 1]) & space)) --to;
+  std::u16string chars;
+  for (std::size_t i = from; i < to; ++i) chars.push_back(fold(clip[i]));
+  // A text with a character the field refuses is refused whole: dropping
+  // the character would make another value of it.
+  if (chars.empty() || reject_chars(chars) != chars) {
     edit.beep();
     return;
   }

@@ -61,9 +61,13 @@ class KELOVIEW_API edit_filter {
   // style's shape; else beeps unless silent and changes nothing.
   bool update_text(edit_target& edit, std::u16string chars, bool silent) const;
   // A typed character: false leaves it to the edit field's own handling.
+  // The full-width form of a number's character (a Japanese input method's
+  // "３５．６") is taken as its ASCII character where the field refuses it.
   bool on_char(edit_target& edit, char16_t c) const;
-  // A paste of the clipboard text: the accepted characters at once, else one
-  // by one up to the first refused.
+  // A paste of the clipboard text, without the blanks around it, full-width
+  // forms taken as on_char does: refused whole when the field refuses one
+  // of its characters; else inserted at once, or one by one up to the first
+  // that breaks the field's number shape or limit.
   void on_paste(edit_target& edit, const std::u16string& clip) const;
 
   // The C run-time's class bits of an ASCII character (0 from 128 on).
@@ -83,6 +87,8 @@ class KELOVIEW_API edit_filter {
   bool accepts_char_number(char16_t c) const;
   bool accepts_text_generic(const std::u16string&) const { return true; }
   bool accepts_text_number(const std::u16string& text) const;
+  // The character, or its ASCII form when only that is accepted.
+  char16_t fold(char16_t c) const;
 
   int m_style = style_generic;
   std::uint32_t m_flags = 0;

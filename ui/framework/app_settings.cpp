@@ -67,7 +67,7 @@ CKeloString AppCaption(const xml::CConfiguration& defaults) {
   return caption.IsEmpty() ? CKeloString(product_name) : caption;
 }
 
-CKeloString AppVersionString(const xml::CConfiguration& defaults, const char16_t* builtin) {
+CKeloString AppVersionString(const xml::CConfiguration& defaults, const char16_t* builtin, const char16_t* fallback) {
   std::uint32_t high = 0, low = 0;
   if (!ParseVersion(builtin, high, low)) high = low = 0;
   CKeloString number;
@@ -77,7 +77,7 @@ CKeloString AppVersionString(const xml::CConfiguration& defaults, const char16_t
     if (name == u"VERSION" && high != 0) return number.GetString();
     return nullptr;
   });
-  if (version.IsEmpty()) version = DefaultVersionString();
+  if (version.IsEmpty()) version = fallback ? CKeloString(fallback) : DefaultVersionString();
   return version;
 }
 

@@ -34,10 +34,11 @@ KELOVIEW_API bool InterfaceFaceInstalled(const char16_t* face);
 // "settings"/"caption", trimmed; the product name when empty.
 KELOVIEW_API CKeloString AppCaption(const xml::CConfiguration& defaults);
 // "settings"/"version" with ${VERSION} replaced by the built-in version's
-// first three numbers (other references removed); the language's version
-// line ("Tarvel Version 3.4.11") when empty.
+// first three numbers (other references removed); when empty, `fallback`,
+// or without one the language's version line ("Tarvel Version 3.4.11").
 KELOVIEW_API CKeloString AppVersionString(const xml::CConfiguration& defaults,
-                                          const char16_t* builtin = product_version);
+                                          const char16_t* builtin = product_version,
+                                          const char16_t* fallback = nullptr);
 // The language's version line for the built-in version, and the build line
 // of the kernel's commit date and id; the English forms while the texts are
 // not loaded.

@@ -199,7 +199,8 @@ bool CKeloApp::InitConfig() {
   if (!CKeloAppBase::InitConfig()) return false;
   const CKeloString caption = AppCaption(DefaultConfig());
   SetAppName(std::u16string(caption.GetString(), std::size_t(caption.GetLength())));
-  const CKeloString version = AppVersionString(DefaultConfig());
+  // Only the configured text: each picture has its own line for none.
+  const CKeloString version = AppVersionString(DefaultConfig(), product_version, u"");
   m_version.assign(version.GetString(), std::size_t(version.GetLength()));
   m_showCommand = DefaultConfig().getBool(u"settings", u"maximized", true) ? 3 : 5;
   m_menuFilePath = LangSpecificConfigFileName(m_menuFileName);
@@ -229,6 +230,10 @@ std::u16string CKeloApp::VersionString() const {
   if (!m_version.empty()) return m_version;
   const CKeloString text = DefaultVersionString();
   return std::u16string(text.GetString(), std::size_t(text.GetLength()));
+}
+
+std::u16string CKeloApp::ProductVersionString() const {
+  return m_version.empty() ? std::u16string(u"Tarvel Version 3.4.11") : m_version;
 }
 
 bool CKeloApp::notify(const char16_t* subject, const char16_t* message, bool redraw) {

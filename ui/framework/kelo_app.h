@@ -159,8 +159,11 @@ class KELOVIEW_API CKeloApp : public CKeloAppBase {
   SQLiteDatabase& database() { return m_database; }
   int ShowCommand() const { return m_showCommand; }
 
-  // The configuration's version text, or the built-in one.
+  // The configuration's version text, or the built-in one in the user's
+  // language (the About box); ProductVersionString gives the built-in one
+  // as the product names itself (the splash).
   std::u16string VersionString() const;
+  std::u16string ProductVersionString() const;
   void SetVersionSetting(std::u16string version) { m_version = std::move(version); }
   bool IsBatchMode() const { return m_batchMode; }
   void SetBatchMode(bool batch) { m_batchMode = batch; }

@@ -201,7 +201,10 @@ void SplashImageContext::LoadImage(HWND window, SIZE size) {
   m_work.SetBkMode(TRANSPARENT);
   m_display.SetBkMode(TRANSPARENT);
   m_font = font(KeloGetUIFontFaceName(), -11, 700, KeloGetUIFontCharSet());
-  if (!m_linesFixed) {
+  if (!m_linesFixed && m_productLines) {
+    m_version = KeloApp().ProductVersionString();
+    m_build = u"Build " + from_text(GetGitCommitDate()) + u" (" + from_text(GetGitCommitID()) + u")";
+  } else if (!m_linesFixed) {
     m_version = KeloApp().VersionString();
     m_build = from_text(BuildString().GetString());
   }
@@ -225,7 +228,8 @@ void SplashImageContext::DrawSplashImage() {
     m_work.FillSolidRect(0, 0, w, h, RGB(16, 40, 80));
   }
   const LOGFONTW previous = m_work.SelectFont(font(u"Times New Roman", 16, 400, 0));
-  DrawGlowText(m_work, 411, 96, ProductCaption(), 0x3C9AE2, 0x2F5788);
+  DrawGlowText(m_work, 411, 96, m_productLines ? std::u16string(u"Geographic information system") : ProductCaption(),
+               0x3C9AE2, 0x2F5788);
   m_work.SelectFont(font(u"Times New Roman", 20, 400, 0));
   DrawGlowText(m_work, w - 6, h - 73, m_version, 0xF0F0F0, 0x803D02);
   m_work.SelectFont(font(u"Times New Roman", -11, 400, 0));
@@ -368,6 +372,7 @@ CKeloSplashWnd::CKeloSplashWnd() {
                         wxBORDER_NONE | wxRESIZE_BORDER | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP);
   s.frame->SetClientSize(splash_width, splash_height);
   s.context = std::make_unique<SplashImageContext>();
+  s.context->SetProductLines();
   s.context->SetTitle(u"initializing Tarvel");
   s.context->SetMessage(u"");
   s.context->LoadImage(HWND{}, SIZE{splash_width, splash_height});

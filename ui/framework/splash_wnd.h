@@ -57,6 +57,10 @@ class KELOVIEW_API SplashImageContext {
   // The version and build lines; by default the application's version text
   // and the kernel's commit date and id (tests fix them).
   void SetLines(std::u16string version, std::u16string build);
+  // The caption, version and build lines as the product names itself, in
+  // every interface language (the splash); by default the user's language
+  // (the About box).
+  void SetProductLines() { m_productLines = true; }
   bool HasPicture() const { return m_pixels != nullptr; }
   CKeloAlphaDC& Display() { return m_display; }
   CKeloAlphaDC& Work() { return m_work; }
@@ -79,6 +83,7 @@ class KELOVIEW_API SplashImageContext {
   std::map<const CKeloModule*, module_image> m_images;
   std::u16string m_version, m_build;
   bool m_linesFixed = false;
+  bool m_productLines = false;
   // A fade step moved a fade since the last composition: the last step
   // (to 255) must be blended too, though nothing fades any more.
   bool m_fadeMoved = false;

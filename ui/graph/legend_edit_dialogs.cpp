@@ -119,14 +119,8 @@ bool CKeloLegendPatternEditDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CKeloLegendPatternEditDialog::DoDataExchange(CDataExchange* dx) {
   if (!dx || !dx->m_bSaveAndValidate) return;
-  // A repeated name is taken; a blank one would make a tab without a name.
+  // Any name is taken as typed, an empty or repeated one too.
   m_name = CKeloString(GetDlgItemText(IDC_NAME).c_str());
-  if (legend_name_blank(m_name)) {
-    KeloMessageBox(keloview_resources().getString(keloview_text::legendPatternNameEmpty).GetString(),
-                   MB_OK | MB_ICONEXCLAMATION);
-    dx->PrepareEditCtrl(IDC_NAME);
-    dx->Fail();
-  }
   m_unit = CKeloString(GetDlgItemText(IDC_UNIT).c_str());
   m_style = KeloLegendType(selected_data(m_styleBox, m_styles));
   m_boundary = KeloLegendBoundary(selected_data(m_boundaryBox, m_boundaries));
@@ -213,6 +207,7 @@ bool CKeloLegendItemEditDialog::OnInitDialog() {
     case legend_value_char: m_valueEdit.LimitText(1); break;
     default: m_valueEdit.LimitText(text_limit); break;
   }
+  m_valueEdit.SetTakes(legend_value_prompt(type));
   SetDlgItemText(IDC_VALUE, legend_u16(m_value));
   set_radio(m_radio);
   if (m_radio != 1)
@@ -268,7 +263,13 @@ void CKeloLegendItemEditDialog::DoDataExchange(CDataExchange* dx) {
   in.previous_text = m_previousValue;
   in.previous_class = m_previousClass;
   if (const unsigned refused = legend_check_item(in)) {
-    KeloMessageBox(keloview_resources().getString(refused).GetString(), MB_OK | MB_ICONEXCLAMATION);
+    // A value that is none of the type's says which ones are.
+    CKeloString prompt = keloview_resources().getString(refused);
+    if (refused == keloview_text::legendItemValueInvalid && m_pattern) {
+      const CKeloString takes = legend_value_prompt(m_pattern->get_value_type());
+      if (!takes.IsEmpty()) prompt = takes;
+    }
+    KeloMessageBox(prompt.GetString(), MB_OK | MB_ICONEXCLAMATION);
     dx->PrepareEditCtrl(IDC_VALUE);
     dx->Fail();
   }

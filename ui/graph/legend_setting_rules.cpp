@@ -8,6 +8,7 @@
 #include "kernel/foundation/parse.h"
 #include "kernel/xml/xml_document.h"
 #include "kernel/xml/xml_node_access.h"
+#include "platform/ui/data_exchange.h"
 #include "ui/base/keloview_resources.h"
 
 namespace Kelo {
@@ -37,12 +38,6 @@ legend_setting_enables legend_setting_enabling(const legend_setting_state& s) {
 
 bool legend_interpolation_applies(KeloLegendType kind, KeloLegendValueType type, KeloLegendBoundary boundary) {
   return kind == 0 && !legend_is_text_type(type) && boundary != 0;
-}
-
-bool legend_name_blank(const CKeloString& name) {
-  for (int i = 0; i < name.GetLength(); ++i)
-    if (name[i] != u' ' && name[i] != u'\t' && name[i] != u'\x3000') return false;
-  return true;
 }
 
 legend_pattern_ptr legend_find_pattern(const CLegendValue& legend, const CKeloString& name) {
@@ -143,6 +138,22 @@ bool legend_value_text_valid(KeloLegendValueType type, const CKeloString& text) 
       return parse_number(t, v) && std::isfinite(v);
     }
     default: return true;
+  }
+}
+
+CKeloString legend_value_prompt(KeloLegendValueType type) {
+  switch (type) {
+    case legend_value_int8: return kwin::IntegerBetweenPrompt(-128, 127);
+    case legend_value_uint8: return kwin::IntegerBetweenPrompt(0, 255);
+    case legend_value_int16: return kwin::IntegerBetweenPrompt(-32768, 32767);
+    case legend_value_uint16: return kwin::IntegerBetweenPrompt(0, 65535);
+    case legend_value_int32: return kwin::IntegerBetweenPrompt(INT_MIN, INT_MAX);
+    case legend_value_uint32: return kwin::IntegerBetweenPrompt(0, UINT_MAX);
+    case legend_value_int64:
+    case legend_value_uint64: return kwin::IntegerPrompt();
+    case legend_value_float:
+    case legend_value_double: return kwin::NumberPrompt();
+    default: return CKeloString();
   }
 }
 

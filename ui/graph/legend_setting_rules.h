@@ -79,8 +79,6 @@ inline bool legend_is_text_type(KeloLegendValueType type) {
   return type == legend_value_string || type == legend_value_char;
 }
 
-// Whether a pattern name is empty or only blanks (no tab could show it).
-KELOVIEW_API bool legend_name_blank(const CKeloString& name);
 // The first pattern of the legend with exactly that name, or null.
 KELOVIEW_API legend_pattern_ptr legend_find_pattern(const CLegendValue& legend, const CKeloString& name);
 // The base itself, else "base(2)", "base(3)", ... whichever is free first.
@@ -90,6 +88,10 @@ KELOVIEW_API CKeloString legend_copy_pattern_name(const CLegendValue& legend, co
 
 // Whether a value text is a value of the type (texts always are).
 KELOVIEW_API bool legend_value_text_valid(KeloLegendValueType type, const CKeloString& text);
+// What an item value of the type may be, as the value field says it when
+// it refuses one ("Please enter an integer between 0 and 255."); empty for
+// the text types.
+KELOVIEW_API CKeloString legend_value_prompt(KeloLegendValueType type);
 
 // The item editor's checks on OK, in order; the text id of the first that
 // fails, 0 when the item may be taken.

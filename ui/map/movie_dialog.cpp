@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/foundation/message_box.h"
+#include "platform/ui/data_exchange.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/controls/file_dialogs.h"
 #include "ui/property/property_editors.h"
@@ -76,7 +77,10 @@ void CMakeMoviePropertyItemImpl::OnPropBeforeEdit(const CKeloPropertyExchange& p
   if (px(m_outputLength)) {
     CKeloPropertyDateTime::SetMaxHours(px, 23);
   } else if (px(m_frameRate)) {
-    if (CKeloPropertyEditCtrl* edit = PX_GetEdit(px)) edit->SetDigitLength(2, 0);
+    if (CKeloPropertyEditCtrl* edit = PX_GetEdit(px)) {
+      edit->SetDigitLength(2, 0);
+      edit->SetTakes(kwin::IntegerBetweenPrompt(1, 30));
+    }
   }
 }
 
@@ -126,7 +130,10 @@ bool CMakeMoviePropertyItemImpl::OnPropValidate(const CKeloPropertyExchange& px)
   }
   if (px(m_frameRate)) {
     CKeloPropertyInt value;
-    return PX_GetValue(px, value) && *value >= 1 && *value <= 30;
+    if (PX_GetValue(px, value) && *value >= 1 && *value <= 30) return true;
+    // The old rate comes back: the box says why.
+    KeloMessageBox(kwin::IntegerBetweenPrompt(1, 30).GetString(), MB_ICONEXCLAMATION);
+    return false;
   }
   if (px(m_outputLength)) {
     CKeloPropertyDateTime value;

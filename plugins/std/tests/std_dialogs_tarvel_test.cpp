@@ -569,13 +569,17 @@ TEST_F(StdDialogsInTarvel, LegendPatternExportedComesBackAfterARestart) {
   exit_program();
 }
 
-// The legend pane's caption menu > Legend settings… > New…: a pattern needs
-// a name; a blank one is refused with a word and the editor stays open.
-TEST_F(StdDialogsInTarvel, LegendPatternWithoutANameIsRefused) {
+// The legend pane's caption menu > Legend settings… > New…: a pattern's
+// name is taken as typed, an empty one, one of blanks and one that another
+// pattern has too, without a word; the editor closes and the new pattern,
+// exported, bears the name.
+TEST_F(StdDialogsInTarvel, LegendPatternNameIsTakenAsTyped) {
   ASSERT_TRUE(start());
   const std::string settings = open_legend_settings(frame);
   ASSERT_FALSE(settings.empty()) << "no legend settings";
-  for (const char* name : {"", "   "}) {
+  int n = 0;
+  for (const char* name : {"", "   ", "Default", "Default"}) {
+    SCOPED_TRACE(std::string("'") + name + "'");
     xdo("mousemove --window " + settings + " " + std::to_string(new_pattern_button.x) + " " +
         std::to_string(new_pattern_button.y) + " click 1");
     const std::string editor = window_titled("Pattern settings");
@@ -584,13 +588,15 @@ TEST_F(StdDialogsInTarvel, LegendPatternWithoutANameIsRefused) {
     if (*name) xdo(std::string("type '") + name + "'");
     const std::vector<std::string> before = program_windows();
     xdo("key Return");
-    const std::string box = new_window_titled("Tarvel", before, 5000);
-    EXPECT_FALSE(box.empty()) << "the name '" << name << "' was taken without a word";
-    if (!box.empty()) {
-      EXPECT_TRUE(press_until_closed(box, "Return"));
-    }
-    EXPECT_TRUE(window_viewable("", editor)) << "the editor closed on the name '" << name << "'";
-    close(editor);
+    EXPECT_TRUE(window_closed(editor)) << "the editor stayed open";
+    EXPECT_TRUE(new_window_titled("Tarvel", before, 1000).empty()) << "a box came";
+    // The new pattern's tab is the one shown: exported, it is named so.
+    const std::string file = tree.t.at("home/pattern" + std::to_string(++n) + ".legend");
+    const std::string chooser = dialog_behind(settings, export_button.x, export_button.y, "Save As");
+    ASSERT_FALSE(chooser.empty()) << "Export... opened no chooser";
+    ASSERT_TRUE(choose_file(chooser, file));
+    ASSERT_TRUE(poll_until(5000, 100, [&] { return fs::exists(file); })) << "nothing exported";
+    EXPECT_EQ(output_of("xmllint --xpath 'string(/legendPattern/@name)' '" + file + "' 2>&1"), name);
   }
   close(settings);
   exit_program();

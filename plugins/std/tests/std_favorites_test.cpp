@@ -91,9 +91,9 @@ TEST(StdFavorites, LoadingTheSection) {
       {"negative and unreadable initial locations are none",
        "<favorites initialLocation=\"x\"><favorite name=\"A\" " + view_attrs(35) + "/></favorites>", true, {"A"},
        -1, 35},
-      {"names are trimmed; no name, a blank name or a bad view is skipped",
+      {"names are trimmed of blanks, full-width ones too; no name, a blank name or a bad view is skipped",
        "<favorites initialLocation=\"0\"><favorite " + view_attrs(30) + "/><favorite name=\"   \" " + view_attrs(30) +
-           "/><favorite name=\"  Home \" " +
+           "/><favorite name=\"\u3000 \u3000\" " + view_attrs(30) + "/><favorite name=\"\u3000 Home \u3000\" " +
            view_attrs(31) + "/><favorite name=\"Bad\" location=\"north\"/><favorite name=\"Late\" tilt=\"3\"/>"
            "</favorites>",
        true, {"Home"}, 0, 31},

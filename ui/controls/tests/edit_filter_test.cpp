@@ -195,11 +195,49 @@ TEST(EditFilter, ReplacingTheSelectionAndTheLimit) {
   EXPECT_EQ(b.value, u"abcx");
 }
 
+// What a field makes of what was typed or pasted: full-width forms are
+// their ASCII characters; a character the field refuses is refused, the
+// rest of a paste with it too, never dropped from the value.
+TEST(EditFilter, TypedAndPastedValues) {
+  constexpr std::uint32_t whole = 0x10000000, signed_number = 0x10070000;
+  const struct {
+    std::uint32_t flags;
+    int digits, decimals;
+    const char16_t* entered;
+    bool pasted;
+    const char16_t* kept;
+    int beeps;
+  } rows[] = {
+      {signed_number, 11, 8, u"\uFF13\uFF15\uFF0E\uFF16", false, u"35.6", 0},
+      {signed_number, 11, 8, u"\uFF0D\uFF13\uFF15\uFF0E\uFF16", true, u"-35.6", 0},
+      {signed_number, 11, 8, u"\u221235.6", false, u"-35.6", 0},
+      {signed_number, 11, 8, u"12.3.4", false, u"12.34", 1},
+      {signed_number, 0, 0, u"1\uFF45\uFF13", false, u"1e3", 0},
+      {whole, 3, 0, u"\uFF12\uFF15\uFF15", false, u"255", 0},
+      {whole, 3, 0, u"14.5", false, u"145", 1},
+      {whole, 3, 0, u"14.5", true, u"", 1},
+      {whole, 3, 0, u"-7", true, u"", 1},
+      {whole, 3, 0, u" 42\n", true, u"42", 0},
+      {0x104, 0, 0, u"a1b2", true, u"", 1},
+      {0x104, 0, 0, u"\uFF11\uFF12", true, u"12", 0},
+      // A field that takes wide characters keeps them as typed.
+      {0x404, 0, 0, u"\uFF11", false, u"\uFF11", 0},
+  };
+  for (const auto& r : rows) {
+    const edit_filter f(r.flags, r.digits, r.decimals);
+    fake_edit e;
+    if (r.pasted)
+      f.on_paste(e, r.entered);
+    else
+      e.type(r.entered, f);
+    const std::string what = std::to_string(r.flags) + (r.pasted ? " pasted " : " typed ") +
+                             std::string(r.entered, r.entered + std::char_traits<char16_t>::length(r.entered));
+    EXPECT_TRUE(e.value == r.kept) << what;
+    EXPECT_EQ(e.beeps, r.beeps) << what;
+  }
+}
+
 TEST(EditFilter, Pasting) {
-  fake_edit e;
-  edit_filter(0x104).on_paste(e, u"a1b2");
-  EXPECT_EQ(e.value, u"12");
-  EXPECT_EQ(e.beeps, 0);
 
   fake_edit upper;
   edit_filter(0x1002).on_paste(upper, u"abc");

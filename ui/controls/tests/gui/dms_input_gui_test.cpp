@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/ui/date_time_ctrl.h"
+#include "platform/ui/refusal_tip.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_ops.h"
 #include "platform/ui/window_pos.h"
@@ -254,6 +255,60 @@ TEST(DateTimeCtrlGui, LayoutNotificationsAndMinutes) {
   EXPECT_FALSE(dt.EnableWindow(false));
   EXPECT_FALSE(IsWindowEnabled(dt.label().GetSafeHwnd()));
   EXPECT_TRUE(dt.EnableWindow(true));
+}
+
+// Digits typed into the picker's fields: what the field shows and keeps.
+// A field takes the digits once they make a whole value (or leave none to
+// wait for); a value the field cannot take is refused with what it takes,
+// and the field keeps its value.
+TEST(DateTimeCtrlGui, TypedDigitsAreTheFieldsValueOrRefused) {
+  owner_frame owner;
+  CKeloDateTimeCtrl dt;
+  ASSERT_TRUE(dt.create({10, 10, 10 + CKeloDateTimeCtrl::calc_width(CKeloDateTimeCtrl::format_datetime, false, false,
+                                                                      u""), 40},
+                        owner.hwnd(), 80));
+  const struct {
+    int right;  // Right presses from the year to the field
+    const char* keys;
+    const char16_t* shown;
+    const char16_t* refused;  // the tip, or null
+  } rows[] = {
+      {1, "06", u"2024/06/15 09:30", nullptr},
+      {1, "2", u"2024/02/15 09:30", nullptr},
+      {1, "1", u"2024/1/15 09:30", nullptr},  // waits for a second digit
+      {1, "12", u"2024/12/15 09:30", nullptr},
+      {1, "13", u"2024/07/15 09:30", u"Please enter an integer between 1 and 12."},
+      {1, "00", u"2024/07/15 09:30", u"Please enter an integer between 1 and 12."},
+      {2, "4", u"2024/07/04 09:30", nullptr},
+      {2, "31", u"2024/07/31 09:30", nullptr},
+      {0, "2031", u"2031/07/15 09:30", nullptr},
+      {0, "6", u"6/07/15 09:30", nullptr},  // waits for more digits
+      {0, "6\x1b", u"2024/07/15 09:30", nullptr},  // Escape drops them
+      {0, "6>", u"2024/07/15 09:30", u"Please enter an integer between 1601 and 9999."},
+      {3, "25", u"2024/07/15 09:30", u"Please enter an integer between 0 and 23."},
+      {4, "7", u"2024/07/15 09:07", nullptr},
+  };
+  const systime start(2024, 7, 15, 9, 30, 0, 0);
+  for (const auto& r : rows) {
+    dt.set_datetime(systime(0));
+    dt.set_datetime(start);
+    HideRefusalTip();
+    SetFocus(dt.GetSafeHwnd());
+    kv_gui::pump(10);
+    dt.SendMessage(WM_KEYDOWN, VK_LEFT, 1);  // to the year
+    dt.SendMessage(WM_KEYDOWN, VK_LEFT, 1);
+    dt.SendMessage(WM_KEYDOWN, VK_LEFT, 1);
+    dt.SendMessage(WM_KEYDOWN, VK_LEFT, 1);
+    for (int i = 0; i < r.right; ++i) dt.SendMessage(WM_KEYDOWN, VK_RIGHT, 1);
+    for (const char* k = r.keys; *k; ++k)
+      dt.SendMessage(WM_KEYDOWN, *k == '>' ? VK_RIGHT : *k == 0x1b ? VK_ESCAPE : UINT(*k), 1);
+    kv_gui::pump(10);
+    const std::string what = std::to_string(r.right) + " " + r.keys;
+    EXPECT_TRUE(dt.GetDisplayText() == r.shown) << what << ": " << Kelo::to_utf8(dt.GetDisplayText());
+    EXPECT_EQ(RefusalTipText(), r.refused ? std::u16string(r.refused) : std::u16string()) << what;
+    dt.SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);  // digits still waiting go
+  }
+  HideRefusalTip();
 }
 
 TEST(DmsInputGui, FieldsLook) {

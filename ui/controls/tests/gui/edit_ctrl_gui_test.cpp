@@ -1,7 +1,9 @@
 // The filtering edit control on a real text control: typed keys and pastes
-// (from the system clipboard) pass the filter; refused characters beep and
-// leave text and selection unchanged; a read-only control filters nothing;
-// a combo box created in code filters its edit field.
+// (from the system clipboard) pass the filter; refused characters beep,
+// leave text and selection unchanged and show under the field what it
+// takes, refusing the keys typed on until an editing key answers it; a
+// read-only control filters nothing; a combo box created in code filters its
+// edit field.
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
@@ -13,6 +15,7 @@
 
 #include "kernel/foundation/clipboard.h"
 #include "platform/ui/beep.h"
+#include "platform/ui/refusal_tip.h"
 #include "platform/ui/window_ops.h"
 #include "ui/controls/edit_ctrl.h"
 #include "ui/controls/tests/gui/gui_support.h"
@@ -72,6 +75,15 @@ TEST(EditCtrlGui, TypingPassesTheNumberFilter) {
   type("-12.5x");
   EXPECT_EQ(edit.GetWindowText(), u"-12.5");
   EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(RefusalTipText(), u"Please enter a number.");
+  // What follows the refused key is refused too, until a key that edits
+  // answers the refusal.
+  type("3");
+  EXPECT_EQ(edit.GetWindowText(), u"-12.5");
+  EXPECT_EQ(host.beeps, 2);
+  wxUIActionSimulator().Char(WXK_LEFT);
+  kv_gui::pump(40);
+  EXPECT_FALSE(RefusalTipShown());
   // A third integer digit in the middle is refused; the caret stays.
   edit.SetSel(3, 3);
   type("7");
@@ -80,7 +92,8 @@ TEST(EditCtrlGui, TypingPassesTheNumberFilter) {
   edit.GetSel(s, e);
   EXPECT_EQ(s, 3);
   EXPECT_EQ(e, 3);
-  EXPECT_EQ(host.beeps, 2);
+  EXPECT_EQ(host.beeps, 3);
+  HideRefusalTip();
   // Backspace goes to the control unchecked.
   edit.SetSel(5, 5);
   wxUIActionSimulator().Char(WXK_BACK);
@@ -91,19 +104,21 @@ TEST(EditCtrlGui, TypingPassesTheNumberFilter) {
   edit.Detach();
 }
 
-TEST(EditCtrlGui, PastingKeepsTheAcceptedCharacters) {
+TEST(EditCtrlGui, PastingTakesTheWholeTextOrNothing) {
   edit_host host;
   CKeloEditCtrl edit(0x104);
   ASSERT_TRUE(edit.CreateEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, {10, 10, 200, 34}, host.parent(), 502));
   ASSERT_TRUE(focus_on(edit.GetSafeHwnd()));
-  ASSERT_TRUE(CKeloClipboard().SetString(CKeloString(u"a1b2")));
+  ASSERT_TRUE(CKeloClipboard().SetString(CKeloString(u"\uFF11\uFF12")));
   paste();
   EXPECT_EQ(edit.GetWindowText(), u"12");
   EXPECT_EQ(host.beeps, 0);
-  ASSERT_TRUE(CKeloClipboard().SetString(CKeloString(u"xyz")));
+  ASSERT_TRUE(CKeloClipboard().SetString(CKeloString(u"3b4")));
   paste();
   EXPECT_EQ(edit.GetWindowText(), u"12");
   EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(RefusalTipText(), u"Please enter an integer.");
+  HideRefusalTip();
 
   // The limit: 2 of the 4 characters fit into the selection.
   edit.SetWindowText(u"12345");
@@ -145,8 +160,10 @@ TEST(EditCtrlGui, ComboBoxCreatedInCodeFiltersItsEditField) {
                              host.parent(), 505));
   ASSERT_TRUE(focus_on(combo.GetSafeHwnd()));
   type("4a2");
-  EXPECT_EQ(combo.GetWindowText(), u"42");
-  EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(combo.GetWindowText(), u"4");
+  EXPECT_EQ(host.beeps, 2);
+  EXPECT_EQ(RefusalTipText(), u"Please enter an integer.");
+  HideRefusalTip();
 
   CKeloComboBox list;
   list.GetEditCtrl().SetFlags(0x04);

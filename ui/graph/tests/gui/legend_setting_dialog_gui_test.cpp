@@ -254,7 +254,8 @@ TEST(LegendSettingDialogGui, ItemsAddedEditedRefusedAndDeleted) {
     e.SetDlgItemText(CKeloLegendItemEditDialog::IDC_VALUE, value);
     e.SetDlgItemText(CKeloLegendItemEditDialog::IDC_TEXT, text);
   };
-  // 256 is no 8-bit value; the editor stays open with its message.
+  // 256 is no 8-bit value; the editor stays open, its message saying
+  // which values are.
   f.dlg.item_scripts.push_back([&](CKeloLegendItemEditDialog& e) {
     type_value(e, u"256", u"big");
     return true;
@@ -262,7 +263,7 @@ TEST(LegendSettingDialogGui, ItemsAddedEditedRefusedAndDeleted) {
   f.dlg.OnBnClickedItemNew();
   EXPECT_EQ(f.dlg.refused_oks, 1);
   ASSERT_EQ(messages::shown.size(), 1u);
-  EXPECT_EQ(messages::shown[0], text_of(keloview_text::legendItemValueInvalid));
+  EXPECT_EQ(messages::shown[0], u"Please enter an integer between 0 and 255.");
   // 15 goes between the two; its row is selected.
   f.dlg.item_scripts.push_back([&](CKeloLegendItemEditDialog& e) {
     EXPECT_TRUE(IsWindowVisible(e.GetDlgItem(CKeloLegendItemEditDialog::IDC_COLOR)));
