@@ -88,10 +88,12 @@ struct session {
     return false;
   }
   // Right-clicks at the point; the popup menu shown, empty when none came.
+  // The click waits behind what the program draws after a document was
+  // loaded or changed, as long as a load.
   std::string popup(const std::string& point) const {
     const std::vector<std::string> before = program_windows();
     xdo("mousemove " + point + " click 3");
-    return new_program_window(before);
+    return new_program_window(before, load_ms);
   }
   // Opens the dialog behind the entry of the popup menu at the point
   // (counted from 1, from the bottom when negative); its window, empty when
