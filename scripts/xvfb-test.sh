@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs a command on an X server of its own, with settings and cache folders
-# of its own (XDG_CONFIG_HOME, XDG_CACHE_HOME: the toolkit's settings, the
-# font cache), so GUI tests can run side by side. Xvfb picks a free display
-# itself and writes its number to us (-displayfd), which two servers started
-# at once cannot both take.
+# Runs a command on an X server of its own, with home, settings, data and
+# cache folders of its own (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
+# XDG_CACHE_HOME: the toolkit's settings and recent files, the font cache,
+# whatever the tests that run in-process write there), so GUI tests can run
+# side by side. Xvfb picks a free display itself and writes its number to us
+# (-displayfd), which two servers started at once cannot both take.
 #
 #   scripts/xvfb-test.sh <program> [args...]
 set -euo pipefail
@@ -36,8 +37,8 @@ if [[ ! -s "$work/display" ]]; then
   exit 1
 fi
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 status=0
 "$@" || status=$?
 # A failed run names a server that ended under it, and what the server said.

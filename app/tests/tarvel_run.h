@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/tests/tarvel_process.h"
+#include "kernel/foundation/tests/screenshot_folder.h"
 
 namespace tarvel_test {
 
@@ -143,9 +144,10 @@ inline std::string new_program_window(const std::vector<std::string>& before, in
 // Return. Fails when no menu showed or a menu stayed open.
 inline ::testing::AssertionResult choose_from_menu(const std::string& frame, int x, const std::string& moves);
 
-// The screen kept as build/screenshots/<name> once two looks in a row
-// agree (a repaint may still be on its way; 10 s at most); the file, empty
-// when the screen could not be read.
+// The screen kept as <name> in the test's screenshots
+// (kelo_test::screenshot_folder) once two looks in a row agree (a repaint
+// may still be on its way; 10 s at most); the file, empty when the screen
+// could not be read.
 inline std::string steady_screenshot(const std::string& name);
 
 // Plug-ins built beside the program, copied into the tree's bin/ where the
@@ -307,9 +309,7 @@ inline ::testing::AssertionResult choose_from_menu(const std::string& frame, int
 }
 
 inline std::string steady_screenshot(const std::string& name) {
-  const std::string folder = build_dir() + "/screenshots";
-  fs::create_directories(folder);
-  const std::string file = folder + "/" + name, last = file + ".last.png";
+  const std::string file = kelo_test::screenshot_folder() + "/" + name, last = file + ".last.png";
   const auto shoot = [&] { return run("import -window root '" + file + "' 2>/dev/null") == 0; };
   if (!shoot()) return std::string();
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 * wait_scale);

@@ -50,8 +50,8 @@ TEST(TarvelSmoke, StartsOpensProjectsAndClosesWithExitCodeZero) {
       output_of("xwininfo -root -tree 2>/dev/null | grep -m1 -E ' 480x360\\+' | awk '{print $1}'");
   EXPECT_FALSE(splash.empty()) << output_of("xwininfo -root -tree 2>/dev/null");
   if (!splash.empty()) {
-    const std::string shot = build_dir() + "/screenshots/tarvel_splash.png";
-    run("mkdir -p '" + build_dir() + "/screenshots' && import -window " + splash + " '" + shot + "' 2>/dev/null");
+    const std::string shot = kelo_test::screenshot_folder() + "/tarvel_splash.png";
+    run("import -window " + splash + " '" + shot + "' 2>/dev/null");
     // Width, height and the number of colours: a picture, not a blank window.
     std::istringstream seen(output_of("identify -format '%w %h %k' '" + shot + "' 2>/dev/null"));
     int w = 0, h = 0, colours = 0;

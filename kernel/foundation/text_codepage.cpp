@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/foundation/kelo_string.h"
+#include "kernel/foundation/kept_conversions.h"
 
 namespace Kelo {
 
@@ -42,35 +43,11 @@ std::string iconv_name(int code_page) {
   }
 }
 
-// Opening a conversion looks its modules up anew each time, which cost
-// more than converting a table cell: each thread keeps the ones it opened.
-class open_conversions {
- public:
-  ~open_conversions() {
-    for (const auto& [names, cd] : m_open)
-      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-  }
-  // The conversion in its initial state, or (iconv_t)-1.
-  iconv_t get(const std::string& to, const std::string& from) {
-    if (to.empty() || from.empty()) return reinterpret_cast<iconv_t>(-1);
-    std::string names = to;
-    names += '\0';
-    names += from;
-    auto it = m_open.find(names);
-    if (it == m_open.end()) it = m_open.emplace(std::move(names), iconv_open(to.c_str(), from.c_str())).first;
-    if (it->second != reinterpret_cast<iconv_t>(-1)) iconv(it->second, nullptr, nullptr, nullptr, nullptr);
-    return it->second;
-  }
-
- private:
-  std::map<std::string, iconv_t> m_open;
-};
-
 class converter {
  public:
   converter(const std::string& to, const std::string& from) {
-    thread_local open_conversions open;
-    m_cd = open.get(to, from);
+    thread_local kept_conversions kept;  // each thread's own
+    m_cd = kept.get(to, from);
   }
   converter(const converter&) = delete;
   converter& operator=(const converter&) = delete;
@@ -114,17 +91,6 @@ class converter {
       }
       return false;
     }
-  }
-
-  // Converts the bytes without ending the text (no flush to the initial
-  // state); false when they were not all taken.
-  bool step(const char* src, size_t length) {
-    char* in = const_cast<char*>(src);
-    size_t in_left = length;
-    std::string chunk(length * 4 + 16, '\0');
-    char* o = chunk.data();
-    size_t o_left = chunk.size();
-    return iconv(m_cd, &in, &in_left, &o, &o_left) != static_cast<size_t>(-1) && in_left == 0;
   }
 
   size_t replaced = 0;  // input units that had no form in the target
@@ -191,11 +157,6 @@ bool utf16_to_codepage(int code_page, const char16_t* src, size_t length, std::s
   if (!cv.ok()) return false;
   const std::string bytes = utf16le_bytes(src, length);
   return cv.run(bytes.data(), bytes.size(), 2, "?", out);
-}
-
-bool codepage_leave_mid_text(int code_page, const char* src, size_t length) {
-  converter cv("UTF-16LE", iconv_name(code_page));
-  return cv.ok() && cv.step(src, length);
 }
 
 bool codepage_holds(int code_page, const char16_t* src, size_t length) {

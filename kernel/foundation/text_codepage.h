@@ -21,12 +21,6 @@ KELOBASE_API bool is_dbcs_lead_byte(int code_page, unsigned char byte);
 KELOBASE_API bool codepage_to_utf16(int code_page, const char* src, size_t length, std::u16string& out);
 KELOBASE_API bool utf16_to_codepage(int code_page, const char16_t* src, size_t length, std::string& out);
 
-// Converts the bytes from the code page on this thread's kept conversion
-// without ending the text, so that it stays in whatever shift the bytes
-// leave it, as a call cut off half-way would; the next call must still start
-// afresh. For tests.
-KELOBASE_API bool codepage_leave_mid_text(int code_page, const char* src, size_t length);
-
 // Whether every character of the text has a form in the code page, so that
 // writing it there loses nothing; false for an unknown code page.
 KELOBASE_API bool codepage_holds(int code_page, const char16_t* src, size_t length);

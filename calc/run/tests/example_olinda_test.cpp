@@ -526,15 +526,15 @@ TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
     const char* what;
     std::function<void()> change;
     Outcome outcome;
-    const char* said;  // why the cache is not used, or not saved
+    const char* said;  // why the cache is not used, or not saved; none when loaded
   };
   const Step steps[] = {
       {"tiles there now", [&] { scratch.write("data/dataset.ini", listed); }, kAnalysed,
        "was missing when it was made and is there now"},
-      {"the same tiles", [] {}, kLoaded, ""},
+      {"the same tiles", [] {}, kLoaded, nullptr},
       {"no tile files", [&] { std::filesystem::rename(tiles, away); }, kStopped,
        "is not saved: tile files the dataset lists could not be read"},
-      {"the tile files back", [&] { std::filesystem::rename(away, tiles); }, kLoaded, ""},
+      {"the tile files back", [&] { std::filesystem::rename(away, tiles); }, kLoaded, nullptr},
       {"a tile changed",
        [&] {
          for (const auto& entry : std::filesystem::directory_iterator(tiles)) {
@@ -553,7 +553,11 @@ TEST(ExampleOlinda, ChangedGroundIsNotTakenFromAnOldTerrainCache) {
     ASSERT_EQ(RunOnExample(scratch, project, 60, {}, dataset), step.outcome == kStopped ? 7 : 0);
     console = ReadFile(scratch.path("console.txt"));
     const std::string log = LogSince(scratch);
-    EXPECT_NE(console.find(step.said), std::string::npos) << console;
+    if (step.said) {
+      EXPECT_NE(console.find(step.said), std::string::npos) << console;
+    } else {
+      EXPECT_EQ(console.find("The terrain cache "), std::string::npos) << console;
+    }
     if (step.outcome == kAnalysed) {
       EXPECT_NE(log.find("Save " + scratch.path("out") + "/" + name), std::string::npos) << log;
     } else {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/kept_conversions.h"
 #include "kernel/foundation/tests/oracle_tool.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "kernel/foundation/text_codepage.h"
@@ -384,10 +385,22 @@ TEST(CodePageConversion, EachCallStartsAfreshOnAKeptConversion) {
   std::u16string plain;
   ASSERT_TRUE(Kelo::codepage_to_utf16(50220, "a", 1, plain));
   EXPECT_EQ(plain, u"a") << "read as ASCII, not in the shift the call before left";
-  // A conversion cut off inside its double-byte shift.
-  ASSERT_TRUE(Kelo::codepage_leave_mid_text(50220, "\x1b$B\x45\x6c", 5));
-  ASSERT_TRUE(Kelo::codepage_to_utf16(50220, "a", 1, plain));
-  EXPECT_EQ(plain, u"a") << "read as ASCII, not in the shift a cut-off conversion left";
+  // A conversion cut off inside its double-byte shift: the kept one comes
+  // back in its initial state.
+  Kelo::kept_conversions kept;
+  const auto convert = [&](const std::string& bytes, bool to_the_end) {
+    iconv_t cd = kept.get("UTF-16LE", "ISO-2022-JP");
+    char* in = const_cast<char*>(bytes.data());
+    size_t in_left = bytes.size();
+    char out[64];
+    char* o = out;
+    size_t o_left = sizeof out;
+    EXPECT_NE(iconv(cd, &in, &in_left, &o, &o_left), static_cast<size_t>(-1)) << bytes;
+    if (to_the_end) iconv(cd, nullptr, nullptr, &o, &o_left);
+    return std::string(out, o);
+  };
+  EXPECT_EQ(convert("\x1b$B\x45\x6c", false), std::string("\x71\x67", 2)) << "U+6771";
+  EXPECT_EQ(convert("a", true), std::string("a\0", 2)) << "read as ASCII, not in the shift a cut-off conversion left";
 }
 
 }  // namespace text_file_test

@@ -114,8 +114,7 @@ bool pointer_away(const tarvel_test::install_tree& tree) {
 // The screen's rectangle once a repaint on its way has come, kept beside
 // the test's results.
 std::unique_ptr<kwin::image_canvas> grab(int x, int y, int w, int h, const std::string& name) {
-  const std::string folder = tarvel_test::build_dir() + "/screenshots";
-  fs::create_directories(folder);
+  const std::string folder = kelo_test::screenshot_folder();
   return kv_test::steady_screen(x, y, w, h, folder + "/" + name + ".png");
 }
 
@@ -260,8 +259,8 @@ TEST_F(StdCommandsInTarvel, ToolBarsAndPanesDialogListsTheBarsAndHidesOne) {
   EXPECT_LT(standard, map) << listed;
   EXPECT_LT(map, view) << listed;
   const std::string dialog = tarvel_test::window_titled("Tool bars and panes");
-  if (!dialog.empty()) tarvel_test::run("import -window " + dialog + " '" + tarvel_test::build_dir() +
-                                        "/screenshots/std_toolbar_dialog.png' 2>/dev/null");
+  if (!dialog.empty()) tarvel_test::run("import -window " + dialog + " '" + kelo_test::screenshot_folder() +
+                                        "/std_toolbar_dialog.png' 2>/dev/null");
   tree.tell("uncheck");
   EXPECT_TRUE(tarvel->wait_report("map shown=0")) << tree.report();
 }
@@ -273,8 +272,8 @@ TEST_F(StdCommandsInTarvel, LegendSettingsButtonOpensTheLegendSettings) {
   click(tools.at("legendSetting"));
   const std::string dialog = tarvel_test::window_titled("Legend settings");
   ASSERT_FALSE(dialog.empty()) << "no legend setting dialog after a click on its button";
-  tarvel_test::run("import -window " + dialog + " '" + tarvel_test::build_dir() +
-                   "/screenshots/std_legend_setting_from_bar.png' 2>/dev/null");
+  tarvel_test::run("import -window " + dialog + " '" + kelo_test::screenshot_folder() +
+                   "/std_legend_setting_from_bar.png' 2>/dev/null");
   tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " key Escape 2>/dev/null");
 }
 
@@ -328,7 +327,7 @@ TEST_F(StdCommandsInTarvel, PrintToFileWritesTheMapPage) {
   // finds "Print to File" and Return prints to it. The dialog fills the list
   // as it learns of the printers: the name is typed again while it stays.
   const std::string pdf = tree.t.at("home/output.pdf");
-  const std::string shot = tarvel_test::build_dir() + "/screenshots/std_print_dialog.png";
+  const std::string shot = kelo_test::screenshot_folder() + "/std_print_dialog.png";
   tarvel_test::run("timeout 5 xdotool windowfocus --sync " + dialog + " key Tab 2>/dev/null");
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::string info;
@@ -347,7 +346,7 @@ TEST_F(StdCommandsInTarvel, PrintToFileWritesTheMapPage) {
   EXPECT_NE(info.find("841.89 x 595.276 pts (A4)"), std::string::npos) << info;
   // Kept beside the test's results to be looked at.
   if (fs::exists(pdf))
-    fs::copy_file(pdf, tarvel_test::build_dir() + "/screenshots/std_print_page.pdf", fs::copy_options::overwrite_existing);
+    fs::copy_file(pdf, kelo_test::screenshot_folder() + "/std_print_page.pdf", fs::copy_options::overwrite_existing);
   // The page's own scale bar under the map, read back as text: "1:" and the
   // scale, and the bar's labels from 0 on.
   const std::string text = tarvel_test::output_of("pdftotext -layout '" + pdf + "' - 2>/dev/null");

@@ -18,6 +18,7 @@
 #include "kernel/data/layer_manager.h"
 #include "kernel/data/tests/dataset_fixtures.h"
 #include "kernel/foundation/message_box.h"
+#include "kernel/foundation/tests/screenshot_folder.h"
 #include "plugins/std/std_config_pages.h"
 #include "plugins/std/std_display_page.h"
 #include "plugins/std/std_folder_page.h"
@@ -321,7 +322,7 @@ struct sheet_fixture : std_test::std_fixture {
   }
 };
 
-std::string shot_path(const char* name) { return std::string(KELO_BUILD_DIR "/screenshots/") + name; }
+std::string shot_path(const char* name) { return kelo_test::screenshot_folder() + "/" + name; }
 
 TEST(StdConfigPages, DisplayAndFolderPagesInTheDialog) {
   sheet_fixture f;

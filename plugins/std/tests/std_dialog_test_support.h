@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/foundation/message_box.h"
+#include "kernel/foundation/tests/screenshot_folder.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window_ops.h"
 #include "plugins/std/std_resources.h"
@@ -45,8 +46,7 @@ struct boxes {
 
 // The window as the X server shows it.
 inline void screenshot(kwin::CWnd& dialog, const std::string& name) {
-  const std::string folder = KELO_BUILD_DIR "/screenshots";
-  std::filesystem::create_directories(folder);
+  const std::string folder = kelo_test::screenshot_folder();
   wxWindow* w = dialog.GetWxWindow();
   ASSERT_TRUE(w);
   w->Raise();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -83,6 +85,8 @@ constexpr struct {
 constexpr struct {
   int x, y;
 } new_pattern_button{370, 90}, import_button{370, 215}, export_button{370, 247}, add_item_button{189, 637};
+// The item list's heading and first rows in Legend settings ("WxH+X+Y").
+const std::string item_list = "388x92+25+278";
 // The value and text fields of the item editor, in the dialog.
 constexpr struct {
   int x, y;
@@ -114,8 +118,9 @@ class StdDialogsInTarvel : public testing::Test {
   }
   void close(const std::string& window) { EXPECT_TRUE(press_until_closed(window, "Escape")) << "Escape left it open"; }
   // The dialog as a person sees it, against its reviewed picture.
-  void look_at(const std::string& window, const std::string& name, double share = 0.02) {
-    EXPECT_TRUE(picture_matches(window, name, share));
+  void look_at(const std::string& window, const std::string& name, double share = 0.02,
+               const std::string& part = "") {
+    EXPECT_TRUE(picture_matches(window, name, share, part));
   }
   // The program still answers and ends with status 0 on File > Exit.
   void exit_program() {
@@ -420,22 +425,84 @@ long differing(const std::string& a, const std::string& b) {
   return std::atol(output_of("compare -metric AE '" + a + "' '" + b + "' null: 2>&1").c_str());
 }
 
+// The screen's rectangle once two looks in a row agree (a repaint may still
+// be on its way; 10 s at most).
+std::string steady_shot(install_tree& tree, const geometry& r, const std::string& name) {
+  std::string last = shot(tree, r, name + "_0"), now;
+  int n = 0;
+  poll_until(10000, 50, [&] {
+    now = shot(tree, r, name + "_" + std::to_string(++n % 2));
+    return differing(last, now) == 0 || (last = now, false);
+  });
+  return now;
+}
+
+// A menu the program opened: a new window of its own of a menu's kind (a
+// tool tip or a dialog is none); empty when none came within 5 s.
+std::string new_menu(const std::vector<std::string>& before) {
+  std::string found;
+  poll_until(5000, 20, [&] {
+    for (const std::string& w : program_windows())
+      if (std::find(before.begin(), before.end(), w) == before.end() &&
+          output_of("xprop -id " + w + " _NET_WM_WINDOW_TYPE 2>/dev/null").find("_MENU") != std::string::npos) {
+        found = w;
+        return true;
+      }
+    return false;
+  });
+  return found;
+}
+
 // Measure distance running with two points placed: a click on a menu's
 // title, or its key, opens that menu, and the map stays where it was while the pointer
 // is on the menu bar and after the menu is closed. The tool keeps its
-// points: a third click goes on with the line.
+// points: a third click goes on with the line. The view probe reads the
+// tool's guidance, the ground under the clicks and the length measured.
 TEST_F(StdDialogsInTarvel, MenusOpenWhileAMapToolRuns) {
-  ASSERT_TRUE(start());
+  add_plugins(tree, {{"viewprobe", KELO_VIEW_PROBE}});
+  std::string config = tree.t.read("conf/Tarvel.xml");
+  config.insert(config.find("</plugins>"), "<plugin>viewprobe</plugin>");
+  tree.t.file("conf/Tarvel.xml", config);
+  const std::string commands = tree.t.at("view-probe.txt");
+  ASSERT_TRUE(start({"VIEW_PROBE_COMMANDS=" + commands}));
+  ASSERT_TRUE(tarvel->wait_report("probe ready")) << tree.report();
+  const auto ask = [&](const std::string& command, const std::string& prefix) {
+    return ask_probe(tree, commands, *tarvel, command, prefix);
+  };
+  // The tool's guidance, once it says `text`.
+  const auto guidance_says = [&](const std::string& text) -> ::testing::AssertionResult {
+    std::string shown;
+    if (poll_until(10000, 50, [&] { return (shown = ask("panel 0", "panel ")).find(text) != std::string::npos; }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the guidance says \"" << shown << "\", not \"" << text << "\"";
+  };
   choose(menu::tools, "Down");
+  ASSERT_TRUE(guidance_says("Click the start point.")) << "Measure distance did not start";
   const geometry f = geometry_of(frame);
   // The middle of the map, where the earth is.
   const geometry map{f.x + f.w / 2 - 150, f.y + f.h / 2 - 150, 300, 300};
-  const auto click_map = [&](int dx, int dy) {
-    xdo("mousemove " + std::to_string(map.cx() + dx) + " " + std::to_string(map.cy() + dy) + " click 1");
-    pause(400);
+  geometry view;
+  ASSERT_EQ(std::sscanf(ask("view", "view ").c_str(), "view %d %d %d %d", &view.x, &view.y, &view.w, &view.h), 4);
+  // The ground under a point of the map, and a click there.
+  struct spot {
+    int dx, dy;
+    double lat = 0, lon = 0;
   };
-  click_map(-60, -30);
-  click_map(40, 20);
+  std::vector<spot> spots{{-60, -30}, {40, 20}, {60, -40}};
+  for (spot& p : spots)
+    ASSERT_EQ(std::sscanf(ask("ground " + std::to_string(map.cx() + p.dx - view.x) + " " +
+                                  std::to_string(map.cy() + p.dy - view.y),
+                              "ground ")
+                              .c_str(),
+                          "ground %lf %lf", &p.lat, &p.lon),
+              2);
+  const auto click_map = [&](const spot& p) {
+    xdo("mousemove " + std::to_string(map.cx() + p.dx) + " " + std::to_string(map.cy() + p.dy) + " click 1");
+  };
+  click_map(spots[0]);
+  ASSERT_TRUE(guidance_says("or double-click to finish.")) << "the start point was not taken";
+  click_map(spots[1]);
+  ASSERT_TRUE(guidance_says("or press Enter to finish.")) << "the second point was not taken";
   // A click on the title, or its key (Alt+E).
   struct opening {
     menu title;
@@ -446,26 +513,43 @@ TEST_F(StdDialogsInTarvel, MenusOpenWhileAMapToolRuns) {
     // The title's place on the bar names its pictures.
     const std::string x = std::to_string(int(title));
     xdo("mousemove --window " + frame + " " + x + " 12");
-    pause(500);
-    const std::string before_click = shot(tree, map, "map_" + x + "_a");
+    const std::string before_click = steady_shot(tree, map, "map_" + x + "_a");
+    // A while with the pointer on the bar.
     pause(700);
     EXPECT_LT(differing(before_click, shot(tree, map, "map_" + x + "_b")), 50)
         << "the map moves while the pointer is on the menu bar (" << x << ")";
     const std::vector<std::string> before = program_windows();
     xdo(*o.key ? std::string("key ") + o.key : std::string("click 1"));
-    const std::string opened = new_program_window(before, 5000);
+    const std::string opened = new_menu(before);
     EXPECT_FALSE(opened.empty()) << "no menu opened at " << x << " " << o.key << " while the tool runs";
     if (!opened.empty()) {
       steady_screenshot("std_menu_during_measure_" + x + ".png");  // for review
       xdo("key Escape");
       EXPECT_TRUE(window_closed(opened, 5000)) << "the menu stayed open";
     }
-    pause(500);
-    EXPECT_LT(differing(before_click, shot(tree, map, "map_" + x + "_c")), 50)
+    EXPECT_LT(differing(before_click, steady_shot(tree, map, "map_" + x + "_c")), 50)
         << "the map moved for the menu (" << x << ")";
   }
-  click_map(60, -40);
+  ASSERT_TRUE(guidance_says("or press Enter to finish.")) << "the tool lost its points to the menus";
+  click_map(spots[2]);
   steady_screenshot("std_measure_after_menus.png");  // for review: three points, one line
+  // Enter ends the line: its length is that of both legs.
+  xdo("key Return");
+  std::string shown;
+  poll_until(10000, 100, [&] { return (shown = ask("panel 1", "panel ")).find_first_of("0123456789") != std::string::npos; });
+  const std::size_t digit = shown.find_first_of("0123456789");
+  ASSERT_NE(digit, std::string::npos) << "no length shown: " << shown;
+  double measured = std::stod(shown.substr(digit));
+  if (shown.find("km", digit) != std::string::npos) measured *= 1000;
+  // Along the great circle: the points lie far apart on the whole globe.
+  const auto apart = [](const spot& a, const spot& b) {
+    constexpr double deg = 3.14159265358979323846 / 180;
+    const double h = std::pow(std::sin((b.lat - a.lat) * deg / 2), 2) +
+                     std::cos(a.lat * deg) * std::cos(b.lat * deg) * std::pow(std::sin((b.lon - a.lon) * deg / 2), 2);
+    return 2 * std::asin(std::sqrt(h)) * 6371000.0;
+  };
+  const double legs = apart(spots[0], spots[1]) + apart(spots[1], spots[2]);
+  EXPECT_NEAR(measured, legs, legs * 0.03) << shown << "; the first leg alone is " << apart(spots[0], spots[1]) << " m";
   xdo("key Escape");
   exit_program();
 }
@@ -516,7 +600,7 @@ bool choose_file(const std::string& chooser, const std::string& path) {
 
 // A pattern the user makes in Legend settings is kept as a pattern file
 // (Export…) and comes back from it after a restart (Import…): exported
-// again, the file is the same.
+// again, the file is the same, and its items show in the list.
 TEST_F(StdDialogsInTarvel, LegendPatternExportedComesBackAfterARestart) {
   ASSERT_TRUE(start());
   std::string settings = open_legend_settings(frame);
@@ -565,6 +649,8 @@ TEST_F(StdDialogsInTarvel, LegendPatternExportedComesBackAfterARestart) {
   ASSERT_TRUE(choose_file(chooser, again));
   ASSERT_TRUE(poll_until(5000, 100, [&] { return fs::exists(again); })) << "nothing exported after the import";
   EXPECT_EQ(tree.t.read("home/again.legend"), tree.t.read("home/depth.legend"));
+  // Its items in the list, each with its value and text.
+  look_at(settings, "legend_settings_imported", 0.02, item_list);
   close(settings);
   exit_program();
 }

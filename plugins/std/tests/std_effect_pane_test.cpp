@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "kernel/foundation/tests/screenshot_folder.h"
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/timer.h"
@@ -112,7 +113,7 @@ struct pane_fixture : framed, std_test::std_fixture {
   }
 };
 
-std::string shot_path(const char* name) { return std::string(KELO_BUILD_DIR "/screenshots/") + name; }
+std::string shot_path(const char* name) { return kelo_test::screenshot_folder() + "/" + name; }
 
 TEST(StdEffectPane, CreatedHiddenWithItsPagesAndShownByTheCommand) {
   pane_fixture f;

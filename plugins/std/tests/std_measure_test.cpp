@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/foundation/text_utils.h"
+#include "kernel/foundation/tests/screenshot_folder.h"
 #include "kernel/geo/tests/oracle.h"
 #include "platform/ui/cmd_ui.h"
 #include "platform/ui/dock_manager.h"
@@ -238,7 +239,7 @@ TEST(StdMeasure, CrossSectionOpensOnePane) {
     dock->Update();
   }
   kv_gui::pump(200);
-  const wxImage shot = kv_map_gui::save_screenshot(f.window, KELO_BUILD_DIR "/screenshots/std_cross_section.png");
+  const wxImage shot = kv_map_gui::save_screenshot(f.window, kelo_test::screenshot_folder() + "/std_cross_section.png");
   EXPECT_TRUE(shot.IsOk());
 }
 

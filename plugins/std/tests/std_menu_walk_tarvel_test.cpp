@@ -159,8 +159,7 @@ struct colour {
   double r = 0, g = 0, b = 0;
 };
 colour view_colour(const std::string& name) {
-  const std::string file = build_dir() + "/screenshots/" + name + ".png";
-  fs::create_directories(build_dir() + "/screenshots");
+  const std::string file = kelo_test::screenshot_folder() + "/" + name + ".png";
   colour c;
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
@@ -230,7 +229,7 @@ TEST_F(MenuWalkInTarvel, ChosenKmlObjectShowsItsProperties) {
   run("timeout 5 xdotool mousemove 5 1000 2>/dev/null");
   // The grid repaints after the choice: the picture is taken once two
   // grabs a moment apart agree.
-  const std::string file = build_dir() + "/screenshots/std_kml_properties.png";
+  const std::string file = kelo_test::screenshot_folder() + "/std_kml_properties.png";
   std::vector<std::uint32_t> last, now;
   for (int i = 0; i < 40 * wait_scale; ++i) {
     ASSERT_TRUE(kv_test::import_screen(x, y, std::min(w, 220), 64, file));

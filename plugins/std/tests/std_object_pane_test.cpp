@@ -13,6 +13,7 @@
 
 #include "draw/call_log.h"
 #include "kernel/foundation/tests/sanitized_build.h"
+#include "kernel/foundation/tests/screenshot_folder.h"
 #include "platform/ui/cmd_ui.h"
 #include "plugins/std/std_commands.h"
 #include "plugins/std/std_mark_dialogs.h"
@@ -341,8 +342,7 @@ TEST(ObjectPane, BalloonOfTheSelectedFeature) {
   ASSERT_TRUE(m.OnCmdMsg(std_plugin::cmd::id(std_plugin::cmd::kmlShowAttribute), 0));
   std_test::pump_events(300);
   ASSERT_TRUE(notes->balloon_window() && notes->balloon_window()->HasWindow());
-  const std::string folder = KELO_BUILD_DIR "/screenshots";
-  std::filesystem::create_directories(folder);
+  const std::string folder = kelo_test::screenshot_folder();
   EXPECT_EQ(std::system(("import -window root '" + folder + "/std_object_pane_balloon.png' 2>/dev/null").c_str()), 0);
   notes->hide_balloon();
 }

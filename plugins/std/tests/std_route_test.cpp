@@ -18,6 +18,7 @@
 #include "draw/gl_view.h"
 #include "kernel/data/dataset_manager.h"
 #include "kernel/data/tests/drm_tile_writer.h"
+#include "kernel/foundation/tests/screenshot_folder.h"
 #include "kernel/foundation/tests/temp_tree.h"
 #include "platform/ui/cmd_ui.h"
 #include "plugins/std/std_commands.h"
@@ -461,8 +462,7 @@ TEST(StdRoute, ScriptedSearchDrawsTheRouteAndMarksOnTheGlView) {
   }
   ASSERT_GT(h, 0);
 
-  const std::string folder = KELO_BUILD_DIR "/screenshots";
-  std::filesystem::create_directories(folder);
+  const std::string folder = kelo_test::screenshot_folder();
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   wxImage picture(w, h, const_cast<unsigned char*>(rgb.data()), true);
   EXPECT_TRUE(picture.SaveFile(folder + "/std_route_search.png", wxBITMAP_TYPE_PNG));

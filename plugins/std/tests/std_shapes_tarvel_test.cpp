@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "app/tests/tarvel_run.h"
+#include "kernel/foundation/tests/scope_end.h"
 #include "kernel/geo/coordinate_system.h"
 #include "ui/gis/kml/tests/shelters_kml.h"
 #include "ui/gis/pointdata/lp_data.h"
@@ -87,10 +88,12 @@ struct session {
     return false;
   }
   // Right-clicks at the point; the popup menu shown, empty when none came.
+  // The click waits behind what the program draws after a document was
+  // loaded or changed, as long as a load.
   std::string popup(const std::string& point) const {
     const std::vector<std::string> before = program_windows();
     xdo("mousemove " + point + " click 3");
-    return new_program_window(before);
+    return new_program_window(before, load_ms);
   }
   // Opens the dialog behind the entry of the popup menu at the point
   // (counted from 1, from the bottom when negative); its window, empty when
@@ -108,16 +111,16 @@ struct session {
     return new_dialog_shown(before, 10000);
   }
   // The save dialog of a document's Save As (its popup menu's second
-  // entry); empty when none came. A loaded program keeps its menu open a
-  // while: that window is no dialog.
+  // entry); empty when none came. The program builds the chooser with its
+  // menu still open (the menu is no dialog): a first one took 9 s on a
+  // loaded machine without a sanitizer, so it gets as long as a load.
   std::string save_dialog(const std::string& point) const {
     const std::vector<std::string> before = program_windows();
     const std::string menu = popup(point);
     if (menu.empty()) return "";
     xdo("key --delay 150 Down Down");
     xdo("key Return");
-    if (!window_closed(menu)) return "";
-    return new_program_window(before);
+    return new_dialog_shown(before, load_ms);
   }
   // Types the path into the save dialog and presses Return until `done`
   // says so. Keys typed before the dialog takes them may be lost, and a
@@ -144,8 +147,11 @@ struct session {
     xdo("mousemove " + at.substr(8 + id.size()) + " click 1");
     return window_closed(dialog);
   }
-  // The program still runs and answers the probe.
-  bool answers(process& p) { return p.wait_exit(0) == -1 && !ask(p, "state", "visible ").empty(); }
+  // The program still runs and answers the probe, given as long as a load:
+  // a dialog's OK may have it draw a layer again (a Shapefile's coordinate
+  // system, a placemark's label colour), which on a loaded machine took
+  // 13 and 18 s in a build without a sanitizer.
+  bool answers(process& p) { return p.wait_exit(0) == -1 && !ask(p, "state", "visible ", load_ms).empty(); }
   // "item TEXT X Y" lines of the report, by text.
   std::map<std::string, std::pair<int, int>> items() const {
     std::map<std::string, std::pair<int, int>> out;
@@ -299,12 +305,12 @@ TEST(StdShapesInTarvel, ScriptedSession) {
   // The toolkit's print dialog offers output.pdf in the program's working
   // folder.
   t.dir("home");
-  const std::filesystem::path folder = std::filesystem::current_path();
+  kelo_test::at_scope_end back_to([folder = std::filesystem::current_path()] { std::filesystem::current_path(folder); });
   std::filesystem::current_path(t.at("home"));
   process tarvel(s.tree, {},
                  {"SHAPES_PROBE_COMMANDS=" + s.commands, "SHAPES_KMZ=" + t.at("in/rivers.kmz"),
                   "SHAPES_SHP=" + t.at("in/lux.shp"), "SHAPES_LP=" + t.at("in/pts.txt")});
-  std::filesystem::current_path(folder);
+  back_to.now();
   ASSERT_TRUE(tarvel.started());
   ASSERT_TRUE(tarvel.wait_report("probe ready")) << s.tree.output();
   // The layer as its first paint shows it, before anything else: its name
@@ -569,7 +575,7 @@ TEST(StdShapesInTarvel, ScriptedSession) {
     // paper, without the note's red.
     const std::string png = t.at("home/page");
     ASSERT_EQ(run("pdftoppm -r 150 -png -singlefile '" + pdf + "' '" + png + "'"), 0);
-    std::filesystem::copy_file(png + ".png", build_dir() + "/screenshots/std_section_page.png",
+    std::filesystem::copy_file(png + ".png", kelo_test::screenshot_folder() + "/std_section_page.png",
                                std::filesystem::copy_options::overwrite_existing);  // for review
     // The share of the page's pixels near a colour, and their number.
     const auto share = [&](const std::string& colour, const char* measure = "mean") {
@@ -769,8 +775,10 @@ TEST(StdShapesInTarvel, ChangedDocumentsAskedAboutAndSavedAsNamed) {
   EXPECT_EQ(output_of("ls '" + t.at("out") + "' | tr '\\n' ' '"), "edited.kml edited.kmz ");
 
   // A name taken already: the chooser asks before the file is replaced, and
-  // Cancel there leaves the file as it was.
+  // Cancel there leaves the file as it was (bytes of the user's own, which
+  // a save would not write again).
   {
+    std::ofstream(t.at("out/edited.kml"), std::ios::app) << "<!-- kept by hand -->\n";
     const std::string kept = output_of("md5sum < '" + t.at("out/edited.kml") + "'");
     const std::string dialog = s.save_dialog(at("Rivers"));
     ASSERT_FALSE(dialog.empty()) << "no save dialog";

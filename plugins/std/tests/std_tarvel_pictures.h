@@ -1,6 +1,6 @@
 #pragma once
-// Pictures of Tarvel's windows as the X server shows them, kept under the
-// build's screenshots/ folder and compared with their reviewed references
+// Pictures of Tarvel's windows as the X server shows them, kept with the
+// test's screenshots and compared with their reviewed references
 // in the plug-in's golden/ folder.
 #include <gtest/gtest.h>
 
@@ -18,13 +18,11 @@
 namespace tarvel_test {
 
 // A window as the X server shows it (a part of it: "WxH+X+Y"), kept as
-// build/screenshots/<name>.png; null when it cannot be read. It is read
-// from a file of this process's own and then put in place: GUI tests run
-// side by side, and two of them may keep a picture under the same name.
+// <name>.png in the test's screenshots; null when it cannot be read. It is
+// read from a file of this process's own and then put in place.
 inline std::unique_ptr<kwin::image_canvas> picture_of(const std::string& window, const std::string& name,
                                                       const std::string& part = "") {
-  const std::string folder = build_dir() + "/screenshots";
-  fs::create_directories(folder);
+  const std::string folder = kelo_test::screenshot_folder();
   const std::string file = folder + "/" + name + ".png";
   const std::string own = folder + "/" + name + "." + std::to_string(::getpid()) + ".png";
   const std::string crop = part.empty() ? std::string() : " -crop " + part + " +repage";

@@ -2,8 +2,8 @@
 // Comparison of a drawn image with its kept reference picture
 // (<dir>/<name>.png). KELO_UPDATE_GOLDEN=1 writes the reference instead; a
 // person looks at it once before it is committed. A mismatch writes
-// <name>.actual.png and <name>.diff.png (differences in red) into the build
-// tree's screenshots/ folder, whatever folder the test runs in.
+// <name>.actual.png and <name>.diff.png (differences in red) into the test's
+// screenshots (kelo_test::screenshot_folder), whatever folder it runs in.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kernel/imaging/image_buffer.h"
+#include "kernel/foundation/tests/screenshot_folder.h"
 #include "platform/ui/canvas.h"
 
 namespace kv_test {
@@ -112,15 +113,8 @@ inline std::unique_ptr<kwin::image_canvas> steady_screen(int x, int y, int width
   return last;
 }
 
-// Where a failed comparison leaves its pictures: screenshots/ beside the
-// build's bin/, which holds the test programs.
-inline std::string failure_folder() {
-  std::error_code error;
-  const std::filesystem::path folder =
-      std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path() / "screenshots";
-  std::filesystem::create_directories(folder, error);
-  return folder.string() + "/";
-}
+// Where a failed comparison leaves its pictures: the test's screenshots.
+inline std::string failure_folder() { return kelo_test::screenshot_folder() + "/"; }
 
 // At most `share` of the pixels may differ by more than `levels` in a channel.
 inline ::testing::AssertionResult matches_golden(const kwin::image_canvas& c, const std::string& dir,

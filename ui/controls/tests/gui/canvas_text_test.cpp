@@ -115,7 +115,7 @@ TEST(CanvasText, WidestOfThousandsMatchesMeasuringEachText) {
     }
   // The measuring is done on other threads: the calling thread's own time
   // is a small part of what the process spent on it.
-  if (std::thread::hardware_concurrency() < 2) return;
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one CPU: the measuring has no other thread to run on";
   const auto cpu_us = [](int who) {
     rusage u{};
     getrusage(who, &u);

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "kernel/dom/dom.h"
-#include "kernel/foundation/tests/sanitized_build.h"
 #include "ui/controls/ui_helpers.h"
 #include "ui/framework/kelo_exceptions.h"
 #include "ui/framework/module.h"
@@ -109,14 +108,19 @@ TEST(AppLoop, MessageCountAndForcedIdle) {
 }
 
 // A timer whose handler outlasts its period is always due again, so the
-// loop never runs dry; a queued call still runs, and the idle passes go on
-// at least every 100 ms.
+// loop never runs dry; the idle passes go on all the same, and with them a
+// queued call. The loop makes a pass at least every 100 ms; the check holds
+// 300 ms in every build (the rest is room for a loaded machine: the figure
+// is the clock's, which a sanitizer does not slow), over a stream five
+// times as long.
 TEST(AppLoop, QueuedCallsRunWhileMessagesNeverStop) {
+  using clock = std::chrono::steady_clock;
+  constexpr long at_most_ms = 300;
   install_tree tree;
   basic_app_scope<loop_app> app(tree);
   wxFrame* frame = main_window();
-  int ticks = 0, ticks_at_call = -1;
-  std::chrono::steady_clock::time_point stream_began, stream_ended;
+  int ticks = 0;
+  clock::time_point stream_began, stream_ended, called;
   wxTimer busy, limit;
   busy.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     ++ticks;
@@ -124,33 +128,33 @@ TEST(AppLoop, QueuedCallsRunWhileMessagesNeverStop) {
     // Queued once the stream has begun, so that only the loop's own
     // passes can run it.
     if (ticks == 3) {
-      stream_began = std::chrono::steady_clock::now();
-      app->CallAfter([&] { ticks_at_call = ticks; });
+      stream_began = clock::now();
+      app->CallAfter([&] { called = clock::now(); });
     }
   });
   limit.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    stream_ended = std::chrono::steady_clock::now();
+    stream_ended = clock::now();
     busy.Stop();
     frame->Destroy();
     app->ExitMainLoop();
   });
   busy.Start(2);
-  limit.StartOnce(1500);
+  limit.StartOnce(5 * at_most_ms);
   EXPECT_EQ(app->Run(), 0);
-  ASSERT_GE(ticks_at_call, 3) << "the queued call never ran (" << ticks << " ticks)";
   ASSERT_GT(ticks, 100) << "the stream of messages was not steady";
-  // The longest stretch without an idle pass while the stream ran, with
-  // room for a loaded machine (a pass a second gives about 1000 ms).
-  std::chrono::steady_clock::time_point last = stream_began;
-  std::chrono::steady_clock::duration longest{};
+  ASSERT_NE(called, clock::time_point{}) << "the queued call never ran (" << ticks << " ticks)";
+  const auto ms = [](clock::duration d) { return long(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
+  EXPECT_LT(ms(called - stream_began), at_most_ms) << "the queued call waited for the stream to stop";
+  // The longest stretch without an idle pass while the stream ran.
+  clock::time_point last = stream_began;
+  clock::duration longest{};
   for (const auto at : app->idle_times) {
     if (at <= stream_began || at > stream_ended) continue;
     longest = std::max(longest, at - last);
     last = at;
   }
   longest = std::max(longest, stream_ended - last);
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(),
-            400 * kelo_test::k_sanitizer_slowdown);
+  EXPECT_LT(ms(longest), at_most_ms);
 }
 
 TEST(AppLoop, HandlerExceptionsShowTheirBoxAndTheLoopGoesOn) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "kernel/foundation/tests/scope_end.h"
 #include "kernel/foundation/text_file.h"
 #include "ui/gis/shp/shp_shape.h"
 #include "ui/gis/shp/shp_text.h"
@@ -141,6 +142,7 @@ TEST_F(RealSets, AttributeTextInTheLanguagesLegacyCodePage) {
   const int name = layer.find_field_desc("nm_bair");  // case does not matter
   ASSERT_GE(name, 0);
   const int previous = get_legacy_text_code_page();
+  kelo_test::at_scope_end restore([previous] { set_legacy_text_code_page(previous); });
   set_legacy_text_code_page(1252);
   bool found = false;
   for (const auto& o : layer.objs()) {
@@ -150,7 +152,6 @@ TEST_F(RealSets, AttributeTextInTheLanguagesLegacyCodePage) {
       found = true;
     }
   }
-  set_legacy_text_code_page(previous);
   EXPECT_TRUE(found);
 }
 
