@@ -60,6 +60,11 @@ struct PlaneKernelTable {
     // same values and answer as the two after each other. Null in the
     // modes whose momentum is cell by cell.
     UnitCheck momentumCheckInner = nullptr;
+    // momentumCheckInner with the water levels made from the new depths and
+    // the ground, and the friction from the roughness where the unit's gn2
+    // arrays are what it gives: the same values and answer, fewer arrays
+    // read. Only where nothing wrote wlev since the depth update.
+    UnitCheck momentumCheckInnerDerived = nullptr;
 };
 
 // One form of the lane kernels (portable, 4-lane or 8-lane).
@@ -75,6 +80,8 @@ struct LaneKernels {
     UnitCheck stepCheckEdge;
     UnitCheck momentumCheckInner[3];   // momentum[m], then stepCheckInner
     UnitCheck faceMaskMomentumCheckInner; // faceMaskMomentum, then stepCheckInner
+    UnitCheck momentumCheckInnerDerived[3];      // momentumCheckInner[m], levels and friction derived
+    UnitCheck faceMaskMomentumCheckInnerDerived; // faceMaskMomentumCheckInner, the same
 };
 
 const LaneKernels &LaneKernelsPortable();
@@ -92,6 +99,19 @@ void SetSimdChoice(SimdChoice choice);
 SimdChoice GetSimdChoice();
 // The form that runs kernels of the given width (4 or 8) under the choice.
 const LaneKernels &SelectLaneKernels(int lanes);
+
+// Which momentum the step's sweep runs: Derived (levels and friction made
+// again from fewer arrays) or Stored (read from wlev and gn2, as the phases
+// one after the other do). The same bits either way. The environment
+// variable FLOWCORE_PLANE_LEVELS=stored sets Stored at load time.
+enum class MomentumInputs { Derived, Stored };
+void SetMomentumInputs(MomentumInputs inputs);
+MomentumInputs GetMomentumInputs();
+
+// Sets the unit's frictionFromRoughness: whether gn2U and gn2V of every
+// cell the momentum updates are, bit for bit, what the roughness of the
+// face's two cells gives. Run after the roughness or its halo changed.
+void NoteFrictionFromRoughness(CPlaneTwoSimUnit &u);
 
 // Cell-by-cell momentum of the scalar modes.
 void MomentumExact(CPlaneTwoSimUnit &u);

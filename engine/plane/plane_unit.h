@@ -96,6 +96,11 @@ struct alignas(32) CPlaneTwoSimUnit {
     bool dischargeWritten = false;
     // qaVarPlus or qmEnvPlus was ever written; until then both are zero.
     bool sourcesWritten = false;
+    // gn2U and gn2V are what the roughness gives (NoteFrictionFromRoughness).
+    bool frictionFromRoughness = false;
+    // isSlopeUV of rows 1 to 30 holds no flag but the swept-away mark (4):
+    // set by the vector momentum once it cleared the others.
+    bool slopeMarksOnly = false;
     // Boundary conditions that hold a pointer to the unit: it is never removed.
     int32_t pins = 0;
     // Scratch of one step, each written by the unit's own task: the interior

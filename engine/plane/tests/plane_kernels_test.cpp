@@ -221,6 +221,60 @@ TEST(PlaneLaneForms, MomentumWithTheCheckGivesTheBitsOfTheTwoPasses)
             }
 }
 
+// The momentum with its levels made from the depths and its friction from
+// the roughness gives the bytes and the answer of the one that reads wlev
+// and gn2, with the friction derived and, where the halo's roughness no
+// longer gives the unit's gn2, read.
+TEST(PlaneLaneForms, DerivedLevelsAndFrictionGiveTheStoredBits)
+{
+    for (const LaneKernels *form : Forms())
+        for (bool haloRoughnessChanged : {false, true})
+            for (unsigned seed : {1u, 2u}) {
+                RandomUnit r(seed);
+                CPlaneTwoSimUnit &base = *r.u;
+                base.cflMinStepsToZero = -kFloatMax;
+                base.cflMinStepsToZeroGrow = 1e30f;
+                // Slope flags the momentum clears but for the swept-away
+                // mark (4); in the second seed a momentum has cleared them
+                // before, so the derived form need not look.
+                for (int c : {40, 500, 990})
+                    base.isSlopeUV[c] = (uint8_t)(c == 500 ? 5 : 3);
+                if (seed == 2)
+                    form->momentum[0](base);
+                EXPECT_EQ(base.slopeMarksOnly, seed == 2);
+                form->depthUpdate[0][0](base);
+                // The halo rows as the state exchange leaves them: a
+                // neighbour's new depths with the levels they give.
+                std::mt19937 rng(seed);
+                std::uniform_real_distribution<float> depth(-0.01f, 2.0f);
+                for (int c : {0, 992})
+                    for (int k = 0; k < kUnitSide; ++k) {
+                        base.nextDep[c + k] = depth(rng);
+                        base.wlev[c + k] = (base.nextDep[c + k] > 0.0f ? base.nextDep[c + k] : 0.0f) + base.glev[c + k];
+                    }
+                if (haloRoughnessChanged)
+                    for (int c : {5, 64, 95})
+                        base.roughness[c] *= 1.5f;
+                NoteFrictionFromRoughness(base);
+                EXPECT_EQ(base.frictionFromRoughness, !haloRoughnessChanged);
+                const std::string where = std::string(form->name) + ", seed " + std::to_string(seed) +
+                                          (haloRoughnessChanged ? ", halo roughness changed" : "");
+                auto compare = [&](const char *pass, const CPlaneTwoSimUnit &from, UnitCheck stored, UnitCheck derived) {
+                    auto a = Clone(from), b = Clone(from);
+                    const int32_t answer = stored(*a);
+                    EXPECT_EQ(derived(*b), answer) << pass << ": " << where;
+                    EXPECT_TRUE(SameState(*a, *b)) << pass << ": " << where;
+                };
+                compare("face mask, momentum and check", base, form->faceMaskMomentumCheckInner,
+                        form->faceMaskMomentumCheckInnerDerived);
+                for (int m = 0; m < 3; ++m) {
+                    auto masked = Clone(base);
+                    form->faceMask[m](*masked);
+                    compare("momentum", *masked, form->momentumCheckInner[m], form->momentumCheckInnerDerived[m]);
+                }
+            }
+}
+
 TEST(PlaneApproximations, CloseToTheExactFunctions)
 {
     double worstSqrt = 0, worstPow = 0, worstPowInv = 0, worstRecip = 0;
