@@ -3,6 +3,7 @@
 #include "plane/plane_kernels.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,13 +36,14 @@ MomentumInputs GetMomentumInputs()
 void NoteFrictionFromRoughness(CPlaneTwoSimUnit &u)
 {
     const float *r = u.roughness;
-    bool same = true;
+    uint32_t differ = 0;
     for (int c = kFirstRowCell; c < kLastRowCell; ++c) {
         const float nu = r[c] + r[c - 1], nv = r[c] + r[c - 32];
         const float gu = 2.4516625f * (nu * nu), gv = 2.4516625f * (nv * nv);
-        same = same && std::memcmp(&gu, &u.gn2U[c], sizeof gu) == 0 && std::memcmp(&gv, &u.gn2V[c], sizeof gv) == 0;
+        differ |= (std::bit_cast<uint32_t>(gu) ^ std::bit_cast<uint32_t>(u.gn2U[c])) |
+                  (std::bit_cast<uint32_t>(gv) ^ std::bit_cast<uint32_t>(u.gn2V[c]));
     }
-    u.frictionFromRoughness = same;
+    u.frictionFromRoughness = differ == 0 ? 1 : 0;
 }
 
 void SetSimdChoice(SimdChoice choice) { g_simdChoice.store((int)choice); }

@@ -110,7 +110,7 @@ MomentumInputs GetMomentumInputs();
 
 // Sets the unit's frictionFromRoughness: whether gn2U and gn2V of every
 // cell the momentum updates are, bit for bit, what the roughness of the
-// face's two cells gives. Run after the roughness or its halo changed.
+// face's two cells gives.
 void NoteFrictionFromRoughness(CPlaneTwoSimUnit &u);
 
 // Cell-by-cell momentum of the scalar modes.

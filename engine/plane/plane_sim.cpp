@@ -284,7 +284,7 @@ CPlaneTwoSimUnit *CPlaneTwoSim::GetOrCreateUnit(uint64_t uid)
         for (int m = 0; m < members; ++m)
             ExchangeStaticData(*group[m], phase, corners);
     for (int m = 0; m < members; ++m)
-        NoteFrictionFromRoughness(*group[m]);
+        group[m]->frictionFromRoughness = -1;
     unitsCreated = true;
     return &u;
 }
@@ -1332,7 +1332,8 @@ void CPlaneTwoSim::Advance()
         const bool corners = Corners();
         ExchangeAll(
             list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeStaticData(u, phase, corners); }, true);
-        ForEachParallel(list, [](CPlaneTwoSimUnit &u) { NoteFrictionFromRoughness(u); });
+        for (CPlaneTwoSimUnit *u : list)
+            u->frictionFromRoughness = -1;
         ExchangeAll(
             list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); }, true);
     }

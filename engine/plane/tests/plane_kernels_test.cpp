@@ -252,11 +252,13 @@ TEST(PlaneLaneForms, DerivedLevelsAndFrictionGiveTheStoredBits)
                         base.nextDep[c + k] = depth(rng);
                         base.wlev[c + k] = (base.nextDep[c + k] > 0.0f ? base.nextDep[c + k] : 0.0f) + base.glev[c + k];
                     }
+                // Roughness a neighbour's static data brought into the halo,
+                // which the unit's gn2 arrays were not made from.
                 if (haloRoughnessChanged)
-                    for (int c : {5, 64, 95})
-                        base.roughness[c] *= 1.5f;
-                NoteFrictionFromRoughness(base);
-                EXPECT_EQ(base.frictionFromRoughness, !haloRoughnessChanged);
+                    for (int c = 0; c < kUnitSize; ++c)
+                        if (!base.interior[c])
+                            base.roughness[c] *= 1.5f;
+                base.frictionFromRoughness = -1;
                 const std::string where = std::string(form->name) + ", seed " + std::to_string(seed) +
                                           (haloRoughnessChanged ? ", halo roughness changed" : "");
                 auto compare = [&](const char *pass, const CPlaneTwoSimUnit &from, UnitCheck stored, UnitCheck derived) {
@@ -264,6 +266,7 @@ TEST(PlaneLaneForms, DerivedLevelsAndFrictionGiveTheStoredBits)
                     const int32_t answer = stored(*a);
                     EXPECT_EQ(derived(*b), answer) << pass << ": " << where;
                     EXPECT_TRUE(SameState(*a, *b)) << pass << ": " << where;
+                    EXPECT_EQ(b->frictionFromRoughness, haloRoughnessChanged ? 0 : 1) << pass << ": " << where;
                 };
                 compare("face mask, momentum and check", base, form->faceMaskMomentumCheckInner,
                         form->faceMaskMomentumCheckInnerDerived);
