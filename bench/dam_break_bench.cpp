@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -97,6 +98,9 @@ struct Result {
     // A shared machine stretches some steps; the fastest and the median step
     // show the step's own cost.
     double msPerStep = 0, seconds = 0, minMs = 0, medianMs = 0;
+    // Processor time of the whole process: on a shared machine a run also
+    // waits for a core, which this leaves out.
+    double cpuSeconds = 0;
     int steps = 0;
     uint64_t digest = 0;
 };
@@ -140,6 +144,13 @@ double BytesPerCell(const PassBytes (&passes)[N])
     return sum * kSweptPerInterior;
 }
 
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -181,6 +192,7 @@ void BM_DamBreakRun(benchmark::State &state, int mode, int threads, int inputs)
         stepMs.reserve(4096);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = ProcessCpuSeconds();
         auto last = t0;
         while (m->time < kSimulated) {
             m->SetTargetTime(std::min(kSimulated, m->time + (double)m->dt));
@@ -191,6 +203,7 @@ void BM_DamBreakRun(benchmark::State &state, int mode, int threads, int inputs)
             last = now;
         }
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        r.cpuSeconds = ProcessCpuSeconds() - cpu0;
         state.PauseTiming();
         std::sort(stepMs.begin(), stepMs.end());
         r.minMs = stepMs.front();
@@ -255,22 +268,23 @@ void PrintFigures()
     PrintPasses("levels and friction derived (now)", kDerivedPasses);
     for (auto &[key, runs] : g_results) {
         const auto [mode, threads, inputs] = key;
-        std::vector<double> msPerStep, seconds, medianMs;
+        std::vector<double> msPerStep, seconds, medianMs, cpuSeconds;
         double fastest = 1e300;
         bool sameDigest = true;
         for (const Result &r : runs) {
             msPerStep.push_back(r.msPerStep);
             seconds.push_back(r.seconds);
             medianMs.push_back(r.medianMs);
+            cpuSeconds.push_back(r.cpuSeconds);
             fastest = std::min(fastest, r.minMs);
             sameDigest = sameDigest && r.digest == runs.front().digest;
         }
         const Result &r = runs.front();
         const double ms = Median(msPerStep), secs = Median(seconds);
         std::printf("dam break %d x %d, %.0f s, mode %d, %d thread%s, %s: %d steps, %zu round%s: median %.2f s, "
-                    "%.2f ms/step (fastest step %.2f, median step %.2f), final field %016llx%s\n",
+                    "%.2f ms/step (fastest step %.2f, median step %.2f; processor %.2f s), final field %016llx%s\n",
                     kSide, kSide, kSimulated, mode, threads, threads == 1 ? "" : "s", kInputsName[inputs], r.steps,
-                    runs.size(), runs.size() == 1 ? "" : "s", secs, ms, fastest, Median(medianMs),
+                    runs.size(), runs.size() == 1 ? "" : "s", secs, ms, fastest, Median(medianMs), Median(cpuSeconds),
                     (unsigned long long)r.digest, sameDigest ? "" : " (rounds differ)");
         auto copy = g_copyBytesPerSecond.find(threads);
         const double bytes = inputs == 0 ? BytesPerCell(kDerivedPasses) : BytesPerCell(kStoredPasses);
