@@ -6,9 +6,9 @@
 // (depths, discharges and velocities of every interior cell) so two builds
 // can be compared bit for bit.
 //
-// Each run is made with the momentum's levels and friction derived (the
-// step as it runs) and read from wlev and gn2 (as before), alternated round
-// by round; DAM_BREAK_ROUNDS=n runs n rounds (1 by default) and the figures
+// Each run is made with the momentum's friction derived from the roughness
+// and its slope flags left alone once clean (the step as it runs), and with
+// gn2 and the flags read every step (as before), alternated round by round; DAM_BREAK_ROUNDS=n runs n rounds (1 by default) and the figures
 // are medians over them. DAM_BREAK_SECONDS=s simulates s seconds instead of
 // 600 (a few steps for callgrind). The bytes a cell update moves are counted
 // from what each pass of the step reads and writes.
@@ -128,10 +128,10 @@ constexpr PassBytes kStoredPasses[] = {
 };
 constexpr PassBytes kDerivedPasses[] = {
     {"depth update", 18, 8, "as before"},
-    {"momentum with face mask and check", 33, 16,
-     "levels from dep and glev, friction from roughness: reads dep, glev, qx, qy, u, v, roughness (4 each), "
-     "wetFlag, validU, validV, faceU, faceV; slope flags read only while a mark other than the swept-away "
-     "one may be left; writes qx, qy, u, v"},
+    {"momentum with face mask and check", 37, 16,
+     "friction from roughness: reads wlev, glev, qx, qy, u, v, roughness, dep (4 each), wetFlag, validU, "
+     "validV, faceU, faceV; slope flags read only while a mark other than the swept-away one may be left; "
+     "writes qx, qy, u, v"},
 };
 // The kernels sweep rows 1 to 30 whole (960 cells) for 900 interior ones.
 constexpr double kSweptPerInterior = 960.0 / 900.0;
@@ -264,8 +264,8 @@ void PrintPasses(const char *form, const PassBytes (&passes)[N])
 
 void PrintFigures()
 {
-    PrintPasses("levels and friction read (before)", kStoredPasses);
-    PrintPasses("levels and friction derived (now)", kDerivedPasses);
+    PrintPasses("friction and slope flags read (before)", kStoredPasses);
+    PrintPasses("friction derived (now)", kDerivedPasses);
     for (auto &[key, runs] : g_results) {
         const auto [mode, threads, inputs] = key;
         std::vector<double> msPerStep, seconds, medianMs, cpuSeconds;

@@ -26,7 +26,7 @@ MomentumInputs GetMomentumInputs()
 {
     int c = g_momentumInputs.load();
     if (c < 0) {
-        const char *env = std::getenv("FLOWCORE_PLANE_LEVELS");
+        const char *env = std::getenv("FLOWCORE_PLANE_FRICTION");
         c = (env && std::strcmp(env, "stored") == 0) ? (int)MomentumInputs::Stored : (int)MomentumInputs::Derived;
         g_momentumInputs.store(c);
     }

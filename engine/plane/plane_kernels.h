@@ -60,10 +60,10 @@ struct PlaneKernelTable {
     // same values and answer as the two after each other. Null in the
     // modes whose momentum is cell by cell.
     UnitCheck momentumCheckInner = nullptr;
-    // momentumCheckInner with the water levels made from the new depths and
-    // the ground, and the friction from the roughness where the unit's gn2
-    // arrays are what it gives: the same values and answer, fewer arrays
-    // read. Only where nothing wrote wlev since the depth update.
+    // momentumCheckInner with the friction made from the roughness where the
+    // unit's gn2 arrays are what it gives, and the slope flags read only
+    // while they may hold more than swept-away marks: the same values and
+    // answer from fewer arrays.
     UnitCheck momentumCheckInnerDerived = nullptr;
 };
 
@@ -80,7 +80,7 @@ struct LaneKernels {
     UnitCheck stepCheckEdge;
     UnitCheck momentumCheckInner[3];   // momentum[m], then stepCheckInner
     UnitCheck faceMaskMomentumCheckInner; // faceMaskMomentum, then stepCheckInner
-    UnitCheck momentumCheckInnerDerived[3];      // momentumCheckInner[m], levels and friction derived
+    UnitCheck momentumCheckInnerDerived[3];      // momentumCheckInner[m], friction derived
     UnitCheck faceMaskMomentumCheckInnerDerived; // faceMaskMomentumCheckInner, the same
 };
 
@@ -100,10 +100,11 @@ SimdChoice GetSimdChoice();
 // The form that runs kernels of the given width (4 or 8) under the choice.
 const LaneKernels &SelectLaneKernels(int lanes);
 
-// Which momentum the step's sweep runs: Derived (levels and friction made
-// again from fewer arrays) or Stored (read from wlev and gn2, as the phases
-// one after the other do). The same bits either way. The environment
-// variable FLOWCORE_PLANE_LEVELS=stored sets Stored at load time.
+// Which momentum the step's sweep runs: Derived (friction made again from
+// the roughness, slope flags left alone once clean) or Stored (gn2 and the
+// slope flags read every step, as the phases one after the other do). The
+// same bits either way. The environment variable
+// FLOWCORE_PLANE_FRICTION=stored sets Stored at load time.
 enum class MomentumInputs { Derived, Stored };
 void SetMomentumInputs(MomentumInputs inputs);
 MomentumInputs GetMomentumInputs();

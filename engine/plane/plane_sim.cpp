@@ -1015,8 +1015,8 @@ int32_t CPlaneTwoSim::SweepStep()
 {
     const PlaneKernelTable &k = kernels;
     const bool fused = k.faceMaskMomentum != nullptr;
-    // Nothing writes wlev between the depth update and the momentum here, so
-    // the momentum may make the levels again from the depths it reads anyway.
+    // The momentum that reads fewer arrays for the same bits, unless the
+    // reading form is asked for.
     const UnitCheck derived =
         GetMomentumInputs() == MomentumInputs::Derived ? k.momentumCheckInnerDerived : nullptr;
     const auto momentumAndCheck = [&](CPlaneTwoSimUnit &u) {

@@ -221,10 +221,10 @@ TEST(PlaneLaneForms, MomentumWithTheCheckGivesTheBitsOfTheTwoPasses)
             }
 }
 
-// The momentum with its levels made from the depths and its friction from
-// the roughness gives the bytes and the answer of the one that reads wlev
-// and gn2, with the friction derived and, where the halo's roughness no
-// longer gives the unit's gn2, read.
+// The momentum with its friction made from the roughness, which looks at
+// the slope flags only until they are clean, gives the bytes and the answer
+// of the one that reads gn2 and the flags, with the friction derived and,
+// where the halo's roughness no longer gives the unit's gn2, read.
 TEST(PlaneLaneForms, DerivedLevelsAndFrictionGiveTheStoredBits)
 {
     for (const LaneKernels *form : Forms())
@@ -244,7 +244,8 @@ TEST(PlaneLaneForms, DerivedLevelsAndFrictionGiveTheStoredBits)
                 EXPECT_EQ(base.slopeMarksOnly, seed == 2);
                 form->depthUpdate[0][0](base);
                 // The halo rows as the state exchange leaves them: a
-                // neighbour's new depths with the levels they give.
+                // neighbour's new depths with the levels they give, so the
+                // faces on the unit's edges carry water.
                 std::mt19937 rng(seed);
                 std::uniform_real_distribution<float> depth(-0.01f, 2.0f);
                 for (int c : {0, 992})
