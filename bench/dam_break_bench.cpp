@@ -291,8 +291,10 @@ void PrintFigures()
         if (copy != g_copyBytesPerSecond.end() && Median(copy->second) > 0.0) {
             const double bound = Median(copy->second) / bytes;
             const double rate = (double)kSide * kSide / (ms * 1e-3);
-            std::printf("  of the memory-copy bound at %.1f bytes a cell: %.2f (%.0f M of %.0f M cells/s)\n", bytes,
-                        rate / bound, rate * 1e-6, bound * 1e-6);
+            std::printf("  of the memory-copy bound at %.1f bytes a cell: %.2f (%.0f M of %.0f M cells/s); at the "
+                        "passes' earlier count of %.1f: %.2f\n",
+                        bytes, rate / bound, rate * 1e-6, bound * 1e-6, kPlaneBytesPerCell,
+                        rate / (Median(copy->second) / kPlaneBytesPerCell));
         }
         if (kSimulated == kSimulatedDefault)
             std::printf("  the reference's %.2f s over this run: %.2fx\n", kReferenceSeconds, kReferenceSeconds / secs);
