@@ -5,6 +5,13 @@
 // fixed reference time for the same flood, and a digest of the final field
 // (depths, discharges and velocities of every interior cell) so two builds
 // can be compared bit for bit.
+//
+// Each run is made with the momentum's friction derived from the roughness
+// and its slope flags left alone once clean (the step as it runs), and with
+// gn2 and the flags read every step (as before), alternated round by round; DAM_BREAK_ROUNDS=n runs n rounds (1 by default) and the figures
+// are medians over them. DAM_BREAK_SECONDS=s simulates s seconds instead of
+// 600 (a few steps for callgrind). The bytes a cell update moves are counted
+// from what each pass of the step reads and writes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,8 +19,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include <tbb/global_control.h>
@@ -29,7 +40,13 @@ using namespace PlaneTwo;
 
 constexpr int kSide = 1024;
 constexpr double kDx = 10.0;
-constexpr double kSimulated = 600.0;
+constexpr double kSimulatedDefault = 600.0;
+double Simulated()
+{
+    const char *s = std::getenv("DAM_BREAK_SECONDS");
+    return s ? std::atof(s) : kSimulatedDefault;
+}
+const double kSimulated = Simulated();
 // Another shallow-water code on the same flood, one pinned core: 21.87 s
 // for its 600 s (it takes far longer steps than the ladder here does).
 constexpr double kReferenceSeconds = 21.87;
@@ -81,27 +98,78 @@ struct Result {
     // A shared machine stretches some steps; the fastest and the median step
     // show the step's own cost.
     double msPerStep = 0, seconds = 0, minMs = 0, medianMs = 0;
+    // Processor time of the whole process: on a shared machine a run also
+    // waits for a core, which this leaves out.
+    double cpuSeconds = 0;
     int steps = 0;
     uint64_t digest = 0;
 };
-std::map<std::pair<int, int>, Result> g_results; // by mode and threads
-std::map<int, double> g_copyBytesPerSecond;
+// By mode, threads and the momentum's inputs (0 derived, 1 stored), one a round.
+using RunKey = std::tuple<int, int, int>;
+std::map<RunKey, std::vector<Result>> g_results;
+std::map<int, std::vector<double>> g_copyBytesPerSecond;
+const char *const kInputsName[2] = {"derived", "stored"};
+
+// Bytes a pass reads and writes per cell it sweeps, in modes 2 and 66 on a
+// plane without sources or losses: each array a pass reads or writes counts
+// once for the pass (what another pass of the unit touched before is counted
+// again). The halo exchanges copy edge cells the neighbour's pass has just
+// written and are left out.
+struct PassBytes {
+    const char *pass;
+    int read, written;
+    const char *what;
+};
+constexpr PassBytes kStoredPasses[] = {
+    {"depth update", 18, 8, "reads dep, qx, qy, glev (4 each), validS, wetFlag; writes dep, wlev"},
+    {"momentum with face mask and check", 42, 16,
+     "reads wlev, glev, qx, qy, u, v, gn2U, gn2V, dep (4 each), wetFlag, validU, validV, faceU, faceV, "
+     "isSlopeUV; writes qx, qy, u, v"},
+};
+constexpr PassBytes kDerivedPasses[] = {
+    {"depth update", 18, 8, "as before"},
+    {"momentum with face mask and check", 37, 16,
+     "friction from roughness: reads wlev, glev, qx, qy, u, v, roughness, dep (4 each), wetFlag, validU, "
+     "validV, faceU, faceV; slope flags read only while a mark other than the swept-away one may be left; "
+     "writes qx, qy, u, v"},
+};
+// The kernels sweep rows 1 to 30 whole (960 cells) for 900 interior ones.
+constexpr double kSweptPerInterior = 960.0 / 900.0;
+template <size_t N>
+double BytesPerCell(const PassBytes (&passes)[N])
+{
+    double sum = 0;
+    for (const PassBytes &p : passes)
+        sum += p.read + p.written;
+    return sum * kSweptPerInterior;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
 
 void BM_MemoryCopy(benchmark::State &state)
 {
     const int threads = (int)state.range(0);
     if (const double rate = MeasureMemoryCopy(state, threads))
-        g_copyBytesPerSecond[threads] = rate;
+        g_copyBytesPerSecond[threads].push_back(rate);
 }
-BENCHMARK(BM_MemoryCopy)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Mode 2 is the four-lane inertial form the calculation program runs by
 // default, mode 66 its eight-lane counterpart.
-void BM_DamBreakRun(benchmark::State &state)
+void BM_DamBreakRun(benchmark::State &state, int mode, int threads, int inputs)
 {
-    const int mode = (int)state.range(0);
-    const int threads = (int)state.range(1);
     __builtin_cpu_init();
+    SetMomentumInputs(inputs == 0 ? MomentumInputs::Derived : MomentumInputs::Stored);
     if (mode == 66 && !__builtin_cpu_supports("avx2")) {
         state.SkipWithError("form not available on this processor");
         return;
@@ -124,6 +192,7 @@ void BM_DamBreakRun(benchmark::State &state)
         stepMs.reserve(4096);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = ProcessCpuSeconds();
         auto last = t0;
         while (m->time < kSimulated) {
             m->SetTargetTime(std::min(kSimulated, m->time + (double)m->dt));
@@ -134,6 +203,7 @@ void BM_DamBreakRun(benchmark::State &state)
             last = now;
         }
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        r.cpuSeconds = ProcessCpuSeconds() - cpu0;
         state.PauseTiming();
         std::sort(stepMs.begin(), stepMs.end());
         r.minMs = stepMs.front();
@@ -144,41 +214,101 @@ void BM_DamBreakRun(benchmark::State &state)
         m.reset();
         state.ResumeTiming();
     }
-    g_results[{mode, threads}] = r;
+    SetMomentumInputs(MomentumInputs::Derived);
+    g_results[{mode, threads, inputs}].push_back(r);
     state.counters["steps"] = r.steps;
     state.counters["ms/step"] = r.msPerStep;
     state.counters["min ms"] = r.minMs;
     state.counters["median ms"] = r.medianMs;
     state.counters["cells/s"] = (double)kSide * kSide / (r.msPerStep * 1e-3);
 }
-BENCHMARK(BM_DamBreakRun)
-    ->ArgsProduct({{2, 66}, {1, 8}})
-    ->ArgNames({"mode", "threads"})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+void RegisterRuns(int rounds)
+{
+    for (int round = 1; round <= rounds; ++round) {
+        for (int threads : {1, 8}) {
+            const std::string copy = "BM_MemoryCopy/threads:" + std::to_string(threads) + "/round:" + std::to_string(round);
+            benchmark::RegisterBenchmark(copy.c_str(), BM_MemoryCopy)
+                ->Args({threads})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+        for (int threads : {1, 8})
+            for (int mode : {2, 66})
+                // Alternated: the form that ran second in one round runs first in the next.
+                for (int k = 0; k < 2; ++k) {
+                    const int inputs = (k + round + 1) % 2;
+                    const std::string name = "BM_DamBreakRun/mode:" + std::to_string(mode) + "/threads:" +
+                                             std::to_string(threads) + "/" + kInputsName[inputs] +
+                                             "/round:" + std::to_string(round);
+                    benchmark::RegisterBenchmark(name.c_str(),
+                                                 [=](benchmark::State &state) {
+                                                     BM_DamBreakRun(state, mode, threads, inputs);
+                                                 })
+                        ->Iterations(1)
+                        ->Unit(benchmark::kSecond)
+                        ->UseRealTime();
+                }
+    }
+}
+
+template <size_t N>
+void PrintPasses(const char *form, const PassBytes (&passes)[N])
+{
+    std::printf("bytes a cell update, %s: %.1f (per swept cell:", form, BytesPerCell(passes));
+    for (const PassBytes &p : passes)
+        std::printf(" %s %d read + %d written;", p.pass, p.read, p.written);
+    std::printf(" x %.3f swept per interior cell)\n", kSweptPerInterior);
+    for (const PassBytes &p : passes)
+        std::printf("  %s: %s\n", p.pass, p.what);
+}
 
 void PrintFigures()
 {
-    for (auto &[key, r] : g_results) {
-        const auto [mode, threads] = key;
-        std::printf("dam break %d x %d, %.0f s, mode %d, %d thread%s: %d steps, %.2f s, %.2f ms/step (fastest step "
-                    "%.2f, median %.2f), final field %016llx\n",
-                    kSide, kSide, kSimulated, mode, threads, threads == 1 ? "" : "s", r.steps, r.seconds,
-                    r.msPerStep, r.minMs, r.medianMs, (unsigned long long)r.digest);
-        auto copy = g_copyBytesPerSecond.find(threads);
-        if (copy != g_copyBytesPerSecond.end() && copy->second > 0.0) {
-            const double bound = copy->second / kPlaneBytesPerCell;
-            const double rate = (double)kSide * kSide / (r.msPerStep * 1e-3);
-            std::printf("  of the memory-copy bound: %.2f (%.0f M of %.0f M cells/s)\n", rate / bound, rate * 1e-6,
-                        bound * 1e-6);
+    PrintPasses("friction and slope flags read (before)", kStoredPasses);
+    PrintPasses("friction derived (now)", kDerivedPasses);
+    for (auto &[key, runs] : g_results) {
+        const auto [mode, threads, inputs] = key;
+        std::vector<double> msPerStep, seconds, medianMs, cpuSeconds;
+        double fastest = 1e300;
+        bool sameDigest = true;
+        for (const Result &r : runs) {
+            msPerStep.push_back(r.msPerStep);
+            seconds.push_back(r.seconds);
+            medianMs.push_back(r.medianMs);
+            cpuSeconds.push_back(r.cpuSeconds);
+            fastest = std::min(fastest, r.minMs);
+            sameDigest = sameDigest && r.digest == runs.front().digest;
         }
-        std::printf("  the reference's %.2f s over this run: %.2fx\n", kReferenceSeconds,
-                    kReferenceSeconds / r.seconds);
-        auto one = g_results.find({mode, 1});
-        if (threads != 1 && one != g_results.end())
-            std::printf("  speed-up from 1 thread: %.2f%s\n", one->second.seconds / r.seconds,
-                        one->second.digest == r.digest ? "" : "  (fields differ from 1 thread)");
+        const Result &r = runs.front();
+        const double ms = Median(msPerStep), secs = Median(seconds);
+        std::printf("dam break %d x %d, %.0f s, mode %d, %d thread%s, %s: %d steps, %zu round%s: median %.2f s, "
+                    "%.2f ms/step (fastest step %.2f, median step %.2f; processor %.2f s), final field %016llx%s\n",
+                    kSide, kSide, kSimulated, mode, threads, threads == 1 ? "" : "s", kInputsName[inputs], r.steps,
+                    runs.size(), runs.size() == 1 ? "" : "s", secs, ms, fastest, Median(medianMs), Median(cpuSeconds),
+                    (unsigned long long)r.digest, sameDigest ? "" : " (rounds differ)");
+        auto copy = g_copyBytesPerSecond.find(threads);
+        const double bytes = inputs == 0 ? BytesPerCell(kDerivedPasses) : BytesPerCell(kStoredPasses);
+        if (copy != g_copyBytesPerSecond.end() && Median(copy->second) > 0.0) {
+            const double bound = Median(copy->second) / bytes;
+            const double rate = (double)kSide * kSide / (ms * 1e-3);
+            std::printf("  of the memory-copy bound at %.1f bytes a cell: %.2f (%.0f M of %.0f M cells/s); at the "
+                        "passes' earlier count of %.1f: %.2f\n",
+                        bytes, rate / bound, rate * 1e-6, bound * 1e-6, kPlaneBytesPerCell,
+                        rate / (Median(copy->second) / kPlaneBytesPerCell));
+        }
+        if (kSimulated == kSimulatedDefault)
+            std::printf("  the reference's %.2f s over this run: %.2fx\n", kReferenceSeconds, kReferenceSeconds / secs);
+        auto one = g_results.find({mode, 1, inputs});
+        if (threads != 1 && one != g_results.end()) {
+            std::vector<double> oneSeconds;
+            for (const Result &o : one->second)
+                oneSeconds.push_back(o.seconds);
+            std::printf("  speed-up from 1 thread: %.2f%s\n", Median(oneSeconds) / secs,
+                        one->second.front().digest == r.digest ? "" : "  (fields differ from 1 thread)");
+        }
+        auto other = g_results.find({mode, threads, 1 - inputs});
+        if (inputs == 0 && other != g_results.end() && other->second.front().digest != r.digest)
+            std::printf("  (fields differ from the stored levels' run)\n");
     }
 }
 
@@ -186,6 +316,8 @@ void PrintFigures()
 
 int main(int argc, char **argv)
 {
+    const char *rounds = std::getenv("DAM_BREAK_ROUNDS");
+    RegisterRuns(rounds ? std::max(1, std::atoi(rounds)) : 1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

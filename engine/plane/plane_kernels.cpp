@@ -3,6 +3,7 @@
 #include "plane/plane_kernels.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,33 @@ namespace PlaneTwo {
 
 namespace {
 std::atomic<int> g_simdChoice{-1};
+std::atomic<int> g_momentumInputs{-1};
+}
+
+void SetMomentumInputs(MomentumInputs inputs) { g_momentumInputs.store((int)inputs); }
+
+MomentumInputs GetMomentumInputs()
+{
+    int c = g_momentumInputs.load();
+    if (c < 0) {
+        const char *env = std::getenv("FLOWCORE_PLANE_FRICTION");
+        c = (env && std::strcmp(env, "stored") == 0) ? (int)MomentumInputs::Stored : (int)MomentumInputs::Derived;
+        g_momentumInputs.store(c);
+    }
+    return (MomentumInputs)c;
+}
+
+void NoteFrictionFromRoughness(CPlaneTwoSimUnit &u)
+{
+    const float *r = u.roughness;
+    uint32_t differ = 0;
+    for (int c = kFirstRowCell; c < kLastRowCell; ++c) {
+        const float nu = r[c] + r[c - 1], nv = r[c] + r[c - 32];
+        const float gu = 2.4516625f * (nu * nu), gv = 2.4516625f * (nv * nv);
+        differ |= (std::bit_cast<uint32_t>(gu) ^ std::bit_cast<uint32_t>(u.gn2U[c])) |
+                  (std::bit_cast<uint32_t>(gv) ^ std::bit_cast<uint32_t>(u.gn2V[c]));
+    }
+    u.frictionFromRoughness = differ == 0 ? 1 : 0;
 }
 
 void SetSimdChoice(SimdChoice choice) { g_simdChoice.store((int)choice); }
@@ -89,9 +117,12 @@ bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosse
     t.stepCheckInner = checks.stepCheckInner;
     t.stepCheckEdge = checks.stepCheckEdge;
     for (int m = 0; m < 3; ++m)
-        if (t.momentum == checks.momentum[m])
+        if (t.momentum == checks.momentum[m]) {
             t.momentumCheckInner =
                 t.faceMaskMomentum ? checks.faceMaskMomentumCheckInner : checks.momentumCheckInner[m];
+            t.momentumCheckInnerDerived =
+                t.faceMaskMomentum ? checks.faceMaskMomentumCheckInnerDerived : checks.momentumCheckInnerDerived[m];
+        }
     table = t;
     return true;
 }

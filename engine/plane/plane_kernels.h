@@ -60,6 +60,11 @@ struct PlaneKernelTable {
     // same values and answer as the two after each other. Null in the
     // modes whose momentum is cell by cell.
     UnitCheck momentumCheckInner = nullptr;
+    // momentumCheckInner with the friction made from the roughness where the
+    // unit's gn2 arrays are what it gives, and the slope flags read only
+    // while they may hold more than swept-away marks: the same values and
+    // answer from fewer arrays.
+    UnitCheck momentumCheckInnerDerived = nullptr;
 };
 
 // One form of the lane kernels (portable, 4-lane or 8-lane).
@@ -75,6 +80,8 @@ struct LaneKernels {
     UnitCheck stepCheckEdge;
     UnitCheck momentumCheckInner[3];   // momentum[m], then stepCheckInner
     UnitCheck faceMaskMomentumCheckInner; // faceMaskMomentum, then stepCheckInner
+    UnitCheck momentumCheckInnerDerived[3];      // momentumCheckInner[m], friction derived
+    UnitCheck faceMaskMomentumCheckInnerDerived; // faceMaskMomentumCheckInner, the same
 };
 
 const LaneKernels &LaneKernelsPortable();
@@ -92,6 +99,20 @@ void SetSimdChoice(SimdChoice choice);
 SimdChoice GetSimdChoice();
 // The form that runs kernels of the given width (4 or 8) under the choice.
 const LaneKernels &SelectLaneKernels(int lanes);
+
+// Which momentum the step's sweep runs: Derived (friction made again from
+// the roughness, slope flags left alone once clean) or Stored (gn2 and the
+// slope flags read every step, as the phases one after the other do). The
+// same bits either way. The environment variable
+// FLOWCORE_PLANE_FRICTION=stored sets Stored at load time.
+enum class MomentumInputs { Derived, Stored };
+void SetMomentumInputs(MomentumInputs inputs);
+MomentumInputs GetMomentumInputs();
+
+// Sets the unit's frictionFromRoughness: whether gn2U and gn2V of every
+// cell the momentum updates are, bit for bit, what the roughness of the
+// face's two cells gives.
+void NoteFrictionFromRoughness(CPlaneTwoSimUnit &u);
 
 // Cell-by-cell momentum of the scalar modes.
 void MomentumExact(CPlaneTwoSimUnit &u);

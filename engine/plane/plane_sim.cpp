@@ -283,6 +283,8 @@ CPlaneTwoSimUnit *CPlaneTwoSim::GetOrCreateUnit(uint64_t uid)
     for (int phase = 0; phase < kHaloPhases; ++phase)
         for (int m = 0; m < members; ++m)
             ExchangeStaticData(*group[m], phase, corners);
+    for (int m = 0; m < members; ++m)
+        group[m]->frictionFromRoughness = -1;
     unitsCreated = true;
     return &u;
 }
@@ -1013,6 +1015,13 @@ int32_t CPlaneTwoSim::SweepStep()
 {
     const PlaneKernelTable &k = kernels;
     const bool fused = k.faceMaskMomentum != nullptr;
+    // The momentum that reads fewer arrays for the same bits, unless the
+    // reading form is asked for.
+    const UnitCheck derived =
+        GetMomentumInputs() == MomentumInputs::Derived ? k.momentumCheckInnerDerived : nullptr;
+    const auto momentumAndCheck = [&](CPlaneTwoSimUnit &u) {
+        return derived ? derived(u) : MomentumAndInnerCheck(k, u);
+    };
     // Stage 1 is the depth update; every later stage starts with a halo
     // exchange of what the neighbours' stage before it wrote.
     static constexpr bool kHalo[kMaxSweepStages + 1] = {false, false, true, true, true};
@@ -1028,7 +1037,7 @@ int32_t CPlaneTwoSim::SweepStep()
         if (fused) {
             if (stage == 2) {
                 k.exchangeState(u, kHaloOnePass);
-                return MomentumAndInnerCheck(k, u);
+                return momentumAndCheck(u);
             }
             k.exchangeFaceMask(u, kHaloOnePass);
             k.exchangeFlux(u, kHaloOnePass);
@@ -1041,7 +1050,7 @@ int32_t CPlaneTwoSim::SweepStep()
             return kCheckGrow;
         case 3:
             k.exchangeFaceMask(u, kHaloOnePass);
-            return MomentumAndInnerCheck(k, u);
+            return momentumAndCheck(u);
         default:
             k.exchangeFlux(u, kHaloOnePass);
             return k.stepCheckEdge(u);
@@ -1323,6 +1332,8 @@ void CPlaneTwoSim::Advance()
         const bool corners = Corners();
         ExchangeAll(
             list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeStaticData(u, phase, corners); }, true);
+        for (CPlaneTwoSimUnit *u : list)
+            u->frictionFromRoughness = -1;
         ExchangeAll(
             list, [corners](CPlaneTwoSimUnit &u, int phase) { ExchangeCurState(u, phase, corners); }, true);
     }

@@ -96,6 +96,13 @@ struct alignas(32) CPlaneTwoSimUnit {
     bool dischargeWritten = false;
     // qaVarPlus or qmEnvPlus was ever written; until then both are zero.
     bool sourcesWritten = false;
+    // Whether gn2U and gn2V are what the roughness gives: 1 yes, 0 no, -1
+    // not looked at since the roughness or its halo last changed (the
+    // momentum that derives its friction looks, NoteFrictionFromRoughness).
+    int8_t frictionFromRoughness = -1;
+    // isSlopeUV of rows 1 to 30 holds no flag but the swept-away mark (4):
+    // set by the vector momentum once it cleared the others.
+    bool slopeMarksOnly = false;
     // Boundary conditions that hold a pointer to the unit: it is never removed.
     int32_t pins = 0;
     // Scratch of one step, each written by the unit's own task: the interior

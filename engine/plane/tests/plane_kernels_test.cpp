@@ -221,6 +221,64 @@ TEST(PlaneLaneForms, MomentumWithTheCheckGivesTheBitsOfTheTwoPasses)
             }
 }
 
+// The momentum with its friction made from the roughness, which looks at
+// the slope flags only until they are clean, gives the bytes and the answer
+// of the one that reads gn2 and the flags, with the friction derived and,
+// where the halo's roughness no longer gives the unit's gn2, read.
+TEST(PlaneLaneForms, DerivedLevelsAndFrictionGiveTheStoredBits)
+{
+    for (const LaneKernels *form : Forms())
+        for (bool haloRoughnessChanged : {false, true})
+            for (unsigned seed : {1u, 2u}) {
+                RandomUnit r(seed);
+                CPlaneTwoSimUnit &base = *r.u;
+                base.cflMinStepsToZero = -kFloatMax;
+                base.cflMinStepsToZeroGrow = 1e30f;
+                // Slope flags the momentum clears but for the swept-away
+                // mark (4); in the second seed a momentum has cleared them
+                // before, so the derived form need not look.
+                for (int c : {40, 500, 990})
+                    base.isSlopeUV[c] = (uint8_t)(c == 500 ? 5 : 3);
+                if (seed == 2)
+                    form->momentum[0](base);
+                EXPECT_EQ(base.slopeMarksOnly, seed == 2);
+                form->depthUpdate[0][0](base);
+                // The halo rows as the state exchange leaves them: a
+                // neighbour's new depths with the levels they give, so the
+                // faces on the unit's edges carry water.
+                std::mt19937 rng(seed);
+                std::uniform_real_distribution<float> depth(-0.01f, 2.0f);
+                for (int c : {0, 992})
+                    for (int k = 0; k < kUnitSide; ++k) {
+                        base.nextDep[c + k] = depth(rng);
+                        base.wlev[c + k] = (base.nextDep[c + k] > 0.0f ? base.nextDep[c + k] : 0.0f) + base.glev[c + k];
+                    }
+                // Roughness a neighbour's static data brought into the halo,
+                // which the unit's gn2 arrays were not made from.
+                if (haloRoughnessChanged)
+                    for (int c = 0; c < kUnitSize; ++c)
+                        if (!base.interior[c])
+                            base.roughness[c] *= 1.5f;
+                base.frictionFromRoughness = -1;
+                const std::string where = std::string(form->name) + ", seed " + std::to_string(seed) +
+                                          (haloRoughnessChanged ? ", halo roughness changed" : "");
+                auto compare = [&](const char *pass, const CPlaneTwoSimUnit &from, UnitCheck stored, UnitCheck derived) {
+                    auto a = Clone(from), b = Clone(from);
+                    const int32_t answer = stored(*a);
+                    EXPECT_EQ(derived(*b), answer) << pass << ": " << where;
+                    EXPECT_TRUE(SameState(*a, *b)) << pass << ": " << where;
+                    EXPECT_EQ(b->frictionFromRoughness, haloRoughnessChanged ? 0 : 1) << pass << ": " << where;
+                };
+                compare("face mask, momentum and check", base, form->faceMaskMomentumCheckInner,
+                        form->faceMaskMomentumCheckInnerDerived);
+                for (int m = 0; m < 3; ++m) {
+                    auto masked = Clone(base);
+                    form->faceMask[m](*masked);
+                    compare("momentum", *masked, form->momentumCheckInner[m], form->momentumCheckInnerDerived[m]);
+                }
+            }
+}
+
 TEST(PlaneApproximations, CloseToTheExactFunctions)
 {
     double worstSqrt = 0, worstPow = 0, worstPowInv = 0, worstRecip = 0;
