@@ -219,6 +219,11 @@ wxWindow* make_control(wxWindow* parent, const dialog_item& item, const wxRect& 
     long s = wxST_NO_AUTORESIZE;
     if ((style & SS_TYPEMASK) == SS_CENTER) s |= wxALIGN_CENTER_HORIZONTAL;
     if ((style & SS_TYPEMASK) == SS_RIGHT) s |= wxALIGN_RIGHT;
+    // A text too long for its place shows "..." where it is cut: a path in
+    // its middle, so that the file's own name stays readable.
+    constexpr DWORD ellipsis_mask = 0xC000, path_ellipsis = 0x8000;
+    if ((style & ellipsis_mask) == path_ellipsis) s |= wxST_ELLIPSIZE_MIDDLE;
+    else if (style & ellipsis_mask) s |= wxST_ELLIPSIZE_END;
     return new wxStaticText(parent, id, (style & SS_TYPEMASK) == SS_ICON ? wxString() : text, pos, size, s);
   }
   if (class_is(cls, CLASS_LISTBOX, u"ListBox")) {

@@ -79,6 +79,9 @@ class toolkit_chooser : public file_chooser {
         if (request.flags & OFN_ALLOWMULTISELECT) style |= wxFD_MULTIPLE;
         if (!(request.flags & OFN_NOCHANGEDIR)) style |= wxFD_CHANGE_DIR;
         wxFileDialog d(parent, to_wx(request.title), to_wx(dir), to_wx(name), wildcard(request.filter), style);
+        // A name offered for saving shows under the filter of its type.
+        if (request.what == chooser_request::kind::save_file)
+          if (const int index = filter_index_for(request.filter, name); index > 0) d.SetFilterIndex(index);
         // The toolkit's own first size cuts the list's last column short.
         d.SetSize(d.FromDIP(chooser_size));
         choice_hook hook(request);
@@ -130,6 +133,37 @@ std::u16string with_default_extension(const std::u16string& path, const std::u16
   const std::size_t base = slash == std::u16string::npos ? 0 : slash + 1;
   if (suffix.empty() || base >= path.size() || path.find(u'.', base) != std::u16string::npos) return path;
   return path + u"." + suffix;
+}
+
+int filter_index_for(const std::u16string& filter, const std::u16string& name) {
+  const std::size_t slash = name.find_last_of(u"/\\");
+  const std::size_t dot = name.rfind(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return -1;
+  const auto lower = [](std::u16string s) {
+    for (char16_t& c : s)
+      if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return s;
+  };
+  const std::u16string wanted = u"*" + lower(name.substr(dot));
+  if (wanted == u"*.") return -1;
+  // Text and patterns alternate; the patterns are the odd fields.
+  std::size_t at = 0;
+  for (int field = 0; at <= filter.size(); ++field) {
+    const std::size_t bar = std::min(filter.find(u'|', at), filter.size());
+    const std::u16string part = filter.substr(at, bar - at);
+    if (field % 2 == 1) {
+      if (part.empty()) break;
+      for (std::size_t p = 0; p <= part.size();) {
+        const std::size_t semi = std::min(part.find(u';', p), part.size());
+        if (lower(part.substr(p, semi - p)) == wanted) return field / 2;
+        p = semi + 1;
+      }
+    } else if (part.empty()) {
+      break;
+    }
+    at = bar + 1;
+  }
+  return -1;
 }
 
 chooser_session::~chooser_session() = default;

@@ -67,6 +67,11 @@ class KWIN_API file_chooser {
 // appended when its last part has none; otherwise the path as it is.
 KWIN_API std::u16string with_default_extension(const std::u16string& path, const std::u16string& ext);
 
+// The entry of a filter ("Text|*.a;*.b|Text|*.c||") whose patterns name
+// the extension of the file name (case ignored; "*.*" names none), the
+// first such; -1 for none.
+KWIN_API int filter_index_for(const std::u16string& filter, const std::u16string& name);
+
 // The chooser in use: the toolkit's unless one was installed.
 KWIN_API file_chooser& current_file_chooser();
 // Installs a chooser (null: the toolkit's again); returns the previous one.

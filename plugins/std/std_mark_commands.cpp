@@ -55,6 +55,25 @@ CKeloString skip_words(const mark_skips& skips) {
   return resources().formatString(id, row.GetString(), column.GetString(), s.value.GetString());
 }
 
+bool same_color(const color_4<unsigned char>& a, const color_4<unsigned char>& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+// What of the dialog draws a mark: its icon and its label.
+struct mark_look {
+  explicit mark_look(const CKmlAttributeDialog& d)
+      : icon_color(d.m_iconColor), label_color(d.m_textColor), icon_scale(d.m_iconScale),
+        label_scale(d.m_textScale), href(d.m_href), hot_spot(d.m_hotSpot) {}
+  bool operator==(const mark_look& o) const {
+    return same_color(icon_color, o.icon_color) && same_color(label_color, o.label_color) &&
+           icon_scale == o.icon_scale && label_scale == o.label_scale && href == o.href && hot_spot == o.hot_spot;
+  }
+  color_4<unsigned char> icon_color, label_color;
+  double icon_scale, label_scale;
+  CKeloString href;
+  KML::vec2 hot_spot;
+};
+
 }  // namespace
 
 intrusive_ptr<KML::Placemark> AddMarkTo(const intrusive_ptr<KML::Kml>& kml, KML::Container& container,
@@ -79,6 +98,7 @@ bool EditFeatureProperties(const intrusive_ptr<KML::Kml>& kml, KML::Feature& fea
   renamed = false;
   CKmlAttributeDialog dialog(kml, iconFolder);
   LoadAttributeDialog(*kml, feature, dialog);
+  const mark_look shown(dialog);
   if (RunMarkDialog(dialog) != kwin::IDOK) return false;
   kml->modify(true);
   feature.description = dialog.m_description;
@@ -87,7 +107,11 @@ bool EditFeatureProperties(const intrusive_ptr<KML::Kml>& kml, KML::Feature& fea
     feature.name = dialog.m_name;
     renamed = true;
   }
-  if (MarkPoint(&feature)) ApplyMarkStyle(static_cast<KML::Placemark&>(feature), dialog);
+  // A look left as it was keeps the mark's styles as they are: written
+  // down, it would only repeat what the mark already shows (for a mark
+  // without styles, an empty style).
+  if (MarkPoint(&feature) && !(mark_look(dialog) == shown))
+    ApplyMarkStyle(static_cast<KML::Placemark&>(feature), dialog);
   return true;
 }
 

@@ -257,7 +257,9 @@ void CStdModule::OnInitMenuPopup(kwin::CMenu* menu, unsigned, int sysMenu) {
     const int row = cmd::row_of(id);
     if (row < 0) continue;
     const KeloCommandInfo* info = mgr().FindCommandInfo(id);
-    const char16_t* caption = info ? info->caption.GetString() : nullptr;
+    // The entry's text as the menu configuration made it, access key included.
+    const char16_t* caption =
+        !info ? nullptr : (info->menuCaption.IsEmpty() ? info->caption : info->menuCaption).GetString();
     if ((row == int(cmd::viewTexture) || row == int(cmd::wideMapTexture)) && datasets) {
       m_textureMenu.update_menu(wx, unsigned(i), id, datasets->get_texture_dataset(), caption);
     } else if ((row == int(cmd::viewVector) || row == int(cmd::wideMapVector)) && datasets) {

@@ -131,6 +131,9 @@ bool CKeloCoordinateSystemDialog::OnInitDialog() {
   }
   CKeloDialog::OnInitDialog();
   SetDlgItemText(IDC_STC_FILENAME, std::u16string(m_fileName.c_str()));
+  // A long path is shown cut in its middle; the whole of it on hover.
+  if (wxWindow* name = window_of(GetDlgItem(IDC_STC_FILENAME)); name && !m_fileName.empty())
+    name->SetToolTip(to_wx(std::u16string(m_fileName.c_str())));
   wxWindow* dialog = GetWxWindow();
   // Takes a band of the dialog away: what lies below the band moves up by
   // its height and the dialog gets shorter by as much.

@@ -1,5 +1,6 @@
 #include "ui/controls/print_dialogs.h"
 
+#include <cairo.h>
 #include <dlfcn.h>
 #include <wx/app.h>
 #include <wx/dc.h>
@@ -7,6 +8,8 @@
 #include <wx/print.h>
 #include <wx/printdlg.h>
 #include <wx/window.h>
+
+#include <cmath>
 
 #include "kernel/foundation/last_error.h"
 #include "kernel/foundation/message_box.h"
@@ -43,6 +46,18 @@ class gtk_page_target : public print_target {
     c.logpixelsx = ppi_x, c.logpixelsy = ppi_y;
     c.physical_width = paper.width, c.physical_height = paper.height;
     c.physical_offset_x = -paper.x, c.physical_offset_y = -paper.y;
+    // The toolkit gives the whole paper as the page, but GTK moves the
+    // page's context to the printable area: where the context starts on
+    // the paper is its own offset, in the page's pixels.
+    if (wxDC* dc = m_printout.GetDC())
+      if (auto* cr = static_cast<cairo_t*>(dc->GetHandle())) {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        if (m.xx > 0 && m.yy > 0 && m.xy == 0 && m.yx == 0) {
+          c.physical_offset_x += int(std::lround(m.x0 / m.xx));
+          c.physical_offset_y += int(std::lround(m.y0 / m.yy));
+        }
+      }
     return c;
   }
   int start_doc(const CKeloString&) override { return 1; }

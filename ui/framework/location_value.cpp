@@ -18,14 +18,20 @@ constexpr double earth_radius = 6370000.0;
 
 CKeloString text(unsigned id) { return keloview_resources().getString(id); }
 
+// An angle below zero that reads as zero (the equator a hair south) takes
+// the caption of zero: the caption follows the value shown.
+bool shown_below_zero(double radians) {
+  return radians < 0 && glpanel_value::angle2str(radians) != glpanel_value::angle2str(0);
+}
+
 // Rows 1 and 2: the hemisphere's caption.
 bool hemisphere_caption(int row, const latlonalt& p, CKeloString& out) {
   if (row == 1) {
-    out = text(p.lat >= 0 ? keloview_text::locationNorth : keloview_text::locationSouth);
+    out = text(shown_below_zero(p.lat) ? keloview_text::locationSouth : keloview_text::locationNorth);
     return true;
   }
   if (row == 2) {
-    out = text(p.lon >= 0 ? keloview_text::locationEast : keloview_text::locationWest);
+    out = text(shown_below_zero(p.lon) ? keloview_text::locationWest : keloview_text::locationEast);
     return true;
   }
   return false;

@@ -182,7 +182,7 @@ graph_draw_context graph_data_container::query_context() const { return make_con
 void graph_data_container::layout(graph_draw_context& c) {
   const int gap = int(c.dpi / 25.4 * 2);
   RECT plot{c.margin_left, c.margin_top, c.size.cx - c.margin_right, c.size.cy - c.margin_bottom};
-  int widest = 0, last_tick = 0;
+  int widest = 0;
   bool first_bottom = true, first_top = true;
   for (auto& h : m_x_axes) {
     gobject_axis_impl* a = h.impl();
@@ -190,22 +190,40 @@ void graph_data_container::layout(graph_draw_context& c) {
     SIZE room;
     a->measure(room, c);
     widest = std::max(widest, int(room.cx));
-    last_tick = std::max(last_tick, a->last_tick_position(c));
     bool& first = a->m_align == 0 ? first_bottom : first_top;
     const int h_room = first ? room.cy : room.cy + gap;
     first = false;
     if (a->m_align == 0) plot.bottom -= h_room;
     else plot.top += h_room;
   }
-  if (widest + last_tick > plot.right) plot.right -= widest;
+  const int right_edge = plot.right;
+  int shift_left = 0, shift_right = 0;
   for (auto& h : m_y_axes) {
     gobject_axis_impl* a = h.impl();
     if (!a || !a->m_visible) continue;
     SIZE room;
     a->measure(room, c);
-    if (a->m_align == 0) plot.left += room.cx + gap;
-    else plot.right -= room.cx + gap;
+    if (a->m_align == 0) shift_left += room.cx + gap;
+    else shift_right += room.cx + gap;
   }
+  // The rightmost tick where it falls in this plot, not in the last one:
+  // measured in the last one, a plot moved left to make room for the
+  // label would find the room already there and move back on the next
+  // pass, cutting the label at the window's edge.
+  RECT inner{plot.left + shift_left, plot.top, plot.right - shift_right, plot.bottom};
+  graph_draw_context probe = c;
+  probe.plot = inner;
+  int last_tick = 0;
+  for (auto& h : m_x_axes) {
+    gobject_axis_impl* a = h.impl();
+    if (!a || !a->m_visible) continue;
+    const double scale = a->m_scale, range = a->m_range;
+    a->layout(probe);
+    last_tick = std::max(last_tick, a->last_tick_position(probe));
+    a->m_scale = scale, a->m_range = range;
+  }
+  if (widest + last_tick > right_edge) inner.right -= widest;
+  plot = inner;
   c.plot = plot;
   m_plot = plot;
   for (auto& h : m_x_axes)

@@ -246,11 +246,17 @@ TEST(KernelTexts, KernelUsersSeeTheLoadedTexts) {
     xml::LoadErrorInfo e;
     e.setInfo(u"/f.xml", u"why");
     EXPECT_EQ(s8(e.getMessage()), "/f.xml:\nwhy");
+    // Where the parser stopped, in words.
+    e.setInfo(u"/f.xml", dom::parse_error{76, 3, 9, u"Mismatch", {}});
+    EXPECT_EQ(s8(e.getMessage()), "/f.xml\nline 3, column 9\nMismatch");
   }
   {
     kelo_test::kernel_texts_scope scope("JPN");
     ASSERT_TRUE(scope.loaded());
     EXPECT_EQ(s8(kernel_text(5, u"unknownError")), "不明なエラーが発生しました。");
+    xml::LoadErrorInfo e;
+    e.setInfo(u"/f.xml", dom::parse_error{76, 3, 9, u"Mismatch", {}});
+    EXPECT_EQ(s8(e.getMessage()), "/f.xml\n行 3、列 9\nMismatch");
   }
   // Unloaded again: the id names.
   EXPECT_EQ(s8(kernel_format(15, zone, 1)), "coordinateSystemProjJprJgd");

@@ -352,6 +352,16 @@ TEST_F(StdCommandsInTarvel, PrintToFileWritesTheMapPage) {
   const std::string text = tarvel_test::output_of("pdftotext -layout '" + pdf + "' - 2>/dev/null");
   EXPECT_TRUE(std::regex_search(text, std::regex("1:[0-9]{1,3}(,[0-9]{3})*"))) << text;
   EXPECT_TRUE(std::regex_search(text, std::regex("\\b0(mm|cm|m|km)\\b"))) << text;
+  // The map (the dark sky around the globe) and its frame sit between the
+  // page's 10 mm margins, as far from the left edge as from the right:
+  // the page drawn by poppler, its dark columns measured.
+  const std::string page = tree.t.at("home/page");
+  const std::string sides = tarvel_test::output_of(
+      "pdftoppm -r 100 -gray -singlefile '" + pdf + "' '" + page + "' && /usr/bin/python3 -c \""
+      "import sys; f=open(sys.argv[1],'rb').read().split(b'\\n',3); w,h=map(int,f[1].split()); d=f[3]; "
+      "dark=[x for x in range(w) if sum(d[y*w+x]<100 for y in range(0,h,4))*4>h//3]; "
+      "print(round(dark[0]*25.4/100), round((w-1-dark[-1])*25.4/100))\" '" + page + ".pgm'");
+  EXPECT_EQ(sides, "10 10") << "left and right margins in mm";
 }
 
 }  // namespace

@@ -254,6 +254,8 @@ TEST(StdDisplayItem, LanguageChoice) {
   EXPECT_EQ(u8(CKeloString(d.item.uiLanguage.GetText(0, 0, shown))), "English");
   EXPECT_FALSE(d.store()) << "the same language";
   *d.item.uiLanguage = u"JPN";
+  EXPECT_EQ(u8(CKeloString(d.item.uiLanguage.GetText(0, 0, shown))), "\u65e5\u672c\u8a9e")
+      << "each language named in its own words";
   EXPECT_TRUE(d.store());
   EXPECT_EQ(u8(d.settings.uiLanguage), "JPN");
   EXPECT_FALSE(d.store()) << "stored now";

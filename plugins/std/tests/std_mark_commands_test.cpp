@@ -162,6 +162,44 @@ TEST(MarkCommands, EditPropertiesOfRootFolderAndMark) {
   EXPECT_EQ(to_utf8(mark->name), "G1 north");
 }
 
+// An edit that leaves the mark's look as it was gives it no style of its
+// own: the saved mark holds no empty style. A changed look does.
+TEST(MarkCommands, EditLeavingTheLookAddsNoStyle) {
+  kelo_test::temp_tree dir;
+  intrusive_ptr<KML::Folder> folder(new KML::Folder);
+  intrusive_ptr<KML::Placemark> mark(new KML::Placemark);
+  mark->name = u"G1";
+  intrusive_ptr<KML::Point> point(new KML::Point);
+  point->coordinates.push_back(latlonalt(35 * deg, 139 * deg, 0));
+  mark->geometry = point;
+  folder->children.push_back(mark);
+  const intrusive_ptr<KML::Kml> kml = document_with(folder);
+  recorded_files files;
+  scripted_dialogs dialogs;
+  bool renamed = false;
+  dialogs.answers.push_back([](CKeloDialog& d) -> std::intptr_t {
+    auto& a = dynamic_cast<CKmlAttributeDialog&>(d);
+    a.m_name = u"G1 north";
+    a.m_description = u"upstream";
+    return kwin::IDOK;
+  });
+  ASSERT_TRUE(EditFeatureProperties(kml, *mark, pathname(), files.services(), renamed));
+  EXPECT_TRUE(renamed);
+  EXPECT_TRUE(mark->style_selectors.empty());
+  ASSERT_TRUE(kml->save(dir.path("edited.kml"), nullptr, nullptr));
+  const std::string text = dir.read("edited.kml");
+  EXPECT_NE(text.find("<name>G1 north</name>"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Style"), std::string::npos) << text;
+
+  dialogs.answers.push_back([](CKeloDialog& d) -> std::intptr_t {
+    dynamic_cast<CKmlAttributeDialog&>(d).m_textScale = 1.5;
+    return kwin::IDOK;
+  });
+  ASSERT_TRUE(EditFeatureProperties(kml, *mark, pathname(), files.services(), renamed));
+  ASSERT_EQ(mark->style_selectors.size(), 1u);
+  EXPECT_EQ(dynamic_cast<KML::Style&>(*mark->style_selectors[0]).label_style->scale, 1.5f);
+}
+
 TEST(MarkCommands, ImportRemembersChoicesAndRefusesUnusableFiles) {
   kelo_test::temp_tree dir;
   dir.file("gauges.csv", "name,lat,lon,note\nGauge 1,35.5,139.25,first\nGauge 2,36,200,wrapped\nHigh,95,139,x\n");

@@ -130,6 +130,30 @@ TEST_F(JapaneseMenus, EveryEntryHasAnAccessKey) {
   EXPECT_EQ(tarvel->wait_exit(30000), 0);
 }
 
+// The entries that stand for no data and the online maps carry their
+// access keys too (the dataset lists after them are the data's own names).
+TEST_F(JapaneseMenus, NoDataAndOnlineMapEntriesHaveAnAccessKey) {
+  struct row {
+    const char* path;
+    const char* first;
+  } rows[] = {
+      {"'表示(V)' '画像(I)'", "画像なし(N)"},
+      {"'表示(V)' 'ベクトルデータ(V)'", "ベクトルデータなし(N)"},
+      {"'ツール(T)' 'オンライン地図(O)'", "OpenStreetMap(1)"},
+  };
+  for (const row& r : rows) {
+    const std::string listing = walker(std::string("list ") + r.path);
+    std::istringstream fields(listing.substr(0, listing.find('\n')));
+    std::string kind, label;
+    std::getline(fields, kind, '\t');
+    std::getline(fields, label, '\t');
+    EXPECT_EQ(label, r.first) << r.path << "\n" << listing;
+  }
+  int status = 0;
+  walker("choose 'ファイル(F)' '終了(X)'", status);
+  EXPECT_EQ(tarvel->wait_exit(30000), 0);
+}
+
 // A menu's entries as the walker lists them: label, then "grey" and
 // "checked" when they apply.
 std::vector<std::string> entries_of(const std::string& listing) {
@@ -208,7 +232,7 @@ TEST_F(MenuWalkInTarvel, DatasetMenusListAndSwitchTheProjectsData) {
 
   // Help files and online maps: only what the configuration names.
   EXPECT_EQ(entries_of(walker("list Help")), (V{"About Tarvel..."}));
-  EXPECT_EQ(entries_of(walker("list Tools 'Online maps'")), (V{"OpenStreetMap"}));
+  EXPECT_EQ(entries_of(walker("list Tools 'Online maps'")), (V{"OpenStreetMap(1)"}));
   walker("choose File Exit");
   EXPECT_EQ(tarvel->wait_exit(30000), 0);
 }

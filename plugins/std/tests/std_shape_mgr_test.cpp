@@ -363,7 +363,7 @@ TEST(ShapeManager, UniqueNames) {
   m.KmlItem(m.kml_list()[1]).Select();
   message_boxes::answers = {IDYES};
   EXPECT_TRUE(m.OnCmdMsg(cmd::id(cmd::kmlDelete), 0));
-  EXPECT_EQ(message_boxes::shown.back().text, "Do you want to delete \"New object(2)\"?");
+  EXPECT_EQ(message_boxes::shown.back().text, "Do you want to remove \"New object(2)\"?");
   EXPECT_EQ(m.kml_list().size(), 2u);
   EXPECT_EQ(u8(m.NewKml()->root_name()), "New object(2)");
   // Folder names inside a container.

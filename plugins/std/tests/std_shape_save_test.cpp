@@ -215,7 +215,7 @@ TEST(ShapeManagerSave, DeletingAsksAndHonoursTheSaveQuestion) {
   child_named(tree, marks, "Gauge A").Select();
   message_boxes::answers = {IDNO};
   m.OnCmdMsg(cmd::id(cmd::kmlDelete), 0);
-  EXPECT_EQ(message_boxes::shown.back().text, "Do you want to delete \"Gauge A\"?");
+  EXPECT_EQ(message_boxes::shown.back().text, "Do you want to remove \"Gauge A\"?");
   EXPECT_EQ(message_boxes::shown.back().style, unsigned(MB_YESNO | MB_ICONQUESTION));
   EXPECT_EQ(std_test::child_texts(tree, marks), (std::vector<std::string>{"Gauge A", "Gauge B"}));
   // Yes: gone from the folder and the tree, the document is modified.
@@ -234,7 +234,7 @@ TEST(ShapeManagerSave, DeletingAsksAndHonoursTheSaveQuestion) {
   message_boxes::answers = {IDYES, IDCANCEL};
   m.OnCmdMsg(cmd::id(cmd::kmlDelete), 0);
   ASSERT_EQ(message_boxes::shown.size(), 2u);
-  EXPECT_EQ(message_boxes::shown[0].text, "Do you want to delete \"Rivers\"?");
+  EXPECT_EQ(message_boxes::shown[0].text, "Do you want to remove \"Rivers\"?");
   EXPECT_EQ(message_boxes::shown[1].text, "Do you want to save the changes to \"Rivers\"?");
   EXPECT_EQ(m.kml_list().size(), 1u);
   // No: it goes without saving.
@@ -305,7 +305,7 @@ TEST(ShapeManagerSave, DeletingAPlacemarkTakesItFromTheDocumentTheTreeAndTheDraw
   child_named(tree, marksItem, "Gauge A").Select();
   message_boxes::answers = {IDYES};
   EXPECT_TRUE(m.OnCmdMsg(cmd::id(cmd::kmlDelete), 0));
-  EXPECT_EQ(message_boxes::shown.back().text, "Do you want to delete \"Gauge A\"?");
+  EXPECT_EQ(message_boxes::shown.back().text, "Do you want to remove \"Gauge A\"?");
 
   // The document: the other two stay in order; saved, only they are written.
   ASSERT_EQ(marks.children.size(), 2u);

@@ -243,6 +243,25 @@ TEST(FileChooserDefaultExtension, AddedOnlyToANameWithoutOne) {
   for (const row& r : rows) EXPECT_EQ(kwin::with_default_extension(r.path, r.ext), r.saved) << std::string(r.path.begin(), r.path.end());
 }
 
+// A name offered for saving chooses the filter of its own type.
+TEST(FileChooserFilterIndex, TheFirstEntryNamingTheExtension) {
+  const std::u16string kmz = u"KMZ files (*.kmz)|*.kmz|KML files (*.kml)|*.kml|All files (*.*)|*.*||";
+  struct row {
+    std::u16string filter, name;
+    int index;
+  } rows[] = {
+      {kmz, u"/data/\u99c5.kml", 1},
+      {kmz, u"/data/a.KMZ", 0},
+      {kmz, u"/data/a.txt", -1},          // "*.*" names no type
+      {kmz, u"/data.v2/a", -1},           // no extension
+      {kmz, u"a.", -1},
+      {u"Text|*.csv;*.txt|Any|*.*||", u"a.txt", 0},
+      {u"Shapes|*.shp||", u"a.kml", -1},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(kwin::filter_index_for(r.filter, r.name), r.index) << std::string(r.name.begin(), r.name.end());
+}
+
 TEST_F(FileDialogs, ChoosersWithoutATitleSayWhatTheyDo) {
   CKeloFileDialog save(0, u"legend", nullptr, nullptr), open(1, u"legend", nullptr, nullptr);
   chooser.steps.push_back({});

@@ -109,6 +109,9 @@ TEST(LocationPanels, CaptionsAndValuesByHemisphere) {
       {0.0, -0.5 * deg, locationNorth, locationWest, u"0\u00B000'00.00\"", u"0\u00B030'00.00\""},
       {-(10 + 59.0 / 60 + 59.999 / 3600) * deg, 0.0, locationSouth, locationEast, u"11\u00B000'00.00\"",
        u"0\u00B000'00.00\""},
+      // A hair below zero reads as zero, and takes zero's caption.
+      {-1e-9 * deg, -0.001 / 3600 * deg, locationNorth, locationEast, u"0\u00B000'00.00\"", u"0\u00B000'00.00\""},
+      {-0.006 / 3600 * deg, 0.0, locationSouth, locationEast, u"0\u00B000'00.01\"", u"0\u00B000'00.00\""},
   };
   for (const row& r : rows) {
     update_input in;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/dom/element_writer.h"
+#include "kernel/foundation/systime.h"
 #include "kernel/foundation/zip_archive.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/framework/frame_progress.h"
@@ -23,6 +24,14 @@ constexpr int k_utf8_code_page = 65001;
 constexpr char k_declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
 bool save_is_kmz(const pathname& path) { return path.suffix().string().CompareNoCase(u"kmz") == 0; }
+
+// An archive's entries are dated when they are written, as a file is.
+ZipFileAttribute written_now() {
+  ZipFileAttribute entry;
+  entry.attributes = 0x20;  // archive, as an entry without a record has
+  entry.time.ticks = std::uint64_t(systime::current_time().value() - systime::file_time_origin) * 10000;
+  return entry;
+}
 
 // The library's text naming the path; the bare path when texts are not loaded.
 CKeloString save_path_text(unsigned id, const pathname& path) {
@@ -96,11 +105,22 @@ class moved_href_writer final : public dom::element_writer {
 };
 
 // The declaration, the indented document and CR LF, each piece handed to
-// the sink; false when the sink refused one.
+// the sink; false when the sink refused one. The file ends its lines with
+// CR LF throughout, as its declaration does: the indenter's LFs become
+// CR LF too. A LF inside a text reads back as the same LF, and the
+// indenter writes a CR of a text as a character reference, so no text
+// changes.
 template <class Write>
 bool write_text(const Write& write, const std::function<void(dom::element_writer&)>& body) {
   if (!write(std::string_view(k_declaration, sizeof k_declaration - 1))) return false;
-  dom::indented_writer out(write);
+  dom::indented_writer out([&write](std::string_view piece) {
+    for (std::size_t from = 0;;) {
+      const std::size_t lf = piece.find('\n', from);
+      if (lf == std::string_view::npos) return write(piece.substr(from));
+      if (!write(piece.substr(from, lf - from)) || !write(std::string_view("\r\n", 2))) return false;
+      from = lf + 1;
+    }
+  });
   body(out);
   return out.finish() && write(std::string_view("\r\n", 2));
 }
@@ -173,8 +193,9 @@ bool Kml::save(const pathname& path, CKeloFrameProgress* progress, const char16_
         set_error_message(save_path_text(keloview_text::kmlCreateFailed, path));
         return false;
       }
-      bool ok = zip.add(to_utf8(entry.string()).c_str(), text.data(), text.size(), nullptr, nullptr) &&
-                m_icons.save(zip);
+      const ZipFileAttribute dated = written_now();
+      bool ok = zip.add(to_utf8(entry.string()).c_str(), text.data(), text.size(), &dated, nullptr) &&
+                m_icons.save(zip, &dated);
       ok = zip.close() && ok;
       if (!ok) {
         set_error_message(save_path_text(keloview_text::kmzAddFailed, path));

@@ -117,9 +117,9 @@ std::map<CKeloString, std::string, ordinal_less> CImageCache::entry_names() cons
   return names;
 }
 
-bool CImageCache::save(CZip& zip) const {
+bool CImageCache::save(CZip& zip, const ZipFileAttribute* entry) const {
   for (const auto& [href, name] : entry_names())
-    if (!zip.add(name.c_str(), m_entries.at(href).raw, nullptr, nullptr)) return false;
+    if (!zip.add(name.c_str(), m_entries.at(href).raw, entry, nullptr)) return false;
   return true;
 }
 

@@ -38,8 +38,10 @@ class KELOVIEW_API CImageCache {
   // entries without kept bytes.
   std::map<CKeloString, std::string, ordinal_less> entry_names() const;
   // Writes the kept raw bytes into the archive in href order under the
-  // names above; false at the first entry that cannot be added.
-  bool save(CZip& zip) const;
+  // names above, each with the given entry record (dates and attributes;
+  // none gives the archive's defaults); false at the first entry that
+  // cannot be added.
+  bool save(CZip& zip, const ZipFileAttribute* entry = nullptr) const;
 
  private:
   std::map<CKeloString, entry, ordinal_less> m_entries;

@@ -383,6 +383,25 @@ TEST(GraphSeriesRules, CustomBackgroundSeesResizes) {
 
 // --- hit tests and tooltips -------------------------------------------------------------
 
+// The label of the rightmost tick, at the plot's right end, is whole: the
+// plot leaves room for its right half, also after the window narrows (the
+// room made on one pass of the layout was given back on the next).
+TEST(GraphAxes, RightmostTickLabelStaysInsideTheWindow) {
+  chart ch;
+  ch.x.set_range(3000, 500);
+  ch.x.set_guide_precision(2, false);
+  ch.y.set_range(10, 2);
+  for (int width : {479, 320, 240}) {
+    image_canvas c(width, 200);
+    ch.box.request_redraw();  // laid out again, as after a resize
+    ch.paint(c);
+    const int X = ch.x.g2p(3000), below = ch.y.g2p(0) + 2;
+    // Ink of the label around the tick, none in the right margin (3 mm).
+    EXPECT_GT(count_colour(c, 0, {X - 8, below, X + 1, c.height()}), 0) << width;
+    EXPECT_EQ(count_colour(c, 0, {width - 10, below, width, c.height()}), 0) << width << " tick at " << X;
+  }
+}
+
 TEST(GraphHitTests, TableOfPointsAndTooltipTexts) {
   chart ch;
   ch.x.set_range(10, 1);

@@ -4,6 +4,7 @@
 // outside the valid list kept open with the message, the result, and the
 // zone tooltip following the typed zone.
 #include <gtest/gtest.h>
+#include <wx/stattext.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -12,6 +13,7 @@
 #define KELO_TEST_DATA_DIR KELO_GUI_TEST_DATA "/../../data"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_ops.h"
+#include "platform/ui/wx_text.h"
 #include "ui/base/keloview_resources.h"
 #include "ui/controls/coordinate_system_dialog.h"
 #include "ui/controls/resource_text.h"
@@ -256,6 +258,24 @@ TEST(CoordinateSystemDialogGui, AnEndedDialogHearsNothingFromItsOldWindow) {
   EXPECT_TRUE(d.tooltip_visible()) << "the object heard its old window";
   EXPECT_EQ(d.tooltip_text(), text_of_key(u"detailInfoJprZone9"));
   kv_gui::pump(20);
+}
+
+// A path longer than its place is cut in its middle with an ellipsis, so
+// that the file's own name stays; the whole path shows on hover.
+TEST(CoordinateSystemDialogGui, LongFileNameIsCutInItsMiddleAndWholeOnHover) {
+  ASSERT_TRUE(kv_test::load_keloview_texts());
+  CKeloCoordinateSystemDialog d;
+  d.init(CoordinateSystem(cs_geog_grs, 0), around(35.68, 139.69));
+  const std::u16string path = u"/home/user/\u6d78\u6c34 \u89e3\u6790\u30c7\u30fc\u30bf/2024/\u99c5_\u30b7\u30d5\u30c8JIS.shp";
+  d.m_fileName = pathname(path.c_str());
+  open_dialog o(d);
+  ASSERT_TRUE(o.ok);
+  wxWindow* name = window_of(d.GetDlgItem(3009));
+  ASSERT_TRUE(name);
+  EXPECT_EQ(d.GetDlgItemText(3009), path);
+  EXPECT_TRUE(name->GetWindowStyleFlag() & wxST_ELLIPSIZE_MIDDLE);
+  EXPECT_LT(name->GetSize().x, name->GetTextExtent(to_wx(path)).x) << "the path is longer than its place";
+  EXPECT_EQ(from_wx(name->GetToolTipText()), path);
 }
 
 }  // namespace coordinate_system_dialog_gui_test

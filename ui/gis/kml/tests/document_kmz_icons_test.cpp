@@ -295,6 +295,12 @@ TEST(KmlIcons, KeptIconsGoIntoTheSavedKmzInsideTheArchive) {
   const std::string listing = run("unzip -Z1 " + dir.file("out.kmz"));
   EXPECT_EQ(listing, "doc.kml\nfiles/up.png\npin.png\n");
   run("unzip -tq " + dir.file("out.kmz"));
+  // Every entry dated when it was written (within a day: the zone is the
+  // reader's).
+  EXPECT_EQ(run("/usr/bin/python3 -c \"import zipfile,sys,time; print([abs(time.mktime(i.date_time+(0,0,-1))"
+                "-time.time())<86400 for i in zipfile.ZipFile(sys.argv[1]).infolist()])\" " +
+                dir.file("out.kmz")),
+            "[True, True, True]\n");
   const std::string text = run("unzip -p " + dir.file("out.kmz") + " doc.kml");
   EXPECT_NE(text.find("<href>files/up.png</href>"), std::string::npos);
   EXPECT_NE(text.find("<href>./pin.png</href>"), std::string::npos);

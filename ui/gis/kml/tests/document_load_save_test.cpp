@@ -226,7 +226,13 @@ TEST(KmlDocumentSave, WritesDeclarationIndentedTextAndCrLf) {
   EXPECT_EQ(text.substr(40, 44), "<kml xmlns=\"http://www.opengis.net/kml/2.2\">");
   EXPECT_EQ(text.substr(text.size() - 8), "</kml>\r\n");
   EXPECT_EQ(text.find("<?xml", 1), std::string::npos);
-  EXPECT_NE(text.find("\n  <Document>"), std::string::npos);
+  EXPECT_NE(text.find("\r\n  <Document>"), std::string::npos);
+  // One line ending throughout: every LF follows a CR.
+  std::size_t lines = 0, crlf = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') ++lines, crlf += i > 0 && text[i - 1] == '\r';
+  EXPECT_EQ(crlf, lines);
+  EXPECT_GT(lines, 5u);
   EXPECT_EQ(bar.length(), 3);
   EXPECT_EQ(bar.pos(), 3);
   EXPECT_EQ(kml->filename(), dir.path("out.kml"));
@@ -273,24 +279,29 @@ TEST(KmlDocumentSave, KmzEntryNameAndUtf8Flag) {
     EXPECT_EQ(std::string(entry.name), r.expected);
     EXPECT_TRUE(entry.utf8_name);
     EXPECT_FALSE(zip.get_next_item(entry));
-    // An outside reader sees the flag and the archive is sound.
-    const std::string flags = run("/usr/bin/python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
-                                  "print(z.infolist()[0].flag_bits & 0x800, z.namelist()[0])\" " +
-                                  dir.file(r.file));
-    EXPECT_EQ(flags, "2048 " + r.expected + "\n");
+    // An outside reader sees the flag, the entry dated when it was written
+    // (within a day of now: the zone is the reader's), and a sound archive.
+    const std::string flags =
+        run("/usr/bin/python3 -c \"import zipfile,sys,time; z=zipfile.ZipFile(sys.argv[1]); i=z.infolist()[0]; "
+            "print(i.flag_bits & 0x800, z.namelist()[0], abs(time.mktime(i.date_time+(0,0,-1))-time.time())<86400)\" " +
+            dir.file(r.file));
+    EXPECT_EQ(flags, "2048 " + r.expected + " True\n");
     run("unzip -tq " + dir.file(r.file));
   }
 }
 
-// The document as the tree's serialiser writes it, with the save's
-// declaration and CR LF around it.
+// The document as the tree's serialiser writes it, its lines ended with
+// CR LF, with the save's declaration and CR LF around it.
 std::string tree_serialised(const Kml& kml) {
-  return k_decl + kelo_test::tree_built_text([&](dom::element_writer& out) {
+  const std::string text = kelo_test::tree_built_text([&](dom::element_writer& out) {
     out.start_element(u"kml");
     out.attribute(u"xmlns", u"http://www.opengis.net/kml/2.2");
     if (kml.feature()) kml.feature()->save(out, nullptr);
     out.end_element();
-  }) + "\r\n";
+  });
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return k_decl + crlf + "\r\n";
 }
 
 std::string kmz_entry(const pathname& archive) {
