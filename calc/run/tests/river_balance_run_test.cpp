@@ -75,6 +75,7 @@ struct RiverSpec {
   const char* toe = "0";  // the downstream toe's levels; "0": an open end
   int joins = -1;         // the river it flows into, at `joinsAt` m from that river's lower end
   double joinsAt = 0;
+  const char* pump = nullptr;  // a pump station at its end into the river it joins: its mode and settings
 };
 
 // A straight river with sections every 200 m (from three given ones).
@@ -115,7 +116,11 @@ std::string River(const RiverSpec& r) {
          "maxTransverseInterval=\"200\" depthValidMin=\"0.01\" areaValidMin=\"0.003\" upperRiverId=\"" +
          std::to_string(r.joins) + "\" upperRiverDistance=\"" + std::to_string(r.joinsAt) + "\"><centerLine>" +
          line(0) + "</centerLine><leftLine>" + line(half - 1) + "</leftLine><rightLine>" + line(1 - half) +
-         "</rightLine><transverseLines>" + sections + "</transverseLines></diffusionalRiver>";
+         "</rightLine><transverseLines>" + sections + "</transverseLines>" +
+         (r.pump ? std::string("<drainagePumps><drainagePump name=\"P\" id=\"1\" distance=\"0\" isLeft=\"True\" ") +
+                       r.pump + " valid=\"True\" isFlowEnd=\"True\"/></drainagePumps>"
+                 : std::string()) +
+         "</diffusionalRiver>";
 }
 
 // The example's project settings around these rivers, with a calculation
@@ -158,9 +163,9 @@ TEST(RiverBalance, RiversKeepTheirWater) {
   MakeBowl(scratch);
   const double y = kSouth + 20 * kCell;
   const RiverSpec toe{1, kWest + 200, y, kWest + 3800, y, "1 0 0", "2 0 1 10800 4"};
-  const auto pair = [&](const char* mainInflow, const char* tributaryInflow) {
+  const auto pair = [&](const char* mainInflow, const char* tributaryInflow, const char* pump = nullptr) {
     return std::vector<RiverSpec>{{1, kWest + 200, y, kWest + 3800, y, mainInflow},
-                                  {2, kWest + 2000, y + 1500, kWest + 2000, y + 30, tributaryInflow, "0", 1, 1800}};
+                                  {2, kWest + 2000, y + 1500, kWest + 2000, y + 30, tributaryInflow, "0", 1, 1800, pump}};
   };
   struct Row {
     const char* edge;
@@ -176,6 +181,10 @@ TEST(RiverBalance, RiversKeepTheirWater) {
       {"a tributary joins", pair("1 0 20", "1 0 10"), 7200, 30.0 * 7200, 0, false},
       {"a tributary joins, from the steady flow", pair("1 0 20", "1 0 10"), 3600, 30.0 * 3600, 0, false, true},
       {"the levees overtopped", pair("1 0 400", "1 0 200"), 3600, 600.0 * 3600, 0, true},
+      {"a tributary pumped into its main river", pair("1 0 20", "1 0 10", "operationMode=\"0\" maxDischarge=\"5\""),
+       7200, 30.0 * 7200, 0, false},
+      {"a tributary pumped dry", pair("1 0 20", "1 0 10", "operationMode=\"0\" maxDischarge=\"40\""), 7200,
+       30.0 * 7200, 0, false},
   };
   int run = 0;
   for (const Row& row : rows) {
