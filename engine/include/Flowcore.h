@@ -529,7 +529,8 @@ FLOWCORE_API double FcRiver_IToS(RiverOne::CRiverOneSim* river, int i);
 FLOWCORE_API int FcRiver_SToI(RiverOne::CRiverOneSim* river, double distance);
 // Water (m3) the conditions at the last cell took out of the river since it
 // was made (negative: put in): the flow through the end and what a level or
-// depth held there added to or removed from the cell.
+// depth held there added to or removed from the cell; at an end that no
+// condition holds, the flow through it.
 FLOWCORE_API double FcRiver_GetOutflowVolume(RiverOne::CRiverOneSim* river);
 // Water (m3) handed to the river's cells by connections that its next
 // sub-step takes in.

@@ -300,7 +300,7 @@ double CRiverOneSim::HeldVolume() const {
 }
 
 double CRiverOneSim::OutflowVolume() const {
-  double v = 0.0;
+  double v = freeEndVolume_;
   for (const auto& b : bconds) {
     // A confluence whose flow a pump station forces is that station's to count.
     const int k = b->GetKind();

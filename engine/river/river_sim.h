@@ -258,6 +258,9 @@ class CRiverOneSim : public Flowcore::CBaseSim {
   double exchangeSince_ = 0.0;  // controller time from which the exchange is in force
   double advanceStart_ = 0.0;   // own time when the last Advance began
   bool exchangeHeld_ = false;   // some unit holds an exchange volume
+  // What left through the last cell's far face while no condition held that
+  // end (m3), over the accepted sub-steps and of the one being computed.
+  double freeEndVolume_ = 0.0, freeEndStep_ = 0.0;
   tbb::affinity_partitioner partition_;
   std::vector<int> unitCodes_;  // stability code of each unit in the last sub-step
   std::vector<uint8_t> unitFinite_;  // whether each unit's new discharges and areas are numbers

@@ -382,6 +382,13 @@ bool CRiverOneSim::SubStep() {
   }
   ForUnits([this](CRiverOneSimUnit& u) { PhaseContinuity(u); });
   for (auto& b : bconds) b->Apply(1);
+  // An end that no condition holds still lets water out through its far face.
+  freeEndStep_ = 0.0;
+  if (std::none_of(bconds.begin(), bconds.end(),
+                   [this](const auto& b) { return b->cell == n_ - 1 && b->GetKind() != kBcLateral; })) {
+    const CellRef r = Cell(n_);
+    if (r.unit) freeEndStep_ = static_cast<double>(r.unit->cur->Q[r.j]) * r.unit->dt;
+  }
   // Each unit takes its halo, then the momentum flux and the momentum, in
   // one task: the flux halos are computed from the neighbours' arrays,
   // which none of these write, so they equal what the neighbours compute
@@ -428,6 +435,7 @@ bool CRiverOneSim::SubStep() {
   }
   exchangeHeld_ = false;
   for (auto& b : bconds) b->outVolume += b->outVolumeStep;
+  freeEndVolume_ += freeEndStep_;
   anyOverflow = any;
   currentTime += dt;
   if (code == kCodeMayDouble && !(2.0f * dt > dtMax)) SetDt(2.0f * dt);

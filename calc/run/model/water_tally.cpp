@@ -248,15 +248,9 @@ void VelWaterTally::Advance(const VelTallyInputs& in, double t0, double t1) {
   notTakenRain += m_notTakenRainRate * dt;
   for (const CVelPairTable& series : m_inflows) inflow += VelSeriesIntegral(series, t0, t1);
   for (OpenEnd& end : m_openEnds) {
-    if (end.ownEnd) {
-      const double out = FcRiver_GetOutflowVolume(end.river);
-      outflow += out - end.counted;
-      end.counted = out;
-      continue;
-    }
-    const int n = FcRiver_GetCellNum(end.river);
-    const float* q = n > 0 ? FcRiver_GetQ(end.river) : nullptr;
-    if (q) outflow += double(q[n - 1]) * dt;
+    const double out = FcRiver_GetOutflowVolume(end.river);
+    outflow += out - end.counted;
+    end.counted = out;
   }
 }
 

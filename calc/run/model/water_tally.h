@@ -66,9 +66,9 @@ class VelWaterTally {
   // An inflow series of a river (seconds since the start, m3/s).
   void AddInflow(const CVelPairTable& series) { m_inflows.push_back(series); }
   // A river whose last cell lets water out. Its end condition counts what
-  // leaves, through the end and by the level it holds there; the end of a
-  // pump station (ownEnd false) is read from the discharge into the last cell.
-  void AddOpenEnd(RiverOne::CRiverOneSim* river, bool ownEnd = true) { m_openEnds.push_back({river, ownEnd, 0.0}); }
+  // leaves, through the end and by the level it holds there; a pump station
+  // at the end moves its water into another river, so counts none.
+  void AddOpenEnd(RiverOne::CRiverOneSim* river) { m_openEnds.push_back({river, 0.0}); }
 
   // One advance of the engine from t0 to t1 (seconds): the rates in force
   // over it. Rain on the channel network is asked of the context.
@@ -136,7 +136,6 @@ class VelWaterTally {
   std::vector<CVelPairTable> m_inflows;
   struct OpenEnd {
     RiverOne::CRiverOneSim* river;
-    bool ownEnd;
     double counted;  // of the end's outflow volume, in `outflow`
   };
   std::vector<OpenEnd> m_openEnds;

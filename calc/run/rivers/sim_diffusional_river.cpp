@@ -79,12 +79,15 @@ void CVelSimDiffusionalRiver::AddDrainagePumps(CVelSimulation& sim, std::set<std
   }
 }
 
-bool CVelSimDiffusionalRiver::AddDownstreamBoundary(int32_t cellCount) {
+void CVelSimDiffusionalRiver::AddDownstreamBoundary(int32_t cellCount) {
   const CVelDiffusionalRiver& river = Diffusional();
   bool flowEnd = false;
   for (const CVelCondition* item : river.m_drainagePumps)
     if (item->IsValid() && static_cast<const CVelDrainagePump*>(item)->m_isFlowEnd.value) flowEnd = true;
-  if (!flowEnd) return CVelSimRiver::AddDownstreamBoundary(cellCount);
+  if (!flowEnd) {
+    CVelSimRiver::AddDownstreamBoundary(cellCount);
+    return;
+  }
   const CVelPairTable& levels = river.m_downstreamToeWaterLevel.value;
   if (!levels.empty()) {
     FcRiver_AddBCondEstuary(m_river, cellCount - 1, &levels[0].first, int(levels.size()));
@@ -92,7 +95,6 @@ bool CVelSimDiffusionalRiver::AddDownstreamBoundary(int32_t cellCount) {
     const float open[2] = {0.0f, -FLT_MAX};
     FcRiver_AddBCondEstuary(m_river, cellCount - 1, open, 1);
   }
-  return false;
 }
 
 void CVelSimDiffusionalRiver::ConnectCatchments(CVelSimulation& sim) {

@@ -38,7 +38,7 @@ class CVelSimDiffusionalRiver : public CVelSimRiver, public IVelDiffusionalRiver
   bool WriteWeirStep(CVelLogWriter& writer) override;
   void ConnectCatchments(CVelSimulation& sim) override;
   // A flow-end pump's river ends in an estuary; else as any river.
-  bool AddDownstreamBoundary(int32_t cellCount) override;
+  void AddDownstreamBoundary(int32_t cellCount) override;
 
   // Section modes and overflow ranges of the walls; always true.
   bool ApplyRiverWalls();

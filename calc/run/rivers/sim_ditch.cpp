@@ -73,8 +73,9 @@ bool CVelSimDitch::CreateRiver(CVelSimulation& sim) {
     const CVelPairTable& levels = ditch.m_downstreamToeWaterLevel.value;
     if (ditch.m_closeDownstreamToe.value) {
       FcRiver_AddBCondClose(r, n - 1);
-    } else if (!levels.empty()) {
-      FcRiver_AddBCondEstuary(r, n - 1, &levels[0].first, int(levels.size()));
+    } else {
+      // Without levels the end holds no condition; the water still leaves.
+      if (!levels.empty()) FcRiver_AddBCondEstuary(r, n - 1, &levels[0].first, int(levels.size()));
       sim.water.AddOpenEnd(r);
     }
   }

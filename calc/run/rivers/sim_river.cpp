@@ -207,8 +207,8 @@ bool CVelSimRiver::CreateRiver(CVelSimulation& sim) {
   FcRiver_AddBCondInletQTs(r, 0, &inflow[0].first, int(inflow.size()));
   sim.water.AddInflow(inflow);
   if (!river.HasDownstream()) {
-    const bool ownEnd = AddDownstreamBoundary(n);
-    if (!river.m_closeDownstreamToe.value) sim.water.AddOpenEnd(r, ownEnd);
+    AddDownstreamBoundary(n);
+    if (!river.m_closeDownstreamToe.value) sim.water.AddOpenEnd(r);
   }
   // A river the engine refuses fails the first step with an arithmetic
   // error; name it here, where its name is known.
@@ -327,7 +327,7 @@ bool CVelSimRiver::AddSection(CVelSimulation& sim, const RiverSectionEntry& entr
   return true;
 }
 
-bool CVelSimRiver::AddDownstreamBoundary(int32_t cellCount) {
+void CVelSimRiver::AddDownstreamBoundary(int32_t cellCount) {
   const CVelRiver& river = River();
   const int32_t last = cellCount - 1;
   const CVelPairTable& levels = river.m_downstreamToeWaterLevel.value;
@@ -337,7 +337,6 @@ bool CVelSimRiver::AddDownstreamBoundary(int32_t cellCount) {
     FcRiver_AddBCondSemiperU(m_river, last);
   else
     FcRiver_AddBCondEstuary(m_river, last, &levels[0].first, int(levels.size()));
-  return true;
 }
 
 uint64_t CVelSimRiver::HashSetup(Kelo::MD5_CTX& md5) {

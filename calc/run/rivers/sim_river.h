@@ -43,9 +43,8 @@ class CVelSimRiver : public CVelBaseSimRiver {
   bool WriteGeometry(CVelSimulation& sim, CVelLogWriter& writer) override;
   // The base digest, then the points of every section.
   uint64_t HashSetup(Kelo::MD5_CTX& md5) override;
-  // The boundary at the downstream end (cell count - 1); false when a pump
-  // station drives it, which moves the water that leaves there.
-  virtual bool AddDownstreamBoundary(int32_t cellCount);
+  // The boundary at the downstream end (cell count - 1).
+  virtual void AddDownstreamBoundary(int32_t cellCount);
 
   // One cross section into the engine river; false for fewer than 3 points.
   bool AddSection(CVelSimulation& sim, const RiverSectionEntry& entry);

@@ -51,6 +51,12 @@ std::string Coord(double x, double y) {
   return text;
 }
 
+// A ditch's line point: the outline point with its bed level.
+std::string DitchPoint(double x, double y, double bed) {
+  std::string text = Coord(x, y);
+  return text.insert(text.size() - std::strlen("</coord>"), " " + std::to_string(bed));
+}
+
 // A transverse line's end: "lat,lon" in degrees.
 std::string Degrees(double x, double y) {
   const Kelo::latlon p = LatLon(x, y);
@@ -75,6 +81,7 @@ struct RiverSpec {
   const char* toe = "0";  // the downstream toe's levels; "0": an open end
   int joins = -1;         // the river it flows into, at `joinsAt` m from that river's lower end
   double joinsAt = 0;
+  const char* pump = nullptr;  // a pump station at its end into the river it joins: its mode and settings
 };
 
 // A straight river with sections every 200 m (from three given ones).
@@ -115,13 +122,17 @@ std::string River(const RiverSpec& r) {
          "maxTransverseInterval=\"200\" depthValidMin=\"0.01\" areaValidMin=\"0.003\" upperRiverId=\"" +
          std::to_string(r.joins) + "\" upperRiverDistance=\"" + std::to_string(r.joinsAt) + "\"><centerLine>" +
          line(0) + "</centerLine><leftLine>" + line(half - 1) + "</leftLine><rightLine>" + line(1 - half) +
-         "</rightLine><transverseLines>" + sections + "</transverseLines></diffusionalRiver>";
+         "</rightLine><transverseLines>" + sections + "</transverseLines>" +
+         (r.pump ? std::string("<drainagePumps><drainagePump name=\"P\" id=\"1\" distance=\"0\" isLeft=\"True\" ") +
+                       r.pump + " valid=\"True\" isFlowEnd=\"True\"/></drainagePumps>"
+                 : std::string()) +
+         "</diffusionalRiver>";
 }
 
 // The example's project settings around these rivers, with a calculation
 // domain over the whole bowl; `steady`: the rivers start from their steady
 // flow.
-std::string Project(const std::vector<RiverSpec>& rivers, bool steady) {
+std::string Project(const std::vector<RiverSpec>& rivers, bool steady, const std::string& ditches = "") {
   std::string head = ReadFile(kExample + "/olinda.xml");
   head = head.substr(0, head.find("<conditions>") + std::strlen("<conditions>"));
   const std::string start = "calcSteadyFlow=\"False\"";
@@ -129,7 +140,7 @@ std::string Project(const std::vector<RiverSpec>& rivers, bool steady) {
   std::string text = head + "<diffusionalRivers>";
   for (const RiverSpec& r : rivers) text += River(r);
   const double w = kWest + 1, e = kWest + kCells * kCell - 1, s = kSouth + 1, n = kSouth + kCells * kCell - 1;
-  return text + "</diffusionalRivers><calcDomains><calcDomain name=\"bowl\" valid=\"True\"><pts>" + Coord(w, s) +
+  return text + "</diffusionalRivers>" + ditches + "<calcDomains><calcDomain name=\"bowl\" valid=\"True\"><pts>" + Coord(w, s) +
          Coord(w, n) + Coord(e, n) + Coord(e, s) + "</pts></calcDomain></calcDomains></conditions></Tidewell>\n";
 }
 
@@ -158,9 +169,9 @@ TEST(RiverBalance, RiversKeepTheirWater) {
   MakeBowl(scratch);
   const double y = kSouth + 20 * kCell;
   const RiverSpec toe{1, kWest + 200, y, kWest + 3800, y, "1 0 0", "2 0 1 10800 4"};
-  const auto pair = [&](const char* mainInflow, const char* tributaryInflow) {
+  const auto pair = [&](const char* mainInflow, const char* tributaryInflow, const char* pump = nullptr) {
     return std::vector<RiverSpec>{{1, kWest + 200, y, kWest + 3800, y, mainInflow},
-                                  {2, kWest + 2000, y + 1500, kWest + 2000, y + 30, tributaryInflow, "0", 1, 1800}};
+                                  {2, kWest + 2000, y + 1500, kWest + 2000, y + 30, tributaryInflow, "0", 1, 1800, pump}};
   };
   struct Row {
     const char* edge;
@@ -170,17 +181,32 @@ TEST(RiverBalance, RiversKeepTheirWater) {
     double held;  // m3 the rivers hold at the end, by hand (0: not worked out)
     bool overtops;
     bool steady = false;
+    std::string ditches = "";
   };
+  // A ditch of 2 by 1.5 m without inflow across the plane's south, its open
+  // end (its line's first point) without levels: it takes in the plane's
+  // water and what crosses that end leaves the run.
+  const std::string ditch = "<ditches><ditch name=\"D\" riverId=\"20\" inflow=\"1 0 0\" downstreamToeWaterLevel=\"0\" "
+                            "closeDownstreamToe=\"False\" maxTransverseInterval=\"200\" depthValidMin=\"0.01\" "
+                            "areaValidMin=\"0.003\" onewayRtoP=\"False\" valid=\"True\" roughness=\"0.015\" "
+                            "shapeType=\"0\" diameter=\"0\" width=\"2\" height=\"1.5\" upperRiverId=\"-1\"><line>" +
+                            DitchPoint(kWest + 550, kSouth + 850, 4.5) + DitchPoint(kWest + 1750, kSouth + 850, 4) +
+                            DitchPoint(kWest + 2950, kSouth + 850, 3.5) + "</line></ditch></ditches>";
   const Row rows[] = {
       {"filled from its toe", {toe}, 21600, 0, AreaAt(4) * 3600, false},
       {"a tributary joins", pair("1 0 20", "1 0 10"), 7200, 30.0 * 7200, 0, false},
       {"a tributary joins, from the steady flow", pair("1 0 20", "1 0 10"), 3600, 30.0 * 3600, 0, false, true},
       {"the levees overtopped", pair("1 0 400", "1 0 200"), 3600, 600.0 * 3600, 0, true},
+      {"a ditch drains the flooded plane", pair("1 0 400", "1 0 200"), 3600, 600.0 * 3600, 0, true, false, ditch},
+      {"a tributary pumped into its main river", pair("1 0 20", "1 0 10", "operationMode=\"0\" maxDischarge=\"5\""),
+       7200, 30.0 * 7200, 0, false},
+      {"a tributary pumped dry", pair("1 0 20", "1 0 10", "operationMode=\"0\" maxDischarge=\"40\""), 7200,
+       30.0 * 7200, 0, false},
   };
   int run = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.edge);
-    const std::string console = RunBowl(scratch, "run" + std::to_string(run++), Project(row.specs, row.steady), row.seconds);
+    const std::string console = RunBowl(scratch, "run" + std::to_string(run++), Project(row.specs, row.steady, row.ditches), row.seconds);
     ASSERT_EQ(console.rfind("exit 0", 0), 0u) << console;
     const double inflow = SummaryVolume(console, "inflow"), rivers = SummaryVolume(console, "rivers");
     const double outflow = SummaryVolume(console, "outflow"), plane = SummaryVolume(console, "plane");
