@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/run/tests/bowl_fixture.h"
 #include "calc/run/tests/example_run.h"
 #include "calc/run/tests/run_fixture.h"
 #include "kernel/geo/transverse_mercator.h"
@@ -18,38 +19,9 @@
 namespace river_balance_run_test {
 
 using namespace calc_test;
+using namespace calc_test::bowl;
 
 namespace {
-
-constexpr int kCells = 40;
-constexpr double kCell = 100, kWest = 288800, kSouth = 9110800;  // UTM 25 south
-
-void MakeBowl(const ScratchFolder& scratch) {
-  std::string grid = "ncols 40\nnrows 40\nxllcorner " + std::to_string(kWest) + "\nyllcorner " +
-                     std::to_string(kSouth) + "\ncellsize 100\nNODATA_value -9999\n";
-  for (int row = 0; row < kCells; ++row) {
-    for (int column = 0; column < kCells; ++column)
-      grid += row == 0 || row == kCells - 1 || column == 0 || column == kCells - 1 ? "30 " : "5 ";
-    grid += "\n";
-  }
-  scratch.write("bowl.asc", grid);
-  std::filesystem::copy_file(kExample + "/olinda_90m_utm25s.prj", scratch.path("bowl.prj"));
-  const std::string tiles = N(Kelo::CPathConf::ExecutableFolder().string()) + "make_dem_tiles";
-  ASSERT_EQ(std::system(("'" + tiles + "' '" + scratch.path("bowl.asc") + "' '" + scratch.path("data") +
-                         "' > /dev/null")
-                            .c_str()),
-            0);
-}
-
-Kelo::latlon LatLon(double x, double y) { return Kelo::CTmUTM(25, true).xy2bl({x, y}); }
-
-// An outline point as the project holds it: "lat lon" in radians.
-std::string Coord(double x, double y) {
-  const Kelo::latlon p = LatLon(x, y);
-  char text[96];
-  std::snprintf(text, sizeof text, "<coord>%.12f %.12f</coord>", p.lat, p.lon);
-  return text;
-}
 
 // A ditch's line point: the outline point with its bed level.
 std::string DitchPoint(double x, double y, double bed) {
