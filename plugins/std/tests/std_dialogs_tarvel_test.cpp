@@ -600,8 +600,15 @@ bool choose_file(const std::string& chooser, const std::string& path) {
 
 // A pattern the user makes in Legend settings is kept as a pattern file
 // (Export…) and comes back from it after a restart (Import…): exported
-// again, the file is the same, and its items show in the list.
+// again, the file is the same, and its items show in the list. Chosen in
+// the legend pane, its items are the pane's rows (the view probe reads them:
+// a picture of the pane shifts by a few pixels between runs).
 TEST_F(StdDialogsInTarvel, LegendPatternExportedComesBackAfterARestart) {
+  add_plugins(tree, {{"viewprobe", KELO_VIEW_PROBE}});
+  std::string config = tree.t.read("conf/Tarvel.xml");
+  config.insert(config.find("</plugins>"), "<plugin>viewprobe</plugin>");
+  tree.t.file("conf/Tarvel.xml", config);
+  const std::string commands = tree.t.at("view-probe.txt");
   ASSERT_TRUE(start());
   std::string settings = open_legend_settings(frame);
   ASSERT_FALSE(settings.empty()) << "no legend settings";
@@ -636,7 +643,8 @@ TEST_F(StdDialogsInTarvel, LegendPatternExportedComesBackAfterARestart) {
   EXPECT_TRUE(window_closed(settings)) << "OK left the settings open";
   exit_program();
 
-  ASSERT_TRUE(start());
+  ASSERT_TRUE(start({"VIEW_PROBE_COMMANDS=" + commands}));
+  ASSERT_TRUE(tarvel->wait_report("probe ready")) << tree.report();
   settings = open_legend_settings(frame);
   ASSERT_FALSE(settings.empty()) << "no legend settings after the restart";
   chooser = dialog_behind(settings, import_button.x, import_button.y, "Open");
@@ -651,7 +659,33 @@ TEST_F(StdDialogsInTarvel, LegendPatternExportedComesBackAfterARestart) {
   EXPECT_EQ(tree.t.read("home/again.legend"), tree.t.read("home/depth.legend"));
   // Its items in the list, each with its value and text.
   look_at(settings, "legend_settings_imported", 0.02, item_list);
-  close(settings);
+  xdo("key Return");  // OK
+  ASSERT_TRUE(window_closed(settings)) << "OK left the settings open";
+  // The pane's caption menu lists the patterns, the imported one last, above
+  // a separator and Legend settings…; a click or keys the loaded program
+  // lost are made again.
+  const geometry f = geometry_of(frame);
+  std::string shown;
+  const auto depth_shown = [&] {
+    shown = ask_probe(tree, commands, *tarvel, "legend", "legend ");
+    return shown.find("[Depth] 0:") != std::string::npos;
+  };
+  for (int i = 0; i < 3 && !depth_shown(); ++i) {
+    const std::vector<std::string> before = program_windows();
+    xdo("mousemove --window " + frame + " " + std::to_string(f.w - legend_caption_button.right) + " " +
+        std::to_string(legend_caption_button.y) + " click 1");
+    const std::string caption_menu = new_program_window(before, 3000);
+    if (caption_menu.empty()) continue;
+    pause(500);
+    xdo("key --delay 150 Up Up Return");
+    if (!window_closed(caption_menu, 3000)) xdo("key Escape");
+    poll_until(5000, 100, depth_shown);
+  }
+  ASSERT_NE(shown.find("[Depth] 0:"), std::string::npos) << "the pane does not show the imported pattern: " << shown;
+  const std::string rows = shown.substr(shown.find("[Depth] 0:"));
+  for (const char* label : {"=Shallow", "=Medium", "=Deep"})
+    EXPECT_NE(rows.substr(0, rows.find(" || ")).find(label), std::string::npos)
+        << label + 1 << " is no row of the pane: " << shown;
   exit_program();
 }
 

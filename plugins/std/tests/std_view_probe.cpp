@@ -30,6 +30,11 @@
 //                  elevation axis's range; TEXT "none" without a note)
 //   pitch N        samples the cross-section pane again at the pitch index
 //                  N, as choosing it in its grid does ("pitched")
+//   legend         the legends of the legend pane as it holds them: "legend
+//                  none", or per legend "NAME[PATTERN] STATE: ROWS" (the
+//                  active pattern, the control's item state, the rows it
+//                  draws, top first, each "VALUE=TEXT", joined by " | "),
+//                  the legends joined by " || "
 //   menu NAME      chooses the std plug-in's command NAME as its menu item
 //                  does ("chosen"); the command runs after the answer, when
 //                  the program's main loop comes to it
@@ -38,6 +43,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,8 +65,11 @@
 #include "ui/framework/frame_wnd.h"
 #include "ui/framework/kelo_app.h"
 #include "ui/framework/module_mgr.h"
+#include "ui/framework/ui_manager_module.h"
 #include "ui/framework/view_wnd.h"
 #include "ui/graph/cross_section_pane.h"
+#include "ui/graph/multi_legend_pane.h"
+#include "ui/property/property_value_typed.h"
 
 namespace {
 
@@ -214,6 +223,8 @@ class view_probe : public CKeloModule {
       report("terrain " + std::to_string(g->count()) + " " + view_probe_number(g->points()[0].y) + " " +
              view_probe_number(g->points()[g->count() - 1].y) + " " + view_probe_number(low) + " " +
              view_probe_number(low + range) + " note=" + note);
+    } else if (command == "legend") {
+      report(legends());
     } else if (command == "time") {
       long long seconds = 0;
       words >> seconds;
@@ -229,6 +240,32 @@ class view_probe : public CKeloModule {
       report("exiting");
       KeloApp().OnAppExit();
     }
+  }
+
+  // The rows as the pane draws them: a pattern with a boundary keeps its
+  // first item as the lower end of the first range, with no row of its own.
+  std::string legends() const {
+    CKeloUIManager* ui = mgr().ui_mgr();
+    if (!ui || ui->legend_pane().control().empty()) return "legend none";
+    const auto text = [](const CKeloString& s) { return to_utf8(s); };
+    std::string out = "legend";
+    for (const CKeloMultiLegendCtrl::legend_item& item : ui->legend_pane().control().items()) {
+      if (item.connectors.empty()) continue;
+      const CKeloLegendConnectorImpl& first = *item.connectors.front();
+      const legend_pattern_ptr p = first.value() ? (**first.value()).active_pattern() : legend_pattern_ptr();
+      out += (out == "legend" ? " " : " || ") + text(first.name()) + "[" + (p ? text(p->get_name()) : "") + "] " +
+             std::to_string(item.state) + ":";
+      if (!p) continue;
+      const size_t count = std::min(p->legend_count(), p->size());
+      for (size_t k = 0; k < count; ++k) {
+        const size_t n = p->size() - 1 - k;
+        CKeloString value, label;
+        p->get_value(n, value, true);
+        p->get_formatted_display_text(n, label);
+        out += (k ? " | " : " ") + text(value) + "=" + text(label);
+      }
+    }
+    return out;
   }
 
   static std::string middle_of(const wxRect& r) {
