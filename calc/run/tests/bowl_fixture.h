@@ -3,8 +3,6 @@
 // 25 south, a floor at 5 m inside a rim of 30 m, its western columns a sea
 // without ground data where asked; and its points as a project holds them.
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "calc/run/tests/example_run.h"
@@ -28,13 +26,7 @@ inline void MakeBowl(const ScratchFolder& scratch, int seaColumns = 0) {
     }
     grid += "\n";
   }
-  scratch.write("bowl.asc", grid);
-  std::filesystem::copy_file(kExample + "/olinda_90m_utm25s.prj", scratch.path("bowl.prj"));
-  const std::string tiles = N(Kelo::CPathConf::ExecutableFolder().string()) + "make_dem_tiles";
-  ASSERT_EQ(std::system(("'" + tiles + "' '" + scratch.path("bowl.asc") + "' '" + scratch.path("data") +
-                         "' > /dev/null")
-                            .c_str()),
-            0);
+  MakeTilesOf(scratch, "bowl", grid);
 }
 
 inline Kelo::latlon LatLon(double x, double y) { return Kelo::CTmUTM(25, true).xy2bl({x, y}); }

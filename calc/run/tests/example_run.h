@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,18 @@
 namespace calc_test {
 
 inline const std::string kExample = std::string(KELO_TEST_DATA_DIR) + "/../../../../examples/olinda";
+
+// Writes `name`.asc with the example's UTM projection beside it and makes
+// its tiles and dataset (data/dataset.ini) with the built tile maker.
+inline void MakeTilesOf(const ScratchFolder& scratch, const std::string& name, const std::string& grid) {
+  scratch.write(name + ".asc", grid);
+  std::filesystem::copy_file(kExample + "/olinda_90m_utm25s.prj", scratch.path(name + ".prj"));
+  const std::string tiles = N(Kelo::CPathConf::ExecutableFolder().string()) + "make_dem_tiles";
+  ASSERT_EQ(std::system(("'" + tiles + "' '" + scratch.path(name + ".asc") + "' '" + scratch.path("data") +
+                         "' > /dev/null")
+                            .c_str()),
+            0);
+}
 
 // Starts hydrorun with these arguments (the program itself is added) in the
 // scratch folder, with a home of its own and the console in "console.txt";

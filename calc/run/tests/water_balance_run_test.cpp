@@ -176,13 +176,7 @@ TEST(WaterBalance, WaterRunningOffTheGroundDataIsCounted) {
     for (int column = 0; column < 111; ++column) slope += std::to_string(200 - column) + " ";
     slope += "\n";
   }
-  scratch.write("slope.asc", slope);
-  std::filesystem::copy_file(kExample + "/olinda_90m_utm25s.prj", scratch.path("slope.prj"));
-  const std::string tiles = N(Kelo::CPathConf::ExecutableFolder().string()) + "make_dem_tiles";
-  ASSERT_EQ(std::system(("'" + tiles + "' '" + scratch.path("slope.asc") + "' '" + scratch.path("data") +
-                         "' > /dev/null")
-                            .c_str()),
-            0);
+  MakeTilesOf(scratch, "slope", slope);
   // Only the rain on the plane and the calculation domain stay.
   std::string project = ReadFile(kExample + "/olinda.xml");
   const size_t rivers = project.find("<diffusionalRivers");
