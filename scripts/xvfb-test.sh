@@ -39,6 +39,10 @@ fi
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+# The toolkit's own settings (the file chooser's last folder and sizes) stay
+# in memory: without a session bus the settings daemon cannot be reached and
+# every change is warned about on stderr.
+export GSETTINGS_BACKEND=memory
 status=0
 "$@" || status=$?
 # A failed run names a server that ended under it, and what the server said.

@@ -753,7 +753,9 @@ TEST(StdShapesInTarvel, ChangedDocumentsAskedAboutAndSavedAsNamed) {
   EXPECT_NE(report.find("box Do you want to save the changes to \"Rivers\"?\n"), std::string::npos) << report;
 
   // Save As (the document's second entry) by a typed name: what is written
-  // is the format the name says, with the coordinates as read.
+  // is the format the name says, with the coordinates as read. The second
+  // name is no prefix of the first file's: the chooser would complete it to
+  // that file once it has read the folder.
   ASSERT_EQ(s.ask(tarvel, "change", "changed "), "changed kml=1");
   const struct {
     const char* typed;
@@ -761,7 +763,7 @@ TEST(StdShapesInTarvel, ChangedDocumentsAskedAboutAndSavedAsNamed) {
     bool zip;
   } saves[] = {
       {"edited.kml", "out/edited.kml", false},
-      {"edited", "out/edited.kmz", true},
+      {"zipped", "out/zipped.kmz", true},
   };
   for (const auto& v : saves) {
     const std::string dialog = s.save_dialog(at("Rivers"));
@@ -772,7 +774,7 @@ TEST(StdShapesInTarvel, ChangedDocumentsAskedAboutAndSavedAsNamed) {
     const std::string text = v.zip ? "unzip -p '" + t.at(v.file) + "' doc.kml" : "cat '" + t.at(v.file) + "'";
     EXPECT_EQ(output_of(text + " | grep -o '<coordinates>[^<]*'"), "<coordinates>139.6917,35.6896,0") << v.typed;
   }
-  EXPECT_EQ(output_of("ls '" + t.at("out") + "' | tr '\\n' ' '"), "edited.kml edited.kmz ");
+  EXPECT_EQ(output_of("ls '" + t.at("out") + "' | tr '\\n' ' '"), "edited.kml zipped.kmz ");
 
   // A name taken already: the chooser asks before the file is replaced, and
   // Cancel there leaves the file as it was (bytes of the user's own, which
