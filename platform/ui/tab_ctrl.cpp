@@ -1,5 +1,6 @@
 #include "platform/ui/tab_ctrl.h"
 
+#include <dlfcn.h>
 #include <wx/dcbuffer.h>
 #include <wx/window.h>
 
@@ -17,10 +18,28 @@ wxColour tab_colour(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), Ge
 
 using kwin::to_wx;
 
+// The page's controls lie on the tab control and most of them are drawn on
+// the dialog's own surface. The input method a Japanese, Chinese, Korean or
+// Thai locale picks (XIM) gives its client a window of the X server's own,
+// and such a window hides whatever the dialog draws under it: the controls
+// would still take clicks but not show. The control takes no typed text,
+// so it gets the plain input method, which needs no window; before it is
+// created, as the toolkit sets the method up once the window is realized.
+void use_plain_input_method(wxWindow* w) {
+#ifdef __WXGTK__
+  using fn = GtkIMContext* (*)();
+  static const fn plain = reinterpret_cast<fn>(dlsym(RTLD_DEFAULT, "gtk_im_context_simple_new"));
+  if (plain && !w->m_imContext) w->m_imContext = plain();
+#else
+  (void)w;
+#endif
+}
+
 class tab_window : public wxWindow {
  public:
-  tab_window(wxWindow* parent, int id, const RECT& r)
-      : wxWindow(parent, id, wxPoint(r.left, r.top), wxSize(r.width(), r.height()), wxFULL_REPAINT_ON_RESIZE) {
+  tab_window(wxWindow* parent, int id, const RECT& r) {
+    use_plain_input_method(this);
+    Create(parent, id, wxPoint(r.left, r.top), wxSize(r.width(), r.height()), wxFULL_REPAINT_ON_RESIZE);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &tab_window::on_paint, this);
     // Mouse events become messages of a bound object; without one a press

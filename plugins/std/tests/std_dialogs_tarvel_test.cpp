@@ -689,6 +689,26 @@ TEST_F(StdDialogsInTarvel, LegendPatternExportedComesBackAfterARestart) {
   exit_program();
 }
 
+// Legend settings under the input method a Japanese, Chinese or Korean
+// locale picks (XIM, named here so that no such locale is needed): the
+// pattern's information and buttons on the tab and the item buttons under
+// the list are drawn as in the reviewed picture, with the pointer away and
+// on New…, and New… opens the pattern editor.
+TEST_F(StdDialogsInTarvel, LegendSettingsDrawTheirButtonsUnderTheXInputMethod) {
+  ASSERT_TRUE(start({"GTK_IM_MODULE=xim"}));
+  const std::string settings = open_legend_settings(frame);
+  ASSERT_FALSE(settings.empty()) << "no legend settings";
+  look_at(settings, "legend_setting", 0.0001);
+  xdo("mousemove --window " + settings + " " + std::to_string(new_pattern_button.x) + " " +
+      std::to_string(new_pattern_button.y));
+  look_at(settings, "legend_setting", 0.0001);
+  const std::string editor = dialog_behind(settings, new_pattern_button.x, new_pattern_button.y, "Pattern settings");
+  ASSERT_FALSE(editor.empty()) << "New... opened no pattern editor";
+  close(editor);
+  close(settings);
+  exit_program();
+}
+
 // The legend pane's caption menu > Legend settings… > New…: a pattern's
 // name is taken as typed, an empty one, one of blanks and one that another
 // pattern has too, without a word; the editor closes and the new pattern,
