@@ -18,6 +18,20 @@ namespace PlaneTwo {
 namespace {
 std::atomic<int> g_simdChoice{-1};
 std::atomic<int> g_momentumInputs{-1};
+std::atomic<int> g_depthPass{-1};
+}
+
+void SetDepthPass(DepthPass pass) { g_depthPass.store((int)pass); }
+
+DepthPass GetDepthPass()
+{
+    int c = g_depthPass.load();
+    if (c < 0) {
+        const char *env = std::getenv("FLOWCORE_PLANE_DEPTH");
+        c = (env && std::strcmp(env, "separate") == 0) ? (int)DepthPass::Separate : (int)DepthPass::WithMomentum;
+        g_depthPass.store(c);
+    }
+    return (DepthPass)c;
 }
 
 void SetMomentumInputs(MomentumInputs inputs) { g_momentumInputs.store((int)inputs); }
@@ -123,6 +137,8 @@ bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosse
             t.momentumCheckInnerDerived =
                 t.faceMaskMomentum ? checks.faceMaskMomentumCheckInnerDerived : checks.momentumCheckInnerDerived[m];
         }
+    if (t.faceMaskMomentum && !withLosses && !t.porousDepths)
+        t.depthMomentumCheckInnerDerived = checks.depthFaceMaskMomentumCheckInnerDerived;
     table = t;
     return true;
 }
@@ -397,6 +413,21 @@ void CommitStep(CPlaneTwoSimUnit &u)
         }
         u.sinkVolumeSum += SinkVolumeOfStep(u);
         u.lossPending = false;
+    }
+}
+
+void RefreshHaloFaceMasks(CPlaneTwoSimUnit &u)
+{
+    if (!u.IsComputed())
+        return;
+    const uint8_t *wet = u.wetFlag;
+    for (int col : {0, 31}) {
+        if (TakesPart(u, u.neighbours[col == 0 ? kNbW : kNbE]))
+            continue;
+        for (int c = kFirstRowCell + col; c < kLastRowCell; c += kUnitSide) {
+            u.faceActiveU[c] = (uint8_t)((wet[c] | wet[c - 1]) & u.validU[c]);
+            u.faceActiveV[c] = (uint8_t)((wet[c] | wet[c - 32]) & u.validV[c]);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // physical checks of whole runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -193,6 +194,73 @@ TEST(PlaneStep, TownSizedPlaneGivesTheSameBitsOnAnyThreadCount)
         ASSERT_EQ(all.size(), first.size());
         EXPECT_EQ(std::memcmp(all.data(), first.data(), all.size() * 4), 0) << threads << " threads vs 1";
     }
+}
+
+// Every byte of every unit (its arrays, halos included, and which of its
+// two buffers is the current one), in unit order.
+std::vector<uint8_t> UnitBytes(TestPlane &p)
+{
+    std::vector<CPlaneTwoSimUnit *> list = p->UnitList();
+    std::sort(list.begin(), list.end(), [](const CPlaneTwoSimUnit *a, const CPlaneTwoSimUnit *b) { return a->uid < b->uid; });
+    std::vector<uint8_t> all;
+    for (const CPlaneTwoSimUnit *u : list) {
+        const auto *from = reinterpret_cast<const uint8_t *>(&u->wlev), *to = reinterpret_cast<const uint8_t *>(u + 1);
+        all.insert(all.end(), from, to);
+        all.push_back((uint8_t)((u->curDep - u->flow[0]) / kUnitSize));
+        all.push_back((uint8_t)(u->activity * 16 + u->countdown));
+    }
+    return all;
+}
+
+// The depth update row by row in the momentum's pass works out its west and
+// south halo itself, from the neighbours' own arrays: it leaves every byte as
+// the depth update's own pass and the state exchange do. The plane has a
+// ragged edge and a hole (units missing beside running ones), a dam break
+// whose front makes units, dry units that rest beside a wet one, and rain and
+// inflows on part of it (sources in the neighbours' edge cells).
+TEST(PlaneStep, DepthUpdateInTheMomentumPassGivesTheBytesOfItsOwnPass)
+{
+    constexpr int32_t kSide = 150;
+    const auto terrain = [](int32_t i, int32_t j, CellData &d) {
+        d.glev = Bumpy(i, j) * 0.1f + (float)(i + 2 * j) * 0.002f;
+        const bool hole = i >= 62 && i < 85 && j >= 65 && j < 88;
+        d.valid = i >= 0 && i < kSide && j >= 0 && j < kSide - i / 5 && !hole;
+    };
+    for (int32_t mode : {2, 66})
+        for (int threads : {1, 4}) {
+            std::vector<uint8_t> runs[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                SetDepthPass(pass == 0 ? DepthPass::Separate : DepthPass::WithMomentum);
+                tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+                TestPlane p(5.0, 5.0, 0.5f, 0.001f, mode, terrain);
+                for (int32_t j = 0; j < 100; ++j)
+                    for (int32_t i = 0; i < 40; ++i)
+                        p->SetDepth(i, j, 1.5f);
+                // A pond in the middle of unit (4, 1) with dry units west and
+                // south of it, which rest until its water reaches them.
+                for (int32_t j = 40; j < 50; ++j)
+                    for (int32_t i = 130; i < 140; ++i)
+                        p->SetDepth(i, j, 0.8f);
+                for (int32_t i : {100, 130})
+                    p->SetDepth(i, i == 100 ? 45 : 15, 0.0f);
+                std::vector<int32_t> cells;
+                for (int32_t j = 0; j < kSide; ++j)
+                    for (int32_t i = 25; i < 95; ++i)
+                        cells.insert(cells.end(), {i, j});
+                p->SetPrecipCells(cells.data(), (int32_t)(cells.size() / 2), 60.0f);
+                for (int32_t j = 0; j < 60; j += 7)
+                    p->SetQaVar(29 + j % 3, j, 0.2f);
+                ASSERT_GE(p->AddCellDischarge(30, 31, 0.5f), 0);
+                for (int k = 0; k < 4; ++k) {
+                    p.Steps(12);
+                    const std::vector<uint8_t> now = UnitBytes(p);
+                    runs[pass].insert(runs[pass].end(), now.begin(), now.end());
+                }
+            }
+            SetDepthPass(DepthPass::WithMomentum);
+            ASSERT_EQ(runs[0].size(), runs[1].size()) << "mode " << mode << ", " << threads << " threads";
+            EXPECT_TRUE(runs[0] == runs[1]) << "mode " << mode << ", " << threads << " threads";
+        }
 }
 
 // Tiles shrink until a plane has enough of them for every core, and stay
