@@ -416,21 +416,6 @@ void CommitStep(CPlaneTwoSimUnit &u)
     }
 }
 
-void RefreshHaloFaceMasks(CPlaneTwoSimUnit &u)
-{
-    if (!u.IsComputed())
-        return;
-    const uint8_t *wet = u.wetFlag;
-    for (int col : {0, 31}) {
-        if (TakesPart(u, u.neighbours[col == 0 ? kNbW : kNbE]))
-            continue;
-        for (int c = kFirstRowCell + col; c < kLastRowCell; c += kUnitSide) {
-            u.faceActiveU[c] = (uint8_t)((wet[c] | wet[c - 1]) & u.validU[c]);
-            u.faceActiveV[c] = (uint8_t)((wet[c] | wet[c - 32]) & u.validV[c]);
-        }
-    }
-}
-
 void StopMomentum(CPlaneTwoSimUnit &u)
 {
     for (float *a : {u.curQx, u.curQy, u.curU, u.curV, u.nextQx, u.nextQy, u.nextU, u.nextV})

@@ -66,11 +66,11 @@ struct PlaneKernelTable {
     // answer from fewer arrays.
     UnitCheck momentumCheckInnerDerived = nullptr;
     // The depth update and momentumCheckInnerDerived in one pass, row by
-    // row, before the state exchange: after that exchange and
-    // RefreshHaloFaceMasks, the same values and answer as the depth update,
-    // the state exchange and the momentum. Set where the face mask goes
-    // with the momentum and the depth update has neither losses nor
-    // porosity.
+    // row, before the state exchange (which then copies what the unit has
+    // already worked out for its halo): the same values and answer as the
+    // depth update, the state exchange and the momentum. Set where the face
+    // mask goes with the momentum and the depth update has neither losses
+    // nor porosity.
     UnitCheck depthMomentumCheckInnerDerived = nullptr;
 };
 
@@ -148,10 +148,7 @@ void ExchangeFluxWithCorners(CPlaneTwoSimUnit &u, int phase);
 void ExchangeCurState(CPlaneTwoSimUnit &u, int phase, bool corners);
 void ExchangeStaticData(CPlaneTwoSimUnit &u, int phase, bool corners);
 void CommitStep(CPlaneTwoSimUnit &u);
-// The face masks of the halo columns whose neighbour does not exchange with
-// the unit, made again from the wet flags after the state exchange, as the
-// face mask makes them (the exchange of face masks replaces the others).
-void RefreshHaloFaceMasks(CPlaneTwoSimUnit &u);
+
 void StopMomentum(CPlaneTwoSimUnit &u);
 
 void PrepareFaceCoefficients(CPlaneTwoSimUnit &u, bool enableIndependentGammaXY, float gammaValidMin,

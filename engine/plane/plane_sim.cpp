@@ -1023,9 +1023,9 @@ int32_t CPlaneTwoSim::SweepStep()
         return derived ? derived(u) : MomentumAndInnerCheck(k, u);
     };
     // The depth update row by row with that momentum: the unit works out
-    // the new depths of its west and south edges itself, so the momentum no
-    // longer waits for the state exchange and its rows' levels are read
-    // while still in cache.
+    // the new depths of its halo's south row and side columns itself, so the
+    // momentum no longer waits for the state exchange and its rows' levels
+    // are read while still in cache.
     const UnitCheck withDepth =
         derived && GetDepthPass() == DepthPass::WithMomentum ? k.depthMomentumCheckInnerDerived : nullptr;
     // Stage 1 is the depth update (with the momentum, where withDepth runs:
@@ -1044,7 +1044,6 @@ int32_t CPlaneTwoSim::SweepStep()
         }
         if (withDepth) {
             k.exchangeState(u, kHaloOnePass);
-            RefreshHaloFaceMasks(u);
             k.exchangeFaceMask(u, kHaloOnePass);
             k.exchangeFlux(u, kHaloOnePass);
             return k.stepCheckEdge(u);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -212,19 +213,21 @@ std::vector<uint8_t> UnitBytes(TestPlane &p)
     return all;
 }
 
-// The depth update row by row in the momentum's pass works out its west and
-// south halo itself, from the neighbours' own arrays: it leaves every byte as
-// the depth update's own pass and the state exchange do. The plane has a
-// ragged edge and a hole (units missing beside running ones), a dam break
-// whose front makes units, dry units that rest beside a wet one, and rain and
-// inflows on part of it (sources in the neighbours' edge cells).
+// The depth update row by row in the momentum's pass works out the halo of
+// the unit's west, east and south edges itself, from the neighbours' own
+// arrays: it leaves every byte as the depth update's own pass and the state
+// exchange do, step by step. The plane has a ragged edge, a dam break whose
+// front makes units, rain, inflows and a river's discharge in cells along
+// unit edges, a pond whose edge cells inflows wet while the dry units west
+// and south of it rest, a wet unit whose east neighbour is not made yet while
+// the one south-east of it gets water in its corner cell, and one without a
+// west neighbour beside water in its east neighbour's column 1.
 TEST(PlaneStep, DepthUpdateInTheMomentumPassGivesTheBytesOfItsOwnPass)
 {
     constexpr int32_t kSide = 150;
     const auto terrain = [](int32_t i, int32_t j, CellData &d) {
         d.glev = Bumpy(i, j) * 0.1f + (float)(i + 2 * j) * 0.002f;
-        const bool hole = i >= 62 && i < 85 && j >= 65 && j < 88;
-        d.valid = i >= 0 && i < kSide && j >= 0 && j < kSide - i / 5 && !hole;
+        d.valid = i >= 0 && i < kSide && j >= 0 && j < kSide - i / 5;
     };
     for (int32_t mode : {2, 66})
         for (int threads : {1, 4}) {
@@ -236,23 +239,46 @@ TEST(PlaneStep, DepthUpdateInTheMomentumPassGivesTheBytesOfItsOwnPass)
                 for (int32_t j = 0; j < 100; ++j)
                     for (int32_t i = 0; i < 40; ++i)
                         p->SetDepth(i, j, 1.5f);
-                // A pond in the middle of unit (4, 1) with dry units west and
-                // south of it, which rest until its water reaches them.
-                for (int32_t j = 40; j < 50; ++j)
-                    for (int32_t i = 130; i < 140; ++i)
-                        p->SetDepth(i, j, 0.8f);
-                for (int32_t i : {100, 130})
-                    p->SetDepth(i, i == 100 ? 45 : 15, 0.0f);
                 std::vector<int32_t> cells;
                 for (int32_t j = 0; j < kSide; ++j)
-                    for (int32_t i = 25; i < 95; ++i)
+                    for (int32_t i = 25; i < 55; ++i)
                         cells.insert(cells.end(), {i, j});
                 p->SetPrecipCells(cells.data(), (int32_t)(cells.size() / 2), 60.0f);
+                // Columns 30 and 1 of units 0 and 1, row 30 of unit row 1.
                 for (int32_t j = 0; j < 60; j += 7)
-                    p->SetQaVar(29 + j % 3, j, 0.2f);
-                ASSERT_GE(p->AddCellDischarge(30, 31, 0.5f), 0);
-                for (int k = 0; k < 4; ++k) {
-                    p.Steps(12);
+                    p->SetQaVar(29 + j % 2, j, 0.2f);
+                p->SetQaVar(50, 59, 0.3f);
+                ASSERT_GE(p->AddCellDischarge(29, 31, 0.5f), 0);
+                ASSERT_GE(p->AddCellDischarge(30, 44, 0.5f), 0);
+                ASSERT_GE(p->AddCellDischarge(52, 59, 0.4f), 0);
+                // The pond in unit (4, 1); units (3, 1) and (4, 0) dry (an
+                // inflow of nothing keeps them from being removed).
+                for (int32_t j = 33; j < 39; ++j)
+                    for (int32_t i = 123; i < 129; ++i)
+                        p->SetDepth(i, j, 0.8f);
+                ASSERT_GE(p->AddCellDischarge(100, 45, 0.0f), 0);
+                ASSERT_GE(p->AddCellDischarge(130, 15, 0.0f), 0);
+                // Unit (3, 3) wet, (3, 2) dry, and water in (4, 2) that
+                // reaches its north-west corner cell while (4, 3), which its
+                // north edge makes, is not there yet.
+                p->SetDepth(105, 105, 0.3f);
+                ASSERT_GE(p->AddCellDischarge(100, 75, 0.0f), 0);
+                for (int32_t j = 85; j < 88; ++j)
+                    for (int32_t i = 120; i < 122; ++i)
+                        p->SetDepth(i, j, 1.0f);
+                // Unit (3, 4) wet without a west neighbour, (4, 4) with water
+                // in its column 1.
+                p->SetDepth(100, 122, 0.4f);
+                p->SetDepth(120, 121, 0.6f);
+                const int chunks[] = {1, 1, 1, 1, 1, 1, 1, 1, 4, 8, 10, 10};
+                for (size_t n = 0; n < std::size(chunks); ++n) {
+                    // Inflows that wet the pond unit's edge cells at once,
+                    // while its west and south neighbours rest.
+                    if (n == 2) {
+                        ASSERT_GE(p->AddCellDischarge(120, 40, 20.0f), 0);
+                        ASSERT_GE(p->AddCellDischarge(126, 30, 20.0f), 0);
+                    }
+                    p.Steps(chunks[n]);
                     const std::vector<uint8_t> now = UnitBytes(p);
                     runs[pass].insert(runs[pass].end(), now.begin(), now.end());
                 }
