@@ -6,12 +6,14 @@
 // (depths, discharges and velocities of every interior cell) so two builds
 // can be compared bit for bit.
 //
-// Each run is made with the momentum's friction derived from the roughness
-// and its slope flags left alone once clean (the step as it runs), and with
-// gn2 and the flags read every step (as before), alternated round by round; DAM_BREAK_ROUNDS=n runs n rounds (1 by default) and the figures
-// are medians over them. DAM_BREAK_SECONDS=s simulates s seconds instead of
-// 600 (a few steps for callgrind). The bytes a cell update moves are counted
-// from what each pass of the step reads and writes.
+// Each run is made with the depth update row by row in the momentum's pass
+// (the step as it runs) and with the depth update as a pass of its own (as
+// before), alternated round by round; DAM_BREAK_ROUNDS=n runs n rounds (1 by
+// default) and the figures are medians over them. DAM_BREAK_THREADS=1,2,4
+// sets the thread counts (1 and 8 by default). DAM_BREAK_SECONDS=s
+// simulates s seconds instead of 600 (a few steps for callgrind). The bytes
+// a cell update moves are counted from what each pass of the step reads and
+// writes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -104,11 +106,12 @@ struct Result {
     int steps = 0;
     uint64_t digest = 0;
 };
-// By mode, threads and the momentum's inputs (0 derived, 1 stored), one a round.
+// By mode, threads and the depth update's pass (0 with the momentum, 1 its
+// own), one a round.
 using RunKey = std::tuple<int, int, int>;
 std::map<RunKey, std::vector<Result>> g_results;
 std::map<int, std::vector<double>> g_copyBytesPerSecond;
-const char *const kInputsName[2] = {"derived", "stored"};
+const char *const kInputsName[2] = {"row-pipelined", "separate"};
 
 // Bytes a pass reads and writes per cell it sweeps, in modes 2 and 66 on a
 // plane without sources or losses: each array a pass reads or writes counts
@@ -120,18 +123,18 @@ struct PassBytes {
     int read, written;
     const char *what;
 };
-constexpr PassBytes kStoredPasses[] = {
+constexpr PassBytes kSeparatePasses[] = {
     {"depth update", 18, 8, "reads dep, qx, qy, glev (4 each), validS, wetFlag; writes dep, wlev"},
-    {"momentum with face mask and check", 42, 16,
-     "reads wlev, glev, qx, qy, u, v, gn2U, gn2V, dep (4 each), wetFlag, validU, validV, faceU, faceV, "
-     "isSlopeUV; writes qx, qy, u, v"},
-};
-constexpr PassBytes kDerivedPasses[] = {
-    {"depth update", 18, 8, "as before"},
     {"momentum with face mask and check", 37, 16,
      "friction from roughness: reads wlev, glev, qx, qy, u, v, roughness, dep (4 each), wetFlag, validU, "
      "validV, faceU, faceV; slope flags read only while a mark other than the swept-away one may be left; "
      "writes qx, qy, u, v"},
+};
+constexpr PassBytes kPipelinedPasses[] = {
+    {"depth update, face mask, momentum and check", 34, 24,
+     "row by row: reads dep, qx, qy, glev, u, v, roughness (4 each), validS, wetFlag, validU, validV, faceU, "
+     "faceV; writes dep, wlev, qx, qy, u, v; the west and south neighbours' edge cells, worked out again "
+     "for the halo, are left out as the exchanges are"},
 };
 // The kernels sweep rows 1 to 30 whole (960 cells) for 900 interior ones.
 constexpr double kSweptPerInterior = 960.0 / 900.0;
@@ -169,7 +172,7 @@ void BM_MemoryCopy(benchmark::State &state)
 void BM_DamBreakRun(benchmark::State &state, int mode, int threads, int inputs)
 {
     __builtin_cpu_init();
-    SetMomentumInputs(inputs == 0 ? MomentumInputs::Derived : MomentumInputs::Stored);
+    SetDepthPass(inputs == 0 ? DepthPass::WithMomentum : DepthPass::Separate);
     if (mode == 66 && !__builtin_cpu_supports("avx2")) {
         state.SkipWithError("form not available on this processor");
         return;
@@ -214,7 +217,7 @@ void BM_DamBreakRun(benchmark::State &state, int mode, int threads, int inputs)
         m.reset();
         state.ResumeTiming();
     }
-    SetMomentumInputs(MomentumInputs::Derived);
+    SetDepthPass(DepthPass::WithMomentum);
     g_results[{mode, threads, inputs}].push_back(r);
     state.counters["steps"] = r.steps;
     state.counters["ms/step"] = r.msPerStep;
@@ -222,17 +225,34 @@ void BM_DamBreakRun(benchmark::State &state, int mode, int threads, int inputs)
     state.counters["median ms"] = r.medianMs;
     state.counters["cells/s"] = (double)kSide * kSide / (r.msPerStep * 1e-3);
 }
+std::vector<int> ThreadCounts()
+{
+    std::vector<int> counts;
+    if (const char *s = std::getenv("DAM_BREAK_THREADS"))
+        for (const char *p = s; *p;) {
+            char *end = nullptr;
+            const long n = std::strtol(p, &end, 10);
+            if (end == p)
+                break;
+            if (n > 0)
+                counts.push_back((int)n);
+            p = *end ? end + 1 : end;
+        }
+    return counts.empty() ? std::vector<int>{1, 8} : counts;
+}
+
 void RegisterRuns(int rounds)
 {
+    const std::vector<int> counts = ThreadCounts();
     for (int round = 1; round <= rounds; ++round) {
-        for (int threads : {1, 8}) {
+        for (int threads : counts) {
             const std::string copy = "BM_MemoryCopy/threads:" + std::to_string(threads) + "/round:" + std::to_string(round);
             benchmark::RegisterBenchmark(copy.c_str(), BM_MemoryCopy)
                 ->Args({threads})
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
-        for (int threads : {1, 8})
+        for (int threads : counts)
             for (int mode : {2, 66})
                 // Alternated: the form that ran second in one round runs first in the next.
                 for (int k = 0; k < 2; ++k) {
@@ -264,8 +284,8 @@ void PrintPasses(const char *form, const PassBytes (&passes)[N])
 
 void PrintFigures()
 {
-    PrintPasses("friction and slope flags read (before)", kStoredPasses);
-    PrintPasses("friction derived (now)", kDerivedPasses);
+    PrintPasses("depth update as a pass of its own (before)", kSeparatePasses);
+    PrintPasses("depth update row by row in the momentum's pass (now)", kPipelinedPasses);
     for (auto &[key, runs] : g_results) {
         const auto [mode, threads, inputs] = key;
         std::vector<double> msPerStep, seconds, medianMs, cpuSeconds;
@@ -287,7 +307,7 @@ void PrintFigures()
                     runs.size(), runs.size() == 1 ? "" : "s", secs, ms, fastest, Median(medianMs), Median(cpuSeconds),
                     (unsigned long long)r.digest, sameDigest ? "" : " (rounds differ)");
         auto copy = g_copyBytesPerSecond.find(threads);
-        const double bytes = inputs == 0 ? BytesPerCell(kDerivedPasses) : BytesPerCell(kStoredPasses);
+        const double bytes = inputs == 0 ? BytesPerCell(kPipelinedPasses) : BytesPerCell(kSeparatePasses);
         if (copy != g_copyBytesPerSecond.end() && Median(copy->second) > 0.0) {
             const double bound = Median(copy->second) / bytes;
             const double rate = (double)kSide * kSide / (ms * 1e-3);
@@ -308,7 +328,7 @@ void PrintFigures()
         }
         auto other = g_results.find({mode, threads, 1 - inputs});
         if (inputs == 0 && other != g_results.end() && other->second.front().digest != r.digest)
-            std::printf("  (fields differ from the stored levels' run)\n");
+            std::printf("  (fields differ from the separate depth update's run)\n");
     }
 }
 

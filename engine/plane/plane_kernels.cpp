@@ -18,6 +18,20 @@ namespace PlaneTwo {
 namespace {
 std::atomic<int> g_simdChoice{-1};
 std::atomic<int> g_momentumInputs{-1};
+std::atomic<int> g_depthPass{-1};
+}
+
+void SetDepthPass(DepthPass pass) { g_depthPass.store((int)pass); }
+
+DepthPass GetDepthPass()
+{
+    int c = g_depthPass.load();
+    if (c < 0) {
+        const char *env = std::getenv("FLOWCORE_PLANE_DEPTH");
+        c = (env && std::strcmp(env, "separate") == 0) ? (int)DepthPass::Separate : (int)DepthPass::WithMomentum;
+        g_depthPass.store(c);
+    }
+    return (DepthPass)c;
 }
 
 void SetMomentumInputs(MomentumInputs inputs) { g_momentumInputs.store((int)inputs); }
@@ -123,6 +137,8 @@ bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosse
             t.momentumCheckInnerDerived =
                 t.faceMaskMomentum ? checks.faceMaskMomentumCheckInnerDerived : checks.momentumCheckInnerDerived[m];
         }
+    if (t.faceMaskMomentum && !withLosses && !t.porousDepths)
+        t.depthMomentumCheckInnerDerived = checks.depthFaceMaskMomentumCheckInnerDerived;
     table = t;
     return true;
 }

@@ -65,6 +65,13 @@ struct PlaneKernelTable {
     // while they may hold more than swept-away marks: the same values and
     // answer from fewer arrays.
     UnitCheck momentumCheckInnerDerived = nullptr;
+    // The depth update and momentumCheckInnerDerived in one pass, row by
+    // row, before the state exchange (which then copies what the unit has
+    // already worked out for its halo): the same values and answer as the
+    // depth update, the state exchange and the momentum. Set where the face
+    // mask goes with the momentum and the depth update has neither losses
+    // nor porosity.
+    UnitCheck depthMomentumCheckInnerDerived = nullptr;
 };
 
 // One form of the lane kernels (portable, 4-lane or 8-lane).
@@ -82,6 +89,7 @@ struct LaneKernels {
     UnitCheck faceMaskMomentumCheckInner; // faceMaskMomentum, then stepCheckInner
     UnitCheck momentumCheckInnerDerived[3];      // momentumCheckInner[m], friction derived
     UnitCheck faceMaskMomentumCheckInnerDerived; // faceMaskMomentumCheckInner, the same
+    UnitCheck depthFaceMaskMomentumCheckInnerDerived; // plain depth update, then the one above
 };
 
 const LaneKernels &LaneKernelsPortable();
@@ -109,6 +117,14 @@ enum class MomentumInputs { Derived, Stored };
 void SetMomentumInputs(MomentumInputs inputs);
 MomentumInputs GetMomentumInputs();
 
+// Whether the step's sweep runs the depth update row by row with the
+// momentum (WithMomentum) or as a pass of its own before the state exchange
+// (Separate). The same bits either way. The environment variable
+// FLOWCORE_PLANE_DEPTH=separate sets Separate at load time.
+enum class DepthPass { WithMomentum, Separate };
+void SetDepthPass(DepthPass pass);
+DepthPass GetDepthPass();
+
 // Sets the unit's frictionFromRoughness: whether gn2U and gn2V of every
 // cell the momentum updates are, bit for bit, what the roughness of the
 // face's two cells gives.
@@ -132,6 +148,7 @@ void ExchangeFluxWithCorners(CPlaneTwoSimUnit &u, int phase);
 void ExchangeCurState(CPlaneTwoSimUnit &u, int phase, bool corners);
 void ExchangeStaticData(CPlaneTwoSimUnit &u, int phase, bool corners);
 void CommitStep(CPlaneTwoSimUnit &u);
+
 void StopMomentum(CPlaneTwoSimUnit &u);
 
 void PrepareFaceCoefficients(CPlaneTwoSimUnit &u, bool enableIndependentGammaXY, float gammaValidMin,

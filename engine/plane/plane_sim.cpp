@@ -1022,17 +1022,31 @@ int32_t CPlaneTwoSim::SweepStep()
     const auto momentumAndCheck = [&](CPlaneTwoSimUnit &u) {
         return derived ? derived(u) : MomentumAndInnerCheck(k, u);
     };
-    // Stage 1 is the depth update; every later stage starts with a halo
-    // exchange of what the neighbours' stage before it wrote.
+    // The depth update row by row with that momentum: the unit works out
+    // the new depths of its halo's south row and side columns itself, so the
+    // momentum no longer waits for the state exchange and its rows' levels
+    // are read while still in cache.
+    const UnitCheck withDepth =
+        derived && GetDepthPass() == DepthPass::WithMomentum ? k.depthMomentumCheckInnerDerived : nullptr;
+    // Stage 1 is the depth update (with the momentum, where withDepth runs:
+    // then stage 2 is all the exchanges and the halo check); every later
+    // stage starts with a halo exchange of what the neighbours' stage before
+    // it wrote.
     static constexpr bool kHalo[kMaxSweepStages + 1] = {false, false, true, true, true};
     const auto run = [&](CPlaneTwoSimUnit &u, int stage) -> int32_t {
         if (stage == 1) {
             u.computedThisStep = u.IsComputed();
             u.lossPending = false;
             u.nonFinite = false;
-            k.depthUpdate(u);
+            const int32_t answer = withDepth ? withDepth(u) : (k.depthUpdate(u), kCheckGrow);
             ScanDepths(u);
-            return kCheckGrow;
+            return answer;
+        }
+        if (withDepth) {
+            k.exchangeState(u, kHaloOnePass);
+            k.exchangeFaceMask(u, kHaloOnePass);
+            k.exchangeFlux(u, kHaloOnePass);
+            return k.stepCheckEdge(u);
         }
         if (fused) {
             if (stage == 2) {
@@ -1057,7 +1071,7 @@ int32_t CPlaneTwoSim::SweepStep()
         }
     };
     const uint64_t base = ++sweepCount_ * 16;
-    StageSweep<const decltype(run)> sweep(base, fused ? 3 : 4, kHalo, run);
+    StageSweep<const decltype(run)> sweep(base, withDepth ? 2 : fused ? 3 : 4, kHalo, run);
     const std::vector<CPlaneTwoSimUnit *> &order = tileOrder_;
     const std::vector<size_t> &start = tileStart_;
     // Each tile's answer in its own slot, joined after the loop.

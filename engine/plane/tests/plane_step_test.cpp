@@ -2,8 +2,10 @@
 // physical checks of whole runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -193,6 +195,98 @@ TEST(PlaneStep, TownSizedPlaneGivesTheSameBitsOnAnyThreadCount)
         ASSERT_EQ(all.size(), first.size());
         EXPECT_EQ(std::memcmp(all.data(), first.data(), all.size() * 4), 0) << threads << " threads vs 1";
     }
+}
+
+// Every byte of every unit (its arrays, halos included, and which of its
+// two buffers is the current one), in unit order.
+std::vector<uint8_t> UnitBytes(TestPlane &p)
+{
+    std::vector<CPlaneTwoSimUnit *> list = p->UnitList();
+    std::sort(list.begin(), list.end(), [](const CPlaneTwoSimUnit *a, const CPlaneTwoSimUnit *b) { return a->uid < b->uid; });
+    std::vector<uint8_t> all;
+    for (const CPlaneTwoSimUnit *u : list) {
+        const auto *from = reinterpret_cast<const uint8_t *>(&u->wlev), *to = reinterpret_cast<const uint8_t *>(u + 1);
+        all.insert(all.end(), from, to);
+        all.push_back((uint8_t)((u->curDep - u->flow[0]) / kUnitSize));
+        all.push_back((uint8_t)(u->activity * 16 + u->countdown));
+    }
+    return all;
+}
+
+// The depth update row by row in the momentum's pass works out the halo of
+// the unit's west, east and south edges itself, from the neighbours' own
+// arrays: it leaves every byte as the depth update's own pass and the state
+// exchange do, step by step. The plane has a ragged edge, a dam break whose
+// front makes units, rain, inflows and a river's discharge in cells along
+// unit edges, a pond whose edge cells inflows wet while the dry units west
+// and south of it rest, a wet unit whose east neighbour is not made yet while
+// the one south-east of it gets water in its corner cell, and one without a
+// west neighbour beside water in its east neighbour's column 1.
+TEST(PlaneStep, DepthUpdateInTheMomentumPassGivesTheBytesOfItsOwnPass)
+{
+    constexpr int32_t kSide = 150;
+    const auto terrain = [](int32_t i, int32_t j, CellData &d) {
+        d.glev = Bumpy(i, j) * 0.1f + (float)(i + 2 * j) * 0.002f;
+        d.valid = i >= 0 && i < kSide && j >= 0 && j < kSide - i / 5;
+    };
+    for (int32_t mode : {2, 66})
+        for (int threads : {1, 4}) {
+            std::vector<uint8_t> runs[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                SetDepthPass(pass == 0 ? DepthPass::Separate : DepthPass::WithMomentum);
+                tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+                TestPlane p(5.0, 5.0, 0.5f, 0.001f, mode, terrain);
+                for (int32_t j = 0; j < 100; ++j)
+                    for (int32_t i = 0; i < 40; ++i)
+                        p->SetDepth(i, j, 1.5f);
+                std::vector<int32_t> cells;
+                for (int32_t j = 0; j < kSide; ++j)
+                    for (int32_t i = 25; i < 55; ++i)
+                        cells.insert(cells.end(), {i, j});
+                p->SetPrecipCells(cells.data(), (int32_t)(cells.size() / 2), 60.0f);
+                // Columns 30 and 1 of units 0 and 1, row 30 of unit row 1.
+                for (int32_t j = 0; j < 60; j += 7)
+                    p->SetQaVar(29 + j % 2, j, 0.2f);
+                p->SetQaVar(50, 59, 0.3f);
+                ASSERT_GE(p->AddCellDischarge(29, 31, 0.5f), 0);
+                ASSERT_GE(p->AddCellDischarge(30, 44, 0.5f), 0);
+                ASSERT_GE(p->AddCellDischarge(52, 59, 0.4f), 0);
+                // The pond in unit (4, 1); units (3, 1) and (4, 0) dry (an
+                // inflow of nothing keeps them from being removed).
+                for (int32_t j = 33; j < 39; ++j)
+                    for (int32_t i = 123; i < 129; ++i)
+                        p->SetDepth(i, j, 0.8f);
+                ASSERT_GE(p->AddCellDischarge(100, 45, 0.0f), 0);
+                ASSERT_GE(p->AddCellDischarge(130, 15, 0.0f), 0);
+                // Unit (3, 3) wet, (3, 2) dry, and water in (4, 2) that
+                // reaches its north-west corner cell while (4, 3), which its
+                // north edge makes, is not there yet.
+                p->SetDepth(105, 105, 0.3f);
+                ASSERT_GE(p->AddCellDischarge(100, 75, 0.0f), 0);
+                for (int32_t j = 85; j < 88; ++j)
+                    for (int32_t i = 120; i < 122; ++i)
+                        p->SetDepth(i, j, 1.0f);
+                // Unit (3, 4) wet without a west neighbour, (4, 4) with water
+                // in its column 1.
+                p->SetDepth(100, 122, 0.4f);
+                p->SetDepth(120, 121, 0.6f);
+                const int chunks[] = {1, 1, 1, 1, 1, 1, 1, 1, 4, 8, 10, 10};
+                for (size_t n = 0; n < std::size(chunks); ++n) {
+                    // Inflows that wet the pond unit's edge cells at once,
+                    // while its west and south neighbours rest.
+                    if (n == 2) {
+                        ASSERT_GE(p->AddCellDischarge(120, 40, 20.0f), 0);
+                        ASSERT_GE(p->AddCellDischarge(126, 30, 20.0f), 0);
+                    }
+                    p.Steps(chunks[n]);
+                    const std::vector<uint8_t> now = UnitBytes(p);
+                    runs[pass].insert(runs[pass].end(), now.begin(), now.end());
+                }
+            }
+            SetDepthPass(DepthPass::WithMomentum);
+            ASSERT_EQ(runs[0].size(), runs[1].size()) << "mode " << mode << ", " << threads << " threads";
+            EXPECT_TRUE(runs[0] == runs[1]) << "mode " << mode << ", " << threads << " threads";
+        }
 }
 
 // Tiles shrink until a plane has enough of them for every core, and stay
