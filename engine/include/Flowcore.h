@@ -351,6 +351,9 @@ FLOWCORE_API bool FcPlane_IsActive(FcPlaneHandle* plane);
 FLOWCORE_API const float* FcPlane_GetWlev(FcPlaneHandle* plane);
 FLOWCORE_API const float* FcPlane_GetGlev(FcPlaneHandle* plane);
 FLOWCORE_API const float* FcPlane_GetDep(FcPlaneHandle* plane);
+// The depths the unit holds, films below the valid minimum included whether
+// or not FcPlane_GetDep clips them: what the plane's water is made of.
+FLOWCORE_API const float* FcPlane_GetDepUnclipped(FcPlaneHandle* plane);
 FLOWCORE_API const float* FcPlane_GetU(FcPlaneHandle* plane);
 FLOWCORE_API const float* FcPlane_GetV(FcPlaneHandle* plane);
 FLOWCORE_API const uint8_t* FcPlane_GetIsSlopeUV(FcPlaneHandle* plane);

@@ -149,6 +149,11 @@ FLOWCORE_API bool FcPlane_IsActive(CPlaneTwoSim* plane)
 FLOWCORE_API const float* FcPlane_GetWlev(CPlaneTwoSim* plane) { return UnitArray(plane, &PlaneTwo::CPlaneTwoSimUnit::wlev); }
 FLOWCORE_API const float* FcPlane_GetGlev(CPlaneTwoSim* plane) { return UnitArray(plane, &PlaneTwo::CPlaneTwoSimUnit::glev); }
 FLOWCORE_API const float* FcPlane_GetDep(CPlaneTwoSim* plane) { return plane->OutputDep(); }
+FLOWCORE_API const float* FcPlane_GetDepUnclipped(CPlaneTwoSim* plane)
+{
+    const PlaneTwo::CPlaneTwoSimUnit* u = plane->OutputUnit();
+    return u ? u->curDep : nullptr;
+}
 FLOWCORE_API const float* FcPlane_GetU(CPlaneTwoSim* plane) { return plane->OutputU(); }
 FLOWCORE_API const float* FcPlane_GetV(CPlaneTwoSim* plane) { return plane->OutputV(); }
 FLOWCORE_API const uint8_t* FcPlane_GetIsSlopeUV(CPlaneTwoSim* plane) { return UnitArray(plane, &PlaneTwo::CPlaneTwoSimUnit::isSlopeUV); }

@@ -42,14 +42,16 @@ VelPlaneWater VelMeasurePlaneWater(FcPlaneHandle* plane) {
     const bool active = FcPlane_IsActive(plane);
     const float* depth = FcPlane_GetDep(plane);
     // The output depth reads 0 below the valid minimum; the volume takes
-    // every film from the levels.
-    const float* level = FcPlane_GetWlev(plane);
-    const float* ground = FcPlane_GetGlev(plane);
+    // every film from the depths the plane holds. Not from level - ground: a
+    // held cell keeps the level it is given over a depth given apart (a
+    // coarser set's level over finer ground, say), and a depth set on a cell
+    // reaches its level only with the next step.
+    const float* held = FcPlane_GetDepUnclipped(plane);
     int32_t i0 = 0, j0 = 0;
     FcPlane_GetIj0(plane, &i0, &j0);
     for (size_t n = 0; n < 900; ++n) {
       const float d = depth[HaloIndex(n)];
-      w.depthSum += std::max(double(level[HaloIndex(n)]) - ground[HaloIndex(n)], 0.0);
+      w.depthSum += std::max(double(held[HaloIndex(n)]), 0.0);
       if (!active || !(d > 0) || (w.wet && d <= w.maxDepth)) continue;
       w.wet = true;
       w.maxDepth = d;

@@ -101,6 +101,60 @@ TEST(Bowl, HeldLevelsCountTheWaterTheyPutIn) {
   }
 }
 
+// The plane's water is the depth its cells hold, whatever their levels say.
+// A film on two floor cells of the seaside bowl makes a 100 m set whose unit
+// over the bowl's south-west carries levels: the sea's 0 m (cells without
+// ground data stand at 0) and the floor's 5 m, no depth at the ring of a
+// domain over columns and rows 2 to 37. Run finer, the ring cells over the
+// sea's last column lie between the two cell centres and are held between
+// 0 and 5 m over their own ground of 0 m with no depth (at 50 m one cell at
+// 1.25 m, at 25 m two at 0.625 and 1.875 m): nothing goes in, the plane
+// stays dry and holds nothing. A column of 1 m on the 4 x 4 floor cells of the middle
+// is water the plane holds from the start (its levels follow only with the
+// first step): 16 cells of 1 m, all of it put in.
+TEST(Bowl, ThePlaneHoldsTheDepthsOfItsCells) {
+  ScratchFolder scratch;
+  MakeBowl(scratch, 10);
+  const double y = kSouth + 20 * kCell + 50;
+  const std::string film = "<waterDepths><waterDepth name=\"film\" appearTime=\"0\" "
+                           "disappearTime=\"464269071599999\" waterDepth=\"2 0 0.01 10800 0.01\" valid=\"True\">"
+                           "<pts>" + Coord(kWest + 2050, y) + Coord(kWest + 2150, y) +
+                           "</pts></waterDepth></waterDepths>";
+  ASSERT_EQ(RunBowl(scratch, "dry", Project(film), 600).rfind("exit 0", 0), 0u);
+  const std::string ring = "<domainBoundaries><domainBoundary name=\"domain\" valid=\"True\" source=\"bowl\">" +
+                           Box(2, 2, 37, 37) + "</domainBoundary></domainBoundaries>";
+  const std::string fromDry = "--source-log-folder=" + scratch.path("dry");
+  struct Row {
+    const char* edge;
+    std::string conditions;
+    std::vector<std::string> extra;
+    double volume;  // m3 in the plane at the end, by hand
+  };
+  const Row rows[] = {
+      {"held at the dry set's levels, 50 m", ring, {"-m", "50", fromDry}, 0},
+      {"held at the dry set's levels, 25 m", ring, {"-m", "25", fromDry}, 0},
+      {"a column set on the floor",
+       "<columns><column name=\"middle\" appearTime=\"0\" disappearTime=\"464269071599999\" height=\"1\" "
+       "valid=\"True\">" +
+           Box(18, 18, 21, 21) + "</column></columns>",
+       {},
+       16 * kCellArea * 1.0},
+  };
+  int run = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.edge);
+    const std::string console =
+        RunBowl(scratch, "run" + std::to_string(run++), Project(row.conditions), 600, row.extra);
+    ASSERT_EQ(console.rfind("exit 0", 0), 0u) << console;
+    const double plane = SummaryVolume(console, "plane");
+    EXPECT_NEAR(plane, row.volume, 1e-5 * row.volume + 0.1) << console;
+    EXPECT_NEAR(SummaryVolume(console, "levels"), 0, 0.1) << console;
+    EXPECT_LT(std::fabs(SummaryVolume(console, "error")), 1e-5 * row.volume + 0.1) << console;
+    EXPECT_EQ(console.find("largest plane depth 0 m (the plane is dry)") != std::string::npos, row.volume == 0)
+        << console;
+  }
+}
+
 // A surge's tide of 6 m floods the 5 m land its area takes in beside the
 // sea of columns 0 to 9: with the area's outline closed, the land of
 // columns 10 to 14 (rows 1 to 38) to 1 m; left open, the whole floor, 29 x

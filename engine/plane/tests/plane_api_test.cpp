@@ -102,6 +102,7 @@ TEST(PlaneApi, DepthOutputIsClippedAtTheWetThreshold)
         ASSERT_TRUE(FcPlane_SetFirstUnit(p.plane));
         const int c = 3 + 33 + 32 * 4;
         EXPECT_EQ(FcPlane_GetDep(p.plane)[c], k.expectDep);
+        EXPECT_EQ(FcPlane_GetDepUnclipped(p.plane)[c], k.depth) << "the plane holds the film either way";
         EXPECT_EQ(FcPlane_GetU(p.plane)[c], 0.0f);
         EXPECT_EQ(FcPlane_GetGlev(p.plane)[c], 0.0f);
     }
