@@ -298,6 +298,9 @@ TEST_F(KmlBalloonGui, SelectFeatureAsksOnlyWhenSeveralAreHit) {
     menu_keys keys({WXK_DOWN, WXK_DOWN, WXK_RETURN});
     EXPECT_EQ(other->select_feature(hwnd(), {100, 100}, both), listed[1].second);
   }
+  // A slow machine may have typed the keys once more while the menu closed:
+  // they go to the window now, not into the next menu.
+  kv_gui::pump(600);
   {
     menu_keys keys({WXK_ESCAPE});
     EXPECT_EQ(other->select_feature(hwnd(), {100, 100}, both), nullptr);
