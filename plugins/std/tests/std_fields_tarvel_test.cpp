@@ -99,10 +99,12 @@ void type_rows(const char* field, const std::function<void()>& focus, const std:
     pause(400);
     xdo("key ctrl+a BackSpace");
     // Characters the keyboard map lacks are typed through a key remapped
-    // for each: slowly, or the program reads one with the map before.
+    // for each: slowly, or the program reads one with the map before (the
+    // more so in a sanitized build).
     const std::string typed = r.typed;
     const bool ascii = std::all_of(typed.begin(), typed.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    xdo(std::string("type --delay ") + (ascii ? "80" : "300") + " -- '" + typed + "'");
+    const int delay = ascii ? 80 : 300 * wait_scale;
+    xdo("type --delay " + std::to_string(delay) + " -- '" + typed + "'");
     EXPECT_EQ(tip_shown(*r.says ? 3000 : 300), r.says);
     EXPECT_EQ(field_text(), r.kept);
     leave();
