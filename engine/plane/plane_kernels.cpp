@@ -19,32 +19,35 @@ namespace {
 std::atomic<int> g_simdChoice{-1};
 std::atomic<int> g_momentumInputs{-1};
 std::atomic<int> g_depthPass{-1};
+
+// A form chosen by a setter, or else once from the environment: `other`
+// where the variable reads `word`, `usual` otherwise.
+int ChosenForm(std::atomic<int> &choice, const char *variable, const char *word, int other, int usual)
+{
+    int c = choice.load();
+    if (c < 0) {
+        const char *env = std::getenv(variable);
+        c = (env && std::strcmp(env, word) == 0) ? other : usual;
+        choice.store(c);
+    }
+    return c;
+}
 }
 
 void SetDepthPass(DepthPass pass) { g_depthPass.store((int)pass); }
 
 DepthPass GetDepthPass()
 {
-    int c = g_depthPass.load();
-    if (c < 0) {
-        const char *env = std::getenv("FLOWCORE_PLANE_DEPTH");
-        c = (env && std::strcmp(env, "separate") == 0) ? (int)DepthPass::Separate : (int)DepthPass::WithMomentum;
-        g_depthPass.store(c);
-    }
-    return (DepthPass)c;
+    return (DepthPass)ChosenForm(g_depthPass, "FLOWCORE_PLANE_DEPTH", "separate", (int)DepthPass::Separate,
+                                 (int)DepthPass::WithMomentum);
 }
 
 void SetMomentumInputs(MomentumInputs inputs) { g_momentumInputs.store((int)inputs); }
 
 MomentumInputs GetMomentumInputs()
 {
-    int c = g_momentumInputs.load();
-    if (c < 0) {
-        const char *env = std::getenv("FLOWCORE_PLANE_FRICTION");
-        c = (env && std::strcmp(env, "stored") == 0) ? (int)MomentumInputs::Stored : (int)MomentumInputs::Derived;
-        g_momentumInputs.store(c);
-    }
-    return (MomentumInputs)c;
+    return (MomentumInputs)ChosenForm(g_momentumInputs, "FLOWCORE_PLANE_FRICTION", "stored",
+                                      (int)MomentumInputs::Stored, (int)MomentumInputs::Derived);
 }
 
 void NoteFrictionFromRoughness(CPlaneTwoSimUnit &u)
