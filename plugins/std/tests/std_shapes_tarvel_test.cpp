@@ -443,7 +443,7 @@ TEST(StdShapesInTarvel, ScriptedSession) {
       } else {
         EXPECT_TRUE(pick_pink(panel)) << "a click on a colour left the label's colour panel open";
         double seen = 0;
-        for (int i = 0; i < 30 * wait_scale && seen < 0.8; ++i, poll_step(100)) seen = share_of(swatch, pink);
+        poll_until(3000, 100, [&] { return (seen = share_of(swatch, pink)) >= 0.8; });
         EXPECT_GE(seen, 0.8) << "the drop-down does not show the picked colour";
       }
       ASSERT_TRUE(s.answers(tarvel)) << "label colour panel closed by " << how << "\n" << s.tree.output();

@@ -701,12 +701,12 @@ TEST(StdReadoutsInTarvel, PanelsAndTheWideMapFollowTheView) {
   // The wide map comes up a while after the menu (long in a sanitized
   // build): looked at until it shows an outline, for up to 10 s.
   const auto outline = [&] {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000 * wait_scale);
-    for (;;) {
-      const outline_seen o = readout_outline(*s.steady_screen(s.x + s.w - 8 - mw, s.y + s.h - 8 - mh, mw, mh));
-      if (o.pixels > 40 || std::chrono::steady_clock::now() >= end) return o;
-      nav_sleep(250);
-    }
+    outline_seen o;
+    poll_until(10000, 250, [&] {
+      o = readout_outline(*s.steady_screen(s.x + s.w - 8 - mw, s.y + s.h - 8 - mh, mw, mh));
+      return o.pixels > 40;
+    });
+    return o;
   };
   const outline_seen placed = outline();
   steady_screenshot("std_wide_map_outline.png");  // for review
