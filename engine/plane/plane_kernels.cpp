@@ -70,7 +70,11 @@ SimdChoice GetSimdChoice()
     int c = g_simdChoice.load();
     if (c < 0) {
         const char *env = std::getenv("FLOWCORE_PLANE_SIMD");
-        c = (env && std::strcmp(env, "portable") == 0) ? (int)SimdChoice::Portable : (int)SimdChoice::Auto;
+        c = (int)SimdChoice::Auto;
+        if (env && std::strcmp(env, "portable") == 0)
+            c = (int)SimdChoice::Portable;
+        else if (env && std::strcmp(env, "avx2") == 0)
+            c = (int)SimdChoice::Upto256;
         g_simdChoice.store(c);
     }
     return (SimdChoice)c;
@@ -78,8 +82,13 @@ SimdChoice GetSimdChoice()
 
 const LaneKernels &SelectLaneKernels(int lanes)
 {
-    if (GetSimdChoice() == SimdChoice::Auto) {
+    const SimdChoice choice = GetSimdChoice();
+    if (choice != SimdChoice::Portable) {
         __builtin_cpu_init();
+        if (lanes == 8 && choice == SimdChoice::Auto && __builtin_cpu_supports("avx512f") &&
+            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+            __builtin_cpu_supports("avx512dq"))
+            return LaneKernelsAvx512();
         if (lanes == 8 && __builtin_cpu_supports("avx2"))
             return LaneKernelsAvx2();
         if (lanes == 4 && __builtin_cpu_supports("avx"))

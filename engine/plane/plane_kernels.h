@@ -97,15 +97,21 @@ const LaneKernels &LaneKernelsSse41();
 // The four-lane form in the AVX encoding (processors with AVX).
 const LaneKernels &LaneKernelsSse41Vex();
 const LaneKernels &LaneKernelsAvx2();
+// The eight-lane modes' kernels in sixteen lanes (processors with AVX-512 F,
+// BW, VL and DQ).
+const LaneKernels &LaneKernelsAvx512();
 
 // Which forms may run. Auto takes the vector form of the mode's width when
-// the processor has it; Portable always takes the portable form (results are
-// the same bits). The environment variable FLOWCORE_PLANE_SIMD=portable sets
-// Portable at load time.
-enum class SimdChoice { Auto, Portable };
+// the processor has it, and for the eight-lane modes the sixteen-lane form
+// where the processor has that; Upto256 stops at 256-bit registers;
+// Portable always takes the portable form (results are the same bits in
+// every form). The environment variable FLOWCORE_PLANE_SIMD=portable or
+// FLOWCORE_PLANE_SIMD=avx2 sets Portable or Upto256 at load time.
+enum class SimdChoice { Auto, Portable, Upto256 };
 void SetSimdChoice(SimdChoice choice);
 SimdChoice GetSimdChoice();
-// The form that runs kernels of the given width (4 or 8) under the choice.
+// The form that runs the kernels of a mode of the given width (4 or 8)
+// under the choice.
 const LaneKernels &SelectLaneKernels(int lanes);
 
 // Which momentum the step's sweep runs: Derived (friction made again from

@@ -51,6 +51,9 @@ std::vector<const LaneKernels *> Forms()
         forms.push_back(&LaneKernelsSse41Vex());
     if (__builtin_cpu_supports("avx2"))
         forms.push_back(&LaneKernelsAvx2());
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq"))
+        forms.push_back(&LaneKernelsAvx512());
     return forms;
 }
 
@@ -134,7 +137,7 @@ TEST(PlaneLaneForms, EveryKernelGivesTheSameBitsInEveryForm)
             phase("face mask", [&](const LaneKernels &k, CPlaneTwoSimUnit &x) { k.faceMask[m](x); });
             phase("momentum", [&](const LaneKernels &k, CPlaneTwoSimUnit &x) { k.momentum[m](x); });
         }
-        int32_t answers[4] = {};
+        std::vector<int32_t> answers(forms.size());
         for (size_t f = 0; f < forms.size(); ++f) {
             auto x = Clone(base);
             answers[f] = forms[f]->stepCheck(*x);
