@@ -149,7 +149,7 @@ bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosse
             t.momentumCheckInnerDerived =
                 t.faceMaskMomentum ? checks.faceMaskMomentumCheckInnerDerived : checks.momentumCheckInnerDerived[m];
         }
-    if (t.faceMaskMomentum && !withLosses && !t.porousDepths)
+    if (t.faceMaskMomentum && !withLosses && !t.porousDepths && t.exchangeState == &ExchangeState)
         t.depthMomentumCheckInnerDerived = checks.depthFaceMaskMomentumCheckInnerDerived;
     table = t;
     return true;
@@ -332,6 +332,40 @@ void FaceMaskHalo(CPlaneTwoSimUnit &u, int phase, bool corners, bool fluxes)
     HALO_F(x.momFluxVV);
 }
 
+// The state exchange's copies that the depth update run row by row with the
+// momentum left to it: that pass stored, as this exchange copies them, the
+// south row with the corners its face masks read, and the west column (or,
+// where the unit has no west exchange, the east one). What remains is the
+// north row, the east column where the west one was stored, and the south
+// row's corners the pass did not need; the same bits as HaloOnePass without
+// corners.
+template <class T, class Get>
+void HaloLeftByDepthPass(CPlaneTwoSimUnit &u, Get get)
+{
+    T *me = get(u);
+    CPlaneTwoSimUnit *const *nb = u.neighbours;
+    const bool fromWest = TakesPart(u, nb[kNbW]), fromEast = TakesPart(u, nb[kNbE]);
+    if (fromWest && fromEast) {
+        const T *e = get(*nb[kNbE]);
+        for (int row = 1; row <= 30; ++row)
+            me[row * 32 + 31] = e[row * 32 + 1];
+    }
+    if (CPlaneTwoSimUnit *s = TakesPart(u, nb[kNbS]) ? nb[kNbS] : nullptr) {
+        CPlaneTwoSimUnit *sw = s->neighbours[kNbW], *se = s->neighbours[kNbE];
+        if (fromWest)
+            me[0] = TakesPart(*s, sw) ? get(*sw)[990] : get(*s)[960];
+        if (fromWest && fromEast)
+            me[31] = TakesPart(*s, se) ? get(*se)[961] : get(*s)[991];
+    }
+    if (CPlaneTwoSimUnit *n = TakesPart(u, nb[kNbN]) ? nb[kNbN] : nullptr) {
+        const T *src = get(*n);
+        std::memcpy(me + 993, src + 33, 30 * sizeof(T));
+        CPlaneTwoSimUnit *nw = n->neighbours[kNbW], *ne = n->neighbours[kNbE];
+        me[992] = TakesPart(*n, nw) ? get(*nw)[62] : src[32];
+        me[1023] = TakesPart(*n, ne) ? get(*ne)[33] : src[63];
+    }
+}
+
 void FluxHalo(CPlaneTwoSimUnit &u, int phase, bool corners)
 {
     HALO_F(x.nextQx);
@@ -343,6 +377,17 @@ void FluxHalo(CPlaneTwoSimUnit &u, int phase, bool corners)
 } // namespace
 
 void ExchangeState(CPlaneTwoSimUnit &u, int phase) { StateHalo(u, phase, false); }
+void ExchangeStateLeftByDepthPass(CPlaneTwoSimUnit &u)
+{
+    // A unit the pass skipped stored no halo cell.
+    if (!u.IsComputed()) {
+        StateHalo(u, kHaloOnePass, false);
+        return;
+    }
+    HaloLeftByDepthPass<float>(u, [](CPlaneTwoSimUnit &x) { return x.nextDep; });
+    HaloLeftByDepthPass<float>(u, [](CPlaneTwoSimUnit &x) { return x.wlev; });
+    HaloLeftByDepthPass<uint8_t>(u, [](CPlaneTwoSimUnit &x) { return x.wetFlag; });
+}
 void ExchangeStateWithCorners(CPlaneTwoSimUnit &u, int phase) { StateHalo(u, phase, true); }
 void ExchangeFaceMask(CPlaneTwoSimUnit &u, int phase) { FaceMaskHalo(u, phase, false, false); }
 void ExchangeFaceMaskAndMomFlux(CPlaneTwoSimUnit &u, int phase) { FaceMaskHalo(u, phase, true, true); }

@@ -69,8 +69,9 @@ struct PlaneKernelTable {
     // row, before the state exchange (which then copies what the unit has
     // already worked out for its halo): the same values and answer as the
     // depth update, the state exchange and the momentum. Set where the face
-    // mask goes with the momentum and the depth update has neither losses
-    // nor porosity.
+    // mask goes with the momentum, the depth update has neither losses nor
+    // porosity and the state exchange takes no corners; the state exchange
+    // after it is then ExchangeStateLeftByDepthPass.
     UnitCheck depthMomentumCheckInnerDerived = nullptr;
 };
 
@@ -147,6 +148,9 @@ bool FillKernelTable(PlaneKernelTable &table, int32_t storedMode, bool withLosse
 // Exchange entries and the operations around the kernels.
 void ExchangeState(CPlaneTwoSimUnit &u, int phase);
 void ExchangeStateWithCorners(CPlaneTwoSimUnit &u, int phase);
+// ExchangeState in one pass after depthMomentumCheckInnerDerived: it copies
+// only what that pass did not store already, the same bits.
+void ExchangeStateLeftByDepthPass(CPlaneTwoSimUnit &u);
 void ExchangeFaceMask(CPlaneTwoSimUnit &u, int phase);
 void ExchangeFaceMaskAndMomFlux(CPlaneTwoSimUnit &u, int phase);
 void ExchangeFlux(CPlaneTwoSimUnit &u, int phase);

@@ -1043,7 +1043,7 @@ int32_t CPlaneTwoSim::SweepStep()
             return answer;
         }
         if (withDepth) {
-            k.exchangeState(u, kHaloOnePass);
+            ExchangeStateLeftByDepthPass(u);
             k.exchangeFaceMask(u, kHaloOnePass);
             k.exchangeFlux(u, kHaloOnePass);
             return k.stepCheckEdge(u);
@@ -1070,7 +1070,7 @@ int32_t CPlaneTwoSim::SweepStep()
             return k.stepCheckEdge(u);
         }
     };
-    const uint64_t base = ++sweepCount_ * 16;
+    const uint64_t base = ++sweepCount_ * kSweepBaseStride;
     StageSweep<const decltype(run)> sweep(base, withDepth ? 2 : fused ? 3 : 4, kHalo, run);
     const std::vector<CPlaneTwoSimUnit *> &order = tileOrder_;
     const std::vector<size_t> &start = tileStart_;

@@ -67,6 +67,8 @@ struct CellMask {
 };
 extern const CellMask kInteriorCells;
 
+inline constexpr uint64_t kSweepBaseStride = 16;
+
 struct alignas(32) CPlaneTwoSimUnit {
     float cflMinStepsToZero = -kFloatMax;
     float cflMinStepsToZeroGrow = -kFloatMax;
@@ -81,7 +83,9 @@ struct alignas(32) CPlaneTwoSimUnit {
     float dt = 1, dx = 0, dy = 0;
     float invDt = 1, invDx = 0, invDy = 0;
     // Progress of the unit in the step's stage sweep; beside the links, which
-    // a neighbour's task reads with it.
+    // a neighbour's task reads with it. A sweep counts from a base that is a
+    // multiple of kSweepBaseStride: base + 2 * stages done, plus 1 while a
+    // stage runs.
     std::atomic<uint64_t> sweepState{0};
     CPlaneTwoSimUnit *neighbours[kNeighbourCount] = {};
     uint8_t flags = kUnitUntouched;
