@@ -6,10 +6,12 @@
 // (depths, discharges and velocities of every interior cell) so two builds
 // can be compared bit for bit.
 //
-// Each run is made with the depth update row by row in the momentum's pass
-// (the step as it runs) and with the depth update as a pass of its own (as
-// before), alternated round by round; DAM_BREAK_ROUNDS=n runs n rounds (1 by
-// default) and the figures are medians over them. DAM_BREAK_THREADS=1,2,4
+// Each run is made in three forms, alternated round by round: the depth
+// update row by row in the momentum's pass in the widest lanes the processor
+// has (the step as it runs), the same in 256-bit lanes, and the depth update
+// as a pass of its own in 256-bit lanes (the eight-lane step as it ran
+// before). DAM_BREAK_ROUNDS=n runs n rounds (1 by default) and the figures
+// are medians over them. DAM_BREAK_THREADS=1,2,4
 // sets the thread counts (1 and 8 by default). DAM_BREAK_SECONDS=s
 // simulates s seconds instead of 600 (a few steps for callgrind). The bytes
 // a cell update moves are counted from what each pass of the step reads and
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,12 +109,23 @@ struct Result {
     int steps = 0;
     uint64_t digest = 0;
 };
-// By mode, threads and the depth update's pass (0 with the momentum, 1 its
-// own), one a round.
+// By mode, threads and form, one a round.
 using RunKey = std::tuple<int, int, int>;
 std::map<RunKey, std::vector<Result>> g_results;
 std::map<int, std::vector<double>> g_copyBytesPerSecond;
-const char *const kInputsName[2] = {"row-pipelined", "separate"};
+struct Form {
+    const char *name;
+    DepthPass depth;
+    SimdChoice simd;
+};
+constexpr Form kForms[] = {
+    {"row-pipelined, widest lanes", DepthPass::WithMomentum, SimdChoice::Auto},
+    {"row-pipelined, 256-bit lanes", DepthPass::WithMomentum, SimdChoice::Upto256},
+    {"separate, 256-bit lanes", DepthPass::Separate, SimdChoice::Upto256},
+};
+constexpr int kFormCount = (int)std::size(kForms);
+// Mode 2 runs four lanes in the first two forms alike.
+bool FormRuns(int mode, int form) { return mode != 2 || form != 1; }
 
 // Bytes a pass reads and writes per cell it sweeps, in modes 2 and 66 on a
 // plane without sources or losses: each array a pass reads or writes counts
@@ -169,10 +183,11 @@ void BM_MemoryCopy(benchmark::State &state)
 
 // Mode 2 is the four-lane inertial form the calculation program runs by
 // default, mode 66 its eight-lane counterpart.
-void BM_DamBreakRun(benchmark::State &state, int mode, int threads, int inputs)
+void BM_DamBreakRun(benchmark::State &state, int mode, int threads, int form)
 {
     __builtin_cpu_init();
-    SetDepthPass(inputs == 0 ? DepthPass::WithMomentum : DepthPass::Separate);
+    SetDepthPass(kForms[form].depth);
+    SetSimdChoice(kForms[form].simd);
     if (mode == 66 && !__builtin_cpu_supports("avx2")) {
         state.SkipWithError("form not available on this processor");
         return;
@@ -218,7 +233,8 @@ void BM_DamBreakRun(benchmark::State &state, int mode, int threads, int inputs)
         state.ResumeTiming();
     }
     SetDepthPass(DepthPass::WithMomentum);
-    g_results[{mode, threads, inputs}].push_back(r);
+    SetSimdChoice(SimdChoice::Auto);
+    g_results[{mode, threads, form}].push_back(r);
     state.counters["steps"] = r.steps;
     state.counters["ms/step"] = r.msPerStep;
     state.counters["min ms"] = r.minMs;
@@ -254,15 +270,17 @@ void RegisterRuns(int rounds)
         }
         for (int threads : counts)
             for (int mode : {2, 66})
-                // Alternated: the form that ran second in one round runs first in the next.
-                for (int k = 0; k < 2; ++k) {
-                    const int inputs = (k + round + 1) % 2;
+                // Alternated: the forms take turns at running first.
+                for (int k = 0; k < kFormCount; ++k) {
+                    const int form = (k + round - 1) % kFormCount;
+                    if (!FormRuns(mode, form))
+                        continue;
                     const std::string name = "BM_DamBreakRun/mode:" + std::to_string(mode) + "/threads:" +
-                                             std::to_string(threads) + "/" + kInputsName[inputs] +
+                                             std::to_string(threads) + "/" + kForms[form].name +
                                              "/round:" + std::to_string(round);
                     benchmark::RegisterBenchmark(name.c_str(),
                                                  [=](benchmark::State &state) {
-                                                     BM_DamBreakRun(state, mode, threads, inputs);
+                                                     BM_DamBreakRun(state, mode, threads, form);
                                                  })
                         ->Iterations(1)
                         ->Unit(benchmark::kSecond)
@@ -287,7 +305,7 @@ void PrintFigures()
     PrintPasses("depth update as a pass of its own (before)", kSeparatePasses);
     PrintPasses("depth update row by row in the momentum's pass (now)", kPipelinedPasses);
     for (auto &[key, runs] : g_results) {
-        const auto [mode, threads, inputs] = key;
+        const auto [mode, threads, form] = key;
         std::vector<double> msPerStep, seconds, medianMs, cpuSeconds;
         double fastest = 1e300;
         bool sameDigest = true;
@@ -303,11 +321,12 @@ void PrintFigures()
         const double ms = Median(msPerStep), secs = Median(seconds);
         std::printf("dam break %d x %d, %.0f s, mode %d, %d thread%s, %s: %d steps, %zu round%s: median %.2f s, "
                     "%.2f ms/step (fastest step %.2f, median step %.2f; processor %.2f s), final field %016llx%s\n",
-                    kSide, kSide, kSimulated, mode, threads, threads == 1 ? "" : "s", kInputsName[inputs], r.steps,
+                    kSide, kSide, kSimulated, mode, threads, threads == 1 ? "" : "s", kForms[form].name, r.steps,
                     runs.size(), runs.size() == 1 ? "" : "s", secs, ms, fastest, Median(medianMs), Median(cpuSeconds),
                     (unsigned long long)r.digest, sameDigest ? "" : " (rounds differ)");
         auto copy = g_copyBytesPerSecond.find(threads);
-        const double bytes = inputs == 0 ? BytesPerCell(kPipelinedPasses) : BytesPerCell(kSeparatePasses);
+        const double bytes =
+            kForms[form].depth == DepthPass::WithMomentum ? BytesPerCell(kPipelinedPasses) : BytesPerCell(kSeparatePasses);
         if (copy != g_copyBytesPerSecond.end() && Median(copy->second) > 0.0) {
             const double bound = Median(copy->second) / bytes;
             const double rate = (double)kSide * kSide / (ms * 1e-3);
@@ -318,7 +337,7 @@ void PrintFigures()
         }
         if (kSimulated == kSimulatedDefault)
             std::printf("  the reference's %.2f s over this run: %.2fx\n", kReferenceSeconds, kReferenceSeconds / secs);
-        auto one = g_results.find({mode, 1, inputs});
+        auto one = g_results.find({mode, 1, form});
         if (threads != 1 && one != g_results.end()) {
             std::vector<double> oneSeconds;
             for (const Result &o : one->second)
@@ -326,9 +345,16 @@ void PrintFigures()
             std::printf("  speed-up from 1 thread: %.2f%s\n", Median(oneSeconds) / secs,
                         one->second.front().digest == r.digest ? "" : "  (fields differ from 1 thread)");
         }
-        auto other = g_results.find({mode, threads, 1 - inputs});
-        if (inputs == 0 && other != g_results.end() && other->second.front().digest != r.digest)
-            std::printf("  (fields differ from the separate depth update's run)\n");
+        for (int f = 0; form == 0 && f < kFormCount; ++f) {
+            auto other = g_results.find({mode, threads, f});
+            if (f == 0 || other == g_results.end())
+                continue;
+            std::vector<double> otherSeconds;
+            for (const Result &o : other->second)
+                otherSeconds.push_back(o.seconds);
+            std::printf("  over the %s form: %.2fx%s\n", kForms[f].name, Median(otherSeconds) / secs,
+                        other->second.front().digest == r.digest ? "" : "  (fields differ)");
+        }
     }
 }
 
