@@ -231,46 +231,45 @@ inline bool TakesPart(const CPlaneTwoSimUnit &u, const CPlaneTwoSimUnit *n)
 // from the row neighbour itself when its column phase leaves the cell alone;
 // so no unit reads a cell another unit writes in the same pass, and the result
 // is the same bits as the three phases in order.
-template <class T, class Get>
-void HaloOnePass(CPlaneTwoSimUnit &u, Get get, bool corners)
+template <class... Get>
+void HaloOnePass(CPlaneTwoSimUnit &u, bool corners, Get... get)
 {
-    T *me = get(u);
+    // Several arrays side by side: each row's cells of all of them are
+    // copied together, so their loads overlap.
     CPlaneTwoSimUnit *const *nb = u.neighbours;
     auto part = [](const CPlaneTwoSimUnit &a, const CPlaneTwoSimUnit *b) { return TakesPart(a, b); };
     if (part(u, nb[kNbW])) {
-        const T *w = get(*nb[kNbW]);
+        CPlaneTwoSimUnit &w = *nb[kNbW];
         for (int row = 1; row <= 30; ++row)
-            me[row * 32] = w[row * 32 + 30];
+            ((get(u)[row * 32] = get(w)[row * 32 + 30]), ...);
     }
     if (part(u, nb[kNbE])) {
-        const T *e = get(*nb[kNbE]);
+        CPlaneTwoSimUnit &e = *nb[kNbE];
         for (int row = 1; row <= 30; ++row)
-            me[row * 32 + 31] = e[row * 32 + 1];
+            ((get(u)[row * 32 + 31] = get(e)[row * 32 + 1]), ...);
     }
     // Row 0 from the south neighbour's row 30, row 31 from the north's row 1.
     if (CPlaneTwoSimUnit *s = part(u, nb[kNbS]) ? nb[kNbS] : nullptr) {
-        const T *src = get(*s);
-        std::memcpy(me + 1, src + 961, 30 * sizeof(T));
+        (std::memcpy(get(u) + 1, get(*s) + 961, 30 * sizeof(*get(u))), ...);
         CPlaneTwoSimUnit *sw = s->neighbours[kNbW], *se = s->neighbours[kNbE];
-        me[0] = part(*s, sw) ? get(*sw)[990] : src[960];
-        me[31] = part(*s, se) ? get(*se)[961] : src[991];
+        ((get(u)[0] = part(*s, sw) ? get(*sw)[990] : get(*s)[960]), ...);
+        ((get(u)[31] = part(*s, se) ? get(*se)[961] : get(*s)[991]), ...);
     }
     if (CPlaneTwoSimUnit *n = part(u, nb[kNbN]) ? nb[kNbN] : nullptr) {
-        const T *src = get(*n);
-        std::memcpy(me + 993, src + 33, 30 * sizeof(T));
+        (std::memcpy(get(u) + 993, get(*n) + 33, 30 * sizeof(*get(u))), ...);
         CPlaneTwoSimUnit *nw = n->neighbours[kNbW], *ne = n->neighbours[kNbE];
-        me[992] = part(*n, nw) ? get(*nw)[62] : src[32];
-        me[1023] = part(*n, ne) ? get(*ne)[33] : src[63];
+        ((get(u)[992] = part(*n, nw) ? get(*nw)[62] : get(*n)[32]), ...);
+        ((get(u)[1023] = part(*n, ne) ? get(*ne)[33] : get(*n)[63]), ...);
     }
     if (corners) {
         if (part(u, nb[kNbSW]))
-            me[0] = get(*nb[kNbSW])[990];
+            ((get(u)[0] = get(*nb[kNbSW])[990]), ...);
         if (part(u, nb[kNbSE]))
-            me[31] = get(*nb[kNbSE])[961];
+            ((get(u)[31] = get(*nb[kNbSE])[961]), ...);
         if (part(u, nb[kNbNW]))
-            me[992] = get(*nb[kNbNW])[62];
+            ((get(u)[992] = get(*nb[kNbNW])[62]), ...);
         if (part(u, nb[kNbNE]))
-            me[1023] = get(*nb[kNbNE])[33];
+            ((get(u)[1023] = get(*nb[kNbNE])[33]), ...);
     }
 }
 
@@ -283,7 +282,7 @@ void Halo(CPlaneTwoSimUnit &u, Get get, int phase, bool corners)
         return TakesPart(u, nb[k]) ? get(*const_cast<CPlaneTwoSimUnit *>(nb[k])) : nullptr;
     };
     if (phase == kHaloOnePass) {
-        HaloOnePass<T>(u, get, corners);
+        HaloOnePass(u, corners, get);
         return;
     }
     if (phase == 0) {
@@ -315,6 +314,12 @@ void Halo(CPlaneTwoSimUnit &u, Get get, int phase, bool corners)
 
 void StateHalo(CPlaneTwoSimUnit &u, int phase, bool corners)
 {
+    if (phase == kHaloOnePass) {
+        HaloOnePass(
+            u, corners, [](CPlaneTwoSimUnit &x) { return x.nextDep; }, [](CPlaneTwoSimUnit &x) { return x.wlev; },
+            [](CPlaneTwoSimUnit &x) { return +x.wetFlag; });
+        return;
+    }
     HALO_F(x.nextDep);
     HALO_F(x.wlev);
     HALO_B(x.wetFlag);
@@ -322,6 +327,12 @@ void StateHalo(CPlaneTwoSimUnit &u, int phase, bool corners)
 
 void FaceMaskHalo(CPlaneTwoSimUnit &u, int phase, bool corners, bool fluxes)
 {
+    if (phase == kHaloOnePass && !fluxes) {
+        HaloOnePass(
+            u, corners, [](CPlaneTwoSimUnit &x) { return +x.faceActiveU; },
+            [](CPlaneTwoSimUnit &x) { return +x.faceActiveV; });
+        return;
+    }
     HALO_B(x.faceActiveU);
     HALO_B(x.faceActiveV);
     if (!fluxes)
@@ -339,35 +350,39 @@ void FaceMaskHalo(CPlaneTwoSimUnit &u, int phase, bool corners, bool fluxes)
 // north row, the east column where the west one was stored, and the south
 // row's corners the pass did not need; the same bits as HaloOnePass without
 // corners.
-template <class T, class Get>
-void HaloLeftByDepthPass(CPlaneTwoSimUnit &u, Get get)
+template <class... Get>
+void HaloLeftByDepthPass(CPlaneTwoSimUnit &u, Get... get)
 {
-    T *me = get(u);
     CPlaneTwoSimUnit *const *nb = u.neighbours;
     const bool fromWest = TakesPart(u, nb[kNbW]), fromEast = TakesPart(u, nb[kNbE]);
     if (fromWest && fromEast) {
-        const T *e = get(*nb[kNbE]);
+        CPlaneTwoSimUnit &e = *nb[kNbE];
         for (int row = 1; row <= 30; ++row)
-            me[row * 32 + 31] = e[row * 32 + 1];
+            ((get(u)[row * 32 + 31] = get(e)[row * 32 + 1]), ...);
     }
     if (CPlaneTwoSimUnit *s = TakesPart(u, nb[kNbS]) ? nb[kNbS] : nullptr) {
         CPlaneTwoSimUnit *sw = s->neighbours[kNbW], *se = s->neighbours[kNbE];
         if (fromWest)
-            me[0] = TakesPart(*s, sw) ? get(*sw)[990] : get(*s)[960];
+            ((get(u)[0] = TakesPart(*s, sw) ? get(*sw)[990] : get(*s)[960]), ...);
         if (fromWest && fromEast)
-            me[31] = TakesPart(*s, se) ? get(*se)[961] : get(*s)[991];
+            ((get(u)[31] = TakesPart(*s, se) ? get(*se)[961] : get(*s)[991]), ...);
     }
     if (CPlaneTwoSimUnit *n = TakesPart(u, nb[kNbN]) ? nb[kNbN] : nullptr) {
-        const T *src = get(*n);
-        std::memcpy(me + 993, src + 33, 30 * sizeof(T));
+        (std::memcpy(get(u) + 993, get(*n) + 33, 30 * sizeof(*get(u))), ...);
         CPlaneTwoSimUnit *nw = n->neighbours[kNbW], *ne = n->neighbours[kNbE];
-        me[992] = TakesPart(*n, nw) ? get(*nw)[62] : src[32];
-        me[1023] = TakesPart(*n, ne) ? get(*ne)[33] : src[63];
+        ((get(u)[992] = TakesPart(*n, nw) ? get(*nw)[62] : get(*n)[32]), ...);
+        ((get(u)[1023] = TakesPart(*n, ne) ? get(*ne)[33] : get(*n)[63]), ...);
     }
 }
 
 void FluxHalo(CPlaneTwoSimUnit &u, int phase, bool corners)
 {
+    if (phase == kHaloOnePass) {
+        HaloOnePass(
+            u, corners, [](CPlaneTwoSimUnit &x) { return x.nextQx; }, [](CPlaneTwoSimUnit &x) { return x.nextQy; },
+            [](CPlaneTwoSimUnit &x) { return x.nextU; }, [](CPlaneTwoSimUnit &x) { return x.nextV; });
+        return;
+    }
     HALO_F(x.nextQx);
     HALO_F(x.nextQy);
     HALO_F(x.nextU);
@@ -384,9 +399,9 @@ void ExchangeStateLeftByDepthPass(CPlaneTwoSimUnit &u)
         StateHalo(u, kHaloOnePass, false);
         return;
     }
-    HaloLeftByDepthPass<float>(u, [](CPlaneTwoSimUnit &x) { return x.nextDep; });
-    HaloLeftByDepthPass<float>(u, [](CPlaneTwoSimUnit &x) { return x.wlev; });
-    HaloLeftByDepthPass<uint8_t>(u, [](CPlaneTwoSimUnit &x) { return x.wetFlag; });
+    HaloLeftByDepthPass(
+        u, [](CPlaneTwoSimUnit &x) { return x.nextDep; }, [](CPlaneTwoSimUnit &x) { return +x.wlev; },
+        [](CPlaneTwoSimUnit &x) { return +x.wetFlag; });
 }
 void ExchangeStateWithCorners(CPlaneTwoSimUnit &u, int phase) { StateHalo(u, phase, true); }
 void ExchangeFaceMask(CPlaneTwoSimUnit &u, int phase) { FaceMaskHalo(u, phase, false, false); }
