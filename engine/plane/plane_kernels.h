@@ -1,6 +1,6 @@
 #pragma once
 // The kernel family of the plane model: seven per-unit phases of a step,
-// chosen by the equation mode, and the lane kernels in their three forms.
+// chosen by the equation mode, and the lane kernels in their forms.
 
 #include <cstdint>
 
@@ -75,7 +75,7 @@ struct PlaneKernelTable {
     UnitCheck depthMomentumCheckInnerDerived = nullptr;
 };
 
-// One form of the lane kernels (portable, 4-lane or 8-lane).
+// One form of the lane kernels (portable, 4, 8 or 16 lanes).
 struct LaneKernels {
     const char *name;
     int lanes;

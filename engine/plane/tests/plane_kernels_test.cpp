@@ -1,4 +1,4 @@
-// The lane kernels: the three forms agree bit for bit, and the per-cell
+// The lane kernels: every form agrees bit for bit, and the per-cell
 // rules of the step check and the vector momentum hold.
 #include <gtest/gtest.h>
 
