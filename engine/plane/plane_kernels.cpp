@@ -225,17 +225,49 @@ inline bool TakesPart(const CPlaneTwoSimUnit &u, const CPlaneTwoSimUnit *n)
     return n && (u.IsActiveForExchange() || n->IsActiveForExchange());
 }
 
-// The three phases in one pass over the units. A halo corner that the row
-// phase would copy from the row neighbour's halo is taken where that
-// neighbour's column phase takes it from (its own west or east neighbour), or
-// from the row neighbour itself when its column phase leaves the cell alone;
-// so no unit reads a cell another unit writes in the same pass, and the result
-// is the same bits as the three phases in order.
+// Pieces of the one-pass exchange, each over several arrays side by side:
+// each row's cells of all of them are copied together, so their loads
+// overlap. A halo corner that the row phase would copy from the row
+// neighbour's halo is taken where that neighbour's column phase takes it from
+// (its own west or east neighbour), or from the row neighbour itself when its
+// column phase leaves the cell alone; so no unit reads a cell another unit
+// writes in the same pass.
+template <class... Get>
+void EastColumn(CPlaneTwoSimUnit &u, CPlaneTwoSimUnit &e, Get... get)
+{
+    for (int row = 1; row <= 30; ++row)
+        ((get(u)[row * 32 + 31] = get(e)[row * 32 + 1]), ...);
+}
+
+// Row 0's corner cell 0 (west) or 31 (east), from south neighbour s.
+template <class... Get>
+void SouthWestCorner(CPlaneTwoSimUnit &u, CPlaneTwoSimUnit &s, Get... get)
+{
+    CPlaneTwoSimUnit *sw = s.neighbours[kNbW];
+    ((get(u)[0] = TakesPart(s, sw) ? get(*sw)[990] : get(s)[960]), ...);
+}
+template <class... Get>
+void SouthEastCorner(CPlaneTwoSimUnit &u, CPlaneTwoSimUnit &s, Get... get)
+{
+    CPlaneTwoSimUnit *se = s.neighbours[kNbE];
+    ((get(u)[31] = TakesPart(s, se) ? get(*se)[961] : get(s)[991]), ...);
+}
+
+// Row 31 with its corners from north neighbour n's row 1.
+template <class... Get>
+void NorthRow(CPlaneTwoSimUnit &u, CPlaneTwoSimUnit &n, Get... get)
+{
+    (std::memcpy(get(u) + 993, get(n) + 33, 30 * sizeof(*get(u))), ...);
+    CPlaneTwoSimUnit *nw = n.neighbours[kNbW], *ne = n.neighbours[kNbE];
+    ((get(u)[992] = TakesPart(n, nw) ? get(*nw)[62] : get(n)[32]), ...);
+    ((get(u)[1023] = TakesPart(n, ne) ? get(*ne)[33] : get(n)[63]), ...);
+}
+
+// The three phases in one pass over the units: the same bits as the three
+// phases in order.
 template <class... Get>
 void HaloOnePass(CPlaneTwoSimUnit &u, bool corners, Get... get)
 {
-    // Several arrays side by side: each row's cells of all of them are
-    // copied together, so their loads overlap.
     CPlaneTwoSimUnit *const *nb = u.neighbours;
     auto part = [](const CPlaneTwoSimUnit &a, const CPlaneTwoSimUnit *b) { return TakesPart(a, b); };
     if (part(u, nb[kNbW])) {
@@ -243,24 +275,16 @@ void HaloOnePass(CPlaneTwoSimUnit &u, bool corners, Get... get)
         for (int row = 1; row <= 30; ++row)
             ((get(u)[row * 32] = get(w)[row * 32 + 30]), ...);
     }
-    if (part(u, nb[kNbE])) {
-        CPlaneTwoSimUnit &e = *nb[kNbE];
-        for (int row = 1; row <= 30; ++row)
-            ((get(u)[row * 32 + 31] = get(e)[row * 32 + 1]), ...);
-    }
+    if (part(u, nb[kNbE]))
+        EastColumn(u, *nb[kNbE], get...);
     // Row 0 from the south neighbour's row 30, row 31 from the north's row 1.
     if (CPlaneTwoSimUnit *s = part(u, nb[kNbS]) ? nb[kNbS] : nullptr) {
         (std::memcpy(get(u) + 1, get(*s) + 961, 30 * sizeof(*get(u))), ...);
-        CPlaneTwoSimUnit *sw = s->neighbours[kNbW], *se = s->neighbours[kNbE];
-        ((get(u)[0] = part(*s, sw) ? get(*sw)[990] : get(*s)[960]), ...);
-        ((get(u)[31] = part(*s, se) ? get(*se)[961] : get(*s)[991]), ...);
+        SouthWestCorner(u, *s, get...);
+        SouthEastCorner(u, *s, get...);
     }
-    if (CPlaneTwoSimUnit *n = part(u, nb[kNbN]) ? nb[kNbN] : nullptr) {
-        (std::memcpy(get(u) + 993, get(*n) + 33, 30 * sizeof(*get(u))), ...);
-        CPlaneTwoSimUnit *nw = n->neighbours[kNbW], *ne = n->neighbours[kNbE];
-        ((get(u)[992] = part(*n, nw) ? get(*nw)[62] : get(*n)[32]), ...);
-        ((get(u)[1023] = part(*n, ne) ? get(*ne)[33] : get(*n)[63]), ...);
-    }
+    if (part(u, nb[kNbN]))
+        NorthRow(u, *nb[kNbN], get...);
     if (corners) {
         if (part(u, nb[kNbSW]))
             ((get(u)[0] = get(*nb[kNbSW])[990]), ...);
@@ -355,24 +379,16 @@ void HaloLeftByDepthPass(CPlaneTwoSimUnit &u, Get... get)
 {
     CPlaneTwoSimUnit *const *nb = u.neighbours;
     const bool fromWest = TakesPart(u, nb[kNbW]), fromEast = TakesPart(u, nb[kNbE]);
-    if (fromWest && fromEast) {
-        CPlaneTwoSimUnit &e = *nb[kNbE];
-        for (int row = 1; row <= 30; ++row)
-            ((get(u)[row * 32 + 31] = get(e)[row * 32 + 1]), ...);
-    }
+    if (fromWest && fromEast)
+        EastColumn(u, *nb[kNbE], get...);
     if (CPlaneTwoSimUnit *s = TakesPart(u, nb[kNbS]) ? nb[kNbS] : nullptr) {
-        CPlaneTwoSimUnit *sw = s->neighbours[kNbW], *se = s->neighbours[kNbE];
         if (fromWest)
-            ((get(u)[0] = TakesPart(*s, sw) ? get(*sw)[990] : get(*s)[960]), ...);
+            SouthWestCorner(u, *s, get...);
         if (fromWest && fromEast)
-            ((get(u)[31] = TakesPart(*s, se) ? get(*se)[961] : get(*s)[991]), ...);
+            SouthEastCorner(u, *s, get...);
     }
-    if (CPlaneTwoSimUnit *n = TakesPart(u, nb[kNbN]) ? nb[kNbN] : nullptr) {
-        (std::memcpy(get(u) + 993, get(*n) + 33, 30 * sizeof(*get(u))), ...);
-        CPlaneTwoSimUnit *nw = n->neighbours[kNbW], *ne = n->neighbours[kNbE];
-        ((get(u)[992] = TakesPart(*n, nw) ? get(*nw)[62] : get(*n)[32]), ...);
-        ((get(u)[1023] = TakesPart(*n, ne) ? get(*ne)[33] : get(*n)[63]), ...);
-    }
+    if (TakesPart(u, nb[kNbN]))
+        NorthRow(u, *nb[kNbN], get...);
 }
 
 void FluxHalo(CPlaneTwoSimUnit &u, int phase, bool corners)
