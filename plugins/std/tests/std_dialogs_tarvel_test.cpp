@@ -585,13 +585,22 @@ std::string dialog_behind(const std::string& dialog, int x, int y, const std::st
   return window_titled(title, dialog);
 }
 
-// Types a file's path into a chooser and takes it: typed again while the
-// chooser stays (keys sent before it takes them are lost). True once it
-// closed.
+// Types the path of a file in the program's home folder into a chooser and
+// takes it: typed again while the chooser stays (keys sent before it takes
+// them are lost). True once it closed. The path is typed from "~/": typed in
+// full, its completion would list /tmp on the way, and the toolkit never
+// frees the names it keeps of a listed file that another program removes
+// meanwhile, which the leak checker reports when the program ends.
 bool choose_file(const std::string& chooser, const std::string& path) {
+  const std::size_t home = path.rfind("/home/");
+  if (home == std::string::npos) {
+    ADD_FAILURE() << path << " is not in the home folder";
+    return false;
+  }
+  const std::string typed = "~" + path.substr(home + 5);
   for (int i = 0; i < 5 && window_viewable("", chooser); ++i) {
     xdo("windowfocus --sync " + chooser + " key ctrl+a");
-    xdo("type --delay 5 '" + path + "'");
+    xdo("type --delay 5 '" + typed + "'");
     xdo("key Return");
     if (window_closed(chooser, 3000)) return true;
   }
