@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "plane/plane_approx.h"
 
@@ -20,14 +21,21 @@ std::atomic<int> g_simdChoice{-1};
 std::atomic<int> g_momentumInputs{-1};
 std::atomic<int> g_depthPass{-1};
 
-// A form chosen by a setter, or else once from the environment: `other`
-// where the variable reads `word`, `usual` otherwise.
-int ChosenForm(std::atomic<int> &choice, const char *variable, const char *word, int other, int usual)
+// A form chosen by a setter, or else once from the environment: the form
+// of the word the variable reads, `usual` where it reads none of them.
+struct FormWord {
+    const char *word;
+    int form;
+};
+int ChosenForm(std::atomic<int> &choice, const char *variable, std::initializer_list<FormWord> words, int usual)
 {
     int c = choice.load();
     if (c < 0) {
-        const char *env = std::getenv(variable);
-        c = (env && std::strcmp(env, word) == 0) ? other : usual;
+        c = usual;
+        if (const char *env = std::getenv(variable))
+            for (const FormWord &w : words)
+                if (std::strcmp(env, w.word) == 0)
+                    c = w.form;
         choice.store(c);
     }
     return c;
@@ -38,7 +46,7 @@ void SetDepthPass(DepthPass pass) { g_depthPass.store((int)pass); }
 
 DepthPass GetDepthPass()
 {
-    return (DepthPass)ChosenForm(g_depthPass, "FLOWCORE_PLANE_DEPTH", "separate", (int)DepthPass::Separate,
+    return (DepthPass)ChosenForm(g_depthPass, "FLOWCORE_PLANE_DEPTH", {{"separate", (int)DepthPass::Separate}},
                                  (int)DepthPass::WithMomentum);
 }
 
@@ -46,8 +54,8 @@ void SetMomentumInputs(MomentumInputs inputs) { g_momentumInputs.store((int)inpu
 
 MomentumInputs GetMomentumInputs()
 {
-    return (MomentumInputs)ChosenForm(g_momentumInputs, "FLOWCORE_PLANE_FRICTION", "stored",
-                                      (int)MomentumInputs::Stored, (int)MomentumInputs::Derived);
+    return (MomentumInputs)ChosenForm(g_momentumInputs, "FLOWCORE_PLANE_FRICTION",
+                                      {{"stored", (int)MomentumInputs::Stored}}, (int)MomentumInputs::Derived);
 }
 
 void NoteFrictionFromRoughness(CPlaneTwoSimUnit &u)
@@ -67,17 +75,9 @@ void SetSimdChoice(SimdChoice choice) { g_simdChoice.store((int)choice); }
 
 SimdChoice GetSimdChoice()
 {
-    int c = g_simdChoice.load();
-    if (c < 0) {
-        const char *env = std::getenv("FLOWCORE_PLANE_SIMD");
-        c = (int)SimdChoice::Auto;
-        if (env && std::strcmp(env, "portable") == 0)
-            c = (int)SimdChoice::Portable;
-        else if (env && std::strcmp(env, "avx2") == 0)
-            c = (int)SimdChoice::Upto256;
-        g_simdChoice.store(c);
-    }
-    return (SimdChoice)c;
+    return (SimdChoice)ChosenForm(g_simdChoice, "FLOWCORE_PLANE_SIMD",
+                                  {{"portable", (int)SimdChoice::Portable}, {"avx2", (int)SimdChoice::Upto256}},
+                                  (int)SimdChoice::Auto);
 }
 
 const LaneKernels &SelectLaneKernels(int lanes)
@@ -351,10 +351,15 @@ void StateHalo(CPlaneTwoSimUnit &u, int phase, bool corners)
 
 void FaceMaskHalo(CPlaneTwoSimUnit &u, int phase, bool corners, bool fluxes)
 {
-    if (phase == kHaloOnePass && !fluxes) {
+    if (phase == kHaloOnePass) {
         HaloOnePass(
             u, corners, [](CPlaneTwoSimUnit &x) { return +x.faceActiveU; },
             [](CPlaneTwoSimUnit &x) { return +x.faceActiveV; });
+        if (fluxes)
+            HaloOnePass(
+                u, corners, [](CPlaneTwoSimUnit &x) { return +x.momFluxUU; },
+                [](CPlaneTwoSimUnit &x) { return +x.momFluxUV; }, [](CPlaneTwoSimUnit &x) { return +x.momFluxVU; },
+                [](CPlaneTwoSimUnit &x) { return +x.momFluxVV; });
         return;
     }
     HALO_B(x.faceActiveU);
