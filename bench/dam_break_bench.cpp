@@ -174,6 +174,14 @@ double Median(std::vector<double> v)
     return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
 }
 
+double MedianSeconds(const std::vector<Result> &runs)
+{
+    std::vector<double> seconds;
+    for (const Result &r : runs)
+        seconds.push_back(r.seconds);
+    return Median(seconds);
+}
+
 void BM_MemoryCopy(benchmark::State &state)
 {
     const int threads = (int)state.range(0);
@@ -339,20 +347,14 @@ void PrintFigures()
             std::printf("  the reference's %.2f s over this run: %.2fx\n", kReferenceSeconds, kReferenceSeconds / secs);
         auto one = g_results.find({mode, 1, form});
         if (threads != 1 && one != g_results.end()) {
-            std::vector<double> oneSeconds;
-            for (const Result &o : one->second)
-                oneSeconds.push_back(o.seconds);
-            std::printf("  speed-up from 1 thread: %.2f%s\n", Median(oneSeconds) / secs,
+            std::printf("  speed-up from 1 thread: %.2f%s\n", MedianSeconds(one->second) / secs,
                         one->second.front().digest == r.digest ? "" : "  (fields differ from 1 thread)");
         }
         for (int f = 0; form == 0 && f < kFormCount; ++f) {
             auto other = g_results.find({mode, threads, f});
             if (f == 0 || other == g_results.end())
                 continue;
-            std::vector<double> otherSeconds;
-            for (const Result &o : other->second)
-                otherSeconds.push_back(o.seconds);
-            std::printf("  over the %s form: %.2fx%s\n", kForms[f].name, Median(otherSeconds) / secs,
+            std::printf("  over the %s form: %.2fx%s\n", kForms[f].name, MedianSeconds(other->second) / secs,
                         other->second.front().digest == r.digest ? "" : "  (fields differ)");
         }
     }
